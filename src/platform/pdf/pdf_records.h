@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace pdf {
+
+// A rectangle in points. Returned normalised (Left <= Right, Bottom <= Top).
+struct PdfRect {
+    double Left = 0, Bottom = 0, Right = 0, Top = 0;
+};
+
+// (u, v) -> (a*u + c*v + x, b*u + d*v + y)
+struct PdfMatrix {
+    double a = 1, b = 0, c = 0, d = 1, x = 0, y = 0;
+    PdfMatrix() = default;
+    PdfMatrix(double a_, double b_, double c_, double d_, double x_, double y_)
+        : a(a_), b(b_), c(c_), d(d_), x(x_), y(y_) {}
+};
+
+// Extended graphics state; unset fields stay out of the resource.
+struct PdfExtGState {
+    std::optional<double> FillAlpha, StrokeAlpha;
+    std::optional<bool> OverPrintFill, OverPrintStroke;
+    std::optional<int> OverPrintMode;
+    bool operator==(const PdfExtGState&) const = default;
+};
+
+// One installed font face the layer can embed.
+struct PdfSysFont {
+    QString FamilyName, FullName, PostScriptName, FilePath;
+    int FaceIndex = 0;
+    int64_t Style = 0;
+};
+
+}  // namespace pdf

@@ -1,0 +1,137 @@
+#include "shared/dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace dialogs {
+
+namespace {
+QtDialogs& qt_seam() {
+    static QtDialogs instance;
+    return instance;
+}
+DialogSeam* current = nullptr;
+}  // namespace
+
+DialogSeam& seam() { return current ? *current : qt_seam(); }
+void set_seam(DialogSeam* s) { current = s; }
+
+void QtDialogs::message(const QString& text) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setText(text);
+    box.exec();
+}
+
+bool QtDialogs::yes_no(const QString& question) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setText(question);
+    QPushButton* yes = box.addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("No"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+QString QtDialogs::open_file(const QString& title, const QString& filter,
+                             const QString& start_folder) {
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, start_folder, filter);
+}
+
+QStringList QtDialogs::open_files(const QString& title, const QString& filter,
+                                  const QString& start_folder) {
+    return QFileDialog::getOpenFileNames(QApplication::activeWindow(), title, start_folder, filter);
+}
+
+QString QtDialogs::save_file(const QString& title, const QString& suggested,
+                             const QString& filter) {
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggested, filter);
+}
+
+QString QtDialogs::select_folder(const QString& title, const QString& start_folder) {
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start_folder);
+}
+
+int QtDialogs::exec(QDialog& dialog) { return dialog.exec(); }
+
+ScriptedDialogs::ScriptedDialogs() { set_seam(this); }
+ScriptedDialogs::~ScriptedDialogs() {
+    if (current == this) set_seam(nullptr);
+}
+
+QStringList ScriptedDialogs::messages() const {
+    QStringList out;
+    for (const Shown& s : shown_)
+        if (s.kind == Shown::Message) out << s.text;
+    return out;
+}
+
+QStringList ScriptedDialogs::questions() const {
+    QStringList out;
+    for (const Shown& s : shown_)
+        if (s.kind == Shown::Question) out << s.text;
+    return out;
+}
+
+void ScriptedDialogs::message(const QString& text) { shown_.push_back({Shown::Message, text}); }
+
+bool ScriptedDialogs::yes_no(const QString& question) {
+    shown_.push_back({Shown::Question, question});
+    if (answers_.empty()) {
+        ++unanswered_;
+        return false;
+    }
+    bool a = answers_.front();
+    answers_.pop_front();
+    return a;
+}
+
+QStringList ScriptedDialogs::next_files() {
+    if (file_answers_.empty()) {
+        ++unanswered_;
+        return {};
+    }
+    QStringList a = file_answers_.front();
+    file_answers_.pop_front();
+    return a;
+}
+
+QString ScriptedDialogs::open_file(const QString& title, const QString&, const QString&) {
+    shown_.push_back({Shown::OpenFile, title});
+    QStringList a = next_files();
+    return a.isEmpty() ? QString() : a.front();
+}
+
+QStringList ScriptedDialogs::open_files(const QString& title, const QString&, const QString&) {
+    shown_.push_back({Shown::OpenFiles, title});
+    return next_files();
+}
+
+QString ScriptedDialogs::save_file(const QString& title, const QString&, const QString&) {
+    shown_.push_back({Shown::SaveFile, title});
+    QStringList a = next_files();
+    return a.isEmpty() ? QString() : a.front();
+}
+
+QString ScriptedDialogs::select_folder(const QString& title, const QString&) {
+    shown_.push_back({Shown::Folder, title});
+    QStringList a = next_files();
+    return a.isEmpty() ? QString() : a.front();
+}
+
+int ScriptedDialogs::exec(QDialog& dialog) {
+    shown_.push_back({Shown::Window, dialog.windowTitle()});
+    if (windows_.empty()) {
+        ++unanswered_;
+        return QDialog::Rejected;
+    }
+    auto handler = std::move(windows_.front());
+    windows_.pop_front();
+    int r = handler(dialog);
+    dialog.setResult(r);
+    return r;
+}
+
+}  // namespace dialogs

@@ -1,0 +1,82 @@
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <poppler-qt6.h>
+
+namespace testsupport {
+
+TempHome::TempHome()
+    : old_home_(qgetenv("HOME")),
+      old_data_(qgetenv("XDG_DATA_HOME")),
+      old_config_(qgetenv("XDG_CONFIG_HOME")) {
+    qputenv("HOME", dir_.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (dir_.path() + "/.local/share").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (dir_.path() + "/.config").toUtf8());
+    QStandardPaths::setTestModeEnabled(false);
+}
+
+TempHome::~TempHome() {
+    qputenv("HOME", old_home_);
+    qputenv("XDG_DATA_HOME", old_data_);
+    qputenv("XDG_CONFIG_HOME", old_config_);
+}
+
+QString TempHome::app_data() const {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Kelvory";
+}
+
+bool qpdf_check(const QString& file, QString* report) {
+    QProcess p;
+    p.start("qpdf", {"--check", file});
+    p.waitForFinished(120000);
+    QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    if (report) *report = out;
+    // Exit code 0 is clean, 3 means warnings, 2 errors.
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+static std::unique_ptr<Poppler::Document> open_doc(const QString& file) {
+    auto doc = Poppler::Document::load(file);
+    if (!doc || doc->isLocked()) return nullptr;
+    doc->setRenderBackend(Poppler::Document::SplashBackend);
+    doc->setRenderHint(Poppler::Document::Antialiasing, true);
+    doc->setRenderHint(Poppler::Document::TextAntialiasing, true);
+    return doc;
+}
+
+QImage render_page(const QString& file, int page, double dpi) {
+    auto doc = open_doc(file);
+    if (!doc || page < 1 || page > doc->numPages()) return {};
+    auto p = doc->page(page - 1);
+    if (!p) return {};
+    return p->renderToImage(dpi, dpi);
+}
+
+QString page_text(const QString& file, int page) {
+    auto doc = open_doc(file);
+    if (!doc || page < 1 || page > doc->numPages()) return {};
+    auto p = doc->page(page - 1);
+    return p ? p->text(QRectF()) : QString();
+}
+
+int page_count(const QString& file) {
+    auto doc = open_doc(file);
+    return doc ? doc->numPages() : -1;
+}
+
+bool write_file(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    return f.write(bytes) == bytes.size();
+}
+
+QByteArray read_file(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+}  // namespace testsupport

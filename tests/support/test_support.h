@@ -1,0 +1,46 @@
+#pragma once
+
+// Helpers shared by the test suites: a private application-data folder,
+// and PDF checks that read the output back for real (qpdf, Poppler).
+
+#include <QImage>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace testsupport {
+
+// A fresh temporary folder; HOME and XDG_DATA_HOME/XDG_CONFIG_HOME point
+// into it for the lifetime of the object and are put back afterwards.
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    QString path() const { return dir_.path(); }
+    // The application-data folder Kelvory uses under this home.
+    QString app_data() const;
+    QString file(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray old_home_, old_data_, old_config_;
+};
+
+// Runs "qpdf --check" on the file; returns true when qpdf reports no error
+// or warning. The output goes to *report when given.
+bool qpdf_check(const QString& file, QString* report = nullptr);
+
+// Renders page (1-based) of the file with Poppler at dpi; null on failure.
+QImage render_page(const QString& file, int page, double dpi = 72.0);
+
+// Text of page (1-based) as Poppler extracts it.
+QString page_text(const QString& file, int page);
+
+// Number of pages Poppler sees; -1 when it cannot open the file.
+int page_count(const QString& file);
+
+// Writes bytes to a file; true on success.
+bool write_file(const QString& path, const QByteArray& bytes);
+QByteArray read_file(const QString& path);
+
+}  // namespace testsupport
