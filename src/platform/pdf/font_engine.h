@@ -1,0 +1,111 @@
+#pragma once
+
+// Fonts for the PDF layer: the system font list, matching a family and style
+// flags to a face, metrics, shaping, and embedding the used glyphs of each
+// face once per document as a subset (Type0 / Identity-H, CID = glyph id).
+//
+// One FontEngine per PdfEngine (engines share nothing mutable). A face id is
+// stable for the life of the FontEngine, across documents.
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include "platform/pdf/pdf_records.h"
+
+namespace pdf {
+
+// One shaped glyph. Distances are in text space units of 1/1000 em, so at
+// size s points a value v is v * s / 1000 points.
+struct ShapedGlyph {
+    uint32_t gid = 0;
+    double advance = 0;    // shaped x advance
+    double width = 0;      // the glyph's /W width (hmtx advance)
+    double x_offset = 0;   // shaped offsets
+    double y_offset = 0;
+    QString text;          // the text of the cluster the glyph came from
+                           // (empty for the later glyphs of one cluster)
+};
+
+struct ShapedText {
+    std::vector<ShapedGlyph> glyphs;
+    double advance = 0;    // sum of the advances, 1/1000 em
+};
+
+// Per-face metrics in 1/1000 em (positive distances above/below baseline).
+struct FaceMetrics {
+    double ascent = 0;               // FreeType ascender
+    double descent = 0;              // -FreeType descender (positive)
+    double underline_position = 0;   // post table, negative below the baseline
+    double underline_thickness = 0;
+    double strikeout_position = 0;   // OS/2, above the baseline
+    double strikeout_thickness = 0;
+};
+
+class FontEngine {
+public:
+    FontEngine();
+    ~FontEngine();
+    FontEngine(const FontEngine&) = delete;
+    FontEngine& operator=(const FontEngine&) = delete;
+
+    // Embeddable faces, sorted by family (case-insensitive), weight, width,
+    // slant. Cached after the first call.
+    QList<PdfSysFont> system_fonts();
+
+    // The face for a family and style flags (weight, width, italic bits),
+    // matched through fontconfig; a family not installed gets fontconfig's
+    // substitute (logged). -1 only when no font at all can be had.
+    int64_t select(const QString& family, int64_t style);
+
+    FaceMetrics metrics(int64_t face) const;
+
+    // Shapes t as WriteText draws it: control characters dropped, kern, liga,
+    // clig and calt off, required script features on, no dotted circles.
+    ShapedText shape(int64_t face, const QString& t);
+
+    // TestGlyphs: 0-based code point index of the first character the face
+    // lacks; -1 when all are there; -2 for an unknown face. Control
+    // characters are never reported.
+    int64_t test_glyphs(int64_t face, const QString& t);
+
+    // The style flag bits a select() call decoded (for tests and decorations).
+    static bool is_underline(int64_t style) { return style & 4; }
+    static bool is_strikeout(int64_t style) { return style & 8; }
+    static bool is_double_underline(int64_t style) { return style & 32; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    friend class FontEmbedder;
+};
+
+// The fonts used by one output document. The engine calls use() for every
+// glyph run it writes, takes font_ref() for the page's /Font resource, and
+// calls finish() once before the document is written.
+class FontEmbedder {
+public:
+    explicit FontEmbedder(FontEngine& engine);
+    ~FontEmbedder();
+
+    // Records the glyphs (and their cluster texts, for ToUnicode).
+    void use(int64_t face, const ShapedText& run);
+    // The indirect Type0 font object of the face in this document, made on
+    // first request (empty until finish() fills it).
+    QPDFObjectHandle font_ref(QPDF& pdf, int64_t face);
+    // Subsets every used face (keeping glyph ids) and fills the font objects:
+    // descendant CIDFont, descriptor, FontFile2/FontFile3, /W, ToUnicode.
+    // Returns false (and logs) if a face could not be embedded.
+    bool finish(QPDF& pdf);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace pdf
