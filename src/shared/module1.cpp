@@ -6,6 +6,7 @@ namespace Module1 {
 
 QString actual_product_name;
 QString actual_product_version;
+QString build_type;
 QString defaults_folder;
 QString pref_folder;
 QString spot_folder;
@@ -19,6 +20,7 @@ const QString startpdf = QStringLiteral(
     "6E200D30303030303030303536203030303030206E200D30303030303030313037203030303030206E200D747261696C"
     "65720D3C3C2F53697A652034202F526F6F742031203020523E3E0D7374617274787265660D3139340D2525454F46");
 QString run_mode;
+bool wait = false;
 bool view_imposed = false;
 QStringList openwindows;
 

@@ -23,11 +23,13 @@ namespace Module1 {
 // The application and its files in the application-data folder.
 extern QString actual_product_name;
 extern QString actual_product_version;
+extern QString build_type;       // " - 64 Bit": the end of the main window title
 extern QString defaults_folder;  // "defaults.txt" (a path; the file need not exist)
 extern QString pref_folder;      // "pref.txt"
 extern QString spot_folder;      // "spot.txt"
 extern const QString startpdf;   // the start PDF in upper-case hexadecimal
 extern QString run_mode;         // "" interactive, "n" recording, "r" replaying
+extern bool wait;                // replay paused until the running tool finishes
 extern bool view_imposed;
 extern QStringList openwindows;
 

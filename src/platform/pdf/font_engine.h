@@ -4,11 +4,15 @@
 // flags to a face, metrics, shaping, and embedding the used glyphs of each
 // face once per document as a subset (Type0 / Identity-H, CID = glyph id).
 //
-// One FontEngine per PdfEngine (engines share nothing mutable). A face id is
-// stable for the life of the FontEngine, across documents.
+// One FontEngine per PdfEngine (engines share nothing mutable: each has its
+// own FreeType library, HarfBuzz faces and caches). A face id is stable for
+// the life of the FontEngine, across documents. Shaping results of short
+// texts and glyph widths are cached per face, and the last selection is
+// remembered, so repeated short texts cost little.
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -21,9 +25,17 @@
 namespace pdf {
 
 // One shaped glyph. Distances are in text space units of 1/1000 em, so at
-// size s points a value v is v * s / 1000 points.
+// size s points a value v is v * s / 1000 points. The writer places each
+// glyph at exactly its shaped advance: where `advance` differs from `width`
+// (the /W entry) it adds a TJ adjustment of (width - advance), and a glyph
+// with a y offset gets a Tm of its own. Equal unit values give bit-equal
+// numbers (both are rounded to 1/1000 of a unit), so unkerned glyphs need
+// no adjustment.
 struct ShapedGlyph {
     uint32_t gid = 0;
+    // The two-byte code the content shows for the glyph (Identity-H): the
+    // glyph id, except in CID-keyed CFF fonts, whose glyphs keep their CIDs.
+    uint32_t cid = 0;
     double advance = 0;    // shaped x advance
     double width = 0;      // the glyph's /W width (hmtx advance)
     double x_offset = 0;   // shaped offsets
@@ -50,6 +62,8 @@ struct FaceMetrics {
 class FontEngine {
 public:
     FontEngine();
+    // Also finds the faces in these folders (private fonts of a job, tests).
+    explicit FontEngine(const QStringList& extra_font_dirs);
     ~FontEngine();
     FontEngine(const FontEngine&) = delete;
     FontEngine& operator=(const FontEngine&) = delete;
@@ -63,7 +77,14 @@ public:
     // substitute (logged). -1 only when no font at all can be had.
     int64_t select(const QString& family, int64_t style);
 
+    // The face of one font file (a listed record's FilePath and FaceIndex);
+    // -1 when it cannot be opened or is not embeddable.
+    int64_t open_face(const QString& file, int face_index);
+
     FaceMetrics metrics(int64_t face) const;
+    // The face's PostScript name and font file ("" for an unknown face).
+    QString postscript_name(int64_t face) const;
+    QString file_path(int64_t face) const;
 
     // Shapes t as WriteText draws it: control characters dropped, kern, liga,
     // clig and calt off, required script features on, no dotted circles.
@@ -80,6 +101,7 @@ public:
     static bool is_double_underline(int64_t style) { return style & 32; }
 
 private:
+    int64_t select_uncached(const QString& family, int64_t style);
     struct Impl;
     std::unique_ptr<Impl> d;
     friend class FontEmbedder;
@@ -93,7 +115,8 @@ public:
     explicit FontEmbedder(FontEngine& engine);
     ~FontEmbedder();
 
-    // Records the glyphs (and their cluster texts, for ToUnicode).
+    // Records the glyphs (and their cluster texts, for ToUnicode: a glyph
+    // maps to the text of the cluster it first began).
     void use(int64_t face, const ShapedText& run);
     // The indirect Type0 font object of the face in this document, made on
     // first request (empty until finish() fills it).

@@ -18,7 +18,8 @@ struct FTextStart {
     QString family;                      // the engine's current font
     int64_t style = 0;
     double size = 12;
-    std::array<double, 4> fill{0, 0, 0, 1};  // current fill colour (CMYK)
+    std::array<double, 4> fill{0, 0, 0, 1};  // current fill colour (CMYK); runs carry
+                                             // a colour only once \FC changes it
 };
 
 // One run of glyphs with one font, size and colour on one line.
@@ -36,7 +37,11 @@ struct FTextRun {
     std::vector<bool> is_space;          // parallel to glyphs.glyphs
     std::optional<std::array<double, 4>> fill;  // set when \FC changed it
     bool underline = false, strikeout = false;
-    double width = 0;                    // advance of the run in points, spacing included
+    bool double_underline = false;       // from the font's style flags (\FT)
+    // Advance of the run in points: for every glyph advance * size / 1000 +
+    // char_spacing, plus word_spacing after each space glyph. The next run
+    // of the line starts at x + width.
+    double width = 0;
 };
 
 struct FTextLayout {

@@ -11,16 +11,19 @@ namespace pdf {
 
 struct LoadedImage {
     int width = 0, height = 0;
-    int bits = 8;                     // BitsPerComponent
+    int bits = 8;                     // BitsPerComponent: 1, 2, 4, 8 or 16 (big-endian)
     // "DeviceGray", "DeviceRGB", "DeviceCMYK", or "Indexed" (with palette).
     QByteArray color_space;
-    QByteArray indexed_base;          // base space of an Indexed image
+    QByteArray indexed_base;          // base space of an Indexed image ("DeviceRGB")
     int indexed_hival = 0;
-    QByteArray palette;               // lookup bytes of an Indexed image
+    QByteArray palette;               // lookup bytes of an Indexed image, 3 per entry
     QByteArray filter;                // "DCTDecode" or "FlateDecode"
-    QByteArray data;                  // already encoded with filter
+    // Already encoded with filter: a JPEG file's own bytes (DCTDecode), or
+    // rows of samples, top row first, each row padded to a whole byte.
+    QByteArray data;
     bool invert_cmyk = false;         // Adobe CMYK/YCCK JPEG: /Decode [1 0 1 0 1 0 1 0]
-    // Alpha channel as a soft mask (DeviceGray, Flate-encoded), if any.
+    // Alpha channel as a soft mask (DeviceGray, Flate-encoded, width x
+    // height like the picture), if any.
     bool has_smask = false;
     int smask_bits = 8;
     QByteArray smask_data;

@@ -1,9 +1,201 @@
 #pragma once
-// Placeholder: the PDF layer's engine is being written.
+
+// The PDF layer: documents and pages, page import and templates, drawing,
+// colour spaces, shadings, text, pictures, rendering and text extraction.
+//
+// Conventions:
+// - Handles are int64_t: >= 0 valid, negative = failure.
+// - Units are PDF points, angles degrees (positive counter-clockwise). User
+//   space has y up; every coordinate is taken in the transform in force.
+// - Every failure is logged (category "kelvory.pdf"); nothing throws.
+// - NaN or infinite arguments, and drawing with no page open, are refused:
+//   nothing is written and failure is returned. Colour fractions, packed
+//   components and alphas are clamped.
+// - An engine is used by one thread at a time; engines share nothing mutable.
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
 #include "platform/pdf/pdf_records.h"
+
 namespace pdf {
+
 class PdfEngine {
 public:
-    PdfEngine() = default;
+    PdfEngine();
+    ~PdfEngine();
+    PdfEngine(const PdfEngine&) = delete;
+    PdfEngine& operator=(const PdfEngine&) = delete;
+
+    // ---- Documents and pages -------------------------------------------
+    // Starts a document; with a file it is written there at CloseFile,
+    // empty: a document in memory. Discards a document left open. Fails when
+    // the output's folder is missing or not writable.
+    bool CreateNewPDF(const QString& file = {});
+    // Ends the open page and writes the document (or discards one in memory).
+    bool CloseFile();
+    // Discards an unclosed document and closes every import file; keeps the
+    // settings, fonts and template handles.
+    bool FreePDF();
+    // Ends the open page, adds an A4 page and opens it. Page number or -1.
+    int64_t Append();
+    bool EndPage();
+    // Ends the open page and opens output page n (1-based) for drawing.
+    bool EditPage(int64_t n);
+    // Removes page n; the pages left, or -1 for a missing page.
+    int64_t DeletePage(int64_t n);
+    int64_t GetPageCount();
+    bool SetPageWidth(double value);
+    bool SetPageHeight(double value);
+    double GetPageWidth();
+    double GetPageHeight();
+    // Box numbers: 0 art, 1 bleed, 2 crop, 3 trim, 4 media.
+    bool SetBBox(int box, double left, double bottom, double right, double top);
+
+    // ---- Import files and page import ----------------------------------
+    int64_t OpenImportFile(const QString& file, int pwdType = 0, const QString& pwd = {});
+    bool ReOpenImportFile(int64_t h);
+    bool CloseImportFile();
+    bool CloseImportFileEx(int64_t h);
+    int64_t GetInPageCount();
+    // Appends a copy of page p of the current import file; new page number or -1.
+    int64_t ImportPDFPage(int64_t p, double sx = 1, double sy = 1);
+    // Appends every page of the current import file; pages added.
+    int64_t ImportPDFFile(int64_t dest, double sx = 1, double sy = 1);
+
+    // ---- Boxes and rotation of import pages ----------------------------
+    // Unrotated, default user space, normalised; nullopt when the page lacks
+    // the box. Page 0 = the page last made a template from this file.
+    std::optional<PdfRect> GetInBBox(int64_t p, int box);
+    // The raw /Rotate (inherited), 0 when absent.
+    int64_t GetInOrientation(int64_t p);
+
+    // ---- Templates -----------------------------------------------------
+    int64_t ImportPage(int64_t p);
+    // Same page with absolute display rotation `angle` (normalised).
+    int64_t RotateTemplate(int64_t t, int64_t angle, bool flag);
+    bool PlaceTemplateEx(int64_t t, double x, double y, double w, double h);
+    double GetTemplWidth(int64_t t);
+    double GetTemplHeight(int64_t t);
+
+    // ---- Graphics state and coordinates --------------------------------
+    bool SaveGraphicState();
+    bool RestoreGraphicState();
+    bool TranslateCoords(double ox, double oy);
+    bool RotateCoords(double a, double ox = 0, double oy = 0);
+    bool SetMatrix(const PdfMatrix& m);
+    bool SetLineWidth(double w);
+    bool SetLineDashPattern(const QString& dash, int64_t phase);
+
+    // ---- Paths (fill modes: 3 fill even-odd, 4 stroke, 5 both, 10 build) --
+    bool MoveTo(double x, double y);
+    bool LineTo(double x, double y);
+    bool Bezier_1_3(double x1, double y1, double x3, double y3);
+    bool Bezier_2_3(double x2, double y2, double x3, double y3);
+    bool Bezier_1_2_3(double x1, double y1, double x2, double y2, double x3, double y3);
+    bool DrawArcEx(double cx, double cy, double w, double h, double start, double end);
+    bool Rectangle(double x, double y, double w, double h, int mode);
+    bool RoundRect(double x, double y, double w, double h, double r, int mode);
+    bool DrawCircle(double cx, double cy, double r, int mode);
+    bool DrawChord(double cx, double cy, double w, double h, double start, double end, int mode);
+    bool StrokePath();
+    // clipMode 0 nonzero, 1 even-odd; fillMode 10 none, 3 fill, 5 fill+stroke.
+    bool ClipPath(int clipMode, int fillMode);
+
+    // ---- Colour and colour spaces --------------------------------------
+    bool SetFillColor(double c, double m, double y, double k);
+    bool SetFillColor(const std::array<double, 4>& cmyk);
+    bool SetStrokeColor(double c, double m, double y, double k);
+    bool SetStrokeColor(const std::array<double, 4>& cmyk);
+    bool SetColorSpace(int64_t n);
+    int64_t GetColorSpace();
+    static uint32_t CMYK(int c, int m, int y, int k);
+    int64_t CreateDeviceNColorSpace(const QStringList& colorants, const QString& psFunc,
+                                    int64_t alt, int64_t handle);
+    int64_t CreateSeparationCS(const QString& name, int64_t alt, int64_t handle, uint32_t cmyk);
+    bool AddDeviceNSeparations(int64_t devN, const QStringList& names,
+                               const std::vector<int64_t>& seps);
+    int64_t SetExtColorSpace(int64_t h);
+    bool SetFillColorEx(const uint8_t* v, int n);
+    bool SetStrokeColorEx(const uint8_t* v, int n);
+
+    // ---- Extended graphics state ---------------------------------------
+    int64_t CreateExtGState(const PdfExtGState& gs);
+    bool SetExtGState(int64_t h);
+
+    // ---- Shadings ------------------------------------------------------
+    int64_t CreateAxialShading(double sX, double sY, double eX, double eY, double sCenter,
+                               uint32_t sColor, uint32_t eColor, bool ext1, bool ext2);
+    int64_t CreateRadialShading(double sX, double sY, double r1, double eX, double eY, double r2,
+                                double sCenter, uint32_t sColor, uint32_t eColor, bool ext1,
+                                bool ext2);
+    bool ApplyShading(int64_t h);
+
+    // ---- Text and fonts ------------------------------------------------
+    QList<PdfSysFont> GetSysFontInfos();
+    int64_t SetFont(const QString& name, int64_t style, double size, bool embed = true,
+                    int64_t codePage = 39);
+    double GetTextWidth(const QString& t);
+    double GetAscent();
+    double GetDescent();
+    bool WriteText(double x, double y, const QString& t);
+    bool SetTextDrawMode(int m);
+    int64_t TestGlyphs(int64_t font, const QString& t);
+    bool WriteFTextEx(double x, double y, double width, double height, int align,
+                      const QString& text);
+
+    // ---- Pictures ------------------------------------------------------
+    int64_t InsertImageEx(double x, double y, double w, double h, const QString& file,
+                          int64_t index);
+
+    // ---- Rendering and text extraction ---------------------------------
+    QImage RenderPagePicture(int64_t page, int width = 0, int height = 0, int scaleMode = 2,
+                             const PdfMatrix* m = nullptr);
+    bool ExtractText(int64_t page, int flags, const PdfRect& r, QString& text);
+
+    // ---- Settings (recorded; they do not change the output) -------------
+    bool SetImportFlags(uint32_t flags);
+    bool SetImportFlags2(uint32_t flags);
+    bool SetUseGlobalImpFiles(bool value);
+    bool SetGStateFlags(int64_t flags, bool value);
+    bool SetUseTransparency(bool value);
+    bool SetSaveNewImageFormat(bool value);
+    bool SetJPEGQuality(int value);
+
+    // ---- Getters of recorded values (tests) -----------------------------
+    uint32_t GetImportFlags() const;
+    uint32_t GetImportFlags2() const;
+    bool GetUseGlobalImpFiles() const;
+    // The flag bits set true by SetGStateFlags (initially 0).
+    int64_t GetGStateFlags() const;
+    bool GetUseTransparency() const;
+    bool GetSaveNewImageFormat() const;
+    int GetJPEGQuality() const;
+    double GetLineWidth() const;
+    int GetTextDrawMode() const;
+    double GetFontSize() const;
+    bool GetFontEmbed() const;
+    int64_t GetFontCodePage() const;
+    // The flag last passed to RotateTemplate for t (false for none).
+    bool GetTemplateFlag(int64_t t) const;
+    int GetExtractTextFlags() const;
+    // The output file of the open document ("" in memory or none).
+    QString GetOutputFile() const;
+    // True while a document is open / a page is open for drawing.
+    bool HasDocument() const;
+    bool HasOpenPage() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> d;
 };
+
 }  // namespace pdf

@@ -1,0 +1,37 @@
+#include "controls/page_list.h"
+
+#include "shared/page_list.h"
+
+#include <QKeyEvent>
+
+page_list::page_list(QWidget* parent) : QLineEdit(parent) {}
+
+void page_list::Event_KeyUp(const QString& key)
+{
+    if (key.compare(u"o", Qt::CaseInsensitive) == 0)
+        setText(QStringLiteral("Odd"));
+    else if (key.compare(u"e", Qt::CaseInsensitive) == 0)
+        setText(QStringLiteral("Even"));
+    else if (key.compare(u"r", Qt::CaseInsensitive) == 0)
+        setText(QStringLiteral("Right,Left"));
+    else if (key.compare(u"b", Qt::CaseInsensitive) == 0)
+        setText(QStringLiteral("Bottom,Top"));
+}
+
+QString page_list::pages(qint64 count) const
+{
+    QString t = text();
+    t.remove(u' ');
+    // An empty field names every page, as "All" does.
+    const QString list = Module1::get_page_list(t.isEmpty() ? QStringLiteral("All") : t, count);
+    if (list.isEmpty())
+        return QStringLiteral(",");
+    return u',' + list + u',';
+}
+
+void page_list::keyReleaseEvent(QKeyEvent* event)
+{
+    QLineEdit::keyReleaseEvent(event);
+    if (!event->isAutoRepeat())
+        Event_KeyUp(event->text());
+}

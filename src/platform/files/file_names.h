@@ -1,0 +1,31 @@
+#pragma once
+
+// File-name helpers: a file's name without its extension, and the
+// extension alone. Both look at the last component of the path only, so a
+// dot in a folder's name never counts.
+//
+// The extension is the text after the name's last dot. A dot that begins
+// the name (".profile") starts no extension, and a name without a dot has
+// none.
+//   "report.pdf"        -> "report", "pdf"
+//   "a.pdf.pdf"         -> "a.pdf", "pdf"
+//   "README"            -> "README", ""
+//   ".profile"          -> ".profile", ""
+//   "notes."            -> "notes", ""
+//   "/jobs/v1.2/card"   -> "card", ""
+//   "/jobs/out.d/"      -> "out", "d"   (a folder's own name)
+
+#include <QString>
+
+namespace files {
+
+// The file's name (last path component, trailing '/' ignored).
+QString FileName(const QString& path);
+
+// The name without its extension and without the dot before it.
+QString NameWithoutExtension(const QString& path);
+
+// The extension without the dot; empty when the name has none.
+QString NameExtension(const QString& path);
+
+}  // namespace files

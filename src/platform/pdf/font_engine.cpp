@@ -1,0 +1,461 @@
+#include "platform/pdf/font_face.h"
+
+#include <QFile>
+#include <QSet>
+#include <algorithm>
+#include <limits>
+
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
+
+Q_LOGGING_CATEGORY(lcPdfFonts, "kelvory.pdf")
+
+namespace pdf {
+
+using fontdetail::Face;
+using fontdetail::is_control;
+using fontdetail::to_milli_em;
+
+namespace fontdetail {
+
+namespace {
+
+QString file_key(const QString& path, int index) { return QString::number(index) + u':' + path; }
+
+// Plain sfnt files and collections only: FreeType also opens WOFF and
+// resource-fork files, which cannot be subset or embedded as they stand.
+bool plain_sfnt(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = file.read(4);
+    return head == QByteArray("\x00\x01\x00\x00", 4) || head == "OTTO" || head == "true" || head == "ttcf";
+}
+
+bool has_table(FT_Face f, FT_ULong tag) {
+    FT_ULong len = 0;
+    return FT_Load_Sfnt_Table(f, tag, 0, nullptr, &len) == 0 && len > 0;
+}
+
+}  // namespace
+
+Face::~Face() {
+    if (buffer) hb_buffer_destroy(buffer);
+    if (hb_font) hb_font_destroy(hb_font);
+    if (hb_face) hb_face_destroy(hb_face);
+    if (blob) hb_blob_destroy(blob);
+}
+
+double Face::glyph_width(uint32_t gid) {
+    if (gid >= widths.size()) return 0;
+    double& w = widths[gid];
+    if (std::isnan(w)) w = to_milli_em(hb_font_get_glyph_h_advance(hb_font, gid), upem);
+    return w;
+}
+
+EngineState::~EngineState() {
+    faces.clear();
+    if (ft) FT_Done_FreeType(ft);
+    if (config) FcConfigDestroy(config);
+}
+
+bool EngineState::embeddable(const QString& path, int index) {
+    const QString key = file_key(path, index);
+    auto it = embeddable_cache.constFind(key);
+    if (it != embeddable_cache.constEnd()) return *it;
+    bool ok = false;
+    FT_Face f = nullptr;
+    if (ft && plain_sfnt(path) && FT_New_Face(ft, QFile::encodeName(path).constData(), index, &f) == 0) {
+        const FT_UShort fs = FT_Get_FSType_Flags(f);
+        // Restricted licence (and not also print/edit): no embedding at all;
+        // bitmap-only embedding is no use for outlines either.
+        const bool restricted = (fs & FT_FSTYPE_RESTRICTED_LICENSE_EMBEDDING) &&
+                                !(fs & (FT_FSTYPE_PREVIEW_AND_PRINT_EMBEDDING | FT_FSTYPE_EDITABLE_EMBEDDING));
+        const bool bitmap_only = fs & FT_FSTYPE_BITMAP_EMBEDDING_ONLY;
+        const bool outlines = has_table(f, TTAG_glyf) || has_table(f, TTAG_CFF);
+        ok = FT_IS_SFNT(f) && FT_IS_SCALABLE(f) && FT_HAS_HORIZONTAL(f) && outlines &&
+             !has_table(f, TTAG_CFF2) && !restricted && !bitmap_only && f->num_glyphs > 0;
+        FT_Done_Face(f);
+    }
+    embeddable_cache.insert(key, ok);
+    return ok;
+}
+
+int64_t EngineState::load(const QString& path, int index) {
+    const QString key = file_key(path, index);
+    auto it = face_by_file.constFind(key);
+    if (it != face_by_file.constEnd()) return *it;
+
+    auto face = std::make_unique<Face>();
+    face->path = path;
+    face->index = index;
+    face->blob = hb_blob_create_from_file_or_fail(QFile::encodeName(path).constData());
+    if (!face->blob) {
+        qCWarning(lcPdfFonts) << "cannot read font file" << path;
+        return -1;
+    }
+    unsigned int len = 0;
+    const char* data = hb_blob_get_data(face->blob, &len);
+    FT_Face f = nullptr;
+    if (!ft || FT_New_Memory_Face(ft, reinterpret_cast<const FT_Byte*>(data), FT_Long(len), index, &f) != 0) {
+        qCWarning(lcPdfFonts) << "cannot open font face" << path << index;
+        return -1;
+    }
+    face->upem = f->units_per_EM ? f->units_per_EM : 1000;
+    const unsigned upem = face->upem;
+    auto milli = [upem](double v) { return v * 1000.0 / upem; };
+    face->metrics.ascent = milli(f->ascender);
+    face->metrics.descent = -milli(f->descender);
+    face->metrics.underline_position = milli(f->underline_position);
+    face->metrics.underline_thickness = milli(f->underline_thickness);
+    face->bbox[0] = milli(f->bbox.xMin);
+    face->bbox[1] = milli(f->bbox.yMin);
+    face->bbox[2] = milli(f->bbox.xMax);
+    face->bbox[3] = milli(f->bbox.yMax);
+    face->fixed_pitch = FT_IS_FIXED_WIDTH(f);
+    face->italic = f->style_flags & FT_STYLE_FLAG_ITALIC;
+    if (const char* ps = FT_Get_Postscript_Name(f)) face->postscript_name = QString::fromLatin1(ps);
+    if (auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(f, FT_SFNT_POST)))
+        face->italic_angle = double(post->italicAngle) / 65536.0;
+    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF) {
+        face->metrics.strikeout_position = milli(os2->yStrikeoutPosition);
+        face->metrics.strikeout_thickness = milli(os2->yStrikeoutSize);
+        if (os2->version >= 2 && os2->sCapHeight > 0) face->cap_height = milli(os2->sCapHeight);
+        if (os2->usWeightClass > 0) face->weight = os2->usWeightClass;
+        if (os2->usWidthClass >= 1 && os2->usWidthClass <= 9) face->width_class = os2->usWidthClass;
+        const int family_class = os2->sFamilyClass >> 8;
+        face->serif = family_class >= 1 && family_class <= 7;
+    }
+    if (face->cap_height <= 0) {
+        const FT_UInt h = FT_Get_Char_Index(f, 'H');
+        if (h && FT_Load_Glyph(f, h, FT_LOAD_NO_SCALE) == 0) face->cap_height = milli(f->glyph->metrics.horiBearingY);
+        else face->cap_height = face->metrics.ascent;
+    }
+    if (face->metrics.underline_thickness <= 0) face->metrics.underline_thickness = 50;
+    if (face->metrics.underline_position == 0) face->metrics.underline_position = -100;
+    if (face->metrics.strikeout_thickness <= 0) face->metrics.strikeout_thickness = face->metrics.underline_thickness;
+    if (face->metrics.strikeout_position <= 0) face->metrics.strikeout_position = face->metrics.ascent * 0.3;
+    FT_Done_Face(f);
+
+    face->hb_face = hb_face_create(face->blob, unsigned(index));
+    face->hb_font = hb_font_create(face->hb_face);
+    hb_font_set_scale(face->hb_font, int(upem), int(upem));
+    face->num_glyphs = hb_face_get_glyph_count(face->hb_face);
+    hb_blob_t* cff = hb_face_reference_table(face->hb_face, HB_TAG('C', 'F', 'F', ' '));
+    face->cff = hb_blob_get_length(cff) > 0;
+    if (face->cff) {
+        unsigned int cff_len = 0;
+        const char* cff_data = hb_blob_get_data(cff, &cff_len);
+        face->cids = fontdetail::cff_cids(reinterpret_cast<const uint8_t*>(cff_data), cff_len);
+    }
+    hb_blob_destroy(cff);
+    face->widths.assign(face->num_glyphs, std::numeric_limits<double>::quiet_NaN());
+    face->buffer = hb_buffer_create();
+    if (face->num_glyphs == 0) {
+        qCWarning(lcPdfFonts) << "font face has no glyphs" << path << index;
+        return -1;
+    }
+    const int64_t id = int64_t(faces.size());
+    faces.push_back(std::move(face));
+    face_by_file.insert(key, id);
+    return id;
+}
+
+}  // namespace fontdetail
+
+namespace {
+
+// OpenType width classes 1..9 as fontconfig percentages.
+constexpr double kWidthPercent[9] = {50, 62.5, 75, 87.5, 100, 112.5, 125, 150, 200};
+
+int width_class_from_percent(double pct) {
+    int best = 5;
+    double dist = 1e9;
+    for (int i = 0; i < 9; ++i) {
+        if (std::abs(kWidthPercent[i] - pct) < dist) {
+            dist = std::abs(kWidthPercent[i] - pct);
+            best = i + 1;
+        }
+    }
+    return best;
+}
+
+QString fc_string(FcPattern* p, const char* object) {
+    FcChar8* s = nullptr;
+    if (FcPatternGetString(p, object, 0, &s) == FcResultMatch && s) return QString::fromUtf8(reinterpret_cast<const char*>(s));
+    return {};
+}
+
+struct ListedFace {
+    PdfSysFont font;
+    int weight = 400, width = 5, italic = 0;
+};
+
+}  // namespace
+
+FontEngine::FontEngine() : FontEngine(QStringList{}) {}
+
+FontEngine::FontEngine(const QStringList& extra_font_dirs) : d(std::make_unique<Impl>()) {
+    if (FT_Init_FreeType(&d->ft) != 0) {
+        d->ft = nullptr;
+        qCWarning(lcPdfFonts) << "FreeType could not be initialised";
+    }
+    if (extra_font_dirs.isEmpty()) {
+        d->config = FcConfigReference(nullptr);
+    } else {
+        d->config = FcInitLoadConfigAndFonts();
+        for (const QString& dir : extra_font_dirs)
+            if (d->config && !FcConfigAppFontAddDir(d->config, reinterpret_cast<const FcChar8*>(QFile::encodeName(dir).constData())))
+                qCWarning(lcPdfFonts) << "cannot add font folder" << dir;
+    }
+    if (!d->config) qCWarning(lcPdfFonts) << "fontconfig could not be initialised";
+}
+
+FontEngine::~FontEngine() = default;
+
+QList<PdfSysFont> FontEngine::system_fonts() {
+    if (d->fonts) return *d->fonts;
+    QList<PdfSysFont> result;
+    if (!d->config) return result;
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_FULLNAME, FC_POSTSCRIPT_NAME, FC_FILE, FC_INDEX, FC_WEIGHT, FC_WIDTH,
+                                       FC_SLANT, FC_FONTFORMAT, FC_VARIABLE, nullptr);
+    FcFontSet* set = FcFontList(d->config, pat, os);
+    FcObjectSetDestroy(os);
+    FcPatternDestroy(pat);
+
+    std::vector<ListedFace> listed;
+    QSet<QString> seen;
+    for (int i = 0; set && i < set->nfont; ++i) {
+        FcPattern* p = set->fonts[i];
+        const QString format = fc_string(p, FC_FONTFORMAT);
+        if (format != u"TrueType" && format != u"CFF") continue;
+        int index = 0;
+        FcPatternGetInteger(p, FC_INDEX, 0, &index);
+        if (index >> 16) continue;  // a named instance of a variable font: listed by its default instance
+        const QString file = fc_string(p, FC_FILE);
+        if (file.isEmpty()) continue;
+        const QString key = QString::number(index) + u':' + file;
+        if (seen.contains(key)) continue;
+        seen.insert(key);
+        if (!d->embeddable(file, index)) continue;
+
+        ListedFace lf;
+        lf.font.FamilyName = fc_string(p, FC_FAMILY);
+        lf.font.FullName = fc_string(p, FC_FULLNAME);
+        lf.font.PostScriptName = fc_string(p, FC_POSTSCRIPT_NAME);
+        lf.font.FilePath = file;
+        lf.font.FaceIndex = index;
+        double v = 0;
+        // A variable font carries ranges here; its default instance is read from the face.
+        const bool weight_known = FcPatternGetDouble(p, FC_WEIGHT, 0, &v) == FcResultMatch;
+        if (weight_known) lf.weight = int(std::lround(FcWeightToOpenTypeDouble(v)));
+        const bool width_known = FcPatternGetDouble(p, FC_WIDTH, 0, &v) == FcResultMatch;
+        if (width_known) lf.width = width_class_from_percent(v);
+        int slant = 0;
+        if (FcPatternGetInteger(p, FC_SLANT, 0, &slant) == FcResultMatch) lf.italic = slant > 0 ? 1 : 0;
+        FcBool variable = FcFalse;
+        FcPatternGetBool(p, FC_VARIABLE, 0, &variable);
+        if (!weight_known || !width_known || variable) {
+            const int64_t id = d->load(file, index);
+            if (Face* f = d->face(id)) {
+                lf.weight = f->weight;
+                lf.width = f->width_class;
+                lf.italic = f->italic ? 1 : 0;
+            }
+        }
+        lf.weight = std::clamp(lf.weight, 1, 1000);
+        if (lf.font.FullName.isEmpty()) lf.font.FullName = lf.font.FamilyName;
+        lf.font.Style = (int64_t(lf.weight) << 20) | (int64_t(lf.width) << 8) | lf.italic;
+        listed.push_back(std::move(lf));
+    }
+    if (set) FcFontSetDestroy(set);
+
+    std::sort(listed.begin(), listed.end(), [](const ListedFace& a, const ListedFace& b) {
+        if (int c = QString::compare(a.font.FamilyName, b.font.FamilyName, Qt::CaseInsensitive)) return c < 0;
+        if (a.weight != b.weight) return a.weight < b.weight;
+        if (a.width != b.width) return a.width < b.width;
+        if (a.italic != b.italic) return a.italic < b.italic;
+        if (int c = QString::compare(a.font.FilePath, b.font.FilePath)) return c < 0;
+        return a.font.FaceIndex < b.font.FaceIndex;
+    });
+    result.reserve(qsizetype(listed.size()));
+    for (auto& lf : listed) result.push_back(std::move(lf.font));
+    d->fonts = result;
+    return result;
+}
+
+int64_t FontEngine::select(const QString& family, int64_t style) {
+    // The same font is selected again and again in a run: remember the last one.
+    if (d->last_select_id >= -1 && style == d->last_select_style && family == d->last_select_family)
+        return d->last_select_id;
+    const int64_t id = select_uncached(family, style);
+    d->last_select_family = family;
+    d->last_select_style = style;
+    d->last_select_id = id;
+    return id;
+}
+
+int64_t FontEngine::select_uncached(const QString& family, int64_t style) {
+    const QString key = QString::number(style) + u':' + family.trimmed().toCaseFolded();
+    auto cached = d->select_cache.constFind(key);
+    if (cached != d->select_cache.constEnd()) return *cached;
+    if (!d->config) return -1;
+
+    int weight = int((style >> 20) & 0x3FF);
+    if (weight == 0) weight = 400;
+    int width = int((style >> 8) & 0xF);
+    if (width == 0) width = 5;
+    width = std::clamp(width, 1, 9);
+    const bool italic = style & 1;
+
+    FcPattern* p = FcPatternCreate();
+    const QByteArray fam = family.trimmed().toUtf8();
+    if (!fam.isEmpty()) FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(fam.constData()));
+    FcPatternAddDouble(p, FC_WEIGHT, FcWeightFromOpenTypeDouble(std::min(weight, 1000)));
+    FcPatternAddDouble(p, FC_WIDTH, kWidthPercent[width - 1]);
+    FcPatternAddInteger(p, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(p, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(d->config, p, FcMatchPattern);
+    FcDefaultSubstitute(p);
+    FcResult res = FcResultNoMatch;
+    FcFontSet* set = FcFontSort(d->config, p, FcFalse, nullptr, &res);
+    FcPatternDestroy(p);
+
+    int64_t id = -1;
+    bool family_found = false;
+    for (int i = 0; set && i < set->nfont && id < 0; ++i) {
+        FcPattern* f = set->fonts[i];
+        int index = 0;
+        FcPatternGetInteger(f, FC_INDEX, 0, &index);
+        if (index >> 16) continue;
+        const QString file = fc_string(f, FC_FILE);
+        if (file.isEmpty() || !d->embeddable(file, index)) continue;
+        id = d->load(file, index);
+        if (id < 0) continue;
+        FcChar8* s = nullptr;
+        for (int k = 0; FcPatternGetString(f, FC_FAMILY, k, &s) == FcResultMatch; ++k)
+            if (QString::compare(QString::fromUtf8(reinterpret_cast<const char*>(s)), family.trimmed(), Qt::CaseInsensitive) == 0)
+                family_found = true;
+    }
+    if (set) FcFontSetDestroy(set);
+    if (id < 0) qCWarning(lcPdfFonts) << "no embeddable font at all for" << family;
+    else if (!family_found && !family.trimmed().isEmpty())
+        qCInfo(lcPdfFonts) << "font family" << family << "is not installed; using" << d->face(id)->postscript_name;
+    constexpr qsizetype kSelectEntries = 4096;  // family names may come from job data
+    if (d->select_cache.size() >= kSelectEntries) d->select_cache.clear();
+    d->select_cache.insert(key, id);
+    return id;
+}
+
+int64_t FontEngine::open_face(const QString& file, int face_index) {
+    if (file.isEmpty() || face_index < 0 || !d->embeddable(file, face_index)) return -1;
+    return d->load(file, face_index);
+}
+
+FaceMetrics FontEngine::metrics(int64_t face) const {
+    const Face* f = d->face(face);
+    return f ? f->metrics : FaceMetrics{};
+}
+
+QString FontEngine::postscript_name(int64_t face) const {
+    const Face* f = d->face(face);
+    return f ? f->postscript_name : QString();
+}
+
+QString FontEngine::file_path(int64_t face) const {
+    const Face* f = d->face(face);
+    return f ? f->path : QString();
+}
+
+ShapedText FontEngine::shape(int64_t id, const QString& t) {
+    Face* f = d->face(id);
+    if (!f || t.isEmpty()) return {};
+
+    QString s = t;
+    for (qsizetype i = 0; i < s.size();) {
+        if (is_control(s.at(i).unicode())) s.remove(i, 1);
+        else ++i;
+    }
+    if (s.isEmpty()) return {};
+    constexpr qsizetype kCachedLength = 64;
+    constexpr qsizetype kCacheEntries = 16384;
+    if (s.size() <= kCachedLength) {
+        auto it = f->shape_cache.constFind(s);
+        if (it != f->shape_cache.constEnd()) return *it;
+    }
+
+    static const hb_feature_t features[] = {
+        {HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('c', 'a', 'l', 't'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+    };
+    hb_buffer_t* buf = f->buffer;
+    hb_buffer_clear_contents(buf);
+    hb_buffer_set_flags(buf, hb_buffer_flags_t(HB_BUFFER_FLAG_BOT | HB_BUFFER_FLAG_EOT |
+                                               HB_BUFFER_FLAG_DO_NOT_INSERT_DOTTED_CIRCLE |
+                                               HB_BUFFER_FLAG_REMOVE_DEFAULT_IGNORABLES));
+    hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(s.utf16()), int(s.size()), 0, int(s.size()));
+    hb_buffer_guess_segment_properties(buf);
+    hb_shape(f->hb_font, buf, features, 4);
+
+    unsigned n = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, nullptr);
+
+    // Cluster starts in text order: each cluster's text runs to the next start.
+    std::vector<uint32_t> starts(n);
+    for (unsigned i = 0; i < n; ++i) starts[i] = info[i].cluster;
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    std::vector<bool> given(starts.size(), false);
+
+    ShapedText out;
+    out.glyphs.resize(n);
+    double total = 0;
+    for (unsigned i = 0; i < n; ++i) {
+        ShapedGlyph& g = out.glyphs[i];
+        g.gid = info[i].codepoint;
+        g.cid = f->cid(g.gid);
+        g.advance = to_milli_em(pos[i].x_advance, f->upem);
+        g.width = f->glyph_width(g.gid);
+        g.x_offset = to_milli_em(pos[i].x_offset, f->upem);
+        g.y_offset = to_milli_em(pos[i].y_offset, f->upem);
+        const size_t k = size_t(std::lower_bound(starts.begin(), starts.end(), info[i].cluster) - starts.begin());
+        if (!given[k]) {
+            given[k] = true;
+            const qsizetype from = qsizetype(starts[k]);
+            const qsizetype to = k + 1 < starts.size() ? qsizetype(starts[k + 1]) : s.size();
+            g.text = s.mid(from, to - from);
+        }
+        total += g.advance;
+    }
+    out.advance = total;
+    if (s.size() <= kCachedLength) {
+        if (f->shape_cache.size() >= kCacheEntries) f->shape_cache.clear();
+        f->shape_cache.insert(s, out);
+    }
+    return out;
+}
+
+int64_t FontEngine::test_glyphs(int64_t face, const QString& t) {
+    Face* f = d->face(face);
+    if (!f) return -2;
+    int64_t index = 0;
+    for (qsizetype i = 0; i < t.size(); ++index) {
+        char32_t c = t.at(i).unicode();
+        if (t.at(i).isHighSurrogate() && i + 1 < t.size() && t.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(t.at(i), t.at(i + 1));
+            i += 2;
+        } else {
+            ++i;
+        }
+        if (is_control(c)) continue;
+        hb_codepoint_t g = 0;
+        if (!hb_font_get_nominal_glyph(f->hb_font, c, &g) || g == 0) return index;
+    }
+    return -1;
+}
+
+}  // namespace pdf

@@ -1,0 +1,92 @@
+#pragma once
+
+// Internals shared by the font engine and the font embedder: one loaded face
+// and the engine's private state. Not part of the layer's interface.
+
+#include <QHash>
+#include <QLoggingCategory>
+#include <QString>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <hb.h>
+
+#include "platform/pdf/font_engine.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcPdfFonts)
+
+namespace pdf::fontdetail {
+
+// Converts font units to 1/1000 em, rounded to 3 decimals, so that equal
+// unit values always give bit-equal results (shaped advance == /W width).
+inline double to_milli_em(double units, unsigned upem) {
+    return std::round(units * 1000000.0 / upem) / 1000.0;
+}
+
+// Control characters are neither drawn, measured nor tested.
+inline bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// The CID of every glyph (by glyph id) of a CID-keyed CFF table; empty for
+// a name-keyed or unreadable one.
+std::vector<uint16_t> cff_cids(const uint8_t* data, size_t size);
+
+struct Face {
+    QString path;
+    int index = 0;
+    hb_blob_t* blob = nullptr;   // the whole file (memory mapped)
+    hb_face_t* hb_face = nullptr;
+    hb_font_t* hb_font = nullptr;
+    hb_buffer_t* buffer = nullptr;
+    unsigned upem = 1000;
+    unsigned num_glyphs = 0;
+    bool cff = false;             // CFF outlines (else TrueType glyf)
+    std::vector<uint16_t> cids;   // CID-keyed CFF: the CID of each glyph; else empty
+    bool fixed_pitch = false;
+    bool serif = false;
+    bool italic = false;
+    int weight = 400;             // OS/2 usWeightClass
+    int width_class = 5;          // OS/2 usWidthClass
+    double italic_angle = 0;
+    double bbox[4] = {0, 0, 0, 0};  // 1/1000 em
+    double cap_height = 0;          // 1/1000 em
+    QString postscript_name;
+    FaceMetrics metrics;
+    std::vector<double> widths;    // hmtx advance per glyph (1/1000 em), NaN = not yet read
+    QHash<QString, ShapedText> shape_cache;
+
+    ~Face();
+    double glyph_width(uint32_t gid);
+    uint32_t cid(uint32_t gid) const { return cids.empty() ? gid : (gid < cids.size() ? cids[gid] : 0); }
+};
+
+struct EngineState {
+    FT_Library ft = nullptr;
+    FcConfig* config = nullptr;
+    std::vector<std::unique_ptr<Face>> faces;
+    QHash<QString, int64_t> face_by_file;          // "index:path" -> face id
+    QHash<QString, int64_t> select_cache;          // "style:family (folded)" -> face id
+    QHash<QString, bool> embeddable_cache;         // "index:path" -> usable
+    std::optional<QList<PdfSysFont>> fonts;
+    QString last_select_family;
+    int64_t last_select_style = 0;
+    int64_t last_select_id = -2;  // -2: nothing selected yet
+
+    ~EngineState();
+    Face* face(int64_t id) const {
+        return id >= 0 && id < int64_t(faces.size()) ? faces[size_t(id)].get() : nullptr;
+    }
+    int64_t load(const QString& path, int index);
+    bool embeddable(const QString& path, int index);
+};
+
+}  // namespace pdf::fontdetail
+
+namespace pdf {
+struct FontEngine::Impl : fontdetail::EngineState {};
+}  // namespace pdf

@@ -1,0 +1,682 @@
+// Graphics state, coordinates, paths, colour, ExtGState and shadings.
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <numbers>
+
+#include "platform/pdf/pdf_engine_impl.h"
+
+namespace pdf {
+
+namespace {
+double clamp01(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; }
+
+void cos_sin(double deg, double& c, double& s) {
+    double r = std::fmod(deg, 360.0);
+    if (r < 0) r += 360;
+    if (r == 0) { c = 1; s = 0; }
+    else if (r == 90) { c = 0; s = 1; }
+    else if (r == 180) { c = -1; s = 0; }
+    else if (r == 270) { c = 0; s = -1; }
+    else {
+        double rad = r * std::numbers::pi / 180.0;
+        c = std::cos(rad);
+        s = std::sin(rad);
+    }
+}
+
+std::string cmyk_text(const std::array<double, 4>& v) {
+    return fmt_num(v[0]) + " " + fmt_num(v[1]) + " " + fmt_num(v[2]) + " " + fmt_num(v[3]);
+}
+}  // namespace
+
+// ---- state ---------------------------------------------------------------
+
+bool PdfEngine::SaveGraphicState() {
+    if (!d->need_page("SaveGraphicState")) return false;
+    d->close_text();
+    d->put("q\n");
+    d->page->stack.push_back(d->page->gs);
+    d->page->text_font_written = false;
+    return true;
+}
+
+bool PdfEngine::RestoreGraphicState() {
+    if (!d->need_page("RestoreGraphicState")) return false;
+    if (d->page->stack.empty()) {
+        qCWarning(lcPdf) << "RestoreGraphicState: nothing saved on this page";
+        return false;
+    }
+    d->close_text();
+    d->put("Q\n");
+    d->page->gs = d->page->stack.back();
+    d->page->stack.pop_back();
+    d->page->text_font_written = false;
+    d->page->written_text_mode = -1;
+    return true;
+}
+
+bool PdfEngine::TranslateCoords(double ox, double oy) {
+    if (!d->need_page("TranslateCoords") || !finite_all({ox, oy})) return false;
+    d->set_ctm_op(PdfMatrix(1, 0, 0, 1, ox, oy));
+    return true;
+}
+
+bool PdfEngine::RotateCoords(double a, double ox, double oy) {
+    if (!d->need_page("RotateCoords") || !finite_all({a, ox, oy})) return false;
+    double c, s;
+    cos_sin(a, c, s);
+    d->set_ctm_op(PdfMatrix(c, s, -s, c, ox, oy));
+    return true;
+}
+
+bool PdfEngine::SetMatrix(const PdfMatrix& m) {
+    if (!d->need_page("SetMatrix") || !finite_all({m.a, m.b, m.c, m.d, m.x, m.y})) return false;
+    d->set_ctm_op(m);
+    return true;
+}
+
+bool PdfEngine::SetLineWidth(double w) {
+    if (!d->need_page("SetLineWidth") || !std::isfinite(w)) return false;
+    w = std::fabs(w);
+    d->put(fmt_num(w) + " w\n");
+    d->page->gs.line_width = w;
+    return true;
+}
+
+bool PdfEngine::SetLineDashPattern(const QString& dash, int64_t phase) {
+    if (!d->need_page("SetLineDashPattern")) return false;
+    std::string arr;
+    bool any = false;
+    const QStringList parts = dash.split(QRegularExpression(QStringLiteral("\\s+")),
+                                         Qt::SkipEmptyParts);
+    for (const QString& p : parts) {
+        bool ok = false;
+        double v = p.toDouble(&ok);
+        if (!ok || !std::isfinite(v)) {
+            qCWarning(lcPdf) << "SetLineDashPattern: refused" << dash;
+            return false;
+        }
+        v = std::fabs(v);
+        if (v > 0) any = true;
+        arr += (arr.empty() ? "" : " ") + fmt_num(v);
+    }
+    if (!any) d->put("[] 0 d\n");
+    else d->put("[" + arr + "] " + std::to_string(std::llabs(phase)) + " d\n");
+    return true;
+}
+
+// ---- paths ---------------------------------------------------------------
+
+void PdfEngine::Impl::path_add(char op, std::initializer_list<double> pts) {
+    PathSeg s{op, {0, 0, 0, 0, 0, 0}};
+    size_t i = 0;
+    const double* p = pts.begin();
+    for (; i + 1 < pts.size(); i += 2)
+        mat_apply(page->gs.ctm, p[i], p[i + 1], s.p[i], s.p[i + 1]);
+    page->path.push_back(s);
+    if (op == 'm') {
+        page->start_x = s.p[0];
+        page->start_y = s.p[1];
+        page->cur_x = s.p[0];
+        page->cur_y = s.p[1];
+        page->have_point = true;
+    } else if (op == 'h') {
+        page->cur_x = page->start_x;
+        page->cur_y = page->start_y;
+    } else if (i >= 2) {
+        page->cur_x = s.p[i - 2];
+        page->cur_y = s.p[i - 1];
+    }
+}
+
+void PdfEngine::Impl::write_path() {
+    auto inv = mat_inverse(page->gs.ctm);
+    if (!inv) {
+        qCWarning(lcPdf) << "a path was dropped: the current transform is singular";
+        return;
+    }
+    std::string out;
+    out.reserve(page->path.size() * 24);
+    for (const PathSeg& s : page->path) {
+        const int n = s.op == 'm' || s.op == 'l' ? 1 : s.op == 'c' ? 3 : 0;
+        for (int k = 0; k < n; ++k) {
+            double x, y;
+            mat_apply(*inv, s.p[2 * k], s.p[2 * k + 1], x, y);
+            out += fmt_num(x) + " " + fmt_num(y) + " ";
+        }
+        out += s.op;
+        out += '\n';
+    }
+    put(out);
+}
+
+bool PdfEngine::Impl::paint(const char* op, bool) {
+    close_text();
+    if (!page->path.empty()) {
+        write_path();
+        put(std::string(op) + "\n");
+    }
+    page->path.clear();
+    page->have_point = false;
+    return true;
+}
+
+static bool start_segment(PdfEngine::Impl& d) {
+    if (!d.page->have_point) d.path_add('m', {0, 0});
+    return true;
+}
+
+bool PdfEngine::MoveTo(double x, double y) {
+    if (!d->need_page("MoveTo") || !finite_all({x, y})) return false;
+    d->path_add('m', {x, y});
+    return true;
+}
+
+bool PdfEngine::LineTo(double x, double y) {
+    if (!d->need_page("LineTo") || !finite_all({x, y})) return false;
+    start_segment(*d);
+    d->path_add('l', {x, y});
+    return true;
+}
+
+bool PdfEngine::Bezier_1_3(double x1, double y1, double x3, double y3) {
+    if (!d->need_page("Bezier_1_3") || !finite_all({x1, y1, x3, y3})) return false;
+    start_segment(*d);
+    d->path_add('c', {x1, y1, x3, y3, x3, y3});
+    return true;
+}
+
+bool PdfEngine::Bezier_2_3(double x2, double y2, double x3, double y3) {
+    if (!d->need_page("Bezier_2_3") || !finite_all({x2, y2, x3, y3})) return false;
+    start_segment(*d);
+    // The first control point is the current point (page coordinates).
+    PathSeg s{'c', {d->page->cur_x, d->page->cur_y, 0, 0, 0, 0}};
+    mat_apply(d->page->gs.ctm, x2, y2, s.p[2], s.p[3]);
+    mat_apply(d->page->gs.ctm, x3, y3, s.p[4], s.p[5]);
+    d->page->path.push_back(s);
+    d->page->cur_x = s.p[4];
+    d->page->cur_y = s.p[5];
+    return true;
+}
+
+bool PdfEngine::Bezier_1_2_3(double x1, double y1, double x2, double y2, double x3, double y3) {
+    if (!d->need_page("Bezier_1_2_3") || !finite_all({x1, y1, x2, y2, x3, y3})) return false;
+    start_segment(*d);
+    d->path_add('c', {x1, y1, x2, y2, x3, y3});
+    return true;
+}
+
+// Adds Béziers of at most 90° for the arc; with move_first the arc starts a
+// subpath, else a line joins the current point to its start.
+void PdfEngine::Impl::add_ellipse_arc(double cx, double cy, double rx, double ry, double start,
+                                      double sweep, bool move_first) {
+    const double a0 = start * std::numbers::pi / 180.0;
+    const double total = sweep * std::numbers::pi / 180.0;
+    const double sx = cx + rx * std::cos(a0), sy = cy + ry * std::sin(a0);
+    if (move_first) {
+        path_add('m', {sx, sy});
+    } else {
+        if (!page->have_point) path_add('m', {0, 0});
+        path_add('l', {sx, sy});
+    }
+    const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / 90.0 - 1e-9)));
+    const double step = total / n;
+    const double k = 4.0 / 3.0 * std::tan(step / 4.0);
+    double a = a0;
+    for (int i = 0; i < n; ++i) {
+        const double b = a + step;
+        const double x0 = cx + rx * std::cos(a), y0 = cy + ry * std::sin(a);
+        const double x1 = cx + rx * std::cos(b), y1 = cy + ry * std::sin(b);
+        path_add('c', {x0 - k * rx * std::sin(a), y0 + k * ry * std::cos(a),
+                       x1 + k * rx * std::sin(b), y1 - k * ry * std::cos(b), x1, y1});
+        a = b;
+    }
+}
+
+bool PdfEngine::DrawArcEx(double cx, double cy, double w, double h, double start, double end) {
+    if (!d->need_page("DrawArcEx") || !finite_all({cx, cy, w, h, start, end})) return false;
+    const double sweep = std::clamp(end - start, -360.0, 360.0);
+    d->add_ellipse_arc(cx, cy, w / 2, h / 2, start, sweep, false);
+    return true;
+}
+
+static const char* fill_op(int mode) {
+    switch (mode) {
+    case 3: return "f*";
+    case 4: return "S";
+    case 5: return "B*";
+    case 10: return "";
+    default: return nullptr;
+    }
+}
+
+static bool finish_shape(PdfEngine::Impl& d, int mode) {
+    const char* op = fill_op(mode);
+    if (*op) d.paint(op, false);
+    return true;
+}
+
+bool PdfEngine::Rectangle(double x, double y, double w, double h, int mode) {
+    if (!d->need_page("Rectangle") || !finite_all({x, y, w, h})) return false;
+    if (!fill_op(mode)) {
+        qCWarning(lcPdf) << "Rectangle: unknown fill mode" << mode;
+        return false;
+    }
+    d->path_add('m', {x, y});
+    d->path_add('l', {x + w, y});
+    d->path_add('l', {x + w, y + h});
+    d->path_add('l', {x, y + h});
+    d->path_add('h', {});
+    return finish_shape(*d, mode);
+}
+
+bool PdfEngine::RoundRect(double x, double y, double w, double h, double r, int mode) {
+    if (!d->need_page("RoundRect") || !finite_all({x, y, w, h, r})) return false;
+    if (!fill_op(mode)) {
+        qCWarning(lcPdf) << "RoundRect: unknown fill mode" << mode;
+        return false;
+    }
+    const double x0 = std::min(x, x + w), x1 = std::max(x, x + w);
+    const double y0 = std::min(y, y + h), y1 = std::max(y, y + h);
+    r = std::min(r, std::min(x1 - x0, y1 - y0) / 2);
+    if (r <= 0) {
+        d->path_add('m', {x0, y0});
+        d->path_add('l', {x1, y0});
+        d->path_add('l', {x1, y1});
+        d->path_add('l', {x0, y1});
+        d->path_add('h', {});
+        return finish_shape(*d, mode);
+    }
+    const double k = r * 0.5522847498307936;
+    d->path_add('m', {x0 + r, y0});
+    d->path_add('l', {x1 - r, y0});
+    d->path_add('c', {x1 - r + k, y0, x1, y0 + r - k, x1, y0 + r});
+    d->path_add('l', {x1, y1 - r});
+    d->path_add('c', {x1, y1 - r + k, x1 - r + k, y1, x1 - r, y1});
+    d->path_add('l', {x0 + r, y1});
+    d->path_add('c', {x0 + r - k, y1, x0, y1 - r + k, x0, y1 - r});
+    d->path_add('l', {x0, y0 + r});
+    d->path_add('c', {x0, y0 + r - k, x0 + r - k, y0, x0 + r, y0});
+    d->path_add('h', {});
+    return finish_shape(*d, mode);
+}
+
+bool PdfEngine::DrawCircle(double cx, double cy, double r, int mode) {
+    if (!d->need_page("DrawCircle") || !finite_all({cx, cy, r})) return false;
+    if (!fill_op(mode)) {
+        qCWarning(lcPdf) << "DrawCircle: unknown fill mode" << mode;
+        return false;
+    }
+    r = std::fabs(r);
+    if (r == 0) return true;
+    d->add_ellipse_arc(cx, cy, r, r, 0, 360, true);
+    d->path_add('h', {});
+    return finish_shape(*d, mode);
+}
+
+bool PdfEngine::DrawChord(double cx, double cy, double w, double h, double start, double end,
+                          int mode) {
+    if (!d->need_page("DrawChord") || !finite_all({cx, cy, w, h, start, end})) return false;
+    if (!fill_op(mode)) {
+        qCWarning(lcPdf) << "DrawChord: unknown fill mode" << mode;
+        return false;
+    }
+    double sweep = end - start;
+    if (std::fabs(sweep) >= 360) sweep = 360;
+    if (sweep == 0) return true;
+    d->add_ellipse_arc(cx, cy, w / 2, h / 2, start, sweep, true);
+    d->path_add('h', {});
+    return finish_shape(*d, mode);
+}
+
+bool PdfEngine::StrokePath() {
+    if (!d->need_page("StrokePath")) return false;
+    if (d->page->path.empty()) return true;
+    return d->paint("S", false);
+}
+
+bool PdfEngine::ClipPath(int clipMode, int fillMode) {
+    if (!d->need_page("ClipPath")) return false;
+    if (clipMode != 0 && clipMode != 1) {
+        qCWarning(lcPdf) << "ClipPath: unknown clip mode" << clipMode;
+        return false;
+    }
+    const char* fop = fill_op(fillMode);
+    if (!fop) {
+        qCWarning(lcPdf) << "ClipPath: unknown fill mode" << fillMode;
+        return false;
+    }
+    if (d->page->path.empty()) return true;
+    std::string op = clipMode == 0 ? "W " : "W* ";
+    op += *fop ? fop : "n";
+    return d->paint(op.c_str(), false);
+}
+
+// ---- colour --------------------------------------------------------------
+
+std::string PdfEngine::Impl::space_name(int64_t h) { return "/KC" + std::to_string(h); }
+
+std::string PdfEngine::Impl::color_ops(const ColorSide& c, bool stroke) {
+    if (c.space < 0) return cmyk_text(c.cmyk) + (stroke ? " K\n" : " k\n");
+    const ColorSpaceDef& def = doc->spaces[static_cast<size_t>(c.space)];
+    const std::string name = space_name(c.space);
+    page->spaces[name] = def.obj;
+    std::string s = name + (stroke ? " CS" : " cs");
+    for (double v : c.comps) s += " " + fmt_num(v);
+    return s + (stroke ? " SCN\n" : " scn\n");
+}
+
+static bool set_cmyk(PdfEngine::Impl& d, bool stroke, double c, double m, double y, double k) {
+    if (!d.need_page(stroke ? "SetStrokeColor" : "SetFillColor")) return false;
+    if (!finite_all({c, m, y, k})) return false;
+    ColorSide& side = stroke ? d.page->gs.stroke : d.page->gs.fill;
+    side.space = -1;
+    side.cmyk = {clamp01(c), clamp01(m), clamp01(y), clamp01(k)};
+    side.comps.clear();
+    d.put(d.color_ops(side, stroke));
+    return true;
+}
+
+bool PdfEngine::SetFillColor(double c, double m, double y, double k) {
+    return set_cmyk(*d, false, c, m, y, k);
+}
+bool PdfEngine::SetFillColor(const std::array<double, 4>& v) {
+    return set_cmyk(*d, false, v[0], v[1], v[2], v[3]);
+}
+bool PdfEngine::SetStrokeColor(double c, double m, double y, double k) {
+    return set_cmyk(*d, true, c, m, y, k);
+}
+bool PdfEngine::SetStrokeColor(const std::array<double, 4>& v) {
+    return set_cmyk(*d, true, v[0], v[1], v[2], v[3]);
+}
+
+bool PdfEngine::SetColorSpace(int64_t n) {
+    if (d->page) d->page->gs.colorspace_number = n;
+    else d->colorspace_no_page = n;
+    return true;
+}
+
+int64_t PdfEngine::GetColorSpace() {
+    return d->page ? d->page->gs.colorspace_number : d->colorspace_no_page;
+}
+
+static int64_t add_space(PdfEngine::Impl& d, const std::string& key, QPDFObjectHandle arr,
+                         int ncomps) {
+    for (size_t i = 0; i < d.doc->spaces.size(); ++i)
+        if (d.doc->spaces[i].key == key) return static_cast<int64_t>(i);
+    ColorSpaceDef def;
+    def.key = key;
+    def.obj = d.doc->qpdf->makeIndirectObject(arr);
+    def.ncomps = ncomps;
+    d.doc->spaces.push_back(def);
+    return static_cast<int64_t>(d.doc->spaces.size()) - 1;
+}
+
+// A PostScript calculator function: { ... } of numbers, operators and
+// nested { } blocks (for if/ifelse).
+static bool valid_calculator(const QString& text) {
+    static const QSet<QString> ops = {
+        "abs", "add", "atan", "ceiling", "cos", "cvi", "cvr", "div", "exp", "floor", "idiv",
+        "ln", "log", "mod", "mul", "neg", "round", "sin", "sqrt", "sub", "truncate", "and",
+        "bitshift", "eq", "false", "ge", "gt", "le", "lt", "ne", "not", "or", "true", "xor",
+        "if", "ifelse", "copy", "dup", "exch", "index", "pop", "roll"};
+    QString t = text;
+    t.replace('{', " { ").replace('}', " } ");
+    const QStringList toks = t.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    if (toks.isEmpty() || toks.first() != "{" || toks.last() != "}") return false;
+    int depth = 0;
+    for (int i = 0; i < toks.size(); ++i) {
+        const QString& k = toks[i];
+        if (k == "{") ++depth;
+        else if (k == "}") {
+            if (--depth < 0) return false;
+            if (depth == 0 && i != toks.size() - 1) return false;
+        } else if (!ops.contains(k)) {
+            bool ok = false;
+            k.toDouble(&ok);
+            if (!ok) return false;
+        }
+    }
+    return depth == 0;
+}
+
+int64_t PdfEngine::CreateDeviceNColorSpace(const QStringList& colorants, const QString& psFunc,
+                                           int64_t alt, int64_t handle) {
+    if (!d->doc) {
+        qCWarning(lcPdf) << "CreateDeviceNColorSpace: no document";
+        return -1;
+    }
+    if (colorants.isEmpty() || !valid_calculator(psFunc)) {
+        qCWarning(lcPdf) << "CreateDeviceNColorSpace: refused" << colorants << psFunc;
+        return -1;
+    }
+    if (alt != 1) qCInfo(lcPdf) << "CreateDeviceNColorSpace: alternate" << alt << "taken as CMYK";
+    std::string key = "N";
+    auto names = QPDFObjectHandle::newArray();
+    auto domain = QPDFObjectHandle::newArray();
+    for (const QString& c : colorants) {
+        key += "|" + c.toStdString();
+        names.appendItem(QPDFObjectHandle::newName("/" + c.toStdString()));
+        domain.appendItem(QPDFObjectHandle::newInteger(0));
+        domain.appendItem(QPDFObjectHandle::newInteger(1));
+    }
+    key += "|" + psFunc.toStdString();
+    for (size_t i = 0; i < d->doc->spaces.size(); ++i)
+        if (d->doc->spaces[i].key == key) return static_cast<int64_t>(i);
+    QPDFObjectHandle fn = d->make_stream(psFunc.toUtf8(), false);
+    fn.getDict().replaceKey("/FunctionType", QPDFObjectHandle::newInteger(4));
+    fn.getDict().replaceKey("/Domain", domain);
+    QPDFObjectHandle range = QPDFObjectHandle::newArray();
+    for (int i = 0; i < 4; ++i) {
+        range.appendItem(QPDFObjectHandle::newInteger(0));
+        range.appendItem(QPDFObjectHandle::newInteger(1));
+    }
+    fn.getDict().replaceKey("/Range", range);
+    auto arr = QPDFObjectHandle::newArray();
+    arr.appendItem(QPDFObjectHandle::newName("/DeviceN"));
+    arr.appendItem(names);
+    arr.appendItem(QPDFObjectHandle::newName("/DeviceCMYK"));
+    arr.appendItem(fn);
+    return add_space(*d, key, arr, static_cast<int>(colorants.size()));
+}
+
+int64_t PdfEngine::CreateSeparationCS(const QString& name, int64_t alt, int64_t handle,
+                                      uint32_t cmyk) {
+    if (!d->doc) {
+        qCWarning(lcPdf) << "CreateSeparationCS: no document";
+        return -1;
+    }
+    if (alt != 1) qCInfo(lcPdf) << "CreateSeparationCS: alternate" << alt << "taken as CMYK";
+    const std::string key = "S|" + name.toStdString() + "|" + std::to_string(cmyk);
+    auto fn = QPDFObjectHandle::newDictionary();
+    fn.replaceKey("/FunctionType", QPDFObjectHandle::newInteger(2));
+    fn.replaceKey("/Domain", QPDFObjectHandle::parse("[0 1]"));
+    fn.replaceKey("/C0", QPDFObjectHandle::parse("[0 0 0 0]"));
+    fn.replaceKey("/C1", pdf_rect(((cmyk >> 24) & 255) / 255.0, ((cmyk >> 16) & 255) / 255.0,
+                                  ((cmyk >> 8) & 255) / 255.0, (cmyk & 255) / 255.0));
+    fn.replaceKey("/N", QPDFObjectHandle::newInteger(1));
+    auto arr = QPDFObjectHandle::newArray();
+    arr.appendItem(QPDFObjectHandle::newName("/Separation"));
+    arr.appendItem(QPDFObjectHandle::newName("/" + name.toStdString()));
+    arr.appendItem(QPDFObjectHandle::newName("/DeviceCMYK"));
+    arr.appendItem(fn);
+    return add_space(*d, key, arr, 1);
+}
+
+bool PdfEngine::AddDeviceNSeparations(int64_t devN, const QStringList& names,
+                                      const std::vector<int64_t>& seps) {
+    if (!d->doc || devN < 0 || devN >= static_cast<int64_t>(d->doc->spaces.size())) return false;
+    ColorSpaceDef& def = d->doc->spaces[static_cast<size_t>(devN)];
+    if (def.key.rfind("N|", 0) != 0 || static_cast<size_t>(names.size()) != seps.size()) {
+        qCWarning(lcPdf) << "AddDeviceNSeparations: refused";
+        return false;
+    }
+    auto colorants = QPDFObjectHandle::newDictionary();
+    for (size_t i = 0; i < seps.size(); ++i) {
+        if (seps[i] < 0 || seps[i] >= static_cast<int64_t>(d->doc->spaces.size())) return false;
+        colorants.replaceKey("/" + names[static_cast<qsizetype>(i)].toStdString(),
+                             d->doc->spaces[static_cast<size_t>(seps[i])].obj);
+    }
+    auto attrs = QPDFObjectHandle::newDictionary();
+    attrs.replaceKey("/Colorants", colorants);
+    if (def.obj.getArrayNItems() >= 5) def.obj.setArrayItem(4, attrs);
+    else def.obj.appendItem(attrs);
+    return true;
+}
+
+int64_t PdfEngine::SetExtColorSpace(int64_t h) {
+    if (!d->need_page("SetExtColorSpace")) return -1;
+    if (h < 0 || h >= static_cast<int64_t>(d->doc->spaces.size())) {
+        qCWarning(lcPdf) << "SetExtColorSpace: unknown colour space" << h;
+        d->page->gs.ext_space = -1;
+        return -1;
+    }
+    d->page->gs.ext_space = h;
+    return 0;
+}
+
+static bool set_ex(PdfEngine::Impl& d, bool stroke, const uint8_t* v, int n) {
+    if (!d.need_page(stroke ? "SetStrokeColorEx" : "SetFillColorEx")) return false;
+    const int64_t sp = d.page->gs.ext_space;
+    if (sp < 0) {
+        qCWarning(lcPdf) << "a spot colour was set with no colour space selected";
+        return false;
+    }
+    ColorSide& side = stroke ? d.page->gs.stroke : d.page->gs.fill;
+    side.space = sp;
+    const int nc = d.doc->spaces[static_cast<size_t>(sp)].ncomps;
+    side.comps.assign(static_cast<size_t>(nc), 0.0);
+    for (int i = 0; i < nc && i < n && v; ++i) side.comps[static_cast<size_t>(i)] = v[i] / 255.0;
+    d.put(d.color_ops(side, stroke));
+    return true;
+}
+
+bool PdfEngine::SetFillColorEx(const uint8_t* v, int n) { return set_ex(*d, false, v, n); }
+bool PdfEngine::SetStrokeColorEx(const uint8_t* v, int n) { return set_ex(*d, true, v, n); }
+
+// ---- ExtGState -------------------------------------------------------------
+
+int64_t PdfEngine::CreateExtGState(const PdfExtGState& in) {
+    if (!d->doc) {
+        qCWarning(lcPdf) << "CreateExtGState: no document";
+        return -1;
+    }
+    PdfExtGState g = in;
+    if (g.FillAlpha) g.FillAlpha = clamp01(*g.FillAlpha);
+    if (g.StrokeAlpha) g.StrokeAlpha = clamp01(*g.StrokeAlpha);
+    if (g.OverPrintMode) g.OverPrintMode = *g.OverPrintMode != 0 ? 1 : 0;
+    for (size_t i = 0; i < d->doc->gstates.size(); ++i)
+        if (d->doc->gstates[i].first == g) return static_cast<int64_t>(i);
+    auto dict = QPDFObjectHandle::newDictionary();
+    dict.replaceKey("/Type", QPDFObjectHandle::newName("/ExtGState"));
+    if (g.FillAlpha) dict.replaceKey("/ca", pdf_num(std::round(*g.FillAlpha * 1e4) / 1e4));
+    if (g.StrokeAlpha) dict.replaceKey("/CA", pdf_num(std::round(*g.StrokeAlpha * 1e4) / 1e4));
+    if (g.OverPrintFill) dict.replaceKey("/op", QPDFObjectHandle::newBool(*g.OverPrintFill));
+    if (g.OverPrintStroke) dict.replaceKey("/OP", QPDFObjectHandle::newBool(*g.OverPrintStroke));
+    if (g.OverPrintMode) dict.replaceKey("/OPM", QPDFObjectHandle::newInteger(*g.OverPrintMode));
+    d->doc->gstates.emplace_back(g, d->doc->qpdf->makeIndirectObject(dict));
+    return static_cast<int64_t>(d->doc->gstates.size()) - 1;
+}
+
+bool PdfEngine::SetExtGState(int64_t h) {
+    if (!d->need_page("SetExtGState")) return false;
+    if (h < 0 || h >= static_cast<int64_t>(d->doc->gstates.size())) {
+        qCWarning(lcPdf) << "SetExtGState: unknown handle" << h;
+        return false;
+    }
+    const std::string name = "/KG" + std::to_string(h);
+    d->page->extg[name] = d->doc->gstates[static_cast<size_t>(h)].second;
+    d->put(name + " gs\n");
+    d->page->gs.ext_gstate = h;
+    return true;
+}
+
+// ---- shadings --------------------------------------------------------------
+
+static QPDFObjectHandle cmyk_array(uint32_t c) {
+    return pdf_rect(((c >> 24) & 255) / 255.0, ((c >> 16) & 255) / 255.0,
+                    ((c >> 8) & 255) / 255.0, (c & 255) / 255.0);
+}
+
+static int64_t add_shading(PdfEngine::Impl& d, QPDFObjectHandle dict, bool empty) {
+    ShadingDef def;
+    def.ctm = d.page->gs.ctm;
+    def.page_serial = d.page_serial;
+    if (!empty) {
+        const std::string key = dict.unparse();
+        def.resource = -1;
+        for (size_t i = 0; i < d.doc->shading_res.size(); ++i)
+            if (d.doc->shading_res[i].first == key) def.resource = static_cast<int64_t>(i);
+        if (def.resource < 0) {
+            d.doc->shading_res.emplace_back(key, d.doc->qpdf->makeIndirectObject(dict));
+            def.resource = static_cast<int64_t>(d.doc->shading_res.size()) - 1;
+        }
+    }
+    d.doc->shadings.push_back(def);
+    return static_cast<int64_t>(d.doc->shadings.size()) - 1;
+}
+
+static QPDFObjectHandle shading_dict(int type, std::initializer_list<double> coords, uint32_t s,
+                                     uint32_t e, bool ext1, bool ext2) {
+    auto fn = QPDFObjectHandle::newDictionary();
+    fn.replaceKey("/FunctionType", QPDFObjectHandle::newInteger(2));
+    fn.replaceKey("/Domain", QPDFObjectHandle::parse("[0 1]"));
+    fn.replaceKey("/C0", cmyk_array(s));
+    fn.replaceKey("/C1", cmyk_array(e));
+    fn.replaceKey("/N", QPDFObjectHandle::newInteger(1));
+    auto co = QPDFObjectHandle::newArray();
+    for (double v : coords) co.appendItem(pdf_num(std::round(v * 1e4) / 1e4));
+    auto ext = QPDFObjectHandle::newArray();
+    ext.appendItem(QPDFObjectHandle::newBool(ext1));
+    ext.appendItem(QPDFObjectHandle::newBool(ext2));
+    auto sh = QPDFObjectHandle::newDictionary();
+    sh.replaceKey("/ShadingType", QPDFObjectHandle::newInteger(type));
+    sh.replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceCMYK"));
+    sh.replaceKey("/Coords", co);
+    sh.replaceKey("/Function", fn);
+    sh.replaceKey("/Extend", ext);
+    return sh;
+}
+
+int64_t PdfEngine::CreateAxialShading(double sX, double sY, double eX, double eY, double sCenter,
+                                      uint32_t sColor, uint32_t eColor, bool ext1, bool ext2) {
+    if (!d->need_page("CreateAxialShading") || !finite_all({sX, sY, eX, eY})) return -1;
+    const bool empty = sX == eX && sY == eY;
+    return add_shading(*d, shading_dict(2, {sX, sY, eX, eY}, sColor, eColor, ext1, ext2), empty);
+}
+
+int64_t PdfEngine::CreateRadialShading(double sX, double sY, double r1, double eX, double eY,
+                                       double r2, double sCenter, uint32_t sColor,
+                                       uint32_t eColor, bool ext1, bool ext2) {
+    if (!d->need_page("CreateRadialShading") || !finite_all({sX, sY, r1, eX, eY, r2})) return -1;
+    r1 = std::max(r1, 0.0);
+    r2 = std::max(r2, 0.0);
+    const bool empty = r1 == r2 && sX == eX && sY == eY;
+    return add_shading(*d, shading_dict(3, {sX, sY, r1, eX, eY, r2}, sColor, eColor, ext1, ext2),
+                       empty);
+}
+
+bool PdfEngine::ApplyShading(int64_t h) {
+    if (!d->need_page("ApplyShading")) return false;
+    if (h < 0 || h >= static_cast<int64_t>(d->doc->shadings.size()) ||
+        d->doc->shadings[static_cast<size_t>(h)].page_serial != d->page_serial) {
+        qCWarning(lcPdf) << "ApplyShading: unknown shading" << h;
+        return false;
+    }
+    const ShadingDef& def = d->doc->shadings[static_cast<size_t>(h)];
+    d->close_text();
+    if (def.resource < 0) return true;  // a zero-length axis paints nothing
+    auto inv = mat_inverse(d->page->gs.ctm);
+    if (!inv) {
+        qCWarning(lcPdf) << "ApplyShading: the current transform is singular";
+        return false;
+    }
+    const PdfMatrix m = mat_mul(def.ctm, *inv);
+    const std::string name = "/KS" + std::to_string(def.resource);
+    d->page->shadings[name] = d->doc->shading_res[static_cast<size_t>(def.resource)].second;
+    d->put("q " + fmt_matrix(m) + " cm " + name + " sh Q\n");
+    return true;
+}
+
+}  // namespace pdf

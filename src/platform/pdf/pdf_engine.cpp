@@ -1,0 +1,611 @@
+// Documents and pages, the spool, writing, settings.
+
+#include "platform/pdf/pdf_engine.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <cstdio>
+#include <zlib.h>
+
+#include <qpdf/Pipeline.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include "platform/pdf/pdf_engine_impl.h"
+
+namespace pdf {
+
+Q_LOGGING_CATEGORY(lcPdf, "kelvory.pdf")
+
+// ---- numbers and matrices ----------------------------------------------
+
+std::string fmt_num(double v, int decimals) {
+    if (!std::isfinite(v)) return "0";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    std::string s = buf;
+    if (s.find('.') != std::string::npos) {
+        while (!s.empty() && s.back() == '0') s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
+    }
+    if (s == "-0" || s.empty()) s = "0";
+    return s;
+}
+
+PdfMatrix mat_mul(const PdfMatrix& m1, const PdfMatrix& m2) {
+    return PdfMatrix(m1.a * m2.a + m1.b * m2.c, m1.a * m2.b + m1.b * m2.d,
+                     m1.c * m2.a + m1.d * m2.c, m1.c * m2.b + m1.d * m2.d,
+                     m1.x * m2.a + m1.y * m2.c + m2.x, m1.x * m2.b + m1.y * m2.d + m2.y);
+}
+
+std::optional<PdfMatrix> mat_inverse(const PdfMatrix& m) {
+    double det = m.a * m.d - m.b * m.c;
+    double scale = std::max({std::fabs(m.a), std::fabs(m.b), std::fabs(m.c), std::fabs(m.d)});
+    if (!std::isfinite(det) || scale == 0 || std::fabs(det) <= 1e-12 * scale * scale)
+        return std::nullopt;
+    PdfMatrix r(m.d / det, -m.b / det, -m.c / det, m.a / det, 0, 0);
+    r.x = -(m.x * r.a + m.y * r.c);
+    r.y = -(m.x * r.b + m.y * r.d);
+    return r;
+}
+
+std::string fmt_matrix(const PdfMatrix& m) {
+    return fmt_num(m.a, 6) + " " + fmt_num(m.b, 6) + " " + fmt_num(m.c, 6) + " " +
+           fmt_num(m.d, 6) + " " + fmt_num(m.x) + " " + fmt_num(m.y);
+}
+
+QPDFObjectHandle pdf_num(double v) {
+    if (std::fabs(v) < 1e15 && v == std::trunc(v))
+        return QPDFObjectHandle::newInteger(static_cast<long long>(v));
+    return QPDFObjectHandle::newReal(fmt_num(v));
+}
+
+QPDFObjectHandle pdf_rect(double l, double b, double r, double t) {
+    auto a = QPDFObjectHandle::newArray();
+    a.appendItem(pdf_num(l));
+    a.appendItem(pdf_num(b));
+    a.appendItem(pdf_num(r));
+    a.appendItem(pdf_num(t));
+    return a;
+}
+
+std::string pdf_name_escape(const QString& name) {
+    std::string out = "/";
+    for (char c : name.toUtf8().toStdString()) {
+        auto u = static_cast<unsigned char>(c);
+        if (u < 33 || u > 126 || std::string("#()<>[]{}/%").find(c) != std::string::npos) {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "#%02X", u);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QByteArray flate(const QByteArray& data) {
+    uLongf len = compressBound(static_cast<uLong>(data.size()));
+    QByteArray out(static_cast<qsizetype>(len), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &len,
+                  reinterpret_cast<const Bytef*>(data.constData()),
+                  static_cast<uLong>(data.size()), 6) != Z_OK)
+        return {};
+    out.resize(static_cast<qsizetype>(len));
+    return out;
+}
+
+// ---- the spool -----------------------------------------------------------
+
+Spool::Spool() : file_(QDir::tempPath() + "/kelvory-spool-XXXXXX") {
+    ok_ = file_.open();
+    if (!ok_) qCWarning(lcPdf) << "cannot create the spool file in" << QDir::tempPath();
+}
+
+Spool::~Spool() = default;
+
+bool Spool::append(const QByteArray& bytes, int64_t& offset) {
+    if (!ok_) return false;
+    if (!file_.seek(end_)) return false;
+    if (file_.write(bytes) != bytes.size()) {
+        qCWarning(lcPdf) << "spool write failed:" << file_.errorString();
+        return false;
+    }
+    offset = end_;
+    end_ += bytes.size();
+    return true;
+}
+
+bool Spool::attach(QPDFObjectHandle stream, const QByteArray& encoded, QPDFObjectHandle filter,
+                   QPDFObjectHandle decode_parms) {
+    int64_t off = 0;
+    if (!append(encoded, off)) return false;
+    QPDFObjGen og = stream.getObjGen();
+    places_[(uint64_t(og.getObj()) << 16) ^ uint64_t(og.getGen())] = {off, encoded.size()};
+    stream.replaceStreamData(shared_from_this(), filter, decode_parms);
+    return true;
+}
+
+QByteArray Spool::read(int64_t offset, int64_t length) {
+    if (!file_.seek(offset)) return {};
+    return file_.read(length);
+}
+
+void Spool::provideStreamData(QPDFObjGen const& og, Pipeline* pipeline) {
+    auto it = places_.find((uint64_t(og.getObj()) << 16) ^ uint64_t(og.getGen()));
+    if (it != places_.end()) {
+        QByteArray b = read(it->second.first, it->second.second);
+        if (b.size() != it->second.second)
+            qCWarning(lcPdf) << "spool read failed for object" << og.getObj();
+        pipeline->write(reinterpret_cast<const unsigned char*>(b.constData()),
+                        static_cast<size_t>(b.size()));
+    }
+    pipeline->finish();
+}
+
+// ---- engine ------------------------------------------------------------
+
+PdfEngine::PdfEngine() : d(std::make_unique<Impl>()) {}
+
+PdfEngine::~PdfEngine() {
+    d->page.reset();
+    d->doc.reset();
+    d->poppler_cache.clear();
+    d->files.clear();
+}
+
+FontEngine& PdfEngine::Impl::fonts() {
+    if (!font_engine) font_engine = std::make_unique<FontEngine>();
+    return *font_engine;
+}
+
+bool PdfEngine::Impl::need_page(const char* op) {
+    if (page) return true;
+    qCWarning(lcPdf) << op << ": no page is open";
+    return false;
+}
+
+void PdfEngine::Impl::put(const std::string& s) {
+    page->content.append(s.data(), static_cast<qsizetype>(s.size()));
+    page->drawn = true;
+}
+
+void PdfEngine::Impl::close_text() {
+    if (page && page->in_text) {
+        put("ET\n");
+        page->in_text = false;
+    }
+}
+
+void PdfEngine::Impl::set_ctm_op(const PdfMatrix& m) {
+    close_text();
+    put(fmt_matrix(m) + " cm\n");
+    page->gs.ctm = mat_mul(m, page->gs.ctm);
+}
+
+// Pages of one size share one indirect box array: a long run holds one
+// array instead of one per page.
+QPDFObjectHandle PdfEngine::Impl::shared_box(double l, double b, double r, double t) {
+    const std::string key = fmt_num(l) + " " + fmt_num(b) + " " + fmt_num(r) + " " + fmt_num(t);
+    auto it = doc->boxes.find(key);
+    if (it != doc->boxes.end()) return it->second;
+    if (doc->boxes.size() > 4096) doc->boxes.clear();
+    QPDFObjectHandle a = doc->qpdf->makeIndirectObject(pdf_rect(l, b, r, t));
+    doc->boxes.emplace(key, a);
+    return a;
+}
+
+void PdfEngine::Impl::discard_document(const char* why) {
+    if (!doc) return;
+    if (why) qCInfo(lcPdf) << "document discarded unwritten:" << why;
+    page.reset();
+    doc.reset();
+}
+
+QPDFObjectHandle PdfEngine::Impl::make_stream(const QByteArray& data, bool compress) {
+    // One name and one null serve every page stream of a long run.
+    static thread_local QPDFObjectHandle flate_name = QPDFObjectHandle::newName("/FlateDecode");
+    static thread_local QPDFObjectHandle null_obj = QPDFObjectHandle::newNull();
+    auto s = QPDFObjectHandle::newStream(doc->qpdf.get());
+    QByteArray enc = compress ? flate(data) : data;
+    QPDFObjectHandle filter = compress ? flate_name : null_obj;
+    if (!doc->spool->attach(s, enc, filter, null_obj)) {
+        // Spool trouble: keep the data in memory rather than lose it.
+        s.replaceStreamData(enc.toStdString(), filter, null_obj);
+    }
+    return s;
+}
+
+static const char* const kResKinds[] = {"/Font", "/XObject", "/ExtGState", "/ColorSpace",
+                                        "/Shading"};
+
+QPDFObjectHandle PdfEngine::Impl::page_resources(const OpenPage& p, QPDFObjectHandle existing) {
+    const std::map<std::string, QPDFObjectHandle>* maps[] = {&p.fonts, &p.xobjects, &p.extg,
+                                                             &p.spaces, &p.shadings};
+    if (existing.isDictionary()) {
+        // Merged into a private copy of the page's own resources.
+        QPDFObjectHandle res = existing.shallowCopy();
+        for (int i = 0; i < 5; ++i) {
+            if (maps[i]->empty()) continue;
+            QPDFObjectHandle sub = res.getKey(kResKinds[i]);
+            sub = sub.isDictionary() ? sub.shallowCopy() : QPDFObjectHandle::newDictionary();
+            for (auto& [name, obj] : *maps[i]) sub.replaceKey(name, obj);
+            res.replaceKey(kResKinds[i], sub);
+        }
+        return res;
+    }
+    std::string key;
+    for (int i = 0; i < 5; ++i) {
+        key += kResKinds[i];
+        for (auto& [name, obj] : *maps[i])
+            key += name + "=" + std::to_string(obj.getObjectID()) + ";";
+    }
+    auto it = doc->resources_cache.find(key);
+    if (it != doc->resources_cache.end()) return it->second;
+    auto res = QPDFObjectHandle::newDictionary();
+    for (int i = 0; i < 5; ++i) {
+        if (maps[i]->empty()) continue;
+        auto sub = QPDFObjectHandle::newDictionary();
+        for (auto& [name, obj] : *maps[i]) sub.replaceKey(name, obj);
+        res.replaceKey(kResKinds[i], sub);
+    }
+    res = doc->qpdf->makeIndirectObject(res);
+    doc->resources_cache.emplace(key, res);
+    return res;
+}
+
+bool PdfEngine::Impl::end_page() {
+    if (!page) return false;
+    close_text();
+    for (size_t i = 0; i < page->stack.size(); ++i) put("Q\n");
+    page->stack.clear();
+    page->path.clear();
+    PageInfo& info = doc->pages[static_cast<size_t>(page->index)];
+    QPDFObjectHandle dict = info.dict;
+    if (page->editing) {
+        if (!page->content.isEmpty()) {
+            QPDFObjectHandle old = dict.getKey("/Contents");
+            auto arr = QPDFObjectHandle::newArray();
+            arr.appendItem(make_stream("q\n", false));
+            if (old.isArray()) {
+                for (int i = 0; i < old.getArrayNItems(); ++i) arr.appendItem(old.getArrayItem(i));
+            } else if (old.isStream()) {
+                arr.appendItem(old);
+            }
+            arr.appendItem(make_stream("Q\n" + page->content));
+            dict.replaceKey("/Contents", arr);
+            QPDFObjectHandle res = dict.getKey("/Resources");
+            if (!res.isDictionary()) res = QPDFObjectHandle::newDictionary();
+            dict.replaceKey("/Resources", page_resources(*page, res));
+            info.modified = true;
+        }
+    } else {
+        if (!page->content.isEmpty()) dict.replaceKey("/Contents", make_stream(page->content));
+        dict.replaceKey("/Resources", page_resources(*page, QPDFObjectHandle()));
+    }
+    page.reset();
+    return true;
+}
+
+bool PdfEngine::CreateNewPDF(const QString& file) {
+    if (d->doc) d->discard_document("a new document was started");
+    if (!file.isEmpty()) {
+        QFileInfo dir(QFileInfo(file).absolutePath());
+        if (!dir.isDir() || !dir.isWritable()) {
+            qCWarning(lcPdf) << "CreateNewPDF: the folder of" << file
+                             << "is missing or not writable";
+            return false;
+        }
+    }
+    auto doc = std::make_unique<Document>();
+    doc->file = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
+    doc->spool = std::make_shared<Spool>();
+    if (!doc->spool->ok()) return false;
+    try {
+        doc->qpdf = std::make_unique<QPDF>();
+        doc->qpdf->emptyPDF();
+        doc->qpdf->setSuppressWarnings(true);
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "CreateNewPDF:" << e.what();
+        return false;
+    }
+    d->doc = std::move(doc);
+    return true;
+}
+
+bool PdfEngine::CloseFile() {
+    if (!d->doc) return false;
+    try {
+        d->end_page();
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "CloseFile: ending the page failed:" << e.what();
+    }
+    if (d->doc->file.isEmpty()) {
+        d->discard_document(nullptr);
+        return true;
+    }
+    Document& doc = *d->doc;
+    const QString target = doc.file;
+    QString tmp;
+    bool ok = false;
+    try {
+        if (doc.fonts && !doc.fonts->finish(*doc.qpdf))
+            qCWarning(lcPdf) << "CloseFile: a font could not be embedded";
+        QPDFObjectHandle root_pages = doc.qpdf->getRoot().getKey("/Pages");
+        auto kids = QPDFObjectHandle::newArray();
+        for (auto& p : doc.pages) kids.appendItem(p.dict);
+        root_pages.replaceKey("/Kids", kids);
+        root_pages.replaceKey("/Count",
+                              QPDFObjectHandle::newInteger(static_cast<long long>(doc.pages.size())));
+        {
+            QTemporaryFile t(QFileInfo(target).absolutePath() + "/." +
+                             QFileInfo(target).fileName() + ".XXXXXX");
+            t.setAutoRemove(false);
+            if (!t.open()) throw std::runtime_error("cannot create a temporary file beside the output");
+            tmp = t.fileName();
+        }
+        QPDFWriter w(*doc.qpdf, QFile::encodeName(tmp).constData());
+        w.setObjectStreamMode(qpdf_o_generate);
+        w.setCompressStreams(true);
+        w.setDeterministicID(true);
+        w.setMinimumPDFVersion("1.6");
+        w.write();
+        if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) != 0)
+            throw std::runtime_error("cannot rename the temporary file over the output");
+        ok = true;
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "CloseFile: writing" << target << "failed:" << e.what();
+        if (!tmp.isEmpty()) QFile::remove(tmp);
+    }
+    d->discard_document(nullptr);
+    return ok;
+}
+
+bool PdfEngine::FreePDF() {
+    d->discard_document(nullptr);
+    d->poppler_cache.clear();
+    for (auto& f : d->files) {
+        f.open = false;
+        f.qpdf.reset();
+        f.pages.clear();
+        f.page_carriers.clear();
+        f.form_carriers.clear();
+        f.form_contents.clear();
+    }
+    d->current_file = -1;
+    return true;
+}
+
+int64_t PdfEngine::Append() {
+    if (!d->doc) {
+        qCWarning(lcPdf) << "Append: no document";
+        return -1;
+    }
+    try {
+        d->end_page();
+        auto dict = QPDFObjectHandle::newDictionary();
+        dict.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+        dict.replaceKey("/Parent", d->doc->qpdf->getRoot().getKey("/Pages"));
+        dict.replaceKey("/MediaBox", d->shared_box(0, 0, 595.276, 841.89));
+        PageInfo info;
+        info.dict = d->doc->qpdf->makeIndirectObject(dict);
+        d->doc->pages.push_back(info);
+        d->page = std::make_unique<OpenPage>();
+        d->page->index = static_cast<int64_t>(d->doc->pages.size()) - 1;
+        ++d->page_serial;
+        return static_cast<int64_t>(d->doc->pages.size());
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "Append:" << e.what();
+        return -1;
+    }
+}
+
+bool PdfEngine::EndPage() {
+    if (!d->page) return false;
+    try {
+        return d->end_page();
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "EndPage:" << e.what();
+        d->page.reset();
+        return false;
+    }
+}
+
+static std::optional<PdfRect> rect_of(QPDFObjectHandle a) {
+    if (!a.isArray() || a.getArrayNItems() != 4) return std::nullopt;
+    double v[4];
+    for (int i = 0; i < 4; ++i) {
+        QPDFObjectHandle it = a.getArrayItem(i);
+        if (!it.isNumber()) return std::nullopt;
+        v[i] = it.getNumericValue();
+        if (!std::isfinite(v[i])) return std::nullopt;
+    }
+    PdfRect r{std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]),
+              std::max(v[1], v[3])};
+    return r;
+}
+
+std::optional<PdfRect> box_of_page(QPDFObjectHandle page, const char* key, bool inherit) {
+    QPDFObjectHandle node = page;
+    for (int depth = 0; depth < 64 && node.isDictionary(); ++depth) {
+        if (node.hasKey(key)) return rect_of(node.getKey(key));
+        if (!inherit) break;
+        node = node.getKey("/Parent");
+    }
+    return std::nullopt;
+}
+
+int64_t rotate_of_page(QPDFObjectHandle page) {
+    QPDFObjectHandle node = page;
+    for (int depth = 0; depth < 64 && node.isDictionary(); ++depth) {
+        if (node.hasKey("/Rotate")) {
+            QPDFObjectHandle r = node.getKey("/Rotate");
+            return r.isNumber() ? static_cast<int64_t>(std::llround(r.getNumericValue())) : 0;
+        }
+        node = node.getKey("/Parent");
+    }
+    return 0;
+}
+
+std::optional<PdfRect> visible_box(QPDFObjectHandle page) {
+    auto crop = box_of_page(page, "/CropBox", true);
+    auto media = box_of_page(page, "/MediaBox", true);
+    if (crop && crop->Right - crop->Left >= 1) {
+        if (media) {  // the visible part is the crop box inside the media box
+            PdfRect r{std::max(crop->Left, media->Left), std::max(crop->Bottom, media->Bottom),
+                      std::min(crop->Right, media->Right), std::min(crop->Top, media->Top)};
+            if (r.Right > r.Left && r.Top > r.Bottom) return r;
+        }
+        return crop;
+    }
+    return media;
+}
+
+bool PdfEngine::EditPage(int64_t n) {
+    if (!d->doc) return false;
+    try {
+        d->end_page();
+        if (n < 1 || n > static_cast<int64_t>(d->doc->pages.size())) {
+            qCWarning(lcPdf) << "EditPage: no page" << n;
+            return false;
+        }
+        QPDFObjectHandle dict = d->doc->pages[static_cast<size_t>(n - 1)].dict;
+        d->page = std::make_unique<OpenPage>();
+        d->page->index = n - 1;
+        d->page->editing = true;
+        ++d->page_serial;
+        if (auto m = box_of_page(dict, "/MediaBox", true)) {
+            d->page->width = m->Right - m->Left;
+            d->page->height = m->Top - m->Bottom;
+        }
+        if (auto v = visible_box(dict))
+            d->last_named_size = std::make_pair(v->Right - v->Left, v->Top - v->Bottom);
+        return true;
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "EditPage:" << e.what();
+        d->page.reset();
+        return false;
+    }
+}
+
+int64_t PdfEngine::DeletePage(int64_t n) {
+    if (!d->doc) return -1;
+    if (n < 1 || n > static_cast<int64_t>(d->doc->pages.size())) {
+        qCInfo(lcPdf) << "DeletePage: no page" << n;
+        return -1;
+    }
+    if (d->page) {
+        if (d->page->index == n - 1) {
+            d->page.reset();  // its drawing goes with it
+        } else {
+            d->end_page();
+        }
+    }
+    d->doc->pages.erase(d->doc->pages.begin() + (n - 1));
+    return static_cast<int64_t>(d->doc->pages.size());
+}
+
+int64_t PdfEngine::GetPageCount() {
+    return d->doc ? static_cast<int64_t>(d->doc->pages.size()) : 0;
+}
+
+static bool set_media(PdfEngine::Impl& d, double w, double h) {
+    QPDFObjectHandle dict = d.doc->pages[static_cast<size_t>(d.page->index)].dict;
+    double l = 0, b = 0;
+    if (auto m = box_of_page(dict, "/MediaBox", true)) {
+        l = m->Left;
+        b = m->Bottom;
+    }
+    dict.replaceKey("/MediaBox", d.shared_box(l, b, l + w, b + h));
+    d.page->width = w;
+    d.page->height = h;
+    return true;
+}
+
+bool PdfEngine::SetPageWidth(double value) {
+    if (!d->need_page("SetPageWidth")) return false;
+    if (!std::isfinite(value) || value <= 0) {
+        qCWarning(lcPdf) << "SetPageWidth: refused" << value;
+        return false;
+    }
+    return set_media(*d, value, d->page->height);
+}
+
+bool PdfEngine::SetPageHeight(double value) {
+    if (!d->need_page("SetPageHeight")) return false;
+    if (!std::isfinite(value) || value <= 0) {
+        qCWarning(lcPdf) << "SetPageHeight: refused" << value;
+        return false;
+    }
+    return set_media(*d, d->page->width, value);
+}
+
+double PdfEngine::GetPageWidth() {
+    if (d->page) return d->page->width;
+    return d->last_named_size ? d->last_named_size->first : 0;
+}
+
+double PdfEngine::GetPageHeight() {
+    if (d->page) return d->page->height;
+    return d->last_named_size ? d->last_named_size->second : 0;
+}
+
+bool PdfEngine::SetBBox(int box, double left, double bottom, double right, double top) {
+    if (!d->need_page("SetBBox")) return false;
+    static const char* const keys[] = {"/ArtBox", "/BleedBox", "/CropBox", "/TrimBox",
+                                       "/MediaBox"};
+    if (box < 0 || box > 4 || !finite_all({left, bottom, right, top})) {
+        qCWarning(lcPdf) << "SetBBox: refused box" << box;
+        return false;
+    }
+    PdfRect r{std::min(left, right), std::min(bottom, top), std::max(left, right),
+              std::max(bottom, top)};
+    QPDFObjectHandle dict = d->doc->pages[static_cast<size_t>(d->page->index)].dict;
+    dict.replaceKey(keys[box], d->shared_box(r.Left, r.Bottom, r.Right, r.Top));
+    if (box == 4) {
+        d->page->width = r.Right - r.Left;
+        d->page->height = r.Top - r.Bottom;
+    }
+    return true;
+}
+
+// ---- settings ------------------------------------------------------------
+
+bool PdfEngine::SetImportFlags(uint32_t flags) { d->import_flags = flags; return true; }
+bool PdfEngine::SetImportFlags2(uint32_t flags) { d->import_flags2 = flags; return true; }
+bool PdfEngine::SetUseGlobalImpFiles(bool value) { d->global_imp_files = value; return true; }
+bool PdfEngine::SetGStateFlags(int64_t flags, bool value) {
+    if (value) d->gstate_flags |= flags; else d->gstate_flags &= ~flags;
+    return true;
+}
+bool PdfEngine::SetUseTransparency(bool value) { d->use_transparency = value; return true; }
+bool PdfEngine::SetSaveNewImageFormat(bool value) { d->save_new_image_format = value; return true; }
+bool PdfEngine::SetJPEGQuality(int value) { d->jpeg_quality = value; return true; }
+
+uint32_t PdfEngine::GetImportFlags() const { return d->import_flags; }
+uint32_t PdfEngine::GetImportFlags2() const { return d->import_flags2; }
+bool PdfEngine::GetUseGlobalImpFiles() const { return d->global_imp_files; }
+int64_t PdfEngine::GetGStateFlags() const { return d->gstate_flags; }
+bool PdfEngine::GetUseTransparency() const { return d->use_transparency; }
+bool PdfEngine::GetSaveNewImageFormat() const { return d->save_new_image_format; }
+int PdfEngine::GetJPEGQuality() const { return d->jpeg_quality; }
+double PdfEngine::GetLineWidth() const { return d->page ? d->page->gs.line_width : 1; }
+int PdfEngine::GetTextDrawMode() const { return d->page ? d->page->gs.text_mode : 0; }
+double PdfEngine::GetFontSize() const { return d->font_size; }
+bool PdfEngine::GetFontEmbed() const { return d->font_embed; }
+int64_t PdfEngine::GetFontCodePage() const { return d->font_code_page; }
+bool PdfEngine::GetTemplateFlag(int64_t t) const {
+    return t >= 0 && t < static_cast<int64_t>(d->templates.size()) &&
+           d->templates[static_cast<size_t>(t)].flag;
+}
+int PdfEngine::GetExtractTextFlags() const { return d->extract_flags; }
+QString PdfEngine::GetOutputFile() const { return d->doc ? d->doc->file : QString(); }
+bool PdfEngine::HasDocument() const { return d->doc != nullptr; }
+bool PdfEngine::HasOpenPage() const { return d->page != nullptr; }
+
+uint32_t PdfEngine::CMYK(int c, int m, int y, int k) {
+    auto cl = [](int v) { return uint32_t(std::clamp(v, 0, 255)); };
+    return cl(c) << 24 | cl(m) << 16 | cl(y) << 8 | cl(k);
+}
+
+}  // namespace pdf

@@ -1,0 +1,276 @@
+#pragma once
+
+// Private state of pdf::PdfEngine, shared by its source files.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QString>
+#include <QTemporaryFile>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include "platform/pdf/font_engine.h"
+#include "platform/pdf/pdf_engine.h"
+
+namespace Poppler {
+class Document;
+}
+
+namespace pdf {
+
+Q_DECLARE_LOGGING_CATEGORY(lcPdf)
+
+// ---- numbers and matrices ----------------------------------------------
+
+// At most `decimals` decimals, no exponent, never "-0".
+std::string fmt_num(double v, int decimals = 4);
+inline bool finite_all(std::initializer_list<double> vs) {
+    for (double v : vs)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+// PDF row-vector order: mul(A, B) applies A first, then B.
+PdfMatrix mat_mul(const PdfMatrix& a, const PdfMatrix& b);
+std::optional<PdfMatrix> mat_inverse(const PdfMatrix& m);
+inline void mat_apply(const PdfMatrix& m, double u, double v, double& x, double& y) {
+    x = m.a * u + m.c * v + m.x;
+    y = m.b * u + m.d * v + m.y;
+}
+std::string fmt_matrix(const PdfMatrix& m);  // "a b c d x y"
+
+// ---- page dictionaries ---------------------------------------------------
+
+std::optional<PdfRect> box_of_page(QPDFObjectHandle page, const char* key, bool inherit);
+int64_t rotate_of_page(QPDFObjectHandle page);
+// The crop box (inside the media box) when >= 1 pt wide, else the media box.
+std::optional<PdfRect> visible_box(QPDFObjectHandle page);
+
+// ---- the spool -----------------------------------------------------------
+
+// A document's temporary file of stream data. Streams read their bytes back
+// through a qpdf stream data provider at writing time.
+class Spool : public QPDFObjectHandle::StreamDataProvider,
+              public std::enable_shared_from_this<Spool> {
+public:
+    Spool();
+    ~Spool() override;
+    bool ok() const { return ok_; }
+    // Appends the bytes and returns their place.
+    bool append(const QByteArray& bytes, int64_t& offset);
+    // Replaces the stream's data with these bytes (already encoded by filter).
+    bool attach(QPDFObjectHandle stream, const QByteArray& encoded, QPDFObjectHandle filter,
+                QPDFObjectHandle decode_parms);
+    void provideStreamData(QPDFObjGen const& og, Pipeline* pipeline) override;
+    QByteArray read(int64_t offset, int64_t length);
+
+private:
+    QTemporaryFile file_;
+    bool ok_ = false;
+    int64_t end_ = 0;
+    std::unordered_map<uint64_t, std::pair<int64_t, int64_t>> places_;
+};
+
+QByteArray flate(const QByteArray& data);
+QPDFObjectHandle pdf_num(double v);
+QPDFObjectHandle pdf_rect(double l, double b, double r, double t);
+std::string pdf_name_escape(const QString& name);  // "/Name" with #xx escapes
+
+// ---- graphics state ------------------------------------------------------
+
+struct ColorSide {
+    int64_t space = -1;            // -1 DeviceCMYK, else a spot handle
+    std::array<double, 4> cmyk{0, 0, 0, 1};
+    std::vector<double> comps;     // components in the spot space
+};
+
+struct GState {
+    PdfMatrix ctm;                 // user space -> page space
+    ColorSide fill, stroke;
+    int64_t ext_space = -1;        // SetExtColorSpace selection
+    int64_t colorspace_number = 1;
+    double line_width = 1;
+    int text_mode = 0;
+    int64_t ext_gstate = -1;
+};
+
+struct PathSeg {
+    char op;                       // 'm' 'l' 'c' 'h' 'r'(re as 4 points via m/l)
+    double p[6];                   // page coordinates
+};
+
+// ---- import files and templates -----------------------------------------
+
+struct ImportFile {
+    QString path;                  // canonical path
+    qint64 size = 0;
+    QDateTime mtime;
+    bool open = false;             // open for the caller
+    std::unique_ptr<QPDF> qpdf;    // parsed (may be evicted and reopened)
+    uint64_t last_use = 0;
+    int64_t last_template_page = 0;
+    std::vector<QPDFObjectHandle> pages;
+    // Per source page: carrier objects made in the source for copying.
+    std::map<int64_t, QPDFObjectHandle> page_carriers, form_carriers;
+    std::map<int64_t, QByteArray> form_contents;
+    uint64_t generation = 0;       // bumped at each reparse
+};
+
+struct Template {
+    int64_t file = -1;
+    int64_t page = 0;              // 1-based
+    PdfRect box;
+    int rotation = 0;
+    bool flag = false;
+    int64_t base = -1;             // the template this one was rotated from
+};
+
+// ---- the document ------------------------------------------------------
+
+struct PageInfo {
+    QPDFObjectHandle dict;
+    int64_t src_file = -1;         // unmodified import: source file and page
+    int64_t src_page = 0;
+    bool modified = false;
+};
+
+struct ColorSpaceDef {
+    std::string key;
+    QPDFObjectHandle obj;          // the array, indirect
+    int ncomps = 1;
+};
+
+struct ShadingDef {
+    int64_t resource = -1;         // index into shading resources
+    PdfMatrix ctm;                 // system at creation
+    int64_t page_serial = 0;
+};
+
+struct Document {
+    QString file;                  // "" = in memory
+    std::unique_ptr<QPDF> qpdf;
+    std::shared_ptr<Spool> spool;
+    std::unique_ptr<FontEmbedder> fonts;
+    std::vector<PageInfo> pages;
+    std::vector<ColorSpaceDef> spaces;
+    std::vector<std::pair<PdfExtGState, QPDFObjectHandle>> gstates;
+    std::vector<std::pair<std::string, QPDFObjectHandle>> shading_res;
+    std::vector<ShadingDef> shadings;
+    std::map<std::string, QPDFObjectHandle> resources_cache;
+    std::map<std::pair<int64_t, int64_t>, QPDFObjectHandle> imported_pages;   // (file, page)
+    std::map<std::pair<int64_t, int64_t>, QPDFObjectHandle> forms;            // (file, page)
+    std::map<std::string, std::pair<int64_t, QPDFObjectHandle>> images;       // identity -> (n, xobj)
+    std::set<uint64_t> spooled;    // copied streams already in the spool
+    std::map<std::string, QPDFObjectHandle> boxes;  // shared box arrays of drawn pages
+};
+
+struct OpenPage {
+    int64_t index = -1;            // 0-based page index
+    QByteArray content;
+    GState gs;
+    std::vector<GState> stack;
+    std::vector<PathSeg> path;
+    bool have_point = false;
+    double cur_x = 0, cur_y = 0;   // current point, page coordinates
+    double start_x = 0, start_y = 0;
+    bool in_text = false;
+    bool text_font_written = false;
+    int written_text_mode = -1;
+    int64_t written_face = -1;
+    double written_size = 0;
+    bool drawn = false;
+    bool editing = false;          // opened by EditPage
+    // resources used: name -> object
+    std::map<std::string, QPDFObjectHandle> fonts, xobjects, extg, spaces, shadings;
+    double width = 595.276, height = 841.89;
+};
+
+struct PdfEngine::Impl {
+    // settings
+    uint32_t import_flags = 0, import_flags2 = 0;
+    bool global_imp_files = false, use_transparency = true, save_new_image_format = false;
+    int64_t gstate_flags = 0;
+    int jpeg_quality = 0;
+    int extract_flags = 0;
+
+    // fonts (engine state, survives documents)
+    std::unique_ptr<FontEngine> font_engine;
+    FontEngine& fonts();
+    int64_t face = -1;
+    int64_t colorspace_no_page = 1;
+    QString font_family;
+    int64_t font_style = 0;
+    double font_size = 0;
+    bool font_embed = true;
+    int64_t font_code_page = 39;
+
+    // import files
+    std::vector<ImportFile> files;
+    int64_t current_file = -1;
+    uint64_t use_counter = 0;
+    std::vector<Template> templates;
+
+    std::unique_ptr<Document> doc;
+    std::unique_ptr<OpenPage> page;
+    int64_t page_serial = 0;
+
+    // the page most recently named, for GetPageWidth with no page open
+    std::optional<std::pair<double, double>> last_named_size;
+
+    // rendering
+    std::map<std::pair<int64_t, uint64_t>, std::shared_ptr<Poppler::Document>> poppler_cache;
+
+    // ---- helpers (pdf_engine.cpp) ----
+    void discard_document(const char* why);
+    bool end_page();
+    void finish_page_content();
+    QPDFObjectHandle make_stream(const QByteArray& data, bool compress = true);
+    QPDFObjectHandle page_resources(const OpenPage& p, QPDFObjectHandle existing);
+    bool need_page(const char* op);
+    void put(const std::string& s);
+    void close_text();
+    void set_ctm_op(const PdfMatrix& m);
+    QPDFObjectHandle shared_box(double l, double b, double r, double t);
+
+    // ---- import (pdf_import.cpp) ----
+    QPDF* parsed(int64_t h);
+    ImportFile* current();
+    int64_t open_file(const QString& file);
+    QPDFObjectHandle source_page(int64_t h, int64_t p);
+    void spool_copied(QPDFObjectHandle o);
+    QPDFObjectHandle copy_page(int64_t h, int64_t p);
+    QPDFObjectHandle form_for(int64_t h, int64_t p, const PdfRect& box);
+
+    // ---- drawing (pdf_draw.cpp) ----
+    void path_add(char op, std::initializer_list<double> pts);
+    bool paint(const char* op, bool keep_for_clip);
+    void write_path();
+    void add_ellipse_arc(double cx, double cy, double rx, double ry, double start, double sweep,
+                         bool move_first);
+    std::string color_ops(const ColorSide& c, bool stroke);
+    std::string space_name(int64_t h);
+
+    // ---- text ----
+    std::string font_name(int64_t face);
+    bool write_run(double x, double y, int64_t face, double size, const ShapedText& run,
+                   double char_spacing, double word_spacing, const std::vector<bool>* is_space);
+    void decoration(double x, double y, double width, int64_t face, double size, int64_t style);
+
+    // ---- rendering ----
+    std::shared_ptr<Poppler::Document> poppler_for_page(int64_t page, int& page_in_doc);
+};
+
+}  // namespace pdf

@@ -1,0 +1,576 @@
+// Import files, page import, boxes and templates.
+
+#include <QFileInfo>
+#include <algorithm>
+
+#include <qpdf/Constants.h>
+#include <qpdf/Pl_Buffer.hh>
+#include <qpdf/QPDFAnnotationObjectHelper.hh>
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include "platform/pdf/pdf_engine_impl.h"
+
+namespace pdf {
+
+namespace {
+constexpr size_t kMaxParsed = 32;
+
+bool parse_into(ImportFile& f) {
+    auto q = std::make_unique<QPDF>();
+    try {
+        q->setSuppressWarnings(true);
+        q->processFile(QFile::encodeName(f.path).constData());
+        std::vector<QPDFObjectHandle> pages = q->getAllPages();
+        f.pages = std::move(pages);
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "cannot read" << f.path << ":" << e.what();
+        f.pages.clear();
+        return false;
+    }
+    f.qpdf = std::move(q);
+    f.page_carriers.clear();
+    f.form_carriers.clear();
+    f.form_contents.clear();
+    ++f.generation;
+    return true;
+}
+
+int normalise_rotation(int64_t r) {
+    if (r % 90 != 0) return 0;
+    return static_cast<int>(((r % 360) + 360) % 360);
+}
+}  // namespace
+
+QPDF* PdfEngine::Impl::parsed(int64_t h) {
+    if (h < 0 || h >= static_cast<int64_t>(files.size())) return nullptr;
+    ImportFile& f = files[static_cast<size_t>(h)];
+    f.last_use = ++use_counter;
+    if (f.qpdf) return f.qpdf.get();
+    // Keep at most kMaxParsed files parsed: drop the least recently used.
+    size_t count = 0;
+    for (auto& o : files) count += o.qpdf ? 1 : 0;
+    while (count >= kMaxParsed) {
+        ImportFile* lru = nullptr;
+        for (auto& o : files)
+            if (o.qpdf && &o != &f && (!lru || o.last_use < lru->last_use)) lru = &o;
+        if (!lru) break;
+        lru->qpdf.reset();
+        lru->pages.clear();
+        lru->page_carriers.clear();
+        lru->form_carriers.clear();
+        lru->form_contents.clear();
+        --count;
+    }
+    return parse_into(f) ? f.qpdf.get() : nullptr;
+}
+
+ImportFile* PdfEngine::Impl::current() {
+    if (current_file < 0 || current_file >= static_cast<int64_t>(files.size())) return nullptr;
+    ImportFile& f = files[static_cast<size_t>(current_file)];
+    return f.open ? &f : nullptr;
+}
+
+QPDFObjectHandle PdfEngine::Impl::source_page(int64_t h, int64_t p) {
+    if (!parsed(h)) return QPDFObjectHandle();
+    ImportFile& f = files[static_cast<size_t>(h)];
+    if (p < 1 || p > static_cast<int64_t>(f.pages.size())) return QPDFObjectHandle();
+    return f.pages[static_cast<size_t>(p - 1)];
+}
+
+int64_t PdfEngine::OpenImportFile(const QString& file, int pwdType, const QString& pwd) {
+    QFileInfo fi(file);
+    if (file.isEmpty() || !fi.isFile()) {
+        qCWarning(lcPdf) << "OpenImportFile: no such file" << file;
+        return -1;
+    }
+    const QString canon = fi.canonicalFilePath();
+    for (size_t i = 0; i < d->files.size(); ++i) {
+        ImportFile& f = d->files[i];
+        if (f.path == canon && f.size == fi.size() && f.mtime == fi.lastModified()) {
+            if (!f.open && !d->parsed(static_cast<int64_t>(i))) return -1;
+            f.open = true;
+            d->current_file = static_cast<int64_t>(i);
+            return static_cast<int64_t>(i);
+        }
+    }
+    ImportFile f;
+    f.path = canon;
+    f.size = fi.size();
+    f.mtime = fi.lastModified();
+    f.open = true;
+    d->files.push_back(std::move(f));
+    const int64_t h = static_cast<int64_t>(d->files.size()) - 1;
+    if (!d->parsed(h)) {
+        d->files.back().open = false;
+        // The handle stays reserved but unusable; the identity may be retried later.
+        d->files.back().path += QStringLiteral("\n(unreadable)");
+        return -1;
+    }
+    d->current_file = h;
+    return h;
+}
+
+bool PdfEngine::ReOpenImportFile(int64_t h) {
+    if (h < 0 || h >= static_cast<int64_t>(d->files.size())) {
+        qCWarning(lcPdf) << "ReOpenImportFile: unknown handle" << h;
+        return false;
+    }
+    ImportFile& f = d->files[static_cast<size_t>(h)];
+    if (!f.open && !d->parsed(h)) return false;
+    f.open = true;
+    d->current_file = h;
+    return true;
+}
+
+static void close_file(PdfEngine::Impl& d, int64_t h) {
+    ImportFile& f = d.files[static_cast<size_t>(h)];
+    f.open = false;
+    f.qpdf.reset();
+    f.pages.clear();
+    f.page_carriers.clear();
+    f.form_carriers.clear();
+    f.form_contents.clear();
+    for (auto it = d.poppler_cache.begin(); it != d.poppler_cache.end();)
+        it = it->first.first == h ? d.poppler_cache.erase(it) : std::next(it);
+    if (d.current_file == h) d.current_file = -1;
+}
+
+bool PdfEngine::CloseImportFile() {
+    if (!d->current()) {
+        d->current_file = -1;
+        return false;
+    }
+    close_file(*d, d->current_file);
+    return true;
+}
+
+bool PdfEngine::CloseImportFileEx(int64_t h) {
+    if (h < 0 || h >= static_cast<int64_t>(d->files.size())) return false;
+    close_file(*d, h);
+    return true;
+}
+
+int64_t PdfEngine::GetInPageCount() {
+    ImportFile* f = d->current();
+    if (!f || !d->parsed(d->current_file)) return 0;
+    return static_cast<int64_t>(f->pages.size());
+}
+
+// ---- copying -------------------------------------------------------------
+
+static uint64_t og_key(const QPDFObjGen& og) {
+    return (uint64_t(uint32_t(og.getObj())) << 16) ^ uint64_t(og.getGen());
+}
+
+void PdfEngine::Impl::spool_copied(QPDFObjectHandle root) {
+    std::vector<QPDFObjectHandle> todo{root};
+    size_t guard = 0;
+    while (!todo.empty() && ++guard < 50'000'000) {
+        QPDFObjectHandle o = todo.back();
+        todo.pop_back();
+        if (o.isIndirect()) {
+            if (!doc->spooled.insert(og_key(o.getObjGen())).second) continue;
+        }
+        if (o.isStream()) {
+            QPDFObjectHandle dict = o.getDict();
+            try {
+                std::shared_ptr<Buffer> raw = o.getRawStreamData();
+                QByteArray bytes(reinterpret_cast<const char*>(raw->getBuffer()),
+                                 static_cast<qsizetype>(raw->getSize()));
+                doc->spool->attach(o, bytes, dict.getKey("/Filter"), dict.getKey("/DecodeParms"));
+            } catch (std::exception& e) {
+                qCWarning(lcPdf) << "a stream of an imported page could not be read:" << e.what();
+                o.replaceStreamData(std::string(), QPDFObjectHandle::newNull(),
+                                    QPDFObjectHandle::newNull());
+            }
+            todo.push_back(dict);
+        } else if (o.isArray()) {
+            for (int i = 0; i < o.getArrayNItems(); ++i) todo.push_back(o.getArrayItem(i));
+        } else if (o.isDictionary()) {
+            for (auto& k : o.getKeys()) todo.push_back(o.getKey(k));
+        }
+    }
+}
+
+// A copy of an annotation without its links back to the source page tree.
+static QPDFObjectHandle annot_carrier(QPDF& src, QPDFObjectHandle a) {
+    QPDFObjectHandle c = a.shallowCopy();
+    for (const char* k : {"/P", "/Parent", "/Popup", "/IRT", "/StructParent"}) c.removeKey(k);
+    return src.makeIndirectObject(c);
+}
+
+static bool keep_annotation(QPDFObjectHandle a) {
+    if (!a.isDictionary()) return false;
+    QPDFObjectHandle st = a.getKey("/Subtype");
+    if (st.isName() && st.getName() == "/Popup") return false;
+    if (st.isName() && st.getName() == "/Link") {
+        if (a.hasKey("/Dest")) return false;  // a destination inside the source
+        QPDFObjectHandle act = a.getKey("/A");
+        if (act.isDictionary()) {
+            QPDFObjectHandle s = act.getKey("/S");
+            if (s.isName() && s.getName() == "/GoTo") return false;
+        }
+    }
+    return true;
+}
+
+QPDFObjectHandle PdfEngine::Impl::copy_page(int64_t h, int64_t p) {
+    auto key = std::make_pair(h, p);
+    auto it = doc->imported_pages.find(key);
+    if (it != doc->imported_pages.end()) return it->second;
+    QPDFObjectHandle sp = source_page(h, p);
+    if (!sp.isDictionary()) return QPDFObjectHandle();
+    ImportFile& f = files[static_cast<size_t>(h)];
+    QPDF& src = *f.qpdf;
+    QPDFObjectHandle carrier;
+    auto cit = f.page_carriers.find(p);
+    if (cit != f.page_carriers.end()) {
+        carrier = cit->second;
+    } else {
+        QPDFObjectHandle c = QPDFObjectHandle::newDictionary();
+        for (auto& k : sp.getKeys()) {
+            if (k == "/Parent" || k == "/Annots" || k == "/B" || k == "/StructParents") continue;
+            c.replaceKey(k, sp.getKey(k));
+        }
+        QPDFPageObjectHelper ph(sp);
+        for (const char* k : {"/MediaBox", "/CropBox", "/Resources", "/Rotate"}) {
+            if (!c.hasKey(k)) {
+                QPDFObjectHandle v = ph.getAttribute(k, false);
+                if (!v.isNull()) c.replaceKey(k, v);
+            }
+        }
+        if (!c.hasKey("/MediaBox")) c.replaceKey("/MediaBox", pdf_rect(0, 0, 612, 792));
+        if (!c.hasKey("/Resources")) c.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
+        QPDFObjectHandle annots = sp.getKey("/Annots");
+        if (annots.isArray()) {
+            auto kept = QPDFObjectHandle::newArray();
+            for (int i = 0; i < annots.getArrayNItems(); ++i) {
+                QPDFObjectHandle a = annots.getArrayItem(i);
+                if (keep_annotation(a)) kept.appendItem(annot_carrier(src, a));
+            }
+            if (kept.getArrayNItems() > 0) c.replaceKey("/Annots", kept);
+        }
+        carrier = src.makeIndirectObject(c);
+        f.page_carriers[p] = carrier;
+    }
+    QPDFObjectHandle copied = doc->qpdf->copyForeignObject(carrier);
+    spool_copied(copied);
+    doc->imported_pages.emplace(key, copied);
+    return copied;
+}
+
+static int64_t append_imported(PdfEngine::Impl& d, int64_t h, int64_t p) {
+    QPDFObjectHandle copied = d.copy_page(h, p);
+    if (!copied.isDictionary()) return -1;
+    QPDFObjectHandle dict = copied.shallowCopy();
+    dict.replaceKey("/Parent", d.doc->qpdf->getRoot().getKey("/Pages"));
+    QPDFObjectHandle page = d.doc->qpdf->makeIndirectObject(dict);
+    QPDFObjectHandle annots = dict.getKey("/Annots");
+    if (annots.isArray()) {
+        // Every page owns its own annotation dictionaries.
+        auto own = QPDFObjectHandle::newArray();
+        for (int i = 0; i < annots.getArrayNItems(); ++i) {
+            QPDFObjectHandle a = annots.getArrayItem(i).shallowCopy();
+            a.replaceKey("/P", page);
+            own.appendItem(d.doc->qpdf->makeIndirectObject(a));
+        }
+        page.replaceKey("/Annots", own);
+    }
+    PageInfo info;
+    info.dict = page;
+    info.src_file = h;
+    info.src_page = p;
+    d.doc->pages.push_back(info);
+    return static_cast<int64_t>(d.doc->pages.size());
+}
+
+int64_t PdfEngine::ImportPDFPage(int64_t p, double sx, double sy) {
+    if (!d->doc) {
+        qCWarning(lcPdf) << "ImportPDFPage: no document";
+        return -1;
+    }
+    try {
+        d->end_page();
+        if (sx != 1 || sy != 1) {
+            qCWarning(lcPdf) << "ImportPDFPage: scaled imports are refused" << sx << sy;
+            return -1;
+        }
+        ImportFile* f = d->current();
+        if (!f || !d->parsed(d->current_file)) {
+            qCWarning(lcPdf) << "ImportPDFPage: no import file";
+            return -1;
+        }
+        if (p < 1 || p > static_cast<int64_t>(f->pages.size())) {
+            qCInfo(lcPdf) << "ImportPDFPage: no page" << p;
+            return -1;
+        }
+        return append_imported(*d, d->current_file, p);
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "ImportPDFPage:" << e.what();
+        return -1;
+    }
+}
+
+int64_t PdfEngine::ImportPDFFile(int64_t dest, double sx, double sy) {
+    if (!d->doc) {
+        qCWarning(lcPdf) << "ImportPDFFile: no document";
+        return -1;
+    }
+    try {
+        d->end_page();
+        if (sx != 1 || sy != 1) {
+            qCWarning(lcPdf) << "ImportPDFFile: scaled imports are refused" << sx << sy;
+            return -1;
+        }
+        ImportFile* f = d->current();
+        if (!f || !d->parsed(d->current_file)) {
+            qCWarning(lcPdf) << "ImportPDFFile: no import file";
+            return -1;
+        }
+        if (dest != static_cast<int64_t>(d->doc->pages.size()) + 1)
+            qCInfo(lcPdf) << "ImportPDFFile: destination" << dest << "taken as the end";
+        const int64_t n = static_cast<int64_t>(f->pages.size());
+        int64_t added = 0;
+        for (int64_t p = 1; p <= n; ++p)
+            if (append_imported(*d, d->current_file, p) > 0) ++added;
+        return added;
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "ImportPDFFile:" << e.what();
+        return -1;
+    }
+}
+
+// ---- boxes -------------------------------------------------------------
+
+static QPDFObjectHandle named_import_page(PdfEngine::Impl& d, int64_t& p) {
+    ImportFile* f = d.current();
+    if (!f) return QPDFObjectHandle();
+    if (p == 0) p = f->last_template_page;
+    return d.source_page(d.current_file, p);
+}
+
+std::optional<PdfRect> PdfEngine::GetInBBox(int64_t p, int box) {
+    static const char* const keys[] = {"/ArtBox", "/BleedBox", "/CropBox", "/TrimBox",
+                                       "/MediaBox"};
+    if (box < 0 || box > 4) return std::nullopt;
+    try {
+        QPDFObjectHandle page = named_import_page(*d, p);
+        if (!page.isDictionary()) return std::nullopt;
+        if (auto v = visible_box(page))
+            d->last_named_size = std::make_pair(v->Right - v->Left, v->Top - v->Bottom);
+        return box_of_page(page, keys[box], box == 2 || box == 4);
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "GetInBBox:" << e.what();
+        return std::nullopt;
+    }
+}
+
+int64_t PdfEngine::GetInOrientation(int64_t p) {
+    try {
+        QPDFObjectHandle page = named_import_page(*d, p);
+        if (!page.isDictionary()) return 0;
+        if (auto v = visible_box(page))
+            d->last_named_size = std::make_pair(v->Right - v->Left, v->Top - v->Bottom);
+        return rotate_of_page(page);
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "GetInOrientation:" << e.what();
+        return 0;
+    }
+}
+
+// ---- templates -----------------------------------------------------------
+
+int64_t PdfEngine::ImportPage(int64_t p) {
+    ImportFile* f = d->current();
+    if (!f) {
+        qCWarning(lcPdf) << "ImportPage: no import file";
+        return -1;
+    }
+    try {
+        QPDFObjectHandle page = d->source_page(d->current_file, p);
+        if (!page.isDictionary()) {
+            qCWarning(lcPdf) << "ImportPage: no page" << p;
+            return -1;
+        }
+        f->last_template_page = p;
+        for (size_t i = 0; i < d->templates.size(); ++i) {
+            const Template& t = d->templates[i];
+            if (t.file == d->current_file && t.page == p && t.base < 0)
+                return static_cast<int64_t>(i);
+        }
+        Template t;
+        t.file = d->current_file;
+        t.page = p;
+        auto crop = box_of_page(page, "/CropBox", true);
+        auto media = box_of_page(page, "/MediaBox", true);
+        if (crop && crop->Right - crop->Left >= 1) t.box = *crop;
+        else if (media) t.box = *media;
+        else t.box = PdfRect{0, 0, 612, 792};
+        t.rotation = normalise_rotation(rotate_of_page(page));
+        d->templates.push_back(t);
+        return static_cast<int64_t>(d->templates.size()) - 1;
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "ImportPage:" << e.what();
+        return -1;
+    }
+}
+
+int64_t PdfEngine::RotateTemplate(int64_t t, int64_t angle, bool flag) {
+    if (t < 0 || t >= static_cast<int64_t>(d->templates.size())) {
+        qCWarning(lcPdf) << "RotateTemplate: unknown template" << t;
+        return -1;
+    }
+    if (angle % 90 != 0) qCWarning(lcPdf) << "RotateTemplate: angle" << angle << "taken as 0";
+    const int r = normalise_rotation(angle);
+    Template base = d->templates[static_cast<size_t>(t)];
+    for (size_t i = 0; i < d->templates.size(); ++i) {
+        Template& o = d->templates[i];
+        if (o.file == base.file && o.page == base.page && o.rotation == r && o.base >= 0) {
+            o.flag = flag;
+            return static_cast<int64_t>(i);
+        }
+    }
+    base.rotation = r;
+    base.flag = flag;
+    base.base = base.base >= 0 ? base.base : t;
+    d->templates.push_back(base);
+    return static_cast<int64_t>(d->templates.size()) - 1;
+}
+
+double PdfEngine::GetTemplWidth(int64_t t) {
+    if (t < 0 || t >= static_cast<int64_t>(d->templates.size())) return 0;
+    const PdfRect& b = d->templates[static_cast<size_t>(t)].box;
+    return b.Right - b.Left;
+}
+
+double PdfEngine::GetTemplHeight(int64_t t) {
+    if (t < 0 || t >= static_cast<int64_t>(d->templates.size())) return 0;
+    const PdfRect& b = d->templates[static_cast<size_t>(t)].box;
+    return b.Top - b.Bottom;
+}
+
+QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& box) {
+    auto key = std::make_pair(h, p);
+    auto it = doc->forms.find(key);
+    if (it != doc->forms.end()) return it->second;
+    QPDFObjectHandle sp = source_page(h, p);  // reopens the source if needed
+    if (!sp.isDictionary()) return QPDFObjectHandle();
+    ImportFile& f = files[static_cast<size_t>(h)];
+    QPDF& src = *f.qpdf;
+    QPDFObjectHandle carrier;
+    QByteArray content;
+    auto cit = f.form_carriers.find(p);
+    if (cit != f.form_carriers.end()) {
+        carrier = cit->second;
+        content = f.form_contents[p];
+    } else {
+        QPDFPageObjectHelper ph(sp);
+        Pl_Buffer buf("page content");
+        ph.pipeContents(&buf);
+        std::shared_ptr<Buffer> b = buf.getBufferSharedPointer();
+        content = QByteArray(reinterpret_cast<const char*>(b->getBuffer()),
+                             static_cast<qsizetype>(b->getSize()));
+        content.append('\n');
+        QPDFObjectHandle res = ph.getAttribute("/Resources", false);
+        res = res.isDictionary() ? res.shallowCopy() : QPDFObjectHandle::newDictionary();
+        // Print-visible annotation appearances become part of the content.
+        QPDFObjectHandle annots = sp.getKey("/Annots");
+        if (annots.isArray()) {
+            QPDFObjectHandle xo = res.getKey("/XObject");
+            xo = xo.isDictionary() ? xo.shallowCopy() : QPDFObjectHandle::newDictionary();
+            int n = 0;
+            const int rot = normalise_rotation(rotate_of_page(sp));
+            for (int i = 0; i < annots.getArrayNItems(); ++i) {
+                QPDFObjectHandle a = annots.getArrayItem(i);
+                if (!a.isDictionary()) continue;
+                QPDFAnnotationObjectHelper ah(a);
+                QPDFObjectHandle ap = ah.getAppearanceStream("/N");
+                if (!ap.isStream()) continue;
+                std::string name = "/KvAnnot" + std::to_string(n);
+                std::string text =
+                    ah.getPageContentForAppearance(name, rot, an_print, an_invisible | an_hidden);
+                if (text.empty()) continue;
+                xo.replaceKey(name, ap);
+                content.append(text.data(), static_cast<qsizetype>(text.size()));
+                ++n;
+            }
+            if (n > 0) res.replaceKey("/XObject", xo);
+        }
+        QPDFObjectHandle c = QPDFObjectHandle::newDictionary();
+        c.replaceKey("/R", res);
+        QPDFObjectHandle group = sp.getKey("/Group");
+        if (group.isDictionary()) c.replaceKey("/G", group);
+        carrier = src.makeIndirectObject(c);
+        f.form_carriers[p] = carrier;
+        f.form_contents[p] = content;
+    }
+    QPDFObjectHandle copied = doc->qpdf->copyForeignObject(carrier);
+    spool_copied(copied);
+    QPDFObjectHandle form = QPDFObjectHandle::newStream(doc->qpdf.get());
+    doc->spool->attach(form, flate(content), QPDFObjectHandle::newName("/FlateDecode"),
+                       QPDFObjectHandle::newNull());
+    QPDFObjectHandle dict = form.getDict();
+    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+    dict.replaceKey("/BBox", pdf_rect(box.Left, box.Bottom, box.Right, box.Top));
+    dict.replaceKey("/Resources", copied.getKey("/R"));
+    if (copied.hasKey("/G")) dict.replaceKey("/Group", copied.getKey("/G"));
+    doc->forms.emplace(key, form);
+    return form;
+}
+
+bool PdfEngine::PlaceTemplateEx(int64_t t, double x, double y, double w, double h) {
+    if (!d->need_page("PlaceTemplateEx")) return false;
+    if (t < 0 || t >= static_cast<int64_t>(d->templates.size())) {
+        qCWarning(lcPdf) << "PlaceTemplateEx: unknown template" << t;
+        return false;
+    }
+    if (!finite_all({x, y, w, h})) {
+        qCWarning(lcPdf) << "PlaceTemplateEx: refused arguments";
+        return false;
+    }
+    const Template& tp = d->templates[static_cast<size_t>(t)];
+    const double bw = tp.box.Right - tp.box.Left, bh = tp.box.Top - tp.box.Bottom;
+    const bool swap = tp.rotation == 90 || tp.rotation == 270;
+    const double dw = swap ? bh : bw, dh = swap ? bw : bh;
+    if (dw <= 0 || dh <= 0) {
+        qCWarning(lcPdf) << "PlaceTemplateEx: the template's box is empty";
+        return false;
+    }
+    if (w == 0 && h == 0) {
+        w = dw;
+        h = dh;
+    } else if (w == 0) {
+        w = std::fabs(h) * dw / dh;
+    } else if (h == 0) {
+        h = std::fabs(w) * dh / dw;
+    }
+    try {
+        QPDFObjectHandle form = d->form_for(tp.file, tp.page, tp.box);
+        if (!form.isStream()) {
+            qCWarning(lcPdf) << "PlaceTemplateEx: the template's page cannot be read";
+            return false;
+        }
+        PdfMatrix rot;
+        switch (tp.rotation) {
+        case 90: rot = PdfMatrix(0, -1, 1, 0, 0, bw); break;
+        case 180: rot = PdfMatrix(-1, 0, 0, -1, bw, bh); break;
+        case 270: rot = PdfMatrix(0, 1, -1, 0, bh, 0); break;
+        default: break;
+        }
+        PdfMatrix m = mat_mul(PdfMatrix(1, 0, 0, 1, -tp.box.Left, -tp.box.Bottom), rot);
+        m = mat_mul(m, PdfMatrix(w / dw, 0, 0, h / dh, 0, 0));
+        m = mat_mul(m, PdfMatrix(1, 0, 0, 1, x, y));
+        const std::string name = "/KX" + std::to_string(form.getObjectID());
+        d->close_text();
+        d->put("q " + fmt_matrix(m) + " cm " + name + " Do Q\n");
+        d->page->xobjects[name] = form;
+        return true;
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "PlaceTemplateEx:" << e.what();
+        return false;
+    }
+}
+
+}  // namespace pdf

@@ -1,0 +1,169 @@
+// Rendering and text extraction through Poppler.
+
+#include <QPainter>
+#include <algorithm>
+#include <poppler/qt6/poppler-qt6.h>
+
+#include <qpdf/QPDFWriter.hh>
+
+#include "platform/pdf/pdf_engine_impl.h"
+
+namespace pdf {
+
+namespace {
+void configure(Poppler::Document& doc) {
+    doc.setRenderBackend(Poppler::Document::SplashBackend);
+    doc.setRenderHint(Poppler::Document::Antialiasing, true);
+    doc.setRenderHint(Poppler::Document::TextAntialiasing, true);
+    doc.setRenderHint(Poppler::Document::TextHinting, false);
+    doc.setRenderHint(Poppler::Document::TextSlightHinting, false);
+    doc.setRenderHint(Poppler::Document::ThinLineSolid, false);
+    doc.setRenderHint(Poppler::Document::ThinLineShape, false);
+    doc.setRenderHint(Poppler::Document::OverprintPreview, false);
+    doc.setPaperColor(Qt::white);
+}
+
+constexpr size_t kMaxPopplerDocs = 8;
+}  // namespace
+
+// The Poppler document that shows output page `page` (1-based): the source
+// file of an unmodified imported page, else a one-page PDF built in memory.
+std::shared_ptr<Poppler::Document> PdfEngine::Impl::poppler_for_page(int64_t pg, int& index) {
+    if (!doc || pg < 1 || pg > static_cast<int64_t>(doc->pages.size())) return nullptr;
+    PageInfo& info = doc->pages[static_cast<size_t>(pg - 1)];
+    if (auto v = visible_box(info.dict))
+        last_named_size = std::make_pair(v->Right - v->Left, v->Top - v->Bottom);
+    if (!info.modified && info.src_file >= 0 &&
+        info.src_file < static_cast<int64_t>(files.size())) {
+        const ImportFile& f = files[static_cast<size_t>(info.src_file)];
+        auto key = std::make_pair(info.src_file, f.generation);
+        auto it = poppler_cache.find(key);
+        if (it == poppler_cache.end()) {
+            std::unique_ptr<Poppler::Document> pd = Poppler::Document::load(f.path);
+            if (pd && !pd->isLocked()) {
+                if (poppler_cache.size() >= kMaxPopplerDocs) poppler_cache.erase(poppler_cache.begin());
+                configure(*pd);
+                it = poppler_cache.emplace(key, std::shared_ptr<Poppler::Document>(std::move(pd))).first;
+            }
+        }
+        if (it != poppler_cache.end()) {
+            index = static_cast<int>(info.src_page - 1);
+            return it->second;
+        }
+    }
+    // A one-page PDF of this page.
+    QPDF one;
+    one.emptyPDF();
+    one.setSuppressWarnings(true);
+    QPDFObjectHandle carrier = info.dict.shallowCopy();
+    carrier.removeKey("/Parent");
+    carrier.removeKey("/Annots");
+    carrier = doc->qpdf->makeIndirectObject(carrier);
+    QPDFObjectHandle copied = one.copyForeignObject(carrier);
+    QPDFObjectHandle pages = one.getRoot().getKey("/Pages");
+    copied.replaceKey("/Parent", pages);
+    auto kids = QPDFObjectHandle::newArray();
+    kids.appendItem(copied);
+    pages.replaceKey("/Kids", kids);
+    pages.replaceKey("/Count", QPDFObjectHandle::newInteger(1));
+    QPDFWriter w(one);
+    w.setOutputMemory();
+    w.write();
+    std::shared_ptr<Buffer> buf = w.getBufferSharedPointer();
+    QByteArray bytes(reinterpret_cast<const char*>(buf->getBuffer()),
+                     static_cast<qsizetype>(buf->getSize()));
+    std::unique_ptr<Poppler::Document> pd = Poppler::Document::loadFromData(bytes);
+    if (!pd) return nullptr;
+    configure(*pd);
+    index = 0;
+    return std::shared_ptr<Poppler::Document>(std::move(pd));
+}
+
+QImage PdfEngine::RenderPagePicture(int64_t page, int width, int height, int scaleMode,
+                                    const PdfMatrix* m) {
+    if (m) {
+        qCWarning(lcPdf) << "RenderPagePicture: a matrix is not supported";
+        return {};
+    }
+    if (width < 0 || height < 0 || (width == 0) != (height == 0)) {
+        qCWarning(lcPdf) << "RenderPagePicture: refused size" << width << height;
+        return {};
+    }
+    try {
+        int index = 0;
+        std::shared_ptr<Poppler::Document> pd = d->poppler_for_page(page, index);
+        if (!pd) {
+            qCWarning(lcPdf) << "RenderPagePicture: no page" << page;
+            return {};
+        }
+        std::unique_ptr<Poppler::Page> p = pd->page(index);
+        if (!p) return {};
+        const QSizeF size = p->pageSizeF();
+        if (size.width() <= 0 || size.height() <= 0) return {};
+        if (width == 0) {
+            width = std::max(1, static_cast<int>(std::lround(size.width())));
+            height = std::max(1, static_cast<int>(std::lround(size.height())));
+        }
+        if (static_cast<int64_t>(width) * height > 400'000'000LL) {
+            qCWarning(lcPdf) << "RenderPagePicture: picture too large" << width << height;
+            return {};
+        }
+        const double xres = 72.0 * width / size.width(), yres = 72.0 * height / size.height();
+        QImage img = p->renderToImage(xres, yres, 0, 0, width, height);
+        if (img.isNull()) return {};
+        if (img.width() != width || img.height() != height) {
+            QImage exact(width, height, QImage::Format_RGB32);
+            exact.fill(Qt::white);
+            QPainter painter(&exact);
+            painter.drawImage(0, 0, img);
+            painter.end();
+            img = exact;
+        }
+        return img.convertToFormat(QImage::Format_RGB32);
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "RenderPagePicture:" << e.what();
+        return {};
+    }
+}
+
+bool PdfEngine::ExtractText(int64_t page, int flags, const PdfRect& r, QString& text) {
+    d->extract_flags = flags;
+    text.clear();
+    if (!finite_all({r.Left, r.Bottom, r.Right, r.Top})) return false;
+    try {
+        int index = 0;
+        std::shared_ptr<Poppler::Document> pd = d->poppler_for_page(page, index);
+        if (!pd) {
+            qCWarning(lcPdf) << "ExtractText: no page" << page;
+            return false;
+        }
+        std::unique_ptr<Poppler::Page> p = pd->page(index);
+        if (!p) return false;
+        const double dh = p->pageSizeF().height();
+        const double l = std::min(r.Left, r.Right), rr = std::max(r.Left, r.Right);
+        const double b = std::min(r.Bottom, r.Top), t = std::max(r.Bottom, r.Top);
+        QString out;
+        const Poppler::TextBox* prev = nullptr;
+        for (const auto& box : p->textList()) {
+            const QString s = box->text();
+            QString word;
+            for (int i = 0; i < s.size(); ++i) {
+                const QRectF c = box->charBoundingBox(i);
+                const double cx = c.center().x(), cy = dh - c.center().y();
+                if (cx >= l && cx <= rr && cy >= b && cy <= t) word += s[i];
+            }
+            if (word.isEmpty()) continue;
+            // Words of one line are chained by Poppler.
+            if (prev) out += prev->nextWord() == box.get() ? QStringLiteral(" ") : QStringLiteral("\n");
+            out += word;
+            prev = box.get();
+        }
+        text = out;
+        return true;
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "ExtractText:" << e.what();
+        return false;
+    }
+}
+
+}  // namespace pdf

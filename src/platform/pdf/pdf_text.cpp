@@ -1,0 +1,324 @@
+// Text on the font contract, formatted text, and pictures.
+
+#include <QFileInfo>
+#include <algorithm>
+
+#include "platform/pdf/ftext_layout.h"
+#include "platform/pdf/image_loader.h"
+#include "platform/pdf/pdf_engine_impl.h"
+
+namespace pdf {
+
+QList<PdfSysFont> PdfEngine::GetSysFontInfos() {
+    try {
+        return d->fonts().system_fonts();
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "GetSysFontInfos:" << e.what();
+        return {};
+    }
+}
+
+int64_t PdfEngine::SetFont(const QString& name, int64_t style, double size, bool embed,
+                           int64_t codePage) {
+    if (!std::isfinite(size)) {
+        qCWarning(lcPdf) << "SetFont: refused size";
+        return -1;
+    }
+    const int64_t face = d->fonts().select(name, style);
+    if (face < 0) {
+        qCWarning(lcPdf) << "SetFont: no font for" << name;
+        return -1;
+    }
+    d->face = face;
+    d->font_family = name;
+    d->font_style = style;
+    d->font_size = size;
+    d->font_embed = embed;
+    d->font_code_page = codePage;
+    return face;
+}
+
+double PdfEngine::GetTextWidth(const QString& t) {
+    if (d->face < 0) return 0;
+    return d->fonts().shape(d->face, t).advance * d->font_size / 1000.0;
+}
+
+double PdfEngine::GetAscent() {
+    if (d->face < 0) return 0;
+    return d->fonts().metrics(d->face).ascent * d->font_size / 1000.0;
+}
+
+double PdfEngine::GetDescent() {
+    if (d->face < 0) return 0;
+    return d->fonts().metrics(d->face).descent * d->font_size / 1000.0;
+}
+
+bool PdfEngine::SetTextDrawMode(int m) {
+    if (!d->need_page("SetTextDrawMode")) return false;
+    if (m < 0 || m > 7) {
+        qCWarning(lcPdf) << "SetTextDrawMode: unknown mode" << m;
+        return false;
+    }
+    d->page->gs.text_mode = m;
+    return true;
+}
+
+int64_t PdfEngine::TestGlyphs(int64_t font, const QString& t) {
+    return d->fonts().test_glyphs(font, t);
+}
+
+std::string PdfEngine::Impl::font_name(int64_t face) { return "/KF" + std::to_string(face); }
+
+static std::string hex_gid(uint32_t gid) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string s(4, '0');
+    for (int i = 3; i >= 0; --i) {
+        s[static_cast<size_t>(i)] = digits[gid & 15];
+        gid >>= 4;
+    }
+    return s;
+}
+
+bool PdfEngine::Impl::write_run(double x, double y, int64_t f, double size, const ShapedText& run,
+                                double char_spacing, double word_spacing,
+                                const std::vector<bool>* is_space) {
+    if (run.glyphs.empty()) return true;
+    if (!doc->fonts) doc->fonts = std::make_unique<FontEmbedder>(fonts());
+    doc->fonts->use(f, run);
+    std::string out;
+    if (!page->in_text) {
+        out += "BT\n";
+        page->in_text = true;
+    }
+    if (page->written_text_mode != page->gs.text_mode) {
+        out += std::to_string(page->gs.text_mode) + " Tr\n";
+        page->written_text_mode = page->gs.text_mode;
+    }
+    if (!page->text_font_written || page->written_face != f || page->written_size != size) {
+        const std::string name = font_name(f);
+        page->fonts[name] = doc->fonts->font_ref(*doc->qpdf, f);
+        out += name + " " + fmt_num(size) + " Tf\n";
+        page->text_font_written = true;
+        page->written_face = f;
+        page->written_size = size;
+    }
+    // Distances in text space units (1/1000 em).
+    const double to_units = size != 0 ? 1000.0 / size : 0.0;
+    const double cs_units = char_spacing * to_units, ws_units = word_spacing * to_units;
+    double pen = 0, pos = 0;
+    bool tj_open = false, need_tm = true;
+    std::string tj;
+    auto flush = [&] {
+        if (tj_open) {
+            out += tj + "] TJ\n";
+            tj.clear();
+            tj_open = false;
+        }
+    };
+    for (size_t i = 0; i < run.glyphs.size(); ++i) {
+        const ShapedGlyph& g = run.glyphs[i];
+        const double target = pen + g.x_offset;
+        const bool offset_y = g.y_offset != 0;
+        if (need_tm || offset_y) {
+            flush();
+            double tx = x + target * size / 1000.0;
+            double ty = y + g.y_offset * size / 1000.0;
+            out += "1 0 0 1 " + fmt_num(tx) + " " + fmt_num(ty) + " Tm\n";
+            pos = target;
+            need_tm = offset_y;
+        }
+        if (!tj_open) {
+            tj = "[";
+            tj_open = true;
+        }
+        const double shift = target - pos;
+        if (std::fabs(shift) > 5e-5) tj += fmt_num(-shift);
+        tj += "<" + hex_gid(g.gid) + ">";
+        pos = target + g.width;
+        pen += g.advance + cs_units;
+        if (is_space && i < is_space->size() && (*is_space)[i]) pen += ws_units;
+    }
+    flush();
+    put(out);
+    return true;
+}
+
+void PdfEngine::Impl::decoration(double x, double y, double width, int64_t f, double size,
+                                 int64_t style) {
+    const bool under = FontEngine::is_underline(style), dbl = FontEngine::is_double_underline(style);
+    const bool strike = FontEngine::is_strikeout(style);
+    const int mode = page->gs.text_mode;
+    if ((!under && !dbl && !strike) || mode > 2 || width == 0) return;
+    const FaceMetrics m = fonts().metrics(f);
+    const double s = size / 1000.0;
+    std::string rects;
+    auto rect = [&](double pos, double thick) {
+        thick = std::max(thick, 1.0) * s;
+        rects += fmt_num(x) + " " + fmt_num(y + pos * s - thick / 2) + " " + fmt_num(width) +
+                 " " + fmt_num(thick) + " re\n";
+    };
+    const double ut = m.underline_thickness > 0 ? m.underline_thickness : 50;
+    const double up = m.underline_position != 0 ? m.underline_position : -100;
+    if (under || dbl) rect(up, ut);
+    if (dbl) rect(up - 2 * ut, ut);
+    if (strike) {
+        const double st = m.strikeout_thickness > 0 ? m.strikeout_thickness : ut;
+        const double sp = m.strikeout_position != 0 ? m.strikeout_position : 250;
+        rect(sp, st);
+    }
+    close_text();
+    if (mode == 1) {
+        // In the stroke colour: that colour as a fill, inside its own q..Q.
+        ColorSide as_fill = page->gs.stroke;
+        put("q\n" + color_ops(as_fill, false) + rects + "f\nQ\n");
+        page->text_font_written = false;
+        page->written_text_mode = -1;
+    } else {
+        put(rects + "f\n");
+    }
+}
+
+bool PdfEngine::WriteText(double x, double y, const QString& t) {
+    if (!d->need_page("WriteText") || !finite_all({x, y})) return false;
+    if (d->face < 0) {
+        qCWarning(lcPdf) << "WriteText: no font selected";
+        return false;
+    }
+    try {
+        ShapedText run = d->fonts().shape(d->face, t);
+        if (run.glyphs.empty()) return true;
+        d->write_run(x, y, d->face, d->font_size, run, 0, 0, nullptr);
+        d->decoration(x, y, run.advance * d->font_size / 1000.0, d->face, d->font_size,
+                      d->font_style);
+        return true;
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "WriteText:" << e.what();
+        return false;
+    }
+}
+
+bool PdfEngine::WriteFTextEx(double x, double y, double width, double height, int align,
+                             const QString& text) {
+    if (!d->need_page("WriteFTextEx") || !finite_all({x, y, width, height})) return false;
+    if (d->face < 0) {
+        qCWarning(lcPdf) << "WriteFTextEx: no font selected";
+        return false;
+    }
+    try {
+        FTextStart start;
+        start.family = d->font_family;
+        start.style = d->font_style;
+        start.size = d->font_size;
+        start.fill = d->page->gs.fill.cmyk;
+        FTextLayout lay = layout_ftext(d->fonts(), x, y, width, height, align, text, start);
+        d->close_text();
+        d->put("q\n");
+        const GState saved = d->page->gs;
+        d->page->text_font_written = false;
+        for (const FTextRun& r : lay.runs) {
+            if (r.fill) {
+                d->page->gs.fill.space = -1;
+                d->page->gs.fill.cmyk = *r.fill;
+                d->put(d->color_ops(d->page->gs.fill, false));
+            }
+            if (r.face < 0 || r.glyphs.glyphs.empty()) continue;
+            d->write_run(r.x, r.y, r.face, r.size, r.glyphs, r.char_spacing, r.word_spacing,
+                         &r.is_space);
+            int64_t deco = (r.underline ? 4 : 0) | (r.strikeout ? 8 : 0);
+            if (deco) d->decoration(r.x, r.y, r.width, r.face, r.size, deco);
+        }
+        d->close_text();
+        d->put("Q\n");
+        d->page->gs = saved;
+        d->page->text_font_written = false;
+        d->page->written_text_mode = -1;
+        return true;
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "WriteFTextEx:" << e.what();
+        return false;
+    }
+}
+
+// ---- pictures ------------------------------------------------------------
+
+int64_t PdfEngine::InsertImageEx(double x, double y, double w, double h, const QString& file,
+                                 int64_t index) {
+    if (!d->need_page("InsertImageEx") || !finite_all({x, y, w, h})) return -1;
+    QFileInfo fi(file);
+    if (!fi.isFile()) {
+        qCWarning(lcPdf) << "InsertImageEx: no such file" << file;
+        return -1;
+    }
+    if (index < 1 || index > 1'000'000) {
+        qCWarning(lcPdf) << "InsertImageEx: no picture" << index << "in" << file;
+        return -1;
+    }
+    const std::string key = fi.canonicalFilePath().toStdString() + "|" +
+                            std::to_string(fi.size()) + "|" +
+                            std::to_string(fi.lastModified().toMSecsSinceEpoch()) + "|" +
+                            std::to_string(index);
+    try {
+        auto it = d->doc->images.find(key);
+        if (it == d->doc->images.end()) {
+            QString err;
+            std::optional<LoadedImage> img = load_image(file, static_cast<int>(index), &err);
+            if (!img) {
+                qCWarning(lcPdf) << "InsertImageEx:" << file << err;
+                return -1;
+            }
+            QPDF& q = *d->doc->qpdf;
+            QPDFObjectHandle xo = QPDFObjectHandle::newStream(&q);
+            const QPDFObjectHandle filter =
+                img->filter.isEmpty() ? QPDFObjectHandle::newNull()
+                                      : QPDFObjectHandle::newName("/" + img->filter.toStdString());
+            d->doc->spool->attach(xo, img->data, filter, QPDFObjectHandle::newNull());
+            QPDFObjectHandle dict = xo.getDict();
+            dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+            dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+            dict.replaceKey("/Width", QPDFObjectHandle::newInteger(img->width));
+            dict.replaceKey("/Height", QPDFObjectHandle::newInteger(img->height));
+            dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(img->bits));
+            if (img->color_space == "Indexed") {
+                auto cs = QPDFObjectHandle::newArray();
+                cs.appendItem(QPDFObjectHandle::newName("/Indexed"));
+                cs.appendItem(QPDFObjectHandle::newName(
+                    "/" + (img->indexed_base.isEmpty() ? QByteArray("DeviceRGB") : img->indexed_base)
+                              .toStdString()));
+                cs.appendItem(QPDFObjectHandle::newInteger(img->indexed_hival));
+                cs.appendItem(QPDFObjectHandle::newString(img->palette.toStdString()));
+                dict.replaceKey("/ColorSpace", cs);
+            } else {
+                dict.replaceKey("/ColorSpace",
+                                QPDFObjectHandle::newName("/" + img->color_space.toStdString()));
+            }
+            if (img->invert_cmyk) dict.replaceKey("/Decode", QPDFObjectHandle::parse("[1 0 1 0 1 0 1 0]"));
+            if (img->has_smask) {
+                QPDFObjectHandle sm = QPDFObjectHandle::newStream(&q);
+                d->doc->spool->attach(sm, img->smask_data, QPDFObjectHandle::newName("/FlateDecode"),
+                                      QPDFObjectHandle::newNull());
+                QPDFObjectHandle sd = sm.getDict();
+                sd.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+                sd.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+                sd.replaceKey("/Width", QPDFObjectHandle::newInteger(img->width));
+                sd.replaceKey("/Height", QPDFObjectHandle::newInteger(img->height));
+                sd.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(img->smask_bits));
+                sd.replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceGray"));
+                dict.replaceKey("/SMask", sm);
+            }
+            const int64_t n = static_cast<int64_t>(d->doc->images.size());
+            it = d->doc->images.emplace(key, std::make_pair(n, xo)).first;
+        }
+        const int64_t handle = it->second.first;
+        if (w == 0 || h == 0) return handle;  // inserted with size 0: nothing drawn
+        const std::string name = "/KI" + std::to_string(handle);
+        d->page->xobjects[name] = it->second.second;
+        d->close_text();
+        d->put("q " + fmt_matrix(PdfMatrix(w, 0, 0, h, x, y)) + " cm " + name + " Do Q\n");
+        return handle;
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "InsertImageEx:" << e.what();
+        return -1;
+    }
+}
+
+}  // namespace pdf

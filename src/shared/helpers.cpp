@@ -1,0 +1,193 @@
+#include "shared/helpers.h"
+
+#include "shared/dialogs.h"
+#include "shared/module1.h"
+#include "shared/units.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace Module1 {
+
+namespace {
+
+// The longest text replicate builds; a longer result is cut to the whole
+// repeats that fit.
+constexpr qint64 max_replicate_length = qint64(1) << 24;
+
+double round4(double v)
+{
+    return std::round(v * 10000) / 10000 + 0.0;  // + 0.0: no negative zero
+}
+
+void show_unable_to_delete(const QString& path)
+{
+    dialogs::seam().message(QStringLiteral("Aborting process. Unable to delete ") +
+                            QFileInfo(path).fileName());
+}
+
+qint64 whole_of(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return qint64(std::trunc(v));  // only compared with 1, so no range issue below 2^63
+}
+
+}  // namespace
+
+bool confirm(const QString& question) { return dialogs::seam().yes_no(question); }
+
+bool clarification(const QString& question) { return dialogs::seam().yes_no(question); }
+
+QString replicate(const QString& text, qint64 count)
+{
+    if (count < 1 || text.isEmpty())
+        return QString();
+    const qint64 fit = max_replicate_length / text.size();
+    if (count > fit)
+        count = fit;
+    if (count < 1)
+        return QString();
+    return text.repeated(qsizetype(count));
+}
+
+double sin_deg(double degrees) { return round4(std::sin(degrees / 180 * 3.14159)); }
+
+double cos_deg(double degrees) { return round4(std::cos(degrees / 180 * 3.14159)); }
+
+QString linefeed(const QString& text)
+{
+    if (!text.contains(u'\r'))
+        return text;
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    out.replace(u'\r', u'\n');
+    return out;
+}
+
+QStringList split_line(const QString& text) { return linefeed(text).split(u'\n'); }
+
+bool true_false(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return false;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::QString:
+        return true_false(value.toString());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return whole_of(value.toDouble()) == 1;
+    default:
+        break;
+    }
+    bool ok = false;
+    const qlonglong n = value.toLongLong(&ok);
+    if (ok && n == 1)
+        return true;
+    return value.toString() == u"1";
+}
+
+bool true_false(const QString& value)
+{
+    if (whole_of(read_number(value)) == 1)
+        return true;
+    return value == u"1";
+}
+
+bool true_false(const char* value) { return true_false(QString::fromUtf8(value)); }
+
+QString one_zero(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
+
+void get_folder_list(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (!info.isDir() || info.isSymLink()) {
+        dialogs::seam().message(QStringLiteral("Not a Directory"));
+        return;
+    }
+    md.append(info.absoluteFilePath());
+    const QFileInfoList entries =
+        QDir(info.absoluteFilePath())
+            .entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                           QDir::NoSort);
+    for (const QFileInfo& entry : entries) {
+        // A link is deleted as itself, never followed out of the tree.
+        if (entry.isDir() && !entry.isSymLink())
+            get_folder_list(entry.absoluteFilePath());
+        else
+            mf.append(entry.absoluteFilePath());
+    }
+}
+
+bool del_folder(const QString& folder)
+{
+    mf.clear();
+    md.clear();
+    get_folder_list(folder);
+    if (md.isEmpty())
+        return false;  // not a folder: already reported, nothing deleted
+    for (const QString& file : std::as_const(mf)) {
+        if (!QFile::remove(file)) {
+            show_unable_to_delete(file);
+            return false;
+        }
+    }
+    QDir dir;
+    for (qsizetype i = md.size(); i-- > 0;) {
+        if (!dir.rmdir(md[i])) {
+            show_unable_to_delete(md[i]);
+            return false;
+        }
+    }
+    return true;
+}
+
+QString decode_desc(const QString& text)
+{
+    QString result;
+    QStringView rest = text;
+    for (;;) {
+        const qsizetype open = rest.indexOf(u'{');
+        if (open < 0) {
+            result.append(rest);
+            return result;
+        }
+        result.append(rest.left(open));
+        rest = rest.mid(open + 1);
+        const qsizetype close = rest.indexOf(u'}');
+        if (close >= 0)
+            rest = rest.mid(close + 1);
+        // No "}": the "{" alone is dropped and the rest read on.
+    }
+}
+
+qint64 lcm(qint64 a, qint64 b)
+{
+    if (a == 0 || b == 0)
+        return 0;
+    const qint64 smaller = a < b ? a : b;
+    const qint64 other = a < b ? b : a;
+    // |a|, |b| as unsigned, so that the smallest 64-bit value has a size.
+    auto size = [](qint64 v) { return v < 0 ? 0 - quint64(v) : quint64(v); };
+    quint64 x = size(a), y = size(b);
+    while (y != 0) {
+        const quint64 t = x % y;
+        x = y;
+        y = t;
+    }
+    const quint64 factor = size(other) / x;  // the multiple of the smaller count
+    qint64 result = 0;
+    if (factor > quint64(std::numeric_limits<qint64>::max()) ||
+        __builtin_mul_overflow(smaller, qint64(factor), &result))
+        return 0;
+    return result;
+}
+
+}  // namespace Module1

@@ -1,0 +1,67 @@
+#pragma once
+
+// Small helpers that many windows share: the Yes/No question, text helpers,
+// stored switches, angles in degrees, the least common multiple, and the
+// deletion of a folder tree.
+//
+// confirm, clarification, get_folder_list and del_folder run on the GUI
+// thread only (they show dialogs and use Module1::mf and Module1::md); every
+// other function keeps no state and is safe on any thread.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QtGlobal>
+
+namespace Module1 {
+
+// The modal Yes/No question (through the dialog seam); true when "Yes" closed
+// it. The two names are the same question.
+bool confirm(const QString& question);
+bool clarification(const QString& question);
+
+// The text repeated count times; "" for a count below 1.
+QString replicate(const QString& text, qint64 count);
+
+// Sine and cosine of an angle in degrees (pi taken as 3.14159), rounded to
+// four decimals.
+double sin_deg(double degrees);
+double cos_deg(double degrees);
+
+// Every CR LF pair, then every remaining CR, made a single LF.
+QString linefeed(const QString& text);
+// The lines of the text after linefeed: an empty piece for two line ends in a
+// row and a final empty piece after a last line end; "" gives one empty line.
+QStringList split_line(const QString& text);
+
+// A stored switch: true when the value reads as the whole number 1 or its
+// text is "1"; everything else is false. one_zero writes "1" or "0".
+bool true_false(const QVariant& value);
+bool true_false(const QString& value);
+bool true_false(const char* value);
+QString one_zero(bool value);
+
+// Lists the folder tree into Module1::md (the folders, the given one first,
+// each before the folders inside it) and Module1::mf (the files), appending
+// to both; symbolic links are listed as files and never followed. A path that
+// is no folder shows "Not a Directory" and adds nothing.
+void get_folder_list(const QString& folder);
+
+// Deletes the folder with everything in it: all files first, then the
+// folders from the innermost out, the given folder last. The first item that
+// cannot be deleted stops it with "Aborting process. Unable to delete " and
+// the item's name, and false. A path that is no folder shows
+// "Not a Directory", deletes nothing and gives false.
+bool del_folder(const QString& folder);
+
+// The text with every placeholder, from a "{" to the next "}", removed with
+// its braces; a "{" with no "}" after it is dropped and the rest kept.
+QString decode_desc(const QString& text);
+
+// The least common multiple of two counts: the first multiple of the smaller
+// one that the other divides (so with a negative count the result has the
+// smaller count's sign); 0 when either is 0, and 0 when the result does not
+// fit in 64 bits.
+qint64 lcm(qint64 a, qint64 b);
+
+}  // namespace Module1

@@ -1,0 +1,38 @@
+#pragma once
+
+// Numbers and dates as printable text: numbers in English words with the
+// Indian grouping (thousand, lakh, crore) and billions above, numbers spelled
+// character by character, Roman numerals, reversed text and today's date.
+// No state and no globals: safe on any thread.
+
+#include <QString>
+#include <QtGlobal>
+
+namespace Module1 {
+
+// The number at the start of the text in words, with "Minus" for a negative
+// value and both decimal digits spelled after "Point" when the two-decimal
+// value has a fraction. letter_case is "Title", "Upper" or "Lower" (letter
+// case of the word ignored); any other word gives "". Whole parts of more
+// than eleven digits are written with the billions group holding all the
+// leading digits.
+QString in_words(const QString& number, const QString& letter_case);
+
+// The characters of the text in words: digits "Zero" to "Nine", "." as
+// "Point", "," as "Comma", "-" as "Minus"; blanks and tabs are skipped and
+// any other character is written as it stands, each one a word. A text that
+// reads as the number 0 gives the zero word.
+QString in_digits(const QString& number, const QString& letter_case);
+
+// The Roman numeral of 0 to 100 (0 gives ""), "?" above 100 and for a
+// negative number; capitals when the first character of letter_case is "R",
+// small letters otherwise.
+QString roman(qint64 number, const QString& letter_case);
+
+// The characters of the text in reverse order (a surrogate pair stays whole).
+QString reverse_text(const QString& text);
+
+// Today's local date as "DD-MM-YYYY".
+QString current_date_string();
+
+}  // namespace Module1

@@ -1,0 +1,70 @@
+#pragma once
+
+// The job settings file of the variable-data window: a header line
+// "variable_data" and one item line of "key~value|" items. These functions
+// build and take apart the values; the window reads and sets its controls.
+// No state: safe on any thread.
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+namespace vdjob {
+
+inline const QString header_line = QStringLiteral("variable_data");
+inline constexpr int field_columns = 12;
+inline constexpr int text_column = 7;
+
+// The keys of the item line in the order they are written.
+const QStringList& item_keys();
+
+// One item of the item line: the key before the first "~", the value
+// between the first and a second "~" (empty when the item has no "~").
+struct Item {
+    QString key;
+    QString value;
+};
+// The item line split at every "|"; empty pieces are kept as items with an
+// empty key, so callers pass them over like any unknown key.
+QList<Item> split_items(const QString& line);
+
+// The Text cell as written: CR LF "^2^", CR "^1^", LF "^3^", "|" "&&",
+// "~" "^^".
+QString escape_text_cell(const QString& text);
+// The written Text cell back as text, in one pass from left to right, so an
+// escape produced by the writer is never taken for part of another one.
+QString unescape_text_cell(const QString& cell);
+// The Text cell of the first format: "&&" to "|", then "$$" to "~".
+QString unescape_old_text_cell(const QString& cell);
+
+using FieldRow = QStringList;  // twelve cells
+
+// The field table value: rows joined by "#", cells by TAB, "*" for an
+// empty cell, the Text cell escaped.
+QString field_table_value(const QList<FieldRow>& rows);
+
+enum class RowFormat {
+    Current,  // cells separated by TAB
+    First,    // cells separated by "^", the first format's escapes
+};
+// Field rows from a field table value, each of exactly twelve cells: a cell
+// "*" is empty, missing cells are empty, cells beyond the twelfth are
+// dropped. An empty value gives no rows.
+QList<FieldRow> parse_field_table(const QString& value, RowFormat format);
+
+using Constant = QPair<QString, QString>;  // name, value
+// "name^value" rows joined by "#"; "~" in a value written "`".
+QString constants_value(const QList<Constant>& constants);
+// An empty value gives no constants.
+QList<Constant> parse_constants(const QString& value);
+
+// The angles joined by "#"; an empty value gives no rows.
+QString orientation_value(const QStringList& angles);
+QStringList parse_orientation(const QString& value);
+
+// A stored popup index: the number the text begins with, truncated toward
+// zero; 0 for a text that begins with no number.
+int popup_index(const QString& value);
+
+}  // namespace vdjob

@@ -1,0 +1,204 @@
+// The data file of the window: the plain and the grouped reading, the data
+// button and the encoding popup that start them, and the check before a run.
+
+#include "variable_data/job/data_check.h"
+#include "variable_data/job/data_reader.h"
+#include "variable_data/window/variable_data.h"
+
+#include "shared/dialogs.h"
+#include "shared/encodings.h"
+#include "shared/helpers.h"
+#include "shared/module1.h"
+#include "shared/units.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace {
+
+QStringList split_fields(const QString& line) {
+    // An empty line holds no field.
+    if (line.isEmpty()) return {};
+    return line.split(QLatin1Char('\t'));
+}
+
+}  // namespace
+
+QString variable_data::csv_to_tsv(const QString& line) const {
+    return vdjob::csv_to_tsv(line, text_sep_->text());
+}
+
+bool variable_data::open_data(vdjob::LineSource& source, QStringList* heading) {
+    filedata.clear();
+    head.clear();
+    if (data_file.isEmpty())
+        data_file = dialogs::seam().open_file(QStringLiteral("Select Data File"), text_filter());
+    m_field_sep = field_sep_->text();
+    if (data_file.isEmpty()) {
+        field_names_->setEnabled(false);
+        num_start_->setFocus();
+        return false;
+    }
+    datafile_name_->setText(QFileInfo(data_file).fileName());
+    const encodings::Encoding encoding = encodings::from_name(in_file_encoding_->currentText());
+    int error = 0;
+    const std::optional<vdjob::LineSource> opened = vdjob::LineSource::open(data_file, encoding, &error);
+    if (!opened) {
+        dialogs::seam().message(QStringLiteral("Unable to open ") + QFileInfo(data_file).fileName() +
+                                QLatin1Char('\r') + QStringLiteral("I/O Error Code : ") +
+                                QString::number(error));
+        data_file.clear();
+        datafile_name_->setText(QStringLiteral("None"));
+        field_names_->setEnabled(false);
+        return false;
+    }
+    // The same file read again from its first line, for the answer No.
+    const vdjob::LineSource from_start = *opened;
+    source = *opened;
+    const QString first = vdjob::convert_separator(vdjob::drop_bom(source.read_line()),
+                                                   m_field_sep, text_sep_->text());
+    if (Module1::confirm(first + QLatin1Char('\r') + QStringLiteral("Is this a heading ?"))) {
+        *heading = split_fields(first);
+    } else {
+        heading->clear();
+        source = from_start;
+    }
+    return true;
+}
+
+void variable_data::fill_field_names() {
+    field_names_->clear();
+    field_names_->addItem(QStringLiteral("Select Field"));
+    field_names_->addItems(head);
+    field_names_->setCurrentIndex(0);
+    field_names_->setEnabled(true);
+    data_button_->setText(QStringLiteral("Clear Data File"));
+}
+
+void variable_data::select_datafile() {
+    vdjob::LineSource source;
+    QStringList heading;
+    if (!open_data(source, &heading)) return;
+    for (const QString& name : heading) head.append(name.trimmed());
+
+    const double n = std::trunc(Module1::read_number(group_->text()));
+    if (n < 1) {
+        // A record of no lines would never reach the end of the file.
+        dialogs::seam().message(QStringLiteral("Invalid group info"));
+    } else {
+        const int lines = n > 1e6 ? 1000000 : static_cast<int>(n);
+        const vdjob::PlainRecords read =
+            vdjob::read_plain_records(source, lines, m_field_sep, text_sep_->text());
+        filedata = read.records;
+        if (!filedata.isEmpty()) {
+            Module1::d = filedata.last().split(QLatin1Char('\t'));
+            datacount = filedata.size();
+            if (use_as_template_->isChecked()) pg_qty_->setText(QString::number(datacount));
+            if (head.isEmpty() || lines > 1) {
+                head.clear();
+                for (qsizetype i = 1; i <= read.widest; ++i) head.append(QString::number(i));
+            }
+        }
+    }
+    fill_field_names();
+}
+
+void variable_data::group_datafile() {
+    vdjob::LineSource source;
+    QStringList heading;
+    if (!open_data(source, &heading)) return;
+
+    const vdjob::GroupSetting rule = vdjob::parse_group_setting(group_->text());
+    if (rule.limit > vdjob::max_group_lines) {
+        dialogs::seam().message(QStringLiteral("Invalid group info"));
+        return;
+    }
+    int key = rule.key_number;
+    if (rule.key_is_name) {
+        key = vdjob::key_number_of(rule.key_name, heading);
+        if (key == 0) {
+            dialogs::seam().message(QStringLiteral("Invalid field name"));
+            return;
+        }
+    }
+    const vdjob::GroupedRecords read =
+        vdjob::group_records(source, rule.limit, key, m_field_sep, text_sep_->text());
+    filedata = read.records;
+    if (!filedata.isEmpty()) {
+        Module1::d = read.first_d;
+        dialogs::seam().message(QStringLiteral("Maximum Lines : ") + QString::number(read.longest));
+        datacount = filedata.size();
+        if (use_as_template_->isChecked()) pg_qty_->setText(QString::number(datacount));
+        const qsizetype positions = rule.limit > 0 ? rule.limit : read.longest;
+        head = vdjob::grouped_names(heading, Module1::d.size(), positions);
+    }
+    fill_field_names();
+}
+
+void variable_data::data_button_Action() {
+    if (data_button_->text() == QLatin1String("Clear Data File")) {
+        {
+            const QSignalBlocker block(field_names_);
+            field_names_->clear();
+            field_names_->addItem(QStringLiteral("Select Fields"));
+            field_names_->setCurrentIndex(0);
+        }
+        field_names_->setEnabled(false);
+        pg_qty_->setText(QStringLiteral("1"));
+        data_button_->setText(QStringLiteral("Select Data File"));
+        datafile_name_->setText(QStringLiteral("None"));
+        data_file.clear();
+        filedata.clear();
+        datacount = 0;
+        group_->setText(QStringLiteral("1"));
+        view_rows_->setText(QString());
+        data_list_->setRowCount(0);
+        data_list_->setColumnCount(1);
+        data_list_->setHorizontalHeaderLabels({QString()});
+        field_sep_->setText(QString());
+        text_sep_->setText(QString());
+        row_number_->setText(QString());
+        sort_fields_->setText(QString());
+        return;
+    }
+    const QString g = group_->text();
+    if (g == QLatin1String("1")) {
+        select_datafile();
+    } else if (!g.contains(QLatin1Char('*'))) {
+        group_datafile();
+    } else {
+        const qsizetype star = g.indexOf(QLatin1Char('*'));
+        const QString before = g.left(star);
+        const QString after = g.mid(star + 1).section(QLatin1Char('*'), 0, 0);
+        if (before.isEmpty() || after.isEmpty()) {
+            dialogs::seam().message(QStringLiteral("Invalid group info"));
+            return;
+        }
+        group_datafile();
+    }
+    if (!filedata.isEmpty())
+        view_rows_->setText(QStringLiteral("1-") + QString::number(filedata.size()));
+}
+
+void variable_data::in_file_encoding_Change() {
+    select_datafile();
+    view_rows_->setText(QStringLiteral("1-") + QString::number(filedata.size()));
+    view_data_button_->click();
+}
+
+bool variable_data::check_data() {
+    v_start = m_var_start;
+    v_end = m_var_end;
+    const QStringList constant_names = konstant.keys();
+    bool refers = false;
+    const qint64 last = std::min<qint64>(v_count, m_var.size() - 1);
+    for (qint64 r = 0; r <= last && !refers; ++r) {
+        const QStringList& row = m_var.at(r);
+        const QString text = row.size() > 7 ? row.at(7) : QString();
+        refers = vdjob::refers_to_data(text, m_var_start, m_var_end, constant_names).refers;
+    }
+    if (refers && data_file.isEmpty())
+        return Module1::confirm(QStringLiteral("Data file not selected. Proceed ?"));
+    return true;
+}

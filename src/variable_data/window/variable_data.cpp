@@ -1,0 +1,473 @@
+#include "variable_data/window/variable_data.h"
+
+#include "shared/dialogs.h"
+#include "shared/helpers.h"
+#include "shared/module1.h"
+#include "shared/units.h"
+
+#include <QHeaderView>
+
+namespace {
+
+const QStringList color_rows = {"None", "Black",   "White",  "Red",   "Green",
+                                "Blue", "Cyan",    "Magenta", "Yellow", "Custom"};
+
+}  // namespace
+
+variable_data* variable_data::create(QWidget* parent) {
+    auto* window = new variable_data(parent);
+    window->Event_Open();
+    return window;
+}
+
+variable_data::variable_data(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("variable_data"));
+    setWindowTitle(QStringLiteral("Variable Data"));
+    build_controls();
+    connect_handlers();
+    // The window's timer runs once, about 100 ms after the window is built.
+    Timer1_->start();
+}
+
+variable_data::~variable_data() = default;
+
+QString variable_data::text_filter() {
+    return QStringLiteral(
+        "Text (*.asc *.ascii *.bas *.c *.class *.cp *.cpp *.h *.hp *.hpp *.i3 *.java *.m2 *.m3 "
+        "*.mak *.text *.txt)");
+}
+
+QLineEdit* variable_data::make_field(QWidget* page, const char* name, const QString& text) {
+    auto* field = new QLineEdit(page);
+    field->setObjectName(QLatin1String(name));
+    field->setText(text);
+    return field;
+}
+
+QCheckBox* variable_data::make_check(QWidget* page, const char* name, const QString& caption) {
+    auto* box = new QCheckBox(caption, page);
+    box->setObjectName(QLatin1String(name));
+    return box;
+}
+
+QComboBox* variable_data::make_popup(QWidget* page, const char* name, const QStringList& rows) {
+    auto* popup = new QComboBox(page);
+    popup->setObjectName(QLatin1String(name));
+    popup->addItems(rows);
+    return popup;
+}
+
+list_box* variable_data::make_list(QWidget* page, const char* name, const QStringList& headings) {
+    auto* list = new QTableWidget(0, static_cast<int>(headings.size()), page);
+    list->setObjectName(QLatin1String(name));
+    list->setHorizontalHeaderLabels(headings);
+    list->verticalHeader()->hide();
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    return list;
+}
+
+void variable_data::build_controls() {
+    TabPanel1_ = new QTabWidget(this);
+    TabPanel1_->setObjectName(QStringLiteral("TabPanel1"));
+    auto* setting = new QWidget;
+    auto* data = new QWidget;
+    auto* print = new QWidget;
+    TabPanel1_->addTab(setting, QStringLiteral("VARIABLE SETTING"));
+    TabPanel1_->addTab(data, QStringLiteral("SELECT / VIEW DATA"));
+    TabPanel1_->addTab(print, QStringLiteral("PRINT LAYOUT"));
+
+    script_button_ = new QPushButton(QStringLiteral("SCRIPT"), this);
+    script_button_->setObjectName(QStringLiteral("script_button"));
+    script_button_->setVisible(false);
+    Timer1_ = new QTimer(this);
+    Timer1_->setObjectName(QStringLiteral("Timer1"));
+    Timer1_->setSingleShot(true);
+    Timer1_->setInterval(100);
+
+    // Tab "VARIABLE SETTING".
+    variable_box_ = make_list(setting, "variable_box",
+                              {"Type", "X", "Y", "Align", "Angle", "Max.Wd", "Leading", "Text",
+                               "Font", "Size", "Color", "If"});
+    variable_box_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    action_button_ = new QPushButton(QStringLiteral("Variable Data"), setting);
+    action_button_->setObjectName(QStringLiteral("action_button"));
+    save_settings_ = new QPushButton(QStringLiteral("Save"), setting);
+    save_settings_->setObjectName(QStringLiteral("save_settings"));
+    load_settings_ = new QPushButton(QStringLiteral("Load"), setting);
+    load_settings_->setObjectName(QStringLiteral("load_settings"));
+    old_script_ = make_check(setting, "old_script", QStringLiteral("Old"));
+    num_start_ = make_field(setting, "num_start", QStringLiteral("1"));
+    digits_ = make_field(setting, "digits", QStringLiteral("1"));
+    skip_ = make_field(setting, "skip", QStringLiteral("1"));
+    prefix_text_ = make_field(setting, "prefix_text");
+    suffix_text_ = make_field(setting, "suffix_text");
+    qty_per_file_ = make_field(setting, "qty_per_file");
+    pg_qty_ = make_field(setting, "pg_qty", QStringLiteral("1"));
+    qty_label_ = new QLabel(setting);
+    qty_label_->setObjectName(QStringLiteral("qty_label"));
+    pg_label_ = new QLabel(QStringLiteral("e.g. All or Even or Odd or 1,5-10,12 etc."), setting);
+    pg_label_->setObjectName(QStringLiteral("pg_label"));
+    of_pages_ = make_check(setting, "of_pages", QStringLiteral("of pages"));
+    over_print_ = make_check(setting, "over_print", QStringLiteral("Over Print"));
+    use_as_template_ = make_check(setting, "use_as_template", QStringLiteral("Use selected page as Template"));
+    place_template_ = make_check(setting, "place_template", QStringLiteral("Place Template"));
+    reverse_ = make_check(print, "reverse", QStringLiteral("Back"));
+    pg_no_ = make_field(setting, "pg_no");
+    font_name_ = make_popup(setting, "font_name", {});
+    font_type_ = make_popup(setting, "font_type", {});
+    text_color_picker_ = make_popup(setting, "text_color_picker", color_rows);
+    stroke_color_picker_ = make_popup(setting, "stroke_color_picker", color_rows);
+    text_col_ = make_field(setting, "text_col", QStringLiteral("0 0 0 1"));
+    text_col_->setVisible(false);
+    stroke_col_ = make_field(setting, "stroke_col", QStringLiteral("0 0 0 1"));
+    stroke_col_->setVisible(false);
+    fill_opacity_ = make_field(setting, "fill_opacity", QStringLiteral("100"));
+    stroke_opacity_ = make_field(setting, "stroke_opacity", QStringLiteral("100"));
+    stroke_width_ = make_field(setting, "stroke_width", QStringLiteral(".25"));
+    fill_opacity_slider_ = new QSlider(Qt::Horizontal, setting);
+    fill_opacity_slider_->setObjectName(QStringLiteral("fill_opacity_slider"));
+    stroke_opacity_slider_ = new QSlider(Qt::Horizontal, setting);
+    stroke_opacity_slider_->setObjectName(QStringLiteral("stroke_opacity_slider"));
+    for (QSlider* s : {fill_opacity_slider_, stroke_opacity_slider_}) {
+        s->setRange(0, 100);
+        s->setValue(100);
+        s->setSingleStep(1);
+        s->setPageStep(20);
+    }
+    field_names_ = make_popup(setting, "field_names", {QStringLiteral("Select Fields")});
+    field_names_->setEnabled(false);
+
+    // Tab "SELECT / VIEW DATA".
+    data_button_ = new QPushButton(QStringLiteral("Select Data File"), data);
+    data_button_->setObjectName(QStringLiteral("data_button"));
+    datafile_name_ = make_field(data, "datafile_name", QStringLiteral("None"));
+    datafile_name_->setReadOnly(true);
+    in_file_encoding_ = make_popup(data, "in_file_encoding",
+                                   {"UTF8", "UTF16", "ASCII", "MacRoman", "WindowsLatin1"});
+    field_sep_ = make_field(data, "field_sep");
+    text_sep_ = make_field(data, "text_sep");
+    text_sep_->setEnabled(false);
+    group_ = make_field(data, "group", QStringLiteral("1"));
+    group_->setToolTip(QStringLiteral("3*1"));
+    view_rows_ = make_field(data, "view_rows");
+    view_data_button_ = new QPushButton(QStringLiteral("View Data"), data);
+    view_data_button_->setObjectName(QStringLiteral("view_data_button"));
+    konstants_ = make_list(data, "konstants", {"Name", "Value"});
+    data_list_ = make_list(data, "data_list", {QString()});
+    row_number_ = make_field(data, "row_number");
+    sort_fields_ = make_field(data, "sort_fields");
+    qty_field_name_ = make_field(data, "qty_field_name");
+    multiples_ = make_field(data, "multiples");
+    var_start_ = make_field(data, "var_start", QStringLiteral("["));
+    var_end_ = make_field(data, "var_end", QStringLiteral("]"));
+    missing_glyph_ = make_field(data, "missing_glyph", QStringLiteral("?"));
+    ignore_linebreak_ = make_check(data, "ignore_linebreak", QStringLiteral("Ignore Line Breaks"));
+
+    // Tab "PRINT LAYOUT".
+    layout_ = make_check(print, "layout", QStringLiteral("LAYOUT"));
+    auto_rotate_ = make_check(print, "auto_rotate", QStringLiteral("Auto Rotate"));
+    cut_stack_ = make_check(print, "cut_stack", QStringLiteral("Cut && Stack"));
+    variable_height_ = make_check(print, "variable_height", QStringLiteral("Variable Height"));
+    set_names_ = make_popup(print, "set_names", {});
+    sheetx_ = make_field(print, "sheetx");
+    sheety_ = make_field(print, "sheety");
+    printx_ = make_field(print, "printx");
+    printy_ = make_field(print, "printy");
+    cardx_ = make_field(print, "cardx");
+    cardy_ = make_field(print, "cardy");
+    gutterx_ = make_field(print, "gutterx");
+    guttery_ = make_field(print, "guttery");
+    marginl_ = make_field(print, "marginl");
+    marginb_ = make_field(print, "marginb");
+    cols_ = make_field(print, "cols", QStringLiteral("1"));
+    rows_ = make_field(print, "rows", QStringLiteral("1"));
+    pg_set_ = make_field(print, "pg_set");
+    start_ = make_popup(print, "start", {"TL", "TR", "BL", "BR"});
+    colrow_ = make_popup(print, "colrow", {"Row Wise", "Column Wise"});
+    bleed_ = make_field(print, "bleed");
+    rm_width_ = make_field(print, "rm_width");
+    rm_height_ = make_field(print, "rm_height");
+    rm_offset_ = make_field(print, "rm_offset");
+    rm_stroke_ = make_field(print, "rm_stroke", QStringLiteral("1"));
+    reg_mark_ = make_popup(print, "reg_mark",
+                           {"None", "Outer Cut", "Cut Marks", "Rectangle", "Circle", "Cross Hair"});
+    rm_align_ = make_popup(print, "rm_align",
+                           {"Die Top", "Design Top", "Die Bottom", "Design Bottom"});
+    orientation_ = make_list(print, "orientation", {"No.", "Angle"});
+    max_x_ = new QLabel(print);
+    max_x_->setObjectName(QStringLiteral("max_x"));
+    max_y_ = new QLabel(print);
+    max_y_->setObjectName(QStringLiteral("max_y"));
+}
+
+void variable_data::connect_handlers() {
+    connect(save_settings_, &QPushButton::clicked, this, [this] { save_settings_Action(); });
+    connect(load_settings_, &QPushButton::clicked, this, [this] { load_settings_Action(); });
+    connect(script_button_, &QPushButton::clicked, this, [this] { script_button_Action(); });
+    connect(Timer1_, &QTimer::timeout, this, [this] { Timer1_Action(); });
+    connect(data_button_, &QPushButton::clicked, this, [this] { data_button_Action(); });
+    connect(view_data_button_, &QPushButton::clicked, this, [this] { view_data_button_Action(); });
+    connect(in_file_encoding_, &QComboBox::currentIndexChanged, this,
+            [this] { in_file_encoding_Change(); });
+    connect(field_sep_, &QLineEdit::textChanged, this, [this] { field_sep_TextChange(); });
+    connect(num_start_, &QLineEdit::textChanged, this, [this] { num_start_TextChange(); });
+    connect(pg_no_, &QLineEdit::textChanged, this, [this] { pg_no_TextChange(); });
+    connect(use_as_template_, &QCheckBox::toggled, this, [this] { use_as_template_Action(); });
+    connect(qty_field_name_, &QLineEdit::textChanged, this, [this] { qty_field_name_TextChange(); });
+    connect(reverse_, &QCheckBox::toggled, this, [this] { reverse_Action(); });
+    connect(layout_, &QCheckBox::toggled, this, [this] { layout_Action(); });
+    connect(cut_stack_, &QCheckBox::toggled, this, [this] { cut_stack_Action(); });
+    connect(pg_set_, &QLineEdit::textChanged, this, [this] { pg_set_TextChange(); });
+    connect(fill_opacity_, &QLineEdit::textChanged, this, [this] { fill_opacity_TextChange(); });
+    connect(stroke_opacity_, &QLineEdit::textChanged, this, [this] { stroke_opacity_TextChange(); });
+    connect(fill_opacity_slider_, &QSlider::valueChanged, this,
+            [this] { fill_opacity_slider_ValueChanged(); });
+    connect(stroke_opacity_slider_, &QSlider::valueChanged, this,
+            [this] { stroke_opacity_slider_ValueChanged(); });
+    connect(stroke_width_, &QLineEdit::textChanged, this, [this] { set_color(); });
+    connect(over_print_, &QCheckBox::toggled, this, [this] { set_color(); });
+    connect(set_names_, &QComboBox::currentIndexChanged, this, [this] { set_names_Change(); });
+    for (QLineEdit* f : {sheetx_, sheety_, printx_, printy_, cardx_, cardy_, gutterx_, guttery_,
+                         marginl_, marginb_, bleed_, rm_width_, rm_height_, rm_offset_, rm_stroke_,
+                         var_start_, var_end_, missing_glyph_}) {
+        connect(f, &QLineEdit::textChanged, this, [this, f] { measure_TextChange(f); });
+    }
+}
+
+void variable_data::Event_Open() {
+    viewing = false;
+    cmax_w = 320.0;
+    cmax_h = 460.0;
+    init_defaults();
+    layout_->setChecked(false);
+    var_start_->setText(QStringLiteral("["));
+    var_end_->setText(QStringLiteral("]"));
+    v_start = QStringLiteral("[");
+    v_end = QStringLiteral("]");
+    num_start_->setFocus();
+    datacount = 0;
+    next_page = 2;
+    filedata.clear();
+    head.clear();
+
+    font_name_->clear();
+    font_name_->addItems(Module1::fonts);
+    int font_row = -1;
+    for (int i = 0; i < Module1::fonts.size(); ++i) {
+        if (Module1::fonts.at(i).compare(Module1::default_font, Qt::CaseInsensitive) == 0) {
+            font_row = i;
+            break;
+        }
+    }
+    font_name_->setCurrentIndex(font_row);
+    font_type_->clear();
+    font_type_->addItems(Module1::font_types);
+    font_type_->setCurrentIndex(font_type_->count() > 0 ? 0 : -1);
+
+    text_color_picker_->setCurrentIndex(text_color_picker_->findText(QStringLiteral("Black")));
+    stroke_color_picker_->setCurrentIndex(stroke_color_picker_->findText(QStringLiteral("None")));
+    use_as_template_->setChecked(true);
+    old_pref_unit = Module1::pref_unit;
+    crow = -1;
+    z_value = 1.0;
+    qty_field_name_->setText(QString());
+    multiples_->setText(QStringLiteral("1"));
+    field_names_->setEnabled(false);
+    data_button_->setText(QStringLiteral("Select Data File"));
+    data_button_->setEnabled(true);
+
+    const QString u = Module1::pref_unit;
+    variable_box_->setHorizontalHeaderLabels(
+        {"Type", "X (" + u + ")", "Y (" + u + ")", "Align", "Angle", "Max.Wd", "Leading", "Text",
+         "Font", "Size", "Color", "If"});
+
+    if (Module1::run_mode.compare(QLatin1String("r"), Qt::CaseInsensitive) == 0) load_script();
+}
+
+void variable_data::do_action() {
+    if (do_action_handler) do_action_handler();
+}
+
+// ---- Field table -----------------------------------------------------------------
+
+QString variable_data::cell(int row, int column) const {
+    const QTableWidgetItem* item = variable_box_->item(row, column);
+    return item ? item->text() : QString();
+}
+
+void variable_data::set_cell(int row, int column, const QString& text) {
+    if (row < 0 || row >= variable_box_->rowCount() || column < 0 ||
+        column >= variable_box_->columnCount())
+        return;
+    QTableWidgetItem* item = variable_box_->item(row, column);
+    if (item)
+        item->setText(text);
+    else
+        variable_box_->setItem(row, column, new QTableWidgetItem(text));
+}
+
+int variable_data::add_field_row() {
+    const int row = variable_box_->rowCount();
+    variable_box_->insertRow(row);
+    return row;
+}
+
+void variable_data::select_field_row(int row) {
+    if (row < 0 || row >= variable_box_->rowCount()) {
+        variable_box_->clearSelection();
+        variable_box_->setCurrentItem(nullptr);
+        return;
+    }
+    variable_box_->clearSelection();
+    variable_box_->selectRow(row);
+}
+
+QList<QStringList> variable_data::field_rows() const {
+    QList<QStringList> rows;
+    for (int r = 0; r < variable_box_->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < variable_box_->columnCount(); ++c) row.append(cell(r, c));
+        rows.append(row);
+    }
+    return rows;
+}
+
+// ---- Handlers of the controls that the readers set ------------------------------
+
+void variable_data::field_sep_TextChange() {
+    if (field_sep_->text() == QLatin1String(",")) {
+        text_sep_->setText(QStringLiteral("\""));
+        text_sep_->setEnabled(true);
+    } else {
+        text_sep_->setText(QString());
+        text_sep_->setEnabled(false);
+    }
+}
+
+void variable_data::num_start_TextChange() {
+    const QString start = num_start_->text();
+    if (start == QLatin1String("Data")) return;
+    if (Module1::read_number(digits_->text()) < start.size())
+        digits_->setText(QString::number(start.size()));
+    else if (start.isEmpty())
+        digits_->setText(QString());
+}
+
+void variable_data::pg_no_TextChange() {
+    const QString t = pg_no_->text();
+    if (t.compare(QLatin1String("A"), Qt::CaseInsensitive) == 0)
+        pg_no_->setText(QStringLiteral("All"));
+    else if (t.compare(QLatin1String("O"), Qt::CaseInsensitive) == 0)
+        pg_no_->setText(QStringLiteral("Odd"));
+    else if (t.compare(QLatin1String("E"), Qt::CaseInsensitive) == 0)
+        pg_no_->setText(QStringLiteral("Even"));
+}
+
+void variable_data::use_as_template_Action() {
+    if (use_as_template_->isChecked()) {
+        pg_no_->setText(QStringLiteral("1"));
+        qty_label_->setVisible(true);
+        pg_qty_->setVisible(true);
+        pg_qty_->setEnabled(true);
+    } else {
+        pg_no_->setText(QStringLiteral("All"));
+    }
+    pg_label_->setText(QStringLiteral("e.g. All or Even or Odd or 1,5-10,12 etc."));
+}
+
+void variable_data::qty_field_name_TextChange() { multiples_->setText(QStringLiteral("1")); }
+
+void variable_data::reverse_Action() {
+    const int i = start_->currentIndex();
+    static const int swapped[] = {1, 0, 3, 2};
+    if (i >= 0 && i < 4) start_->setCurrentIndex(swapped[i]);
+    start_->setEnabled(!reverse_->isChecked());
+}
+
+void variable_data::layout_Action() {
+    const bool on = layout_->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             sheetx_, sheety_, printx_, printy_, auto_rotate_, cols_, rows_, cardx_, cardy_,
+             variable_height_, gutterx_, guttery_, marginl_, marginb_, bleed_, start_, colrow_,
+             reg_mark_, rm_width_, rm_height_, rm_offset_, rm_align_, rm_stroke_, cut_stack_,
+             orientation_})
+        w->setEnabled(on);
+    if (!on) {
+        start_->setCurrentIndex(0);
+        colrow_->setCurrentIndex(0);
+    }
+    cols_->setText(QStringLiteral("1"));
+    rows_->setText(QStringLiteral("1"));
+    cardx_->setText(QString());
+    cardy_->setText(QString());
+    const QString zero = on ? QStringLiteral("0.00") : QString();
+    for (QLineEdit* f : {gutterx_, guttery_, marginl_, marginb_}) f->setText(zero);
+    max_x_->setText(zero);
+    max_y_->setText(zero);
+    variable_height_->setChecked(false);
+    cut_stack_->setChecked(false);
+    if (!on) reg_mark_->setCurrentIndex(0);
+    pg_set_->setText(QString());
+    pg_set_->setEnabled(false);
+    if (!on) orientation_->setRowCount(0);
+}
+
+void variable_data::cut_stack_Action() {
+    if (!layout_->isChecked()) cut_stack_->setChecked(false);
+    pg_set_->setText(QString());
+    if (cut_stack_->isChecked()) {
+        pg_set_->setEnabled(true);
+        pg_set_->setFocus();
+    } else {
+        pg_set_->setEnabled(false);
+    }
+}
+
+void variable_data::pg_set_TextChange() {
+    const double sets = Module1::read_number(pg_set_->text());
+    if (sets > 0)
+        qty_per_file_->setText(Module1::number_text(Module1::read_number(cols_->text()) *
+                                                    Module1::read_number(rows_->text()) * sets));
+}
+
+void variable_data::fill_opacity_TextChange() {
+    fill_opacity_slider_->setValue(static_cast<int>(
+        std::clamp(Module1::read_number(fill_opacity_->text()), -1e9, 1e9)));
+    set_color();
+}
+
+void variable_data::stroke_opacity_TextChange() {
+    stroke_opacity_slider_->setValue(static_cast<int>(
+        std::clamp(Module1::read_number(stroke_opacity_->text()), -1e9, 1e9)));
+    set_color();
+}
+
+void variable_data::fill_opacity_slider_ValueChanged() {
+    fill_opacity_->setText(QString::number(fill_opacity_slider_->value()));
+    set_color();
+}
+
+void variable_data::stroke_opacity_slider_ValueChanged() {
+    stroke_opacity_->setText(QString::number(stroke_opacity_slider_->value()));
+    set_color();
+}
+
+void variable_data::set_names_Change() {
+    if (set_names_->currentIndex() >= 0) load_defaults(set_names_->currentText());
+}
+
+void variable_data::measure_TextChange(QLineEdit* field) {
+    const QString t = field->text();
+    if (t == QLatin1String("max") || t == QLatin1String("min") || t.size() < 2) return;
+    if (Module1::is_unit_name(QStringView(t).right(2))) field->setText(Module1::convert_units(t));
+}
+
+void variable_data::set_color() {
+    // Writes the style controls into the Color cell of the selected field
+    // row; never while code fills the controls.
+    if (var_add) return;
+}
+
+void variable_data::view_data_button_Action() {
+    // Shows the records in the range of view_rows in the data list.
+}

@@ -1,0 +1,331 @@
+#pragma once
+
+// The variable-data window. This class holds the window's controls, its
+// properties and the handlers of its job settings file, its data file
+// readings, its check before a run, its sheet presets and its replay hooks.
+// The controls stand here with their names, kinds and start values; their
+// placing and the rest of the tool's handlers are added to this class as
+// the tool grows.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QPushButton>
+#include <QSlider>
+#include <QStringList>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <functional>
+
+#include "variable_data/job/data_reader.h"
+
+// Control kinds as the window uses them. Length fields convert a text that
+// ends in a unit into the preferred unit when their text changes; the
+// window connects that behaviour (measure_TextChange).
+using measure = QLineEdit;
+using measure_n = QLineEdit;
+using page_list = QLineEdit;
+using color_picker_light = QComboBox;
+using list_box = QTableWidget;
+
+class variable_data : public QDialog {
+    Q_OBJECT
+
+public:
+    // A new window with its controls in their design-time state and the open
+    // steps done (the instance the main window opens).
+    static variable_data* create(QWidget* parent = nullptr);
+    explicit variable_data(QWidget* parent = nullptr);
+    ~variable_data() override;
+
+    // The window's open event: a new empty design; in replay mode it loads
+    // the job settings line waiting in Module1::script_file.
+    void Event_Open();
+
+    // ---- Control accessors -------------------------------------------------
+    // Tab "VARIABLE SETTING".
+    list_box* variable_box() const { return variable_box_; }
+    QPushButton* action_button() const { return action_button_; }
+    QPushButton* save_settings() const { return save_settings_; }
+    QPushButton* load_settings() const { return load_settings_; }
+    QCheckBox* old_script() const { return old_script_; }
+    QLineEdit* num_start() const { return num_start_; }
+    QLineEdit* digits() const { return digits_; }
+    QLineEdit* skip() const { return skip_; }
+    QLineEdit* prefix_text() const { return prefix_text_; }
+    QLineEdit* suffix_text() const { return suffix_text_; }
+    QLineEdit* qty_per_file() const { return qty_per_file_; }
+    QLineEdit* pg_qty() const { return pg_qty_; }
+    QLabel* qty_label() const { return qty_label_; }
+    QLabel* pg_label() const { return pg_label_; }
+    QCheckBox* of_pages() const { return of_pages_; }
+    QCheckBox* over_print() const { return over_print_; }
+    QCheckBox* use_as_template() const { return use_as_template_; }
+    QCheckBox* place_template() const { return place_template_; }
+    QCheckBox* reverse() const { return reverse_; }
+    page_list* pg_no() const { return pg_no_; }
+    QComboBox* font_name() const { return font_name_; }
+    QComboBox* font_type() const { return font_type_; }
+    color_picker_light* text_color_picker() const { return text_color_picker_; }
+    color_picker_light* stroke_color_picker() const { return stroke_color_picker_; }
+    QLineEdit* text_col() const { return text_col_; }
+    QLineEdit* stroke_col() const { return stroke_col_; }
+    QLineEdit* fill_opacity() const { return fill_opacity_; }
+    QLineEdit* stroke_opacity() const { return stroke_opacity_; }
+    QLineEdit* stroke_width() const { return stroke_width_; }
+    QSlider* fill_opacity_slider() const { return fill_opacity_slider_; }
+    QSlider* stroke_opacity_slider() const { return stroke_opacity_slider_; }
+    QComboBox* field_names() const { return field_names_; }
+    // Tab "SELECT / VIEW DATA".
+    QPushButton* data_button() const { return data_button_; }
+    QLineEdit* datafile_name() const { return datafile_name_; }
+    QComboBox* in_file_encoding() const { return in_file_encoding_; }
+    QLineEdit* field_sep() const { return field_sep_; }
+    QLineEdit* text_sep() const { return text_sep_; }
+    QLineEdit* group() const { return group_; }
+    page_list* view_rows() const { return view_rows_; }
+    QPushButton* view_data_button() const { return view_data_button_; }
+    list_box* konstants() const { return konstants_; }
+    list_box* data_list() const { return data_list_; }
+    QLineEdit* row_number() const { return row_number_; }
+    QLineEdit* sort_fields() const { return sort_fields_; }
+    QLineEdit* qty_field_name() const { return qty_field_name_; }
+    QLineEdit* multiples() const { return multiples_; }
+    measure* var_start() const { return var_start_; }
+    measure* var_end() const { return var_end_; }
+    measure* missing_glyph() const { return missing_glyph_; }
+    QCheckBox* ignore_linebreak() const { return ignore_linebreak_; }
+    // Tab "PRINT LAYOUT".
+    QCheckBox* layout() const { return layout_; }
+    QCheckBox* auto_rotate() const { return auto_rotate_; }
+    QCheckBox* cut_stack() const { return cut_stack_; }
+    QCheckBox* variable_height() const { return variable_height_; }
+    QComboBox* set_names() const { return set_names_; }
+    measure_n* sheetx() const { return sheetx_; }
+    measure_n* sheety() const { return sheety_; }
+    measure_n* printx() const { return printx_; }
+    measure_n* printy() const { return printy_; }
+    measure_n* cardx() const { return cardx_; }
+    measure_n* cardy() const { return cardy_; }
+    measure_n* gutterx() const { return gutterx_; }
+    measure_n* guttery() const { return guttery_; }
+    measure_n* marginl() const { return marginl_; }
+    measure_n* marginb() const { return marginb_; }
+    QLineEdit* cols() const { return cols_; }
+    QLineEdit* rows() const { return rows_; }
+    QLineEdit* pg_set() const { return pg_set_; }
+    QComboBox* start() const { return start_; }
+    QComboBox* colrow() const { return colrow_; }
+    measure* bleed() const { return bleed_; }
+    measure* rm_width() const { return rm_width_; }
+    measure* rm_height() const { return rm_height_; }
+    measure* rm_offset() const { return rm_offset_; }
+    measure* rm_stroke() const { return rm_stroke_; }
+    QComboBox* reg_mark() const { return reg_mark_; }
+    QComboBox* rm_align() const { return rm_align_; }
+    list_box* orientation() const { return orientation_; }
+    QLabel* max_x() const { return max_x_; }
+    QLabel* max_y() const { return max_y_; }
+    // Outside the tabs.
+    QTabWidget* TabPanel1() const { return TabPanel1_; }
+    QPushButton* script_button() const { return script_button_; }
+    QTimer* Timer1() const { return Timer1_; }
+
+    // ---- Properties ----------------------------------------------------------
+    QStringList filedata;     // records of the data file, fields separated by TAB
+    QStringList head;         // field names of the records
+    qint64 datacount = 0;     // records of the last read
+    QString data_file;        // the chosen data file; empty: none
+    QString m_field_sep;      // field separator of the read under way
+    QString v_start = QStringLiteral("[");
+    QString v_end = QStringLiteral("]");
+    qint64 crow = -1;         // selected field row
+    bool var_add = false;     // code is filling the field table and the options
+    bool viewing = false;     // the preview holds a document in the shared PDF object
+    double cmax_w = 0.0;      // largest size of the preview canvas, pixels
+    double cmax_h = 0.0;
+    qint64 next_page = 0;     // number of the next "Next Page" row
+    QString old_pref_unit;    // the preferred unit at opening, put back at closing
+    double z_value = 0.0;     // zoom of the preview
+    // The settings snapshot that the check before a run reads.
+    QList<QStringList> m_var;
+    qint64 v_count = -1;
+    QString m_var_start = QStringLiteral("[");
+    QString m_var_end = QStringLiteral("]");
+    QMap<QString, QString> konstant;
+
+    // The job check that starts a run; until the production run is part of
+    // this window it calls do_action_handler when one is set.
+    void do_action();
+    std::function<void()> do_action_handler;
+
+    // ---- Data file --------------------------------------------------------------
+    void select_datafile();
+    void group_datafile();
+    QString csv_to_tsv(const QString& line) const;
+    bool check_data();
+
+    // ---- Job settings file -----------------------------------------------------
+    void save_settings_Action();
+    void write_script();
+    void load_settings_Action();
+    void load_script();
+    void load_script_old();
+    void append_script();
+
+    // ---- Sheet presets ----------------------------------------------------------
+    void init_defaults();
+    void load_defaults(const QString& name);
+
+    // ---- Replay hooks -----------------------------------------------------------
+    void Timer1_Action();
+    void script_button_Action();
+    // The pause flag of a replay (false at start-up; nothing in the window
+    // sets it).
+    static bool& wait_flag();
+
+    // ---- Handlers of the controls that the readers set --------------------------
+    void data_button_Action();
+    void in_file_encoding_Change();
+    void field_sep_TextChange();
+    void view_data_button_Action();
+    void num_start_TextChange();
+    void pg_no_TextChange();
+    void use_as_template_Action();
+    void qty_field_name_TextChange();
+    void reverse_Action();
+    void layout_Action();
+    void cut_stack_Action();
+    void pg_set_TextChange();
+    void fill_opacity_TextChange();
+    void stroke_opacity_TextChange();
+    void fill_opacity_slider_ValueChanged();
+    void stroke_opacity_slider_ValueChanged();
+    void set_names_Change();
+    void measure_TextChange(QLineEdit* field);
+    void set_color();
+
+    // Field table helpers: cells by row and column.
+    QString cell(int row, int column) const;
+    void set_cell(int row, int column, const QString& text);
+    int add_field_row();
+    void select_field_row(int row);  // -1 selects none
+    QList<QStringList> field_rows() const;
+
+    // The filter of the open and save dialogs of text files.
+    static QString text_filter();
+
+private:
+    void build_controls();
+    void connect_handlers();
+    QLineEdit* make_field(QWidget* page, const char* name, const QString& text = {});
+    QCheckBox* make_check(QWidget* page, const char* name, const QString& caption);
+    QComboBox* make_popup(QWidget* page, const char* name, const QStringList& rows);
+    list_box* make_list(QWidget* page, const char* name, const QStringList& headings);
+
+    // One option item of the job settings file (not a list).
+    void apply_item(const QString& key, const QString& value, bool first_format);
+    void set_popup_row(QComboBox* popup, const QString& value);
+    void fill_field_table(const QList<QStringList>& rows, bool append);
+    void fill_constants(const QString& value);
+    void fill_orientation(const QString& value);
+    QString read_item_line();
+
+    // The shared part of the two readings of the data file: steps up to the
+    // heading question. Returns false when the reading stops there.
+    // Opens the chosen file (asking for one when none is chosen), asks the
+    // heading question and leaves the source at the first line to read.
+    // *heading is the first line split at TAB after Yes, empty after No.
+    // Returns false when the reading stops (no file, or it cannot be read).
+    bool open_data(vdjob::LineSource& source, QStringList* heading);
+    void fill_field_names();
+
+    // Controls.
+    QTabWidget* TabPanel1_ = nullptr;
+    list_box* variable_box_ = nullptr;
+    QPushButton* action_button_ = nullptr;
+    QPushButton* save_settings_ = nullptr;
+    QPushButton* load_settings_ = nullptr;
+    QCheckBox* old_script_ = nullptr;
+    QLineEdit* num_start_ = nullptr;
+    QLineEdit* digits_ = nullptr;
+    QLineEdit* skip_ = nullptr;
+    QLineEdit* prefix_text_ = nullptr;
+    QLineEdit* suffix_text_ = nullptr;
+    QLineEdit* qty_per_file_ = nullptr;
+    QLineEdit* pg_qty_ = nullptr;
+    QLabel* qty_label_ = nullptr;
+    QLabel* pg_label_ = nullptr;
+    QCheckBox* of_pages_ = nullptr;
+    QCheckBox* over_print_ = nullptr;
+    QCheckBox* use_as_template_ = nullptr;
+    QCheckBox* place_template_ = nullptr;
+    QCheckBox* reverse_ = nullptr;
+    page_list* pg_no_ = nullptr;
+    QComboBox* font_name_ = nullptr;
+    QComboBox* font_type_ = nullptr;
+    color_picker_light* text_color_picker_ = nullptr;
+    color_picker_light* stroke_color_picker_ = nullptr;
+    QLineEdit* text_col_ = nullptr;
+    QLineEdit* stroke_col_ = nullptr;
+    QLineEdit* fill_opacity_ = nullptr;
+    QLineEdit* stroke_opacity_ = nullptr;
+    QLineEdit* stroke_width_ = nullptr;
+    QSlider* fill_opacity_slider_ = nullptr;
+    QSlider* stroke_opacity_slider_ = nullptr;
+    QComboBox* field_names_ = nullptr;
+    QPushButton* data_button_ = nullptr;
+    QLineEdit* datafile_name_ = nullptr;
+    QComboBox* in_file_encoding_ = nullptr;
+    QLineEdit* field_sep_ = nullptr;
+    QLineEdit* text_sep_ = nullptr;
+    QLineEdit* group_ = nullptr;
+    page_list* view_rows_ = nullptr;
+    QPushButton* view_data_button_ = nullptr;
+    list_box* konstants_ = nullptr;
+    list_box* data_list_ = nullptr;
+    QLineEdit* row_number_ = nullptr;
+    QLineEdit* sort_fields_ = nullptr;
+    QLineEdit* qty_field_name_ = nullptr;
+    QLineEdit* multiples_ = nullptr;
+    measure* var_start_ = nullptr;
+    measure* var_end_ = nullptr;
+    measure* missing_glyph_ = nullptr;
+    QCheckBox* ignore_linebreak_ = nullptr;
+    QCheckBox* layout_ = nullptr;
+    QCheckBox* auto_rotate_ = nullptr;
+    QCheckBox* cut_stack_ = nullptr;
+    QCheckBox* variable_height_ = nullptr;
+    QComboBox* set_names_ = nullptr;
+    measure_n* sheetx_ = nullptr;
+    measure_n* sheety_ = nullptr;
+    measure_n* printx_ = nullptr;
+    measure_n* printy_ = nullptr;
+    measure_n* cardx_ = nullptr;
+    measure_n* cardy_ = nullptr;
+    measure_n* gutterx_ = nullptr;
+    measure_n* guttery_ = nullptr;
+    measure_n* marginl_ = nullptr;
+    measure_n* marginb_ = nullptr;
+    QLineEdit* cols_ = nullptr;
+    QLineEdit* rows_ = nullptr;
+    QLineEdit* pg_set_ = nullptr;
+    QComboBox* start_ = nullptr;
+    QComboBox* colrow_ = nullptr;
+    measure* bleed_ = nullptr;
+    measure* rm_width_ = nullptr;
+    measure* rm_height_ = nullptr;
+    measure* rm_offset_ = nullptr;
+    measure* rm_stroke_ = nullptr;
+    QComboBox* reg_mark_ = nullptr;
+    QComboBox* rm_align_ = nullptr;
+    list_box* orientation_ = nullptr;
+    QLabel* max_x_ = nullptr;
+    QLabel* max_y_ = nullptr;
+    QPushButton* script_button_ = nullptr;
+    QTimer* Timer1_ = nullptr;
+};

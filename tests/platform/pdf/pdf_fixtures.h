@@ -1,0 +1,51 @@
+#pragma once
+
+// Fixture PDFs built with qpdf, and helpers that read output back.
+
+#include <QImage>
+#include <QString>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <qpdf/QPDF.hh>
+
+#include "platform/pdf/pdf_records.h"
+
+namespace pdftest {
+
+struct SrcPage {
+    pdf::PdfRect media{0, 0, 200, 300};
+    std::optional<pdf::PdfRect> crop, art, bleed, trim;
+    std::optional<int> rotate;
+    std::string content;          // empty: the orientation pattern of the visible box
+};
+
+// Writes a PDF of these pages. With inherit_media the media box of the
+// first page goes on the page tree's root instead of the pages.
+bool make_pdf(const QString& path, const std::vector<SrcPage>& pages, bool inherit_media = false);
+
+// The orientation pattern: colour blocks that tell every turn and mirror apart.
+std::string pattern(const pdf::PdfRect& box);
+
+// Encrypted with a user password (unreadable without it) or with an owner
+// password only (readable).
+bool make_encrypted(const QString& path, bool user_password);
+
+// Opens a written PDF with qpdf (throws on failure).
+std::unique_ptr<QPDF> open(const QString& path);
+
+// Number of indirect objects of the file whose dictionary has /key == /value
+// (e.g. "/Subtype", "/Form").
+int count_objects(const QString& path, const std::string& key, const std::string& value);
+
+// Pixel difference count between two pictures (size mismatch = -1).
+long differing_pixels(const QImage& a, const QImage& b, int tolerance = 0);
+
+// The colour at (x, y) in points of a 72-dpi rendering, y measured up from the bottom.
+QRgb pixel_at(const QImage& img, double x_pt, double y_pt);
+
+// A page's decoded content streams.
+std::string page_content(QPDF& q, int page);
+
+}  // namespace pdftest

@@ -1,0 +1,112 @@
+// Annotations of imported pages: kept on whole pages (without links into
+// the source), flattened into templates when print-visible.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include "pdf_fixtures.h"
+#include "platform/pdf/pdf_engine.h"
+#include "support/test_support.h"
+
+using pdf::PdfEngine;
+
+namespace {
+
+// Two pages; page 1 has a link to page 2, a web link, and a printable
+// square whose appearance is a black block at (20..60, 20..60).
+void make_annotated(const QString& path) {
+    QPDF q;
+    q.emptyPDF();
+    QPDFPageDocumentHelper dh(q);
+    std::vector<QPDFObjectHandle> pages;
+    for (int i = 0; i < 2; ++i) {
+        auto d = QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 200 200] /Resources << >> >>");
+        d.replaceKey("/Contents", QPDFObjectHandle::newStream(&q, "0.9 0.9 0.9 rg 0 0 200 200 re f\n"));
+        pages.push_back(q.makeIndirectObject(d));
+        dh.addPage(QPDFPageObjectHelper(pages.back()), false);
+    }
+    auto ap = QPDFObjectHandle::newStream(&q, "0 0 0 rg 0 0 40 40 re f\n");
+    ap.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    ap.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+    ap.getDict().replaceKey("/BBox", QPDFObjectHandle::parse("[0 0 40 40]"));
+    auto square = QPDFObjectHandle::parse("<< /Type /Annot /Subtype /Square /Rect [20 20 60 60] /F 4 >>");
+    auto apd = QPDFObjectHandle::newDictionary();
+    apd.replaceKey("/N", ap);
+    square.replaceKey("/AP", apd);
+    square.replaceKey("/P", pages[0]);
+    auto link = QPDFObjectHandle::parse("<< /Type /Annot /Subtype /Link /Rect [100 100 150 120] >>");
+    auto dest = QPDFObjectHandle::newArray();
+    dest.appendItem(pages[1]);
+    dest.appendItem(QPDFObjectHandle::newName("/Fit"));
+    link.replaceKey("/Dest", dest);
+    auto web = QPDFObjectHandle::parse(
+        "<< /Type /Annot /Subtype /Link /Rect [100 150 150 170] /A << /S /URI /URI (https://example.com) >> >>");
+    auto annots = QPDFObjectHandle::newArray();
+    for (auto a : {square, link, web}) annots.appendItem(q.makeIndirectObject(a));
+    pages[0].replaceKey("/Annots", annots);
+    QPDFWriter w(q, QFile::encodeName(path).constData());
+    w.write();
+}
+
+TEST(Annotations, KeptOnWholePagesAndFlattenedIntoTemplates) {
+    testsupport::TempHome home;
+    const QString src = home.file("annots.pdf"), whole = home.file("whole.pdf"),
+                  tpl = home.file("tpl.pdf");
+    make_annotated(src);
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(whole));
+    ASSERT_GE(e.OpenImportFile(src), 0);
+    ASSERT_EQ(e.ImportPDFPage(1), 1);
+    ASSERT_EQ(e.ImportPDFPage(1), 2);
+    ASSERT_TRUE(e.CloseFile());
+    QString report;
+    EXPECT_TRUE(testsupport::qpdf_check(whole, &report)) << report.toStdString();
+    {
+        auto q = pdftest::open(whole);
+        auto pages = q->getAllPages();
+        ASSERT_EQ(pages.size(), 2u);
+        for (auto& p : pages) {
+            QPDFObjectHandle a = p.getKey("/Annots");
+            ASSERT_TRUE(a.isArray());
+            EXPECT_EQ(a.getArrayNItems(), 2);  // the internal link is dropped
+            for (int i = 0; i < a.getArrayNItems(); ++i)
+                EXPECT_EQ(a.getArrayItem(i).getKey("/P").getObjGen(), p.getObjGen());
+        }
+        EXPECT_NE(pages[0].getKey("/Annots").getArrayItem(0).getObjGen(),
+                  pages[1].getKey("/Annots").getArrayItem(0).getObjGen());
+    }
+    ASSERT_TRUE(e.CreateNewPDF(tpl));
+    const int64_t t = e.ImportPage(1);
+    e.Append();
+    e.SetPageWidth(200);
+    e.SetPageHeight(200);
+    ASSERT_TRUE(e.PlaceTemplateEx(t, 0, 0, 200, 200));
+    ASSERT_TRUE(e.CloseFile());
+    EXPECT_TRUE(testsupport::qpdf_check(tpl));
+    QImage img = testsupport::render_page(tpl, 1);
+    EXPECT_LT(qRed(img.pixel(40, 200 - 40)), 60);   // the square's appearance
+    EXPECT_GT(qRed(img.pixel(100, 200 - 40)), 200);  // page background
+    auto qt = pdftest::open(tpl);
+    EXPECT_FALSE(QPDFObjectHandle(qt->getAllPages()[0]).hasKey("/Annots"));
+}
+
+TEST(Annotations, FailedWriteKeepsTheOldFile) {
+    testsupport::TempHome home;
+    const QString target = home.file("dir.pdf");
+    QDir().mkpath(target);  // a folder where the file should go: the rename fails
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(target));
+    e.Append();
+    EXPECT_FALSE(e.CloseFile());
+    EXPECT_TRUE(QFileInfo(target).isDir());
+    EXPECT_EQ(QDir(home.path()).entryList({".dir.pdf*"}, QDir::Files | QDir::Hidden).size(), 0);
+}
+
+}  // namespace

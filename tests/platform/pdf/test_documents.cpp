@@ -1,0 +1,380 @@
+// Documents, pages, boxes, import files and page import.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
+#include "pdf_fixtures.h"
+#include "platform/pdf/pdf_engine.h"
+#include "support/test_support.h"
+
+using pdf::PdfEngine;
+using pdf::PdfRect;
+using pdftest::SrcPage;
+
+namespace {
+
+std::vector<double> box_values(QPDFObjectHandle page, const char* key) {
+    std::vector<double> v;
+    QPDFObjectHandle a = page.getKey(key);
+    for (int i = 0; a.isArray() && i < a.getArrayNItems(); ++i) v.push_back(a.getArrayItem(i).getNumericValue());
+    return v;
+}
+
+class Docs : public ::testing::Test {
+protected:
+    testsupport::TempHome home;
+    QString out = home.file("out.pdf");
+};
+
+TEST_F(Docs, PagesSizesAndBoxesReadBack) {
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    EXPECT_EQ(e.Append(), 1);
+    EXPECT_NEAR(e.GetPageWidth(), 595.276, 1e-9);
+    EXPECT_NEAR(e.GetPageHeight(), 841.89, 1e-9);
+    EXPECT_TRUE(e.SetPageWidth(1000.5));
+    EXPECT_TRUE(e.SetPageHeight(0.01));
+    EXPECT_FALSE(e.SetPageHeight(0));
+    EXPECT_FALSE(e.SetPageWidth(-3));
+    EXPECT_TRUE(e.SetBBox(2, 100, 50, 10, 5));  // corners, given reversed
+    EXPECT_EQ(e.Append(), 2);                    // no EndPage in between
+    EXPECT_EQ(e.GetPageCount(), 2);
+    ASSERT_TRUE(e.CloseFile());
+    EXPECT_FALSE(e.HasDocument());
+
+    QString report;
+    EXPECT_TRUE(testsupport::qpdf_check(out, &report)) << report.toStdString();
+    auto q = pdftest::open(out);
+    auto pages = q->getAllPages();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(box_values(pages[0], "/MediaBox"), (std::vector<double>{0, 0, 1000.5, 0.01}));
+    EXPECT_EQ(box_values(pages[0], "/CropBox"), (std::vector<double>{10, 5, 100, 50}));
+    EXPECT_EQ(box_values(pages[1], "/MediaBox"), (std::vector<double>{0, 0, 595.276, 841.89}));
+    // Written as the layer promises: object streams, PDF >= 1.6.
+    EXPECT_GE(q->getPDFVersion(), std::string("1.6"));
+    EXPECT_GT(pdftest::count_objects(out, "/Type", "/ObjStm"), -1);
+    QByteArray bytes = testsupport::read_file(out);
+    EXPECT_TRUE(bytes.contains("/ObjStm"));
+}
+
+TEST_F(Docs, OutputIsDeterministic) {
+    QString b = home.file("b.pdf");
+    for (const QString& f : {out, b}) {
+        PdfEngine e;
+        ASSERT_TRUE(e.CreateNewPDF(f));
+        e.Append();
+        e.SetFillColor(0, 1, 1, 0);
+        e.Rectangle(10, 10, 100, 100, 3);
+        ASSERT_TRUE(e.CloseFile());
+    }
+    EXPECT_EQ(testsupport::read_file(out), testsupport::read_file(b));
+}
+
+TEST_F(Docs, ZeroPageDocumentPassesTheCheck) {
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    ASSERT_TRUE(e.CloseFile());
+    QString report;
+    EXPECT_TRUE(testsupport::qpdf_check(out, &report)) << report.toStdString();
+    EXPECT_EQ(pdftest::open(out)->getAllPages().size(), 0u);
+}
+
+TEST_F(Docs, ReplacesAnExistingFileAndFailsForAMissingFolder) {
+    testsupport::write_file(out, "old contents");
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    e.Append();
+    ASSERT_TRUE(e.CloseFile());
+    EXPECT_TRUE(testsupport::qpdf_check(out));
+    EXPECT_FALSE(e.CreateNewPDF(home.file("no/such/folder/x.pdf")));
+    EXPECT_FALSE(e.HasDocument());
+    // No temporary file is left beside the output.
+    EXPECT_EQ(QDir(home.path()).entryList({".out.pdf*"}, QDir::Files | QDir::Hidden).size(), 0);
+}
+
+TEST_F(Docs, InMemoryDocumentWritesNothing) {
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF());
+    e.Append();
+    EXPECT_EQ(e.GetPageCount(), 1);
+    EXPECT_TRUE(e.CloseFile());
+    EXPECT_EQ(e.GetPageCount(), 0);
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files).size(), 0);
+}
+
+TEST_F(Docs, DrawingWithNoPageIsRefused) {
+    PdfEngine e;
+    EXPECT_FALSE(e.Rectangle(0, 0, 10, 10, 3));
+    EXPECT_FALSE(e.SaveGraphicState());
+    EXPECT_EQ(e.Append(), -1);
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    EXPECT_FALSE(e.MoveTo(0, 0));
+    e.Append();
+    EXPECT_FALSE(e.Rectangle(0, NAN, 10, 10, 3));
+    EXPECT_FALSE(e.TranslateCoords(INFINITY, 0));
+    EXPECT_FALSE(e.RestoreGraphicState());  // nothing saved
+    EXPECT_TRUE(e.SaveGraphicState());
+    EXPECT_TRUE(e.RestoreGraphicState());
+    EXPECT_FALSE(e.RestoreGraphicState());
+    ASSERT_TRUE(e.CloseFile());
+    auto q = pdftest::open(out);
+    std::string c = pdftest::page_content(*q, 1);
+    EXPECT_EQ(std::count(c.begin(), c.end(), 'Q'), 1);
+    EXPECT_EQ(c.find("nan"), std::string::npos);
+}
+
+TEST_F(Docs, EndPageInsideOpenSavesBalancesThem) {
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    e.Append();
+    e.SaveGraphicState();
+    e.SaveGraphicState();
+    e.TranslateCoords(10, 10);
+    e.Append();  // ends the first page with two saves open
+    e.SaveGraphicState();
+    ASSERT_TRUE(e.CloseFile());
+    EXPECT_TRUE(testsupport::qpdf_check(out));
+    auto q = pdftest::open(out);
+    for (int p = 1; p <= 2; ++p) {
+        std::string c = pdftest::page_content(*q, p);
+        EXPECT_EQ(std::count(c.begin(), c.end(), 'q'), std::count(c.begin(), c.end(), 'Q')) << p;
+    }
+}
+
+TEST_F(Docs, DeletePageAndEditPage) {
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    for (int i = 0; i < 3; ++i) {
+        e.Append();
+        e.SetPageWidth(100 + i);
+    }
+    EXPECT_EQ(e.DeletePage(2), 2);
+    EXPECT_EQ(e.DeletePage(5), -1);
+    EXPECT_EQ(e.DeletePage(0), -1);
+    EXPECT_FALSE(e.EditPage(3));
+    ASSERT_TRUE(e.EditPage(2));  // the former third page
+    EXPECT_NEAR(e.GetPageWidth(), 102, 1e-9);
+    EXPECT_TRUE(e.EndPage());
+    EXPECT_NEAR(e.GetPageWidth(), 102, 1e-9);  // the page most recently named
+    ASSERT_TRUE(e.EditPage(1));
+    e.SetFillColor(0, 0, 0, 1);
+    e.Rectangle(0, 0, 10, 10, 3);
+    ASSERT_TRUE(e.CloseFile());
+    EXPECT_TRUE(testsupport::qpdf_check(out));
+    auto q = pdftest::open(out);
+    auto pages = q->getAllPages();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(box_values(pages[1], "/MediaBox")[2], 102);
+    EXPECT_NE(pdftest::page_content(*q, 1).find("f*"), std::string::npos);
+}
+
+// ---- import ---------------------------------------------------------------
+
+class Import : public Docs {
+protected:
+    QString src = home.file("src.pdf");
+    void SetUp() override {
+        std::vector<SrcPage> pages(4);
+        pages[0].media = {0, 0, 842, 595};
+        pages[0].rotate = 90;
+        pages[1].media = {0, 0, 667, 914};
+        pages[1].crop = PdfRect{36, 36, 631, 878};
+        pages[1].trim = PdfRect{50, 60, 40, 30};  // reversed corners
+        pages[1].art = PdfRect{1, 2, 3, 4};
+        pages[1].bleed = PdfRect{0, 0, 667, 914};
+        pages[2].rotate = -90;
+        pages[3].rotate = 270;
+        ASSERT_TRUE(pdftest::make_pdf(src, pages));
+    }
+};
+
+TEST_F(Import, BoxesAndOrientation) {
+    PdfEngine e;
+    EXPECT_FALSE(e.GetInBBox(1, 4));  // no import file
+    EXPECT_EQ(e.GetInPageCount(), 0);
+    const int64_t h = e.OpenImportFile(src);  // needs no output document
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(e.GetInPageCount(), 4);
+    struct Case { int64_t page; int box; std::optional<PdfRect> want; };
+    const Case cases[] = {
+        {1, 4, PdfRect{0, 0, 842, 595}}, {1, 2, std::nullopt}, {1, 0, std::nullopt},
+        {1, 3, std::nullopt},            {1, 1, std::nullopt},
+        {2, 2, PdfRect{36, 36, 631, 878}}, {2, 3, PdfRect{40, 30, 50, 60}},
+        {2, 0, PdfRect{1, 2, 3, 4}},      {2, 1, PdfRect{0, 0, 667, 914}},
+        {0, 4, std::nullopt},  // no template made yet
+        {5, 4, std::nullopt},  {-1, 4, std::nullopt}, {1, 7, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto r = e.GetInBBox(c.page, c.box);
+        ASSERT_EQ(r.has_value(), c.want.has_value()) << c.page << "/" << c.box;
+        if (r) {
+            EXPECT_DOUBLE_EQ(r->Left, c.want->Left);
+            EXPECT_DOUBLE_EQ(r->Bottom, c.want->Bottom);
+            EXPECT_DOUBLE_EQ(r->Right, c.want->Right);
+            EXPECT_DOUBLE_EQ(r->Top, c.want->Top);
+        }
+    }
+    EXPECT_EQ(e.GetInOrientation(1), 90);
+    EXPECT_EQ(e.GetInOrientation(2), 0);
+    EXPECT_EQ(e.GetInOrientation(3), -90);  // raw, not normalised
+    EXPECT_EQ(e.GetInOrientation(4), 270);
+    EXPECT_EQ(e.GetInOrientation(9), 0);
+    // With no page open, the page size is that of the page last named.
+    e.GetInBBox(2, 4);
+    EXPECT_DOUBLE_EQ(e.GetPageWidth(), 595);
+    EXPECT_DOUBLE_EQ(e.GetPageHeight(), 842);
+    // Page 0 is the page last made a template.
+    ASSERT_GE(e.ImportPage(2), 0);
+    auto r0 = e.GetInBBox(0, 2);
+    ASSERT_TRUE(r0);
+    EXPECT_DOUBLE_EQ(r0->Left, 36);
+}
+
+TEST_F(Import, InheritedMediaBoxIsFound) {
+    QString inh = home.file("inherit.pdf");
+    std::vector<SrcPage> pages(2);
+    pages[0].media = {0, 0, 300, 400};
+    ASSERT_TRUE(pdftest::make_pdf(inh, pages, true));
+    PdfEngine e;
+    ASSERT_GE(e.OpenImportFile(inh), 0);
+    auto m = e.GetInBBox(2, 4);
+    ASSERT_TRUE(m);
+    EXPECT_DOUBLE_EQ(m->Right, 300);
+    EXPECT_DOUBLE_EQ(m->Top, 400);
+    EXPECT_FALSE(e.GetInBBox(2, 2));  // the crop box is never defaulted
+}
+
+TEST_F(Import, BadInputsGiveAnErrorResult) {
+    PdfEngine e;
+    QString text = home.file("text.pdf"), garbage = home.file("garbage.pdf"),
+            locked = home.file("locked.pdf"), owner = home.file("owner.pdf"),
+            truncated = home.file("truncated.pdf");
+    testsupport::write_file(text, "This is not a PDF at all.\n");
+    QByteArray g("%PDF-1.7\n");
+    for (int i = 0; i < 5000; ++i) g.append(char((i * 7919) % 251));
+    testsupport::write_file(garbage, g);
+    ASSERT_TRUE(pdftest::make_encrypted(locked, true));
+    ASSERT_TRUE(pdftest::make_encrypted(owner, false));
+    QByteArray whole = testsupport::read_file(src);
+    testsupport::write_file(truncated, whole.left(whole.size() / 3));
+    for (const QString& f : {text, garbage, locked, home.file("missing.pdf"), QString()})
+        EXPECT_EQ(e.OpenImportFile(f), -1) << f.toStdString();
+    EXPECT_EQ(e.GetInPageCount(), 0);
+    EXPECT_GE(e.OpenImportFile(owner), 0);  // owner restrictions only: it opens
+    EXPECT_EQ(e.GetInPageCount(), 1);
+    // A damaged file either fails or gives usable pages, and never crashes.
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    if (e.OpenImportFile(truncated) >= 0) e.ImportPDFFile(e.GetPageCount() + 1);
+    ASSERT_TRUE(e.CloseFile());
+    EXPECT_TRUE(testsupport::qpdf_check(out));
+}
+
+TEST_F(Import, WholePagesKeepBoxesRotationAndShareStreams) {
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    ASSERT_GE(e.OpenImportFile(src), 0);
+    EXPECT_EQ(e.ImportPDFPage(0), -1);
+    EXPECT_EQ(e.ImportPDFPage(-2), -1);
+    EXPECT_EQ(e.ImportPDFPage(5), -1);
+    EXPECT_EQ(e.ImportPDFPage(2, 0.5, 1), -1);
+    EXPECT_EQ(e.ImportPDFPage(2), 1);
+    EXPECT_EQ(e.ImportPDFPage(2), 2);
+    EXPECT_FALSE(e.HasOpenPage());
+    EXPECT_EQ(e.ImportPDFFile(3), 4);
+    EXPECT_EQ(e.ImportPDFFile(0), 4);  // logged, still appended
+    EXPECT_EQ(e.GetPageCount(), 10);
+    ASSERT_TRUE(e.CloseFile());
+    QString report;
+    EXPECT_TRUE(testsupport::qpdf_check(out, &report)) << report.toStdString();
+    auto q = pdftest::open(out);
+    auto pages = q->getAllPages();
+    ASSERT_EQ(pages.size(), 10u);
+    EXPECT_EQ(box_values(pages[0], "/CropBox"), (std::vector<double>{36, 36, 631, 878}));
+    EXPECT_EQ(box_values(pages[0], "/TrimBox"), (std::vector<double>{50, 60, 40, 30}));
+    EXPECT_EQ(pages[2].getKey("/Rotate").getIntValue(), 90);
+    EXPECT_EQ(pages[4].getKey("/Rotate").getIntValue(), -90);
+    // A page copied twice shares its content stream.
+    EXPECT_EQ(pages[0].getKey("/Contents").getObjGen(), pages[1].getKey("/Contents").getObjGen());
+    EXPECT_NE(pages[0].getObjGen(), pages[1].getObjGen());
+    // And renders like its source.
+    EXPECT_EQ(pdftest::differing_pixels(testsupport::render_page(out, 1),
+                                        testsupport::render_page(src, 2)), 0);
+}
+
+TEST_F(Import, SourceMayGoAwayBeforeTheDocumentIsWritten) {
+    QString tmp = home.file("gone.pdf");
+    QFile::copy(src, tmp);
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    ASSERT_GE(e.OpenImportFile(tmp), 0);
+    EXPECT_EQ(e.ImportPDFFile(1), 4);
+    e.CloseImportFile();
+    QFile::remove(tmp);
+    ASSERT_TRUE(e.CloseFile());
+    EXPECT_TRUE(testsupport::qpdf_check(out));
+    EXPECT_EQ(pdftest::differing_pixels(testsupport::render_page(out, 2),
+                                        testsupport::render_page(src, 2)), 0);
+}
+
+TEST_F(Import, HandlesFollowFileIdentity) {
+    QString other = home.file("other.pdf");
+    ASSERT_TRUE(pdftest::make_pdf(other, {SrcPage{}}));
+    PdfEngine e;
+    const int64_t a = e.OpenImportFile(src);
+    const int64_t b = e.OpenImportFile(other);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(e.OpenImportFile(src), a);            // same file, same handle, current again
+    EXPECT_EQ(e.GetInPageCount(), 4);
+    EXPECT_EQ(e.OpenImportFile(home.path() + "/./src.pdf"), a);
+    EXPECT_TRUE(e.ReOpenImportFile(b));
+    EXPECT_EQ(e.GetInPageCount(), 1);
+    EXPECT_TRUE(e.CloseImportFileEx(a));
+    EXPECT_EQ(e.GetInPageCount(), 1);               // b still current
+    EXPECT_TRUE(e.ReOpenImportFile(a));             // a closed file reopens by path
+    EXPECT_EQ(e.GetInPageCount(), 4);
+    EXPECT_TRUE(e.CloseImportFile());
+    EXPECT_EQ(e.GetInPageCount(), 0);
+    EXPECT_FALSE(e.CloseImportFile());               // none current: nothing
+    EXPECT_FALSE(e.ReOpenImportFile(99));
+    // A changed file gets a new handle.
+    ASSERT_TRUE(pdftest::make_pdf(other, {SrcPage{}, SrcPage{}}));
+    QFile f(other);
+    f.open(QIODevice::ReadWrite);
+    f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+    f.close();
+    const int64_t c = e.OpenImportFile(other);
+    EXPECT_NE(c, b);
+    EXPECT_EQ(e.GetInPageCount(), 2);
+}
+
+TEST_F(Import, ManyFilesStayUsableBeyondTheParsedLimit) {
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    std::vector<int64_t> handles;
+    for (int i = 0; i < 40; ++i) {
+        QString f = home.file(QString("f%1.pdf").arg(i));
+        SrcPage p;
+        p.media = {0, 0, 100.0 + i, 100};
+        ASSERT_TRUE(pdftest::make_pdf(f, {p}));
+        handles.push_back(e.OpenImportFile(f));
+        ASSERT_GE(handles.back(), 0);
+    }
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(e.ReOpenImportFile(handles[static_cast<size_t>(i)]));
+        auto m = e.GetInBBox(1, 4);
+        ASSERT_TRUE(m);
+        EXPECT_DOUBLE_EQ(m->Right, 100.0 + i);
+        EXPECT_EQ(e.ImportPDFPage(1), i + 1);
+    }
+    ASSERT_TRUE(e.CloseFile());
+    EXPECT_TRUE(testsupport::qpdf_check(out));
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+// Rendering, text extraction, the call orders the callers use, and two
+// engines on two threads.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <thread>
+
+#include <qpdf/QPDFWriter.hh>
+
+#include "pdf_fixtures.h"
+#include "platform/pdf/pdf_engine.h"
+#include "support/test_support.h"
+
+using pdf::PdfEngine;
+using pdf::PdfRect;
+using pdftest::SrcPage;
+
+namespace {
+
+class Render : public ::testing::Test {
+protected:
+    testsupport::TempHome home;
+    QString src = home.file("src.pdf");
+    void SetUp() override {
+        std::vector<SrcPage> pages(2);
+        pages[0].media = {0, 0, 842, 595};
+        pages[0].rotate = 90;
+        pages[1].media = {0, 0, 300, 200};
+        pages[1].crop = PdfRect{50, 20, 250, 180};
+        ASSERT_TRUE(pdftest::make_pdf(src, pages));
+    }
+};
+
+TEST_F(Render, ExactSizesAsTheViewerAsks) {
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF());
+    e.SetImportFlags(0x8FFFFFFE);
+    ASSERT_GE(e.OpenImportFile(src), 0);
+    ASSERT_EQ(e.ImportPDFFile(1, 1, 1), 2);
+    ASSERT_EQ(e.GetPageCount(), 2);
+    struct Case { int64_t page; int w, h; int want_w, want_h; };
+    const Case cases[] = {
+        {1, 1240, 1753, 1240, 1753},  // A4-shaped at 150 dpi on a /Rotate 90 page
+        {1, 0, 0, 595, 842},          // one pixel per point of the displayed box
+        {2, 0, 0, 200, 160},          // the crop box
+        {2, 417, 333, 417, 333},
+        {2, 1, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        QImage img = e.RenderPagePicture(c.page, c.w, c.h, 2);
+        ASSERT_FALSE(img.isNull()) << c.page << " " << c.w;
+        EXPECT_EQ(img.width(), c.want_w);
+        EXPECT_EQ(img.height(), c.want_h);
+        EXPECT_EQ(img.format(), QImage::Format_RGB32);
+    }
+    // Upright as a viewer shows it: equal to Poppler's own rendering.
+    EXPECT_EQ(pdftest::differing_pixels(e.RenderPagePicture(1), testsupport::render_page(src, 1)), 0);
+    EXPECT_DOUBLE_EQ(e.GetPageWidth(), 842);  // the unrotated box of the page last rendered
+    pdf::PdfMatrix m;
+    EXPECT_TRUE(e.RenderPagePicture(1, 10, 10, 2, &m).isNull());
+    EXPECT_TRUE(e.RenderPagePicture(3, 10, 10).isNull());
+    EXPECT_TRUE(e.RenderPagePicture(0, 10, 10).isNull());
+    EXPECT_TRUE(e.RenderPagePicture(1, -5, 10).isNull());
+    EXPECT_TRUE(e.RenderPagePicture(1, 100000, 100000).isNull());
+    EXPECT_FALSE(e.RenderPagePicture(1, 10, 10, 7).isNull());  // any scale mode is 2
+    e.CloseFile();
+    e.FreePDF();
+    EXPECT_TRUE(e.RenderPagePicture(1).isNull());
+}
+
+TEST_F(Render, DrawnAndEditedPagesRender) {
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF());
+    e.Append();
+    e.SetPageWidth(100);
+    e.SetPageHeight(50);
+    e.SetFillColor(0, 0, 0, 1);
+    e.Rectangle(0, 0, 50, 50, 3);
+    e.EndPage();
+    ASSERT_GE(e.OpenImportFile(src), 0);
+    e.ImportPDFPage(2);
+    ASSERT_TRUE(e.EditPage(2));
+    e.SetFillColor(0, 0, 0, 1);
+    e.Rectangle(50, 20, 20, 20, 3);
+    e.EndPage();
+    QImage a = e.RenderPagePicture(1);
+    ASSERT_EQ(a.size(), QSize(100, 50));
+    EXPECT_LT(qRed(a.pixel(10, 25)), 70);
+    EXPECT_EQ(a.pixel(90, 25), qRgb(255, 255, 255));
+    QImage b = e.RenderPagePicture(2);
+    ASSERT_EQ(b.size(), QSize(200, 160));
+    EXPECT_LT(qRed(b.pixel(10, 150)), 70);  // the added block at crop-relative (0..20, 0..20)
+    EXPECT_EQ(b.pixel(30, 150), testsupport::render_page(src, 2).pixel(30, 150));
+}
+
+TEST_F(Render, ExtractTextOnARotatedPage) {
+    // A page with text, made by the engine, then turned by /Rotate 90.
+    const QString made = home.file("text.pdf"), turned = home.file("turned.pdf");
+    {
+        PdfEngine e;
+        ASSERT_TRUE(e.CreateNewPDF(made));
+        e.Append();
+        ASSERT_GE(e.SetFont("DejaVu Sans", 0, 20), 0);
+        e.SetFillColor(0, 0, 0, 1);
+        ASSERT_TRUE(e.WriteText(50, 700, "Hello world"));
+        ASSERT_TRUE(e.WriteText(50, 100, "Far"));
+        ASSERT_TRUE(e.CloseFile());
+        QPDF q;
+        q.processFile(QFile::encodeName(made).constData());
+        QPDFObjectHandle(q.getAllPages()[0]).replaceKey("/Rotate", QPDFObjectHandle::newInteger(90));
+        QPDFWriter w(q, QFile::encodeName(turned).constData());
+        w.write();
+    }
+    PdfEngine v;
+    ASSERT_TRUE(v.CreateNewPDF());
+    ASSERT_GE(v.OpenImportFile(turned), 0);
+    v.ImportPDFFile(1);
+    QString text;
+    // Displayed space: (x, y) of the unrotated page shows at (y, 595 - x).
+    ASSERT_TRUE(v.ExtractText(1, 0, PdfRect{842, 595, 650, 380}, text));  // unordered corners
+    EXPECT_EQ(text, "Hello world");
+    ASSERT_TRUE(v.ExtractText(1, 0, PdfRect{0, 0, 842, 595}, text));
+    EXPECT_TRUE(text.contains("Hello world") && text.contains("Far")) << text.toStdString();
+    EXPECT_TRUE(text.contains('\n'));
+    ASSERT_TRUE(v.ExtractText(1, 0, PdfRect{0, 0, 300, 300}, text));
+    EXPECT_EQ(text, "");
+    EXPECT_FALSE(v.ExtractText(5, 0, PdfRect{0, 0, 10, 10}, text));
+}
+
+// ---- call orders -----------------------------------------------------------
+
+TEST_F(Render, EveryCallOrderRunsAndLeavesValidFiles) {
+    const QString out = home.file("out.pdf"), out2 = home.file("out2.pdf");
+    auto check = [&](const QString& f) {
+        QString report;
+        EXPECT_TRUE(testsupport::qpdf_check(f, &report)) << report.toStdString();
+    };
+    {   // Nothing open.
+        PdfEngine e;
+        EXPECT_FALSE(e.CloseFile());
+        EXPECT_TRUE(e.FreePDF());
+        EXPECT_FALSE(e.EndPage());
+        EXPECT_FALSE(e.CloseImportFile());
+        EXPECT_EQ(e.GetPageCount(), 0);
+        EXPECT_EQ(e.GetInPageCount(), 0);
+        EXPECT_FALSE(e.GetInBBox(0, 2));
+        EXPECT_EQ(e.GetInOrientation(1), 0);
+        EXPECT_EQ(e.ImportPDFPage(1), -1);
+        EXPECT_EQ(e.ImportPDFFile(1), -1);
+        EXPECT_EQ(e.DeletePage(1), -1);
+        EXPECT_FALSE(e.GetSysFontInfos().isEmpty());  // needs no document
+    }
+    {   // Import files across documents, and templates across them.
+        PdfEngine e;
+        e.SetImportFlags(0x8FFFFFFE);
+        e.SetImportFlags2(4);
+        e.SetUseGlobalImpFiles(true);
+        const int64_t h = e.OpenImportFile(src);
+        ASSERT_GE(h, 0);
+        const int64_t t = e.ImportPage(1);  // before any Append
+        ASSERT_TRUE(e.CreateNewPDF(out));
+        EXPECT_EQ(e.GetInPageCount(), 2);   // still open and current
+        e.Append();
+        e.SetColorSpace(1);
+        e.CreateSeparationCS("Spot", 1, -1, PdfEngine::CMYK(0, 0, 255, 0));
+        e.SetPageWidth(595);
+        e.SetPageHeight(842);
+        e.SaveGraphicState();
+        e.PlaceTemplateEx(t, 0, 0, 595, 842);
+        const int64_t t2 = e.ImportPage(2);  // with a page open
+        e.PlaceTemplateEx(t2, 0, 0, 0, 100);
+        ASSERT_TRUE(e.CloseFile());           // the last sheet open, inside a save
+        check(out);
+        EXPECT_EQ(e.OpenImportFile(src), h);   // CloseFile -> OpenImportFile -> CreateNewPDF
+        ASSERT_TRUE(e.CreateNewPDF(out2));
+        e.Append();
+        EXPECT_TRUE(e.PlaceTemplateEx(t, 0, 0, 0, 0));  // a later document
+        ASSERT_TRUE(e.CreateNewPDF(out));     // abandons out2's document
+        EXPECT_EQ(e.GetPageCount(), 0);
+        ASSERT_GE(e.ImportPDFFile(1), 2);
+        EXPECT_TRUE(e.EditPage(1));
+        EXPECT_TRUE(e.EndPage());             // nothing drawn: unchanged
+        EXPECT_EQ(e.DeletePage(1), 1);
+        EXPECT_EQ(e.DeletePage(5), -1);
+        ASSERT_TRUE(e.CloseFile());
+        check(out);
+        EXPECT_EQ(testsupport::page_count(out), 1);
+        EXPECT_TRUE(e.FreePDF());
+        EXPECT_FALSE(e.CloseImportFile());    // after FreePDF
+        EXPECT_EQ(e.GetImportFlags(), 0x8FFFFFFEu);  // settings survive
+        EXPECT_EQ(e.GetImportFlags2(), 4u);
+        EXPECT_TRUE(e.GetUseGlobalImpFiles());
+        ASSERT_TRUE(e.CreateNewPDF(out2));     // reuse after FreePDF
+        e.Append();
+        EXPECT_TRUE(e.PlaceTemplateEx(t, 0, 0, 0, 0));  // template handles survive FreePDF
+        ASSERT_TRUE(e.CloseFile());
+        check(out2);
+    }
+    {   // The analyses: no output written.
+        PdfEngine e;
+        e.SetImportFlags(0x80000000);
+        e.SetUseGlobalImpFiles(true);
+        ASSERT_GE(e.OpenImportFile(src), 0);
+        ASSERT_TRUE(e.CreateNewPDF());
+        for (int64_t p = 1; p <= e.GetInPageCount(); ++p) {
+            for (int box : {4, 2, 0, 3, 1}) e.GetInBBox(p, box);
+            e.GetInOrientation(p);
+        }
+        EXPECT_TRUE(e.CloseFile());
+        EXPECT_TRUE(e.FreePDF());
+    }
+    {   // The viewer: load, render, reload.
+        PdfEngine e;
+        for (int load = 0; load < 2; ++load) {
+            e.CloseFile();
+            e.FreePDF();
+            ASSERT_TRUE(e.CreateNewPDF());
+            e.SetImportFlags(0x80000000);
+            ASSERT_GE(e.OpenImportFile(src), 0);
+            EXPECT_EQ(e.ImportPDFFile(1, 1, 1), 2);
+            for (int64_t p = 1; p <= e.GetPageCount(); ++p) {
+                e.GetInBBox(p, 2);
+                e.GetInOrientation(p);
+                EXPECT_FALSE(e.RenderPagePicture(p, 100, 100, 2).isNull());
+            }
+        }
+    }
+    {   // Destroying an engine that holds a document and import files.
+        auto e = std::make_unique<PdfEngine>();
+        e->OpenImportFile(src);
+        e->CreateNewPDF(home.file("never.pdf"));
+        e->Append();
+        e->SaveGraphicState();
+        e.reset();
+        EXPECT_FALSE(QFile::exists(home.file("never.pdf")));
+    }
+}
+
+TEST_F(Render, TwoEnginesOnTwoThreads) {
+    auto job = [&](int n, bool* ok) {
+        PdfEngine e;
+        const QString f = home.file(QString("thread%1.pdf").arg(n));
+        *ok = e.CreateNewPDF(f) && e.OpenImportFile(src) >= 0;
+        const int64_t t = e.ImportPage(2);
+        for (int i = 0; i < 30 && *ok; ++i) {
+            e.Append();
+            *ok = e.PlaceTemplateEx(t, 0, 0, 0, 0) && e.SetFont("DejaVu Sans", 0, 12) >= 0 &&
+                  e.WriteText(10, 10, QString("Page %1").arg(i)) &&
+                  !e.RenderPagePicture(e.GetPageCount() > 1 ? 1 : 1, 50, 50).isNull();
+            e.SetFillColor(0.1 * n, 0, 0, 1);
+            e.Rectangle(0, 0, 10, 10, 3);
+        }
+        *ok = *ok && e.CloseFile() && testsupport::page_count(f) == 30;
+    };
+    bool ok1 = false, ok2 = false;
+    std::thread a(job, 1, &ok1), b(job, 2, &ok2);
+    a.join();
+    b.join();
+    EXPECT_TRUE(ok1);
+    EXPECT_TRUE(ok2);
+    EXPECT_TRUE(testsupport::qpdf_check(home.file("thread1.pdf")));
+    EXPECT_TRUE(testsupport::qpdf_check(home.file("thread2.pdf")));
+}
+
+}  // namespace

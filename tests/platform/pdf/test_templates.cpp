@@ -1,0 +1,174 @@
+// Templates: every rotation and an offset crop box, placed the ways the
+// callers place them, must render exactly like the source page.
+
+#include <gtest/gtest.h>
+
+#include "pdf_fixtures.h"
+#include "platform/pdf/pdf_engine.h"
+#include "support/test_support.h"
+
+using pdf::PdfEngine;
+using pdf::PdfRect;
+using pdftest::SrcPage;
+
+namespace {
+
+enum class Caller { Combine, SingleCopy, PdfField, Run };
+
+struct Case {
+    const char* name;
+    PdfRect media;
+    std::optional<PdfRect> crop;
+    std::optional<int> rotate;
+};
+
+const Case kCases[] = {
+    {"r0", {0, 0, 300, 200}, std::nullopt, std::nullopt},
+    {"r90", {0, 0, 300, 200}, std::nullopt, 90},
+    {"r180", {0, 0, 300, 200}, std::nullopt, 180},
+    {"r270", {0, 0, 300, 200}, std::nullopt, 270},
+    {"rminus90", {0, 0, 300, 200}, std::nullopt, -90},
+    {"crop_offset", {0, 0, 367, 414}, PdfRect{36, 36, 331, 378}, std::nullopt},
+    {"crop_offset_r90", {0, 0, 367, 414}, PdfRect{36, 36, 331, 378}, 90},
+};
+
+// Places the template as the caller does, on a page of the displayed size.
+void place(PdfEngine& e, Caller how, int64_t p) {
+    const int64_t t = e.ImportPage(p);
+    ASSERT_GE(t, 0);
+    // The size rule: crop box, else media box, swapped for +-90 / +-270.
+    auto crop = e.GetInBBox(p, 2);
+    auto media = e.GetInBBox(p, 4);
+    double w = crop ? crop->Right - crop->Left : 0, h = crop ? crop->Top - crop->Bottom : 0;
+    if (w < 1) {
+        w = media->Right - media->Left;
+        h = media->Top - media->Bottom;
+    }
+    const int64_t rot = e.GetInOrientation(p);
+    if (rot % 180 != 0) std::swap(w, h);
+    ASSERT_NEAR(e.GetTemplWidth(t), rot % 180 != 0 ? h : w, 1e-9);
+    e.Append();
+    e.SetPageWidth(w);
+    e.SetPageHeight(h);
+    switch (how) {
+    case Caller::Combine:
+        EXPECT_TRUE(e.PlaceTemplateEx(t, 0, 0, w, h));
+        break;
+    case Caller::SingleCopy: {
+        const int64_t r = e.RotateTemplate(t, ((rot % 360) + 360) % 360, false);
+        ASSERT_GE(r, 0);
+        EXPECT_TRUE(e.PlaceTemplateEx(r, 0, 0, w, h));
+        break;
+    }
+    case Caller::PdfField:
+        EXPECT_TRUE(e.PlaceTemplateEx(t, 0, 0, 0, h));
+        break;
+    case Caller::Run:
+        EXPECT_TRUE(e.PlaceTemplateEx(t, 0, 0, 0, 0));
+        break;
+    }
+}
+
+class Templates : public ::testing::TestWithParam<std::tuple<Caller, int>> {
+protected:
+    testsupport::TempHome home;
+};
+
+TEST_P(Templates, RenderLikeTheSourcePage) {
+    const auto [how, index] = GetParam();
+    const Case& c = kCases[index];
+    const QString src = home.file("src.pdf"), out = home.file("out.pdf");
+    SrcPage sp;
+    sp.media = c.media;
+    sp.crop = c.crop;
+    sp.rotate = c.rotate;
+    ASSERT_TRUE(pdftest::make_pdf(src, {sp}));
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    ASSERT_GE(e.OpenImportFile(src), 0);
+    place(e, how, 1);
+    ASSERT_TRUE(e.CloseFile());
+    QString report;
+    ASSERT_TRUE(testsupport::qpdf_check(out, &report)) << report.toStdString();
+    QImage want = testsupport::render_page(src, 1), got = testsupport::render_page(out, 1);
+    ASSERT_FALSE(want.isNull());
+    EXPECT_EQ(pdftest::differing_pixels(got, want), 0) << c.name;
+}
+
+std::string case_name(const ::testing::TestParamInfo<std::tuple<Caller, int>>& info) {
+    static const char* callers[] = {"combine", "single_copy", "pdf_field", "run"};
+    return std::string(callers[int(std::get<0>(info.param))]) + "_" +
+           kCases[std::get<1>(info.param)].name;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllCallers, Templates,
+                         ::testing::Combine(::testing::Values(Caller::Combine, Caller::SingleCopy,
+                                                              Caller::PdfField, Caller::Run),
+                                            ::testing::Range(0, int(std::size(kCases)))),
+                         case_name);
+
+TEST(TemplateGeometry, RotationIsAbsoluteAndScalingIndependent) {
+    testsupport::TempHome home;
+    const QString src = home.file("src.pdf"), out = home.file("out.pdf");
+    SrcPage sp;
+    sp.media = {0, 0, 842, 595};
+    sp.rotate = 90;
+    ASSERT_TRUE(pdftest::make_pdf(src, {sp}));
+    PdfEngine e;
+    ASSERT_GE(e.OpenImportFile(src), 0);
+    const int64_t t = e.ImportPage(1);  // before any document
+    ASSERT_GE(t, 0);
+    EXPECT_EQ(e.ImportPage(1), t);
+    EXPECT_EQ(e.ImportPage(2), -1);
+    EXPECT_DOUBLE_EQ(e.GetTemplWidth(t), 842);
+    EXPECT_DOUBLE_EQ(e.GetTemplHeight(t), 595);
+    EXPECT_DOUBLE_EQ(e.GetTemplWidth(77), 0);
+    const int64_t r90 = e.RotateTemplate(t, 90, false);
+    EXPECT_EQ(e.RotateTemplate(t, 450, true), r90);  // same rotation, same handle
+    EXPECT_TRUE(e.GetTemplateFlag(r90));
+    const int64_t r0 = e.RotateTemplate(r90, 0, false);
+    EXPECT_NE(r0, r90);
+    EXPECT_EQ(e.RotateTemplate(99, 90, false), -1);
+    // 22.106's cell: RotateTemplate(90) then 595 x 842 is scale 1, upright.
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    e.Append();
+    e.SetPageWidth(595);
+    e.SetPageHeight(842);
+    EXPECT_TRUE(e.PlaceTemplateEx(r90, 0, 0, 595, 842));
+    // Mirrored and scaled placements write valid output too.
+    e.Append();
+    EXPECT_TRUE(e.PlaceTemplateEx(t, 595, 0, -595, 842));
+    EXPECT_TRUE(e.PlaceTemplateEx(r0, 0, 0, 141.5, 0));
+    EXPECT_FALSE(e.PlaceTemplateEx(42, 0, 0, 1, 1));
+    ASSERT_TRUE(e.CloseFile());
+    EXPECT_TRUE(testsupport::qpdf_check(out));
+    EXPECT_EQ(pdftest::differing_pixels(testsupport::render_page(out, 1),
+                                        testsupport::render_page(src, 1)), 0);
+}
+
+TEST(TemplateGeometry, StoredOncePerDocumentAndAcrossDocuments) {
+    testsupport::TempHome home;
+    const QString src = home.file("src.pdf"), other = home.file("other.pdf");
+    ASSERT_TRUE(pdftest::make_pdf(src, {SrcPage{}}));
+    ASSERT_TRUE(pdftest::make_pdf(other, {SrcPage{}, SrcPage{}}));
+    PdfEngine e;
+    ASSERT_GE(e.OpenImportFile(src), 0);
+    const int64_t t = e.ImportPage(1);
+    for (int doc = 0; doc < 2; ++doc) {
+        const QString out = home.file(QString("out%1.pdf").arg(doc));
+        ASSERT_TRUE(e.CreateNewPDF(out));
+        ASSERT_GE(e.OpenImportFile(other), 0);  // another file opened before placing
+        for (int i = 0; i < 100; ++i) {
+            e.Append();
+            ASSERT_TRUE(e.PlaceTemplateEx(t, 0, 0, 200, 300));
+            ASSERT_TRUE(e.PlaceTemplateEx(e.RotateTemplate(t, 180, false), 300, 0, 200, 300));
+        }
+        ASSERT_TRUE(e.CloseFile());
+        e.FreePDF();  // the template handle outlives it; the source is reopened
+        EXPECT_TRUE(testsupport::qpdf_check(out));
+        EXPECT_EQ(pdftest::count_objects(out, "/Subtype", "/Form"), 1) << doc;
+        EXPECT_EQ(testsupport::page_count(out), 100);
+    }
+}
+
+}  // namespace

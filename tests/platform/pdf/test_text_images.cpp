@@ -1,0 +1,287 @@
+// Text on the font layer, formatted text, and pictures.
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <cstdio>
+#include <jpeglib.h>
+
+#include "pdf_fixtures.h"
+#include "platform/pdf/pdf_engine.h"
+#include "support/test_support.h"
+
+using pdf::PdfEngine;
+using pdf::PdfRect;
+
+namespace {
+
+long dark_pixels(const QImage& img, int y0, int y1) {
+    long n = 0;
+    for (int y = std::max(0, y0); y < std::min(img.height(), y1); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qRed(img.pixel(x, y)) < 128) ++n;
+    return n;
+}
+
+class Text : public ::testing::Test {
+protected:
+    testsupport::TempHome home;
+    QString out = home.file("out.pdf");
+    void check(const QString& f) {
+        QString report;
+        EXPECT_TRUE(testsupport::qpdf_check(f, &report)) << report.toStdString();
+    }
+};
+
+TEST_F(Text, WholeLineAndPerCharacterPensRenderAlike) {
+    const QString lines[] = {"AV", "fi", QString::fromUtf8("Aβ€"), QString::fromUtf8("Wave fit ffi To")};
+    for (const QString& line : lines) {
+        const QString a = home.file("a.pdf"), b = home.file("b.pdf");
+        for (int way = 0; way < 2; ++way) {
+            PdfEngine e;
+            ASSERT_TRUE(e.CreateNewPDF(way == 0 ? a : b));
+            e.Append();
+            e.SetPageWidth(400);
+            e.SetPageHeight(100);
+            ASSERT_GE(e.SetFont("DejaVu Sans", 0, 36), 0);
+            e.SetFillColor(0, 0, 0, 1);
+            if (way == 0) {
+                ASSERT_TRUE(e.WriteText(10, 30, line));
+            } else {
+                double x = 10;
+                for (char32_t cp : line.toUcs4()) {
+                    const QString ch = QString::fromUcs4(&cp, 1);
+                    e.WriteText(x, 30, ch);
+                    x += e.GetTextWidth(ch);
+                }
+                EXPECT_NEAR(x - 10, e.GetTextWidth(line), 1e-6) << line.toStdString();
+            }
+            ASSERT_TRUE(e.CloseFile());
+        }
+        check(b);
+        QImage ia = testsupport::render_page(a, 1, 144), ib = testsupport::render_page(b, 1, 144);
+        EXPECT_GT(dark_pixels(ia, 0, ia.height()), 100);
+        EXPECT_EQ(pdftest::differing_pixels(ia, ib, 8), 0) << line.toStdString();
+    }
+}
+
+TEST_F(Text, OneSubsetPerFontAndExtractableUnicode) {
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    const QString uni = QString::fromUtf8("Ünïcødé"), tamil = QString::fromUtf8("தமிழ்");
+    for (int p = 0; p < 3; ++p) {
+        e.Append();
+        ASSERT_GE(e.SetFont("DejaVu Sans", 0, 14), 0);
+        e.WriteText(50, 700, uni);
+        ASSERT_GE(e.SetFont("DejaVu Serif", 734003200, 14), 0);  // bold
+        e.WriteText(50, 650, QString("Page %1").arg(p + 1));
+        ASSERT_GE(e.SetFont("Lohit Tamil", 0, 14), 0);
+        e.WriteText(50, 600, tamil);
+        ASSERT_GE(e.SetFont("DejaVu Sans", 0, 14), 0);
+        e.WriteText(50, 580, QString::fromUtf8("a\x01\x7f" "b"));  // control characters dropped
+    }
+    ASSERT_TRUE(e.CloseFile());
+    check(out);
+    EXPECT_EQ(pdftest::count_objects(out, "/Subtype", "/Type0"), 3);
+    const QString text = testsupport::page_text(out, 2);
+    EXPECT_TRUE(text.contains(uni)) << text.toStdString();
+    EXPECT_TRUE(text.contains("Page 2"));
+    EXPECT_TRUE(text.contains(tamil)) << text.toStdString();
+    EXPECT_TRUE(text.contains("ab"));
+}
+
+TEST_F(Text, MetricsAndGlyphTests) {
+    PdfEngine e;
+    EXPECT_DOUBLE_EQ(e.GetTextWidth("abc"), 0);  // no font
+    EXPECT_DOUBLE_EQ(e.GetAscent(), 0);
+    const int64_t f = e.SetFont("DejaVu Sans", 1280, 20, true, 2);
+    ASSERT_GE(f, 0);
+    EXPECT_EQ(e.GetFontCodePage(), 2);
+    EXPECT_GT(e.GetAscent(), 10);
+    EXPECT_LT(e.GetAscent(), 25);
+    EXPECT_GT(e.GetDescent(), 0);  // a positive distance below the baseline
+    EXPECT_NEAR(e.GetTextWidth("abab"), 2 * e.GetTextWidth("ab"), 1e-9);
+    EXPECT_DOUBLE_EQ(e.GetTextWidth("a\rb"), e.GetTextWidth("ab"));
+    EXPECT_EQ(e.TestGlyphs(f, QString::fromUtf8("xβy\r")), -1);
+    const int64_t tam = e.SetFont("Lohit Tamil", 0, 12);
+    ASSERT_GE(tam, 0);
+    EXPECT_EQ(e.TestGlyphs(tam, QString::fromUtf8("தமிழ்\rβ")), 6);  // after 5 code points and CR
+    EXPECT_EQ(e.TestGlyphs(999999, "a"), -2);
+}
+
+TEST_F(Text, TwoLineTextClipShowsBothLines) {
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    e.Append();
+    e.SetPageWidth(300);
+    e.SetPageHeight(200);
+    e.SetFont("DejaVu Sans", 734003200, 48);
+    e.SetTextDrawMode(7);
+    e.WriteText(10, 120, "HH");
+    e.WriteText(10, 40, "HH");
+    e.WriteText(10, 10, "");  // no glyph: no text object, no clip change
+    e.SetFillColor(0, 0, 0, 1);
+    e.Rectangle(0, 0, 300, 200, 3);
+    e.SetTextDrawMode(0);
+    ASSERT_TRUE(e.CloseFile());
+    check(out);
+    QImage img = testsupport::render_page(out, 1);
+    EXPECT_GT(dark_pixels(img, 200 - 160, 200 - 120), 200);  // upper line
+    EXPECT_GT(dark_pixels(img, 200 - 80, 200 - 40), 200);    // lower line
+    EXPECT_EQ(dark_pixels(img, 200 - 115, 200 - 85), 0);     // between them
+    auto q = pdftest::open(out);
+    std::string c = pdftest::page_content(*q, 1);
+    size_t objects = 0;
+    for (size_t at = c.find("BT\n"); at != std::string::npos; at = c.find("BT\n", at + 1)) ++objects;
+    EXPECT_EQ(objects, 1u) << c;  // one text object for both lines
+}
+
+TEST_F(Text, FontSurvivesRestoreAndDecorationsDraw) {
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    e.Append();
+    ASSERT_GE(e.SetFont("DejaVu Sans", 4 | 8, 20), 0);  // underline, strike-out
+    e.SaveGraphicState();
+    e.WriteText(50, 700, "Before");
+    e.RestoreGraphicState();
+    e.WriteText(50, 650, "After");
+    e.SetTextDrawMode(1);
+    e.SetStrokeColor(1, 0, 0, 0);
+    e.WriteText(50, 600, "Stroked");
+    ASSERT_TRUE(e.CloseFile());
+    check(out);
+    const QString text = testsupport::page_text(out, 1);
+    EXPECT_TRUE(text.contains("Before") && text.contains("After")) << text.toStdString();
+    auto q = pdftest::open(out);
+    std::string c = pdftest::page_content(*q, 1);
+    EXPECT_GE(std::count(c.begin(), c.end(), 'f'), 4);  // underline + strike-out rectangles
+    QImage img = testsupport::render_page(out, 1);
+    // The underline of "After" is a solid bar below the baseline.
+    long bar = 0;
+    for (int x = 55; x < 100; ++x)
+        for (int y = 842 - 650; y < 842 - 645 + 4; ++y) bar += qRed(img.pixel(x, y)) < 128;
+    EXPECT_GT(bar, 30);
+}
+
+TEST_F(Text, FormattedTextKeepsTheStateAround) {
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    e.Append();
+    ASSERT_GE(e.SetFont("DejaVu Sans", 0, 12), 0);
+    e.SetFillColor(1, 0, 0, 0);
+    e.SaveGraphicState();
+    e.TranslateCoords(50, 700);
+    ASSERT_TRUE(e.WriteFTextEx(0, 0, 200, -1, 0,
+                               "\\LD[14]Hello formatted \\FS[20]world\\FC[100]|second line"));
+    e.RestoreGraphicState();
+    EXPECT_DOUBLE_EQ(e.GetFontSize(), 12);
+    e.WriteText(50, 500, "plain");
+    ASSERT_TRUE(e.CloseFile());
+    check(out);
+    const QString text = testsupport::page_text(out, 1);
+    EXPECT_TRUE(text.contains("Hello formatted")) << text.toStdString();
+    EXPECT_TRUE(text.contains("world"));
+    EXPECT_TRUE(text.contains("plain"));
+    // "plain" is still in the cyan set before the paragraph.
+    QImage img = testsupport::render_page(out, 1, 144);
+    bool cyan = false;
+    for (int x = 100; x < 160 && !cyan; ++x)
+        for (int y = (842 - 510) * 2; y < (842 - 498) * 2; ++y) {
+            QRgb c = img.pixel(x, y);
+            if (qRed(c) < 100 && qBlue(c) > 150) cyan = true;
+        }
+    EXPECT_TRUE(cyan);
+}
+
+// ---- pictures --------------------------------------------------------------
+
+bool write_cmyk_jpeg(const QString& path, int w, int h) {
+    FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!f) return false;
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    jpeg_stdio_dest(&c, f);
+    c.image_width = w;
+    c.image_height = h;
+    c.input_components = 4;
+    c.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&c);
+    jpeg_set_colorspace(&c, JCS_CMYK);
+    c.write_Adobe_marker = TRUE;
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row(static_cast<size_t>(w) * 4);
+    for (int x = 0; x < w; ++x) {  // Adobe CMYK is stored inverted: 255 = no ink
+        row[x * 4 + 0] = 0;        // full cyan
+        row[x * 4 + 1] = 255;
+        row[x * 4 + 2] = 255;
+        row[x * 4 + 3] = 255;
+    }
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::fclose(f);
+    return true;
+}
+
+TEST_F(Text, PicturesAreStoredOnceAndRenderInTheirColours) {
+    const QString grey = home.file("grey.jpg"), rgba = home.file("rgba.png"),
+                  cmyk = home.file("cmyk.jpg"), bad = home.file("bad.jpg");
+    QImage g(40, 40, QImage::Format_Grayscale8);
+    g.fill(0);
+    ASSERT_TRUE(g.save(grey, "JPEG", 90));
+    QImage a(40, 40, QImage::Format_ARGB32);
+    a.fill(qRgba(255, 0, 0, 255));
+    for (int y = 0; y < 40; ++y)
+        for (int x = 20; x < 40; ++x) a.setPixel(x, y, qRgba(0, 0, 255, 0));  // right half clear
+    ASSERT_TRUE(a.save(rgba, "PNG"));
+    ASSERT_TRUE(write_cmyk_jpeg(cmyk, 40, 40));
+    testsupport::write_file(bad, "not a picture");
+
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    for (int card = 0; card < 50; ++card) {
+        e.Append();
+        e.SetPageWidth(300);
+        e.SetPageHeight(100);
+        EXPECT_GE(e.InsertImageEx(0, 0, 100, 100, grey, 1), 0);
+        EXPECT_GE(e.InsertImageEx(100, 0, 100, 100, rgba, 1), 0);
+        EXPECT_GE(e.InsertImageEx(200, 100, 100, -100, cmyk, 1), 0);  // mirrored
+    }
+    EXPECT_GE(e.InsertImageEx(0, 0, 0, 50, grey, 1), 0);  // size 0: nothing, success
+    EXPECT_LT(e.InsertImageEx(0, 0, 10, 10, bad, 1), 0);
+    EXPECT_LT(e.InsertImageEx(0, 0, 10, 10, grey, 2), 0);
+    EXPECT_LT(e.InsertImageEx(0, 0, 10, 10, home.file("missing.png"), 1), 0);
+    ASSERT_TRUE(e.CloseFile());
+    check(out);
+    EXPECT_EQ(pdftest::count_objects(out, "/Subtype", "/Image"), 4);  // three pictures + one mask
+    // The grey JPEG passes through byte for byte.
+    auto q = pdftest::open(out);
+    bool passed = false;
+    const QByteArray bytes = testsupport::read_file(grey);
+    for (auto& o : q->getAllObjects()) {
+        if (!o.isStream() || !o.getDict().getKey("/Filter").isName() ||
+            o.getDict().getKey("/Filter").getName() != "/DCTDecode")
+            continue;
+        auto raw = o.getRawStreamData();
+        if (QByteArray(reinterpret_cast<const char*>(raw->getBuffer()), qsizetype(raw->getSize())) == bytes)
+            passed = true;
+    }
+    EXPECT_TRUE(passed);
+    QImage img = testsupport::render_page(out, 7);
+    EXPECT_LT(qRed(img.pixel(50, 50)), 40);                      // black grey picture
+    QRgb red = img.pixel(120, 50);
+    EXPECT_GT(qRed(red), 200);
+    EXPECT_LT(qGreen(red), 60);
+    EXPECT_EQ(img.pixel(180, 50), qRgb(255, 255, 255));          // clear half: paper
+    QRgb c = img.pixel(250, 50);                                  // CMYK JPEG: cyan
+    EXPECT_LT(qRed(c), 60);
+    EXPECT_GT(qBlue(c), 180);
+}
+
+}  // namespace

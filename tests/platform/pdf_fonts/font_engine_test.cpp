@@ -1,0 +1,374 @@
+// The font list, matching, metrics, shaping and glyph tests.
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <hb.h>
+#include <thread>
+
+#include "platform/pdf/font_engine.h"
+#include "sfnt_fixture.h"
+#include "support/test_support.h"
+
+using pdf::FontEngine;
+
+namespace {
+
+const QString kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const QString kDejaVuBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+int weight_of(int64_t style) { return int((style >> 20) & 0x3FF); }
+int width_of(int64_t style) { return int((style >> 8) & 0xF); }
+
+QString text_of(const pdf::ShapedText& s) {
+    QString t;
+    for (const auto& g : s.glyphs) t += g.text;
+    return t;
+}
+
+// Shapes with HarfBuzz's defaults (kerning and ligatures on), to show that
+// the font really kerns or ligates what the engine must not.
+std::vector<hb_glyph_position_t> default_shaping(const QString& file, const QString& text, unsigned* glyphs) {
+    hb_blob_t* blob = hb_blob_create_from_file(file.toLocal8Bit().constData());
+    hb_face_t* face = hb_face_create(blob, 0);
+    hb_font_t* font = hb_font_create(face);
+    hb_buffer_t* buf = hb_buffer_create();
+    hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(text.utf16()), int(text.size()), 0, int(text.size()));
+    hb_buffer_guess_segment_properties(buf);
+    hb_shape(font, buf, nullptr, 0);
+    unsigned n = 0;
+    hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+    std::vector<hb_glyph_position_t> out(pos, pos + n);
+    *glyphs = n;
+    hb_buffer_destroy(buf);
+    hb_font_destroy(font);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
+    return out;
+}
+
+}  // namespace
+
+TEST(FontList, FindsDejaVuSortedAndEmbeddableOnly) {
+    FontEngine fonts;
+    const QList<pdf::PdfSysFont> list = fonts.system_fonts();
+    ASSERT_FALSE(list.isEmpty());
+
+    bool dejavu = false;
+    for (const auto& f : list) {
+        if (f.FilePath == kDejaVu) {
+            dejavu = true;
+            EXPECT_EQ(f.FamilyName, "DejaVu Sans");
+            EXPECT_EQ(f.FaceIndex, 0);
+            EXPECT_EQ(weight_of(f.Style), 400);
+            EXPECT_EQ(width_of(f.Style), 5);
+            EXPECT_EQ(f.Style & 1, 0);
+            EXPECT_FALSE(f.PostScriptName.isEmpty());
+        }
+        if (f.FilePath == kDejaVuBold) EXPECT_EQ(weight_of(f.Style), 700);
+        // Type 1 and bitmap formats cannot be embedded as TrueType or CFF.
+        const QString suffix = QFileInfo(f.FilePath).suffix().toLower();
+        EXPECT_TRUE(suffix == "ttf" || suffix == "otf" || suffix == "ttc" || suffix == "otc") << f.FilePath.toStdString();
+    }
+    EXPECT_TRUE(dejavu);
+
+    for (qsizetype i = 1; i < list.size(); ++i) {
+        const auto& a = list[i - 1];
+        const auto& b = list[i];
+        const int c = QString::compare(a.FamilyName, b.FamilyName, Qt::CaseInsensitive);
+        ASSERT_LE(c, 0) << a.FamilyName.toStdString() << " / " << b.FamilyName.toStdString();
+        if (c == 0) {
+            const auto key = [](int64_t s) { return std::make_tuple(weight_of(s), width_of(s), s & 1); };
+            EXPECT_LE(key(a.Style), key(b.Style)) << a.FullName.toStdString() << " / " << b.FullName.toStdString();
+        }
+    }
+    // The list is computed once.
+    EXPECT_EQ(fonts.system_fonts().size(), list.size());
+}
+
+TEST(FontList, TypeOneFacesOfAListedFamilyStayOut) {
+    // fontconfig knows Type 1 faces (the URW fonts when installed); none may be listed.
+    QProcess fc;
+    fc.start("fc-list", {":fontformat=Type 1", "file"});
+    fc.waitForFinished(30000);
+    const QStringList type1 = QString::fromUtf8(fc.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    if (type1.isEmpty()) GTEST_SKIP() << "no Type 1 font installed";
+    FontEngine fonts;
+    for (const auto& f : fonts.system_fonts())
+        for (const QString& line : type1) EXPECT_FALSE(line.startsWith(f.FilePath + ":")) << f.FilePath.toStdString();
+}
+
+TEST(FontList, CollectionsVariableFontsAndLicences) {
+    QTemporaryDir dir;
+    const QByteArray regular = testsupport::read_file(kDejaVu);
+    const QByteArray bold = testsupport::read_file(kDejaVuBold);
+    ASSERT_FALSE(regular.isEmpty());
+    const QString ttc = dir.filePath("pair.ttc");
+    const QString var = dir.filePath("variable.ttf");
+    const QString locked = dir.filePath("locked.ttf");
+    const QString printable = dir.filePath("printable.ttf");
+    ASSERT_TRUE(testsupport::write_file(ttc, fixture::write_collection({regular, bold})));
+
+    ASSERT_TRUE(testsupport::write_file(var, fixture::make_variable(regular)));
+    ASSERT_TRUE(testsupport::write_file(locked, fixture::with_fstype(regular, 0x0002)));
+    ASSERT_TRUE(testsupport::write_file(printable, fixture::with_fstype(regular, 0x0004)));
+
+    // The fixture must really be variable with a named instance, or the case proves nothing.
+    QProcess q;
+    q.start("fc-query", {"--format=%{index} %{variable}\n", var});
+    q.waitForFinished(30000);
+    const QString query = QString::fromUtf8(q.readAllStandardOutput());
+    ASSERT_TRUE(query.contains("65536")) << query.toStdString();
+
+    FontEngine fonts({dir.path()});
+    std::map<QString, std::vector<pdf::PdfSysFont>> by_file;
+    for (const auto& f : fonts.system_fonts()) by_file[f.FilePath].push_back(f);
+
+    ASSERT_EQ(by_file[ttc].size(), 2u);
+    EXPECT_EQ(by_file[ttc][0].FaceIndex, 0);
+    EXPECT_EQ(by_file[ttc][1].FaceIndex, 1);
+    EXPECT_EQ(weight_of(by_file[ttc][1].Style), 700);
+
+    ASSERT_EQ(by_file[var].size(), 1u) << "a variable font is listed once, by its default instance";
+    EXPECT_EQ(by_file[var][0].FaceIndex, 0);
+    EXPECT_EQ(weight_of(by_file[var][0].Style), 400);
+    EXPECT_EQ(width_of(by_file[var][0].Style), 5);
+    EXPECT_EQ(by_file[var][0].FamilyName, "DejaVu Sans");
+
+    EXPECT_TRUE(by_file[locked].empty()) << "restricted licence: not embeddable";
+    EXPECT_EQ(by_file[printable].size(), 1u);
+
+    // Both faces of the collection open on their own.
+    const int64_t a = fonts.open_face(ttc, 0), b = fonts.open_face(ttc, 1);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    EXPECT_NE(a, b);
+    EXPECT_NE(fonts.postscript_name(a), fonts.postscript_name(b));
+    EXPECT_EQ(fonts.open_face(locked, 0), -1);
+}
+
+TEST(FontMatch, FamilyAndStyleFlagsPickTheFace) {
+    FontEngine fonts;
+    struct Case {
+        const char* family;
+        int64_t style;
+        const char* file;
+    } cases[] = {
+        {"DejaVu Sans", 1280, "DejaVuSans.ttf"},
+        {"DejaVu Sans", 0, "DejaVuSans.ttf"},
+        {"dejavu sans", 419430400, "DejaVuSans.ttf"},
+        {"DejaVu Sans", 734003200, "DejaVuSans-Bold.ttf"},
+        {"DejaVu Sans", 734003201, "DejaVuSans-BoldOblique.ttf"},
+        {"DejaVu Sans", 1281, "DejaVuSans-Oblique.ttf"},
+        {"DejaVu Sans", (200 << 20) | (5 << 8), "DejaVuSans-ExtraLight.ttf"},
+        {"DejaVu Sans", (4 << 8), "DejaVuSansCondensed.ttf"},
+        {"DejaVu Sans", (700 << 20) | (4 << 8), "DejaVuSansCondensed-Bold.ttf"},
+        {"DejaVu Sans Mono", 734003200, "DejaVuSansMono-Bold.ttf"},
+        {"DejaVu Serif", 1280, "DejaVuSerif.ttf"},
+        // Underline and strike-out bits do not change the face.
+        {"DejaVu Sans", 734003200 | 4 | 8, "DejaVuSans-Bold.ttf"},
+    };
+    for (const Case& c : cases) {
+        const int64_t id = fonts.select(c.family, c.style);
+        ASSERT_GE(id, 0) << c.family << " " << c.style;
+        EXPECT_EQ(QFileInfo(fonts.file_path(id)).fileName(), c.file) << c.family << " " << c.style;
+    }
+    // One face per file: the same face whatever the spelling.
+    EXPECT_EQ(fonts.select("DejaVu Sans", 1280), fonts.select("DEJAVU SANS", 0));
+}
+
+TEST(FontMatch, AFaceThatMayNotBeEmbeddedIsNeverChosen) {
+    QTemporaryDir dir;
+    const QByteArray regular = testsupport::read_file(kDejaVu);
+    const QString locked = dir.filePath("locked.ttf");
+    const QString printable = dir.filePath("printable.ttf");
+    ASSERT_TRUE(testsupport::write_file(locked, fixture::with_fstype(fixture::with_family(regular, "Kelvory Locked"), 0x0002)));
+    ASSERT_TRUE(testsupport::write_file(printable, fixture::with_fstype(fixture::with_family(regular, "Kelvory Printable"), 0x0004)));
+    const QString woff = dir.filePath("web.woff");
+    ASSERT_TRUE(testsupport::write_file(woff, fixture::to_woff(fixture::with_family(regular, "Kelvory Web"))));
+    QProcess q;
+    q.start("fc-query", {"--format=%{family}\n", woff});
+    q.waitForFinished(30000);
+    ASSERT_TRUE(QString::fromUtf8(q.readAllStandardOutput()).contains("Kelvory Web")) << "fontconfig reads the WOFF fixture";
+
+    FontEngine fonts({dir.path()});
+    const int64_t w = fonts.select("Kelvory Web", 1280);
+    ASSERT_GE(w, 0);
+    EXPECT_NE(fonts.file_path(w), woff) << "a WOFF file is not embeddable as it stands";
+    const int64_t p = fonts.select("Kelvory Printable", 1280);
+    ASSERT_GE(p, 0);
+    EXPECT_EQ(fonts.file_path(p), printable);
+    const int64_t l = fonts.select("Kelvory Locked", 1280);
+    ASSERT_GE(l, 0) << "a substitute";
+    EXPECT_NE(fonts.file_path(l), locked);
+    bool listed = false;
+    for (const auto& f : fonts.system_fonts()) {
+        EXPECT_NE(f.FamilyName, "Kelvory Locked");
+        EXPECT_NE(f.FamilyName, "Kelvory Web");
+        if (f.FamilyName == "Kelvory Printable") listed = true;
+    }
+    EXPECT_TRUE(listed);
+}
+
+TEST(FontMatch, MissingFamilyGetsAnEmbeddableSubstitute) {
+    FontEngine fonts;
+    const int64_t id = fonts.select("No Such Family Kelvory", 734003200);
+    ASSERT_GE(id, 0);
+    EXPECT_FALSE(fonts.file_path(id).isEmpty());
+    EXPECT_GT(fonts.shape(id, "Abc").advance, 0);
+    const int64_t empty = fonts.select("", 1280);
+    EXPECT_GE(empty, 0);
+}
+
+TEST(FontMetrics, AscentDescentAndDecorationsPerMille) {
+    FontEngine fonts;
+    const int64_t id = fonts.select("DejaVu Sans", 1280);
+    const pdf::FaceMetrics m = fonts.metrics(id);
+    // DejaVu Sans: upem 2048, ascender 1901, descender -483.
+    EXPECT_NEAR(m.ascent, 1901 * 1000.0 / 2048, 1e-6);
+    EXPECT_NEAR(m.descent, 483 * 1000.0 / 2048, 1e-6);
+    EXPECT_LT(m.underline_position, 0);
+    EXPECT_GT(m.underline_thickness, 0);
+    EXPECT_GT(m.strikeout_position, 0);
+    EXPECT_LT(m.strikeout_position, m.ascent);
+    EXPECT_GT(m.strikeout_thickness, 0);
+    const pdf::FaceMetrics none = fonts.metrics(9999);
+    EXPECT_EQ(none.ascent, 0);
+    EXPECT_EQ(none.descent, 0);
+}
+
+TEST(FontShaping, LatinIsNeitherKernedNorLigated) {
+    FontEngine fonts;
+    const int64_t id = fonts.select("DejaVu Sans", 1280);
+    unsigned n = 0;
+
+    // "AV": DejaVu kerns the pair; the engine does not.
+    auto kerned = default_shaping(fonts.file_path(id), "AV", &n);
+    const pdf::ShapedText av = fonts.shape(id, "AV");
+    ASSERT_EQ(av.glyphs.size(), 2u);
+    const double unkerned = fonts.shape(id, "A").advance + fonts.shape(id, "V").advance;
+    EXPECT_DOUBLE_EQ(av.advance, unkerned);
+    EXPECT_LT((kerned[0].x_advance + kerned[1].x_advance) * 1000.0 / 2048, unkerned - 1) << "the font kerns AV";
+    for (const auto& g : av.glyphs) EXPECT_DOUBLE_EQ(g.advance, g.width);
+
+    // "fi": DejaVu has a ligature; the engine keeps two glyphs.
+    default_shaping(fonts.file_path(id), "fi", &n);
+    EXPECT_EQ(n, 1u) << "the font ligates fi";
+    const pdf::ShapedText fi = fonts.shape(id, "fi");
+    ASSERT_EQ(fi.glyphs.size(), 2u);
+    EXPECT_EQ(fi.glyphs[0].text, "f");
+    EXPECT_EQ(fi.glyphs[1].text, "i");
+    EXPECT_DOUBLE_EQ(fi.advance, fonts.shape(id, "f").advance + fonts.shape(id, "i").advance);
+
+    // A line is the sum of its characters.
+    const QString line = "Typesetting AVA ffi Wo.";
+    double sum = 0;
+    for (QChar c : line) sum += fonts.shape(id, QString(c)).advance;
+    EXPECT_NEAR(fonts.shape(id, line).advance, sum, 1e-9);
+}
+
+TEST(FontShaping, ControlCharactersAreDropped) {
+    FontEngine fonts;
+    const int64_t id = fonts.select("DejaVu Sans", 1280);
+    const pdf::ShapedText s = fonts.shape(id, QString("A\tB\r\nC") + QChar(0x01) + QChar(0x7F) + QChar(0x85) + "D");
+    ASSERT_EQ(s.glyphs.size(), 4u);
+    EXPECT_EQ(text_of(s), "ABCD");
+    EXPECT_DOUBLE_EQ(s.advance, fonts.shape(id, "ABCD").advance);
+    EXPECT_TRUE(fonts.shape(id, "\r\n\t").glyphs.empty());
+    EXPECT_TRUE(fonts.shape(id, "").glyphs.empty());
+    EXPECT_TRUE(fonts.shape(-1, "abc").glyphs.empty());
+}
+
+TEST(FontShaping, TamilKeepsItsConjunctsWithoutDottedCircles) {
+    FontEngine fonts;
+    const int64_t id = fonts.select("Lohit Tamil", 1280);
+    ASSERT_GE(id, 0);
+    ASSERT_TRUE(fonts.file_path(id).contains("Lohit", Qt::CaseInsensitive)) << fonts.file_path(id).toStdString();
+
+    // க்ஷ (ka + virama + ssa) is one conjunct glyph.
+    const QString ksha = QString::fromUtf8("க்ஷ");
+    const pdf::ShapedText k = fonts.shape(id, ksha);
+    EXPECT_LT(k.glyphs.size(), 3u);
+    EXPECT_EQ(text_of(k), ksha);
+
+    // கொ: the two-part vowel sign is split around the consonant, one cluster.
+    const QString ko = QString::fromUtf8("கொ");
+    const pdf::ShapedText kos = fonts.shape(id, ko);
+    ASSERT_GE(kos.glyphs.size(), 2u);
+    EXPECT_EQ(kos.glyphs[0].text, ko);
+    EXPECT_EQ(text_of(kos), ko);
+
+    // A vowel sign with no consonant gets no dotted circle.
+    const pdf::ShapedText circle = fonts.shape(id, QString(QChar(0x25CC)));
+    ASSERT_EQ(circle.glyphs.size(), 1u);
+    const uint32_t circle_gid = circle.glyphs[0].gid;
+    ASSERT_NE(circle_gid, 0u) << "the font has a dotted circle";
+    for (const QString& lone : {QString::fromUtf8("ி"), QString::fromUtf8("ொ"), QString::fromUtf8("்")}) {
+        const pdf::ShapedText s = fonts.shape(id, lone);
+        ASSERT_FALSE(s.glyphs.empty());
+        for (const auto& g : s.glyphs) EXPECT_NE(g.gid, circle_gid) << lone.toStdString();
+    }
+    const QString word = QString::fromUtf8("தமிழ்நாடு");
+    EXPECT_EQ(text_of(fonts.shape(id, word)), word);
+}
+
+TEST(FontShaping, RepeatedShapingGivesEqualResults) {
+    FontEngine fonts;
+    const int64_t id = fonts.select("DejaVu Sans", 1280);
+    const pdf::ShapedText a = fonts.shape(id, "Card 0042");
+    const pdf::ShapedText b = fonts.shape(id, "Card 0042");
+    ASSERT_EQ(a.glyphs.size(), b.glyphs.size());
+    for (size_t i = 0; i < a.glyphs.size(); ++i) {
+        EXPECT_EQ(a.glyphs[i].gid, b.glyphs[i].gid);
+        EXPECT_EQ(a.glyphs[i].text, b.glyphs[i].text);
+    }
+    // A long text (not cached) shapes the same as pieces of it.
+    QString longer;
+    for (int i = 0; i < 50; ++i) longer += "AVfi ";
+    double sum = 0;
+    for (int i = 0; i < 50; ++i) sum += fonts.shape(id, "AVfi ").advance;
+    EXPECT_NEAR(fonts.shape(id, longer).advance, sum, 1e-6);
+}
+
+TEST(FontGlyphs, TestGlyphsReportsTheFirstMissingCodePoint) {
+    FontEngine fonts;
+    const int64_t id = fonts.select("DejaVu Sans", 1280);
+    const QString emoji = QString::fromUcs4(U"\U00020000");
+    struct Case {
+        QString text;
+        int64_t expected;
+    } cases[] = {
+        {QString::fromUtf8("Aβ€"), -1},
+        {"A\rB", -1},
+        {QString("A\nB") + QChar(0x01) + "C", -1},
+        {"", -1},
+        {QString::fromUtf8("ab中"), 2},
+        {QString("a") + emoji + "b", 1},
+        {QString("a") + emoji + QString::fromUtf8("中"), 1},
+        {emoji + QString::fromUtf8("b中"), 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fonts.test_glyphs(id, c.text), c.expected) << c.text.toStdString();
+    }
+    EXPECT_EQ(fonts.test_glyphs(12345, "A"), -2);
+    EXPECT_EQ(fonts.test_glyphs(-1, "A"), -2);
+}
+
+TEST(FontEngineThreads, TwoEnginesShapeAtOnce) {
+    // Each engine owns its faces and caches; two threads never share them.
+    auto work = [](double* out) {
+        FontEngine fonts;
+        const int64_t id = fonts.select("DejaVu Sans", 734003200);
+        double sum = 0;
+        for (int i = 0; i < 2000; ++i) sum += fonts.shape(id, QString("Card %1").arg(i % 97)).advance;
+        *out = sum;
+    };
+    double a = 0, b = 0;
+    std::thread t1(work, &a), t2(work, &b);
+    t1.join();
+    t2.join();
+    EXPECT_GT(a, 0);
+    EXPECT_DOUBLE_EQ(a, b);
+}

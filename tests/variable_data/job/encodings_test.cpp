@@ -1,0 +1,48 @@
+#include "shared/encodings.h"
+
+#include <gtest/gtest.h>
+
+using encodings::Encoding;
+
+TEST(Encodings, Names) {
+    EXPECT_EQ(encodings::from_name("utf8"), Encoding::Utf8);
+    EXPECT_EQ(encodings::from_name("UTF16"), Encoding::Utf16);
+    EXPECT_EQ(encodings::from_name("ASCII"), Encoding::Ascii);
+    EXPECT_EQ(encodings::from_name("macroman"), Encoding::MacRoman);
+    EXPECT_EQ(encodings::from_name("WindowsLatin1"), Encoding::WindowsLatin1);
+    EXPECT_EQ(encodings::from_name("Klingon"), Encoding::Default);
+}
+
+TEST(Encodings, Decode) {
+    const QString text = QString::fromUtf8("Café – “x” €");
+    EXPECT_EQ(encodings::decode(text.toUtf8(), Encoding::Utf8), text);
+    // Windows Latin 1: é 0xE9, en dash 0x96, quotes 0x93 0x94, euro 0x80.
+    EXPECT_EQ(encodings::decode(QByteArray("Caf\xE9 \x96 \x93x\x94 \x80"), Encoding::WindowsLatin1), text);
+    // Mac OS Roman: é 0x8E, en dash 0xD0, quotes 0xD2 0xD3, euro 0xDB.
+    EXPECT_EQ(encodings::decode(QByteArray("Caf\x8E \xD0 \xD2x\xD3 \xDB"), Encoding::MacRoman), text);
+    EXPECT_EQ(encodings::decode(QByteArray("ab\xE9"), Encoding::Ascii), QString::fromUtf8("ab\uFFFD"));
+    // A byte Windows Latin 1 leaves undefined does not stop the decoding.
+    EXPECT_EQ(encodings::decode(QByteArray("a\x81z"), Encoding::WindowsLatin1), QString::fromUtf8("a\uFFFDz"));
+}
+
+TEST(Encodings, Utf16ByteOrderAndMark) {
+    const QString text = QString::fromUtf8("Zürich\n東京");
+    QByteArray le("\xFF\xFE", 2), be("\xFE\xFF", 2);
+    for (QChar c : text) {
+        const ushort u = c.unicode();
+        le.append(char(u & 0xFF)).append(char(u >> 8));
+        be.append(char(u >> 8)).append(char(u & 0xFF));
+    }
+    const QString bom(QChar(0xFEFF));
+    EXPECT_EQ(encodings::decode(le, Encoding::Utf16), bom + text);
+    EXPECT_EQ(encodings::decode(be, Encoding::Utf16), bom + text);
+    EXPECT_EQ(encodings::decode(le.mid(2), Encoding::Utf16), text);  // no mark: little-endian
+    EXPECT_EQ(encodings::decode(QByteArray("\xEF\xBB\xBFx"), Encoding::Utf8), bom + "x");
+}
+
+TEST(Encodings, EncodeRoundTrip) {
+    const QString text = QString::fromUtf8("Grüße “€” ©");
+    for (Encoding e : {Encoding::Utf8, Encoding::Utf16, Encoding::MacRoman, Encoding::WindowsLatin1})
+        EXPECT_EQ(encodings::decode(encodings::encode(text, e), e), text);
+    EXPECT_EQ(encodings::encode(QString::fromUtf8("a東b😀c"), Encoding::WindowsLatin1), QByteArray("a?b?c"));
+}

@@ -1,0 +1,339 @@
+#include "window_fixture.h"
+
+#include "shared/encodings.h"
+
+namespace {
+
+QByteArray utf16(const QString& text, bool big_endian) {
+    QByteArray out = big_endian ? QByteArray("\xFE\xFF", 2) : QByteArray("\xFF\xFE", 2);
+    for (QChar c : text) {
+        const ushort u = c.unicode();
+        if (big_endian)
+            out.append(char(u >> 8)).append(char(u & 0xFF));
+        else
+            out.append(char(u & 0xFF)).append(char(u >> 8));
+    }
+    return out;
+}
+
+}  // namespace
+
+class DataFileTest : public WindowTest {
+protected:
+    // Chooses the file through the data button's reading.
+    void read(const QString& bytes_name, const QByteArray& bytes, bool heading) {
+        const QString file = path(bytes_name);
+        ASSERT_TRUE(testsupport::write_file(file, bytes));
+        dialogs->answer_file(file);
+        dialogs->answer_yes_no(heading);
+        window->data_button_Action();
+    }
+    QStringList field_name_rows() const {
+        QStringList rows;
+        for (int i = 0; i < window->field_names()->count(); ++i)
+            rows << window->field_names()->itemText(i);
+        return rows;
+    }
+};
+
+TEST_F(DataFileTest, TabFileWithHeading) {
+    read("d.txt", "Name\tCity\nAnn\tParis\nBob\tRome\n", true);
+    EXPECT_EQ(window->filedata, QStringList({"Ann\tParis", "Bob\tRome"}));
+    EXPECT_EQ(window->head, QStringList({"Name", "City"}));
+    EXPECT_EQ(window->datacount, 2);
+    EXPECT_EQ(field_name_rows(), QStringList({"Select Field", "Name", "City"}));
+    EXPECT_EQ(window->field_names()->currentIndex(), 0);
+    EXPECT_TRUE(window->field_names()->isEnabled());
+    EXPECT_EQ(window->data_button()->text(), QStringLiteral("Clear Data File"));
+    EXPECT_EQ(window->datafile_name()->text(), QStringLiteral("d.txt"));
+    EXPECT_EQ(window->view_rows()->text(), QStringLiteral("1-2"));
+    EXPECT_EQ(dialogs->questions(), QStringList({"Name\tCity\rIs this a heading ?"}));
+    // use_as_template is ticked at open: the quantity follows the records.
+    EXPECT_EQ(window->pg_qty()->text(), QStringLiteral("2"));
+}
+
+TEST_F(DataFileTest, TabFileWithoutHeading) {
+    read("d.txt", "Name\tCity\nAnn\tParis\nBob\tRome", false);
+    EXPECT_EQ(window->filedata, QStringList({"Name\tCity", "Ann\tParis", "Bob\tRome"}));
+    EXPECT_EQ(window->head, QStringList({"1", "2"}));
+    EXPECT_EQ(window->datacount, 3);
+}
+
+TEST_F(DataFileTest, HeadingNamesTrimmedMarkersAndEmptyLines) {
+    read("d.txt", "  Name \t City\t\nDear [Title]\tx\n\nlast\n", true);
+    EXPECT_EQ(window->head, QStringList({"Name", "City", ""}));
+    EXPECT_EQ(window->filedata, QStringList({"Dear ((Title))\tx", "", "last"}));
+}
+
+TEST_F(DataFileTest, Separators) {
+    const struct {
+        const char* sep;
+        QByteArray line;
+        QStringList fields;
+    } cases[] = {
+        {",", "\"Smith, John\",42,\"x\"", {"Smith, John", "42", "x"}},
+        {",", "a,,b", {"a", "", "b"}},
+        {",", "a,b,", {"a", "b"}},
+        {";", "a;\"b\";c", {"a", "\"b\"", "c"}},
+        {"", "a\tb", {"a", "b"}},
+    };
+    for (const auto& c : cases) {
+        window->data_button_Action();  // clear what the last case read
+        window->data_button()->setText("Select Data File");
+        window->field_sep()->setText(QString::fromLatin1(c.sep));
+        dialogs->clear();
+        read("s.txt", c.line + "\n", false);
+        ASSERT_EQ(window->filedata.size(), 1) << c.sep;
+        EXPECT_EQ(window->filedata.at(0).split(QLatin1Char('\t')), c.fields) << c.line.constData();
+    }
+}
+
+TEST_F(DataFileTest, CsvWithEmptyTextSeparatorUsesApostrophes) {
+    window->field_sep()->setText(",");
+    window->text_sep()->setText(QString());
+    read("c.txt", "'a,b',c\n\"x,y\",z\n", false);
+    EXPECT_EQ(window->filedata, QStringList({"a,b\tc", "\"x\ty\"\tz"}));
+}
+
+TEST_F(DataFileTest, EncodingsReadTheSameRecords) {
+    const QString text = QString::fromUtf8("Name\tStadt\nJosé\tZürich – “Süd”\nÅsa\t€ 5\n");
+    const QStringList expected = {QString::fromUtf8("José\tZürich – “Süd”"), QString::fromUtf8("Åsa\t€ 5")};
+    const struct {
+        const char* row;
+        QByteArray bytes;
+    } cases[] = {
+        {"UTF8", text.toUtf8()},
+        {"UTF8", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
+        {"UTF16", utf16(text, false)},
+        {"UTF16", utf16(text, true)},
+        {"WindowsLatin1", encodings::encode(text, encodings::Encoding::WindowsLatin1)},
+        {"MacRoman", encodings::encode(text, encodings::Encoding::MacRoman)},
+    };
+    const QString file = path("enc.txt");
+    for (const auto& c : cases) {
+        ASSERT_TRUE(testsupport::write_file(file, c.bytes));
+        window->data_file = file;
+        dialogs->answer_yes_no(true);
+        // The encoding popup reads the chosen file again in the new encoding.
+        {
+            const QSignalBlocker block(window->in_file_encoding());
+            window->in_file_encoding()->setCurrentText(QString::fromLatin1(c.row));
+        }
+        window->in_file_encoding_Change();
+        EXPECT_EQ(window->filedata, expected) << c.row;
+        EXPECT_EQ(window->head, QStringList({"Name", "Stadt"})) << c.row;
+    }
+}
+
+TEST_F(DataFileTest, ByteOrderMarkAndTheHeadingQuestion) {
+    const QByteArray bom("\xEF\xBB\xBF");
+    read("b.txt", bom + "Name\tCity\nAnn\tParis\n", true);
+    EXPECT_EQ(window->head.at(0), QStringLiteral("Name"));
+
+    window->data_button_Action();  // clear
+    window->field_sep()->setText(",");
+    read("b2.txt", bom + "\"Ann\",Paris\n", false);
+    ASSERT_EQ(window->filedata.size(), 1);
+    EXPECT_EQ(window->filedata.at(0), QStringLiteral("\"Ann\"\tParis"));
+}
+
+TEST_F(DataFileTest, LinesPerRecordThroughTheEncodingPopup) {
+    const QString file = path("g.txt");
+    write_text(file, "h1\th2\na1\ta2\nb1\tb2\nc1\n\nd1\te1\nf1\n");
+    window->data_file = file;
+    window->group()->setText("2");
+    dialogs->answer_yes_no(true);
+    window->in_file_encoding()->setCurrentText("ASCII");  // a new choice reads the file
+    EXPECT_EQ(window->filedata, QStringList({"a1\ta2\tb1\tb2", "c1\t", "d1\te1\tf1"}));
+    EXPECT_EQ(window->head, QStringList({"1", "2", "3", "4"}));
+    EXPECT_EQ(window->view_rows()->text(), QStringLiteral("1-3"));
+}
+
+TEST_F(DataFileTest, GroupNumberBelowOneEndsWithAMessage) {
+    const QString file = path("g.txt");
+    write_text(file, "a\nb\n");
+    for (const char* g : {"0", "", "abc", "-2"}) {
+        dialogs->clear();
+        window->data_file = file;
+        window->group()->setText(QString::fromLatin1(g));
+        dialogs->answer_yes_no(false);
+        window->in_file_encoding_Change();
+        EXPECT_EQ(dialogs->messages(), QStringList({"Invalid group info"})) << g;
+        EXPECT_TRUE(window->filedata.isEmpty()) << g;
+        EXPECT_EQ(window->view_rows()->text(), QStringLiteral("1-0")) << g;
+    }
+}
+
+TEST_F(DataFileTest, CancelledDialog) {
+    window->data_button_Action();
+    EXPECT_TRUE(window->filedata.isEmpty());
+    EXPECT_TRUE(window->data_file.isEmpty());
+    EXPECT_FALSE(window->field_names()->isEnabled());
+    EXPECT_EQ(window->data_button()->text(), QStringLiteral("Select Data File"));
+    EXPECT_TRUE(dialogs->questions().isEmpty());
+}
+
+TEST_F(DataFileTest, EmptyFileAndHeadingOnly) {
+    read("e.txt", "", false);
+    EXPECT_EQ(dialogs->questions(), QStringList({"\rIs this a heading ?"}));
+    EXPECT_TRUE(window->filedata.isEmpty());
+    EXPECT_EQ(window->data_button()->text(), QStringLiteral("Clear Data File"));
+
+    window->data_button_Action();  // clear
+    window->datacount = 9;
+    read("h.txt", "Name\tCity\n", true);
+    EXPECT_TRUE(window->filedata.isEmpty());
+    EXPECT_EQ(window->head, QStringList({"Name", "City"}));
+    EXPECT_EQ(window->datacount, 9);
+}
+
+TEST_F(DataFileTest, UnreadableFileIsReported) {
+    window->data_file = path("missing.txt");
+    window->data_button_Action();
+    ASSERT_EQ(dialogs->messages().size(), 1);
+    EXPECT_TRUE(dialogs->messages().at(0).startsWith(QStringLiteral("Unable to open missing.txt\r")));
+    EXPECT_TRUE(window->filedata.isEmpty());
+    EXPECT_TRUE(window->data_file.isEmpty());
+    EXPECT_EQ(window->data_button()->text(), QStringLiteral("Select Data File"));
+}
+
+TEST_F(DataFileTest, ClearDataFile) {
+    read("d.txt", "a\tb\n", false);
+    window->group()->setText("2");
+    window->field_sep()->setText(",");
+    window->data_button_Action();
+    EXPECT_EQ(window->data_button()->text(), QStringLiteral("Select Data File"));
+    EXPECT_EQ(window->datafile_name()->text(), QStringLiteral("None"));
+    EXPECT_TRUE(window->data_file.isEmpty());
+    EXPECT_TRUE(window->filedata.isEmpty());
+    EXPECT_EQ(window->datacount, 0);
+    EXPECT_EQ(window->group()->text(), QStringLiteral("1"));
+    EXPECT_EQ(window->field_sep()->text(), QString());
+    EXPECT_FALSE(window->text_sep()->isEnabled());
+    EXPECT_EQ(field_name_rows(), QStringList({"Select Fields"}));
+    EXPECT_FALSE(window->field_names()->isEnabled());
+}
+
+TEST_F(DataFileTest, FieldSeparatorCommaSetsTheQuote) {
+    window->field_sep()->setText(",");
+    EXPECT_EQ(window->text_sep()->text(), QStringLiteral("\""));
+    EXPECT_TRUE(window->text_sep()->isEnabled());
+    window->field_sep()->setText(";");
+    EXPECT_EQ(window->text_sep()->text(), QString());
+    EXPECT_FALSE(window->text_sep()->isEnabled());
+}
+
+// ---- Grouped reading ------------------------------------------------------------------
+
+class GroupedTest : public DataFileTest {
+protected:
+    void read_cities(const char* rule, bool heading) {
+        window->group()->setText(QString::fromLatin1(rule));
+        read("cities.txt", "Name\tCity\nAnn\tParis\nBob\tparis\nCid\tRome\n", heading);
+    }
+};
+
+TEST_F(GroupedTest, ByCity) {
+    const struct {
+        const char* rule;
+        QStringList records;
+        QString lines;
+        qsizetype names;
+    } cases[] = {
+        {"0*City", {"Ann\tParis\tBob\tparis", "Cid\tRome"}, "2", 4},
+        {"2*2", {"Ann\tParis\tBob\tparis", "Cid\tRome"}, "2", 4},
+        {"1*City", {"Ann\tParis", "Bob\tparis", "Cid\tRome"}, "1", 2},
+        {"5*city", {"Ann\tParis\tBob\tparis", "Cid\tRome"}, "2", 10},
+    };
+    for (const auto& c : cases) {
+        window->data_file.clear();
+        window->data_button()->setText("Select Data File");
+        dialogs->clear();
+        read_cities(c.rule, true);
+        EXPECT_EQ(window->filedata, c.records) << c.rule;
+        EXPECT_EQ(dialogs->messages(), QStringList({"Maximum Lines : " + c.lines})) << c.rule;
+        EXPECT_EQ(window->head.size(), c.names) << c.rule;
+        EXPECT_EQ(window->datacount, c.records.size()) << c.rule;
+    }
+    read_cities("0*City", true);
+}
+
+TEST_F(GroupedTest, NamesCarryTheLinePosition) {
+    read_cities("0*City", true);
+    EXPECT_EQ(window->head, QStringList({"Name(1)", "City(1)", "Name(2)", "City(2)"}));
+    EXPECT_EQ(window->view_rows()->text(), QStringLiteral("1-2"));
+    QStringList rows;
+    for (int i = 0; i < window->field_names()->count(); ++i) rows << window->field_names()->itemText(i);
+    EXPECT_EQ(rows, QStringList({"Select Field", "Name(1)", "City(1)", "Name(2)", "City(2)"}));
+}
+
+TEST_F(GroupedTest, UnknownFieldName) {
+    for (bool heading : {true, false}) {
+        window->data_file.clear();
+        dialogs->clear();
+        read_cities(heading ? "2*Town" : "2*City", heading);
+        EXPECT_EQ(dialogs->messages(), QStringList({"Invalid field name"}));
+        EXPECT_TRUE(window->filedata.isEmpty());
+        EXPECT_TRUE(window->head.isEmpty());
+        EXPECT_EQ(window->data_button()->text(), QStringLiteral("Select Data File"));
+        EXPECT_EQ(window->datafile_name()->text(), QStringLiteral("cities.txt"));
+    }
+    // The next click reads the same file again without a dialog.
+    dialogs->clear();
+    window->group()->setText("2*City");
+    dialogs->answer_yes_no(true);
+    window->data_button_Action();
+    EXPECT_EQ(window->filedata.size(), 2);
+    for (const auto& s : dialogs->shown()) EXPECT_NE(s.kind, dialogs::Shown::OpenFile);
+}
+
+TEST_F(GroupedTest, LineLimitWithoutHeading) {
+    QByteArray seven;
+    for (int i = 1; i <= 7; ++i) seven += QStringLiteral("a%1\tb%1\n").arg(i).toUtf8();
+    window->group()->setText("3");
+    read("seven.txt", seven, false);
+    ASSERT_EQ(window->filedata.size(), 3);
+    EXPECT_EQ(window->filedata.at(2), QStringLiteral("a7\tb7"));
+    EXPECT_EQ(dialogs->messages(), QStringList({"Maximum Lines : 3"}));
+    EXPECT_EQ(window->head, QStringList({"Fld1(1)", "Fld2(1)", "Fld1(2)", "Fld2(2)", "Fld1(3)",
+                                         "Fld2(3)"}));
+}
+
+TEST_F(GroupedTest, WholeFileAsOneRunEnds) {
+    window->group()->setText("0");
+    read("all.txt", "a\nb\nc\n", false);
+    EXPECT_EQ(window->filedata, QStringList({"a\tb\tc"}));
+    EXPECT_EQ(dialogs->messages(), QStringList({"Maximum Lines : 3"}));
+}
+
+TEST_F(GroupedTest, InvalidGroupInfo) {
+    for (const char* rule : {"*3", "3*", "3**"}) {
+        dialogs->clear();
+        window->group()->setText(QString::fromLatin1(rule));
+        window->data_button_Action();
+        EXPECT_EQ(dialogs->messages(), QStringList({"Invalid group info"})) << rule;
+        EXPECT_TRUE(dialogs->questions().isEmpty()) << rule;
+    }
+}
+
+TEST_F(GroupedTest, LineLimitBeyondAnyJob) {
+    // Filling a run of a billion lines with empty ones would exhaust memory.
+    window->group()->setText("1000000000");
+    read("two.txt", "a\nb\n", false);
+    EXPECT_EQ(dialogs->messages(), QStringList({"Invalid group info"}));
+    EXPECT_TRUE(window->filedata.isEmpty());
+    EXPECT_EQ(window->data_button()->text(), QStringLiteral("Select Data File"));
+    window->group()->setText("10000");
+    dialogs->answer_yes_no(false);
+    window->data_button_Action();
+    ASSERT_EQ(window->filedata.size(), 1);
+    EXPECT_EQ(window->filedata.at(0).count(QLatin1Char('\t')), 9999);
+}
+
+TEST_F(GroupedTest, EmptyFile) {
+    window->group()->setText("3");
+    read("empty.txt", "", false);
+    EXPECT_TRUE(dialogs->messages().isEmpty());
+    EXPECT_EQ(window->field_names()->count(), 1);
+    EXPECT_EQ(window->data_button()->text(), QStringLiteral("Clear Data File"));
+}
