@@ -60,7 +60,9 @@ void measure::focusInEvent(QFocusEvent* event)
 void measure::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    Event_LostFocus();
+    // A context menu of the field takes the focus for a moment only.
+    if (event->reason() != Qt::PopupFocusReason)
+        Event_LostFocus();
 }
 
 measure_n::measure_n(QWidget* parent) : measure(parent) {}

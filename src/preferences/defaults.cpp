@@ -46,7 +46,7 @@ int slider_position(double v)
 {
     if (!std::isfinite(v))
         return 0;
-    return int(std::clamp(std::trunc(v), -1.0, 101.0));
+    return int(std::clamp(std::trunc(v), 0.0, 100.0));
 }
 
 QSlider* make_slider(QWidget* parent)

@@ -89,6 +89,17 @@ TEST_F(LengthField, LosingTheFocusWritesTwoDecimals)
     }
 }
 
+TEST_F(LengthField, ContextMenuDoesNotCountAsLeaving)
+{
+    measure m;
+    m.setText("12");
+    QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(&m, &popup);
+    EXPECT_EQ(m.text(), "12");
+    lose_focus(m);
+    EXPECT_EQ(m.text(), "12.00");
+}
+
 TEST_F(LengthField, GettingTheFocusSelectsTheWholeText)
 {
     measure_n n;

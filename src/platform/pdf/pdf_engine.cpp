@@ -135,8 +135,11 @@ void Spool::provideStreamData(QPDFObjGen const& og, Pipeline* pipeline) {
     auto it = places_.find((uint64_t(og.getObj()) << 16) ^ uint64_t(og.getGen()));
     if (it != places_.end()) {
         QByteArray b = read(it->second.first, it->second.second);
-        if (b.size() != it->second.second)
+        if (b.size() != it->second.second) {
+            // Never write a file with a damaged stream: the writing fails.
             qCWarning(lcPdf) << "spool read failed for object" << og.getObj();
+            throw std::runtime_error("the spool file could not be read back");
+        }
         pipeline->write(reinterpret_cast<const unsigned char*>(b.constData()),
                         static_cast<size_t>(b.size()));
     }

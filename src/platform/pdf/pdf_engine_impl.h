@@ -116,6 +116,7 @@ struct PathSeg {
 
 struct ImportFile {
     QString path;                  // canonical path
+    QByteArray password;           // as passed to OpenImportFile (usually none)
     qint64 size = 0;
     QDateTime mtime;
     bool open = false;             // open for the caller
@@ -175,6 +176,9 @@ struct Document {
     std::map<std::string, std::pair<int64_t, QPDFObjectHandle>> images;       // identity -> (n, xobj)
     std::set<uint64_t> spooled;    // copied streams already in the spool
     std::map<std::string, QPDFObjectHandle> boxes;  // shared box arrays of drawn pages
+    // Glyphs used per face (with their first cluster text), so that a page
+    // can be rendered with its fonts before the document is written.
+    std::map<int64_t, std::map<uint32_t, QString>> glyphs_used;
 };
 
 struct OpenPage {

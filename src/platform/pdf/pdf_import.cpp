@@ -20,7 +20,11 @@ bool parse_into(ImportFile& f) {
     auto q = std::make_unique<QPDF>();
     try {
         q->setSuppressWarnings(true);
-        q->processFile(QFile::encodeName(f.path).constData());
+        // Copied stream data is taken at once (and moved to the spool), so an
+        // output document never keeps a source file open.
+        q->setImmediateCopyFrom(true);
+        q->processFile(QFile::encodeName(f.path).constData(),
+                       f.password.isEmpty() ? nullptr : f.password.constData());
         std::vector<QPDFObjectHandle> pages = q->getAllPages();
         f.pages = std::move(pages);
     } catch (std::exception& e) {
@@ -96,6 +100,7 @@ int64_t PdfEngine::OpenImportFile(const QString& file, int pwdType, const QStrin
     }
     ImportFile f;
     f.path = canon;
+    if (pwdType != 0 || !pwd.isEmpty()) f.password = pwd.toUtf8();
     f.size = fi.size();
     f.mtime = fi.lastModified();
     f.open = true;

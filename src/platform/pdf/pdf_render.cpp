@@ -66,6 +66,32 @@ std::shared_ptr<Poppler::Document> PdfEngine::Impl::poppler_for_page(int64_t pg,
     kids.appendItem(copied);
     pages.replaceKey("/Kids", kids);
     pages.replaceKey("/Count", QPDFObjectHandle::newInteger(1));
+    // The document's fonts are embedded only when it is written: give this
+    // copy its own subsets of every glyph used so far.
+    QPDFObjectHandle res = copied.getKey("/Resources");
+    QPDFObjectHandle font_dict = res.isDictionary() ? res.getKey("/Font") : QPDFObjectHandle();
+    if (doc->fonts && font_dict.isDictionary()) {
+        // Private copies: the document's own dictionaries stay untouched.
+        res = res.shallowCopy();
+        font_dict = font_dict.shallowCopy();
+        res.replaceKey("/Font", font_dict);
+        copied.replaceKey("/Resources", res);
+        FontEmbedder tmp(fonts());
+        for (const std::string& key : font_dict.getKeys()) {
+            if (key.rfind("/KF", 0) != 0) continue;
+            const int64_t face = std::atoll(key.c_str() + 3);
+            ShapedText run;
+            for (const auto& [gid, text] : doc->glyphs_used[face]) {
+                ShapedGlyph g;
+                g.gid = gid;
+                g.text = text;
+                run.glyphs.push_back(g);
+            }
+            tmp.use(face, run);
+            font_dict.replaceKey(key, tmp.font_ref(one, face));
+        }
+        tmp.finish(one);
+    }
     QPDFWriter w(one);
     w.setOutputMemory();
     w.write();

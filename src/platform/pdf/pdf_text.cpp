@@ -85,6 +85,11 @@ bool PdfEngine::Impl::write_run(double x, double y, int64_t f, double size, cons
     if (run.glyphs.empty()) return true;
     if (!doc->fonts) doc->fonts = std::make_unique<FontEmbedder>(fonts());
     doc->fonts->use(f, run);
+    auto& used = doc->glyphs_used[f];
+    for (const ShapedGlyph& g : run.glyphs) {
+        auto [it, added] = used.emplace(g.gid, g.text);
+        if (!added && it->second.isEmpty() && !g.text.isEmpty()) it->second = g.text;
+    }
     std::string out;
     if (!page->in_text) {
         out += "BT\n";

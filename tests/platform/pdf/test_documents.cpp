@@ -265,13 +265,19 @@ TEST_F(Import, BadInputsGiveAnErrorResult) {
     for (const QString& f : {text, garbage, locked, home.file("missing.pdf"), QString()})
         EXPECT_EQ(e.OpenImportFile(f), -1) << f.toStdString();
     EXPECT_EQ(e.GetInPageCount(), 0);
-    EXPECT_GE(e.OpenImportFile(owner), 0);  // owner restrictions only: it opens
+    const int64_t oh = e.OpenImportFile(owner);  // owner restrictions only: it opens
+    EXPECT_GE(oh, 0);
     EXPECT_EQ(e.GetInPageCount(), 1);
     // A damaged file either fails or gives usable pages, and never crashes.
     ASSERT_TRUE(e.CreateNewPDF(out));
+    ASSERT_TRUE(e.ReOpenImportFile(oh));
+    EXPECT_EQ(e.ImportPDFPage(1), 1);  // written unencrypted
     if (e.OpenImportFile(truncated) >= 0) e.ImportPDFFile(e.GetPageCount() + 1);
     ASSERT_TRUE(e.CloseFile());
     EXPECT_TRUE(testsupport::qpdf_check(out));
+    EXPECT_FALSE(pdftest::open(out)->isEncrypted());
+    EXPECT_EQ(pdftest::differing_pixels(testsupport::render_page(out, 1),
+                                        testsupport::render_page(owner, 1)), 0);
 }
 
 TEST_F(Import, WholePagesKeepBoxesRotationAndShareStreams) {
@@ -354,11 +360,14 @@ TEST_F(Import, HandlesFollowFileIdentity) {
     EXPECT_EQ(e.GetInPageCount(), 2);
 }
 
+int open_fds() { return static_cast<int>(QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size()); }
+
 TEST_F(Import, ManyFilesStayUsableBeyondTheParsedLimit) {
     PdfEngine e;
     ASSERT_TRUE(e.CreateNewPDF(out));
+    const int fds_before = open_fds();
     std::vector<int64_t> handles;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 120; ++i) {
         QString f = home.file(QString("f%1.pdf").arg(i));
         SrcPage p;
         p.media = {0, 0, 100.0 + i, 100};
@@ -366,13 +375,18 @@ TEST_F(Import, ManyFilesStayUsableBeyondTheParsedLimit) {
         handles.push_back(e.OpenImportFile(f));
         ASSERT_GE(handles.back(), 0);
     }
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 120; ++i) {
         ASSERT_TRUE(e.ReOpenImportFile(handles[static_cast<size_t>(i)]));
         auto m = e.GetInBBox(1, 4);
         ASSERT_TRUE(m);
         EXPECT_DOUBLE_EQ(m->Right, 100.0 + i);
-        EXPECT_EQ(e.ImportPDFPage(1), i + 1);
+        EXPECT_EQ(e.ImportPDFPage(1), 2 * i + 1);
+        EXPECT_GE(e.ImportPage(1), 0);
+        e.Append();
+        e.PlaceTemplateEx(e.ImportPage(1), 0, 0, 0, 0);
     }
+    // At most 32 sources stay parsed; copies keep no source file open.
+    EXPECT_LT(open_fds() - fds_before, 40);
     ASSERT_TRUE(e.CloseFile());
     EXPECT_TRUE(testsupport::qpdf_check(out));
 }

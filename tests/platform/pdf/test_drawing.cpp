@@ -412,6 +412,52 @@ TEST_F(Drawing, AxialShadingPaintsInTheSystemOfItsCreation) {
     EXPECT_TRUE(white(pdftest::pixel_at(img, 100, 170)));
 }
 
+TEST_F(Drawing, ShadedTextFarFromTheOriginFollowsItsGradient) {
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    e.Append();
+    e.SetPageWidth(700);
+    e.SetPageHeight(600);
+    // Made in page coordinates over the line's extent, applied after a move
+    // and a turn, through a glyph clip.
+    const int64_t sh = e.CreateAxialShading(400, 450, 640, 450, 1.0, PdfEngine::CMYK(255, 255, 0, 0),
+                                            PdfEngine::CMYK(0, 255, 255, 0), true, true);
+    e.SaveGraphicState();
+    e.TranslateCoords(520, 450);
+    e.RotateCoords(10);
+    ASSERT_GE(e.SetFont("DejaVu Sans", 734003200, 60), 0);
+    e.SetTextDrawMode(7);
+    e.WriteText(-120, -20, "HHHHH");
+    EXPECT_TRUE(e.ApplyShading(sh));
+    e.RestoreGraphicState();
+    QImage img = finish();
+    int left = img.width(), right = -1;
+    QRgb left_c = 0, right_c = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            QRgb c = img.pixel(x, y);
+            if (qRed(c) + qGreen(c) + qBlue(c) > 450) continue;  // paper and light edges
+            if (x < left) { left = x; left_c = c; }
+            if (x > right) { right = x; right_c = c; }
+        }
+    ASSERT_GT(right, left);
+    // The fullest-painted pixel near each end of the line.
+    auto deepest = [&](int x0, int x1) {
+        QRgb best = qRgb(255, 255, 255);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = x0; x <= x1; ++x) {
+                QRgb c = img.pixel(x, y);
+                if (qRed(c) + qGreen(c) + qBlue(c) < qRed(best) + qGreen(best) + qBlue(best)) best = c;
+            }
+        return best;
+    };
+    left_c = deepest(left, left + 12);
+    right_c = deepest(right - 12, right);
+    EXPECT_NEAR(left, 400, 12);
+    EXPECT_NEAR(right, 640, 12);
+    EXPECT_TRUE(near(left_c, reference(1, 1, 0, 0), 45)) << rgb(left_c);
+    EXPECT_TRUE(near(right_c, reference(0, 1, 1, 0), 45)) << rgb(right_c);
+}
+
 TEST_F(Drawing, RadialShadingRings) {
     start();
     const int64_t sh = e.CreateRadialShading(100, 100, 80, 100, 100, 0, 1.0,

@@ -94,6 +94,38 @@ TEST_F(Render, DrawnAndEditedPagesRender) {
     EXPECT_EQ(b.pixel(30, 150), testsupport::render_page(src, 2).pixel(30, 150));
 }
 
+TEST_F(Render, TextShowsBeforeTheDocumentIsWritten) {
+    // The page tools stamp text on an existing page and preview it.
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(home.file("stamped.pdf")));
+    ASSERT_GE(e.OpenImportFile(src), 0);
+    e.ImportPDFFile(1);
+    ASSERT_TRUE(e.EditPage(2));
+    ASSERT_GE(e.SetFont("DejaVu Sans", 0, 30), 0);
+    e.SetFillColor(0, 0, 0, 1);
+    e.WriteText(60, 40, QString::fromUtf8("Stämp 7"));
+    e.EndPage();
+    QImage img = e.RenderPagePicture(2);
+    ASSERT_EQ(img.size(), QSize(200, 160));
+    long dark = 0;
+    for (int y = 160 - 50; y < 160 - 15; ++y)
+        for (int x = 10; x < 150; ++x) dark += qRed(img.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 100);
+    QString text;
+    ASSERT_TRUE(e.ExtractText(2, 0, PdfRect{0, 0, 200, 160}, text));
+    EXPECT_EQ(text, QString::fromUtf8("Stämp 7"));
+    ASSERT_TRUE(e.CloseFile());
+    EXPECT_TRUE(testsupport::qpdf_check(home.file("stamped.pdf")));
+    // Read back through a viewer engine (Poppler's whole-page text misses
+    // text on pages with an offset crop box).
+    PdfEngine viewer;
+    ASSERT_TRUE(viewer.CreateNewPDF());
+    ASSERT_GE(viewer.OpenImportFile(home.file("stamped.pdf")), 0);
+    viewer.ImportPDFFile(1);
+    ASSERT_TRUE(viewer.ExtractText(2, 0, PdfRect{0, 0, 200, 160}, text));
+    EXPECT_EQ(text, QString::fromUtf8("Stämp 7"));
+}
+
 TEST_F(Render, ExtractTextOnARotatedPage) {
     // A page with text, made by the engine, then turned by /Rotate 90.
     const QString made = home.file("text.pdf"), turned = home.file("turned.pdf");

@@ -6,6 +6,7 @@
 #include <QImageWriter>
 #include <cstdio>
 #include <jpeglib.h>
+#include <tiffio.h>
 
 #include "pdf_fixtures.h"
 #include "platform/pdf/pdf_engine.h"
@@ -227,6 +228,87 @@ bool write_cmyk_jpeg(const QString& path, int w, int h) {
     jpeg_destroy_compress(&c);
     std::fclose(f);
     return true;
+}
+
+// Page 1: red RGB; page 2: full cyan CMYK.
+bool write_two_page_tiff(const QString& path) {
+    TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!t) return false;
+    for (int page = 0; page < 2; ++page) {
+        const int spp = page == 0 ? 3 : 4;
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 20);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, 20);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, spp);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, page == 0 ? PHOTOMETRIC_RGB : PHOTOMETRIC_SEPARATED);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 20);
+        TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+        TIFFSetField(t, TIFFTAG_PAGENUMBER, page, 2);
+        std::vector<uint8_t> row(static_cast<size_t>(20 * spp));
+        for (int x = 0; x < 20; ++x) {
+            if (page == 0) { row[x * 3] = 255; row[x * 3 + 1] = 0; row[x * 3 + 2] = 0; }
+            else { row[x * 4] = 255; row[x * 4 + 1] = 0; row[x * 4 + 2] = 0; row[x * 4 + 3] = 0; }
+        }
+        for (int y = 0; y < 20; ++y) TIFFWriteScanline(t, row.data(), y, 0);
+        TIFFWriteDirectory(t);
+    }
+    TIFFClose(t);
+    return true;
+}
+
+TEST_F(Text, MultiPageTiffPicksItsPage) {
+    const QString tif = home.file("two.tif");
+    ASSERT_TRUE(write_two_page_tiff(tif));
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    e.Append();
+    e.SetPageWidth(200);
+    e.SetPageHeight(100);
+    const int64_t a = e.InsertImageEx(0, 0, 100, 100, tif, 1);
+    const int64_t b = e.InsertImageEx(100, 0, 100, 100, tif, 2);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    EXPECT_NE(a, b);
+    EXPECT_LT(e.InsertImageEx(0, 0, 10, 10, tif, 3), 0);  // past the end
+    EXPECT_LT(e.InsertImageEx(0, 0, 10, 10, tif, 0), 0);
+    ASSERT_TRUE(e.CloseFile());
+    check(out);
+    QImage img = testsupport::render_page(out, 1);
+    QRgb red = img.pixel(50, 50), cyan = img.pixel(150, 50);
+    EXPECT_GT(qRed(red), 200);
+    EXPECT_LT(qGreen(red), 40);
+    EXPECT_LT(qRed(cyan), 40);
+    EXPECT_GT(qBlue(cyan), 200);
+}
+
+TEST_F(Text, PalettedAndSixteenBitPngsKeepTheirColours) {
+    const QString pal = home.file("pal.png"), deep = home.file("deep.png");
+    QImage p(30, 30, QImage::Format_Indexed8);
+    p.setColorTable({qRgb(0, 160, 0), qRgb(200, 0, 200)});
+    p.fill(0);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 15; x < 30; ++x) p.setPixel(x, y, 1);
+    ASSERT_TRUE(p.save(pal, "PNG"));
+    QImage d(30, 30, QImage::Format_RGBX64);
+    d.fill(QColor::fromRgba64(0, 0, 65535));
+    ASSERT_TRUE(d.save(deep, "PNG"));
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    e.Append();
+    e.SetPageWidth(200);
+    e.SetPageHeight(100);
+    ASSERT_GE(e.InsertImageEx(0, 0, 100, 100, pal, 1), 0);
+    ASSERT_GE(e.InsertImageEx(100, 0, 100, 100, deep, 1), 0);
+    ASSERT_TRUE(e.CloseFile());
+    check(out);
+    QImage img = testsupport::render_page(out, 1);
+    auto near = [](QRgb c, int r, int g, int b) {
+        return std::abs(qRed(c) - r) < 8 && std::abs(qGreen(c) - g) < 8 && std::abs(qBlue(c) - b) < 8;
+    };
+    EXPECT_TRUE(near(img.pixel(20, 50), 0, 160, 0));
+    EXPECT_TRUE(near(img.pixel(80, 50), 200, 0, 200));
+    EXPECT_TRUE(near(img.pixel(150, 50), 0, 0, 255));
 }
 
 TEST_F(Text, PicturesAreStoredOnceAndRenderInTheirColours) {

@@ -1,0 +1,119 @@
+// "Text Split": each line written twice so that it runs across the join of
+// the page's side edges: its first part, up to just past the middle of its
+// width, against the right edge, and the whole line against the left edge.
+
+#include <array>
+#include <vector>
+
+#include "shared/units.h"
+#include "variable_data/render/effects_renderers.h"
+
+namespace vd::render {
+
+namespace {
+
+void write_characters(pdf::PdfEngine& pdf, const EffectsFrame& f, const QStringList& chars, qsizetype count,
+                      const std::vector<std::array<double, 4>>& fills,
+                      const std::vector<std::array<double, 4>>& strokes)
+{
+    double x = 0;
+    for (qsizetype m = 0; m < count; ++m) {
+        const auto i = static_cast<std::size_t>(m);
+        if (i < fills.size()) pdf.SetFillColor(fills[i]);
+        if (i < strokes.size()) pdf.SetStrokeColor(strokes[i]);
+        pdf.WriteText(x, 0, chars.at(m));
+        x += pdf.GetTextWidth(chars.at(m));
+        f.yield();
+    }
+}
+
+}  // namespace
+
+void write_var_sptext(RenderContext& context)
+{
+    using vd::editor::ColourKind;
+    EffectsFrame f(context);
+    pdf::PdfEngine& pdf = f.pdf();
+
+    double leading = f.signed_length_cell(6);
+    f.set_font(f.font(EffectsFrame::Styles::FourStyle, f.number(9)));
+
+    QStringList lines;
+    const QString text = f.cell(7);
+    if (text.isEmpty()) {
+        lines.append(f.number_text());
+    } else {
+        const QString source = f.has_records() ? f.get_text(text, context.run.var_data) : text;
+        lines = source.split(u'|');
+        for (QString& line : lines) {
+            line = f.call_function_marked(line);
+            f.yield();
+        }
+    }
+
+    const double bleed = f.absolute_length_cell(1);
+    double y = f.origin_y(EffectsFrame::FarEdge::SignOrMinus);
+    if (leading < 0) {
+        leading = -leading;
+        y += static_cast<double>(lines.size() - 1) * leading;
+    }
+    const double angle = f.number(4);
+    std::mt19937_64 source = new_source(context.run);
+    const bool random_fill = f.fill_is(ColourKind::Random);
+    const bool random_stroke = f.stroke_is(ColourKind::Random);
+
+    for (const QString& raw : lines) {
+        const QString line = EffectsFrame::brackets(f.get_text(raw, f.record_by_data_file()));
+        const EffectsFrame::Font font = f.font(EffectsFrame::Styles::FourStyle, f.number(9));
+        f.set_font(font);
+        const double half = f.measure(font, line) / 2;
+        const QStringList chars = characters(line);
+        const qsizetype n = chars.size();
+
+        // The left part: characters are added until their sum passes half.
+        // The first step asks for the character before the first, which is
+        // the empty text; the search stops at the end of the line.
+        qsizetype j = 0;
+        double sum = 0;
+        while (!(sum > half) && j <= n) {
+            if (j >= 1) sum += pdf.GetTextWidth(chars.at(j - 1));
+            ++j;
+            f.yield();
+        }
+        const qsizetype left = std::min(j, n);
+
+        pdf.SaveGraphicState();
+        f.apply_colours(EffectsFrame::Order::ModeFirst);
+        pdf.SaveGraphicState();
+        pdf.TranslateCoords(context.pw, y);
+        pdf.RotateCoords(angle, 0, 0);
+        pdf.TranslateCoords(-half - bleed, 0);
+
+        std::vector<std::array<double, 4>> fills, strokes;
+        if (random_fill) {
+            for (qsizetype m = 0; m < n; ++m) {
+                fills.push_back(EffectsFrame::random_colour(source));
+                f.yield();
+            }
+        }
+        if (random_stroke) {
+            for (qsizetype m = 0; m < n; ++m) {
+                strokes.push_back(EffectsFrame::random_colour(source));
+                f.yield();
+            }
+        }
+        write_characters(pdf, f, chars, left, fills, strokes);
+        pdf.RestoreGraphicState();
+
+        pdf.TranslateCoords(0, y);
+        pdf.RotateCoords(angle, 0, 0);
+        pdf.TranslateCoords(bleed - half, 0);
+        write_characters(pdf, f, chars, n, fills, strokes);
+        pdf.RestoreGraphicState();
+
+        y -= leading;
+        f.yield();
+    }
+}
+
+}  // namespace vd::render

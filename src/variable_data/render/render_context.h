@@ -1,0 +1,127 @@
+#pragma once
+
+// What the field renderers of a variable-data run read and write besides the
+// field text language's run context: the run's own PDF object, the copy of
+// the field table, the page size, the preferred unit of the run, the colour
+// list and the spot colour spaces of the output document, and the field's own
+// font. The production run fills one before it draws the first card; the
+// renderers never read a window or write a global.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "variable_data/editor/colour_spec.h"
+#include "variable_data/language/field_language.h"
+#include "variable_data/run/run_context.h"
+
+namespace pdf {
+class PdfEngine;
+}
+
+namespace vd::render {
+
+// The spot colours of the colour list as colour spaces of one output
+// document: names and DeviceN handles in parallel, in colour-list order.
+// A handle belongs to the document it was made in.
+struct SpotColours {
+    QStringList names;
+    std::vector<std::int64_t> handles;
+    bool made = false;              // made for the current document
+    std::int64_t made_at_pages = 0; // page count of the document when they were made
+
+    // Forgets the handles: the next create_spot makes them for a new document.
+    void reset()
+    {
+        names.clear();
+        handles.clear();
+        made = false;
+        made_at_pages = 0;
+    }
+    // The handle of the first entry holding the name (letter case ignored);
+    // -1 when there is none.
+    std::int64_t find(QStringView name) const
+    {
+        for (qsizetype i = 0; i < names.size(); ++i)
+            if (names[i].compare(name, Qt::CaseInsensitive) == 0) return handles[static_cast<size_t>(i)];
+        return -1;
+    }
+    bool contains(QStringView name) const
+    {
+        for (const QString& n : names)
+            if (n.compare(name, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    }
+};
+
+class RenderContext {
+public:
+    explicit RenderContext(vd::RunContext& run_context) : run(run_context), language(run_context) {}
+    RenderContext(const RenderContext&) = delete;
+    RenderContext& operator=(const RenderContext&) = delete;
+
+    vd::RunContext& run;               // cr, var_data, filedata, data_file, vars, random source, errors
+    vd::language::FieldLanguage language;  // filling of field texts
+    pdf::PdfEngine* pdf = nullptr;     // the run's own PDF object, with a page open
+
+    std::vector<QStringList> m_var;    // the field table: twelve cells a row
+    double pw = 0;                     // width of the page being drawn, points
+    double ph = 0;                     // height of the page being drawn, points
+    QString pref_unit = QStringLiteral("mm");  // the run's preferred unit
+    QString spot_file;                 // path of the colour list ("spot.txt")
+    SpotColours spots;
+
+    // The field's own font, set by every text field for its lines and read by
+    // "$df" and the text measure. Kept here, never in the application's
+    // default font.
+    QString default_font;
+    std::int64_t default_type = 0;
+    double default_size = 0;
+    double fscale = 1;                 // factor on the size of the line being written
+    QString new_line = QStringLiteral("|");
+
+    // Called once per pass of the renderers' loops (lines, words, segments,
+    // characters, shadings); empty: no yield.
+    std::function<void()> yield_hook;
+    void yield() const
+    {
+        if (yield_hook) yield_hook();
+    }
+
+    // The cell of the current row (column from 0); empty when missing.
+    QString cell(int column) const
+    {
+        const auto r = run.cr;
+        if (r < 0 || r >= static_cast<std::int64_t>(m_var.size())) return {};
+        const QStringList& row = m_var[static_cast<size_t>(r)];
+        return column >= 0 && column < row.size() ? row[column] : QString();
+    }
+
+    // One line to the run's error lines.
+    void report(const QString& message) { run.report_error(message); }
+
+    // The parsed colour spec of a Color cell, parsed once per distinct text.
+    std::shared_ptr<const vd::editor::ColourSpec> colour_spec(const QString& cell, bool allow_gradient)
+    {
+        auto& cache = allow_gradient ? spec_cache_ : plain_cache_;
+        auto it = cache.constFind(cell);
+        if (it != cache.constEnd()) return it.value();
+        if (cache.size() >= kMaxCachedSpecs) cache.clear();
+        auto spec = std::make_shared<const vd::editor::ColourSpec>(
+            vd::editor::parse_colour_spec(cell, allow_gradient));
+        cache.insert(cell, spec);
+        return spec;
+    }
+
+private:
+    static constexpr qsizetype kMaxCachedSpecs = 4096;
+    QHash<QString, std::shared_ptr<const vd::editor::ColourSpec>> spec_cache_;
+    QHash<QString, std::shared_ptr<const vd::editor::ColourSpec>> plain_cache_;
+};
+
+}  // namespace vd::render

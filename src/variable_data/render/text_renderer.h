@@ -1,0 +1,77 @@
+#pragma once
+
+// The text renderer of a variable-data run: the "Text", "Text Kern" and
+// "Text Fit" fields (lines, placement, word wrap and size fit, process, spot
+// and random colours, opacity, overprint, gradient fills, inline codes,
+// kerning and fitting), the "Text Circle" field, the "Variable" field, the
+// text measure with inline codes, the font style names and the spot colour
+// spaces of an output page. Everything draws on the run's PDF object through
+// a RenderContext and runs on the production thread.
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <cstdint>
+
+#include "variable_data/render/render_context.h"
+
+namespace vd::render {
+
+// The style flags of a style name of the Font cell (letter case ignored);
+// 0 for a name not in the table, the empty name included.
+std::int64_t font_style(QStringView name);
+
+// The style flags of the four style names of the inline code "$ft" and of
+// the circle text ("Normal", "Bold", "Italic", "BoldItalic"); nullopt for any
+// other name.
+std::optional<std::int64_t> basic_style(QStringView name);
+
+// The characters of a text as they are written one by one: user-perceived
+// characters (a base letter with its combining marks stays whole).
+QStringList text_characters(const QString& text);
+
+class TextRenderer {
+public:
+    explicit TextRenderer(RenderContext& context) : ctx_(context) {}
+
+    // The "Text", "Text Kern" and "Text Fit" row at run.cr.
+    void write_var_text();
+    // The "Text Circle" row at run.cr.
+    void write_var_ctext();
+    // The "Variable" row at run.cr: stores the filled value in run.vars.
+    void write_var_variable();
+
+    // Makes a colour space for every spot colour of the colour list, once per
+    // output document; called after every new page, before its fields.
+    void create_spot();
+
+    // The width in points of a text with its inline codes interpreted,
+    // starting in the given font; sizes are multiplied by the context's
+    // fscale. Leaves the font of the last measured segment selected.
+    double get_string_width(const QString& font, std::int64_t style, double size, const QString& text);
+
+private:
+    struct Line;
+    struct Field;
+
+    bool set_font(const QString& name, std::int64_t style, double size);
+    double to_points(QStringView cell, bool keep_sign) const;
+    QString fill_text(const QString& cell);
+    double origin(const QString& cell, double page_size) const;
+
+    // The colour step.
+    void set_colour(const vd::editor::ColourPart& part, bool stroke, Field& f);
+    void set_draw_mode(const vd::editor::ColourSpec& spec);
+    void set_state(const vd::editor::ColourSpec& spec, Field& f);
+    void random_colour(bool stroke);
+
+    void draw_gradient_line(Field& f, const Line& line);
+    void draw_segment_line(Field& f, const Line& line);
+    void draw_character_line(Field& f, const Line& line);
+    void place(const Field& f, const Line& line, bool decimal_shift, bool vertical_shift);
+
+    RenderContext& ctx_;
+};
+
+}  // namespace vd::render
