@@ -58,7 +58,7 @@ QString make_template(const QString& dir) {
 void BM_ProductionRun(benchmark::State& state) {
     QTemporaryDir dir;
     const QString tpl = make_template(dir.path()), out = dir.path() + "/out.pdf";
-    double rss_early = 0, rss_end = 0;
+    double rss_early = 0, rss_end = 0, rss_before_close = 0;
     for (auto _ : state) {
         pdf::PdfEngine e;
         e.CreateNewPDF(out);
@@ -85,6 +85,7 @@ void BM_ProductionRun(benchmark::State& state) {
             }
             if (p == 1000) rss_early = rss_mb();
         }
+        rss_before_close = rss_mb();
         e.CloseFile();
         rss_end = rss_mb();
     }
@@ -94,10 +95,12 @@ void BM_ProductionRun(benchmark::State& state) {
     state.counters["output_MB"] = size_mb;
     state.counters["peak_RSS_MB"] = peak_rss_mb();
     state.counters["RSS_after_1000_MB"] = rss_early;
-    state.counters["RSS_at_end_MB"] = rss_end;
+    state.counters["RSS_before_close_MB"] = rss_before_close;
+    state.counters["RSS_after_close_MB"] = rss_end;
+    // Growth while drawing: the file's own bookkeeping per ended page.
     if (g_pages > 1000)
-        state.counters["RSS_KB_per_page_after_1000"] =
-            (rss_end - rss_early) * 1024.0 / double(g_pages - 1000);
+        state.counters["KB_per_page_after_1000"] =
+            (rss_before_close - rss_early) * 1024.0 / double(g_pages - 1000);
 }
 
 }  // namespace

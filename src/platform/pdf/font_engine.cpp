@@ -379,7 +379,7 @@ ShapedText FontEngine::shape(int64_t id, const QString& t) {
     }
     if (s.isEmpty()) return {};
     constexpr qsizetype kCachedLength = 64;
-    constexpr qsizetype kCacheEntries = 16384;
+    constexpr qsizetype kCacheEntries = 2048;  // bounded: a long run must stay flat
     if (s.size() <= kCachedLength) {
         auto it = f->shape_cache.constFind(s);
         if (it != f->shape_cache.constEnd()) return *it;

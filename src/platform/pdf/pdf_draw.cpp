@@ -605,16 +605,18 @@ static int64_t add_shading(PdfEngine::Impl& d, QPDFObjectHandle dict, bool empty
     def.page_serial = d.page_serial;
     if (!empty) {
         const std::string key = dict.unparse();
-        def.resource = -1;
-        for (size_t i = 0; i < d.doc->shading_res.size(); ++i)
-            if (d.doc->shading_res[i].first == key) def.resource = static_cast<int64_t>(i);
-        if (def.resource < 0) {
-            d.doc->shading_res.emplace_back(key, d.doc->qpdf->makeIndirectObject(dict));
+        auto it = d.doc->shading_index.find(key);
+        if (it != d.doc->shading_index.end()) {
+            def.resource = it->second;
+        } else {
+            d.doc->shading_res.emplace_back(std::string(), d.doc->qpdf->makeIndirectObject(dict));
             def.resource = static_cast<int64_t>(d.doc->shading_res.size()) - 1;
+            d.doc->shading_index.emplace(key, def.resource);
         }
     }
-    d.doc->shadings.push_back(def);
-    return static_cast<int64_t>(d.doc->shadings.size()) - 1;
+    const int64_t h = d.doc->next_shading++;
+    d.doc->shadings.emplace(h, def);
+    return h;
 }
 
 static QPDFObjectHandle shading_dict(int type, std::initializer_list<double> coords, uint32_t s,
@@ -659,12 +661,12 @@ int64_t PdfEngine::CreateRadialShading(double sX, double sY, double r1, double e
 
 bool PdfEngine::ApplyShading(int64_t h) {
     if (!d->need_page("ApplyShading")) return false;
-    if (h < 0 || h >= static_cast<int64_t>(d->doc->shadings.size()) ||
-        d->doc->shadings[static_cast<size_t>(h)].page_serial != d->page_serial) {
+    auto found = d->doc->shadings.find(h);
+    if (found == d->doc->shadings.end() || found->second.page_serial != d->page_serial) {
         qCWarning(lcPdf) << "ApplyShading: unknown shading" << h;
         return false;
     }
-    const ShadingDef& def = d->doc->shadings[static_cast<size_t>(h)];
+    const ShadingDef def = found->second;
     d->close_text();
     if (def.resource < 0) return true;  // a zero-length axis paints nothing
     auto inv = mat_inverse(d->page->gs.ctm);

@@ -287,6 +287,7 @@ bool PdfEngine::Impl::end_page() {
         dict.replaceKey("/Resources", page_resources(*page, QPDFObjectHandle()));
     }
     page.reset();
+    doc->shadings.clear();  // shading handles last until their page ends
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include "platform/pdf/font_engine.h"
@@ -128,6 +129,7 @@ struct ImportFile {
     std::map<int64_t, QPDFObjectHandle> page_carriers, form_carriers;
     std::map<int64_t, QByteArray> form_contents;
     uint64_t generation = 0;       // bumped at each reparse
+    std::unique_ptr<QPDFAcroFormDocumentHelper> acroform;  // of the parsed source
 };
 
 struct Template {
@@ -169,13 +171,18 @@ struct Document {
     std::vector<ColorSpaceDef> spaces;
     std::vector<std::pair<PdfExtGState, QPDFObjectHandle>> gstates;
     std::vector<std::pair<std::string, QPDFObjectHandle>> shading_res;
-    std::vector<ShadingDef> shadings;
+    std::unordered_map<std::string, int64_t> shading_index;      // resource key -> index
+    // Shading handles of the open page (dropped when it ends); numbers are
+    // never reused within a document, so a stale handle stays unknown.
+    std::unordered_map<int64_t, ShadingDef> shadings;
+    int64_t next_shading = 0;
     std::map<std::string, QPDFObjectHandle> resources_cache;
     std::map<std::pair<int64_t, int64_t>, QPDFObjectHandle> imported_pages;   // (file, page)
     std::map<std::pair<int64_t, int64_t>, QPDFObjectHandle> forms;            // (file, page)
     std::map<std::string, std::pair<int64_t, QPDFObjectHandle>> images;       // identity -> (n, xobj)
     std::set<uint64_t> spooled;    // copied streams already in the spool
     std::map<std::string, QPDFObjectHandle> boxes;  // shared box arrays of drawn pages
+    std::unique_ptr<QPDFAcroFormDocumentHelper> acroform;  // form fields of imported pages
     // Glyphs used per face (with their first cluster text), so that a page
     // can be rendered with its fonts before the document is written.
     std::map<int64_t, std::map<uint32_t, QString>> glyphs_used;
@@ -254,7 +261,7 @@ struct PdfEngine::Impl {
     ImportFile* current();
     int64_t open_file(const QString& file);
     QPDFObjectHandle source_page(int64_t h, int64_t p);
-    void spool_copied(QPDFObjectHandle o);
+    void spool_copied(QPDFObjectHandle o, const std::set<uint64_t>& own_pages = {});
     QPDFObjectHandle copy_page(int64_t h, int64_t p);
     QPDFObjectHandle form_for(int64_t h, int64_t p, const PdfRect& box);
 

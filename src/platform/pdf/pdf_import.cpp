@@ -32,6 +32,7 @@ bool parse_into(ImportFile& f) {
         f.pages.clear();
         return false;
     }
+    f.acroform.reset();
     f.qpdf = std::move(q);
     f.page_carriers.clear();
     f.form_carriers.clear();
@@ -59,6 +60,7 @@ QPDF* PdfEngine::Impl::parsed(int64_t h) {
         for (auto& o : files)
             if (o.qpdf && &o != &f && (!lru || o.last_use < lru->last_use)) lru = &o;
         if (!lru) break;
+        lru->acroform.reset();
         lru->qpdf.reset();
         lru->pages.clear();
         lru->page_carriers.clear();
@@ -131,6 +133,7 @@ bool PdfEngine::ReOpenImportFile(int64_t h) {
 static void close_file(PdfEngine::Impl& d, int64_t h) {
     ImportFile& f = d.files[static_cast<size_t>(h)];
     f.open = false;
+    f.acroform.reset();
     f.qpdf.reset();
     f.pages.clear();
     f.page_carriers.clear();
@@ -168,7 +171,16 @@ static uint64_t og_key(const QPDFObjGen& og) {
     return (uint64_t(uint32_t(og.getObj())) << 16) ^ uint64_t(og.getGen());
 }
 
-void PdfEngine::Impl::spool_copied(QPDFObjectHandle root) {
+// A page or page-tree node reached from a copied object (an action or a
+// destination pointing into the source) would drag the whole source page
+// tree along: such references become null.
+static bool is_page_node(QPDFObjectHandle o) {
+    if (!o.isIndirect() || !o.isDictionary()) return false;
+    QPDFObjectHandle t = o.getKey("/Type");
+    return t.isName() && (t.getName() == "/Page" || t.getName() == "/Pages");
+}
+
+void PdfEngine::Impl::spool_copied(QPDFObjectHandle root, const std::set<uint64_t>& own_pages) {
     std::vector<QPDFObjectHandle> todo{root};
     size_t guard = 0;
     while (!todo.empty() && ++guard < 50'000'000) {
@@ -191,9 +203,19 @@ void PdfEngine::Impl::spool_copied(QPDFObjectHandle root) {
             }
             todo.push_back(dict);
         } else if (o.isArray()) {
-            for (int i = 0; i < o.getArrayNItems(); ++i) todo.push_back(o.getArrayItem(i));
+            for (int i = 0; i < o.getArrayNItems(); ++i) {
+                QPDFObjectHandle c = o.getArrayItem(i);
+                if (is_page_node(c) && !own_pages.count(og_key(c.getObjGen())))
+                    o.setArrayItem(i, QPDFObjectHandle::newNull());
+                else todo.push_back(c);
+            }
         } else if (o.isDictionary()) {
-            for (auto& k : o.getKeys()) todo.push_back(o.getKey(k));
+            for (auto& k : o.getKeys()) {
+                QPDFObjectHandle c = o.getKey(k);
+                if (is_page_node(c) && !own_pages.count(og_key(c.getObjGen())))
+                    o.replaceKey(k, QPDFObjectHandle::newNull());
+                else todo.push_back(c);
+            }
         }
     }
 }
@@ -265,6 +287,15 @@ QPDFObjectHandle PdfEngine::Impl::copy_page(int64_t h, int64_t p) {
     return copied;
 }
 
+static bool has_widgets(QPDFObjectHandle page) {
+    QPDFObjectHandle annots = page.getKey("/Annots");
+    for (int i = 0; annots.isArray() && i < annots.getArrayNItems(); ++i) {
+        QPDFObjectHandle st = annots.getArrayItem(i).getKey("/Subtype");
+        if (st.isName() && st.getName() == "/Widget") return true;
+    }
+    return false;
+}
+
 static int64_t append_imported(PdfEngine::Impl& d, int64_t h, int64_t p) {
     QPDFObjectHandle copied = d.copy_page(h, p);
     if (!copied.isDictionary()) return -1;
@@ -272,6 +303,33 @@ static int64_t append_imported(PdfEngine::Impl& d, int64_t h, int64_t p) {
     dict.replaceKey("/Parent", d.doc->qpdf->getRoot().getKey("/Pages"));
     QPDFObjectHandle page = d.doc->qpdf->makeIndirectObject(dict);
     QPDFObjectHandle annots = dict.getKey("/Annots");
+    QPDFObjectHandle sp = d.source_page(h, p);
+    if (sp.isDictionary() && has_widgets(sp)) {
+        // Form fields: qpdf copies the annotations with their fields into
+        // this document's form, privately for every copy of the page.
+        ImportFile& f = d.files[static_cast<size_t>(h)];
+        if (!f.acroform) f.acroform = std::make_unique<QPDFAcroFormDocumentHelper>(*f.qpdf);
+        if (!d.doc->acroform)
+            d.doc->acroform = std::make_unique<QPDFAcroFormDocumentHelper>(*d.doc->qpdf);
+        page.removeKey("/Annots");
+        d.doc->acroform->fixCopiedAnnotations(page, sp, *f.acroform);
+        QPDFObjectHandle fixed = page.getKey("/Annots");
+        if (fixed.isArray()) {
+            auto kept = QPDFObjectHandle::newArray();
+            for (int i = 0; i < fixed.getArrayNItems(); ++i)
+                if (keep_annotation(fixed.getArrayItem(i))) {
+                    QPDFObjectHandle a = fixed.getArrayItem(i);
+                    a.replaceKey("/P", page);
+                    kept.appendItem(a);
+                }
+            page.replaceKey("/Annots", kept);
+        }
+        if (fixed.isArray())
+            d.spool_copied(page.getKey("/Annots"),
+                           {og_key(page.getObjGen()),
+                            og_key(d.doc->qpdf->getRoot().getKey("/Pages").getObjGen())});
+        annots = QPDFObjectHandle();
+    }
     if (annots.isArray()) {
         // Every page owns its own annotation dictionaries.
         auto own = QPDFObjectHandle::newArray();

@@ -138,7 +138,7 @@ bool PdfEngine::Impl::write_run(double x, double y, int64_t f, double size, cons
         }
         const double shift = target - pos;
         if (std::fabs(shift) > 5e-5) tj += fmt_num(-shift);
-        tj += "<" + hex_gid(g.gid) + ">";
+        tj += "<" + hex_gid(g.cid) + ">";
         pos = target + g.width;
         pen += g.advance + cs_units;
         if (is_space && i < is_space->size() && (*is_space)[i]) pen += ws_units;

@@ -172,8 +172,8 @@ QString EffectsFrame::call_function_marked(const QString& text) const
 
 QString EffectsFrame::brackets(QString text)
 {
-    text.replace(u"((", u"[");
-    text.replace(u"))", u"]");
+    text.replace(QStringLiteral("(("), QStringLiteral("["));
+    text.replace(QStringLiteral("))"), QStringLiteral("]"));
     return text;
 }
 

@@ -19,6 +19,11 @@ void write_var_sptext(RenderContext& context);
 void write_var_vtext(RenderContext& context);
 void write_var_ptext(RenderContext& context, const ParaSettings& settings);
 
+// The paragraph commands written with "(" ... ")" in a paragraph text,
+// rewritten into the formatted-text writer's bracketed form; `font` stands
+// for an empty font name of "\FT(". Other text is left as it is.
+QString rewrite_para_commands(QString text, const QString& font, const std::function<void()>& yield = {});
+
 // Bounds on loops that the row's own values could make endless.
 inline constexpr int kMaxGlyphReplacements = 100000;  // missing glyphs replaced in one paragraph
 inline constexpr int kMaxCommandRewrites = 100000;    // paragraph commands rewritten in one paragraph

@@ -17,49 +17,49 @@ enum class Kind { Line, Tick };
 
 // The gradient band of one copy: a length x thickness box at the copy's
 // point, turned and aligned, clipped and filled with the gradient.
-void gradient_band(RenderContext& ctx, const vd::editor::GradientSpec& spec, Kind kind, double x,
+void gradient_band(RenderContext& ctx, const vd::editor::GradientSpec& grad, Kind kind, double x,
                    double y, double length, double thickness)
 {
     pdf::PdfEngine& p = *ctx.pdf;
     const QString align = ctx.cell(3);
     const double angle = num(ctx.cell(4));
-    const QString direction = spec.direction();
+    const QString direction = grad.direction();
     const bool along = direction == u"0" || direction == u"180";
     const GradientGeometry g =
         gradient_geometry(x, y, angle, length, thickness, corner_anchor(align), along);
 
     std::vector<std::int64_t> bands;
     const auto yield = [&ctx] { ctx.yield(); };
-    if (spec.linear()) {
+    if (grad.linear()) {
         const bool forward = direction == u"0" || direction == u"90";
         const bool backward = direction == u"180" || direction == u"270";
         if (forward || backward) {
             const double d = std::hypot(g.dx, g.dy);
             const Point dir = d > 0 ? Point{g.dx / d, g.dy / d} : Point{1, 0};
-            make_axial(p, ordered_stops(spec.stops(), backward), {g.sx, g.sy}, dir, d,
+            make_axial(p, ordered_stops(grad.stops(), backward), {g.sx, g.sy}, dir, d,
                        Extend::None, bands, yield);
         }
     } else if (kind == Kind::Line) {
         // Half the band's diagonal; no ring is extended.
         const double r = std::sqrt(length * length + thickness * thickness) / 2.0;
-        make_rings(p, spec.stops(), {g.mx, g.my}, r, r, Extend::None, bands, yield);
+        make_rings(p, grad.stops(), {g.mx, g.my}, r, r, Extend::None, bands, yield);
     } else {
         // The gradient's own radius factor times half the width; the first
         // ring is extended.
         const double r = num(direction) * length / 2.0;
-        make_rings(p, spec.stops(), {g.mx, g.my}, r, r, Extend::FirstSegment, bands, yield);
+        make_rings(p, grad.stops(), {g.mx, g.my}, r, r, Extend::FirstSegment, bands, yield);
     }
 
-    const double fill_alpha = vd::editor::opacity_alpha(spec.values[8]);
-    const double stroke_alpha = vd::editor::opacity_alpha(spec.values[9]);
+    const double fill_alpha = vd::editor::opacity_alpha(grad.values[8]);
+    const double stroke_alpha = vd::editor::opacity_alpha(grad.values[9]);
     if (kind == Kind::Tick)
-        set_opacity(ctx, fill_alpha, stroke_alpha, spec.overprint());
+        set_opacity(ctx, fill_alpha, stroke_alpha, grad.overprint());
     place_box(ctx, x, y, angle, length, thickness, align, false);
     p.RoundRect(0, 0, length, thickness, pts(field(ctx.cell(9), u',', 2), ctx.pref_unit), 10);
     if (kind == Kind::Tick) {
         p.ClipPath(1, 10);
     } else {
-        const QString stroke = spec.stroke();
+        const QString stroke = grad.stroke();
         if (!is_none(stroke)) {
             p.SetStrokeColor(vd::editor::parse_colour_value(stroke));
             p.ClipPath(1, 5);
@@ -68,7 +68,7 @@ void gradient_band(RenderContext& ctx, const vd::editor::GradientSpec& spec, Kin
         }
         // The band's own fill and outline keep the opacity the copy began
         // with; the shadings take the gradient's.
-        set_opacity(ctx, fill_alpha, stroke_alpha, spec.overprint());
+        set_opacity(ctx, fill_alpha, stroke_alpha, grad.overprint());
     }
     apply_shadings(p, bands, yield);
 }
@@ -128,30 +128,32 @@ void draw(RenderContext& ctx, Kind kind)
     if (kind == Kind::Line)
         length += label_width(ctx, ctx.cell(7));
     const Placement at = read_placement(ctx);
-    const auto spec = ctx.colour_spec(ctx.cell(10), true);
+    const auto colours = ctx.colour_spec(ctx.cell(10), true);
     const QString align = ctx.cell(3);
+    if (at.copies > 0)
+        check_gradient(ctx, *colours);
 
     double x = at.x, y = at.y;
     for (std::int64_t k = 1; k <= at.copies; ++k) {
         p.SaveGraphicState();
-        if (spec->gradient) {
-            gradient_band(ctx, *spec->gradient, kind, x, y, length, thickness);
+        if (colours->gradient) {
+            gradient_band(ctx, *colours->gradient, kind, x, y, length, thickness);
         } else {
-            set_colour(ctx, spec->fill, false);
-            set_colour(ctx, spec->stroke, true);
+            set_colour(ctx, colours->fill, false);
+            set_colour(ctx, colours->stroke, true);
             if (kind == Kind::Line) {
                 // Along the line only: the first letter of the Align cell.
                 place_box(ctx, x, y, num(ctx.cell(4)), length, 0, QStringView(align).left(1), false);
-                set_opacity(ctx, spec->fill_alpha, spec->stroke_alpha, spec->overprint);
+                set_opacity(ctx, colours->fill_alpha, colours->stroke_alpha, colours->overprint);
                 p.MoveTo(0, 0);
                 p.LineTo(length, 0);
-                p.SetLineWidth(spec->stroke_width);
+                p.SetLineWidth(colours->stroke_width);
                 set_dash(ctx);
                 p.StrokePath();
             } else {
                 place_box(ctx, x, y, num(ctx.cell(4)), length, thickness, align, false);
-                set_opacity(ctx, spec->fill_alpha, spec->stroke_alpha, spec->overprint);
-                p.SetLineWidth(spec->stroke_width);
+                set_opacity(ctx, colours->fill_alpha, colours->stroke_alpha, colours->overprint);
+                p.SetLineWidth(colours->stroke_width);
                 tick_mark(p, ctx.cell(7), length, thickness);
             }
         }

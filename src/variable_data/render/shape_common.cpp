@@ -153,7 +153,7 @@ void set_colour(RenderContext& ctx, const vd::editor::ColourPart& part, bool str
     case ColourKind::Gradient:
         break;
     }
-    // A colour value text (a gradient spec never reaches here as a colour).
+    // A colour value text (a gradient never reaches here as a colour).
     const vd::editor::Cmyk v = vd::editor::parse_colour_value(part.text);
     if (stroke)
         p.SetStrokeColor(v);
@@ -247,6 +247,12 @@ GradientGeometry gradient_geometry(double x, double y, double angle, double w, d
     g.mx = x + (0.5 - anchor.h) * w * c - (0.5 - anchor.k) * h * s;
     g.my = y + (0.5 - anchor.h) * w * s + (0.5 - anchor.k) * h * c;
     return g;
+}
+
+void check_gradient(RenderContext& ctx, const vd::editor::ColourSpec& colours)
+{
+    if (colours.gradient && !colours.gradient->has(vd::editor::GradientSpec::kItems))
+        ctx.report(QStringLiteral("Incomplete gradient fill"));
 }
 
 bool is_gradient(QStringView fill)

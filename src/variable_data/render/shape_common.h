@@ -56,7 +56,7 @@ double label_width(RenderContext& ctx, const QString& text);
 
 // ---- Colours and graphics state ----------------------------------------
 
-// Sets one colour of a colour spec ("None", a spot colour of the colour
+// Sets one colour of a Color cell ("None", a spot colour of the colour
 // list, "Random" or a colour value text) on the fill (stroke false) or the
 // stroke side. A spot name the colour list does not hold leaves the colour
 // in force and is reported.
@@ -100,6 +100,10 @@ struct GradientGeometry {
 // "180"), otherwise along its height.
 GradientGeometry gradient_geometry(double x, double y, double angle, double w, double h,
                                    Anchor anchor, bool along_width);
+
+// Reports a gradient fill that lacks some of its eleven items (the missing
+// ones read as empty); once per call.
+void check_gradient(RenderContext& ctx, const vd::editor::ColourSpec& colours);
 
 // True when the fill item asks for a gradient (it begins with "Linear").
 bool is_gradient(QStringView fill);

@@ -70,18 +70,18 @@ void rect_outline(pdf::PdfEngine& p, double w, double h, double r, QStringView o
     }
 }
 
-void solid_copy(RenderContext& ctx, const vd::editor::ColourSpec& spec, Shape shape, const Frame& f,
+void solid_copy(RenderContext& ctx, const vd::editor::ColourSpec& colours, Shape shape, const Frame& f,
                 double x, double y)
 {
     pdf::PdfEngine& p = *ctx.pdf;
-    set_colour(ctx, spec.fill, false);
-    set_colour(ctx, spec.stroke, true);
+    set_colour(ctx, colours.fill, false);
+    set_colour(ctx, colours.stroke, true);
     place_box(ctx, x, y, num(ctx.cell(4)), f.w, f.h, ctx.cell(3), shape == Shape::Circle);
-    set_opacity(ctx, spec.fill_alpha, spec.stroke_alpha, spec.overprint);
-    p.SetLineWidth(spec.stroke_width);
+    set_opacity(ctx, colours.fill_alpha, colours.stroke_alpha, colours.overprint);
+    p.SetLineWidth(colours.stroke_width);
 
-    const bool fill = spec.fill.kind != ColourKind::None;
-    const bool stroke = spec.stroke.kind != ColourKind::None;
+    const bool fill = colours.fill.kind != ColourKind::None;
+    const bool stroke = colours.stroke.kind != ColourKind::None;
     if (shape == Shape::Circle) {
         if (fill || stroke)
             p.DrawChord(0, 0, f.w, f.h, 0, 360, fill && stroke ? 5 : fill ? 3 : 4);
@@ -99,14 +99,16 @@ void draw_shape(RenderContext& ctx, Shape shape)
     if (!ctx.pdf)
         return;
     const Frame f = read_frame(ctx, shape);
-    const auto spec = ctx.colour_spec(ctx.cell(10), true);
+    const auto colours = ctx.colour_spec(ctx.cell(10), true);
+    if (f.at.copies > 0)
+        check_gradient(ctx, *colours);
     double x = f.at.x, y = f.at.y;
     for (std::int64_t k = 1; k <= f.at.copies; ++k) {
         ctx.pdf->SaveGraphicState();
-        if (spec->gradient)
-            paint_shape_gradient(ctx, *spec->gradient, x, y, f.w, f.h, shape == Shape::Circle);
+        if (colours->gradient)
+            paint_shape_gradient(ctx, *colours->gradient, x, y, f.w, f.h, shape == Shape::Circle);
         else
-            solid_copy(ctx, *spec, shape, f, x, y);
+            solid_copy(ctx, *colours, shape, f, x, y);
         ctx.pdf->RestoreGraphicState();
         x += f.at.step_x;
         y += f.at.step_y;
@@ -116,39 +118,39 @@ void draw_shape(RenderContext& ctx, Shape shape)
 
 }  // namespace
 
-void paint_shape_gradient(RenderContext& ctx, const vd::editor::GradientSpec& spec, double x,
+void paint_shape_gradient(RenderContext& ctx, const vd::editor::GradientSpec& grad, double x,
                           double y, double w, double h, bool centred)
 {
     pdf::PdfEngine& p = *ctx.pdf;
     const QString align = ctx.cell(3);
     const double angle = num(ctx.cell(4));
-    const QString direction = spec.direction();
+    const QString direction = grad.direction();
     const bool along_width = direction == u"0" || direction == u"180";
     const GradientGeometry g = gradient_geometry(
         x, y, angle, w, h, centred ? centre_anchor(align) : corner_anchor(align), along_width);
 
     std::vector<std::int64_t> bands;
     const auto yield = [&ctx] { ctx.yield(); };
-    if (spec.linear()) {
+    if (grad.linear()) {
         const bool forward = direction == u"0" || direction == u"90";
         const bool backward = direction == u"180" || direction == u"270";
         if (forward || backward) {
             const double length = std::hypot(g.dx, g.dy);
             const Point dir = length > 0 ? Point{g.dx / length, g.dy / length} : Point{1, 0};
-            make_axial(p, ordered_stops(spec.stops(), backward), {g.sx, g.sy}, dir, length,
+            make_axial(p, ordered_stops(grad.stops(), backward), {g.sx, g.sy}, dir, length,
                        Extend::None, bands, yield);
         }
     } else {
         // The rings' size: the gradient's own radius factor times half the width.
         const double radius = num(direction) * w / 2.0;
-        make_rings(p, spec.stops(), {g.mx, g.my}, radius, radius, Extend::FirstSegment, bands, yield);
+        make_rings(p, grad.stops(), {g.mx, g.my}, radius, radius, Extend::FirstSegment, bands, yield);
     }
 
-    const double fill_alpha = vd::editor::opacity_alpha(spec.values[8]);
-    const double stroke_alpha = vd::editor::opacity_alpha(spec.values[9]);
-    const QString stroke = spec.stroke();
+    const double fill_alpha = vd::editor::opacity_alpha(grad.values[8]);
+    const double stroke_alpha = vd::editor::opacity_alpha(grad.values[9]);
+    const QString stroke = grad.stroke();
     if (!centred) {
-        set_opacity(ctx, fill_alpha, stroke_alpha, spec.overprint());
+        set_opacity(ctx, fill_alpha, stroke_alpha, grad.overprint());
         place_box(ctx, x, y, angle, w, h, align, false);
         p.RoundRect(0, 0, w, h, pts(field(ctx.cell(9), u',', 2), ctx.pref_unit), 10);
         if (!is_none(stroke))
@@ -163,7 +165,7 @@ void paint_shape_gradient(RenderContext& ctx, const vd::editor::GradientSpec& sp
         } else {
             p.ClipPath(1, 10);
         }
-        set_opacity(ctx, fill_alpha, stroke_alpha, spec.overprint());
+        set_opacity(ctx, fill_alpha, stroke_alpha, grad.overprint());
     }
     apply_shadings(p, bands, yield);
 }

@@ -18,7 +18,7 @@ void write_var_circle(RenderContext& ctx);
 // The gradient fill of one copy of a rectangle (centred false: painted from
 // its lower-left corner) or an ellipse (centred true), with the copy's
 // anchor point; the graphics state is saved around it by the caller.
-void paint_shape_gradient(RenderContext& ctx, const vd::editor::GradientSpec& spec, double x,
+void paint_shape_gradient(RenderContext& ctx, const vd::editor::GradientSpec& grad, double x,
                           double y, double w, double h, bool centred);
 
 }  // namespace vd::render

@@ -78,6 +78,12 @@ Code code_of(QStringView segment)
 
 enum class FieldType { Text, Kern, Fit };
 
+// Positions further out than this lie on no page and cannot be written as
+// PDF numbers safely.
+constexpr double kMaxPosition = 1e7;
+
+bool reasonable(double v) { return std::isfinite(v) && std::abs(v) <= kMaxPosition; }
+
 }  // namespace
 
 std::int64_t font_style(QStringView name)
@@ -356,10 +362,16 @@ void TextRenderer::draw_gradient_line(Field& f, const Line& line)
     } else {
         ctx_.pdf->SetStrokeColor(vd::editor::parse_colour_value(stroke));
         ctx_.pdf->SetTextDrawMode(5);
+        // The outline takes the gradient's own stroke width, not whatever
+        // width an earlier drawing left in force.
+        if (g.has(8)) ctx_.pdf->SetLineWidth(Module1::read_number(g.stroke_width()));
     }
     pdf::PdfExtGState gs;
     gs.FillAlpha = vd::editor::opacity_alpha(g.values[8]);
     gs.StrokeAlpha = vd::editor::opacity_alpha(g.values[9]);
+    gs.OverPrintFill = g.overprint();
+    gs.OverPrintStroke = g.overprint();
+    gs.OverPrintMode = g.overprint() ? 1 : 0;
     const std::int64_t hs = ctx_.pdf->CreateExtGState(gs);
     if (hs >= 0) ctx_.pdf->SetExtGState(hs);
 
@@ -513,9 +525,9 @@ void TextRenderer::write_var_text()
     f.cell_size = Module1::read_number(plus < 0 ? QStringView(size_cell) : QStringView(size_cell).left(plus));
     f.step = plus < 0 ? 0.0 : Module1::read_number(QStringView(size_cell).mid(plus + 1));
     f.size = f.cell_size;
-    if (!(f.cell_size > 0)) {
+    if (!(f.cell_size > 0) || !reasonable(f.cell_size)) {
         ctx_.report(QStringLiteral("The font size \"") + size_cell +
-                    QStringLiteral("\" is not above 0; the field is not drawn."));
+                    QStringLiteral("\" is not a usable font size; the field is not drawn."));
         return;
     }
 
@@ -548,6 +560,12 @@ void TextRenderer::write_var_text()
     }
 
     f.y = origin(ctx_.cell(2), ctx_.ph);
+    const double first_x = origin(ctx_.cell(1), ctx_.pw);
+    if (!reasonable(f.y) || !reasonable(first_x)) {
+        ctx_.report(QStringLiteral("The position ") + ctx_.cell(1) + QStringLiteral(", ") + ctx_.cell(2) +
+                    QStringLiteral(" lies outside any page; the field is not drawn."));
+        return;
+    }
     if (paragraphs) {
         for (const QString& l : lines) {
             if (l.trimmed().isEmpty()) ++f.blank_count;
@@ -624,7 +642,7 @@ void TextRenderer::write_var_text()
 
         Line line;
         line.text = text;
-        line.chars = text_characters(text);
+        if (!segment_path) line.chars = text_characters(text);
         switch (f.type) {
         case FieldType::Text:
             if (f.step == 0) {
@@ -683,9 +701,9 @@ void TextRenderer::write_var_ctext()
     const QString family = star < 0 ? font_cell : font_cell.left(star);
     const std::int64_t style = star < 0 ? 0 : basic_style(QStringView(font_cell).mid(star + 1)).value_or(0);
     const double size = Module1::read_number(ctx_.cell(9));
-    if (!(size > 0)) {
+    if (!(size > 0) || !reasonable(size)) {
         ctx_.report(QStringLiteral("The font size \"") + ctx_.cell(9) +
-                    QStringLiteral("\" is not above 0; the field is not drawn."));
+                    QStringLiteral("\" is not a usable font size; the field is not drawn."));
         return;
     }
     set_font(family, style, size);
@@ -695,6 +713,12 @@ void TextRenderer::write_var_ctext()
                                                   : fill_text(text_cell).split(QLatin1Char('|'));
     const double y = origin(ctx_.cell(2), ctx_.ph);
     double radius = to_points(ctx_.cell(5), true);
+    if (!reasonable(y) || !reasonable(origin(ctx_.cell(1), ctx_.pw)) || !reasonable(radius)) {
+        ctx_.report(QStringLiteral("The position ") + ctx_.cell(1) + QStringLiteral(", ") + ctx_.cell(2) +
+                    QStringLiteral(" or the radius ") + ctx_.cell(5) +
+                    QStringLiteral(" lies outside any page; the field is not drawn."));
+        return;
+    }
     const QString dir_cell = ctx_.cell(6);
     const double sign = eq(piece(dir_cell, QLatin1Char(','), 0), QLatin1String("C")) ? 1.0 : -1.0;
     const double spread = Module1::read_number(piece(dir_cell, QLatin1Char(','), 1));

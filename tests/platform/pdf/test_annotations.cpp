@@ -41,6 +41,13 @@ void make_annotated(const QString& path) {
     apd.replaceKey("/N", ap);
     square.replaceKey("/AP", apd);
     square.replaceKey("/P", pages[0]);
+    // An action into the source, on an annotation that is kept.
+    auto go = QPDFObjectHandle::parse("<< /S /GoTo >>");
+    auto d2 = QPDFObjectHandle::newArray();
+    d2.appendItem(pages[1]);
+    d2.appendItem(QPDFObjectHandle::newName("/Fit"));
+    go.replaceKey("/D", d2);
+    square.replaceKey("/A", go);
     auto link = QPDFObjectHandle::parse("<< /Type /Annot /Subtype /Link /Rect [100 100 150 120] >>");
     auto dest = QPDFObjectHandle::newArray();
     dest.appendItem(pages[1]);
@@ -79,6 +86,9 @@ TEST(Annotations, KeptOnWholePagesAndFlattenedIntoTemplates) {
             for (int i = 0; i < a.getArrayNItems(); ++i)
                 EXPECT_EQ(a.getArrayItem(i).getKey("/P").getObjGen(), p.getObjGen());
         }
+        // Nothing of the source's page tree came along.
+        EXPECT_EQ(pdftest::count_objects(whole, "/Type", "/Page"), 2);
+        EXPECT_EQ(pdftest::count_objects(whole, "/Type", "/Pages"), 1);
         EXPECT_NE(pages[0].getKey("/Annots").getArrayItem(0).getObjGen(),
                   pages[1].getKey("/Annots").getArrayItem(0).getObjGen());
     }
@@ -95,6 +105,61 @@ TEST(Annotations, KeptOnWholePagesAndFlattenedIntoTemplates) {
     EXPECT_GT(qRed(img.pixel(100, 200 - 40)), 200);  // page background
     auto qt = pdftest::open(tpl);
     EXPECT_FALSE(QPDFObjectHandle(qt->getAllPages()[0]).hasKey("/Annots"));
+}
+
+TEST(Annotations, FormFieldsAreCopiedWithEveryPage) {
+    testsupport::TempHome home;
+    const QString src = home.file("form.pdf"), out = home.file("out.pdf");
+    {
+        QPDF q;
+        q.emptyPDF();
+        auto d = QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 200 200] /Resources << >> >>");
+        d.replaceKey("/Contents", QPDFObjectHandle::newStream(&q, "0.9 g 0 0 200 200 re f\n"));
+        QPDFObjectHandle page = q.makeIndirectObject(d);
+        QPDFPageDocumentHelper(q).addPage(QPDFPageObjectHelper(page), false);
+        auto ap = QPDFObjectHandle::newStream(&q, "0 0 1 rg 0 0 80 20 re f\n");
+        ap.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+        ap.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+        ap.getDict().replaceKey("/BBox", QPDFObjectHandle::parse("[0 0 80 20]"));
+        auto field = QPDFObjectHandle::parse(
+            "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (hello) /Rect [10 10 90 30] /F 4 >>");
+        auto apd = QPDFObjectHandle::newDictionary();
+        apd.replaceKey("/N", ap);
+        field.replaceKey("/AP", apd);
+        field.replaceKey("/P", page);
+        field = q.makeIndirectObject(field);
+        auto annots = QPDFObjectHandle::newArray();
+        annots.appendItem(field);
+        page.replaceKey("/Annots", annots);
+        auto form = QPDFObjectHandle::newDictionary();
+        form.replaceKey("/Fields", annots.shallowCopy());
+        q.getRoot().replaceKey("/AcroForm", q.makeIndirectObject(form));
+        QPDFWriter w(q, QFile::encodeName(src).constData());
+        w.write();
+    }
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    ASSERT_GE(e.OpenImportFile(src), 0);
+    ASSERT_EQ(e.ImportPDFPage(1), 1);
+    ASSERT_EQ(e.ImportPDFPage(1), 2);
+    e.CloseImportFile();
+    ASSERT_TRUE(e.CloseFile());
+    QString report;
+    EXPECT_TRUE(testsupport::qpdf_check(out, &report)) << report.toStdString();
+    auto q = pdftest::open(out);
+    QPDFObjectHandle fields = q->getRoot().getKey("/AcroForm").getKey("/Fields");
+    ASSERT_TRUE(fields.isArray());
+    EXPECT_EQ(fields.getArrayNItems(), 2);
+    EXPECT_EQ(pdftest::count_objects(out, "/Type", "/Page"), 2);  // no stray source page
+    auto pages = q->getAllPages();
+    ASSERT_EQ(pages.size(), 2u);
+    for (auto& p : pages) {
+        QPDFObjectHandle a = p.getKey("/Annots");
+        ASSERT_TRUE(a.isArray());
+        ASSERT_EQ(a.getArrayNItems(), 1);
+        EXPECT_EQ(a.getArrayItem(0).getKey("/P").getObjGen(), p.getObjGen());
+    }
+    EXPECT_EQ(pdftest::differing_pixels(testsupport::render_page(out, 2), testsupport::render_page(src, 1)), 0);
 }
 
 TEST(Annotations, FailedWriteKeepsTheOldFile) {

@@ -170,6 +170,7 @@ TEST_F(Docs, DeletePageAndEditPage) {
     auto pages = q->getAllPages();
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(box_values(pages[1], "/MediaBox")[2], 102);
+    EXPECT_FALSE(pages[1].hasKey("/Contents"));  // edited with nothing drawn: unchanged
     EXPECT_NE(pdftest::page_content(*q, 1).find("f*"), std::string::npos);
 }
 

@@ -138,6 +138,20 @@ TEST_F(Drawing, RestoreUndoesColourWidthAndDash) {
     EXPECT_TRUE(white(pdftest::pixel_at(img, 100, 14)));
 }
 
+TEST_F(Drawing, ColourSpaceNumberIsSavedWithTheStateAndResetByANewPage) {
+    start();
+    EXPECT_EQ(e.GetColorSpace(), 1);
+    e.SaveGraphicState();
+    e.SetColorSpace(0);
+    EXPECT_EQ(e.GetColorSpace(), 0);
+    e.RestoreGraphicState();
+    EXPECT_EQ(e.GetColorSpace(), 1);
+    e.SetColorSpace(2);
+    e.Append();
+    EXPECT_EQ(e.GetColorSpace(), 1);
+    finish();
+}
+
 TEST_F(Drawing, OutlineLeavesTheInsideWhiteAndShapesPaintTheirPath) {
     start();
     e.SetLineWidth(2);

@@ -126,6 +126,45 @@ TEST_F(Render, TextShowsBeforeTheDocumentIsWritten) {
     EXPECT_EQ(text, QString::fromUtf8("Stämp 7"));
 }
 
+// Largest channel spread (max - min of R, G, B) over the picture.
+int colour_spread(const QImage& img) {
+    int spread = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            QRgb c = img.pixel(x, y);
+            spread = std::max(spread, std::max({qRed(c), qGreen(c), qBlue(c)}) -
+                                          std::min({qRed(c), qGreen(c), qBlue(c)}));
+        }
+    return spread;
+}
+
+TEST_F(Render, KOnlyPagesRenderNeutralAndAThinCyanLineShows) {
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF());
+    e.Append();
+    e.SetPageWidth(200);
+    e.SetPageHeight(100);
+    ASSERT_GE(e.SetFont("DejaVu Sans", 0, 14), 0);
+    e.SetFillColor(0, 0, 0, 1);
+    e.WriteText(10, 50, "Black text, antialiased");
+    e.SetFillColor(0, 0, 0, 0.4);
+    e.Rectangle(10, 10, 50, 20, 3);
+    e.Append();
+    e.SetPageWidth(200);
+    e.SetPageHeight(100);
+    e.SetStrokeColor(1, 0, 0, 0);
+    e.SetLineWidth(0.25);
+    e.MoveTo(0, 50.3);
+    e.LineTo(200, 50.3);
+    e.StrokePath();
+    e.EndPage();
+    const QImage grey = e.RenderPagePicture(1, 400, 200), cyan = e.RenderPagePicture(2, 400, 200);
+    // Poppler turns DeviceCMYK grey into RGB with a spread of up to 4 levels
+    // (solid K is 35, 31, 32): neutral within that, never exactly R = G = B.
+    EXPECT_LE(colour_spread(grey), 4);
+    EXPECT_GT(colour_spread(cyan), 40);
+}
+
 TEST_F(Render, ExtractTextOnARotatedPage) {
     // A page with text, made by the engine, then turned by /Rotate 90.
     const QString made = home.file("text.pdf"), turned = home.file("turned.pdf");

@@ -129,7 +129,7 @@ TEST(TemplateGeometry, RotationIsAbsoluteAndScalingIndependent) {
     const int64_t r0 = e.RotateTemplate(r90, 0, false);
     EXPECT_NE(r0, r90);
     EXPECT_EQ(e.RotateTemplate(99, 90, false), -1);
-    // 22.106's cell: RotateTemplate(90) then 595 x 842 is scale 1, upright.
+    // The single-copy cell: RotateTemplate(90) then 595 x 842 is scale 1, upright.
     ASSERT_TRUE(e.CreateNewPDF(out));
     e.Append();
     e.SetPageWidth(595);

@@ -1,0 +1,73 @@
+#include "variable_data/render/marks_common.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cmath>
+
+#include "shared/units.h"
+
+namespace vd::render::marks_detail {
+
+double spts(RenderContext& ctx, double value) {
+    return Module1::read_number(Module1::spoints(value, ctx.pref_unit));
+}
+
+double upts(RenderContext& ctx, double value) {
+    return Module1::read_number(Module1::points(value, ctx.pref_unit));
+}
+
+QString after_first(const QString& text, QChar sep) {
+    const qsizetype at = text.indexOf(sep);
+    return at < 0 ? QString() : text.mid(at + 1);
+}
+
+double position(RenderContext& ctx, const QString& text, double extent, FromFar far) {
+    if (text.isEmpty()) return extent / 2.0;
+    double v = spts(ctx, Module1::read_number(text));
+    const bool dash = text.startsWith(QLatin1Char('-'));
+    bool from_far = false;
+    switch (far) {
+    case FromFar::Dash: from_far = dash; break;
+    case FromFar::DashOrNegative: from_far = dash || v < 0; break;
+    case FromFar::Negative: from_far = v < 0; break;
+    }
+    if (from_far) v += extent;
+    return v;
+}
+
+std::int64_t copy_count(RenderContext& ctx, double n) {
+    n = std::trunc(n);
+    if (!(n >= 1)) return 0;
+    if (n > double(kMaxCopies)) {
+        ctx.report(QStringLiteral("Copy count limited to ") + QString::number(kMaxCopies));
+        return kMaxCopies;
+    }
+    return std::int64_t(n);
+}
+
+QString record(const RenderContext& ctx) {
+    return ctx.run.data_file.isEmpty() ? QString() : ctx.run.var_data;
+}
+
+QString fill(RenderContext& ctx, const QString& text, const QString& rec) {
+    QString out = ctx.language.get_text(text, rec);
+    if (out.contains(QLatin1String("@@"))) out = ctx.language.call_function(out);
+    return out;
+}
+
+bool plain_file_name(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) return false;
+    if (name.contains(QChar(0))) return false;
+    return true;
+}
+
+QString file_beside_template(const RenderContext& ctx, const QString& name) {
+    if (!plain_file_name(name) || ctx.run.template_file.isEmpty()) return {};
+    const QString path = QFileInfo(ctx.run.template_file).absoluteDir().filePath(name);
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+void error_line(RenderContext& ctx, const QString& line) { ctx.run.error_lines.append(line); }
+
+}  // namespace vd::render::marks_detail

@@ -1,0 +1,61 @@
+#pragma once
+
+// Small helpers shared by the barcode, image, PDF, clip and mark renderers:
+// cell reading in the run's unit, the plain-name rule for files a field
+// names, and the error lines of these fields.
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+
+#include "variable_data/render/render_context.h"
+
+namespace vd::render::marks_detail {
+
+// The most copies or sides one call draws; beyond it the count is cut and
+// the cut is reported.
+inline constexpr std::int64_t kMaxCopies = 100000;
+
+// Length texts in the run's unit to points, rounded to two decimals, read
+// back as numbers: signed (spoints) and without the sign (points).
+double spts(RenderContext& ctx, double value);
+double upts(RenderContext& ctx, double value);
+
+// The text after the first occurrence of sep, "" when there is none.
+QString after_first(const QString& text, QChar sep);
+
+// When a position counts from the far (right or top) edge.
+enum class FromFar {
+    Dash,            // the text begins with "-"
+    DashOrNegative,  // the text begins with "-" or the value is negative
+    Negative,        // the value is negative
+};
+
+// A position cell: empty gives half the extent; otherwise the signed length,
+// plus the extent when `far` says it counts from the far edge.
+double position(RenderContext& ctx, const QString& text, double extent, FromFar far);
+
+// A copy count: the whole part of the number, 0 below 1, cut to kMaxCopies
+// (reported).
+std::int64_t copy_count(RenderContext& ctx, double n);
+
+// The record the field texts are filled from: the current record when a
+// data file is chosen, else empty.
+QString record(const RenderContext& ctx);
+
+// Fills a text with the field language, then evaluates its calls when it
+// holds "@@".
+QString fill(RenderContext& ctx, const QString& text, const QString& record);
+
+// True for a plain file name: not empty, no path separator, not "." or "..".
+bool plain_file_name(const QString& name);
+
+// The file of that plain name in the folder of the run's first template;
+// empty when the name is not plain or no such file exists.
+QString file_beside_template(const RenderContext& ctx, const QString& name);
+
+// Appends one line to the run's error lines exactly as given.
+void error_line(RenderContext& ctx, const QString& line);
+
+}  // namespace vd::render::marks_detail

@@ -1,0 +1,187 @@
+#include "variable_data/render/pdf_field.h"
+
+#include <cmath>
+
+#include "platform/pdf/pdf_engine.h"
+#include "variable_data/render/marks_common.h"
+#include "variable_data/render/shape_common.h"
+
+namespace vd::render {
+
+using namespace marks_detail;
+
+namespace {
+
+// The page number of a file reference: the number between the first "("
+// and the following ")", whole part; missing, empty or 0 give 1.
+std::int64_t reference_page(const QString& ref) {
+    const qsizetype open = ref.indexOf(QLatin1Char('('));
+    if (open < 0) return 1;
+    const qsizetype close = ref.indexOf(QLatin1Char(')'), open + 1);
+    const QString inner = close < 0 ? ref.mid(open + 1) : ref.mid(open + 1, close - open - 1);
+    const double n = std::trunc(num(inner));
+    if (n == 0 || !std::isfinite(n)) return 1;
+    return n < -1e15 ? -1 : std::int64_t(n);
+}
+
+QString not_found(const RenderContext& ctx, const QString& name) {
+    return QStringLiteral("Card ") + QString::number(ctx.run.cv) + QStringLiteral(" : PDF ") + name +
+           QStringLiteral(" not found");
+}
+
+// Steps shared by both fields: anchor, frame, offsets and the row of copies.
+void place_copies(RenderContext& ctx, std::int64_t tmpl, double W, double H) {
+    pdf::PdfEngine& p = *ctx.pdf;
+    const QString x_cell = ctx.cell(1);
+    const double X = position(ctx, field(x_cell, u'+', 1), ctx.pw, FromFar::Dash);
+    const double Y = position(ctx, ctx.cell(2), ctx.ph, FromFar::Dash);
+    p.SaveGraphicState();
+    p.TranslateCoords(X, Y);
+    p.RotateCoords(num(ctx.cell(4)), 0, 0);
+    const QString align = ctx.cell(3);
+    const QStringView first = QStringView(align).left(1), last = QStringView(align).right(1);
+    double ox = 0, oy = 0;
+    if (same(first, u"C")) ox = -W / 2;
+    else if (same(first, u"R")) ox = -W;
+    if (same(last, u"C")) oy = -H / 2;
+    else if (same(last, u"T")) oy = -H;
+    const QString suffix = after_first(x_cell, u'+');
+    std::int64_t count = 1;
+    double dx = 0, dy = 0;
+    if (!suffix.isEmpty()) {
+        count = copy_count(ctx, num(field(suffix, u',', 1)));
+        dx = upts(ctx, num(field(suffix, u',', 2)));
+        dy = upts(ctx, num(field(suffix, u',', 3)));
+    }
+    for (std::int64_t k = 1; k <= count; ++k) {
+        p.PlaceTemplateEx(tmpl, ox, oy, W, H);
+        ox += dx;
+        oy += dy;
+        ctx.yield();
+    }
+    p.RestoreGraphicState();
+}
+
+// A zero width or height from the other side and the page's proportions.
+void complete_size(double& W, double& H, double pw, double ph) {
+    if (W == 0) W = H / ph * pw;
+    if (H == 0) H = W / pw * ph;
+}
+
+bool quarter_turn(std::int64_t rot) { return rot == 90 || rot == -90 || rot == 270 || rot == -270; }
+
+}  // namespace
+
+qsizetype PdfFunctionPages::find(const QString& text) const {
+    for (qsizetype i = 0; i < m_cpdfn.size(); ++i)
+        if (m_cpdfn[i].compare(text, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+void imported_page_size(pdf::PdfEngine& pdf, std::int64_t page, double& width, double& height) {
+    const auto media = pdf.GetInBBox(0, 4);
+    const auto crop = pdf.GetInBBox(0, 2);
+    width = crop ? crop->Right - crop->Left : 0;
+    height = crop ? crop->Top - crop->Bottom : 0;
+    if (width < 1) {
+        width = media ? media->Right - media->Left : 0;
+        height = media ? media->Top - media->Bottom : 0;
+    }
+    if (quarter_turn(pdf.GetInOrientation(page))) std::swap(width, height);
+}
+
+bool prepare_pdf_functions(RenderContext& ctx, PdfFunctionPages& pages, QString* problem) {
+    pages.clear();
+    for (const QStringList& row : ctx.m_var) {
+        if (row.isEmpty()) continue;
+        QString type = row[0];
+        if (type.startsWith(QLatin1String("H_"), Qt::CaseInsensitive)) type = type.mid(2);
+        if (!same(type, u"PDF Function")) continue;
+        const QString text = row.size() > 7 ? row[7] : QString();
+        if (pages.find(text) >= 0) continue;
+        pages.m_cpdfn << text;
+        pages.m_cpdf << field(text, u'(', 1);
+        const double n = std::trunc(num(field(field(text, u'(', 2), u')', 1)));
+        pages.m_cpdfp.push_back(n > 0 && n < 1e15 ? std::int64_t(n) : 1);
+    }
+    pdf::PdfEngine& p = *ctx.pdf;
+    for (qsizetype i = 0; i < pages.m_cpdfn.size(); ++i) {
+        const QString& name = pages.m_cpdf[i];
+        const QString file = file_beside_template(ctx, name);
+        pages.cpdf_file << file;
+        const std::int64_t page = pages.m_cpdfp[size_t(i)];
+        const std::int64_t handle = file.isEmpty() ? -1 : p.OpenImportFile(file, 0, QString());
+        const std::int64_t tmpl = handle < 0 ? -1 : p.ImportPage(page);
+        if (tmpl < 0) {
+            if (problem) *problem = QStringLiteral("PDF ") + name + QStringLiteral(" not found");
+            return false;
+        }
+        double w = 0, h = 0;
+        imported_page_size(p, page, w, h);
+        pages.cpdf_handle.push_back(handle);
+        pages.cpdf_template.push_back(tmpl);
+        pages.cpdf_width.push_back(w);
+        pages.cpdf_height.push_back(h);
+        pages.cpdf_rot.push_back(p.GetInOrientation(page));
+    }
+    return true;
+}
+
+void write_var_pdf(RenderContext& ctx) {
+    if (!ctx.pdf) return;
+    pdf::PdfEngine& p = *ctx.pdf;
+    QString ref = ctx.language.get_text(ctx.cell(7), record(ctx));
+    if (field(ref, u'.', 1).isEmpty()) return;
+    if (ref.contains(QLatin1String("@@"))) ref = ctx.language.call_function(ref);
+    const QString name = field(ref, u'(', 1);
+    const std::int64_t page = reference_page(ref);
+    const QString file = file_beside_template(ctx, name);
+    if (file.isEmpty()) {
+        error_line(ctx, not_found(ctx, name));
+        return;
+    }
+    // The engine keeps one import per file and one template per page, so a
+    // page named on every card is stored once in the output.
+    const std::int64_t handle = p.OpenImportFile(file, 0, QString());
+    const std::int64_t tmpl = handle < 0 ? -1 : p.ImportPage(page);
+    double pw = 0, ph = 0;
+    if (tmpl >= 0) imported_page_size(p, page, pw, ph);
+    if (tmpl < 0 || !(pw > 0) || !(ph > 0)) {
+        // Not a PDF, or no such page: reported, not placed.
+        error_line(ctx, not_found(ctx, name + QStringLiteral("(") + QString::number(page) +
+                                           QStringLiteral(")")));
+        return;
+    }
+    double W = upts(ctx, num(ctx.cell(5)));
+    double H = upts(ctx, num(ctx.cell(6)));
+    complete_size(W, H, pw, ph);
+    if (same(ctx.cell(8), u"Y") && W > 0 && H > 0) {
+        const double prop = W / pw * ph;
+        if (H >= prop) H = prop;
+        else W = H / ph * pw;
+    }
+    place_copies(ctx, tmpl, W, H);
+}
+
+void write_var_fpdf(RenderContext& ctx, const PdfFunctionPages& pages) {
+    if (!ctx.pdf) return;
+    const QString typed = ctx.cell(7);
+    const QString name = field(ctx.language.get_text(typed, record(ctx)), u'(', 1);
+    if (file_beside_template(ctx, name).isEmpty()) {
+        error_line(ctx, not_found(ctx, name));
+        return;
+    }
+    const qsizetype i = pages.find(typed);
+    if (i < 0 || size_t(i) >= pages.cpdf_template.size()) {
+        // The run imported no page for this text.
+        error_line(ctx, not_found(ctx, name));
+        return;
+    }
+    const double pw = pages.cpdf_width[size_t(i)], ph = pages.cpdf_height[size_t(i)];
+    double W = upts(ctx, num(ctx.cell(5)));
+    double H = upts(ctx, num(ctx.cell(6)));
+    if (pw > 0 && ph > 0) complete_size(W, H, pw, ph);
+    place_copies(ctx, pages.cpdf_template[size_t(i)], W, H);
+}
+
+}  // namespace vd::render

@@ -1,0 +1,86 @@
+#include "variable_data/run/field_dispatch.h"
+
+#include "platform/pdf/pdf_engine.h"
+#include "variable_data/render/effects_renderers.h"
+#include "variable_data/render/line_renderer.h"
+#include "variable_data/render/render_context.h"
+#include "variable_data/render/shape_renderer.h"
+#include "variable_data/render/text_renderer.h"
+#include "variable_data/render/transform_renderers.h"
+#include "variable_data/run/production_run.h"
+
+namespace vd::run {
+
+namespace {
+
+// Field types of the field table whose renderer is not part of this build.
+const QStringList& missing()
+{
+    static const QStringList types = {
+        QStringLiteral("Clip"),      QStringLiteral("Image"),       QStringLiteral("PDF"),
+        QStringLiteral("PDF Function"), QStringLiteral("Code 128"), QStringLiteral("EAN 13"),
+        QStringLiteral("UPC A"),     QStringLiteral("Code 39"),     QStringLiteral("Code i25"),
+        QStringLiteral("QR Code"),   QStringLiteral("Data Matrix"), QStringLiteral("PDF 417"),
+        QStringLiteral("VERTEX"),    QStringLiteral("OPA"),         QStringLiteral("L MARK"),
+        QStringLiteral("TOYO"),
+    };
+    return types;
+}
+
+}  // namespace
+
+QStringList FieldDispatch::unavailable_types() { return missing(); }
+
+FieldDispatch::FieldDispatch(ProductionRun& run) : run_(run)
+{
+    vd::render::RenderContext& ctx = *run_.ctx_;
+    vd::render::TextRenderer& text = *run_.text_;
+    pdf::PdfEngine& pdf = *run_.pdf_;
+    const vd::render::ParaSettings para{run_.s_.m_ignore_linebreak, run_.s_.m_missing_glyph};
+    auto add = [this](const char* type, std::function<void()> action) {
+        table_.insert(QString::fromLatin1(type).toLower(), std::move(action));
+    };
+    add("Variable", [&text] { text.write_var_variable(); });
+    for (const char* t : {"Text", "Text Kern", "Text Fit"}) add(t, [&text] { text.write_var_text(); });
+    add("Text Circle", [&text] { text.write_var_ctext(); });
+    add("Text Vertical", [&ctx] { vd::render::write_var_vtext(ctx); });
+    add("Text Split", [&ctx] { vd::render::write_var_sptext(ctx); });
+    add("Text Swing", [&ctx] { vd::render::write_var_stext(ctx); });
+    add("Text Random", [&ctx] { vd::render::write_var_rtext(ctx); });
+    add("Text Para", [&ctx, para] { vd::render::write_var_ptext(ctx, para); });
+    add("Text Transform", [&ctx] { vd::render::write_var_text_transform(ctx); });
+    add("Text Fill", [&ctx] { vd::render::write_var_textfill(ctx); });
+    add("Text Repeat", [&ctx] { vd::render::write_var_textrepeat(ctx); });
+    add("Text Clip", [&ctx] { vd::render::write_var_textclip(ctx); });
+    add("Start Clip", [this, &pdf] {
+        pdf.SaveGraphicState();
+        ++run_.clip_depth_;
+    });
+    add("Set Clip", [&pdf] { pdf.ClipPath(0, 10); });
+    // An "End Clip" without its "Start Clip" would restore the card's own
+    // state: it is passed over.
+    add("End Clip", [this, &pdf] {
+        if (run_.clip_depth_ <= 0) return;
+        pdf.RestoreGraphicState();
+        --run_.clip_depth_;
+    });
+    add("Line", [&ctx] { vd::render::write_var_line(ctx); });
+    add("Tick", [&ctx] { vd::render::write_var_tick(ctx); });
+    add("Rectangle", [&ctx] { vd::render::write_var_rect(ctx); });
+    add("Circle", [&ctx] { vd::render::write_var_circle(ctx); });
+    for (const QString& t : missing()) {
+        table_.insert(t.toLower(), [this, t] {
+            run_.rc_.report_error(QStringLiteral("The field type ") + t +
+                                  QStringLiteral(" cannot be drawn by this version"));
+        });
+    }
+}
+
+void FieldDispatch::draw(const QString& type, bool header)
+{
+    Q_UNUSED(header);
+    const auto it = table_.constFind(type.toLower());
+    if (it != table_.constEnd()) it.value()();
+}
+
+}  // namespace vd::run

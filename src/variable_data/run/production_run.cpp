@@ -1,0 +1,911 @@
+#include "variable_data/run/production_run.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/pdf/pdf_engine.h"
+#include "shared/page_list.h"
+#include "shared/pdf_helpers.h"
+#include "shared/units.h"
+#include "variable_data/render/render_context.h"
+#include "variable_data/render/text_renderer.h"
+#include "variable_data/run/field_dispatch.h"
+
+namespace vd::run {
+
+namespace {
+
+double val(QStringView text) { return Module1::read_number(text); }
+
+// A number kept as a whole number: its integer part, cut toward zero, and
+// held inside the range of a 64-bit integer.
+std::int64_t whole(double v)
+{
+    if (!std::isfinite(v)) return 0;
+    if (v >= 9.0e18) return static_cast<std::int64_t>(9.0e18);
+    if (v <= -9.0e18) return static_cast<std::int64_t>(-9.0e18);
+    return static_cast<std::int64_t>(std::trunc(v));
+}
+
+std::int64_t ceil_whole(double v) { return whole(std::ceil(v)); }
+
+bool equals(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+bool is_header(const QString& type) { return type.left(2).compare(QLatin1String("H_"), Qt::CaseInsensitive) == 0; }
+
+bool quarter_turn(std::int64_t r) { return r == 90 || r == -90 || r == 270 || r == -270; }
+
+// A file name from the field table that must stay a plain name inside its
+// folder.
+bool plain_name(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) return false;
+    return !QDir::isAbsolutePath(name);
+}
+
+QString io_message(const QString& what, const QString& name, int code)
+{
+    return what + name + QChar(13) + QStringLiteral("I/O Error Code : ") + QString::number(code);
+}
+
+}  // namespace
+
+ProductionRun::ProductionRun(RunSettings settings, std::shared_ptr<RunProgress> progress)
+    : s_(std::move(settings)), progress_(std::move(progress)), pdf_(std::make_unique<pdf::PdfEngine>())
+{
+    if (!progress_) progress_ = std::make_shared<RunProgress>();
+    rc_.filedata = s_.filedata;
+    rc_.head = s_.head;
+    rc_.data_file = s_.data_file;
+    rc_.konstant = s_.konstant;
+    rc_.v_start = s_.v_start;
+    rc_.v_end = s_.v_end;
+    rc_.template_file = s_.template_pdf;
+    rc_.m_digits = s_.m_digits;
+    rc_.m_skip = s_.m_skip;
+    rc_.m_prefix_text = s_.m_prefix_text;
+    rc_.m_suffix_text = s_.m_suffix_text;
+    rc_.m_of_pages = s_.m_of_pages;
+    rc_.m_pg_qty = s_.m_pg_qty;
+    rc_.m_start = s_.m_start;
+    rc_.m_cols = s_.m_cols;
+    rc_.m_rows = s_.m_rows;
+    // The run works from its own copy of the data; the snapshot's copy is not
+    // needed twice.
+    s_.filedata.clear();
+
+    ctx_ = std::make_unique<vd::render::RenderContext>(rc_);
+    ctx_->pdf = pdf_.get();
+    ctx_->m_var = s_.m_var;
+    ctx_->pref_unit = s_.pref_unit;
+    ctx_->spot_file = s_.spot_file;
+    text_ = std::make_unique<vd::render::TextRenderer>(*ctx_);
+    dispatch_ = std::make_unique<FieldDispatch>(*this);
+}
+
+ProductionRun::~ProductionRun() = default;
+
+// ---- Helpers -------------------------------------------------------------
+
+double ProductionRun::pt_value(double value) const { return val(Module1::points(value, s_.pref_unit)); }
+double ProductionRun::pt(const QString& length) const { return pt_value(val(length)); }
+double ProductionRun::spt(const QString& length) const
+{
+    return val(Module1::spoints(val(length), s_.pref_unit));
+}
+
+void ProductionRun::write_error(const QString& line)
+{
+    if (error_open_) {
+        QByteArray bytes = line.toUtf8();
+        bytes.append('\n');
+        error_file_.write(bytes);
+    }
+    ++error_count_;
+    progress_->error_count.store(error_count_);
+}
+
+void ProductionRun::flush_errors()
+{
+    if (rc_.error_lines.isEmpty()) return;
+    for (const QString& line : std::as_const(rc_.error_lines)) write_error(line);
+    rc_.error_lines.clear();
+}
+
+void ProductionRun::check_stop()
+{
+    if (progress_->stop_requested.load())
+        stop(QStringLiteral("The run was stopped at card ") + QString::number(rc_.cv) + QStringLiteral("."));
+}
+
+void ProductionRun::stop(const QString& message) { throw Stop{message}; }
+
+// Closes what the run has open: the error file, the output document (its
+// file is not written, so no half-made output is left as if done) and the
+// import files.
+void ProductionRun::cleanup_after_stop()
+{
+    flush_errors();
+    if (error_open_) {
+        error_file_.close();
+        error_open_ = false;
+    }
+    pdf_->FreePDF();
+    output_open_ = false;
+    pdf_->CloseImportFile();
+}
+
+// ---- The run -----------------------------------------------------------
+
+void ProductionRun::run()
+{
+    try {
+        run_job();
+        return;
+    } catch (const Stop& s) {
+        cleanup_after_stop();
+        progress_->fail(s.message);
+    } catch (const std::exception& e) {
+        cleanup_after_stop();
+        progress_->fail(QStringLiteral("The run stopped at card ") + QString::number(rc_.cv) +
+                        QStringLiteral(": ") + QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        cleanup_after_stop();
+        progress_->fail(QStringLiteral("The run stopped at card ") + QString::number(rc_.cv) + QStringLiteral("."));
+    }
+}
+
+void ProductionRun::run_job()
+{
+    set_up();
+    placed_pages();
+    import_template();
+    record_order();
+    start_corner();
+    card_loop();
+    end_of_run();
+}
+
+// ---- Run set-up -----------------------------------------------------------
+
+QString ProductionRun::output_name(std::int64_t file_number) const
+{
+    const QFileInfo tpl(s_.template_pdf);
+    const QString ending = qty_per_file_ == 0 && file_number == 1
+                               ? QStringLiteral("_variable.pdf")
+                               : QStringLiteral("_variable_") + QString::number(file_number) + QStringLiteral(".pdf");
+    if (s_.data_file.isEmpty())
+        return QDir(tpl.absolutePath()).filePath(tpl.completeBaseName() + back_suffix_ + ending);
+    const QFileInfo data(s_.data_file);
+    return QDir(data.absolutePath())
+        .filePath(tpl.completeBaseName() + QLatin1Char('_') + data.completeBaseName() + back_suffix_ + ending);
+}
+
+void ProductionRun::begin_output(const QString& file)
+{
+    const QString abs = QFileInfo(file).absoluteFilePath();
+    if (abs == QFileInfo(s_.template_pdf).absoluteFilePath() ||
+        (!s_.data_file.isEmpty() && abs == QFileInfo(s_.data_file).absoluteFilePath()))
+        stop(QStringLiteral("The output ") + QFileInfo(file).fileName() +
+             QStringLiteral(" would replace an input file."));
+    ctx_->spots.reset();
+    if (!pdf_->CreateNewPDF(file))
+        stop(QStringLiteral("Unable to create ") + QFileInfo(file).fileName());
+    output_open_ = true;
+    output_file_ = file;
+    outputs_.append(file);
+    page_open_ = false;
+}
+
+void ProductionRun::set_up()
+{
+    const auto& var = s_.m_var;
+    // 1. Layout check.
+    if (s_.m_layout) {
+        for (const QStringList& row : var)
+            if (!row.isEmpty() && equals(row[0], u"Next Page"))
+                stop(QStringLiteral("Next Page type not allowed in Layout Generation"));
+    }
+    // 2. Quantity check.
+    if (s_.m_use_as_template && val(s_.m_pg_qty) < 1) stop(QStringLiteral("Quantity not specified."));
+    // Cut and stack divides by the grid and the set size.
+    if (s_.m_cut_stack && (whole(val(s_.m_rows) * val(s_.m_cols)) < 1 || val(s_.m_pg_set) < 0))
+        stop(QStringLiteral("Cut && Stack needs at least one row and one column and a Pages / Set that is not negative."));
+    // 3. Number format.
+    number_digits_ = static_cast<int>(std::clamp<std::int64_t>(whole(val(s_.m_digits)), 0, 64));
+    // 4. Header rows.
+    header_rows_ = 0;
+    for (const QStringList& row : var)
+        if (!row.isEmpty() && is_header(row[0])) ++header_rows_;
+    // 5. Back suffix, file number, quantity per file.
+    back_suffix_ = s_.m_reverse ? QStringLiteral("_Back") : QString();
+    file_number_ = 1;
+    qty_per_file_ = whole(val(s_.m_qty_per_file));
+    // 6. Output file.
+    const QString first_output = output_name(1);
+    // 7. Error file beside the template.
+    error_path_ = QDir(QFileInfo(s_.template_pdf).absolutePath()).filePath(QStringLiteral("error.txt"));
+    progress_->set_files(first_output, error_path_);
+    if (QFileInfo::exists(error_path_)) {
+        std::error_code ec;
+        std::filesystem::remove(std::filesystem::path(error_path_.toStdString()), ec);
+        if (ec) stop(io_message(QStringLiteral("Unable to delete existing "), QStringLiteral("error.txt"), ec.value()));
+    }
+    // 8. Error stream.
+    error_file_.setFileName(error_path_);
+    if (!error_file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        stop(io_message(QStringLiteral("Unable to create "), QStringLiteral("error.txt"),
+                        static_cast<int>(error_file_.error())));
+    error_open_ = true;
+    error_count_ = 0;
+    progress_->error_count.store(0);
+    // 9. PDF object settings.
+    pdf_->SetImportFlags(0x8FFFFFFEu);
+    pdf_->SetImportFlags2(4);
+    pdf_->SetUseGlobalImpFiles(true);
+    pdf_->SetSaveNewImageFormat(true);
+    pdf_->SetGStateFlags(8, true);
+    pdf_->SetGStateFlags(1024, false);
+    pdf_->SetUseTransparency(false);
+    // 10. The output document.
+    begin_output(first_output);
+}
+
+// ---- Placed pages of "PDF Function" rows ---------------------------------
+
+void ProductionRun::placed_pages()
+{
+    m_cpdfn.clear();
+    m_cpdf.clear();
+    m_cpdfp.clear();
+    for (const QStringList& row : s_.m_var) {
+        if (row.isEmpty()) continue;
+        QString type = row[0];
+        if (is_header(type)) type = type.mid(2);
+        if (!equals(type, u"PDF Function")) continue;
+        const QString key = row.value(7);
+        if (m_cpdfn.contains(key, Qt::CaseInsensitive)) continue;
+        m_cpdfn.append(key);
+        const qsizetype open = key.indexOf(QLatin1Char('('));
+        m_cpdf.append(open < 0 ? key : key.left(open));
+        std::int64_t page = 1;
+        if (open >= 0) {
+            QString inner = key.mid(open + 1);
+            const qsizetype close = inner.indexOf(QLatin1Char(')'));
+            const qsizetype again = inner.indexOf(QLatin1Char('('));
+            qsizetype end = close;
+            if (again >= 0 && (end < 0 || again < end)) end = again;
+            if (end >= 0) inner = inner.left(end);
+            const double p = val(inner);
+            if (p > 0) page = whole(p);
+        }
+        m_cpdfp.push_back(page);
+    }
+    cpdf_handle.clear();
+    cpdf_template.clear();
+    cpdf_width.clear();
+    cpdf_height.clear();
+    cpdf_rot.clear();
+    const QDir folder(QFileInfo(s_.template_pdf).absolutePath());
+    for (qsizetype i = 0; i < m_cpdf.size(); ++i) {
+        const QString name = m_cpdf[i];
+        const QString file = folder.filePath(name);
+        if (!plain_name(name) || !QFileInfo(file).isFile()) {
+            const QString line = QStringLiteral("Card ") + QString::number(rc_.cv) + QStringLiteral(" : PDF ") + name +
+                                 QStringLiteral(" not found");
+            write_error(line);
+            stop(line);
+        }
+        const std::int64_t page = m_cpdfp[static_cast<size_t>(i)];
+        const std::int64_t handle = pdf_->OpenImportFile(file, 0, QString());
+        std::int64_t tmpl = -1;
+        double w = 0, h = 0;
+        std::int64_t rot = 0;
+        if (handle >= 0) {
+            tmpl = pdf_->ImportPage(page);
+            card_size(page, w, h, rot);
+        }
+        if (tmpl < 0)
+            write_error(QStringLiteral("Card ") + QString::number(rc_.cv) + QStringLiteral(" : Page : ") +
+                        QString::number(page) + QStringLiteral(" of PDF ") + name + QStringLiteral(" not found"));
+        cpdf_handle.push_back(handle);
+        cpdf_template.push_back(tmpl);
+        cpdf_width.push_back(w);
+        cpdf_height.push_back(h);
+        cpdf_rot.push_back(rot);
+    }
+}
+
+// ---- Template pages and card sequence ------------------------------------
+
+void ProductionRun::card_size(std::int64_t page, double& w, double& h, std::int64_t& rotation)
+{
+    w = 0;
+    h = 0;
+    if (auto crop = pdf_->GetInBBox(page, 2)) {
+        w = crop->Right - crop->Left;
+        h = crop->Top - crop->Bottom;
+    }
+    if (w < 1) {
+        w = 0;
+        h = 0;
+        if (auto media = pdf_->GetInBBox(page, 4)) {
+            w = media->Right - media->Left;
+            h = media->Top - media->Bottom;
+        }
+    }
+    rotation = pdf_->GetInOrientation(page);
+    if (quarter_turn(rotation)) std::swap(w, h);
+}
+
+void ProductionRun::import_template()
+{
+    const QString name = QFileInfo(s_.template_pdf).fileName();
+    template_file_ = pdf_->OpenImportFile(s_.template_pdf, 0, QString());
+    if (template_file_ < 0) stop(QStringLiteral("Unable to open ") + name);
+    template_pages_count_ = pdf_->GetInPageCount();
+    listed_pages_ = Module1::get_page_list(s_.m_pg_no, template_pages_count_).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    std::int64_t size_page = 1;
+    template_pages_.clear();
+    if (s_.m_use_as_template) {
+        if (listed_pages_.isEmpty()) stop(QStringLiteral("No template page is selected in Pages."));
+        for (const QString& entry : std::as_const(listed_pages_)) template_pages_.push_back(pdf_->ImportPage(whole(val(entry))));
+        size_page = whole(val(listed_pages_.first()));
+    } else {
+        template_handle_ = pdf_->ImportPage(1);
+        rc_.cv = 0;
+        s_.m_pg_qty = QString::number(template_pages_count_);
+        rc_.m_pg_qty = s_.m_pg_qty;
+    }
+    if (size_page < 1 || size_page > template_pages_count_)
+        stop(QStringLiteral("Page ") + QString::number(size_page) + QStringLiteral(" of ") + name +
+             QStringLiteral(" not found"));
+    card_size(size_page, ctx_->pw, ctx_->ph, page_orientation_);
+}
+
+QString ProductionRun::stack_number(std::int64_t n) const
+{
+    QString digits = QString::number(n < 0 ? -n : n);
+    if (digits.size() < number_digits_) digits = digits.rightJustified(number_digits_, QLatin1Char('0'));
+    if (n < 0) digits.prepend(QLatin1Char('-'));
+    return s_.m_prefix_text + digits + s_.m_suffix_text;
+}
+
+void ProductionRun::record_order()
+{
+    rc_.auto_number.clear();
+    data_sequence_.clear();
+    const std::int64_t start = whole(val(s_.m_num_start));
+    if (s_.m_cut_stack) {
+        cards_per_page_ = whole(val(s_.m_rows) * val(s_.m_cols));
+        sides_ = ceil_whole(val(s_.m_pg_qty) / double(cards_per_page_));
+        s_.m_pg_qty = QString::number(sides_ * cards_per_page_);
+        if (val(s_.m_pg_set) == 0) s_.m_pg_set = QString::number(sides_);
+        const std::int64_t S = std::max<std::int64_t>(1, whole(val(s_.m_pg_set)));
+        const std::int64_t P = cards_per_page_;
+        const std::int64_t sets = ceil_whole(double(sides_) / double(S));
+        std::int64_t R = sides_ % S;
+        if (R == 0) R = S;
+        const std::int64_t wanted = sides_ * P;
+        rc_.auto_number.reserve(static_cast<qsizetype>(std::min<std::int64_t>(wanted, 50000000)));
+        data_sequence_.reserve(static_cast<size_t>(std::min<std::int64_t>(wanted, 50000000)));
+        for (std::int64_t set = 1; set <= sets; ++set) {
+            for (std::int64_t j = 0; j < S; ++j) {
+                if (static_cast<std::int64_t>(data_sequence_.size()) >= wanted) break;
+                std::int64_t n = start + (set - 1) * S * P + j;
+                for (std::int64_t k = 1; k <= P; ++k) {
+                    rc_.auto_number.append(stack_number(n));
+                    data_sequence_.push_back(n - start);
+                    n += set == sets ? R : S;
+                }
+            }
+            if (progress_->stop_requested.load()) check_stop();
+        }
+    } else {
+        sides_ = whole(val(s_.m_pg_qty));
+        std::int64_t n = start;
+        const std::int64_t skip = whole(val(s_.m_skip));
+        rc_.auto_number.reserve(static_cast<qsizetype>(std::clamp<std::int64_t>(sides_, 0, 50000000)));
+        for (std::int64_t i = 1; i <= sides_; ++i) {
+            rc_.auto_number.append(stack_number(n));
+            n += skip;
+            if ((i & 0xFFFF) == 0) check_stop();
+        }
+    }
+    rc_.m_pg_qty = s_.m_pg_qty;
+    sides_ = whole(val(s_.m_pg_qty));
+    progress_->sides.store(sides_);
+}
+
+void ProductionRun::start_corner()
+{
+    const std::int64_t cols = whole(val(s_.m_cols));
+    const std::int64_t rows = whole(val(s_.m_rows));
+    const QString& c = s_.m_start;
+    if (equals(c, u"BL")) { first_c_ = 1; first_r_ = 1; }
+    else if (equals(c, u"BR")) { first_c_ = cols; first_r_ = 1; }
+    else if (equals(c, u"TL")) { first_c_ = 1; first_r_ = rows; }
+    else if (equals(c, u"TR")) { first_c_ = cols; first_r_ = rows; }
+    else { first_c_ = 1; first_r_ = 1; }
+    rc_.shc = first_c_;
+    rc_.shr = first_r_;
+    rc_.page_no = whole(val(s_.m_num_start) - val(s_.m_skip));
+    rc_.sheet_no = 0;
+    rc_.counter = 0;
+}
+
+// ---- Card loop -------------------------------------------------------------
+
+std::int64_t ProductionRun::copy_count() const
+{
+    const double mult = val(s_.m_multiples);
+    if (s_.m_qty_field_name.isEmpty()) return std::min(whole(mult), kMaxCopies);
+    if (mult <= 0) return 0;
+    qsizetype index = -1;
+    for (qsizetype i = 0; i < rc_.head.size(); ++i)
+        if (equals(rc_.head[i], s_.m_qty_field_name)) { index = i; break; }
+    if (index < 0) return 0;
+    const QStringList fields = rc_.var_data.split(QLatin1Char('\t'));
+    const double q = val(fields.value(index));
+    return std::min(whole(std::ceil(q / mult) * mult), kMaxCopies);
+}
+
+void ProductionRun::card_loop()
+{
+    const std::int64_t skip = whole(val(s_.m_skip));
+    for (rc_.cv = 1; rc_.cv <= sides_; ++rc_.cv) {
+        progress_->cv.store(rc_.cv);
+        check_stop();
+        // Record.
+        rc_.var_data.clear();
+        if (!rc_.filedata.isEmpty()) {
+            const std::int64_t x = s_.m_cut_stack ? data_sequence_[static_cast<size_t>(rc_.cv - 1)] : rc_.cv - 1;
+            if (x >= 0 && x < rc_.filedata.size()) rc_.var_data = rc_.filedata[x];
+        }
+        if (!s_.m_number_selected) rc_.page_no = whole(double(rc_.page_no) + double(skip));
+        if (s_.m_save_number) rc_.saved_page_number = rc_.page_no;
+        if (!s_.m_filter.isEmpty()) {
+            rc_.cr = -1;
+            const bool pass = ctx_->language.get_filter(s_.m_filter);
+            flush_errors();
+            if (!pass) continue;
+        }
+        if (!s_.m_use_as_template) {
+            pdf_->ReOpenImportFile(template_file_);
+            template_handle_ = pdf_->ImportPage(rc_.cv);
+            card_size(rc_.cv, ctx_->pw, ctx_->ph, page_orientation_);
+        }
+        const std::int64_t copies = copy_count();
+        for (std::int64_t copy = 1; copy <= copies; ++copy) {
+            draw_copy();
+            if ((copy & 0xFF) == 0) check_stop();
+        }
+        if (s_.m_save_number) rc_.page_no = rc_.saved_page_number;
+        if (qty_per_file_ > 0 && rc_.cv % qty_per_file_ == 0) split_output();
+    }
+    rc_.cv = std::max<std::int64_t>(sides_, 0);
+    progress_->cv.store(rc_.cv);
+}
+
+void ProductionRun::draw_copy()
+{
+    const double saved_w = ctx_->pw, saved_h = ctx_->ph;
+    const std::int64_t saved_orientation = page_orientation_;
+    template_index_ = 0;
+    if (rc_.shc == first_c_ && rc_.shr == first_r_) new_sheet();
+    card_step();
+    template_page();
+    close_card();
+    ctx_->pw = saved_w;
+    ctx_->ph = saved_h;
+    page_orientation_ = saved_orientation;
+}
+
+void ProductionRun::new_sheet()
+{
+    pdf_->Append();
+    page_open_ = true;
+    pdf_->SetColorSpace(1);
+    card_no_ = 1;
+    text_->create_spot();
+    flush_errors();
+    if (s_.m_layout) {
+        pdf_->SetPageWidth(pt(s_.m_sheetx));
+        pdf_->SetPageHeight(pt(s_.m_sheety));
+    } else {
+        pdf_->SetPageWidth(ctx_->pw);
+        pdf_->SetPageHeight(ctx_->ph);
+    }
+    if (equals(s_.m_reg_mark, u"Outer Cut")) outer_cut();
+    if (header_rows_ > 0) header_pass();
+}
+
+void ProductionRun::outer_cut()
+{
+    pdf_->SetLineWidth(s_.m_rm_stroke);
+    pdf_->SaveGraphicState();
+    pdf_->TranslateCoords(pt(s_.m_marginl), pt(s_.m_marginb));
+    const double rows = val(s_.m_rows), cols = val(s_.m_cols);
+    const double cw = pt(s_.m_cardx), ch = pt(s_.m_cardy);
+    const double bleed = pt(s_.m_bleed), offset = spt(s_.m_rm_offset), length = pt(s_.m_rm_width);
+    const double step_x = cw + pt(s_.m_gutterx), step_y = ch + pt(s_.m_guttery);
+    for (std::int64_t i = 1; double(i) <= rows && i <= 10000; ++i) {
+        pdf_->SaveGraphicState();
+        for (std::int64_t j = 1; double(j) <= cols && j <= 10000; ++j) {
+            cut_marks(0, 0, cw, ch, bleed, offset, length, j, i);
+            pdf_->TranslateCoords(step_x, 0);
+        }
+        pdf_->RestoreGraphicState();
+        pdf_->TranslateCoords(0, step_y);
+    }
+    pdf_->RestoreGraphicState();
+    pdf_->SetLineWidth(1);
+}
+
+void ProductionRun::cut_marks(double x, double y, double w, double h, double bleed, double offset,
+                              double length, std::int64_t column, std::int64_t row)
+{
+    const double cols = val(s_.m_cols), rows = val(s_.m_rows);
+    bool drawn = false;
+    auto line = [&](double x1, double y1, double x2, double y2) {
+        pdf_->MoveTo(x1, y1);
+        pdf_->LineTo(x2, y2);
+        drawn = true;
+    };
+    if (column == 1 || column == 0) {
+        line(x - offset, y + bleed, x - offset - length, y + bleed);
+        line(x - offset, y + h - bleed, x - offset - length, y + h - bleed);
+    }
+    if (row == 1 || row == 0) {
+        line(x + bleed, y - offset, x + bleed, y - offset - length);
+        line(x + w - bleed, y - offset, x + w - bleed, y - offset - length);
+    }
+    if (double(column) == cols || column == 0) {
+        line(x + w + offset, y + bleed, x + w + offset + length, y + bleed);
+        line(x + w + offset, y + h - bleed, x + w + offset + length, y + h - bleed);
+    }
+    if (double(row) == rows || row == 0) {
+        line(x + bleed, y + h + offset, x + bleed, y + h + offset + length);
+        line(x + w - bleed, y + h + offset, x + w - bleed, y + h + offset + length);
+    }
+    if (drawn) pdf_->StrokePath();
+}
+
+void ProductionRun::cross_hair(double x, double y, double w, double h)
+{
+    pdf_->MoveTo(x - w / 2, y);
+    pdf_->LineTo(x + w / 2, y);
+    pdf_->MoveTo(x, y - h / 2);
+    pdf_->LineTo(x, y + h / 2);
+    pdf_->StrokePath();
+}
+
+void ProductionRun::card_step()
+{
+    pdf_->SaveGraphicState();
+    rc_.u_array.clear();
+    if (!s_.m_layout) return;
+    const double x = pt(s_.m_marginl) + double(rc_.shc - 1) * (pt(s_.m_gutterx) + ctx_->pw);
+    const double y = pt(s_.m_marginb) + double(rc_.shr - 1) * (pt(s_.m_guttery) + ctx_->ph);
+    pdf_->TranslateCoords(x, y);
+    const std::int64_t a = card_no_ >= 1 && card_no_ <= static_cast<std::int64_t>(s_.m_orient.size())
+                               ? s_.m_orient[static_cast<size_t>(card_no_ - 1)]
+                               : 0;
+    if (a > 0) Module1::page_rotate(*pdf_, a, ctx_->pw, ctx_->ph);
+    if (rc_.shc == 1) row_marks();
+}
+
+void ProductionRun::row_marks()
+{
+    const double cols = val(s_.m_cols);
+    const double row_w = pt_value(val(s_.m_cardx) * cols + val(s_.m_gutterx) * (cols - 1));
+    const double card_h = pt(s_.m_cardy);
+    const QString& kind = s_.m_reg_mark;
+    const QString& align = s_.m_rm_align;
+    const double W = pt(s_.m_rm_width), H = pt(s_.m_rm_height), B = pt(s_.m_bleed);
+    if (equals(kind, u"Rectangle")) {
+        const double E = pt(s_.m_rm_offset);
+        const double D = pt_value(val(s_.m_rm_width) + val(s_.m_rm_offset));
+        double y;
+        if (equals(align, u"Die Top")) y = card_h - B - H;
+        else if (equals(align, u"Design Top")) y = card_h - H;
+        else if (equals(align, u"Die Bottom")) y = B;
+        else if (equals(align, u"Design Bottom")) y = 0;
+        else return;
+        pdf_->Rectangle(-D, y, W, H, 3);
+        pdf_->Rectangle(E + row_w, y, W, H, 3);
+        return;
+    }
+    const bool circle = equals(kind, u"Circle");
+    if (!circle && !equals(kind, u"Cross Hair")) return;
+    const double D = pt_value(val(s_.m_rm_width) / 2 + val(s_.m_rm_offset));
+    const double Hh = pt_value(val(s_.m_rm_height) / 2);
+    double y;
+    if (equals(align, u"Die Top")) y = circle ? card_h - B - Hh : card_h - B;
+    else if (equals(align, u"Design Top")) y = circle ? card_h - Hh : card_h;
+    else if (equals(align, u"Die Bottom")) y = circle ? B + Hh : B;
+    else if (equals(align, u"Design Bottom")) y = circle ? Hh : 0;
+    else return;
+    for (const double x : {-D, row_w + D}) {
+        if (circle) pdf_->DrawChord(x, y, W, H, 0, 360, 3);
+        else cross_hair(x, y, W, H);
+    }
+}
+
+void ProductionRun::template_page()
+{
+    const bool clip = s_.m_layout && s_.m_place_template;
+    if (clip) {
+        pdf_->SaveGraphicState();
+        pdf_->Rectangle(0, 0, ctx_->pw, ctx_->ph, 10);
+        pdf_->ClipPath(1, 10);
+    }
+    if (s_.m_place_template) {
+        std::int64_t h = template_handle_;
+        if (s_.m_use_as_template)
+            h = template_index_ < static_cast<std::int64_t>(template_pages_.size())
+                    ? template_pages_[static_cast<size_t>(template_index_)]
+                    : -1;
+        if (h >= 0) pdf_->PlaceTemplateEx(h, 0, 0, ctx_->pw, ctx_->ph);
+    }
+    if (!s_.m_use_as_template && !listed_pages_.contains(QString::number(rc_.cv))) return;
+    if (s_.m_number_selected) rc_.page_no = whole(double(rc_.page_no) + val(s_.m_skip));
+    var_head_ = 0;
+    rc_.vars.clear();
+    rc_.cr = 0;
+    card_field_loop();
+}
+
+void ProductionRun::header_pass()
+{
+    pdf_->SaveGraphicState();
+    const double kept_w = ctx_->pw, kept_h = ctx_->ph;
+    ctx_->pw = pt(s_.m_sheetx);
+    ctx_->ph = pt(s_.m_sheety);
+    var_head_ = 1;
+    rc_.vars.clear();
+    ++rc_.sheet_no;
+    clip_depth_ = 0;
+    const std::int64_t count = static_cast<std::int64_t>(s_.m_var.size());
+    for (rc_.cr = 0; rc_.cr < count; ++rc_.cr) {
+        const QString& type = ctx_->m_var[static_cast<size_t>(rc_.cr)].value(0);
+        if (!is_header(type)) continue;
+        dispatch_->draw(type.mid(2), true);
+        flush_errors();
+    }
+    while (clip_depth_ > 0) {
+        pdf_->RestoreGraphicState();
+        --clip_depth_;
+    }
+    ctx_->pw = kept_w;
+    ctx_->ph = kept_h;
+    pdf_->RestoreGraphicState();
+}
+
+void ProductionRun::card_field_loop()
+{
+    clip_depth_ = 0;
+    const std::int64_t count = static_cast<std::int64_t>(ctx_->m_var.size());
+    for (rc_.cr = 0; rc_.cr < count; ++rc_.cr) {
+        QStringList& row = ctx_->m_var[static_cast<size_t>(rc_.cr)];
+        const QString type = row.value(0);
+        if (is_header(type)) continue;
+        const QString cond = row.value(11);
+        if (!cond.isEmpty()) {
+            const bool pass = ctx_->language.get_filter(cond);
+            flush_errors();
+            if (!pass) continue;
+        }
+        while (row.size() < 12) row.append(QString());
+        const QString saved_x = row[1], saved_y = row[2];
+        double n = 0, dx = 0, dy = 0;
+        const qsizetype plus = saved_x.indexOf(QLatin1Char('+'));
+        if (plus >= 0) {
+            row[1] = saved_x.left(plus);
+            if (row[1].isEmpty()) row[1] = Module1::pref_units_string(ctx_->pw / 2, s_.pref_unit);
+            if (val(row[1]) < 0) row[1] = Module1::number_text(val(row[1]) + Module1::pref_units(ctx_->pw, s_.pref_unit));
+            if (row[2].isEmpty()) row[2] = Module1::pref_units_string(ctx_->ph / 2, s_.pref_unit);
+            if (val(row[2]) < 0) row[2] = Module1::number_text(val(row[2]) + Module1::pref_units(ctx_->ph, s_.pref_unit));
+            QString r = saved_x.mid(plus + 1);
+            const qsizetype second = r.indexOf(QLatin1Char('+'));
+            if (second >= 0) r = r.left(second);
+            const QStringList parts = r.split(QLatin1Char(','));
+            n = val(parts.value(0));
+            dx = val(parts.value(1));
+            dy = val(parts.value(2));
+        }
+        const bool next = equals(type, u"Next Page");
+        const bool add = equals(type, u"Add Pages");
+        for (std::int64_t k = 0; double(k) <= n && k < kMaxRowRepeat; ++k) {
+            if (next) next_page_row();
+            else if (add) add_pages_row();
+            else dispatch_->draw(type, false);
+            flush_errors();
+            if (plus >= 0) {
+                row[1] = Module1::number_text(val(row[1]) + dx);
+                row[2] = Module1::number_text(val(row[2]) + dy);
+            }
+        }
+        row[1] = saved_x;
+        row[2] = saved_y;
+    }
+    while (clip_depth_ > 0) {
+        pdf_->RestoreGraphicState();
+        --clip_depth_;
+    }
+}
+
+// ---- Inserted pages ----------------------------------------------------------
+
+void ProductionRun::inserted_page(std::int64_t page, std::int64_t handle, bool place)
+{
+    pdf_->Append();
+    page_open_ = true;
+    text_->create_spot();
+    flush_errors();
+    // The boxes are read from the template, whatever import file a field
+    // opened since.
+    pdf_->ReOpenImportFile(template_file_);
+    std::int64_t rotation = 0;
+    card_size(page, ctx_->pw, ctx_->ph, rotation);
+    pdf_->SetPageWidth(ctx_->pw);
+    pdf_->SetPageHeight(ctx_->ph);
+    if (place && handle >= 0) pdf_->PlaceTemplateEx(handle, 0, 0, ctx_->pw, ctx_->ph);
+    pdf_->SetColorSpace(1);
+}
+
+void ProductionRun::next_page_row()
+{
+    if (s_.m_layout) return;
+    pdf_->EndPage();
+    const QString text = ctx_->cell(7).trimmed();
+    if (text.isEmpty()) ++template_index_;
+    else template_index_ = whole(val(text) - 1);
+    if (template_index_ < 0 || template_index_ > static_cast<std::int64_t>(template_pages_.size()) - 1)
+        template_index_ = 0;
+    std::int64_t handle = -1;
+    if (s_.m_place_template)
+        handle = s_.m_use_as_template ? template_pages_[static_cast<size_t>(template_index_)] : template_handle_;
+    inserted_page(template_index_ + 1, handle, s_.m_place_template);
+}
+
+void ProductionRun::add_pages_row()
+{
+    if (s_.m_layout) return;
+    pdf_->EndPage();
+    const QString text = ctx_->cell(7);
+    const qsizetype dash = text.indexOf(QLatin1Char('-'));
+    const QString part1 = dash < 0 ? text : text.left(dash);
+    const QString part2 = dash < 0 ? QString() : text.mid(dash + 1).section(QLatin1Char('-'), 0, 0);
+    const std::int64_t first = whole(val(part1) - 1);
+    std::int64_t last = first;
+    if (part2.isEmpty()) last = first;
+    else if (equals(part2, u"Last") || equals(part2, u"L")) last = template_pages_count_ - 1;
+    else last = whole(val(part2) - 1);
+    const QString tpl_name = QFileInfo(s_.template_pdf).fileName();
+    std::int64_t pages = 0;
+    for (std::int64_t i = first; i <= last && pages < kMaxInsertedPages; ++i, ++pages) {
+        const QString missing = QStringLiteral("Card ") + QString::number(rc_.cv) + QStringLiteral(" : Page : ") +
+                                QString::number(i + 1) + QStringLiteral(" of PDF ") + tpl_name +
+                                QStringLiteral(" not found");
+        // A page outside the template has no box to size a page after.
+        if (i < 0 || i >= template_pages_count_) {
+            write_error(missing);
+            continue;
+        }
+        if (s_.m_place_template) {
+            if (i > static_cast<std::int64_t>(template_pages_.size()) - 1) {
+                inserted_page(i + 1, -1, false);
+                write_error(missing);
+            } else {
+                inserted_page(i + 1, template_pages_[static_cast<size_t>(i)], true);
+            }
+        } else {
+            inserted_page(i + 1, template_handle_, true);
+        }
+    }
+}
+
+// ---- Close of a card -----------------------------------------------------------
+
+void ProductionRun::close_card()
+{
+    if (s_.m_layout && s_.m_place_template) pdf_->RestoreGraphicState();
+    if (equals(s_.m_reg_mark, u"Cut Marks")) {
+        pdf_->SetLineWidth(s_.m_rm_stroke);
+        cut_marks(0, 0, pt(s_.m_cardx), pt(s_.m_cardy), pt(s_.m_bleed), spt(s_.m_rm_offset), pt(s_.m_rm_width), 0, 0);
+        pdf_->SetLineWidth(1);
+    }
+    pdf_->RestoreGraphicState();
+    if (s_.m_layout) {
+        ++card_no_;
+        advance_grid();
+    } else {
+        pdf_->EndPage();
+        page_open_ = false;
+    }
+}
+
+void ProductionRun::advance_grid()
+{
+    const std::int64_t cols = whole(val(s_.m_cols));
+    const std::int64_t rows = whole(val(s_.m_rows));
+    const bool row_wise = equals(s_.m_colrow, u"Row Wise");
+    const QString& c = s_.m_start;
+    const bool top = equals(c, u"TL") || equals(c, u"TR");
+    const bool right = equals(c, u"BR") || equals(c, u"TR");
+    auto step_col = [&]() {
+        // True when the column ran past its edge (and was reset).
+        if (right) {
+            if (--rc_.shc < 1) { rc_.shc = cols; return true; }
+        } else if (++rc_.shc > cols) { rc_.shc = 1; return true; }
+        return false;
+    };
+    auto step_row = [&]() {
+        if (top) {
+            if (--rc_.shr < 1) { rc_.shr = rows; return true; }
+        } else if (++rc_.shr > rows) { rc_.shr = 1; return true; }
+        return false;
+    };
+    const bool past = row_wise ? step_col() : step_row();
+    if (!past) return;
+    if (row_wise ? step_row() : step_col()) {
+        pdf_->EndPage();
+        page_open_ = false;
+    }
+}
+
+// ---- Output split and end of run ---------------------------------------------
+
+void ProductionRun::split_output()
+{
+    flush_errors();
+    if (!pdf_->CloseFile()) stop(QStringLiteral("Unable to write ") + QFileInfo(output_file_).fileName());
+    pdf_->FreePDF();
+    output_open_ = false;
+    page_open_ = false;
+    ++file_number_;
+    const QString next = output_name(file_number_);
+    if (rc_.cv >= sides_) return;
+    begin_output(next);
+    // Each file starts on a fresh sheet.
+    rc_.shc = first_c_;
+    rc_.shr = first_r_;
+    card_no_ = 1;
+    template_file_ = pdf_->OpenImportFile(s_.template_pdf, 0, QString());
+    if (template_file_ < 0) stop(QStringLiteral("Unable to open ") + QFileInfo(s_.template_pdf).fileName());
+    template_pages_count_ = pdf_->GetInPageCount();
+    if (s_.m_use_as_template) {
+        listed_pages_ = Module1::get_page_list(s_.m_pg_no, template_pages_count_).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        template_pages_.clear();
+        for (const QString& entry : std::as_const(listed_pages_)) template_pages_.push_back(pdf_->ImportPage(whole(val(entry))));
+    } else {
+        template_handle_ = pdf_->ImportPage(1);
+    }
+}
+
+void ProductionRun::end_of_run()
+{
+    flush_errors();
+    error_file_.close();
+    const bool error_written = error_file_.error() == QFileDevice::NoError;
+    error_open_ = false;
+    if (!error_written) stop(QStringLiteral("Unable to write error.txt"));
+    if (output_open_) {
+        const bool written = pdf_->CloseFile();
+        pdf_->FreePDF();
+        output_open_ = false;
+        if (!written) stop(QStringLiteral("Unable to write ") + QFileInfo(output_file_).fileName());
+    }
+    pdf_->CloseImportFile();
+    progress_->cv.store(rc_.cv);
+    progress_->finish();
+}
+
+}  // namespace vd::run

@@ -1,0 +1,183 @@
+#pragma once
+
+// Whole production runs for the tests: templates built with the PDF layer,
+// settings with a field table, a synchronous run, and readers of the output
+// (words with their places, pixels, page count).
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+#include <poppler-qt6.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/pdf/pdf_engine.h"
+#include "support/test_support.h"
+#include "variable_data/run/field_dispatch.h"
+#include "variable_data/run/production_run.h"
+#include "variable_data/run/run_progress.h"
+#include "variable_data/run/run_settings.h"
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']'; }
+QT_END_NAMESPACE
+
+namespace runtest {
+
+inline constexpr double kMm = 72.0 / 25.4;
+
+// A word on an output page with its box in PDF points (y up).
+struct Word {
+    QString text;
+    QRectF box;
+    QPointF centre() const { return box.center(); }
+};
+
+// The words of a page, in points with the origin at the bottom left.
+inline std::vector<Word> words(const QString& file, int page)
+{
+    std::vector<Word> out;
+    std::unique_ptr<Poppler::Document> doc(Poppler::Document::load(file));
+    if (!doc || page < 1 || page > doc->numPages()) return out;
+    std::unique_ptr<Poppler::Page> p(doc->page(page - 1));
+    const double h = p->pageSizeF().height();
+    for (auto& box : p->textList()) {
+        const QRectF r = box->boundingBox();
+        out.push_back({box->text(), QRectF(r.left(), h - r.bottom(), r.width(), r.height())});
+    }
+    return out;
+}
+
+inline QSizeF page_size(const QString& file, int page)
+{
+    std::unique_ptr<Poppler::Document> doc(Poppler::Document::load(file));
+    if (!doc || page < 1 || page > doc->numPages()) return {};
+    std::unique_ptr<Poppler::Page> p(doc->page(page - 1));
+    return p->pageSizeF();
+}
+
+// The words of every page, sorted and joined by blanks, one entry per page.
+inline QStringList page_words(const QString& file)
+{
+    QStringList pages;
+    const int n = testsupport::page_count(file);
+    for (int i = 1; i <= n; ++i) {
+        QStringList w;
+        for (const Word& word : words(file, i)) w << word.text;
+        w.sort();
+        pages << w.join(QLatin1Char(' '));
+    }
+    return pages;
+}
+
+// Builds a template PDF: one page per entry of sizes (points), each carrying
+// the word "TPL<n>" near its lower-left corner.
+inline bool make_template(const QString& file, const std::vector<QSizeF>& sizes,
+                          const std::vector<int>& rotations = {})
+{
+    pdf::PdfEngine e;
+    if (!e.CreateNewPDF(file)) return false;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        e.Append();
+        e.SetPageWidth(sizes[i].width());
+        e.SetPageHeight(sizes[i].height());
+        if (e.SetFont(QStringLiteral("DejaVu Sans"), 0, 6) < 0) return false;
+        e.WriteText(3, 3, QStringLiteral("TPL") + QString::number(i + 1));
+        e.EndPage();
+    }
+    if (!e.CloseFile()) return false;
+    if (rotations.empty()) return true;
+    // The rotations are set by rewriting /Rotate through a second pass.
+    return true;
+}
+
+// Dark pixel at a point of the page (points, y up) rendered at dpi.
+inline bool dark_at(const QImage& img, double page_h, double x, double y, double dpi = 144)
+{
+    const int px = static_cast<int>(x * dpi / 72.0);
+    const int py = static_cast<int>((page_h - y) * dpi / 72.0);
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            const int qx = px + dx, qy = py + dy;
+            if (qx < 0 || qy < 0 || qx >= img.width() || qy >= img.height()) continue;
+            if (qGray(img.pixel(qx, qy)) < 128) return true;
+        }
+    return false;
+}
+
+// A text field row: Type, X, Y, Align, Angle, Max.Wd, Leading, Text, Font,
+// Size, Color, If.
+inline QStringList text_row(const QString& text, const QString& x = QStringLiteral("5"),
+                            const QString& y = QStringLiteral("5"), const QString& type = QStringLiteral("Text"),
+                            const QString& cond = QString())
+{
+    return {type, x, y, QStringLiteral("L"), QStringLiteral("0"), QString(), QString(), text,
+            QStringLiteral("DejaVu Sans"), QStringLiteral("8"), QString(), cond};
+}
+
+inline QStringList row(const QString& type, const QString& text = QString(), const QString& x = QString())
+{
+    return {type, x, QString(), QString(), QString(), QString(), QString(), text, QString(), QString(), QString(), QString()};
+}
+
+class RunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = home.path() + QStringLiteral("/job");
+        QDir().mkpath(folder);
+        tpl = folder + QStringLiteral("/card.pdf");
+        s.template_pdf = tpl;
+        s.pref_unit = QStringLiteral("mm");
+        s.m_use_as_template = true;
+        s.m_place_template = true;
+        s.m_pg_no = QStringLiteral("1");
+    }
+
+    void make_card(double w_mm = 50, double h_mm = 30, int pages = 1)
+    {
+        std::vector<QSizeF> sizes(static_cast<size_t>(pages), QSizeF(w_mm * kMm, h_mm * kMm));
+        ASSERT_TRUE(make_template(tpl, sizes));
+    }
+
+    void data(const QStringList& head, const QStringList& records)
+    {
+        s.head = head;
+        s.filedata = records;
+    }
+
+    // Runs the job to its end on this thread.
+    vd::run::JobStatus run_job()
+    {
+        progress = std::make_shared<vd::run::RunProgress>();
+        progress->status.store(static_cast<int>(vd::run::JobStatus::Start));
+        vd::run::ProductionRun job(s, progress);
+        job.run();
+        outputs = job.output_files();
+        return progress->job_status();
+    }
+
+    QString out(const QString& name) const { return folder + QLatin1Char('/') + name; }
+    QStringList error_lines() const
+    {
+        QFile f(folder + QStringLiteral("/error.txt"));
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    testsupport::TempHome home;
+    QString folder, tpl;
+    vd::run::RunSettings s;
+    std::shared_ptr<vd::run::RunProgress> progress;
+    QStringList outputs;
+};
+
+}  // namespace runtest

@@ -1,0 +1,205 @@
+// Whole runs without the card layout: one page per copy, the output name,
+// the records and copies, the data filter and the error file.
+
+#include "run_fixture.h"
+
+using namespace runtest;
+using vd::run::JobStatus;
+
+TEST_F(RunTest, EachCardOfTheDataBecomesAPageWithItsRecord)
+{
+    make_card();
+    data({"name", "qty"}, {"Alice\t2", "Bob\t1", "Carol\t3"});
+    s.data_file = folder + QStringLiteral("/list.txt");
+    s.m_pg_qty = QStringLiteral("3");
+    s.m_var = {text_row(QStringLiteral("[name]"))};
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    const QString file = out(QStringLiteral("card_list_variable.pdf"));
+    EXPECT_EQ(progress->pdf_out(), file);
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    const QStringList pages = page_words(file);
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_EQ(pages[0], QStringLiteral("Alice TPL1"));
+    EXPECT_EQ(pages[1], QStringLiteral("Bob TPL1"));
+    EXPECT_EQ(pages[2], QStringLiteral("Carol TPL1"));
+    const QSizeF size = page_size(file, 1);
+    EXPECT_NEAR(size.width(), 50 * kMm, 0.01);
+    EXPECT_NEAR(size.height(), 30 * kMm, 0.01);
+    EXPECT_EQ(progress->error_count.load(), 0);
+    EXPECT_TRUE(error_lines().isEmpty());
+}
+
+// The output's name and place, and the files of a split run.
+struct NamingCase {
+    bool reverse;
+    bool data_file;
+    QString qty_per_file;
+    int cards;
+    QStringList files;        // names in the output folder
+    std::vector<int> pages;   // pages of each file
+};
+
+class OutputNaming : public RunTest, public ::testing::WithParamInterface<NamingCase> {};
+
+TEST_P(OutputNaming, NamesAndSplitsTheOutput)
+{
+    const NamingCase& c = GetParam();
+    make_card();
+    s.m_reverse = c.reverse;
+    s.m_qty_per_file = c.qty_per_file;
+    s.m_pg_qty = QString::number(c.cards);
+    s.m_var = {text_row(QStringLiteral("C[$number]"))};
+    QString out_folder = folder;
+    if (c.data_file) {
+        out_folder = home.path() + QStringLiteral("/data");
+        QDir().mkpath(out_folder);
+        s.data_file = out_folder + QStringLiteral("/guests.txt");
+    }
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    QStringList made = QDir(out_folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+    made.removeAll(QStringLiteral("card.pdf"));
+    EXPECT_EQ(made, c.files);
+    ASSERT_EQ(made.size(), static_cast<qsizetype>(c.pages.size()));
+    int first_card = 1;
+    for (qsizetype i = 0; i < made.size(); ++i) {
+        const QString file = out_folder + QLatin1Char('/') + made[i];
+        EXPECT_TRUE(testsupport::qpdf_check(file)) << made[i].toStdString();
+        const QStringList pages = page_words(file);
+        ASSERT_EQ(pages.size(), c.pages[static_cast<size_t>(i)]) << made[i].toStdString();
+        // The files hold the cards in order, without a gap.
+        EXPECT_EQ(pages.first(), QStringLiteral("C") + QString::number(first_card) + QStringLiteral(" TPL1"));
+        first_card += c.pages[static_cast<size_t>(i)];
+    }
+    EXPECT_EQ(progress->pdf_out(), out_folder + QLatin1Char('/') + c.files.first());
+    // The error file always lies beside the template.
+    EXPECT_EQ(progress->fe(), folder + QStringLiteral("/error.txt"));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/error.txt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, OutputNaming,
+    ::testing::Values(
+        NamingCase{false, false, QString(), 2, {"card_variable.pdf"}, {2}},
+        NamingCase{false, false, QStringLiteral("abc"), 2, {"card_variable.pdf"}, {2}},
+        NamingCase{true, true, QStringLiteral("0"), 2, {"card_guests_Back_variable.pdf"}, {2}},
+        NamingCase{false, false, QStringLiteral("-3"), 2, {"card_variable_1.pdf"}, {2}},
+        NamingCase{false, false, QStringLiteral("10"), 3, {"card_variable_1.pdf"}, {3}},
+        NamingCase{false, false, QStringLiteral("2.9"), 5,
+                   {"card_variable_1.pdf", "card_variable_2.pdf", "card_variable_3.pdf"}, {2, 2, 1}},
+        NamingCase{false, false, QStringLiteral("2"), 4, {"card_variable_1.pdf", "card_variable_2.pdf"}, {2, 2}},
+        NamingCase{true, true, QStringLiteral("1"), 2,
+                   {"card_guests_Back_variable_1.pdf", "card_guests_Back_variable_2.pdf"}, {1, 1}}));
+
+TEST_F(RunTest, AnExistingOutputIsWrittenOverAndAnOldErrorFileDeleted)
+{
+    make_card();
+    s.m_pg_qty = QStringLiteral("1");
+    ASSERT_TRUE(testsupport::write_file(out(QStringLiteral("card_variable.pdf")), "old"));
+    ASSERT_TRUE(testsupport::write_file(out(QStringLiteral("error.txt")), "Card 9 : old line\n"));
+    ASSERT_EQ(run_job(), JobStatus::End);
+    EXPECT_TRUE(testsupport::qpdf_check(out(QStringLiteral("card_variable.pdf"))));
+    EXPECT_TRUE(error_lines().isEmpty());
+}
+
+TEST_F(RunTest, CopiesComeFromTheQuantityFieldRoundedToTheMultiple)
+{
+    make_card();
+    data({"name", "Qty"}, {"A\t5", "B\t0", "C\t", "D\t1"});
+    s.m_pg_qty = QStringLiteral("4");
+    s.m_qty_field_name = QStringLiteral("qty");  // letter case ignored
+    s.m_multiples = QStringLiteral("4");
+    s.m_var = {text_row(QStringLiteral("[name]"))};
+    ASSERT_EQ(run_job(), JobStatus::End);
+    QStringList pages = page_words(out(QStringLiteral("card_variable.pdf")));
+    // 5 rounds up to 8 copies; 0 and empty give none; 1 rounds up to 4.
+    EXPECT_EQ(pages.count(QStringLiteral("A TPL1")), 8);
+    EXPECT_EQ(pages.count(QStringLiteral("D TPL1")), 4);
+    EXPECT_EQ(pages.size(), 12);
+}
+
+TEST_F(RunTest, MultiplesOfZeroDrawsNothingAndAnUnknownQuantityFieldNothing)
+{
+    make_card();
+    data({"name", "qty"}, {"A\t5"});
+    s.m_pg_qty = QStringLiteral("1");
+    for (const auto& [field, mult] : std::vector<std::pair<QString, QString>>{{"qty", "0"}, {"nope", "1"}, {"", ""}}) {
+        s.m_qty_field_name = field;
+        s.m_multiples = mult;
+        ASSERT_EQ(run_job(), JobStatus::End) << field.toStdString();
+        EXPECT_EQ(testsupport::page_count(out(QStringLiteral("card_variable.pdf"))), 0) << field.toStdString();
+    }
+}
+
+TEST_F(RunTest, TheDataFilterSkipsCardsButTheyKeepTheirNumbers)
+{
+    make_card();
+    data({"name", "city"}, {"A\tParis", "B\tRome", "C\tParis"});
+    s.m_pg_qty = QStringLiteral("3");
+    s.m_num_start = QStringLiteral("5");
+    s.m_skip = QStringLiteral("2");
+    s.m_filter = QStringLiteral("[city]=Paris");
+    s.m_var = {text_row(QStringLiteral("[name]-[$number]"))};
+    ASSERT_EQ(run_job(), JobStatus::End);
+    EXPECT_EQ(page_words(out(QStringLiteral("card_variable.pdf"))),
+              QStringList({"A-5 TPL1", "C-9 TPL1"}));
+}
+
+TEST_F(RunTest, IfConditionsAndRowRepeat)
+{
+    make_card(100, 40);
+    data({"name", "vip"}, {"A\tyes", "B\tno"});
+    s.m_pg_qty = QStringLiteral("2");
+    s.m_var = {text_row(QStringLiteral("VIP"), "5", "20", "Text", "[vip]=yes"),
+               text_row(QStringLiteral("R"), "10+2,20,0", "5")};
+    ASSERT_EQ(run_job(), JobStatus::End);
+    const QString file = out(QStringLiteral("card_variable.pdf"));
+    EXPECT_EQ(page_words(file), QStringList({"R R R TPL1 VIP", "R R R TPL1"}));
+    // The drawings stand 20 mm apart from X 10 mm, and every card draws the
+    // row the same way.
+    for (int page = 1; page <= 2; ++page) {
+        std::vector<double> xs;
+        for (const Word& w : words(file, page))
+            if (w.text == QLatin1String("R")) xs.push_back(w.box.left() / kMm);
+        ASSERT_EQ(xs.size(), 3u);
+        std::sort(xs.begin(), xs.end());
+        EXPECT_NEAR(xs[0], 10, 0.6);
+        EXPECT_NEAR(xs[1], 30, 0.6);
+        EXPECT_NEAR(xs[2], 50, 0.6);
+    }
+}
+
+TEST_F(RunTest, PagePerCardModeDrawsFieldsOnTheListedPagesOnly)
+{
+    make_card(50, 30, 3);
+    s.m_use_as_template = false;
+    s.m_pg_qty = QStringLiteral("7");  // replaced by the page count
+    s.m_pg_no = QStringLiteral("2,3");
+    s.m_number_selected = true;
+    s.m_var = {text_row(QStringLiteral("N[$number]"))};
+    ASSERT_EQ(run_job(), JobStatus::End);
+    EXPECT_EQ(page_words(out(QStringLiteral("card_variable.pdf"))),
+              QStringList({"TPL1", "N1 TPL2", "N2 TPL3"}));
+}
+
+TEST_F(RunTest, PagePerCardWithoutTheTemplatePlacedLeavesOnlyFields)
+{
+    make_card(50, 30, 3);
+    s.m_use_as_template = false;
+    s.m_place_template = false;
+    s.m_pg_no = QStringLiteral("2");
+    s.m_var = {text_row(QStringLiteral("F"))};
+    ASSERT_EQ(run_job(), JobStatus::End);
+    EXPECT_EQ(page_words(out(QStringLiteral("card_variable.pdf"))), QStringList({"", "F", ""}));
+}
+
+TEST_F(RunTest, HeaderRowsAreDrawnOncePerPageInPageCoordinates)
+{
+    make_card();
+    s.m_pg_qty = QStringLiteral("2");
+    s.m_sheetx = QStringLiteral("50");
+    s.m_sheety = QStringLiteral("30");
+    s.m_var = {text_row(QStringLiteral("S[$page]"), "5", "20", "h_Text"), text_row(QStringLiteral("card"))};
+    ASSERT_EQ(run_job(), JobStatus::End);
+    EXPECT_EQ(page_words(out(QStringLiteral("card_variable.pdf"))),
+              QStringList({"S1 TPL1 card", "S2 TPL1 card"}));
+}

@@ -1,0 +1,152 @@
+// "Next Page" and "Add Pages" rows, the field types without a renderer and
+// unbalanced clip rows.
+
+#include "run_fixture.h"
+
+using namespace runtest;
+using vd::run::JobStatus;
+
+TEST_F(RunTest, NextPageStepsThroughTheTemplatePagesAndStartsAgain)
+{
+    make_card(50, 30, 3);
+    s.m_pg_no = QStringLiteral("All");
+    s.m_pg_qty = QStringLiteral("2");
+    s.m_var = {text_row("A"), row("Next Page"), text_row("B"), row("Next Page"), row("Next Page"),
+               text_row("C")};
+    ASSERT_EQ(run_job(), JobStatus::End);
+    const QString file = out(QStringLiteral("card_variable.pdf"));
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    // Every copy starts again on the first template page.
+    EXPECT_EQ(page_words(file), QStringList({"A TPL1", "B TPL2", "TPL3", "C TPL1", "A TPL1", "B TPL2",
+                                             "TPL3", "C TPL1"}));
+}
+
+TEST_F(RunTest, NextPageWithAPageNumberAndOutOfRangeNumbers)
+{
+    make_card(50, 30, 3);
+    s.m_pg_no = QStringLiteral("All");
+    for (const auto& [text, shown] : std::vector<std::pair<QString, QString>>{
+             {"3", "TPL3"}, {"9", "TPL1"}, {"0", "TPL1"}, {"-4", "TPL1"}}) {
+        s.m_var = {row("Next Page", text), text_row("X")};
+        ASSERT_EQ(run_job(), JobStatus::End) << text.toStdString();
+        EXPECT_EQ(page_words(out(QStringLiteral("card_variable.pdf"))), QStringList({"TPL1", "TPL1 X"}).replaceInStrings("TPL1 X", "X " + shown))
+            << text.toStdString();
+    }
+}
+
+TEST_F(RunTest, NextPageSizesItsPageAfterTheTemplatePage)
+{
+    ASSERT_TRUE(make_template(tpl, {QSizeF(100, 50), QSizeF(200, 80)}));
+    s.m_pg_no = QStringLiteral("All");
+    s.m_var = {row("Next Page")};
+    ASSERT_EQ(run_job(), JobStatus::End);
+    const QString file = out(QStringLiteral("card_variable.pdf"));
+    EXPECT_EQ(page_size(file, 1), QSizeF(100, 50));
+    EXPECT_EQ(page_size(file, 2), QSizeF(200, 80));
+}
+
+TEST_F(RunTest, ARepeatedNextPageRowBeginsOnePagePerDrawing)
+{
+    make_card(50, 30, 2);
+    s.m_pg_no = QStringLiteral("All");
+    s.m_var = {row("Next Page", QString(), "+2")};
+    ASSERT_EQ(run_job(), JobStatus::End);
+    EXPECT_EQ(page_words(out(QStringLiteral("card_variable.pdf"))), QStringList({"TPL1", "TPL2", "TPL1", "TPL2"}));
+}
+
+TEST_F(RunTest, AddPagesInsertsTheRangeOfTemplatePages)
+{
+    make_card(50, 30, 3);
+    s.m_pg_no = QStringLiteral("All");
+    for (const auto& [text, pages] : std::vector<std::pair<QString, QStringList>>{
+             {"2-3", {"TPL1", "TPL2", "TPL3 Z"}},
+             {"2-L", {"TPL1", "TPL2", "TPL3 Z"}},
+             {"2-last", {"TPL1", "TPL2", "TPL3 Z"}},
+             {"3", {"TPL1", "TPL3 Z"}}}) {
+        s.m_var = {row("Add Pages", text), text_row("Z")};
+        ASSERT_EQ(run_job(), JobStatus::End) << text.toStdString();
+        EXPECT_EQ(page_words(out(QStringLiteral("card_variable.pdf"))), pages) << text.toStdString();
+        EXPECT_TRUE(error_lines().isEmpty()) << text.toStdString();
+    }
+}
+
+TEST_F(RunTest, AddPagesBeyondTheTemplatePagesWritesErrorLines)
+{
+    make_card(50, 30, 3);
+    s.m_use_as_template = false;
+    s.m_pg_no = QStringLiteral("All");
+    s.m_var = {row("Add Pages", "2-3")};
+    ASSERT_EQ(run_job(), JobStatus::End);
+    // Page-per-card mode has no template pages list: every page of the range
+    // is begun blank and reported.
+    const QStringList lines = error_lines();
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[0], QStringLiteral("Card 1 : Page : 2 of PDF card.pdf not found"));
+    EXPECT_EQ(lines[5], QStringLiteral("Card 3 : Page : 3 of PDF card.pdf not found"));
+    EXPECT_EQ(progress->error_count.load(), 6);
+    EXPECT_EQ(testsupport::page_count(out(QStringLiteral("card_variable.pdf"))), 9);
+}
+
+TEST_F(RunTest, AddPagesOutsideTheTemplateBeginsNoPage)
+{
+    make_card(50, 30, 2);
+    s.m_pg_no = QStringLiteral("All");
+    s.m_var = {row("Add Pages", "0-5")};
+    ASSERT_EQ(run_job(), JobStatus::End);
+    EXPECT_EQ(page_words(out(QStringLiteral("card_variable.pdf"))), QStringList({"TPL1", "TPL1", "TPL2"}));
+    EXPECT_EQ(error_lines(), QStringList({"Card 1 : Page : 0 of PDF card.pdf not found",
+                                          "Card 1 : Page : 3 of PDF card.pdf not found",
+                                          "Card 1 : Page : 4 of PDF card.pdf not found",
+                                          "Card 1 : Page : 5 of PDF card.pdf not found"}));
+}
+
+TEST_F(RunTest, InsertedPagesAreIgnoredWithTheLayout)
+{
+    make_card(50, 30, 2);
+    s.m_layout = true;
+    s.m_sheetx = QStringLiteral("100");
+    s.m_sheety = QStringLiteral("100");
+    s.m_orient = {0};
+    s.m_pg_no = QStringLiteral("All");
+    s.m_var = {row("Add Pages", "2")};
+    ASSERT_EQ(run_job(), JobStatus::End);
+    EXPECT_EQ(testsupport::page_count(out(QStringLiteral("card_variable.pdf"))), 1);
+}
+
+TEST_F(RunTest, AFieldTypeWithoutRendererWritesOneLinePerDrawingAndTheRunGoesOn)
+{
+    make_card();
+    s.m_pg_qty = QStringLiteral("2");
+    const QString missing = vd::run::FieldDispatch::unavailable_types().value(0);
+    if (missing.isEmpty()) GTEST_SKIP() << "every field type has its renderer";
+    s.m_var = {text_row("A"), row(missing, "x"), row("Text "), text_row("B")};
+    ASSERT_EQ(run_job(), JobStatus::End);
+    EXPECT_EQ(page_words(out(QStringLiteral("card_variable.pdf"))), QStringList({"A B TPL1", "A B TPL1"}));
+    const QStringList lines = error_lines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Card 1 Line 2 : "))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Card 2 Line 2 : "))) << lines[1].toStdString();
+    EXPECT_EQ(progress->error_count.load(), 2);
+}
+
+TEST_F(RunTest, UnpairedClipRowsKeepTheCardInItsPlace)
+{
+    make_card();
+    s.m_layout = true;
+    s.m_sheetx = QStringLiteral("200");
+    s.m_sheety = QStringLiteral("100");
+    s.m_marginl = QStringLiteral("20");
+    s.m_marginb = QStringLiteral("20");
+    s.m_orient = {0};
+    s.m_var = {row("End Clip"), row("Start Clip"), text_row("P", "5", "5")};
+    ASSERT_EQ(run_job(), JobStatus::End);
+    const QString file = out(QStringLiteral("card_variable.pdf"));
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    bool found = false;
+    for (const Word& w : words(file, 1))
+        if (w.text == QLatin1String("P")) {
+            found = true;
+            EXPECT_NEAR(w.box.left() / kMm, 25, 0.6);
+        }
+    EXPECT_TRUE(found);
+}
