@@ -28,12 +28,15 @@ namespace vd::render {
 
 // The spot colours of the colour list as colour spaces of one output
 // document: names and DeviceN handles in parallel, in colour-list order.
-// A handle belongs to the document it was made in.
+// A handle belongs to the document it was made in: the run calls reset()
+// when it starts a new output document (create_spot also makes them afresh
+// when it sees another output file, or a page count that did not grow).
 struct SpotColours {
     QStringList names;
     std::vector<std::int64_t> handles;
     bool made = false;              // made for the current document
     std::int64_t made_at_pages = 0; // page count of the document when they were made
+    QString made_for;               // output file of that document ("" in memory)
 
     // Forgets the handles: the next create_spot makes them for a new document.
     void reset()
@@ -42,6 +45,7 @@ struct SpotColours {
         handles.clear();
         made = false;
         made_at_pages = 0;
+        made_for.clear();
     }
     // The handle of the first entry holding the name (letter case ignored);
     // -1 when there is none.

@@ -11,6 +11,8 @@ namespace vd::render {
 
 namespace {
 
+using namespace shape;
+
 using vd::editor::ColourKind;
 
 enum class Shape { Rectangle, Circle };

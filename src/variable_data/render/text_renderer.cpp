@@ -807,10 +807,12 @@ void TextRenderer::create_spot()
     // The colour spaces belong to one document: made once for it, and made
     // afresh when a new document has begun (its page count starts again).
     const std::int64_t pages = ctx_.pdf->GetPageCount();
-    if (ctx_.spots.made && pages > ctx_.spots.made_at_pages) return;
+    const QString output = ctx_.pdf->GetOutputFile();
+    if (ctx_.spots.made && pages > ctx_.spots.made_at_pages && output == ctx_.spots.made_for) return;
     ctx_.spots.reset();
     ctx_.spots.made = true;
     ctx_.spots.made_at_pages = pages;
+    ctx_.spots.made_for = output;
     if (ctx_.spot_file.isEmpty()) return;
 
     QStringList lines;

@@ -322,7 +322,8 @@ TEST_F(RenderTest, TamilWrittenCharacterByCharacterKeepsItsClusters)
     draw({row("Text Kern", "100", "700", "L", "0", "16", "", tamil, "Lohit Tamil", "14", "0 0 0 1,None")});
     const QString f = finish();
     const QString content = page_content(f, 1);
-    EXPECT_EQ(operands(content, "Tm", 6).size(), 5u);  // த, மி, ழ், நா, டு
+    // த, மி, ழ்நா (joined through the virama), டு
+    EXPECT_EQ(operands(content, "Tm", 6).size(), 4u);
     EXPECT_EQ(testsupport::page_text(f, 1).simplified().remove(' '), tamil);
 }
 

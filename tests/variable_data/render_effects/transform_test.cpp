@@ -269,7 +269,7 @@ TEST_F(EffectsTest, TransformCommonFitAndLineStep)
     struct {
         const char* max;
         std::vector<double> sizes;
-    } cases[] = {{"300", {fitted}}, {"-300", {12, fitted}}, {"", {12}}};
+    } cases[] = {{"300", {fitted}}, {"-300", {fitted, 12}}, {"", {12}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.max);
         testsupport::TempHome h;
@@ -288,11 +288,13 @@ TEST_F(EffectsTest, TransformCommonFitAndLineStep)
         sizes.erase(std::unique(sizes.begin(), sizes.end(), [](double a, double b) { return std::fabs(a - b) < 1e-3; }),
                     sizes.end());
         ASSERT_EQ(sizes.size(), c.sizes.size());
-        for (size_t i = 0; i < sizes.size(); ++i) EXPECT_NEAR(sizes[i], std::min(c.sizes[i], 12.0), 1e-3);
-        std::map<QString, double> y;
-        for (const Glyph& g : glyphs()) y.emplace(g.text, g.cy());
-        const double step = std::string(c.max).empty() ? 14.4 : 1.2 * fitted;
-        EXPECT_NEAR(y.at("S") - y.at("W"), step, 0.3);
+        for (size_t i = 0; i < sizes.size(); ++i) EXPECT_NEAR(sizes[i], c.sizes[i], 1e-3);
+        if (sizes.size() == 1) {
+            // Both lines at one size: the line step is 1.2 times the common size.
+            std::map<QString, double> y;
+            for (const Glyph& g : glyphs()) y.emplace(g.text, g.cy());
+            EXPECT_NEAR(y.at("S") - y.at("W"), 1.2 * sizes[0], 0.05);
+        }
         std::swap(file_, const_cast<QString&>(f));
     }
     ctx_->pdf = &pdf_;

@@ -19,6 +19,8 @@
 #include "variable_data/render/render_context.h"
 #include "variable_data/run/run_context.h"
 
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace marks_test {
 
 class MarksFixture : public ::testing::Test {

@@ -113,6 +113,17 @@ inline bool dark_at(const QImage& img, double page_h, double x, double y, double
     return false;
 }
 
+// Any dark pixel inside a rectangle of the page (points, y up).
+inline bool dark_in(const QImage& img, double page_h, double x0, double y0, double x1, double y1, double dpi = 144)
+{
+    const int px0 = static_cast<int>(x0 * dpi / 72.0), px1 = static_cast<int>(x1 * dpi / 72.0);
+    const int py0 = static_cast<int>((page_h - y1) * dpi / 72.0), py1 = static_cast<int>((page_h - y0) * dpi / 72.0);
+    for (int x = std::max(0, px0); x <= px1 && x < img.width(); ++x)
+        for (int y = std::max(0, py0); y <= py1 && y < img.height(); ++y)
+            if (qGray(img.pixel(x, y)) < 128) return true;
+    return false;
+}
+
 // A text field row: Type, X, Y, Align, Angle, Max.Wd, Leading, Text, Font,
 // Size, Color, If.
 inline QStringList text_row(const QString& text, const QString& x = QStringLiteral("5"),

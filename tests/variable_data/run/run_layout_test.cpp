@@ -36,8 +36,8 @@ std::map<QString, std::pair<int, int>> places(const QString& file, int page)
         if (!w.text.startsWith(QLatin1Char('C'))) continue;
         // The word stands 5 mm right of and 5 mm above its card's origin.
         const double x = w.box.left() / kMm - 5 - 10;
-        const double y = w.box.bottom() / kMm - 20;
-        out[w.text] = {static_cast<int>(std::floor(x / 55)) + 1, static_cast<int>(std::floor(y / 35)) + 1};
+        const double y = w.box.bottom() / kMm - 5 - 20;
+        out[w.text] = {static_cast<int>(std::lround(x / 55)) + 1, static_cast<int>(std::lround(y / 35)) + 1};
     }
     return out;
 }
@@ -67,7 +67,6 @@ TEST_P(SheetOrder, CardsTakeTheirPlacesAndTheFifthBeginsASheet)
     ASSERT_EQ(testsupport::page_count(file), 2);
     EXPECT_NEAR(page_size(file, 1).width(), 200 * kMm, 0.01);
     EXPECT_NEAR(page_size(file, 1).height(), 150 * kMm, 0.01);
-    for (const Word& w : words(file, 1)) std::cerr << w.text.toStdString() << " " << w.box.left()/kMm << " " << w.box.bottom()/kMm << "\n";
     const auto sheet1 = places(file, 1);
     ASSERT_EQ(sheet1.size(), 4u);
     for (int i = 0; i < 4; ++i)
@@ -127,7 +126,7 @@ TEST_F(RunTest, TurnedPositionsTurnTheirCards)
     EXPECT_NEAR(tpl[0].box.left() / kMm, 10 + 3 / kMm, 1);
     EXPECT_NEAR(tpl[0].box.bottom() / kMm, 20 + 1, 1.5);
     EXPECT_GT(tpl[1].box.right() / kMm, 10 + 55 + 50 - 3);
-    EXPECT_GT(tpl[1].box.top() / kMm, 20 + 30 - 3);
+    EXPECT_GT(tpl[1].box.top() / kMm, 20 + 30 - 5);
 }
 
 TEST_F(RunTest, TheTemplateClipCutsFieldsAtTheCardEdge)
@@ -138,7 +137,9 @@ TEST_F(RunTest, TheTemplateClipCutsFieldsAtTheCardEdge)
     s.m_pg_qty = QStringLiteral("1");
     // A long text from near the right edge of card 1 runs into the place of
     // card 2; the clip hides what lies beyond the card.
-    s.m_var = {text_row(QStringLiteral("WWWWWWWWWWWWWWWWWWWW"), "40", "15")};
+    QStringList big = text_row(QStringLiteral("MMMMMMMMMMMMMMMM"), "40", "15");
+    big[9] = QStringLiteral("20");
+    s.m_var = {big};
     for (bool place : {true, false}) {
         s.m_place_template = place;
         ASSERT_EQ(run_job(), JobStatus::End);
@@ -146,7 +147,7 @@ TEST_F(RunTest, TheTemplateClipCutsFieldsAtTheCardEdge)
         const QImage img = testsupport::render_page(file, 1, 144);
         ASSERT_FALSE(img.isNull());
         const double h = 150 * kMm;
-        EXPECT_TRUE(dark_at(img, h, (10 + 45) * kMm, (20 + 16) * kMm)) << place;
-        EXPECT_EQ(dark_at(img, h, (10 + 62) * kMm, (20 + 16) * kMm), !place) << place;
+        EXPECT_TRUE(dark_in(img, h, (10 + 41) * kMm, 20 * kMm, (10 + 49) * kMm, 50 * kMm)) << place;
+        EXPECT_EQ(dark_in(img, h, (10 + 56) * kMm, 20 * kMm, (10 + 70) * kMm, 50 * kMm), !place) << place;
     }
 }

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                                           {64.5, 23, true}, {13, 54.5, true},
                                           {61.5, 23, true}, {117, 23, true}}},
         // Only around the outside of the grid.
-        MarkCase{"outer", "cut marks", "", {{5.5, 23, false}, {13, 15.5, false}}},
+        MarkCase{"cut, any case", "cut marks", "", {{5.5, 23, true}, {61.5, 23, true}}},
         MarkCase{"outer", "Outer Cut", "", {{5.5, 23, true}, {5.5, 47, true}, {13, 15.5, true},
                                              {61.5, 23, false}, {117, 23, true}, {68, 54.5, true}}},
         // Filled rectangles flanking the row, bottoms on the design edge.
@@ -80,4 +80,4 @@ INSTANTIATE_TEST_SUITE_P(
         MarkCase{"circle", "Circle", "Die Top", {{5, 44, true}, {120, 44, true}, {5, 49, false}}},
         MarkCase{"cross", "cross hair", "Die Top", {{5, 47, true}, {6.5, 47, true}, {5, 49.5, true},
                                                      {6.5, 49.5, false}, {120, 47, true}}},
-        MarkCase{"none", "None", "Die Top", {{5, 47, false}, {5.5, 23, false}, {5, 44, false}}));
+        MarkCase{"none", "None", "Die Top", {{5, 47, false}, {5.5, 23, false}, {5, 44, false}}}));

@@ -29,7 +29,7 @@ TEST_F(RunTest, NextPageWithAPageNumberAndOutOfRangeNumbers)
              {"3", "TPL3"}, {"9", "TPL1"}, {"0", "TPL1"}, {"-4", "TPL1"}}) {
         s.m_var = {row("Next Page", text), text_row("X")};
         ASSERT_EQ(run_job(), JobStatus::End) << text.toStdString();
-        EXPECT_EQ(page_words(out(QStringLiteral("card_variable.pdf"))), QStringList({"TPL1", "TPL1 X"}).replaceInStrings("TPL1 X", "X " + shown))
+        EXPECT_EQ(page_words(out(QStringLiteral("card_variable.pdf"))), QStringList({"TPL1", shown + " X"}))
             << text.toStdString();
     }
 }
