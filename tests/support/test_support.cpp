@@ -59,7 +59,21 @@ QString page_text(const QString& file, int page) {
     auto doc = open_doc(file);
     if (!doc || page < 1 || page > doc->numPages()) return {};
     auto p = doc->page(page - 1);
-    return p ? p->text(QRectF()) : QString();
+    if (!p) return {};
+    // Built from the text boxes: Poppler's whole-page text reads the page
+    // from a rectangle at the origin and misses text on a page whose crop
+    // box lies elsewhere. Words of one line are joined by a space where
+    // Poppler saw one; lines end with LF.
+    QString out;
+    for (const auto& box : p->textList()) {
+        out += box->text();
+        if (box->nextWord()) {
+            if (box->hasSpaceAfter()) out += ' ';
+        } else {
+            out += '\n';
+        }
+    }
+    return out;
 }
 
 int page_count(const QString& file) {

@@ -355,7 +355,7 @@ bool PdfEngine::ClipPath(int clipMode, int fillMode) {
 
 // ---- colour --------------------------------------------------------------
 
-std::string PdfEngine::Impl::space_name(int64_t h) { return "/KC" + std::to_string(h); }
+std::string PdfEngine::Impl::space_name(int64_t h) { return "/KC" + std::to_string(h) + page->tag; }
 
 std::string PdfEngine::Impl::color_ops(const ColorSide& c, bool stroke) {
     if (c.space < 0) return cmyk_text(c.cmyk) + (stroke ? " K\n" : " k\n");
@@ -585,7 +585,7 @@ bool PdfEngine::SetExtGState(int64_t h) {
         qCWarning(lcPdf) << "SetExtGState: unknown handle" << h;
         return false;
     }
-    const std::string name = "/KG" + std::to_string(h);
+    const std::string name = "/KG" + std::to_string(h) + d->page->tag;
     d->page->extg[name] = d->doc->gstates[static_cast<size_t>(h)].second;
     d->put(name + " gs\n");
     d->page->gs.ext_gstate = h;
@@ -675,7 +675,7 @@ bool PdfEngine::ApplyShading(int64_t h) {
         return false;
     }
     const PdfMatrix m = mat_mul(def.ctm, *inv);
-    const std::string name = "/KS" + std::to_string(def.resource);
+    const std::string name = "/KS" + std::to_string(def.resource) + d->page->tag;
     d->page->shadings[name] = d->doc->shading_res[static_cast<size_t>(def.resource)].second;
     d->put("q " + fmt_matrix(m) + " cm " + name + " sh Q\n");
     return true;

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <qpdf/Pipeline.hh>
@@ -317,6 +318,21 @@ bool PdfEngine::CreateNewPDF(const QString& file) {
     return true;
 }
 
+// The umask, read without changing it (umask() would change it for every
+// thread for a moment).
+static mode_t process_umask() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (!line.startsWith("Umask:")) continue;
+            bool ok = false;
+            const uint v = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok) return static_cast<mode_t>(v & 0777);
+        }
+    }
+    return 022;
+}
+
 bool PdfEngine::CloseFile() {
     if (!d->doc) return false;
     try {
@@ -354,6 +370,20 @@ bool PdfEngine::CloseFile() {
         w.setDeterministicID(true);
         w.setMinimumPDFVersion("1.6");
         w.write();
+        // The temporary file is private (0600): give the output the mode of
+        // the file it replaces, or that of a new file under the umask.
+        {
+            const QByteArray target_name = QFile::encodeName(target);
+            struct stat st {};
+            mode_t mode;
+            if (::stat(target_name.constData(), &st) == 0) {
+                mode = st.st_mode & 07777;
+            } else {
+                mode = 0666 & ~process_umask();
+            }
+            if (::chmod(QFile::encodeName(tmp).constData(), mode) != 0)
+                qCWarning(lcPdf) << "CloseFile: cannot set the permissions of" << target;
+        }
         if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) != 0)
             throw std::runtime_error("cannot rename the temporary file over the output");
         ok = true;
@@ -465,6 +495,32 @@ std::optional<PdfRect> visible_box(QPDFObjectHandle page) {
     return media;
 }
 
+// The suffix for the names an edited page adds: none when the page uses no
+// name of the layer's own form (/K...), else "_k" with the smallest k that
+// ends none of its names. A page written by the layer in another document
+// (or another engine) uses /KF0, /KC0 ... for other objects.
+static std::string edit_tag(QPDFObjectHandle res) {
+    if (!res.isDictionary()) return {};
+    std::vector<std::string> names;
+    bool ours = false;
+    for (const std::string& kind : res.getKeys()) {
+        QPDFObjectHandle sub = res.getKey(kind);
+        if (!sub.isDictionary()) continue;
+        for (const std::string& k : sub.getKeys()) {
+            ours = ours || k.rfind("/K", 0) == 0;
+            names.push_back(k);
+        }
+    }
+    if (!ours) return {};
+    for (int k = 1;; ++k) {
+        const std::string tag = "_" + std::to_string(k);
+        const bool used = std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+            return n.size() >= tag.size() && n.compare(n.size() - tag.size(), tag.size(), tag) == 0;
+        });
+        if (!used) return tag;
+    }
+}
+
 bool PdfEngine::EditPage(int64_t n) {
     if (!d->doc) return false;
     try {
@@ -478,6 +534,7 @@ bool PdfEngine::EditPage(int64_t n) {
         d->page->index = n - 1;
         d->page->editing = true;
         ++d->page_serial;
+        d->page->tag = edit_tag(dict.getKey("/Resources"));
         if (auto m = box_of_page(dict, "/MediaBox", true)) {
             d->page->width = m->Right - m->Left;
             d->page->height = m->Top - m->Bottom;

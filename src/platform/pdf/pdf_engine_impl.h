@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -121,6 +122,7 @@ struct ImportFile {
     qint64 size = 0;
     QDateTime mtime;
     bool open = false;             // open for the caller
+    bool unreadable = false;       // this identity failed to parse
     std::unique_ptr<QPDF> qpdf;    // parsed (may be evicted and reopened)
     uint64_t last_use = 0;
     int64_t last_template_page = 0;
@@ -204,6 +206,9 @@ struct OpenPage {
     double written_size = 0;
     bool drawn = false;
     bool editing = false;          // opened by EditPage
+    // Appended to the names of the resources this page adds, so that they
+    // never replace a name the edited page's own content uses.
+    std::string tag;
     // resources used: name -> object
     std::map<std::string, QPDFObjectHandle> fonts, xobjects, extg, spaces, shadings;
     double width = 595.276, height = 841.89;
@@ -230,6 +235,12 @@ struct PdfEngine::Impl {
 
     // import files
     std::vector<ImportFile> files;
+    // Handles by canonical path (a run may open a file per card), the
+    // handles parsed now (at most a few dozen), and the templates by
+    // (file, page, rotation; -1 for the page's own).
+    QHash<QString, std::vector<int64_t>> file_index;
+    std::vector<int64_t> parsed_handles;
+    std::map<std::tuple<int64_t, int64_t, int>, int64_t> template_index;
     int64_t current_file = -1;
     uint64_t use_counter = 0;
     std::vector<Template> templates;

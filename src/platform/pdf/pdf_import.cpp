@@ -53,22 +53,28 @@ QPDF* PdfEngine::Impl::parsed(int64_t h) {
     f.last_use = ++use_counter;
     if (f.qpdf) return f.qpdf.get();
     // Keep at most kMaxParsed files parsed: drop the least recently used.
-    size_t count = 0;
-    for (auto& o : files) count += o.qpdf ? 1 : 0;
-    while (count >= kMaxParsed) {
-        ImportFile* lru = nullptr;
-        for (auto& o : files)
-            if (o.qpdf && &o != &f && (!lru || o.last_use < lru->last_use)) lru = &o;
-        if (!lru) break;
-        lru->acroform.reset();
-        lru->qpdf.reset();
-        lru->pages.clear();
-        lru->page_carriers.clear();
-        lru->form_carriers.clear();
-        lru->form_contents.clear();
-        --count;
+    // Only the parsed handles are looked at, however many files were opened.
+    std::erase_if(parsed_handles, [&](int64_t i) { return !files[static_cast<size_t>(i)].qpdf; });
+    while (parsed_handles.size() >= kMaxParsed) {
+        auto lru = parsed_handles.end();
+        for (auto it = parsed_handles.begin(); it != parsed_handles.end(); ++it)
+            if (*it != h && (lru == parsed_handles.end() ||
+                             files[static_cast<size_t>(*it)].last_use <
+                                 files[static_cast<size_t>(*lru)].last_use))
+                lru = it;
+        if (lru == parsed_handles.end()) break;
+        ImportFile& o = files[static_cast<size_t>(*lru)];
+        o.acroform.reset();
+        o.qpdf.reset();
+        o.pages.clear();
+        o.page_carriers.clear();
+        o.form_carriers.clear();
+        o.form_contents.clear();
+        parsed_handles.erase(lru);
     }
-    return parse_into(f) ? f.qpdf.get() : nullptr;
+    if (!parse_into(f)) return nullptr;
+    parsed_handles.push_back(h);
+    return f.qpdf.get();
 }
 
 ImportFile* PdfEngine::Impl::current() {
@@ -91,27 +97,37 @@ int64_t PdfEngine::OpenImportFile(const QString& file, int pwdType, const QStrin
         return -1;
     }
     const QString canon = fi.canonicalFilePath();
-    for (size_t i = 0; i < d->files.size(); ++i) {
-        ImportFile& f = d->files[i];
-        if (f.path == canon && f.size == fi.size() && f.mtime == fi.lastModified()) {
-            if (!f.open && !d->parsed(static_cast<int64_t>(i))) return -1;
+    const qint64 size = fi.size();
+    const QDateTime mtime = fi.lastModified();
+    std::vector<int64_t>& same_path = d->file_index[canon];
+    for (int64_t i : same_path) {
+        ImportFile& f = d->files[static_cast<size_t>(i)];
+        if (f.size == size && f.mtime == mtime) {
+            if (f.unreadable) {
+                // Known to fail: not parsed again until the file changes.
+                qCWarning(lcPdf) << "OpenImportFile: not a readable PDF:" << file;
+                return -1;
+            }
+            if (!f.open && !d->parsed(i)) return -1;
             f.open = true;
-            d->current_file = static_cast<int64_t>(i);
-            return static_cast<int64_t>(i);
+            d->current_file = i;
+            return i;
         }
     }
     ImportFile f;
     f.path = canon;
     if (pwdType != 0 || !pwd.isEmpty()) f.password = pwd.toUtf8();
-    f.size = fi.size();
-    f.mtime = fi.lastModified();
+    f.size = size;
+    f.mtime = mtime;
     f.open = true;
     d->files.push_back(std::move(f));
     const int64_t h = static_cast<int64_t>(d->files.size()) - 1;
+    same_path.push_back(h);
     if (!d->parsed(h)) {
+        // The handle stays reserved but unusable; a changed file (a new
+        // identity) is tried again.
         d->files.back().open = false;
-        // The handle stays reserved but unusable; the identity may be retried later.
-        d->files.back().path += QStringLiteral("\n(unreadable)");
+        d->files.back().unreadable = true;
         return -1;
     }
     d->current_file = h;
@@ -124,7 +140,7 @@ bool PdfEngine::ReOpenImportFile(int64_t h) {
         return false;
     }
     ImportFile& f = d->files[static_cast<size_t>(h)];
-    if (!f.open && !d->parsed(h)) return false;
+    if (f.unreadable || (!f.open && !d->parsed(h))) return false;
     f.open = true;
     d->current_file = h;
     return true;
@@ -457,11 +473,9 @@ int64_t PdfEngine::ImportPage(int64_t p) {
             return -1;
         }
         f->last_template_page = p;
-        for (size_t i = 0; i < d->templates.size(); ++i) {
-            const Template& t = d->templates[i];
-            if (t.file == d->current_file && t.page == p && t.base < 0)
-                return static_cast<int64_t>(i);
-        }
+        const auto key = std::make_tuple(d->current_file, p, -1);
+        if (auto it = d->template_index.find(key); it != d->template_index.end())
+            return it->second;
         Template t;
         t.file = d->current_file;
         t.page = p;
@@ -472,7 +486,9 @@ int64_t PdfEngine::ImportPage(int64_t p) {
         else t.box = PdfRect{0, 0, 612, 792};
         t.rotation = normalise_rotation(rotate_of_page(page));
         d->templates.push_back(t);
-        return static_cast<int64_t>(d->templates.size()) - 1;
+        const int64_t handle = static_cast<int64_t>(d->templates.size()) - 1;
+        d->template_index.emplace(key, handle);
+        return handle;
     } catch (std::exception& e) {
         qCWarning(lcPdf) << "ImportPage:" << e.what();
         return -1;
@@ -487,18 +503,18 @@ int64_t PdfEngine::RotateTemplate(int64_t t, int64_t angle, bool flag) {
     if (angle % 90 != 0) qCWarning(lcPdf) << "RotateTemplate: angle" << angle << "taken as 0";
     const int r = normalise_rotation(angle);
     Template base = d->templates[static_cast<size_t>(t)];
-    for (size_t i = 0; i < d->templates.size(); ++i) {
-        Template& o = d->templates[i];
-        if (o.file == base.file && o.page == base.page && o.rotation == r && o.base >= 0) {
-            o.flag = flag;
-            return static_cast<int64_t>(i);
-        }
+    const auto key = std::make_tuple(base.file, base.page, r);
+    if (auto it = d->template_index.find(key); it != d->template_index.end()) {
+        d->templates[static_cast<size_t>(it->second)].flag = flag;
+        return it->second;
     }
     base.rotation = r;
     base.flag = flag;
     base.base = base.base >= 0 ? base.base : t;
     d->templates.push_back(base);
-    return static_cast<int64_t>(d->templates.size()) - 1;
+    const int64_t handle = static_cast<int64_t>(d->templates.size()) - 1;
+    d->template_index.emplace(key, handle);
+    return handle;
 }
 
 double PdfEngine::GetTemplWidth(int64_t t) {
@@ -625,7 +641,7 @@ bool PdfEngine::PlaceTemplateEx(int64_t t, double x, double y, double w, double 
         PdfMatrix m = mat_mul(PdfMatrix(1, 0, 0, 1, -tp.box.Left, -tp.box.Bottom), rot);
         m = mat_mul(m, PdfMatrix(w / dw, 0, 0, h / dh, 0, 0));
         m = mat_mul(m, PdfMatrix(1, 0, 0, 1, x, y));
-        const std::string name = "/KX" + std::to_string(form.getObjectID());
+        const std::string name = "/KX" + std::to_string(form.getObjectID()) + d->page->tag;
         d->close_text();
         d->put("q " + fmt_matrix(m) + " cm " + name + " Do Q\n");
         d->page->xobjects[name] = form;

@@ -76,10 +76,19 @@ std::shared_ptr<Poppler::Document> PdfEngine::Impl::poppler_for_page(int64_t pg,
         font_dict = font_dict.shallowCopy();
         res.replaceKey("/Font", font_dict);
         copied.replaceKey("/Resources", res);
+        QPDFObjectHandle doc_res = info.dict.getKey("/Resources");
+        QPDFObjectHandle doc_fonts =
+            doc_res.isDictionary() ? doc_res.getKey("/Font") : QPDFObjectHandle();
         FontEmbedder tmp(fonts());
         for (const std::string& key : font_dict.getKeys()) {
             if (key.rfind("/KF", 0) != 0) continue;
             const int64_t face = std::atoll(key.c_str() + 3);
+            // Only this document's own fonts: an imported page may hold a
+            // /KF name of another document, already embedded.
+            QPDFObjectHandle own = doc_fonts.isDictionary() ? doc_fonts.getKey(key) : QPDFObjectHandle();
+            if (!doc->glyphs_used.count(face) || !own.isIndirect() ||
+                own.getObjGen() != doc->fonts->font_ref(*doc->qpdf, face).getObjGen())
+                continue;
             ShapedText run;
             for (const auto& [gid, text] : doc->glyphs_used[face]) {
                 ShapedGlyph g;
@@ -95,6 +104,9 @@ std::shared_ptr<Poppler::Document> PdfEngine::Impl::poppler_for_page(int64_t pg,
     QPDFWriter w(one);
     w.setOutputMemory();
     w.write();
+    // The carrier was only for copying: the document keeps no object per
+    // rendering (the viewer renders the same pages again and again).
+    doc->qpdf->replaceObject(carrier.getObjGen(), QPDFObjectHandle::newNull());
     std::shared_ptr<Buffer> buf = w.getBufferSharedPointer();
     QByteArray bytes(reinterpret_cast<const char*>(buf->getBuffer()),
                      static_cast<qsizetype>(buf->getSize()));

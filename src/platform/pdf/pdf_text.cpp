@@ -67,7 +67,9 @@ int64_t PdfEngine::TestGlyphs(int64_t font, const QString& t) {
     return d->fonts().test_glyphs(font, t);
 }
 
-std::string PdfEngine::Impl::font_name(int64_t face) { return "/KF" + std::to_string(face); }
+std::string PdfEngine::Impl::font_name(int64_t face) {
+    return "/KF" + std::to_string(face) + page->tag;
+}
 
 static std::string hex_gid(uint32_t gid) {
     static const char* digits = "0123456789ABCDEF";
@@ -315,7 +317,7 @@ int64_t PdfEngine::InsertImageEx(double x, double y, double w, double h, const Q
         }
         const int64_t handle = it->second.first;
         if (w == 0 || h == 0) return handle;  // inserted with size 0: nothing drawn
-        const std::string name = "/KI" + std::to_string(handle);
+        const std::string name = "/KI" + std::to_string(handle) + d->page->tag;
         d->page->xobjects[name] = it->second.second;
         d->close_text();
         d->put("q " + fmt_matrix(PdfMatrix(w, 0, 0, h, x, y)) + " cm " + name + " Do Q\n");

@@ -3,50 +3,15 @@
 #include <cmath>
 
 #include "shared/units.h"
+#include "variable_data/render/text_renderer.h"
 
 namespace vd::render {
 
-namespace {
-
-bool starts_ci(QStringView text, QStringView prefix)
-{
-    return text.startsWith(prefix, Qt::CaseInsensitive);
-}
-
-struct StyleWord {
-    const char16_t* word;
-    std::int64_t flags;
-};
-
-constexpr StyleWord kStyleWords[] = {
-    {u"Thin", 0x06400000},          {u"ExtraLight", 0x0C800000},   {u"Light", 0x12C00000},
-    {u"Regular", 0x19000000},       {u"Medium", 0x1F400000},       {u"DemiBold", 0x25800000},
-    {u"Bold", 0x2BC00000},          {u"ExtraBold", 0x32000000},    {u"Black", 0x38400000},
-    {u"UltraBlack", 0x3E800000},    {u"UltraCondensed", 256},      {u"ExtraCondensed", 512},
-    {u"Condensed", 768},            {u"SemiCondensed", 1024},      {u"Normal", 1280},
-    {u"SemiExpanded", 1536},        {u"Expanded", 1792},           {u"ExtraExpanded", 2048},
-    {u"UltraExpanded", 2304},       {u"Italic", 1},                {u"Underlined", 4},
-    {u"Striked", 8},                {u"VerticalMode", 16},         {u"DbUnderline", 32},
-};
-
-}  // namespace
-
 bool four_style(QStringView word, std::int64_t& flags)
 {
-    if (word.compare(u"Normal", Qt::CaseInsensitive) == 0) flags = kStyleNormal;
-    else if (word.compare(u"Bold", Qt::CaseInsensitive) == 0) flags = kStyleBold;
-    else if (word.compare(u"Italic", Qt::CaseInsensitive) == 0) flags = kStyleItalic;
-    else if (word.compare(u"BoldItalic", Qt::CaseInsensitive) == 0) flags = kStyleBoldItalic;
-    else return false;
-    return true;
-}
-
-std::int64_t style_name_flags(QStringView word)
-{
-    for (const auto& s : kStyleWords) {
-        if (word.compare(QStringView(s.word), Qt::CaseInsensitive) == 0) return s.flags;
-    }
-    return 0;
+    const std::optional<std::int64_t> v = basic_style(word);
+    if (v) flags = *v;
+    return v.has_value();
 }
 
 QStringList characters(const QString& text)
@@ -132,7 +97,7 @@ EffectsFrame::Font EffectsFrame::font(Styles styles, double size) const
     f.name = star < 0 ? c : c.left(star);
     const QString word = star < 0 ? QString() : c.mid(star + 1).section(u'*', 0, 0);
     if (styles == Styles::StyleName) {
-        f.style = style_name_flags(word);
+        f.style = font_style(word);
     } else if (!four_style(word, f.style)) {
         f.style = 0;
     }
@@ -142,6 +107,7 @@ EffectsFrame::Font EffectsFrame::font(Styles styles, double size) const
 
 std::int64_t EffectsFrame::set_font(const Font& f) const
 {
+    ctx_.check_font(f.name);
     return ctx_.pdf->SetFont(f.name, f.style, f.size, true, 39);
 }
 
@@ -305,34 +271,21 @@ void EffectsFrame::yield() const
 
 double EffectsFrame::measure(const Font& start, const QString& line) const
 {
-    Font f = start;
-    bool changed = true;
-    double width = 0;
-    for (const QString& piece : line.split(u'~')) {
-        if (piece.isEmpty()) continue;
-        const QStringView rest = QStringView(piece).mid(3);
-        if (starts_ci(piece, u"$fn")) {
-            f.name = rest.toString();
-            changed = true;
-        } else if (starts_ci(piece, u"$fs")) {
-            f.size = Module1::read_number(rest);
-            changed = true;
-        } else if (starts_ci(piece, u"$ft")) {
-            four_style(rest, f.style);
-            changed = true;
-        } else if (starts_ci(piece, u"$df")) {
-            f = start;
-            changed = true;
-        } else if (starts_ci(piece, u"$cc") || starts_ci(piece, u"$dc")) {
-            // colour codes take no width
-        } else {
-            if (changed) {
-                set_font(f);
-                changed = false;
-            }
-            width += ctx_.pdf->GetTextWidth(piece);
-        }
-    }
+    // The text renderer's measure, at scale 1 and with "$df" going back to
+    // the font the measure starts with.
+    const QString font = ctx_.default_font;
+    const std::int64_t type = ctx_.default_type;
+    const double size = ctx_.default_size;
+    const double scale = ctx_.fscale;
+    ctx_.default_font = start.name;
+    ctx_.default_type = start.style;
+    ctx_.default_size = start.size;
+    ctx_.fscale = 1;
+    const double width = TextRenderer(ctx_).get_string_width(start.name, start.style, start.size, line);
+    ctx_.default_font = font;
+    ctx_.default_type = type;
+    ctx_.default_size = size;
+    ctx_.fscale = scale;
     return width;
 }
 

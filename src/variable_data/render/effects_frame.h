@@ -7,8 +7,8 @@
 // the field origin, placement, fonts, the text pipeline, the colour spec,
 // error lines, yields and the measured width of a line.
 //
-// A renderer makes one EffectsFrame per call from the environment of the
-// call and keeps nothing afterwards. Everything runs on the production thread
+// A renderer makes one EffectsFrame per call on the render context of the
+// run and keeps nothing afterwards. Everything runs on the production thread
 // and draws on the run's own PDF engine.
 
 #include <QString>
@@ -40,11 +40,8 @@ inline constexpr std::int64_t kStyleItalic = 1;
 inline constexpr std::int64_t kStyleBoldItalic = 734003201;
 
 // "Normal", "Bold", "Italic", "BoldItalic" (letter case ignored) to their
-// flags; true when the word is one of the four.
+// flags; true when the word is one of the four, and flags left otherwise.
 bool four_style(QStringView word, std::int64_t& flags);
-// The style flags for the full list of style words (weights, widths and
-// decorations) of a Font cell; 0 for an unknown or empty word.
-std::int64_t style_name_flags(QStringView word);
 
 // The characters (code points) of a text, each as its own text.
 QStringList characters(const QString& text);

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <tiffio.h>
 
 #include "platform/pdf/pdf_engine.h"
@@ -55,6 +56,58 @@ std::optional<PictureInfo> read_tiff(const QString& file) {
     return info;
 }
 
+quint32 be16(const uchar* p) { return (quint32(p[0]) << 8) | p[1]; }
+quint32 be32(const uchar* p) { return (be16(p) << 16) | be16(p + 2); }
+
+// The resolution a JPEG records in its JFIF header, or a PNG in its pHYs
+// chunk, read without decoding the picture. false when the file records
+// none (the caller then takes 72 pixels per inch) or is neither.
+bool header_resolution(const QString& file, double& x_dpi, double& y_dpi) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = f.read(64 * 1024);
+    const auto* d = reinterpret_cast<const uchar*>(head.constData());
+    const qsizetype n = head.size();
+    if (n > 20 && d[0] == 0xFF && d[1] == 0xD8) {
+        qsizetype i = 2;
+        while (i + 4 <= n && d[i] == 0xFF) {
+            const uchar marker = d[i + 1];
+            const qsizetype len = be16(d + i + 2);
+            if (marker == 0xDA || len < 2) break;  // start of scan: no more headers
+            if (marker == 0xE0 && len >= 14 && i + 4 + 12 <= n &&
+                std::memcmp(d + i + 4, "JFIF\0", 5) == 0) {
+                const uchar unit = d[i + 11];
+                const double xd = be16(d + i + 12), yd = be16(d + i + 14);
+                if (unit == 0 || xd <= 0 || yd <= 0) return false;
+                const double k = unit == 2 ? 2.54 : 1.0;
+                x_dpi = xd * k;
+                y_dpi = yd * k;
+                return true;
+            }
+            i += 2 + len;
+        }
+        return false;
+    }
+    static const uchar kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (n > 8 && std::memcmp(d, kPng, 8) == 0) {
+        qsizetype i = 8;
+        while (i + 8 <= n) {
+            const quint32 len = be32(d + i);
+            if (std::memcmp(d + i + 4, "IDAT", 4) == 0) break;
+            if (std::memcmp(d + i + 4, "pHYs", 4) == 0 && len == 9 && i + 17 <= n) {
+                const double xp = be32(d + i + 8), yp = be32(d + i + 12);
+                if (d[i + 16] != 1 || xp <= 0 || yp <= 0) return false;  // no unit: aspect only
+                x_dpi = xp * 0.0254;
+                y_dpi = yp * 0.0254;
+                return true;
+            }
+            if (len > quint32(n)) break;
+            i += 12 + qsizetype(len);
+        }
+    }
+    return false;
+}
+
 // The modal message of a refused picture, on the user-interface thread; the
 // calling thread waits until it is dismissed.
 void show_failure(const QString& text) {
@@ -75,9 +128,13 @@ std::optional<PictureInfo> read_picture_info(const QString& file, bool with_reso
     reader.setAutoTransform(false);
     const QSize size = reader.size();
     PictureInfo info;
-    if (size.isValid() && !with_resolution) {
+    const QByteArray format = reader.format();
+    if (size.isValid() && (format == "jpeg" || format == "png" || !with_resolution)) {
+        // The size from the header; JPEG and PNG give their resolution
+        // there too, so the picture is never decoded here.
         info.width = size.width();
         info.height = size.height();
+        if (with_resolution) header_resolution(file, info.x_dpi, info.y_dpi);
         return size.width() > 0 && size.height() > 0 ? std::optional(info) : std::nullopt;
     }
     const QImage img = reader.read();

@@ -13,8 +13,6 @@ namespace vd::render {
 
 namespace {
 
-using namespace shape;
-
 enum class Kind { Line, Tick };
 
 // The gradient band of one copy: a length x thickness box at the copy's

@@ -108,6 +108,14 @@ public:
 
     // One line to the run's error lines.
     void report(const QString& message) { run.report_error(message); }
+    // One line, only the first time this key is reported in the run (a bad
+    // setting that every card would repeat).
+    void report_once(const QString& key, const QString& message)
+    {
+        if (reported_.contains(key)) return;
+        reported_.insert(key, true);
+        report(message);
+    }
 
     // The parsed colour spec of a Color cell, parsed once per distinct text.
     std::shared_ptr<const vd::editor::ColourSpec> colour_spec(const QString& cell, bool allow_gradient)
@@ -122,8 +130,19 @@ public:
         return spec;
     }
 
+    // Whether a font family is installed (letter case ignored), asked of the
+    // PDF object once per family. The family "" counts as installed.
+    bool font_installed(const QString& family);
+    // Writes one error line, the first time a family that is not installed
+    // is asked for in this run: the PDF object draws with a substitute.
+    void check_font(const QString& family);
+
 private:
     static constexpr qsizetype kMaxCachedSpecs = 4096;
+    QHash<QString, bool> font_known_;
+    QHash<QString, bool> reported_;
+    QStringList installed_families_;
+    bool families_read_ = false;
     QHash<QString, std::shared_ptr<const vd::editor::ColourSpec>> spec_cache_;
     QHash<QString, std::shared_ptr<const vd::editor::ColourSpec>> plain_cache_;
 };

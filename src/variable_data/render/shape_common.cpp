@@ -8,7 +8,7 @@
 #include "shared/helpers.h"
 #include "shared/units.h"
 
-namespace vd::render::shape {
+namespace vd::render {
 
 // ---- Text helpers -------------------------------------------------------
 
@@ -260,4 +260,4 @@ bool is_gradient(QStringView fill)
     return fill.size() >= 6 && same(fill.left(6), u"Linear");
 }
 
-}  // namespace vd::render::shape
+}  // namespace vd::render

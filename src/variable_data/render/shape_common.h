@@ -18,7 +18,7 @@
 #include "variable_data/editor/colour_spec.h"
 #include "variable_data/render/render_context.h"
 
-namespace vd::render::shape {
+namespace vd::render {
 
 // The most copies one call of a shape renderer draws; a copy count above it
 // is cut to it and reported.
@@ -108,4 +108,4 @@ void check_gradient(RenderContext& ctx, const vd::editor::ColourSpec& colours);
 // True when the fill item asks for a gradient (it begins with "Linear").
 bool is_gradient(QStringView fill);
 
-}  // namespace vd::render::shape
+}  // namespace vd::render

@@ -11,8 +11,6 @@ namespace vd::render {
 
 namespace {
 
-using namespace shape;
-
 using vd::editor::ColourKind;
 
 enum class Shape { Rectangle, Circle };

@@ -134,7 +134,6 @@ struct TextRenderer::Field {
     std::shared_ptr<const ColourSpec> colours;
     QString remembered_fill;            // the field's process fill, for "$dc"
     std::vector<std::int64_t> shadings;  // the shading list of a gradient line
-    bool spot_reported = false;
 };
 
 struct TextRenderer::Line {
@@ -226,11 +225,9 @@ void TextRenderer::set_colour(const ColourPart& part, bool stroke, Field& f)
     case ColourKind::Spot: {
         const std::int64_t h = ctx_.spots.find(part.spot_name);
         if (h < 0) {
-            if (!f.spot_reported) {
-                ctx_.report(QStringLiteral("Spot colour ") + part.spot_name +
-                            QStringLiteral(" is not in the colour list; the text keeps the colour in force."));
-                f.spot_reported = true;
-            }
+            ctx_.report_once(QStringLiteral("spot\n") + part.spot_name.toCaseFolded(),
+                             QStringLiteral("Spot colour ") + part.spot_name +
+                                 QStringLiteral(" is not in the colour list; the text keeps the colour in force."));
             return;
         }
         const std::uint8_t full[4] = {255, 0, 0, 0};
@@ -525,7 +522,7 @@ void TextRenderer::write_var_text()
     f.cell_size = Module1::read_number(plus < 0 ? QStringView(size_cell) : QStringView(size_cell).left(plus));
     f.step = plus < 0 ? 0.0 : Module1::read_number(QStringView(size_cell).mid(plus + 1));
     f.size = f.cell_size;
-    if (!(f.cell_size > 0) || !reasonable(f.cell_size)) {
+    if (!(f.cell_size > 0) || !reasonable(f.cell_size) || !reasonable(f.step * 1000)) {
         ctx_.report(QStringLiteral("The font size \"") + size_cell +
                     QStringLiteral("\" is not a usable font size; the field is not drawn."));
         return;
@@ -535,6 +532,7 @@ void TextRenderer::write_var_text()
     const qsizetype star = font_cell.indexOf(QLatin1Char('*'));
     const QString family = star < 0 ? font_cell : font_cell.left(star);
     const std::int64_t style = star < 0 ? 0 : font_style(QStringView(font_cell).mid(star + 1));
+    ctx_.check_font(family);
     ctx_.default_font = family;
     ctx_.default_type = style;
     ctx_.default_size = f.cell_size;
@@ -700,6 +698,7 @@ void TextRenderer::write_var_ctext()
     const qsizetype star = font_cell.indexOf(QLatin1Char('*'));
     const QString family = star < 0 ? font_cell : font_cell.left(star);
     const std::int64_t style = star < 0 ? 0 : basic_style(QStringView(font_cell).mid(star + 1)).value_or(0);
+    ctx_.check_font(family);
     const double size = Module1::read_number(ctx_.cell(9));
     if (!(size > 0) || !reasonable(size)) {
         ctx_.report(QStringLiteral("The font size \"") + ctx_.cell(9) +

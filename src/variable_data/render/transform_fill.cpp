@@ -16,8 +16,15 @@ namespace {
 // width never spans it and is not repeated.
 QString repeated_text(const EffectsFrame& f, const QString& text, double width)
 {
+    if (!(width > 0)) return QString();
     const double tw = f.pdf().GetTextWidth(text);
-    if (!(tw > 0) || !(width > 0)) return QString();
+    if (!(tw > 0)) {
+        // A text of width 0 spans the width with no number of copies; one of
+        // negative width (a negative size) with none.
+        // A size of 0 is reported by the caller.
+        if (tw == 0 && f.pdf().GetFontSize() != 0) f.error(QStringLiteral("Text without width cannot be repeated"));
+        return QString();
+    }
     double n = std::ceil(width / tw);
     if (!std::isfinite(n)) return QString();
     if (n > static_cast<double>(kMaxRepeatCopies)) {
@@ -69,7 +76,11 @@ void write_var_textfill(RenderContext& context)
     text = EffectsFrame::brackets(f.get_text(text, f.record_by_data_file()));
 
     const QString repeated = repeated_text(f, text, width);
-    // A size of 0 or less gives no rows.
+    // A size below 0 gives no rows; a size of 0 no number of rows that
+    // fills the height.
+    if (size == 0 && height > 0)
+        context.report_once(QStringLiteral("text fill size ") + QString::number(context.run.cr),
+                            QStringLiteral("Size 0 cannot fill the height"));
     const std::int64_t rows = size > 0 ? bounded_count(f, std::ceil(height / size)) : 0;
 
     double x0 = 0, y0 = 0;
@@ -112,6 +123,9 @@ void write_var_textrepeat(RenderContext& context)
     double step = f.absolute_length(Module1::read_number(f.field(9, u',', 1)));
     if (step == 0) step = size;
     f.set_font(f.font(EffectsFrame::Styles::StyleName, size));
+    if (size == 0 && width > 0)
+        context.report_once(QStringLiteral("text repeat size ") + QString::number(context.run.cr),
+                            QStringLiteral("Size 0 cannot repeat the text"));
 
     QString text = f.cell(7);
     if (text.isEmpty()) text = QStringLiteral("[$number]");

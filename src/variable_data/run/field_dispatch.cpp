@@ -1,7 +1,12 @@
 #include "variable_data/run/field_dispatch.h"
 
 #include "platform/pdf/pdf_engine.h"
+#include "variable_data/render/barcode_field.h"
+#include "variable_data/render/clip_field.h"
 #include "variable_data/render/effects_renderers.h"
+#include "variable_data/render/image_field.h"
+#include "variable_data/render/marks.h"
+#include "variable_data/render/pdf_field.h"
 #include "variable_data/render/line_renderer.h"
 #include "variable_data/render/render_context.h"
 #include "variable_data/render/shape_renderer.h"
@@ -16,14 +21,7 @@ namespace {
 // Field types of the field table whose renderer is not part of this build.
 const QStringList& missing()
 {
-    static const QStringList types = {
-        QStringLiteral("Clip"),      QStringLiteral("Image"),       QStringLiteral("PDF"),
-        QStringLiteral("PDF Function"), QStringLiteral("Code 128"), QStringLiteral("EAN 13"),
-        QStringLiteral("UPC A"),     QStringLiteral("Code 39"),     QStringLiteral("Code i25"),
-        QStringLiteral("QR Code"),   QStringLiteral("Data Matrix"), QStringLiteral("PDF 417"),
-        QStringLiteral("VERTEX"),    QStringLiteral("OPA"),         QStringLiteral("L MARK"),
-        QStringLiteral("TOYO"),
-    };
+    static const QStringList types;
     return types;
 }
 
@@ -68,6 +66,21 @@ FieldDispatch::FieldDispatch(ProductionRun& run) : run_(run)
     add("Tick", [&ctx] { vd::render::write_var_tick(ctx); });
     add("Rectangle", [&ctx] { vd::render::write_var_rect(ctx); });
     add("Circle", [&ctx] { vd::render::write_var_circle(ctx); });
+    add("Clip", [&ctx] { vd::render::write_var_clip(ctx); });
+    add("Image", [&ctx] { vd::render::write_var_image(ctx); });
+    add("PDF", [&ctx] { vd::render::write_var_pdf(ctx); });
+    add("PDF Function", [this, &ctx] { vd::render::write_var_fpdf(ctx, run_.placed_); });
+    const std::pair<const char*, std::int64_t> barcodes[] = {
+        {"Code 128", 20}, {"EAN 13", 13}, {"UPC A", 34}, {"Code 39", 8},
+        {"Code i25", 3},  {"QR Code", 58}, {"Data Matrix", 71}, {"PDF 417", 55}};
+    for (const auto& [type, symbology] : barcodes)
+        add(type, [&ctx, symbology = symbology] { vd::render::write_var_barcode(ctx, symbology); });
+    const vd::render::VertexLayout vertex{run_.s_.m_layout, run_.s_.m_sheetx, run_.s_.m_sheety,
+                                          run_.s_.m_printx, run_.s_.m_printy};
+    add("VERTEX", [&ctx, vertex] { vd::render::draw_vertex(ctx, vertex); });
+    add("OPA", [&ctx] { vd::render::draw_opa(ctx); });
+    add("L MARK", [&ctx] { vd::render::draw_lmark(ctx); });
+    add("TOYO", [&ctx] { vd::render::draw_toyo(ctx); });
     for (const QString& t : missing()) {
         table_.insert(t.toLower(), [this, t] {
             run_.rc_.report_error(QStringLiteral("The field type ") + t +

@@ -12,6 +12,7 @@
 #include "shared/page_list.h"
 #include "shared/pdf_helpers.h"
 #include "shared/units.h"
+#include "variable_data/render/marks.h"
 #include "variable_data/render/render_context.h"
 #include "variable_data/render/text_renderer.h"
 #include "variable_data/run/field_dispatch.h"
@@ -261,19 +262,18 @@ void ProductionRun::set_up()
 
 void ProductionRun::placed_pages()
 {
-    m_cpdfn.clear();
-    m_cpdf.clear();
-    m_cpdfp.clear();
+    auto& t = placed_;
+    t.clear();
     for (const QStringList& row : s_.m_var) {
         if (row.isEmpty()) continue;
         QString type = row[0];
         if (is_header(type)) type = type.mid(2);
         if (!equals(type, u"PDF Function")) continue;
         const QString key = row.value(7);
-        if (m_cpdfn.contains(key, Qt::CaseInsensitive)) continue;
-        m_cpdfn.append(key);
+        if (t.m_cpdfn.contains(key, Qt::CaseInsensitive)) continue;
+        t.m_cpdfn.append(key);
         const qsizetype open = key.indexOf(QLatin1Char('('));
-        m_cpdf.append(open < 0 ? key : key.left(open));
+        t.m_cpdf.append(open < 0 ? key : key.left(open));
         std::int64_t page = 1;
         if (open >= 0) {
             QString inner = key.mid(open + 1);
@@ -285,24 +285,21 @@ void ProductionRun::placed_pages()
             const double p = val(inner);
             if (p > 0) page = whole(p);
         }
-        m_cpdfp.push_back(page);
+        t.m_cpdfp.push_back(page);
     }
-    cpdf_handle.clear();
-    cpdf_template.clear();
-    cpdf_width.clear();
-    cpdf_height.clear();
-    cpdf_rot.clear();
     const QDir folder(QFileInfo(s_.template_pdf).absolutePath());
-    for (qsizetype i = 0; i < m_cpdf.size(); ++i) {
-        const QString name = m_cpdf[i];
+    for (qsizetype i = 0; i < t.m_cpdf.size(); ++i) {
+        const QString name = t.m_cpdf[i];
         const QString file = folder.filePath(name);
+        t.cpdf_file.append(file);
+        // Only a plain name inside the template's folder is looked for.
         if (!plain_name(name) || !QFileInfo(file).isFile()) {
             const QString line = QStringLiteral("Card ") + QString::number(rc_.cv) + QStringLiteral(" : PDF ") + name +
                                  QStringLiteral(" not found");
-            write_error(line);
+            if (error_open_) error_file_.write(line.toUtf8() + '\n');
             stop(line);
         }
-        const std::int64_t page = m_cpdfp[static_cast<size_t>(i)];
+        const std::int64_t page = t.m_cpdfp[static_cast<size_t>(i)];
         const std::int64_t handle = pdf_->OpenImportFile(file, 0, QString());
         std::int64_t tmpl = -1;
         double w = 0, h = 0;
@@ -311,14 +308,16 @@ void ProductionRun::placed_pages()
             tmpl = pdf_->ImportPage(page);
             card_size(page, w, h, rot);
         }
+        // A file that is no PDF, or lacks the page, is reported and its rows
+        // draw nothing.
         if (tmpl < 0)
             write_error(QStringLiteral("Card ") + QString::number(rc_.cv) + QStringLiteral(" : Page : ") +
                         QString::number(page) + QStringLiteral(" of PDF ") + name + QStringLiteral(" not found"));
-        cpdf_handle.push_back(handle);
-        cpdf_template.push_back(tmpl);
-        cpdf_width.push_back(w);
-        cpdf_height.push_back(h);
-        cpdf_rot.push_back(rot);
+        t.cpdf_handle.push_back(handle);
+        t.cpdf_template.push_back(tmpl);
+        t.cpdf_width.push_back(w);
+        t.cpdf_height.push_back(h);
+        t.cpdf_rot.push_back(rot);
     }
 }
 
@@ -551,40 +550,10 @@ void ProductionRun::outer_cut()
 void ProductionRun::cut_marks(double x, double y, double w, double h, double bleed, double offset,
                               double length, std::int64_t column, std::int64_t row)
 {
-    const double cols = val(s_.m_cols), rows = val(s_.m_rows);
-    bool drawn = false;
-    auto line = [&](double x1, double y1, double x2, double y2) {
-        pdf_->MoveTo(x1, y1);
-        pdf_->LineTo(x2, y2);
-        drawn = true;
-    };
-    if (column == 1 || column == 0) {
-        line(x - offset, y + bleed, x - offset - length, y + bleed);
-        line(x - offset, y + h - bleed, x - offset - length, y + h - bleed);
-    }
-    if (row == 1 || row == 0) {
-        line(x + bleed, y - offset, x + bleed, y - offset - length);
-        line(x + w - bleed, y - offset, x + w - bleed, y - offset - length);
-    }
-    if (double(column) == cols || column == 0) {
-        line(x + w + offset, y + bleed, x + w + offset + length, y + bleed);
-        line(x + w + offset, y + h - bleed, x + w + offset + length, y + h - bleed);
-    }
-    if (double(row) == rows || row == 0) {
-        line(x + bleed, y + h + offset, x + bleed, y + h + offset + length);
-        line(x + w - bleed, y + h + offset, x + w - bleed, y + h + offset + length);
-    }
-    if (drawn) pdf_->StrokePath();
+    vd::render::cut_marks(*ctx_, x, y, w, h, bleed, offset, length, column, row);
 }
 
-void ProductionRun::cross_hair(double x, double y, double w, double h)
-{
-    pdf_->MoveTo(x - w / 2, y);
-    pdf_->LineTo(x + w / 2, y);
-    pdf_->MoveTo(x, y - h / 2);
-    pdf_->LineTo(x, y + h / 2);
-    pdf_->StrokePath();
-}
+void ProductionRun::cross_hair(double x, double y, double w, double h) { vd::render::cross_hair(*ctx_, x, y, w, h); }
 
 void ProductionRun::card_step()
 {

@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+#include "variable_data/render/pdf_field.h"
 #include "variable_data/run/run_context.h"
 #include "variable_data/run/run_progress.h"
 #include "variable_data/run/run_settings.h"
@@ -133,9 +134,7 @@ private:
     std::int64_t error_count_ = 0;
 
     // Placed pages of "PDF Function" rows.
-    QStringList m_cpdfn, m_cpdf;
-    std::vector<std::int64_t> m_cpdfp, cpdf_handle, cpdf_template, cpdf_rot;
-    std::vector<double> cpdf_width, cpdf_height;
+    vd::render::PdfFunctionPages placed_;
 
     // Template.
     std::int64_t template_file_ = -1;

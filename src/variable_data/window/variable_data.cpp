@@ -4,6 +4,7 @@
 #include "shared/helpers.h"
 #include "shared/module1.h"
 #include "shared/units.h"
+#include "variable_data/run/run_thread.h"
 
 #include <QHeaderView>
 
@@ -24,12 +25,13 @@ variable_data::variable_data(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("variable_data"));
     setWindowTitle(QStringLiteral("Variable Data"));
     build_controls();
+    build_run_controls();
     connect_handlers();
     // The window's timer runs once, about 100 ms after the window is built.
     Timer1_->start();
 }
 
-variable_data::~variable_data() = default;
+variable_data::~variable_data() { stop_run(); }
 
 QString variable_data::text_filter() {
     return QStringLiteral(
@@ -282,10 +284,6 @@ void variable_data::Event_Open() {
          "Font", "Size", "Color", "If"});
 
     if (Module1::run_mode.compare(QLatin1String("r"), Qt::CaseInsensitive) == 0) load_script();
-}
-
-void variable_data::do_action() {
-    if (do_action_handler) do_action_handler();
 }
 
 // ---- Field table -----------------------------------------------------------------

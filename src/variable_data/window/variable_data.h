@@ -19,9 +19,17 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QProgressBar>
 #include <functional>
+#include <memory>
 
 #include "variable_data/job/data_reader.h"
+#include "variable_data/run/run_progress.h"
+#include "variable_data/run/run_settings.h"
+
+namespace vd::run {
+class RunThread;
+}
 
 // Control kinds as the window uses them. Length fields convert a text that
 // ends in a unit into the preferred unit when their text changes; the
@@ -134,6 +142,14 @@ public:
     QTabWidget* TabPanel1() const { return TabPanel1_; }
     QPushButton* script_button() const { return script_button_; }
     QTimer* Timer1() const { return Timer1_; }
+    // The production run's controls.
+    QLineEdit* filter() const { return filter_; }
+    QCheckBox* number_selected() const { return number_selected_; }
+    QCheckBox* save_number() const { return save_number_; }
+    QLineEdit* ang_rad() const { return ang_rad_; }
+    list_box* gradient_box() const { return gradient_box_; }
+    QProgressBar* progress() const { return progress_; }
+    QTimer* thread_timer() const { return thread_timer_; }
 
     // ---- Properties ----------------------------------------------------------
     QStringList filedata;     // records of the data file, fields separated by TAB
@@ -158,10 +174,34 @@ public:
     QString m_var_end = QStringLiteral("]");
     QMap<QString, QString> konstant;
 
-    // The job check that starts a run; until the production run is part of
-    // this window it calls do_action_handler when one is set.
+    // ---- Production run --------------------------------------------------------
+    // The job check that starts a run: checks the layout and quantity
+    // settings, takes the snapshot and starts the production thread. When
+    // do_action_handler is set (tests of the callers) it is called instead.
     void do_action();
     std::function<void()> do_action_handler;
+    // The settings snapshot of the last start.
+    void load_memory();
+    vd::run::RunSettings run_settings;
+    // The action button: the open dialog, drops and drag feedback.
+    void action_button_Action();
+    void action_button_DropObject(const QStringList& files);
+    bool action_button_DragEnter(const QStringList& files);
+    void action_button_DragExit();
+    QColor action_caption_colour() const;
+    // The timer that follows the run and reports its result.
+    void thread_timer_Action();
+    // "START", "ERROR", "END" or empty before the first run.
+    QString job_status() const;
+    qint64 sides = 0;  // cards the progress bar counts to
+    qint64 cv = 0;     // card in work as last reported, 0 between runs
+    bool run_active() const;
+    // Waits until the production thread has ended (true) or the time ran out.
+    bool wait_for_run(int milliseconds);
+    // Asks the run to stop at the next card and waits until its files are
+    // closed.
+    void stop_run();
+    std::shared_ptr<vd::run::RunProgress> run_progress;
 
     // ---- Data file --------------------------------------------------------------
     void select_datafile();
@@ -219,7 +259,17 @@ public:
     // The filter of the open and save dialogs of text files.
     static QString text_filter();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public:
+    void reject() override;
+
 private:
+    void build_run_controls();
+    void set_run_inputs_enabled(bool enabled);
+    void reset_progress();
     void build_controls();
     void connect_handlers();
     QLineEdit* make_field(QWidget* page, const char* name, const QString& text = {});
@@ -328,4 +378,12 @@ private:
     QLabel* max_y_ = nullptr;
     QPushButton* script_button_ = nullptr;
     QTimer* Timer1_ = nullptr;
+    QLineEdit* filter_ = nullptr;
+    QCheckBox* number_selected_ = nullptr;
+    QCheckBox* save_number_ = nullptr;
+    QLineEdit* ang_rad_ = nullptr;
+    list_box* gradient_box_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QTimer* thread_timer_ = nullptr;
+    std::unique_ptr<vd::run::RunThread> create_variable_;
 };

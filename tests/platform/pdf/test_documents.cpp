@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
@@ -95,6 +96,27 @@ TEST_F(Docs, ReplacesAnExistingFileAndFailsForAMissingFolder) {
     EXPECT_FALSE(e.HasDocument());
     // No temporary file is left beside the output.
     EXPECT_EQ(QDir(home.path()).entryList({".out.pdf*"}, QDir::Files | QDir::Hidden).size(), 0);
+}
+
+// The output is written beside the target under a private temporary name:
+// the finished file must still get the permissions of any file the user
+// writes (a RIP or a colleague reads it), and a replaced file keeps its own.
+TEST_F(Docs, WrittenFilesGetOrdinaryPermissions) {
+    const mode_t mask = ::umask(022);
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    e.Append();
+    ASSERT_TRUE(e.CloseFile());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(out).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    ASSERT_EQ(::chmod(QFile::encodeName(out).constData(), 0664), 0);
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    e.Append();
+    ASSERT_TRUE(e.CloseFile());
+    ASSERT_EQ(::stat(QFile::encodeName(out).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0664u);
+    ::umask(mask);
 }
 
 TEST_F(Docs, InMemoryDocumentWritesNothing) {
@@ -279,6 +301,26 @@ TEST_F(Import, BadInputsGiveAnErrorResult) {
     EXPECT_FALSE(pdftest::open(out)->isEncrypted());
     EXPECT_EQ(pdftest::differing_pixels(testsupport::render_page(out, 1),
                                         testsupport::render_page(owner, 1)), 0);
+}
+
+// The "PDF" field opens its file on every card: a broken file must not
+// take a new handle (and a new parse) per card, and once repaired it opens.
+TEST_F(Import, AnUnreadableFileOpenedOnEveryCardTakesOneHandle) {
+    PdfEngine e;
+    const QString broken = home.file("broken.pdf");
+    testsupport::write_file(broken, "%PDF-1.4\nnot really\n");
+    for (int card = 0; card < 50; ++card) EXPECT_EQ(e.OpenImportFile(broken), -1);
+    EXPECT_EQ(e.OpenImportFile(src), 1);  // handle 0 stays reserved for the broken file
+    EXPECT_EQ(e.GetInPageCount(), 4);
+    ASSERT_TRUE(pdftest::make_pdf(broken, {SrcPage{}, SrcPage{}}));
+    QFile f(broken);
+    f.open(QIODevice::ReadWrite);
+    f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+    f.close();
+    const int64_t h = e.OpenImportFile(broken);
+    EXPECT_GE(h, 0);
+    EXPECT_EQ(e.GetInPageCount(), 2);
+    EXPECT_EQ(e.OpenImportFile(broken), h);
 }
 
 TEST_F(Import, WholePagesKeepBoxesRotationAndShareStreams) {

@@ -335,3 +335,91 @@ TEST_F(Render, TwoEnginesOnTwoThreads) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text of every page region the test support reads: a crop box at the
+// origin and one far from it.
+TEST_F(Render, PageTextReadsPagesWithAnyCropBox) {
+    const PdfRect crops[] = {{0, 0, 300, 200}, {100, 400, 400, 600}, {-50, -80, 250, 120}};
+    for (const PdfRect& c : crops) {
+        const QString f = home.file("crop.pdf");
+        PdfEngine e;
+        ASSERT_TRUE(e.CreateNewPDF(f));
+        e.Append();
+        e.SetBBox(4, -100, -100, 500, 700);
+        e.SetBBox(2, c.Left, c.Bottom, c.Right, c.Top);
+        ASSERT_GE(e.SetFont("DejaVu Sans", 0, 14), 0);
+        e.SetFillColor(0, 0, 0, 1);
+        e.WriteText(c.Left + 20, c.Top - 40, "First line here");
+        e.WriteText(c.Left + 20, c.Top - 80, QString::fromUtf8("Zweite Zeile ä"));
+        ASSERT_TRUE(e.CloseFile());
+        const QString text = testsupport::page_text(f, 1);
+        EXPECT_EQ(text.simplified(), QString::fromUtf8("First line here Zweite Zeile ä"))
+            << c.Left << " " << c.Bottom << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains('\n'));  // lines stay apart
+        EXPECT_TRUE(testsupport::page_text(f, 2).isEmpty());
+    }
+}
+
+// A page written by the layer, imported again and stamped: the names of
+// the stamp's resources must not replace the page's own fonts, pictures,
+// spot colours or graphics states.
+TEST_F(Render, StampingAnEarlierOutputKeepsItsOwnResources) {
+    const QString first = home.file("first.pdf"), stamped = home.file("stamped2.pdf");
+    {
+        PdfEngine e;
+        ASSERT_TRUE(e.CreateNewPDF(first));
+        e.Append();
+        e.SetPageWidth(300);
+        e.SetPageHeight(200);
+        const int64_t spot = e.CreateSeparationCS("Gold", 1, -1, PdfEngine::CMYK(0, 255, 0, 0));
+        ASSERT_GE(e.SetExtColorSpace(spot), 0);
+        const uint8_t full[4] = {255, 0, 0, 0};
+        e.SetFillColorEx(full, 1);
+        pdf::PdfExtGState gs;
+        gs.OverPrintFill = true;
+        e.SetExtGState(e.CreateExtGState(gs));
+        e.Rectangle(0, 0, 100, 60, 3);  // magenta block via the spot
+        ASSERT_GE(e.SetFont("DejaVu Serif", 0, 24), 0);
+        e.SetFillColor(0, 0, 0, 1);
+        e.WriteText(10, 150, "Original");
+        ASSERT_TRUE(e.CloseFile());
+    }
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(stamped));
+    ASSERT_GE(e.OpenImportFile(first), 0);
+    ASSERT_EQ(e.ImportPDFPage(1), 1);
+    ASSERT_TRUE(e.EditPage(1));
+    const int64_t spot = e.CreateSeparationCS("Blue", 1, -1, PdfEngine::CMYK(255, 255, 0, 0));
+    ASSERT_GE(e.SetExtColorSpace(spot), 0);
+    const uint8_t full[4] = {255, 0, 0, 0};
+    e.SetFillColorEx(full, 1);
+    pdf::PdfExtGState gs;
+    gs.FillAlpha = 0.5;
+    e.SetExtGState(e.CreateExtGState(gs));
+    e.Rectangle(200, 0, 100, 60, 3);
+    ASSERT_GE(e.SetFont("DejaVu Sans Mono", 0, 24), 0);
+    e.SetFillColor(0, 0, 0, 1);
+    e.WriteText(10, 100, "Stamp");
+    e.EndPage();
+    // The preview shows the page's own text in its own font.
+    const QImage before = testsupport::render_page(first, 1);
+    const QImage preview = e.RenderPagePicture(1);
+    ASSERT_EQ(preview.size(), before.size());
+    EXPECT_EQ(pdftest::differing_pixels(preview.copy(0, 0, 300, 70), before.copy(0, 0, 300, 70), 8), 0);
+    ASSERT_TRUE(e.CloseFile());
+    QString report;
+    EXPECT_TRUE(testsupport::qpdf_check(stamped, &report)) << report.toStdString();
+    const QString text = testsupport::page_text(stamped, 1).simplified();
+    EXPECT_EQ(text, QStringLiteral("Original Stamp")) << text.toStdString();
+    const QImage img = testsupport::render_page(stamped, 1);
+    EXPECT_EQ(pdftest::differing_pixels(img.copy(0, 0, 300, 70), before.copy(0, 0, 300, 70), 8), 0);
+    const QRgb block = pdftest::pixel_at(img, 50, 30);
+    EXPECT_GT(qRed(block), 200);   // still magenta, not blue
+    EXPECT_LT(qGreen(block), 80);
+    const QRgb added = pdftest::pixel_at(img, 250, 30);
+    EXPECT_LT(qRed(added), 200);   // the half-transparent blue block is there
+}
+
+}  // namespace

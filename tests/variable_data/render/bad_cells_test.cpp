@@ -45,7 +45,10 @@ QStringList text_row(const QString& type, const QString& x, const QString& width
 INSTANTIATE_TEST_SUITE_P(
     Rows, BadCells,
     ::testing::Values(
-        BadCase{"UnknownFont", text_row("Text", "100", "", "", "Substituted", "No Such Font*Bold", "12", "0 0 0 1,None"), false, true},
+        BadCase{"UnknownFont", text_row("Text", "100", "", "", "Substituted", "No Such Font*Bold", "12", "0 0 0 1,None"), true, true},
+        BadCase{"CircleUnknownFont", text_row("Text Circle", "100", "50", "C,0", "Substituted", "No Such Font", "12", "0 0 0 1"), true, true},
+        BadCase{"FamilyInOtherCase", text_row("Text", "100", "", "", "Known", "dejavu sans*Bold", "12", "0 0 0 1,None"), false, true},
+        BadCase{"HugeStep", text_row("Text", "100", "", "", "Huge", kFont, "12+999999999", "0 0 0 1,None"), true, false},
         BadCase{"SizeZero", text_row("Text", "100", "", "", "Invisible", kFont, "0", "0 0 0 1,None"), true, false},
         BadCase{"SizeText", text_row("Text Kern", "100", "10", "", "Invisible", kFont, "big", "0 0 0 1,None"), true, false},
         BadCase{"CircleSizeZero", text_row("Text Circle", "100", "50", "C,0", "Round", kFont, "0", "0 0 0 1"), true, false},
@@ -80,6 +83,18 @@ TEST_F(RenderTest, TheFieldFontStaysInTheRunNotInTheApplication)
     EXPECT_EQ(ctx->default_type, 1);
     EXPECT_DOUBLE_EQ(ctx->default_size, 11);
     finish();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RenderTest, AMissingFontIsReportedOncePerRun)
+{
+    const auto r = row("Text", "100", "700", "L", "0", "", "", "Sub", "Helvetica Nowhere", "12", "0 0 0 1,None");
+    draw({r, r, r});
+    EXPECT_EQ(run.error_lines.size(), 1);
+    EXPECT_TRUE(testsupport::page_text(finish(), 1).contains("Sub"));
 }
 
 }  // namespace

@@ -182,6 +182,18 @@ TEST_F(SpotColours, OneSetPerDocumentAndFreshHandlesForTheNext)
     EXPECT_TRUE(run.error_lines.isEmpty()) << run.error_lines.join('\n').toStdString();
     EXPECT_TRUE(all_objects(second).contains(QStringLiteral("/Separation /Silver")));
     EXPECT_TRUE(page_content(second, 1).contains(QRegularExpression(QStringLiteral("/\\w+ cs\\s+1 scn"))));
+
+    // Also when the next document already has more pages than the last one
+    // had when its colour spaces were made.
+    new_document();
+    engine->Append();
+    engine->Append();
+    renderer->create_spot();
+    draw({row("Text", "100", "700", "L", "0", "", "", "Third", kFont, "24", "S-Gold,None,1,100,100,0")});
+    const QString third = finish();
+    EXPECT_TRUE(run.error_lines.isEmpty());
+    EXPECT_TRUE(all_objects(third).contains(QStringLiteral("/Separation /Gold")));
+    EXPECT_TRUE(page_content(third, 3).contains(QRegularExpression(QStringLiteral("/\\w+ cs\\s+1 scn"))));
 }
 
 TEST_F(SpotColours, SeparationAlternateIsCutNotRounded)
@@ -242,6 +254,18 @@ TEST(SpotList, ProcessOnlyListMissingListAndFailedColourSpace)
     EXPECT_EQ(ctx.spots.names, (QStringList{"Plain", "Gold"}));
     EXPECT_EQ(ctx.spots.find(u"GOLD"), ctx.spots.handles[1]);
     EXPECT_EQ(ctx.spots.find(u"Copper"), -1);
+
+    // With no document the first colour space fails: its name keeps the
+    // failed handle, the rest of the list is not read, one error line.
+    pdf::PdfEngine closed;
+    ctx.pdf = &closed;
+    ctx.spots.reset();
+    r.create_spot();
+    EXPECT_EQ(ctx.spots.names, (QStringList{"Plain"}));
+    ASSERT_EQ(ctx.spots.handles.size(), 1u);
+    EXPECT_LT(ctx.spots.handles[0], 0);
+    EXPECT_EQ(run.error_lines.size(), 1);
+    EXPECT_EQ(ctx.spots.find(u"plain"), ctx.spots.handles[0]);
 }
 
 }  // namespace

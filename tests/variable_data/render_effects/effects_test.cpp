@@ -214,6 +214,21 @@ TEST_F(EffectsTest, RandomInOrderFillsTheTopRowFirst)
     EXPECT_NEAR(by.at("A").cy(), by.at("C").cy(), 0.1);
 }
 
+TEST_F(EffectsTest, RandomBoxHangsFromItsTopRightCorner)
+{
+    row(random_row(QStringLiteral("0,2x3"), QStringLiteral("ABCDEF"), QStringLiteral("RT")));
+    write_var_rtext(*ctx_);
+    finish();
+    std::map<QString, Glyph> by;
+    for (const Glyph& x : glyphs()) by.emplace(x.text, x);
+    ASSERT_EQ(by.size(), 6u);
+    // The 90 x 60 box spans 10..100 across and 40..100 up.
+    EXPECT_NEAR(by.at("A").left, 25, 0.6);
+    EXPECT_NEAR(by.at("C").left, 85, 0.6);
+    EXPECT_LT(by.at("A").top, 100);
+    EXPECT_GT(by.at("D").bottom, 40);
+}
+
 TEST_F(EffectsTest, RandomPlacementUsesEveryCellOnce)
 {
     row(random_row(QStringLiteral("15,2x3,r"), QStringLiteral("ABCDEF"), QStringLiteral("CC")));
@@ -318,6 +333,25 @@ TEST_F(EffectsTest, VerticalColumnsStandOneKernApart)
     EXPECT_NEAR(g.at("C").left, 130, 0.6);
     EXPECT_NEAR(g.at("A").cy() - g.at("B").cy(), 20, 0.05);
     EXPECT_NEAR(g.at("A").cy(), g.at("C").cy(), 0.05);
+}
+
+TEST_F(EffectsTest, VerticalNegativeLeadingRaisesTheStart)
+{
+    row({QStringLiteral("Text Vertical"), QStringLiteral("100"), QStringLiteral("300"), QStringLiteral("LT"), {},
+         QStringLiteral("20"), QStringLiteral("-10"), QStringLiteral("AB|CD|EF"), kFontCell, QStringLiteral("12"),
+         kBlack});
+    write_var_vtext(*ctx_);
+    finish();
+    // Three columns: the start rises by twice the leading, the characters
+    // still step down by it.
+    std::vector<M> columns;
+    for (const M& m : placements(ops()))
+        if (std::fabs(m.f - 320) < 1e-3) columns.push_back(m);
+    ASSERT_EQ(columns.size(), 3u);
+    EXPECT_NEAR(columns[2].e, 140, 1e-3);
+    std::map<QString, Glyph> g;
+    for (const Glyph& x : glyphs()) g.emplace(x.text, x);
+    EXPECT_NEAR(g.at("A").cy() - g.at("B").cy(), 10, 0.05);
 }
 
 TEST_F(EffectsTest, VerticalTallColumnShrinksButKeepsItsShift)
@@ -443,7 +477,8 @@ TEST_P(ParaAlignTest, AlignmentLetter)
 
 INSTANTIATE_TEST_SUITE_P(Letters, ParaAlignTest,
                          ::testing::Values(AlignCase{"12,r", true, 372}, AlignCase{"12,L", true, 0},
-                                           AlignCase{"12", false, 0}, AlignCase{"12, L", false, 0},
+                                           AlignCase{"12,j", true, 0}, AlignCase{"12", false, 0},
+                                           AlignCase{"12, L", false, 0},
                                            AlignCase{"12,Left", false, 0}));
 
 TEST_F(EffectsTest, ParaMissingGlyphIsReportedAndReplaced)

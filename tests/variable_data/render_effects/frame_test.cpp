@@ -6,6 +6,7 @@
 
 #include "effects_fixture.h"
 #include "variable_data/render/effects_frame.h"
+#include "variable_data/render/effects_renderers.h"
 
 using namespace effects_test;
 using vd::render::EffectsFrame;
@@ -149,6 +150,19 @@ TEST_F(EffectsTest, SpotFillUsesItsSeparationAndAnUnknownNameIsReportedOnce)
     const auto scn = ops_named("scn");
     ASSERT_EQ(scn.size(), 1u);
     EXPECT_DOUBLE_EQ(scn[0].nums.at(0), 1.0);
+}
+
+TEST_F(EffectsTest, UnknownFontIsReportedOnceAndASubstituteDraws)
+{
+    row({QStringLiteral("Text Swing"), QStringLiteral("100"), QStringLiteral("500"), QStringLiteral("L"),
+         QStringLiteral("0"), {}, QStringLiteral("0,0"), QStringLiteral("AB|CD"), QStringLiteral("NoSuchFace*Bold"),
+         QStringLiteral("12"), QStringLiteral("0 0 0 1,None,0,100,100,0")});
+    write_var_stext(*ctx_);
+    write_var_stext(*ctx_);
+    finish();
+    EXPECT_EQ(run_.error_lines,
+              QStringList{QStringLiteral("Card 3 Line 1 : The font NoSuchFace is not installed; a substitute font is used.")});
+    EXPECT_EQ(glyphs().size(), 4u);  // the second call writes over the first, which Poppler reads once
 }
 
 TEST_F(EffectsTest, MeasureFollowsInlineFontCodesAndDfGoesBack)

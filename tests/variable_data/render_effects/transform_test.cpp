@@ -7,6 +7,7 @@
 
 #include "effects_fixture.h"
 #include "variable_data/render/effects_frame.h"
+#include "variable_data/render/text_renderer.h"
 #include "variable_data/render/transform_renderers.h"
 
 using namespace effects_test;
@@ -19,7 +20,7 @@ const QString kBlack = QStringLiteral("0 0 0 1,None,0,100,100,0");
 
 double width_at(pdf::PdfEngine& pdf, const QString& t, double size)
 {
-    pdf.SetFont(kFont, style_name_flags(u"Regular"), size);
+    pdf.SetFont(kFont, vd::render::font_style(u"Regular"), size);
     return pdf.GetTextWidth(t);
 }
 
@@ -160,8 +161,14 @@ TEST_F(EffectsTest, FillWithATextOfNoWidthOrNoSizeEnds)
     write_var_textfill(*ctx_);
     row(fill_row(QStringLiteral("AB"), QStringLiteral("LB"), QStringLiteral("100"), QStringLiteral("25"), {}));
     write_var_textfill(*ctx_);
+    row(fill_row(QStringLiteral("AB"), QStringLiteral("LB"), QStringLiteral("100"), QStringLiteral("25"),
+                 QStringLiteral("-5")));
+    write_var_textfill(*ctx_);  // a negative size is no error: it writes no row
     finish();
     EXPECT_TRUE(text().trimmed().isEmpty());
+    EXPECT_EQ(run_.error_lines,
+              (QStringList{QStringLiteral("Card 3 Line 1 : Text without width cannot be repeated"),
+                           QStringLiteral("Card 3 Line 1 : Size 0 cannot fill the height")}));
 }
 
 TEST_F(EffectsTest, FillRandomColoursEveryRow)
@@ -344,16 +351,52 @@ TEST_F(EffectsTest, TransformInlineCodesChangeFontSizeAndColour)
     EXPECT_NEAR(g.at("I").top - g.at("I").bottom, g.at("C").top - g.at("C").bottom, 0.5);
 }
 
-TEST_F(EffectsTest, TransformSizeStepGrowsEveryCharacter)
+struct StepCase {
+    const char* size;
+    const char* text;
+    std::vector<double> sizes;  // the size of each character written
+};
+
+class TransformStepTest : public EffectsTest, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(TransformStepTest, SizeStepChangesEveryCharacter)
 {
-    row(transform_row(QStringLiteral("ABC"), QStringLiteral("0,0,1"), QStringLiteral("10+1")));
+    row(transform_row(QString::fromLatin1(GetParam().text), QStringLiteral("0,0,1"),
+                      QString::fromLatin1(GetParam().size)));
     write_var_text_transform(*ctx_);
     finish();
-    const auto sizes = tf_sizes(ops());
-    EXPECT_TRUE(has_size(sizes, 10));
-    EXPECT_TRUE(has_size(sizes, 11));
-    EXPECT_TRUE(has_size(sizes, 12));
-    EXPECT_EQ(text().trimmed(), QStringLiteral("ABC"));
+    // The size in force at each text-showing operator.
+    std::vector<double> shown;
+    double current = 0;
+    for (const Op& o : ops()) {
+        if (o.op == "Tf") current = o.nums.at(0);
+        if (o.op == "Tj" || o.op == "TJ") shown.push_back(current);
+    }
+    ASSERT_EQ(shown.size(), GetParam().sizes.size());
+    for (size_t i = 0; i < shown.size(); ++i) EXPECT_NEAR(shown[i], GetParam().sizes[i], 1e-6) << i;
+    // Poppler may put characters of very different sizes on lines of their own.
+    EXPECT_EQ(text().remove(u'\n').trimmed(), QString::fromLatin1(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, TransformStepTest,
+                         ::testing::Values(StepCase{"10+1", "ABC", {10, 11, 12}},
+                                           StepCase{"10+-4", "ABCD", {10, 6, 2, 2}}));
+
+TEST_F(EffectsTest, TransformTurnsTheLineAboutItsStart)
+{
+    row({QStringLiteral("Text Transform"), QStringLiteral("100"), QStringLiteral("500"), QStringLiteral("L"),
+         QStringLiteral("90"), {}, QStringLiteral("0,0,1"), QStringLiteral("HHHH"), kFontCell, QStringLiteral("30"),
+         kBlack});
+    write_var_text_transform(*ctx_);
+    const double w = width_at(pdf_, QStringLiteral("HHHH"), 30);
+    finish();
+    const QImage img = picture();
+    // The line runs up the page from (100, 500); its glyphs lie left of x = 100.
+    int ink_up = 0, ink_right = 0;
+    for (double y = 502; y < 500 + w - 2; y += 1) ink_up += !paper(at(img, 90, y));
+    for (double x = 102; x < 100 + w; x += 1) ink_right += !paper(at(img, x, 510));
+    EXPECT_GT(ink_up, 10);
+    EXPECT_EQ(ink_right, 0);
 }
 
 TEST_F(EffectsTest, TransformRandomFillWritesCharactersAndCodesAsText)
@@ -389,7 +432,7 @@ TEST_F(EffectsTest, TransformGradientRunsAlongTheLineInsideTheGlyphs)
                           gradient(dir, "0 0 0 1*0$1 0 0 0*1"), {}, QStringLiteral("C")));
         ctx_->m_var[0][1] = QStringLiteral("300");
         write_var_text_transform(*ctx_);
-        p.SetFont(kFont, style_name_flags(u"Regular"), 120);
+        p.SetFont(kFont, vd::render::font_style(u"Regular"), 120);
         const double w = p.GetTextWidth(QStringLiteral("IIIIIIII"));
         const double i = p.GetTextWidth(QStringLiteral("I"));
         ASSERT_TRUE(p.CloseFile());
@@ -411,6 +454,46 @@ TEST_F(EffectsTest, TransformGradientRunsAlongTheLineInsideTheGlyphs)
         std::swap(file_, const_cast<QString&>(f));
     }
     ctx_->pdf = &pdf_;
+}
+
+TEST_F(EffectsTest, TransformGradientFollowsATurnedLineAwayFromTheOrigin)
+{
+    QStringList r = transform_row(QStringLiteral("IIIIII"), QStringLiteral("0,0,1"), QStringLiteral("100"),
+                                  gradient("0", "0 0 0 1*0$1 0 0 0*1"));
+    r[1] = QStringLiteral("400");
+    r[2] = QStringLiteral("200");
+    r[4] = QStringLiteral("90");
+    row(r);
+    write_var_text_transform(*ctx_);
+    pdf_.SetFont(kFont, vd::render::font_style(u"Regular"), 100);
+    const double w = pdf_.GetTextWidth(QStringLiteral("IIIIII"));
+    const double i = pdf_.GetTextWidth(QStringLiteral("I"));
+    finish();
+    const QImage img = picture();
+    // The line runs up the page from (400, 200); its glyphs stand left of x = 400.
+    const QRgb first = at(img, 370, 200 + i / 2);
+    const QRgb last = at(img, 370, 200 + w - i / 2);
+    EXPECT_LT(qGreen(first), 70);
+    EXPECT_LT(qRed(first), 70);
+    EXPECT_GT(qGreen(last), 150);
+    EXPECT_LT(qRed(last), 110);
+    EXPECT_TRUE(paper(at(img, 430, 200 + i / 2)));
+}
+
+TEST_F(EffectsTest, TransformGradientAcrossTheLineRunsUpTheGlyphs)
+{
+    row(transform_row(QStringLiteral("IIII"), QStringLiteral("0,0,1"), QStringLiteral("150"),
+                      gradient("90", "0 0 0 1*0$1 0 0 0*1")));
+    write_var_text_transform(*ctx_);
+    pdf_.SetFont(kFont, vd::render::font_style(u"Regular"), 150);
+    const double stem = pdf_.GetTextWidth(QStringLiteral("I")) / 2;
+    finish();
+    const QImage img = picture();
+    const QRgb low = at(img, 100 + stem, 505);
+    const QRgb high = at(img, 100 + stem, 600);
+    EXPECT_LT(qGreen(low), 90);    // near the first stop: black
+    EXPECT_GT(qGreen(high), 150);  // near the last stop: cyan
+    EXPECT_LT(qRed(high), 110);
 }
 
 TEST_F(EffectsTest, TransformRadialGradientAndUnknownDirection)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <qpdf/Pl_Buffer.hh>
+
 #include "marks_fixture.h"
 #include "platform/barcode/barcode_generator.h"
 #include "variable_data/render/barcode_field.h"
@@ -63,6 +66,28 @@ TEST_F(BarcodeField, BarInCode128IsKept) {
     EXPECT_EQ(zbar(), "A|B");
 }
 
+// Counts the Zint unit cells of a 2-D symbol drawn with its lower left
+// corner at (left, bottom) and width w whose rendering disagrees with the
+// generator's rectangles.
+int mismatched_cells(const barcode::BarcodeGenerator& gen, double left,
+                     double top, double w, const std::function<bool(double, double)>& is_dark,
+                     const std::function<bool(double, double)>& is_white, int* cells) {
+    const barcode::Vector& v = *gen.GetVector();
+    const double sx = w / v.width;
+    int wrong = 0;
+    *cells = 0;
+    for (double vy = 0.5; vy < v.height; vy += 1)
+        for (double vx = 0.5; vx < v.width; vx += 1) {
+            bool covered = false;
+            for (const auto& r : v.rectangles)
+                if (vx > r.x && vx < r.x + r.width && vy > r.y && vy < r.y + r.height) covered = true;
+            const double x = left + vx * sx, y = top - vy * sx;
+            ++*cells;
+            if (covered ? !is_dark(x, y) : !is_white(x, y)) ++wrong;
+        }
+    return wrong;
+}
+
 // PDF 417: the drawn symbol is Zint's rectangles scaled to the width, its
 // top row at the top of the aligned box.
 TEST_F(BarcodeField, Pdf417FollowsZintRectangles) {
@@ -72,25 +97,42 @@ TEST_F(BarcodeField, Pdf417FollowsZintRectangles) {
     barcode::BarcodeGenerator gen;
     gen.SetSymbology(55);
     ASSERT_EQ(gen.Encode("Kelvory PDF417"), 0);
-    const barcode::Vector& v = *gen.GetVector();
-    const double sx = 300.0 / v.width;
     const double H = 300.0 / gen.Width() * gen.Height();
-    int wrong = 0, cells = 0;
-    for (double vy = 0.5; vy < v.height; vy += 1)
-        for (double vx = 0.5; vx < v.width; vx += 1) {
-            bool covered = false;
-            for (const auto& r : v.rectangles)
-                if (vx > r.x && vx < r.x + r.width && vy > r.y && vy < r.y + r.height) covered = true;
-            const double x = 100 + vx * sx, y = 300 + H - vy * sx;
-            ++cells;
-            if (covered ? !dark(x, y) : !white(x, y)) ++wrong;
-        }
+    int cells = 0;
+    const int wrong = mismatched_cells(
+        gen, 100, 300 + H, 300, [&](double x, double y) { return dark(x, y); },
+        [&](double x, double y) { return white(x, y); }, &cells);
     EXPECT_GT(cells, 1000);
     EXPECT_EQ(wrong, 0);
     const Box b = dark_box();
     EXPECT_NEAR(b.left, 100, 1);
     EXPECT_NEAR(b.right, 400, 1);
     EXPECT_NEAR(b.top, 300 + H, 1);
+}
+
+// The QR error-correction level from the Leading cell: its first field cut
+// to a whole number, only from 1 to 4; the symbol drawn is Zint's for it.
+TEST_F(BarcodeField, QrErrorCorrectionLevelFromLeading) {
+    struct Case {
+        const char* leading;
+        int level;  // 0: the encoder's own choice
+    } cases[] = {{"3", 3}, {"1", 1}, {"1.9", 1}, {"2.9", 2}, {"3,abc", 3}, {"4", 4}, {"0", 0}, {"5", 0}, {"", 0}};
+    const QString text = "Error correction 0123456789";
+    for (const Case& c : cases) {
+        open_page();
+        row({"QR Code", "100", "300", "LB", "0", "200", c.leading, text, "", "0,0,0", kBlackBars});
+        write_var_barcode(ctx, 58);
+        finish();
+        barcode::BarcodeGenerator gen;
+        gen.SetSymbology(58);
+        if (c.level) gen.SetOption1(c.level);
+        ASSERT_EQ(gen.Encode(text), 0);
+        int cells = 0;
+        const int wrong = mismatched_cells(
+            gen, 100, 500, 200, [&](double x, double y) { return dark(x, y); },
+            [&](double x, double y) { return white(x, y); }, &cells);
+        EXPECT_EQ(wrong, 0) << c.leading;
+    }
 }
 
 // A linear symbol's outer bar edges lie exactly the width apart, the bars
@@ -137,6 +179,69 @@ TEST_F(BarcodeField, Ean13HangsFromTheTopOfItsBars) {
     const QString text = testsupport::page_text(out, 1);
     EXPECT_TRUE(text.contains("006381")) << text.toStdString();
     EXPECT_TRUE(text.contains("333931"));
+}
+
+// The background box of an EAN symbol lies behind the bars, from the
+// margin below the ordinary bars to the margin above their top; the
+// overprint goes into the state after the box.
+TEST_F(BarcodeField, EanBackgroundAndOverprint) {
+    row({"EAN 13", "100", "300", "LB", "0", "200", "100", "400638133393", "", "0,5,0",
+         "1 0 0 0,0 0 0 1,.25,100,100,1"});
+    write_var_barcode(ctx, 13);
+    finish();
+    EXPECT_TRUE(cyan(97, 297));
+    EXPECT_TRUE(cyan(97, 403));
+    EXPECT_TRUE(cyan(303, 403));
+    EXPECT_TRUE(white(97, 293));
+    EXPECT_TRUE(white(97, 407));
+    QPDF q;
+    q.processFile(out.toLocal8Bit().constData());
+    auto page = QPDFPageDocumentHelper(q).getAllPages()[0];
+    Pl_Buffer buf("content");
+    page.pipeContents(&buf);
+    auto bytes = buf.getBufferSharedPointer();
+    const std::string content(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
+    const auto first_re = content.find("f*");  // the box is filled first
+    const auto gs = content.find(" gs");
+    ASSERT_NE(first_re, std::string::npos) << content;
+    ASSERT_NE(gs, std::string::npos) << content;
+    EXPECT_LT(first_re, gs) << content.substr(0, 200);
+    auto states = page.getAttribute("/Resources", false).getKey("/ExtGState");
+    bool op = false;
+    for (auto& k : states.getKeys()) {
+        auto st = states.getKey(k);
+        if (st.hasKey("/OP") && st.getKey("/OP").getBoolValue() && st.getKey("/OPM").getIntValue() == 1)
+            op = true;
+    }
+    EXPECT_TRUE(op);
+}
+
+// A square-only Data Matrix with its own height: drawn at the width's
+// scale from the top of the bar area, so it reaches below the placement
+// point.
+TEST_F(BarcodeField, DataMatrixWithHeightHangsFromTheTop) {
+    row({"Data Matrix", "100", "300", "LB", "0", "100", "50", "DM", "", "0,0,0", kBlackBars});
+    write_var_barcode(ctx, 71);
+    finish();
+    const Box b = dark_box();
+    EXPECT_NEAR(b.top, 350, 1);
+    EXPECT_NEAR(b.bottom, 250, 1);
+    EXPECT_NEAR(b.right - b.left, 100, 1);
+}
+
+// The text of a linear symbol: its top the gap below the background
+// box, centred under the symbol.
+TEST_F(BarcodeField, TextUnderTheSymbol) {
+    row({"Code 128", "100", "300", "LB", "0", "200", "50", "TEXT", "DejaVu Sans*Normal", "12,3,7",
+         kBlackBars});
+    write_var_barcode(ctx, 20);
+    finish();
+    for (double y = 290.6; y < 299.6; y += 1)
+        for (double x = 100; x < 300; x += 2) ASSERT_TRUE(white(x, y)) << x << "," << y;
+    const Box text = box_of([](QRgb c) { return qGray(c) < 128; });
+    EXPECT_LT(text.bottom, 285);
+    EXPECT_GT(text.bottom, 270);
+    EXPECT_TRUE(testsupport::page_text(out, 1).contains("TEXT"));
 }
 
 // Code 39 writes its text without the start and stop asterisks.
@@ -256,6 +361,36 @@ TEST_F(BarcodeField, PositionComesFromTheRecord) {
     const Box b = dark_box();
     EXPECT_NEAR(b.left, 595.28 - 150, 1);
     EXPECT_NEAR(b.top, 841.89 - 100, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A spot bar colour of the colour list: the bars and the text in full tint
+// of its colour space.
+TEST_F(BarcodeField, SpotBarColour) {
+    const std::int64_t h = pdf.CreateSeparationCS("Gold", 1, -1, pdf::PdfEngine::CMYK(0, 0, 255, 0));
+    ASSERT_GE(h, 0);
+    ctx.spots.names = QStringList{"Gold"};
+    ctx.spots.handles = {h};
+    row({"Code 128", "100", "300", "LB", "0", "300", "80", "GOLD", "", "0,0,0",
+         "None,s-gold,.25,100,100,0"});
+    write_var_barcode(ctx, 20);
+    EXPECT_TRUE(run.error_lines.isEmpty());
+    finish();
+    const Box b = box_of([](QRgb c) { return qBlue(c) < 80 && qRed(c) > 200 && qGreen(c) > 200; });
+    ASSERT_FALSE(b.empty());
+    EXPECT_NEAR(b.left, 100, 1);
+    EXPECT_NEAR(b.right, 400, 1);
+    QPDF q;
+    q.processFile(out.toLocal8Bit().constData());
+    auto cs = QPDFPageDocumentHelper(q).getAllPages()[0].getAttribute("/Resources", false).getKey("/ColorSpace");
+    ASSERT_TRUE(cs.isDictionary());
+    bool separation = false;
+    for (auto& k : cs.getKeys())
+        if (cs.getKey(k).isArray() && cs.getKey(k).getArrayItem(0).getName() == "/Separation") separation = true;
+    EXPECT_TRUE(separation);
 }
 
 }  // namespace

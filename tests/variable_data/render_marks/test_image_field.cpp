@@ -30,8 +30,9 @@ protected:
         EXPECT_TRUE(img.save(path));
         return path;
     }
-    // A CMYK JPEG written with libjpeg (Adobe inverted, as Photoshop writes).
-    QString cmyk_jpeg(const QString& name, int w, int h) {
+    // A CMYK JPEG written with libjpeg (Adobe inverted, as Photoshop writes),
+    // or a black grey one; libjpeg's defaults record no resolution.
+    QString cmyk_jpeg(const QString& name, int w, int h, bool grey = false) {
         const QString path = QDir(job_dir()).filePath(name);
         FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
         jpeg_compress_struct c;
@@ -41,10 +42,10 @@ protected:
         jpeg_stdio_dest(&c, f);
         c.image_width = w;
         c.image_height = h;
-        c.input_components = 4;
-        c.in_color_space = JCS_CMYK;
+        c.input_components = grey ? 1 : 4;
+        c.in_color_space = grey ? JCS_GRAYSCALE : JCS_CMYK;
         jpeg_set_defaults(&c);
-        jpeg_set_colorspace(&c, JCS_CMYK);
+        if (!grey) jpeg_set_colorspace(&c, JCS_CMYK);
         jpeg_start_compress(&c, TRUE);
         std::vector<unsigned char> line(size_t(w) * 4);
         for (int x = 0; x < w; ++x) {  // inverted cyan: C = 255 - 255, others none
@@ -53,6 +54,7 @@ protected:
             line[size_t(x) * 4 + 2] = 255;
             line[size_t(x) * 4 + 3] = 255;
         }
+        if (grey) std::fill(line.begin(), line.end(), 0);
         while (c.next_scanline < c.image_height) {
             JSAMPROW r = line.data();
             jpeg_write_scanlines(&c, &r, 1);
@@ -103,6 +105,26 @@ TEST_F(ImageField, NaturalSizeFromPixelsAndResolution) {
         EXPECT_NEAR(b.right - b.left, 144, 1);
         EXPECT_NEAR(b.top - b.bottom, 192, 1);
     }
+}
+
+// The resolution of a PNG (pHYs) and of a JPEG without one (72 ppi).
+TEST_F(ImageField, NaturalSizeOfPngAndOfAPictureWithoutResolution) {
+    picture("p.png", 300, 150, Qt::black, 150);
+    image_row("100", "100", "LB", "", "", "p.png");
+    write_var_image(ctx);
+    finish();
+    Box b = dark_box();
+    EXPECT_NEAR(b.right - b.left, 144, 1);
+    EXPECT_NEAR(b.top - b.bottom, 72, 1);
+
+    open_page();
+    cmyk_jpeg("n.jpg", 100, 50, true);
+    image_row("100", "100", "LB", "", "", "n.jpg");
+    write_var_image(ctx);
+    finish();
+    b = dark_box();
+    EXPECT_NEAR(b.right - b.left, 100, 1.5);
+    EXPECT_NEAR(b.top - b.bottom, 50, 1.5);
 }
 
 // Width and height, with and without the proportional fit, and one side
@@ -396,6 +418,31 @@ TEST_F(ImageField, OnePictureManyCards) {
     }
     finish();
     EXPECT_EQ(xobjects(out).images, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A spot outline in full tint of its colour space; an unknown spot name is
+// reported and no outline drawn.
+TEST_F(ImageField, SpotOutline) {
+    const std::int64_t h = pdf.CreateSeparationCS("Gold", 1, -1, pdf::PdfEngine::CMYK(0, 0, 255, 0));
+    ctx.spots.names = QStringList{"Gold"};
+    ctx.spots.handles = {h};
+    QImage img(100, 100, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    ASSERT_TRUE(img.save(QDir(job_dir()).filePath("w.png")));
+    row({"Image", "100", "100", "LB", "0", "100", "100", "w.png", "N", "0", "None,S-Gold,6,100,100,0"});
+    write_var_image(ctx);
+    row({"Image", "300", "100", "LB", "0", "100", "100", "w.png", "N", "0", "None,S-Lead,6,100,100,0"});
+    write_var_image(ctx);
+    EXPECT_EQ(run.error_lines, QStringList{"Card 1 Line 1 : Spot colour Lead not found"});
+    finish();
+    const QRgb edge = at(101, 150);
+    EXPECT_GT(qRed(edge), 200);
+    EXPECT_LT(qBlue(edge), 80);
+    EXPECT_TRUE(white(301, 150));
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ void expect_box(const QImage& img, const Region& r, const std::string& what)
 }
 
 class ShapeRectTest : public ShapesTest {};
+class ShapeCircleTest : public ShapesTest {};
 
 struct PlaceCase {
     const char* x;
@@ -203,6 +204,25 @@ TEST_F(ShapeRectTest, SpotColourIsTheColourListEntryAtFullTint)
     EXPECT_TRUE(run.error_lines.isEmpty());
 }
 
+TEST_F(ShapeCircleTest, SpotStrokeLeavesTheProcessFillAlone)
+{
+    const auto gold = engine->CreateSeparationCS(QStringLiteral("Gold"), 1, -1, pdf::PdfEngine::CMYK(0, 80, 255, 0));
+    ctx->spots.names = QStringList{QStringLiteral("Gold")};
+    ctx->spots.handles = {gold};
+    draw(write_var_circle,
+         {row("Circle", "200", "200", "CC", "0", "100", "100", "", "", "10", "1 0 0 0,S-Gold,6,100,100,0")});
+    const QImage img = finish();
+    const QString content = page_content(file);
+    EXPECT_EQ(operands(content, "SCN", 1), (std::vector<std::vector<double>>{{1}}));
+    EXPECT_EQ(operands(content, "k", 4), (std::vector<std::vector<double>>{{1, 0, 0, 0}}));
+    const QColor inside = at(img, 200, 200);  // still cyan
+    EXPECT_LT(inside.red(), 80);
+    EXPECT_GT(inside.blue(), 180);
+    const QColor edge = at(img, 200, 251);  // gold: no blue
+    EXPECT_GT(edge.red(), 180);
+    EXPECT_LT(edge.blue(), 100);
+}
+
 TEST_F(ShapeRectTest, UnknownSpotColourIsReportedAndTheRowStillDrawn)
 {
     run.cv = 3;
@@ -314,8 +334,6 @@ TEST_F(ShapeRectTest, NothingIsPaintedWithoutFillAndStroke)
     EXPECT_EQ(op_count(content, "f*") + op_count(content, "S") + op_count(content, "B*"), 0);
     EXPECT_TRUE(white(img, 150, 130));
 }
-
-class ShapeCircleTest : public ShapesTest {};
 
 TEST_F(ShapeCircleTest, EllipseFollowsAnchorAlignmentAndAngle)
 {

@@ -131,7 +131,7 @@ inline QStringList text_row(const QString& text, const QString& x = QStringLiter
                             const QString& cond = QString())
 {
     return {type, x, y, QStringLiteral("L"), QStringLiteral("0"), QString(), QString(), text,
-            QStringLiteral("DejaVu Sans"), QStringLiteral("8"), QString(), cond};
+            QStringLiteral("DejaVu Sans"), QStringLiteral("8"), QStringLiteral("0 0 0 1"), cond};
 }
 
 inline QStringList row(const QString& type, const QString& text = QString(), const QString& x = QString())

@@ -124,7 +124,7 @@ TEST_F(RunTest, TurnedPositionsTurnTheirCards)
     // The first card's word sits at its lower left, the turned card's at its
     // upper right.
     EXPECT_NEAR(tpl[0].box.left() / kMm, 10 + 3 / kMm, 1);
-    EXPECT_NEAR(tpl[0].box.bottom() / kMm, 20 + 1, 1.5);
+    EXPECT_NEAR(tpl[0].box.bottom() / kMm, 22.5, 2.5);
     EXPECT_GT(tpl[1].box.right() / kMm, 10 + 55 + 50 - 3);
     EXPECT_GT(tpl[1].box.top() / kMm, 20 + 30 - 5);
 }

@@ -113,20 +113,62 @@ TEST_F(RunTest, InsertedPagesAreIgnoredWithTheLayout)
     EXPECT_EQ(testsupport::page_count(out(QStringLiteral("card_variable.pdf"))), 1);
 }
 
-TEST_F(RunTest, AFieldTypeWithoutRendererWritesOneLinePerDrawingAndTheRunGoesOn)
+TEST_F(RunTest, AFailingFieldWritesItsLinePerCardAndTheRunGoesOn)
 {
     make_card();
     s.m_pg_qty = QStringLiteral("2");
-    const QString missing = vd::run::FieldDispatch::unavailable_types().value(0);
-    if (missing.isEmpty()) GTEST_SKIP() << "every field type has its renderer";
-    s.m_var = {text_row("A"), row(missing, "x"), row("Text "), text_row("B")};
+    QStringList image = row("Image", "missing.png", "5");
+    image[2] = QStringLiteral("5");
+    image[5] = QStringLiteral("10");
+    image[6] = QStringLiteral("10");
+    // An unknown type (a blank after the name) draws nothing and reports nothing.
+    s.m_var = {text_row("A"), image, row("Text "), text_row("B")};
     ASSERT_EQ(run_job(), JobStatus::End);
     EXPECT_EQ(page_words(out(QStringLiteral("card_variable.pdf"))), QStringList({"A B TPL1", "A B TPL1"}));
     const QStringList lines = error_lines();
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Card 1 Line 2 : "))) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Card 2 Line 2 : "))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("missing.png"))) << lines[0].toStdString();
     EXPECT_EQ(progress->error_count.load(), 2);
+}
+
+TEST_F(RunTest, PlacedPdfPagesAreImportedOnceAndPlacedInEveryFile)
+{
+    make_card(80, 40);
+    ASSERT_TRUE(make_template(out(QStringLiteral("logo.pdf")), {QSizeF(40, 20), QSizeF(60, 30)}));
+    s.m_pg_qty = QStringLiteral("3");
+    s.m_qty_per_file = QStringLiteral("2");
+    QStringList placed = row("PDF Function", "logo.pdf(2)", "30");
+    placed[2] = QStringLiteral("10");
+    placed[5] = QStringLiteral("20");
+    s.m_sheetx = QStringLiteral("80");
+    s.m_sheety = QStringLiteral("40");
+    s.m_var = {placed, row("h_pdf function", "logo.pdf(2)")};
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    EXPECT_TRUE(error_lines().isEmpty()) << error_lines().join('\n').toStdString();
+    // The placed page (its word TPL2) stands on every card and as the
+    // header of every page, also in the second file of the split.
+    EXPECT_EQ(page_words(out(QStringLiteral("card_variable_1.pdf"))),
+              QStringList({"TPL1 TPL2 TPL2", "TPL1 TPL2 TPL2"}));
+    EXPECT_EQ(page_words(out(QStringLiteral("card_variable_2.pdf"))), QStringList({"TPL1 TPL2 TPL2"}));
+}
+
+TEST_F(RunTest, BarcodesAreDrawnOnTheCard)
+{
+    make_card(60, 60);
+    QStringList qr = row("QR Code", "[$number]", "10");
+    qr[2] = QStringLiteral("10");
+    qr[5] = QStringLiteral("30");
+    qr[6] = QStringLiteral("30");
+    qr[10] = QStringLiteral("0 0 0 1");
+    s.m_var = {qr};
+    ASSERT_EQ(run_job(), JobStatus::End);
+    const QString file = out(QStringLiteral("card_variable.pdf"));
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    EXPECT_TRUE(error_lines().isEmpty()) << error_lines().join('\n').toStdString();
+    const QImage img = testsupport::render_page(file, 1, 144);
+    EXPECT_TRUE(dark_in(img, 60 * kMm, 12 * kMm, 12 * kMm, 48 * kMm, 48 * kMm));
 }
 
 TEST_F(RunTest, UnpairedClipRowsKeepTheCardInItsPlace)
