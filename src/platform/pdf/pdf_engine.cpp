@@ -578,6 +578,7 @@ static bool set_media(PdfEngine::Impl& d, double w, double h) {
         b = m->Bottom;
     }
     dict.replaceKey("/MediaBox", d.shared_box(l, b, l + w, b + h));
+    d.doc->pages[static_cast<size_t>(d.page->index)].modified = true;  // no longer the source's
     d.page->width = w;
     d.page->height = h;
     return true;
@@ -623,6 +624,7 @@ bool PdfEngine::SetBBox(int box, double left, double bottom, double right, doubl
               std::max(bottom, top)};
     QPDFObjectHandle dict = d->doc->pages[static_cast<size_t>(d->page->index)].dict;
     dict.replaceKey(keys[box], d->shared_box(r.Left, r.Bottom, r.Right, r.Top));
+    d->doc->pages[static_cast<size_t>(d->page->index)].modified = true;
     if (box == 4) {
         d->page->width = r.Right - r.Left;
         d->page->height = r.Top - r.Bottom;

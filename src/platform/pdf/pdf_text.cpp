@@ -89,7 +89,7 @@ bool PdfEngine::Impl::write_run(double x, double y, int64_t f, double size, cons
     doc->fonts->use(f, run);
     auto& used = doc->glyphs_used[f];
     for (const ShapedGlyph& g : run.glyphs) {
-        auto [it, added] = used.emplace(g.gid, g.text);
+        auto [it, added] = used.try_emplace(g.gid, g.text);  // no node made for a known glyph
         if (!added && it->second.isEmpty() && !g.text.isEmpty()) it->second = g.text;
     }
     std::string out;

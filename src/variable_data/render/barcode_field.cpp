@@ -42,8 +42,8 @@ Group group_of(std::int64_t s) {
 
 // The bar colour (also the colour of the text): a spot colour of the colour
 // list, or a colour value text ("None" reads as four zeros). A spot name the
-// colour list does not hold is reported once and the bars are drawn black,
-// so that the symbol stays readable.
+// colour list does not hold is reported (once in the run) and the bars are
+// drawn black, so that the symbol stays readable.
 class BarColour {
 public:
     BarColour(RenderContext& ctx, const QString& item) : ctx_(ctx) {
@@ -63,10 +63,8 @@ public:
                 p.SetFillColorEx(tint.data(), 1);
                 return;
             }
-            if (!reported_) {
-                ctx_.report(QStringLiteral("Spot colour ") + name_ + QStringLiteral(" not found"));
-                reported_ = true;
-            }
+            ctx_.report_once(QStringLiteral("spot:") + name_.toLower(),
+                             QStringLiteral("Spot colour ") + name_ + QStringLiteral(" not found"));
             p.SetFillColor(0, 0, 0, 1);
             return;
         }
@@ -76,7 +74,6 @@ public:
 private:
     RenderContext& ctx_;
     bool spot_ = false;
-    bool reported_ = false;
     QString name_;
     vd::editor::Cmyk cmyk_{0, 0, 0, 0};
 };
@@ -216,6 +213,7 @@ void write_var_barcode(RenderContext& ctx, std::int64_t symbology) {
         // Human-readable text.
         if (!hrt.isEmpty() && S > 0) {
             bar_colour.apply();
+            ctx.check_font(font);
             p.SetFont(font, 1280, S, true, 2);
             if (group == Group::Ean) {
                 const double guard = (scaled && n > 0) ? double(rects[0].height) * sy : 0.0;

@@ -223,7 +223,6 @@ void write_var_image(RenderContext& ctx) {
         radius = spts(ctx, num(radius_cell));
     }
     const std::int64_t colour_space = Module1::GetColorSpace(file);
-    bool spot_reported = false;
 
     for (std::int64_t k = 1; k <= count; ++k) {
         p.SaveGraphicState();
@@ -276,9 +275,8 @@ void write_var_image(RenderContext& ctx) {
                     // No such spot colour: no outline rather than one in a
                     // colour nobody chose.
                     coloured = false;
-                    if (!spot_reported)
-                        ctx.report(QStringLiteral("Spot colour ") + spot + QStringLiteral(" not found"));
-                    spot_reported = true;
+                    ctx.report_once(QStringLiteral("spot:") + spot.toLower(),
+                                    QStringLiteral("Spot colour ") + spot + QStringLiteral(" not found"));
                 }
             } else {
                 p.SetStrokeColor(vd::editor::parse_colour_value(stroke));

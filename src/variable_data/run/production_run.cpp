@@ -200,6 +200,7 @@ void ProductionRun::begin_output(const QString& file)
         stop(QStringLiteral("Unable to create ") + QFileInfo(file).fileName());
     output_open_ = true;
     output_file_ = file;
+    rc_.pdf_out = file;
     outputs_.append(file);
     page_open_ = false;
 }

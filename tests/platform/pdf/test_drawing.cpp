@@ -262,6 +262,39 @@ TEST_F(Drawing, DashAndNumbersAreWrittenPlainly) {
     EXPECT_EQ(c.find("e+"), std::string::npos);
 }
 
+// Finite but absurd values (a measured size gone wrong, a runaway scale)
+// must still give a file every reader parses: no number beyond what a
+// reader holds, no integer beyond the integer range.
+TEST_F(Drawing, HugeFiniteNumbersStillGiveAValidFile) {
+    start();
+    e.SetBBox(1, -1e300, 0, 1e300, 1e20);
+    e.SetLineWidth(1e300);
+    e.Rectangle(1e300, -1e300, 1e300, 5, 3);
+    e.MoveTo(3e9, 1);
+    e.LineTo(-3e9, 1);
+    e.StrokePath();
+    e.ApplyShading(e.CreateAxialShading(-1e300, 0, 1e300, 0, 1, 0xFF000000u, 0xFFu, true, true));
+    e.ApplyShading(e.CreateRadialShading(0, 0, 1e300, 0, 0, 1, 1, 0xFF000000u, 0xFFu, true, true));
+    e.SaveGraphicState();
+    e.SetMatrix(pdf::PdfMatrix(1e200, 0, 0, 1e200, 1e300, 0));
+    e.Rectangle(0, 0, 1, 1, 3);
+    e.RestoreGraphicState();
+    e.Append();
+    e.SetPageWidth(1e300);
+    finish();
+    auto q = pdftest::open(out);
+    for (int page = 1; page <= 2; ++page) {
+        const std::string c = pdftest::page_content(*q, page);
+        size_t run = 0, longest = 0;
+        for (char ch : c) longest = std::max(longest, run = std::isdigit(static_cast<unsigned char>(ch)) ? run + 1 : 0);
+        EXPECT_LE(longest, 20u) << c;
+    }
+    std::vector<QPDFObjectHandle> pages = q->getAllPages();
+    QPDFObjectHandle media = pages[1].getKey("/MediaBox");
+    ASSERT_TRUE(media.isArray());
+    EXPECT_GT(media.getArrayItem(2).getNumericValue(), 1e9);  // as large as a reader allows
+}
+
 TEST_F(Drawing, SingularMatrixIsAcceptedAndNothingBreaks) {
     start();
     EXPECT_TRUE(e.SetMatrix(pdf::PdfMatrix(1, 0.5, 2, 1, 0, 0)));

@@ -422,4 +422,25 @@ TEST_F(Render, StampingAnEarlierOutputKeepsItsOwnResources) {
     EXPECT_LT(qRed(added), 200);   // the half-transparent blue block is there
 }
 
+// An imported page that is only resized (no drawing) is changed all the
+// same: the preview must show the new boxes, not the source page.
+TEST_F(Render, ResizedImportedPagesRenderWithTheirNewBoxes) {
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF());
+    ASSERT_GE(e.OpenImportFile(src), 0);
+    ASSERT_EQ(e.ImportPDFFile(1), 2);
+    ASSERT_TRUE(e.EditPage(2));
+    ASSERT_TRUE(e.SetBBox(2, 0, 0, 120, 90));
+    e.EndPage();
+    ASSERT_TRUE(e.EditPage(1));
+    ASSERT_TRUE(e.SetPageWidth(400));
+    e.EndPage();
+    EXPECT_EQ(e.RenderPagePicture(2).size(), QSize(120, 90));
+    EXPECT_EQ(e.RenderPagePicture(1).size(), QSize(595, 400));  // /Rotate 90 kept
+    // Untouched, an edited page still renders from its source.
+    ASSERT_TRUE(e.EditPage(2));
+    e.EndPage();
+    EXPECT_EQ(e.RenderPagePicture(2).size(), QSize(120, 90));
+}
+
 }  // namespace

@@ -394,3 +394,20 @@ TEST_F(BarcodeField, SpotBarColour) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text font that is not installed is reported once in the run; the text
+// is still written, in a substitute.
+TEST_F(BarcodeField, MissingTextFontIsReportedOnce) {
+    row({"Code 128", "100", "300", "LB", "0", "300", "80", "FONT", "No Such Family*Normal", "10,0,2",
+         kBlackBars});
+    write_var_barcode(ctx, 20);
+    write_var_barcode(ctx, 20);
+    EXPECT_EQ(run.error_lines,
+              QStringList{"Card 1 Line 1 : The font No Such Family is not installed; a substitute font is used."});
+    finish();
+    EXPECT_TRUE(testsupport::page_text(out, 1).contains("FONT"));
+}
+
+}  // namespace

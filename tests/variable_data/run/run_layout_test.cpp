@@ -151,3 +151,23 @@ TEST_F(RunTest, TheTemplateClipCutsFieldsAtTheCardEdge)
         EXPECT_EQ(dark_in(img, h, (10 + 56) * kMm, 20 * kMm, (10 + 70) * kMm, 50 * kMm), !place) << place;
     }
 }
+
+TEST_F(RunTest, ASplitInTheMiddleOfASheetStartsTheNextFileOnAFreshSheet)
+{
+    make_card();
+    grid(s, 2, 1);
+    s.m_start = QStringLiteral("BL");
+    s.m_pg_qty = QStringLiteral("5");
+    s.m_qty_per_file = QStringLiteral("3");
+    s.m_var = {text_row(QStringLiteral("C[$card]"), "5", "5")};
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    const QString first = out(QStringLiteral("card_variable_1.pdf"));
+    const QString second = out(QStringLiteral("card_variable_2.pdf"));
+    ASSERT_TRUE(testsupport::qpdf_check(first));
+    ASSERT_TRUE(testsupport::qpdf_check(second));
+    EXPECT_EQ(page_words(first), QStringList({"C1 C2 TPL1 TPL1", "C3 TPL1"}));
+    EXPECT_EQ(page_words(second), QStringList({"C4 C5 TPL1 TPL1"}));
+    const auto sheet = places(second, 1);
+    EXPECT_EQ(sheet.at(QStringLiteral("C4")), std::make_pair(1, 1));
+    EXPECT_EQ(sheet.at(QStringLiteral("C5")), std::make_pair(2, 1));
+}

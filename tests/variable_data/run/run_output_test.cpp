@@ -203,3 +203,32 @@ TEST_F(RunTest, HeaderRowsAreDrawnOncePerPageInPageCoordinates)
     EXPECT_EQ(page_words(out(QStringLiteral("card_variable.pdf"))),
               QStringList({"S1 TPL1 card", "S2 TPL1 card"}));
 }
+
+TEST_F(RunTest, NumberingOfCopiesWithSaveNumberAndSelectedPages)
+{
+    make_card();
+    s.m_pg_qty = QStringLiteral("2");
+    s.m_multiples = QStringLiteral("2");
+    s.m_number_selected = true;
+    s.m_var = {text_row(QStringLiteral("N[$number]"))};
+    for (const auto& [save, pages] : std::vector<std::pair<bool, QStringList>>{
+             {true, {"N1 TPL1", "N2 TPL1", "N1 TPL1", "N2 TPL1"}},
+             {false, {"N1 TPL1", "N2 TPL1", "N3 TPL1", "N4 TPL1"}}}) {
+        s.m_save_number = save;
+        ASSERT_EQ(run_job(), JobStatus::End);
+        EXPECT_EQ(page_words(out(QStringLiteral("card_variable.pdf"))), pages) << save;
+    }
+}
+
+TEST_F(RunTest, VariablesLiveOnlyWithinTheirPass)
+{
+    make_card();
+    s.m_pg_qty = QStringLiteral("2");
+    s.m_sheetx = QStringLiteral("50");
+    s.m_sheety = QStringLiteral("30");
+    QStringList head_var = row(QStringLiteral("H_Variable"), QStringLiteral("fromhead"), QStringLiteral("who"));
+    QStringList card_var = row(QStringLiteral("Variable"), QStringLiteral("v[$card]"), QStringLiteral("what"));
+    s.m_var = {head_var, card_var, text_row(QStringLiteral("x[$who]y[$what]"))};
+    ASSERT_EQ(run_job(), JobStatus::End);
+    EXPECT_EQ(page_words(out(QStringLiteral("card_variable.pdf"))), QStringList({"TPL1 xyv1", "TPL1 xyv2"}));
+}

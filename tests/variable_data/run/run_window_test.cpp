@@ -189,7 +189,7 @@ TEST_F(RunWindowTest, TheProgressBarCountsToTheQuantity)
     Module1::files = {tpl};
     window->do_action();
     EXPECT_EQ(window->progress()->maximum(), 25);
-    EXPECT_TRUE(window->progress()->isVisible() || !window->isVisible());
+    EXPECT_FALSE(window->progress()->isHidden());
     ASSERT_TRUE(window->wait_for_run(60000));
     window->thread_timer_Action();
 }
