@@ -1,10 +1,11 @@
 #include "settings/text_files.h"
 
+#include "shared/scan_defaults.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <QStringList>
 
 namespace settings {
@@ -32,14 +33,8 @@ bool read_text_file(const QString& path, QString* text, QString* error)
     if (bytes.size() > max_settings_file_size)
         return fail(QStringLiteral("The file is too large."));
 
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString decoded = utf8.decode(bytes);
-    if (utf8.hasError())
-        decoded = QString::fromLatin1(bytes);
-    if (decoded.startsWith(QChar(0xFEFF)))
-        decoded.remove(0, 1);
     if (text)
-        *text = decoded;
+        *text = Module1::defaults_text_from_bytes(bytes);
     return true;
 }
 
@@ -63,39 +58,32 @@ bool write_text_file(const QString& path, const QString& text, QString* error)
     return true;
 }
 
-QString unable_to_write(const QString& path, const QString& error)
+namespace {
+
+// "Unable to <verb> <file name>.", then the system's reason on its own line.
+QString unable_to(const QString& verb, const QString& path, const QString& error)
 {
-    QString text = QStringLiteral("Unable to write ") + QFileInfo(path).fileName() + u'.';
+    QString text = QStringLiteral("Unable to ") + verb + u' ' + QFileInfo(path).fileName() + u'.';
     if (!error.isEmpty())
         text += u'\r' + error;
     return text;
+}
+
+}  // namespace
+
+QString unable_to_write(const QString& path, const QString& error)
+{
+    return unable_to(QStringLiteral("write"), path, error);
 }
 
 QString unable_to_read(const QString& path, const QString& error)
 {
-    QString text = QStringLiteral("Unable to read ") + QFileInfo(path).fileName() + u'.';
-    if (!error.isEmpty())
-        text += u'\r' + error;
-    return text;
+    return unable_to(QStringLiteral("read"), path, error);
 }
 
 QStringList text_lines(const QString& text)
 {
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            lines.append(text.mid(start, i - start));
-            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < n)
-        lines.append(text.mid(start));
-    return lines;
+    return Module1::defaults_text_lines(text);
 }
 
 }  // namespace settings

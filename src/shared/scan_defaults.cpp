@@ -61,26 +61,30 @@ QString defaults_text_from_bytes(const QByteArray& bytes)
     return text;
 }
 
+QStringList defaults_text_lines(const QString& text)
+{
+    // CR, LF and CR LF are each one line end.
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            lines.append(text.mid(start, i - start));
+            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        lines.append(text.mid(start));
+    return lines;
+}
+
 DefaultsContent parse_defaults_text(const QString& text)
 {
     DefaultsContent out;
-    QStringList lines;
-    {
-        // CR, LF and CR LF are each one line end.
-        qsizetype start = 0;
-        const qsizetype n = text.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            const QChar c = text[i];
-            if (c == u'\r' || c == u'\n') {
-                lines.append(text.mid(start, i - start));
-                if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-                    ++i;
-                start = i + 1;
-            }
-        }
-        if (start < n)
-            lines.append(text.mid(start));
-    }
+    const QStringList lines = defaults_text_lines(text);
 
     qsizetype next = 0;
     if (!lines.isEmpty() && lines[0].contains(u"default_font~", Qt::CaseInsensitive)) {

@@ -37,6 +37,10 @@ inline const QString default_mysql_port = QStringLiteral("3306");
 // no valid UTF-8 (a file written by an older program).
 QString defaults_text_from_bytes(const QByteArray& bytes);
 
+// The text split into lines at CR, LF and CR LF alike; a line end at the
+// very end of the text gives no further empty line.
+QStringList defaults_text_lines(const QString& text);
+
 // Reads the text of a defaults file (CR, LF and CR LF are line ends). Pure:
 // no globals, no credential store. Empty lines and lines with an empty name
 // are skipped; a new set starts at every change of name (letter case

@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include "qstring_print.h"
+#include "support/qstring_print.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "controls/color_box.h"
 #include "settings/colour_list.h"
-#include "qstring_print.h"
+#include "support/qstring_print.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "prefs_fixture.h"
 
-#include "qstring_print.h"
+#include "support/qstring_print.h"
 #include "settings/defaults_file.h"
 #include "settings/text_files.h"
 

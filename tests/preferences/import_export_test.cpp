@@ -1,6 +1,6 @@
 #include "prefs_fixture.h"
 
-#include "qstring_print.h"
+#include "support/qstring_print.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,8 @@
 #include "prefs_fixture.h"
 
 #include "platform/credentials/credentials.h"
-#include "qstring_print.h"
+#include "support/qstring_print.h"
+#include "support/secret_store.h"
 #include "shared/secret_keys.h"
 
 #include <cstdlib>
@@ -10,13 +11,7 @@ namespace {
 
 bool store_available()
 {
-    static const bool ok = [] {
-        const QString probe = QStringLiteral("kelvory preferences test probe");
-        const bool stored = credentials::store_secret(probe, QStringLiteral("x"));
-        credentials::clear_secret(probe);
-        return stored;
-    }();
-    return ok;
+    return testsupport::secret_store_available(QStringLiteral("kelvory preferences test probe"));
 }
 
 class Password : public Prefs {

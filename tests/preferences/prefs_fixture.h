@@ -5,7 +5,7 @@
 
 #include "controls/color_picker.h"
 #include "controls/measure.h"
-#include "password_entry_lock.h"
+#include "support/password_entry_lock.h"
 #include "preferences/defaults.h"
 #include "settings/mysql_password.h"
 #include "shared/dialogs.h"

@@ -4,7 +4,7 @@
 
 #include <QDir>
 #include <QFile>
-#include "qstring_print.h"
+#include "support/qstring_print.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "support/test_support.h"
 
 #include <QDir>
-#include "qstring_print.h"
+#include "support/qstring_print.h"
 
 #include <gtest/gtest.h>
 
@@ -287,6 +287,14 @@ TEST(TextFiles, LineSplitting)
     EXPECT_EQ(settings::text_lines("a\rb\r\nc\nd"), (QStringList{"a", "b", "c", "d"}));
     EXPECT_EQ(settings::text_lines("a\n\nb\n"), (QStringList{"a", "", "b"}));
     EXPECT_TRUE(settings::text_lines(QString()).isEmpty());
+}
+
+TEST(TextFiles, MessagesNameTheFileAndTheReason)
+{
+    EXPECT_EQ(settings::unable_to_write("/a/b/spot.txt", "Disk full"), "Unable to write spot.txt.\rDisk full");
+    EXPECT_EQ(settings::unable_to_read("/a/b/defaults.txt", "No access"),
+              "Unable to read defaults.txt.\rNo access");
+    EXPECT_EQ(settings::unable_to_write("spot.txt", QString()), "Unable to write spot.txt.");
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 #include "settings/mysql_password.h"
 
-#include "password_entry_lock.h"
+#include "support/password_entry_lock.h"
 
 #include "platform/credentials/credentials.h"
 #include "shared/secret_keys.h"
 
 #include <cstdlib>
-#include "qstring_print.h"
+#include "support/qstring_print.h"
+#include "support/secret_store.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,7 @@ namespace {
 
 bool store_available()
 {
-    static const bool ok = [] {
-        const QString probe = QStringLiteral("kelvory settings test probe");
-        const bool stored = credentials::store_secret(probe, QStringLiteral("x"));
-        credentials::clear_secret(probe);
-        return stored;
-    }();
-    return ok;
+    return testsupport::secret_store_available(QStringLiteral("kelvory settings test probe"));
 }
 
 TEST(MysqlPassword, KeptInTheStore)

@@ -33,7 +33,9 @@ bool qpdf_check(const QString& file, QString* report = nullptr);
 // Renders page (1-based) of the file with Poppler at dpi; null on failure.
 QImage render_page(const QString& file, int page, double dpi = 72.0);
 
-// Text of page (1-based) as Poppler extracts it.
+// Text of page (1-based) as Poppler extracts it, from its text boxes in
+// reading order: words of a line joined by a space where Poppler sees one,
+// each line ended by LF. Works whatever the page's crop box.
 QString page_text(const QString& file, int page);
 
 // Number of pages Poppler sees; -1 when it cannot open the file.

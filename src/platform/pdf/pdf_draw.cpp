@@ -562,6 +562,11 @@ int64_t PdfEngine::CreateExtGState(const PdfExtGState& in) {
         qCWarning(lcPdf) << "CreateExtGState: no document";
         return -1;
     }
+    if ((in.FillAlpha && !std::isfinite(*in.FillAlpha)) ||
+        (in.StrokeAlpha && !std::isfinite(*in.StrokeAlpha))) {
+        qCWarning(lcPdf) << "CreateExtGState: refused a NaN or infinite alpha";
+        return -1;
+    }
     PdfExtGState g = in;
     if (g.FillAlpha) g.FillAlpha = clamp01(*g.FillAlpha);
     if (g.StrokeAlpha) g.StrokeAlpha = clamp01(*g.StrokeAlpha);

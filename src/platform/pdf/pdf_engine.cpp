@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <sys/stat.h>
 #include <zlib.h>
@@ -20,16 +21,26 @@ Q_LOGGING_CATEGORY(lcPdf, "kelvory.pdf")
 
 // ---- numbers and matrices ----------------------------------------------
 
+// Beyond this a number means nothing on a page, and readers hold no more.
+constexpr double kMaxNumber = 1e15;
+// Integers beyond the 32-bit range are written as reals (with a point).
+constexpr double kMaxInteger = 2147483647.0;
+
 std::string fmt_num(double v, int decimals) {
     if (!std::isfinite(v)) return "0";
+    v = std::clamp(v, -kMaxNumber, kMaxNumber);
+    // to_chars writes exactly what printf's %.*f does, many times faster
+    // (every coordinate of every page goes through here).
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    std::string s = buf;
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed,
+                                   std::clamp(decimals, 0, 10));
+    std::string s(buf, res.ec == std::errc() ? res.ptr : buf);
     if (s.find('.') != std::string::npos) {
         while (!s.empty() && s.back() == '0') s.pop_back();
         if (!s.empty() && s.back() == '.') s.pop_back();
     }
     if (s == "-0" || s.empty()) s = "0";
+    if (std::fabs(v) > kMaxInteger && s.find('.') == std::string::npos) s += ".0";
     return s;
 }
 
@@ -56,7 +67,7 @@ std::string fmt_matrix(const PdfMatrix& m) {
 }
 
 QPDFObjectHandle pdf_num(double v) {
-    if (std::fabs(v) < 1e15 && v == std::trunc(v))
+    if (std::fabs(v) <= kMaxInteger && v == std::trunc(v))
         return QPDFObjectHandle::newInteger(static_cast<long long>(v));
     return QPDFObjectHandle::newReal(fmt_num(v));
 }
@@ -474,7 +485,11 @@ int64_t rotate_of_page(QPDFObjectHandle page) {
     for (int depth = 0; depth < 64 && node.isDictionary(); ++depth) {
         if (node.hasKey("/Rotate")) {
             QPDFObjectHandle r = node.getKey("/Rotate");
-            return r.isNumber() ? static_cast<int64_t>(std::llround(r.getNumericValue())) : 0;
+            if (r.isInteger()) return r.getIntValue();  // exactly as stored
+            if (!r.isNumber()) return 0;
+            const double v = r.getNumericValue();
+            // A real no integer holds (1e30) means nothing: as absent.
+            return std::isfinite(v) && std::fabs(v) < 9.2e18 ? static_cast<int64_t>(std::llround(v)) : 0;
         }
         node = node.getKey("/Parent");
     }

@@ -231,7 +231,8 @@ bool PdfEngine::WriteFTextEx(double x, double y, double width, double height, in
             if (r.face < 0 || r.glyphs.glyphs.empty()) continue;
             d->write_run(r.x, r.y, r.face, r.size, r.glyphs, r.char_spacing, r.word_spacing,
                          &r.is_space);
-            int64_t deco = (r.underline ? 4 : 0) | (r.strikeout ? 8 : 0);
+            int64_t deco = (r.underline ? 4 : 0) | (r.strikeout ? 8 : 0) |
+                           (r.double_underline ? 32 : 0);
             if (deco) d->decoration(r.x, r.y, r.width, r.face, r.size, deco);
         }
         d->close_text();

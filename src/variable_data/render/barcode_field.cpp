@@ -111,14 +111,9 @@ void write_var_barcode(RenderContext& ctx, std::int64_t symbology) {
     const QString y_text = fill(ctx, ctx.cell(2), ctx.run.var_data);
     const double X = position(ctx, field(x_text, u'+', 1), ctx.pw, FromFar::DashOrNegative);
     const double Y = position(ctx, y_text, ctx.ph, FromFar::DashOrNegative);
-    const QString suffix = after_first(x_text, u'+');
-    std::int64_t count = 1;
-    double dx = 0, dy = 0;
-    if (!suffix.isEmpty()) {
-        count = copy_count(ctx, num(field(suffix, u',', 1)));
-        dx = upts(ctx, num(field(suffix, u',', 2)));
-        dy = upts(ctx, num(field(suffix, u',', 3)));
-    }
+    const CopyRow row = copy_row(ctx, x_text);
+    const std::int64_t count = row.count;
+    const double dx = row.dx, dy = row.dy;
 
     const double angle = num(ctx.cell(4));
     const QString align = ctx.cell(3);

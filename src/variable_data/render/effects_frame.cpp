@@ -148,6 +148,20 @@ QString EffectsFrame::number_text() const
     return get_text(QStringLiteral("[$number]"), QString());
 }
 
+QStringList EffectsFrame::text_lines() const
+{
+    const QString text = cell(7);
+    if (text.isEmpty())
+        return {number_text()};
+    const QString source = has_records() ? get_text(text, ctx_.run.var_data) : text;
+    QStringList lines = source.split(u'|');
+    for (QString& line : lines) {
+        line = call_function_marked(line);
+        yield();
+    }
+    return lines;
+}
+
 void EffectsFrame::side_colour(const vd::editor::ColourPart& side, bool fill) const
 {
     using vd::editor::ColourKind;

@@ -107,6 +107,11 @@ public:
     static QString brackets(QString text);
     // The current number, filled from the empty record.
     QString number_text() const;
+    // The lines of the Text cell: the cell filled from the current record
+    // when the run has records, cut at "|", each line's calls evaluated when
+    // it holds "@@" (with a yield after each). The current number alone when
+    // the cell is empty.
+    QStringList text_lines() const;
 
     // Colours: the Color cell read as a plain colour spec (a gradient spec in
     // the fill position reads as a colour value text).

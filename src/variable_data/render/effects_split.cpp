@@ -38,18 +38,7 @@ void write_var_sptext(RenderContext& context)
     double leading = f.signed_length_cell(6);
     f.set_font(f.font(EffectsFrame::Styles::FourStyle, f.number(9)));
 
-    QStringList lines;
-    const QString text = f.cell(7);
-    if (text.isEmpty()) {
-        lines.append(f.number_text());
-    } else {
-        const QString source = f.has_records() ? f.get_text(text, context.run.var_data) : text;
-        lines = source.split(u'|');
-        for (QString& line : lines) {
-            line = f.call_function_marked(line);
-            f.yield();
-        }
-    }
+    const QStringList lines = f.text_lines();
 
     const double bleed = f.absolute_length_cell(1);
     double y = f.origin_y(EffectsFrame::FarEdge::SignOrMinus);

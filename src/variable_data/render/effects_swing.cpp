@@ -27,18 +27,7 @@ void write_var_stext(RenderContext& context)
     f.set_font(f.font(EffectsFrame::Styles::FourStyle, f.number(9)));
 
     // The lines.
-    QStringList lines;
-    const QString text = f.cell(7);
-    if (text.isEmpty()) {
-        lines.append(f.number_text());
-    } else {
-        const QString source = f.has_records() ? f.get_text(text, context.run.var_data) : text;
-        lines = source.split(u'|');
-        for (QString& line : lines) {
-            line = f.call_function_marked(line);
-            f.yield();
-        }
-    }
+    const QStringList lines = f.text_lines();
 
     // One baseline for every line: the lines of a text cut by "|" are
     // written over each other.

@@ -177,39 +177,16 @@ void write_var_image(RenderContext& ctx) {
         W = spts(ctx, num(w_cell));
         H = spts(ctx, num(h_cell));
     }
-    if (W == 0) W = H / pxh * pxw;
-    if (H == 0) H = W / pxw * pxh;
-    if (same(ctx.cell(8), u"Y") && W > 0 && H > 0) {
-        const double t = W / pxw * pxh;
-        if (H >= t) H = t;
-        else W = H / pxh * pxw;
-    }
+    fit_size(ctx, W, H, pxw, pxh);
 
     // ---- Placement point and frame ------------------------------------
-    const QString x_cell = ctx.cell(1);
-    const double X = position(ctx, field(x_cell, u'+', 1), ctx.pw, FromFar::Dash);
-    const double Y = position(ctx, ctx.cell(2), ctx.ph, FromFar::Dash);
-    p.SaveGraphicState();
-    p.TranslateCoords(X, Y);
-    p.RotateCoords(num(ctx.cell(4)), 0, 0);
-    const QString align = ctx.cell(3);
-    const QStringView first = QStringView(align).left(1), last = QStringView(align).right(1);
+    enter_anchor(ctx);
     double X0 = 0, Y0 = 0;
-    if (same(first, u"C")) X0 = -W / 2;
-    else if (same(first, u"R")) X0 = -W;
-    if (same(last, u"C")) Y0 = -H / 2;
-    else if (same(last, u"T")) Y0 = -H;
+    frame_origin(ctx, W, H, X0, Y0);
     p.SetSaveNewImageFormat(false);
     p.SetJPEGQuality(100);
 
-    const QString suffix = after_first(x_cell, u'+');
-    std::int64_t count = 1;
-    double dx = 0, dy = 0;
-    if (!suffix.isEmpty()) {
-        count = copy_count(ctx, num(field(suffix, u',', 1)));
-        dx = upts(ctx, num(field(suffix, u',', 2)));
-        dy = upts(ctx, num(field(suffix, u',', 3)));
-    }
+    const CopyRow row = copy_row(ctx, ctx.cell(1));
 
     const auto spec = ctx.colour_spec(ctx.cell(10), false);
     const QString stroke = spec->item(2);
@@ -224,7 +201,7 @@ void write_var_image(RenderContext& ctx) {
     }
     const std::int64_t colour_space = Module1::GetColorSpace(file);
 
-    for (std::int64_t k = 1; k <= count; ++k) {
+    for (std::int64_t k = 1; k <= row.count; ++k) {
         p.SaveGraphicState();
         p.SetColorSpace(colour_space);
         // The clip shape; the outline traces the same shape.
@@ -287,8 +264,8 @@ void write_var_image(RenderContext& ctx) {
             }
         }
         p.RestoreGraphicState();
-        X0 += dx;
-        Y0 += dy;
+        X0 += row.dx;
+        Y0 += row.dy;
         ctx.yield();
     }
     p.RestoreGraphicState();

@@ -30,24 +30,15 @@ void gradient_band(RenderContext& ctx, const vd::editor::GradientSpec& grad, Kin
 
     std::vector<std::int64_t> bands;
     const auto yield = [&ctx] { ctx.yield(); };
-    if (grad.linear()) {
-        const bool forward = direction == u"0" || direction == u"90";
-        const bool backward = direction == u"180" || direction == u"270";
-        if (forward || backward) {
-            const double d = std::hypot(g.dx, g.dy);
-            const Point dir = d > 0 ? Point{g.dx / d, g.dy / d} : Point{1, 0};
-            make_axial(p, ordered_stops(grad.stops(), backward), {g.sx, g.sy}, dir, d,
-                       Extend::None, bands, yield);
-        }
-    } else if (kind == Kind::Line) {
+    if (kind == Kind::Line) {
         // Half the band's diagonal; no ring is extended.
         const double r = std::sqrt(length * length + thickness * thickness) / 2.0;
-        make_rings(p, grad.stops(), {g.mx, g.my}, r, r, Extend::None, bands, yield);
+        gradient_shadings(p, grad, g, r, Extend::None, bands, yield);
     } else {
         // The gradient's own radius factor times half the width; the first
         // ring is extended.
-        const double r = num(direction) * length / 2.0;
-        make_rings(p, grad.stops(), {g.mx, g.my}, r, r, Extend::FirstSegment, bands, yield);
+        gradient_shadings(p, grad, g, num(direction) * length / 2.0, Extend::FirstSegment, bands,
+                          yield);
     }
 
     const double fill_alpha = vd::editor::opacity_alpha(grad.values[8]);

@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <cmath>
 
+#include "platform/pdf/pdf_engine.h"
 #include "shared/units.h"
+#include "variable_data/render/shape_common.h"
 
 namespace vd::render::marks_detail {
 
@@ -43,6 +45,51 @@ std::int64_t copy_count(RenderContext& ctx, double n) {
         return kMaxCopies;
     }
     return std::int64_t(n);
+}
+
+CopyRow copy_row(RenderContext& ctx, const QString& position_text) {
+    CopyRow row;
+    const QString suffix = after_first(position_text, u'+');
+    if (!suffix.isEmpty()) {
+        row.count = copy_count(ctx, num(field(suffix, u',', 1)));
+        row.dx = upts(ctx, num(field(suffix, u',', 2)));
+        row.dy = upts(ctx, num(field(suffix, u',', 3)));
+    }
+    return row;
+}
+
+void enter_anchor(RenderContext& ctx) {
+    pdf::PdfEngine& p = *ctx.pdf;
+    const double X = position(ctx, field(ctx.cell(1), u'+', 1), ctx.pw, FromFar::Dash);
+    const double Y = position(ctx, ctx.cell(2), ctx.ph, FromFar::Dash);
+    p.SaveGraphicState();
+    p.TranslateCoords(X, Y);
+    p.RotateCoords(num(ctx.cell(4)), 0, 0);
+}
+
+void frame_origin(RenderContext& ctx, double W, double H, double& ox, double& oy) {
+    const QString align = ctx.cell(3);
+    const QStringView first = QStringView(align).left(1), last = QStringView(align).right(1);
+    ox = 0;
+    oy = 0;
+    if (same(first, u"C")) ox = -W / 2;
+    else if (same(first, u"R")) ox = -W;
+    if (same(last, u"C")) oy = -H / 2;
+    else if (same(last, u"T")) oy = -H;
+}
+
+void complete_size(double& W, double& H, double nw, double nh) {
+    if (W == 0) W = H / nh * nw;
+    if (H == 0) H = W / nw * nh;
+}
+
+void fit_size(RenderContext& ctx, double& W, double& H, double nw, double nh) {
+    complete_size(W, H, nw, nh);
+    if (same(ctx.cell(8), u"Y") && W > 0 && H > 0) {
+        const double prop = W / nw * nh;
+        if (H >= prop) H = prop;
+        else W = H / nh * nw;
+    }
 }
 
 QString record(const RenderContext& ctx) {

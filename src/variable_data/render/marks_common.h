@@ -1,8 +1,9 @@
 #pragma once
 
 // Small helpers shared by the barcode, image, PDF, clip and mark renderers:
-// cell reading in the run's unit, the plain-name rule for files a field
-// names, and the error lines of these fields.
+// cell reading in the run's unit, the anchor point, frame, size and row of
+// copies of a placed field, the plain-name rule for files a field names, and
+// the error lines of these fields.
 
 #include <QString>
 #include <QStringView>
@@ -39,6 +40,33 @@ double position(RenderContext& ctx, const QString& text, double extent, FromFar 
 // A copy count: the whole part of the number, 0 below 1, cut to kMaxCopies
 // (reported).
 std::int64_t copy_count(RenderContext& ctx, double n);
+
+// The row of copies a position text's "+count,dx,dy" suffix asks for: the
+// count as copy_count reads it, the steps in the run's unit to points. One
+// copy and no step without a suffix.
+struct CopyRow {
+    std::int64_t count = 1;
+    double dx = 0;
+    double dy = 0;
+};
+CopyRow copy_row(RenderContext& ctx, const QString& position_text);
+
+// Saves the graphic state, moves the origin to the field's anchor point
+// (cells 1 and 2, a leading "-" counting from the far edge) and turns it by
+// cell 4's angle. The caller restores the state.
+void enter_anchor(RenderContext& ctx);
+
+// Where a W by H frame starts from the anchor point by the alignment cell 3:
+// its first letter "C" or "R" (else left), its last "C" or "T" (else bottom).
+void frame_origin(RenderContext& ctx, double W, double H, double& ox, double& oy);
+
+// A zero width or height from the other side and the natural proportions
+// nw by nh; with "Y" in cell 8 a W by H box is then cut on one side to
+// those proportions.
+void fit_size(RenderContext& ctx, double& W, double& H, double nw, double nh);
+
+// A zero width or height from the other side and the natural proportions.
+void complete_size(double& W, double& H, double nw, double nh);
 
 // The record the field texts are filled from: the current record when a
 // data file is chosen, else empty.

@@ -32,40 +32,17 @@ QString not_found(const RenderContext& ctx, const QString& name) {
 // Steps shared by both fields: anchor, frame, offsets and the row of copies.
 void place_copies(RenderContext& ctx, std::int64_t tmpl, double W, double H) {
     pdf::PdfEngine& p = *ctx.pdf;
-    const QString x_cell = ctx.cell(1);
-    const double X = position(ctx, field(x_cell, u'+', 1), ctx.pw, FromFar::Dash);
-    const double Y = position(ctx, ctx.cell(2), ctx.ph, FromFar::Dash);
-    p.SaveGraphicState();
-    p.TranslateCoords(X, Y);
-    p.RotateCoords(num(ctx.cell(4)), 0, 0);
-    const QString align = ctx.cell(3);
-    const QStringView first = QStringView(align).left(1), last = QStringView(align).right(1);
+    enter_anchor(ctx);
     double ox = 0, oy = 0;
-    if (same(first, u"C")) ox = -W / 2;
-    else if (same(first, u"R")) ox = -W;
-    if (same(last, u"C")) oy = -H / 2;
-    else if (same(last, u"T")) oy = -H;
-    const QString suffix = after_first(x_cell, u'+');
-    std::int64_t count = 1;
-    double dx = 0, dy = 0;
-    if (!suffix.isEmpty()) {
-        count = copy_count(ctx, num(field(suffix, u',', 1)));
-        dx = upts(ctx, num(field(suffix, u',', 2)));
-        dy = upts(ctx, num(field(suffix, u',', 3)));
-    }
-    for (std::int64_t k = 1; k <= count; ++k) {
+    frame_origin(ctx, W, H, ox, oy);
+    const CopyRow row = copy_row(ctx, ctx.cell(1));
+    for (std::int64_t k = 1; k <= row.count; ++k) {
         p.PlaceTemplateEx(tmpl, ox, oy, W, H);
-        ox += dx;
-        oy += dy;
+        ox += row.dx;
+        oy += row.dy;
         ctx.yield();
     }
     p.RestoreGraphicState();
-}
-
-// A zero width or height from the other side and the page's proportions.
-void complete_size(double& W, double& H, double pw, double ph) {
-    if (W == 0) W = H / ph * pw;
-    if (H == 0) H = W / pw * ph;
 }
 
 bool quarter_turn(std::int64_t rot) { return rot == 90 || rot == -90 || rot == 270 || rot == -270; }
@@ -154,12 +131,7 @@ void write_var_pdf(RenderContext& ctx) {
     }
     double W = upts(ctx, num(ctx.cell(5)));
     double H = upts(ctx, num(ctx.cell(6)));
-    complete_size(W, H, pw, ph);
-    if (same(ctx.cell(8), u"Y") && W > 0 && H > 0) {
-        const double prop = W / pw * ph;
-        if (H >= prop) H = prop;
-        else W = H / ph * pw;
-    }
+    fit_size(ctx, W, H, pw, ph);
     place_copies(ctx, tmpl, W, H);
 }
 

@@ -249,6 +249,27 @@ GradientGeometry gradient_geometry(double x, double y, double angle, double w, d
     return g;
 }
 
+void gradient_shadings(pdf::PdfEngine& p, const vd::editor::GradientSpec& grad,
+                       const GradientGeometry& g, double ring_radius, Extend ring_extend,
+                       std::vector<std::int64_t>& bands, const std::function<void()>& yield)
+{
+    bands.clear();
+    if (grad.linear()) {
+        const QString direction = grad.direction();
+        const bool forward = direction == u"0" || direction == u"90";
+        const bool backward = direction == u"180" || direction == u"270";
+        if (forward || backward) {
+            const double length = std::hypot(g.dx, g.dy);
+            const Point dir = length > 0 ? Point{g.dx / length, g.dy / length} : Point{1, 0};
+            make_axial(p, ordered_stops(grad.stops(), backward), {g.sx, g.sy}, dir, length,
+                       Extend::None, bands, yield);
+        }
+    } else {
+        make_rings(p, grad.stops(), {g.mx, g.my}, ring_radius, ring_radius, ring_extend, bands,
+                   yield);
+    }
+}
+
 void check_gradient(RenderContext& ctx, const vd::editor::ColourSpec& colours)
 {
     if (colours.gradient && !colours.gradient->has(vd::editor::GradientSpec::kItems))

@@ -14,8 +14,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "variable_data/editor/colour_spec.h"
+#include "variable_data/render/gradient.h"
 #include "variable_data/render/render_context.h"
 
 namespace vd::render {
@@ -100,6 +103,15 @@ struct GradientGeometry {
 // "180"), otherwise along its height.
 GradientGeometry gradient_geometry(double x, double y, double angle, double w, double h,
                                    Anchor anchor, bool along_width);
+
+// The shadings of a gradient over a box of geometry g, appended to `bands`
+// (emptied first): for a linear gradient, axial ones along the axis when its
+// direction is "0", "90", "180" or "270" (the last two running backward) and
+// none for any other direction; for a radial one, rings of ring_radius about
+// the box's centre, extended as ring_extend says.
+void gradient_shadings(pdf::PdfEngine& p, const vd::editor::GradientSpec& grad,
+                       const GradientGeometry& g, double ring_radius, Extend ring_extend,
+                       std::vector<std::int64_t>& bands, const std::function<void()>& yield);
 
 // Reports a gradient fill that lacks some of its eleven items (the missing
 // ones read as empty); once per call.

@@ -131,20 +131,8 @@ void paint_shape_gradient(RenderContext& ctx, const vd::editor::GradientSpec& gr
 
     std::vector<std::int64_t> bands;
     const auto yield = [&ctx] { ctx.yield(); };
-    if (grad.linear()) {
-        const bool forward = direction == u"0" || direction == u"90";
-        const bool backward = direction == u"180" || direction == u"270";
-        if (forward || backward) {
-            const double length = std::hypot(g.dx, g.dy);
-            const Point dir = length > 0 ? Point{g.dx / length, g.dy / length} : Point{1, 0};
-            make_axial(p, ordered_stops(grad.stops(), backward), {g.sx, g.sy}, dir, length,
-                       Extend::None, bands, yield);
-        }
-    } else {
-        // The rings' size: the gradient's own radius factor times half the width.
-        const double radius = num(direction) * w / 2.0;
-        make_rings(p, grad.stops(), {g.mx, g.my}, radius, radius, Extend::FirstSegment, bands, yield);
-    }
+    // The rings' size: the gradient's own radius factor times half the width.
+    gradient_shadings(p, grad, g, num(direction) * w / 2.0, Extend::FirstSegment, bands, yield);
 
     const double fill_alpha = vd::editor::opacity_alpha(grad.values[8]);
     const double stroke_alpha = vd::editor::opacity_alpha(grad.values[9]);

@@ -76,7 +76,52 @@ Code code_of(QStringView segment)
     return Code::None;
 }
 
+// The font a line's inline codes select as it is read: "$fn" a name, "$fs" a
+// size, "$ft" one of the four basic styles, "$df" the field's default font
+// again. pending: the font has changed since it was last selected.
+struct CodeFont {
+    QString name;
+    std::int64_t flags = 0;
+    double size = 0;
+    bool pending = true;
+
+    // Applies a font code; false (and no change) for any other segment.
+    bool apply(Code code, QStringView segment, const RenderContext& ctx)
+    {
+        switch (code) {
+        case Code::Fn: name = segment.mid(3).toString(); break;
+        case Code::Fs: size = Module1::read_number(segment.mid(3)); break;
+        case Code::Ft:
+            if (auto s = basic_style(segment.mid(3))) flags = *s;
+            break;
+        case Code::Df:
+            name = ctx.default_font;
+            flags = ctx.default_type;
+            size = ctx.default_size;
+            break;
+        default: return false;
+        }
+        pending = true;
+        return true;
+    }
+};
+
 enum class FieldType { Text, Kern, Fit };
+
+// The space added after each character so that a line of n characters
+// spreads over pitch; none for a single character.
+double fit_spacing(pdf::PdfEngine& pdf, double pitch, const QString& text, qsizetype n)
+{
+    return n > 1 ? (pitch - pdf.GetTextWidth(text)) / (n - 1) : 0;
+}
+
+// Where each kerned character stands on its pitch point: the Align cell's
+// last letter "C" or "R", else "L".
+QChar kern_anchor(const QString& align)
+{
+    const QChar anchor = last_letter(align);
+    return anchor == QLatin1Char('C') || anchor == QLatin1Char('R') ? anchor : QLatin1Char('L');
+}
 
 // Positions further out than this lie on no page and cannot be written as
 // PDF numbers safely.
@@ -177,36 +222,20 @@ QString TextRenderer::fill_text(const QString& cell)
 double TextRenderer::get_string_width(const QString& font, std::int64_t style, double size,
                                       const QString& text)
 {
-    QString name = font;
-    std::int64_t flags = style;
-    double sz = size;
-    bool pending = true;
+    CodeFont at{font, style, size};
     double sum = 0;
     for (QStringView seg : QStringView(text).split(QLatin1Char('~'))) {
-        if (seg.isEmpty()) {
-        } else {
-            switch (code_of(seg)) {
-            case Code::Fn: name = seg.mid(3).toString(); pending = true; break;
-            case Code::Fs: sz = Module1::read_number(seg.mid(3)); pending = true; break;
-            case Code::Ft:
-                if (auto s = basic_style(seg.mid(3))) flags = *s;
-                pending = true;
-                break;
-            case Code::Df:
-                name = ctx_.default_font;
-                flags = ctx_.default_type;
-                sz = ctx_.default_size;
-                pending = true;
-                break;
-            case Code::Cc:
-            case Code::Dc: break;
-            case Code::None:
-                if (pending) {
-                    set_font(name, flags, sz * ctx_.fscale);
-                    pending = false;
+        if (!seg.isEmpty()) {
+            // Colour codes take no width.
+            const Code code = code_of(seg);
+            if (code == Code::None) {
+                if (at.pending) {
+                    set_font(at.name, at.flags, at.size * ctx_.fscale);
+                    at.pending = false;
                 }
                 sum += ctx_.pdf->GetTextWidth(seg.toString());
-                break;
+            } else {
+                at.apply(code, seg, ctx_);
             }
         }
         ctx_.yield();
@@ -372,11 +401,9 @@ void TextRenderer::draw_gradient_line(Field& f, const Line& line)
     const std::int64_t hs = ctx_.pdf->CreateExtGState(gs);
     if (hs >= 0) ctx_.pdf->SetExtGState(hs);
 
-    const qsizetype n = line.chars.size();
     const double spacing =
-        f.type == FieldType::Fit && n > 1 ? (f.pitch - ctx_.pdf->GetTextWidth(line.text)) / (n - 1) : 0;
-    QChar anchor = last_letter(f.align);
-    if (anchor != QLatin1Char('C') && anchor != QLatin1Char('R')) anchor = QLatin1Char('L');
+        f.type == FieldType::Fit ? fit_spacing(*ctx_.pdf, f.pitch, line.text, line.chars.size()) : 0;
+    const QChar anchor = kern_anchor(f.align);
     double x = 0;
     for (const QString& ch : line.chars) {
         const double cw = ctx_.pdf->GetTextWidth(ch);
@@ -417,28 +444,18 @@ void TextRenderer::draw_segment_line(Field& f, const Line& line_in)
     place(f, line, true, true);
     set_state(spec, f);
 
-    QString name = ctx_.default_font;
-    std::int64_t flags = ctx_.default_type;
-    double size = ctx_.default_size;
+    CodeFont at{ctx_.default_font, ctx_.default_type, ctx_.default_size};
     QString colour;
-    bool font_pending = true;
     bool colour_pending = false;
     double pen = 0;
     for (QStringView seg : QStringView(line.text).split(QLatin1Char('~'))) {
         if (!seg.isEmpty()) {
-            switch (code_of(seg)) {
-            case Code::Fn: name = seg.mid(3).toString(); font_pending = true; break;
-            case Code::Fs: size = Module1::read_number(seg.mid(3)); font_pending = true; break;
+            const Code code = code_of(seg);
+            switch (code) {
+            case Code::Fn:
+            case Code::Fs:
             case Code::Ft:
-                if (auto s = basic_style(seg.mid(3))) flags = *s;
-                font_pending = true;
-                break;
-            case Code::Df:
-                name = ctx_.default_font;
-                flags = ctx_.default_type;
-                size = ctx_.default_size;
-                font_pending = true;
-                break;
+            case Code::Df: at.apply(code, seg, ctx_); break;
             case Code::Cc: colour = seg.mid(3).toString(); colour_pending = true; break;
             case Code::Dc: colour = f.remembered_fill; colour_pending = true; break;
             case Code::None: {
@@ -446,9 +463,9 @@ void TextRenderer::draw_segment_line(Field& f, const Line& line_in)
                     ctx_.pdf->SetFillColor(vd::editor::parse_colour_value(colour));
                     colour_pending = false;
                 }
-                if (font_pending) {
-                    set_font(name, flags, size * ctx_.fscale);
-                    font_pending = false;
+                if (at.pending) {
+                    set_font(at.name, at.flags, at.size * ctx_.fscale);
+                    at.pending = false;
                 }
                 const QString text = seg.toString();
                 ctx_.pdf->WriteText(pen, 0, text);
@@ -474,11 +491,9 @@ void TextRenderer::draw_character_line(Field& f, const Line& line)
 
     const bool random_fill = spec.fill.kind == ColourKind::Random;
     const bool random_stroke = spec.stroke.kind == ColourKind::Random;
-    const qsizetype n = line.chars.size();
     const double spacing =
-        f.type == FieldType::Fit && n > 1 ? (f.pitch - ctx_.pdf->GetTextWidth(line.text)) / (n - 1) : 0;
-    QChar anchor = last_letter(f.align);
-    if (anchor != QLatin1Char('C') && anchor != QLatin1Char('R')) anchor = QLatin1Char('L');
+        f.type == FieldType::Fit ? fit_spacing(*ctx_.pdf, f.pitch, line.text, line.chars.size()) : 0;
+    const QChar anchor = kern_anchor(f.align);
     double pen = 0;
     double size = f.size;
     for (const QString& ch : line.chars) {

@@ -53,6 +53,29 @@ std::int64_t bounded_count(const EffectsFrame& f, double count)
     return static_cast<std::int64_t>(count);
 }
 
+// Saves the graphic state, moves the origin to the field origin (a leading
+// "-" counts from the far edge) and turns it by the Angle cell. The caller
+// restores the state.
+void enter_origin(const EffectsFrame& f)
+{
+    pdf::PdfEngine& pdf = f.pdf();
+    const double x = f.origin_x(EffectsFrame::FarEdge::Minus);
+    const double y = f.origin_y(EffectsFrame::FarEdge::Minus);
+    pdf.SaveGraphicState();
+    pdf.TranslateCoords(x, y);
+    pdf.RotateCoords(f.number(4), 0, 0);
+}
+
+// Where a box of that width starts, by the Align cell's first letter: "C"
+// centred on the origin, "R" ending at it, else starting at it.
+double align_left(const EffectsFrame& f, double width)
+{
+    const QChar first = f.align_first();
+    if (first == u'C') return -width / 2;
+    if (first == u'R') return -width;
+    return 0;
+}
+
 }  // namespace
 
 void write_var_textfill(RenderContext& context)
@@ -62,11 +85,7 @@ void write_var_textfill(RenderContext& context)
 
     const double width = f.absolute_length_cell(5);
     const double height = f.absolute_length_cell(6);
-    const double x = f.origin_x(EffectsFrame::FarEdge::Minus);
-    const double y = f.origin_y(EffectsFrame::FarEdge::Minus);
-    pdf.SaveGraphicState();
-    pdf.TranslateCoords(x, y);
-    pdf.RotateCoords(f.number(4), 0, 0);
+    enter_origin(f);
 
     const double size = f.number(9);
     f.set_font(f.font(EffectsFrame::Styles::StyleName, size));
@@ -83,10 +102,8 @@ void write_var_textfill(RenderContext& context)
                             QStringLiteral("Size 0 cannot fill the height"));
     const std::int64_t rows = size > 0 ? bounded_count(f, std::ceil(height / size)) : 0;
 
-    double x0 = 0, y0 = 0;
-    const QChar first = f.align_first();
-    if (first == u'C') x0 = -width / 2;
-    else if (first == u'R') x0 = -width;
+    const double x0 = align_left(f, width);
+    double y0 = 0;
     const QChar last = f.align_last();
     if (last == u'C') y0 = -height / 2;
     else if (last == u'T') y0 = -height;
@@ -113,11 +130,7 @@ void write_var_textrepeat(RenderContext& context)
 
     const double width = f.absolute_length_cell(5);
     const double count = f.number(6);
-    const double x = f.origin_x(EffectsFrame::FarEdge::Minus);
-    const double y = f.origin_y(EffectsFrame::FarEdge::Minus);
-    pdf.SaveGraphicState();
-    pdf.TranslateCoords(x, y);
-    pdf.RotateCoords(f.number(4), 0, 0);
+    enter_origin(f);
 
     const double size = Module1::read_number(f.field(9, u',', 0));
     double step = f.absolute_length(Module1::read_number(f.field(9, u',', 1)));
@@ -132,10 +145,7 @@ void write_var_textrepeat(RenderContext& context)
     text = EffectsFrame::brackets(f.call_function(f.get_text(text, f.record_by_data_file())));
 
     const QString repeated = repeated_text(f, text, width);
-    double x0 = 0;
-    const QChar first = f.align_first();
-    if (first == u'C') x0 = -width / 2;
-    else if (first == u'R') x0 = -width;
+    const double x0 = align_left(f, width);
 
     f.apply_colours(EffectsFrame::Order::StateFirst);
     const double descent = pdf.GetDescent();

@@ -202,7 +202,6 @@ void ProductionRun::begin_output(const QString& file)
     output_file_ = file;
     rc_.pdf_out = file;
     outputs_.append(file);
-    page_open_ = false;
 }
 
 void ProductionRun::set_up()
@@ -219,6 +218,10 @@ void ProductionRun::set_up()
     // Cut and stack divides by the grid and the set size.
     if (s_.m_cut_stack && (whole(val(s_.m_rows) * val(s_.m_cols)) < 1 || val(s_.m_pg_set) < 0))
         stop(QStringLiteral("Cut && Stack needs at least one row and one column and a Pages / Set that is not negative."));
+    // The template must be there before any file beside it is touched.
+    if (s_.template_pdf.isEmpty()) stop(QStringLiteral("Select Template PDF file"));
+    if (!QFileInfo(s_.template_pdf).isFile())
+        stop(QStringLiteral("Unable to open ") + QFileInfo(s_.template_pdf).fileName());
     // 3. Number format.
     number_digits_ = static_cast<int>(std::clamp<std::int64_t>(whole(val(s_.m_digits)), 0, 64));
     // 4. Header rows.
@@ -359,7 +362,6 @@ void ProductionRun::import_template()
         size_page = whole(val(listed_pages_.first()));
     } else {
         template_handle_ = pdf_->ImportPage(1);
-        rc_.cv = 0;
         s_.m_pg_qty = QString::number(template_pages_count_);
         rc_.m_pg_qty = s_.m_pg_qty;
     }
@@ -445,7 +447,7 @@ void ProductionRun::start_corner()
 std::int64_t ProductionRun::copy_count() const
 {
     const double mult = val(s_.m_multiples);
-    if (s_.m_qty_field_name.isEmpty()) return std::min(whole(mult), kMaxCopies);
+    if (s_.m_qty_field_name.isEmpty()) return whole(mult);
     if (mult <= 0) return 0;
     qsizetype index = -1;
     for (qsizetype i = 0; i < rc_.head.size(); ++i)
@@ -453,7 +455,7 @@ std::int64_t ProductionRun::copy_count() const
     if (index < 0) return 0;
     const QStringList fields = rc_.var_data.split(QLatin1Char('\t'));
     const double q = val(fields.value(index));
-    return std::min(whole(std::ceil(q / mult) * mult), kMaxCopies);
+    return whole(std::ceil(q / mult) * mult);
 }
 
 void ProductionRun::card_loop()
@@ -465,7 +467,11 @@ void ProductionRun::card_loop()
         // Record.
         rc_.var_data.clear();
         if (!rc_.filedata.isEmpty()) {
-            const std::int64_t x = s_.m_cut_stack ? data_sequence_[static_cast<size_t>(rc_.cv - 1)] : rc_.cv - 1;
+            std::int64_t x = rc_.cv - 1;
+            if (s_.m_cut_stack)
+                x = rc_.cv - 1 < static_cast<std::int64_t>(data_sequence_.size())
+                        ? data_sequence_[static_cast<size_t>(rc_.cv - 1)]
+                        : -1;
             if (x >= 0 && x < rc_.filedata.size()) rc_.var_data = rc_.filedata[x];
         }
         if (!s_.m_number_selected) rc_.page_no = whole(double(rc_.page_no) + double(skip));
@@ -481,7 +487,13 @@ void ProductionRun::card_loop()
             template_handle_ = pdf_->ImportPage(rc_.cv);
             card_size(rc_.cv, ctx_->pw, ctx_->ph, page_orientation_);
         }
-        const std::int64_t copies = copy_count();
+        std::int64_t copies = copy_count();
+        if (copies > kMaxCopies) {
+            write_error(QStringLiteral("Card ") + QString::number(rc_.cv) + QStringLiteral(" : ") +
+                        QString::number(copies) + QStringLiteral(" copies asked for; ") +
+                        QString::number(kMaxCopies) + QStringLiteral(" drawn"));
+            copies = kMaxCopies;
+        }
         for (std::int64_t copy = 1; copy <= copies; ++copy) {
             draw_copy();
             if ((copy & 0xFF) == 0) check_stop();
@@ -510,7 +522,6 @@ void ProductionRun::draw_copy()
 void ProductionRun::new_sheet()
 {
     pdf_->Append();
-    page_open_ = true;
     pdf_->SetColorSpace(1);
     card_no_ = 1;
     text_->create_spot();
@@ -692,6 +703,9 @@ void ProductionRun::card_field_loop()
         }
         const bool next = equals(type, u"Next Page");
         const bool add = equals(type, u"Add Pages");
+        if (n >= double(kMaxRowRepeat))
+            rc_.report_error(QStringLiteral("The row is repeated ") + QString::number(kMaxRowRepeat) +
+                             QStringLiteral(" times, not ") + Module1::number_text(n + 1));
         for (std::int64_t k = 0; double(k) <= n && k < kMaxRowRepeat; ++k) {
             if (next) next_page_row();
             else if (add) add_pages_row();
@@ -716,7 +730,6 @@ void ProductionRun::card_field_loop()
 void ProductionRun::inserted_page(std::int64_t page, std::int64_t handle, bool place)
 {
     pdf_->Append();
-    page_open_ = true;
     text_->create_spot();
     flush_errors();
     // The boxes are read from the template, whatever import file a field
@@ -760,6 +773,9 @@ void ProductionRun::add_pages_row()
     else last = whole(val(part2) - 1);
     const QString tpl_name = QFileInfo(s_.template_pdf).fileName();
     std::int64_t pages = 0;
+    if (last - first + 1 > kMaxInsertedPages)
+        rc_.report_error(QStringLiteral("Add Pages inserts at most ") + QString::number(kMaxInsertedPages) +
+                         QStringLiteral(" pages"));
     for (std::int64_t i = first; i <= last && pages < kMaxInsertedPages; ++i, ++pages) {
         const QString missing = QStringLiteral("Card ") + QString::number(rc_.cv) + QStringLiteral(" : Page : ") +
                                 QString::number(i + 1) + QStringLiteral(" of PDF ") + tpl_name +
@@ -798,7 +814,6 @@ void ProductionRun::close_card()
         advance_grid();
     } else {
         pdf_->EndPage();
-        page_open_ = false;
     }
 }
 
@@ -827,7 +842,6 @@ void ProductionRun::advance_grid()
     if (!past) return;
     if (row_wise ? step_row() : step_col()) {
         pdf_->EndPage();
-        page_open_ = false;
     }
 }
 
@@ -839,7 +853,6 @@ void ProductionRun::split_output()
     if (!pdf_->CloseFile()) stop(QStringLiteral("Unable to write ") + QFileInfo(output_file_).fileName());
     pdf_->FreePDF();
     output_open_ = false;
-    page_open_ = false;
     ++file_number_;
     const QString next = output_name(file_number_);
     if (rc_.cv >= sides_) return;

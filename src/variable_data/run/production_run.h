@@ -141,7 +141,7 @@ private:
     std::int64_t template_pages_count_ = 0;
     QStringList listed_pages_;
     std::vector<std::int64_t> template_pages_;
-    std::int64_t template_handle_ = 0;
+    std::int64_t template_handle_ = -1;  // page-per-card mode only
     std::int64_t page_orientation_ = 0;
     std::vector<std::int64_t> data_sequence_;
     std::int64_t cards_per_page_ = 0;
@@ -153,7 +153,6 @@ private:
     std::int64_t template_index_ = 0;
     std::int64_t var_head_ = 0;
     int clip_depth_ = 0;
-    bool page_open_ = false;
 };
 
 }  // namespace vd::run

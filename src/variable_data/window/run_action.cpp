@@ -319,7 +319,9 @@ QString variable_data::job_status() const {
     }
 }
 
-bool variable_data::run_active() const { return create_variable_ && create_variable_->isRunning(); }
+// From the start until the timer has reported the result (or the run was
+// stopped): a finished run whose result is not yet shown still counts.
+bool variable_data::run_active() const { return create_variable_ != nullptr; }
 
 bool variable_data::wait_for_run(int milliseconds) {
     return !create_variable_ || create_variable_->wait(QDeadlineTimer(milliseconds));
@@ -387,6 +389,13 @@ void variable_data::stop_run() {
 }
 
 void variable_data::closeEvent(QCloseEvent* event) {
+    // A replayed job closes the window right after starting its run: the run
+    // is finished and reported first. Otherwise the run stops at the next
+    // card.
+    if (run_active() && Module1::run_mode.compare(QLatin1String("r"), Qt::CaseInsensitive) == 0) {
+        wait_for_run(-1);
+        thread_timer_Action();
+    }
     stop_run();
     QDialog::closeEvent(event);
 }

@@ -195,6 +195,7 @@ public:
     QString job_status() const;
     qint64 sides = 0;  // cards the progress bar counts to
     qint64 cv = 0;     // card in work as last reported, 0 between runs
+    // True from a start until its result is reported or the run is stopped.
     bool run_active() const;
     // Waits until the production thread has ended (true) or the time ran out.
     bool wait_for_run(int milliseconds);

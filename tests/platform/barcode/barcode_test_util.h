@@ -4,7 +4,6 @@
 // and checks on written PDF files.
 
 #include <QImage>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -12,28 +11,13 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include "support/symbol_readers.h"
+
 namespace bctest {
 
-// What zbarimg reads in the picture (symbols one per line, the final line
-// end taken off); empty when it finds none.
-inline QString zbar_decode(const QImage& picture, const QString& png) {
-    if (!picture.save(png)) return {};
-    QProcess p;
-    p.start("zbarimg", {"-q", "--raw", "-Si25.enable", png});
-    p.waitForFinished(60000);
-    QString out = QString::fromUtf8(p.readAllStandardOutput());
-    if (out.endsWith('\n')) out.chop(1);
-    return out;
-}
-
-// The Data Matrix symbol dmtxread finds in the picture, or "".
-inline QString dmtx_decode(const QImage& picture, const QString& png) {
-    if (!picture.save(png)) return {};
-    QProcess p;
-    p.start("dmtxread", {"-N1", png});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
+// The decoders' readings of a picture.
+using testsupport::dmtx_decode;
+using testsupport::zbar_decode;
 
 // Number of image XObjects on all pages of a PDF file (-1 if unreadable).
 inline int image_count(const QString& file) {

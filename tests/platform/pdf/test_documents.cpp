@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include "pdf_fixtures.h"
 #include "platform/pdf/pdf_engine.h"
@@ -256,6 +257,38 @@ TEST_F(Import, BoxesAndOrientation) {
     auto r0 = e.GetInBBox(0, 2);
     ASSERT_TRUE(r0);
     EXPECT_DOUBLE_EQ(r0->Left, 36);
+}
+
+// /Rotate comes back as stored, also when a producer wrote it oddly; a
+// value no integer can hold counts as absent.
+TEST_F(Import, OrientationAsStoredForOddValues) {
+    const struct {
+        const char* stored;
+        int64_t expected;
+    } cases[] = {{"90", 90},    {"-270", -270}, {"270.0", 270}, {"45", 45},
+                 {"9223372036854775807", INT64_MAX},
+                 {"1000000000000000000000000000000.0", 0},
+                 {"(90)", 0}};
+    const QString odd = home.file("odd.pdf");
+    {
+        QPDF q;
+        q.emptyPDF();
+        QPDFPageDocumentHelper dh(q);
+        for (const auto& c : cases) {
+            QPDFObjectHandle d = QPDFObjectHandle::parse(
+                std::string("<< /Type /Page /MediaBox [0 0 200 100] /Resources << >> /Rotate ") +
+                c.stored + " >>");
+            dh.addPage(QPDFPageObjectHelper(q.makeIndirectObject(d)), false);
+        }
+        QPDFWriter w(q, QFile::encodeName(odd).constData());
+        w.write();
+    }
+    PdfEngine e;
+    ASSERT_GE(e.OpenImportFile(odd), 0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(e.GetInOrientation(static_cast<int64_t>(i + 1)), cases[i].expected) << cases[i].stored;
+        EXPECT_GE(e.ImportPage(static_cast<int64_t>(i + 1)), 0);
+    }
 }
 
 TEST_F(Import, InheritedMediaBoxIsFound) {

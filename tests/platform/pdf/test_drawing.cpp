@@ -401,6 +401,27 @@ TEST_F(Drawing, SpotStrokeAfterProcessFillKeepsTheFill) {
     EXPECT_LT(qGreen(edge), 100);
 }
 
+// A NaN or infinite alpha is a bad argument, not a transparent state: it
+// is refused, and what follows is painted as before.
+TEST_F(Drawing, NonFiniteAlphasAreRefused) {
+    start();
+    const double bad[] = {std::nan(""), INFINITY, -INFINITY};
+    for (double v : bad) {
+        pdf::PdfExtGState fill, stroke;
+        fill.FillAlpha = v;
+        stroke.StrokeAlpha = v;
+        EXPECT_LT(e.CreateExtGState(fill), 0) << v;
+        EXPECT_LT(e.CreateExtGState(stroke), 0) << v;
+        EXPECT_FALSE(e.SetExtGState(e.CreateExtGState(fill)));
+    }
+    e.SetFillColor(0, 0, 0, 1);
+    e.Rectangle(0, 0, 100, 100, 3);
+    const QImage img = finish();
+    EXPECT_TRUE(dark(pdftest::pixel_at(img, 50, 50))) << rgb(pdftest::pixel_at(img, 50, 50));
+    auto q = pdftest::open(out);
+    EXPECT_EQ(pdftest::count_objects(out, "/Type", "/ExtGState"), 0);
+}
+
 TEST_F(Drawing, ExtGStatesAreDeduplicatedAndHoldOnlyTheirFields) {
     start();
     pdf::PdfExtGState g;

@@ -443,4 +443,26 @@ TEST_F(Render, ResizedImportedPagesRenderWithTheirNewBoxes) {
     EXPECT_EQ(e.RenderPagePicture(2).size(), QSize(120, 90));
 }
 
+// A word written in two fonts (a bold syllable, a per-character field) is
+// still one word: no space is put where the page shows none.
+TEST_F(Render, ExtractTextJoinsAWordWrittenInTwoFonts) {
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF());
+    e.Append();
+    e.SetPageWidth(300);
+    e.SetPageHeight(100);
+    e.SetFillColor(0, 0, 0, 1);
+    ASSERT_GE(e.SetFont("DejaVu Sans", 0, 20), 0);
+    e.WriteText(10, 50, "Mi");
+    const double x = 10 + e.GetTextWidth("Mi");
+    ASSERT_GE(e.SetFont("DejaVu Serif", 0, 20), 0);
+    e.WriteText(x, 50, "xed words");
+    ASSERT_GE(e.SetFont("DejaVu Sans", 0, 20), 0);
+    e.WriteText(10, 20, "next line");
+    e.EndPage();
+    QString text;
+    ASSERT_TRUE(e.ExtractText(1, 0, PdfRect{0, 0, 300, 100}, text));
+    EXPECT_EQ(text, QStringLiteral("Mixed words\nnext line"));
+}
+
 }  // namespace

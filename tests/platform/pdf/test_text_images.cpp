@@ -165,6 +165,36 @@ TEST_F(Text, FontSurvivesRestoreAndDecorationsDraw) {
     EXPECT_GT(bar, 30);
 }
 
+// Formatted text starts from the engine's font and style flags, so its
+// decorations are WriteText's: the same line written either way renders
+// alike, for every decoration flag and in the fill and stroke modes.
+TEST_F(Text, FormattedTextDrawsTheDecorationsOfTheFontStyle) {
+    const struct {
+        int64_t style;
+        int mode;
+    } cases[] = {{1280 | 4, 0}, {1280 | 32, 0}, {1280 | 8, 0}, {1280 | 32 | 8, 1}, {1280 | 4, 2}};
+    for (const auto& c : cases) {
+        const QString a = home.file("a.pdf"), b = home.file("b.pdf");
+        for (int way = 0; way < 2; ++way) {
+            PdfEngine e;
+            ASSERT_TRUE(e.CreateNewPDF(way == 0 ? a : b));
+            e.Append();
+            e.SetPageWidth(300);
+            e.SetPageHeight(100);
+            ASSERT_GE(e.SetFont("DejaVu Sans", c.style, 30), 0);
+            e.SetFillColor(0, 0, 0, 1);
+            e.SetStrokeColor(0, 1, 0, 0);
+            e.SetTextDrawMode(c.mode);
+            if (way == 0) ASSERT_TRUE(e.WriteText(10, 40, "Deco"));
+            else ASSERT_TRUE(e.WriteFTextEx(10, 40 + e.GetAscent(), 0, -1, 0, "Deco"));
+            ASSERT_TRUE(e.CloseFile());
+        }
+        check(b);
+        const QImage ia = testsupport::render_page(a, 1, 144), ib = testsupport::render_page(b, 1, 144);
+        EXPECT_EQ(pdftest::differing_pixels(ia, ib, 8), 0) << c.style << " mode " << c.mode;
+    }
+}
+
 TEST_F(Text, FormattedTextKeepsTheStateAround) {
     PdfEngine e;
     ASSERT_TRUE(e.CreateNewPDF(out));

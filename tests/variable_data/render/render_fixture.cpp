@@ -1,26 +1,12 @@
 #include "render_fixture.h"
 
 #include <poppler/qt6/poppler-qt6.h>
-#include <qpdf/Pl_Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 namespace rendertest {
-
-QString page_content(const QString& file, int page)
-{
-    QPDF q;
-    q.processFile(file.toStdString().c_str());
-    auto pages = QPDFPageDocumentHelper(q).getAllPages();
-    if (page < 1 || page > static_cast<int>(pages.size())) return {};
-    Pl_Buffer buf("content");
-    pages[static_cast<size_t>(page - 1)].pipeContents(&buf);
-    auto b = buf.getBufferSharedPointer();
-    return QString::fromLatin1(reinterpret_cast<const char*>(b->getBuffer()),
-                               static_cast<qsizetype>(b->getSize()));
-}
 
 QString all_objects(const QString& file)
 {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/pdf/pdf_engine.h"
+#include "support/pdf_content.h"
 #include "support/test_support.h"
 #include "variable_data/render/render_context.h"
 #include "variable_data/render/text_renderer.h"
@@ -22,7 +23,7 @@
 namespace rendertest {
 
 // The content stream of a page, decoded.
-QString page_content(const QString& file, int page);
+using testsupport::page_content;
 // The raw text of every object of the file (after decoding streams), for
 // checks of resources such as colour spaces, shadings and graphics states.
 QString all_objects(const QString& file);

@@ -139,8 +139,7 @@ TEST_F(EffectsTest, TransformWithRecordsCollapsesEmptyLines)
          QStringLiteral("0 0 0 1,None,0,100,100,0")});
     write_var_text_transform(*ctx_);
     finish();
-    std::map<QString, double> y;
-    for (const Glyph& g : glyphs()) y.emplace(g.text, g.cy());
+    const std::map<QString, double> y = glyph_heights();
     ASSERT_EQ(y.size(), 2u);
     EXPECT_NEAR(y.at("A") - y.at("B"), 12, 0.05);
 }

@@ -103,6 +103,13 @@ std::vector<Glyph> EffectsTest::glyphs()
     return out;
 }
 
+std::map<QString, double> EffectsTest::glyph_heights()
+{
+    std::map<QString, double> y;
+    for (const Glyph& g : glyphs()) y.emplace(g.text, g.cy());
+    return y;
+}
+
 QString EffectsTest::text()
 {
     return testsupport::page_text(file_, 1);

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -58,6 +59,9 @@ protected:
     std::vector<Op> ops_named(const std::string& name);
     // The characters on the page, in content order as Poppler reads them.
     std::vector<Glyph> glyphs();
+    // The middle height (cy) of each character text on the page, from the
+    // first glyph of that text in content order.
+    std::map<QString, double> glyph_heights();
     QString text();
     QImage picture(double dpi = 72);
     // Colour at (x, y) points from the bottom left of a picture at dpi.

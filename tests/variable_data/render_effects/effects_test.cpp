@@ -443,8 +443,7 @@ TEST_F(EffectsTest, ParaBarsBreakLinesUnlessIgnored)
     row(para_row(QStringLiteral("Name|Street|Town"), QStringLiteral("10,L")));
     write_var_ptext(*ctx_, ParaSettings{});
     finish();
-    std::map<QString, double> y;
-    for (const Glyph& g : glyphs()) y.emplace(g.text, g.cy());
+    const std::map<QString, double> y = glyph_heights();
     EXPECT_NEAR(y.at("N") - y.at("S"), 12, 0.05);  // leading 1.2 x 10
     EXPECT_NEAR(y.at("S") - y.at("T"), 12, 0.05);
 }

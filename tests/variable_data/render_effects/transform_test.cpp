@@ -298,8 +298,7 @@ TEST_F(EffectsTest, TransformCommonFitAndLineStep)
         for (size_t i = 0; i < sizes.size(); ++i) EXPECT_NEAR(sizes[i], c.sizes[i], 1e-3);
         if (sizes.size() == 1) {
             // Both lines at one size: the line step is 1.2 times the common size.
-            std::map<QString, double> y;
-            for (const Glyph& g : glyphs()) y.emplace(g.text, g.cy());
+            const std::map<QString, double> y = glyph_heights();
             EXPECT_NEAR(y.at("S") - y.at("W"), 1.2 * sizes[0], 0.05);
         }
         std::swap(file_, const_cast<QString&>(f));
@@ -312,8 +311,7 @@ TEST_F(EffectsTest, TransformSkipEmptyModeDropsEmptyLinesWithoutAStep)
     row(transform_row(QStringLiteral("-|A||B"), QStringLiteral("0,0,1"), QStringLiteral("10")));
     write_var_text_transform(*ctx_);
     finish();
-    std::map<QString, double> y;
-    for (const Glyph& g : glyphs()) y.emplace(g.text, g.cy());
+    const std::map<QString, double> y = glyph_heights();
     ASSERT_EQ(y.size(), 2u);
     EXPECT_NEAR(y.at("A") - y.at("B"), 12, 0.05);
 }
@@ -323,8 +321,7 @@ TEST_F(EffectsTest, TransformEmptyLineTakesItsStepWithoutSkipMode)
     row(transform_row(QStringLiteral("A||B"), QStringLiteral("0,0,1"), QStringLiteral("10")));
     write_var_text_transform(*ctx_);
     finish();
-    std::map<QString, double> y;
-    for (const Glyph& g : glyphs()) y.emplace(g.text, g.cy());
+    const std::map<QString, double> y = glyph_heights();
     EXPECT_NEAR(y.at("A") - y.at("B"), 24, 0.05);
 }
 

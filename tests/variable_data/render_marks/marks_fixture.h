@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <qpdf/QPDF.hh>
@@ -15,11 +14,11 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include "platform/pdf/pdf_engine.h"
+#include "support/qstring_print.h"
+#include "support/symbol_readers.h"
 #include "support/test_support.h"
 #include "variable_data/render/render_context.h"
 #include "variable_data/run/run_context.h"
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace marks_test {
 
@@ -121,24 +120,8 @@ protected:
     }
 
     // What zbarimg reads in the rendered page ("" for nothing).
-    QString zbar() const {
-        const QString png = dir.filePath("page.png");
-        img.save(png);
-        QProcess p;
-        p.start("zbarimg", {"-q", "--raw", "-Si25.enable", png});
-        p.waitForFinished(60000);
-        QString s = QString::fromUtf8(p.readAllStandardOutput());
-        if (s.endsWith('\n')) s.chop(1);
-        return s;
-    }
-    QString dmtx() const {
-        const QString png = dir.filePath("page.png");
-        img.save(png);
-        QProcess p;
-        p.start("dmtxread", {"-N1", png});
-        p.waitForFinished(60000);
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
+    QString zbar() const { return testsupport::zbar_decode(img, dir.filePath("page.png")); }
+    QString dmtx() const { return testsupport::dmtx_decode(img, dir.filePath("page.png")); }
 };
 
 // Counts of XObjects by subtype over every page of a PDF file (distinct

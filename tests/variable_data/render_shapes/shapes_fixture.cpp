@@ -1,6 +1,5 @@
 #include "shapes_fixture.h"
 
-#include <qpdf/Pl_Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -29,19 +28,6 @@ QString text_of(QPDFObjectHandle o)
 }
 
 }  // namespace
-
-QString page_content(const QString& file)
-{
-    QPDF q;
-    q.processFile(file.toStdString().c_str());
-    auto pages = QPDFPageDocumentHelper(q).getAllPages();
-    if (pages.empty())
-        return {};
-    Pl_Buffer buf("content");
-    pages[0].pipeContents(&buf);
-    auto b = buf.getBufferSharedPointer();
-    return QString::fromLatin1(reinterpret_cast<const char*>(b->getBuffer()), qsizetype(b->getSize()));
-}
 
 std::vector<std::vector<double>> operands(const QString& content, const QString& op, int count)
 {

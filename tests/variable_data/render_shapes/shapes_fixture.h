@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/pdf/pdf_engine.h"
+#include "support/pdf_content.h"
 #include "support/test_support.h"
 #include "variable_data/render/render_context.h"
 
@@ -25,8 +26,8 @@ namespace shapetest {
 
 inline constexpr double kPage = 400;
 
-// The decoded content stream of page 1.
-QString page_content(const QString& file);
+// The decoded content stream of a page (page 1 unless told).
+using testsupport::page_content;
 // Every operand group of an operator in a content stream ("k" gives the
 // four numbers before each "k").
 std::vector<std::vector<double>> operands(const QString& content, const QString& op, int count);

@@ -50,6 +50,9 @@ struct OrderCase {
     std::vector<std::pair<int, int>> order;  // places of cards 1..4
 };
 
+inline void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.start.toStdString() << " " << c.colrow.toStdString(); }
+
+
 class SheetOrder : public RunTest, public ::testing::WithParamInterface<OrderCase> {};
 
 TEST_P(SheetOrder, CardsTakeTheirPlacesAndTheFifthBeginsASheet)
@@ -170,4 +173,21 @@ TEST_F(RunTest, ASplitInTheMiddleOfASheetStartsTheNextFileOnAFreshSheet)
     const auto sheet = places(second, 1);
     EXPECT_EQ(sheet.at(QStringLiteral("C4")), std::make_pair(1, 1));
     EXPECT_EQ(sheet.at(QStringLiteral("C5")), std::make_pair(2, 1));
+}
+
+TEST_F(RunTest, StackNumbersFollowTheCutAndStackOrder)
+{
+    make_card();
+    grid(s, 2, 1);
+    s.m_start = QStringLiteral("BL");
+    s.m_cut_stack = true;
+    s.m_pg_qty = QStringLiteral("4");
+    s.m_num_start = QStringLiteral("7");
+    s.m_digits = QStringLiteral("3");
+    s.m_prefix_text = QStringLiteral("A-");
+    s.m_suffix_text = QStringLiteral("z");
+    s.m_var = {text_row(QStringLiteral("[$stack]"), "5", "5")};
+    ASSERT_EQ(run_job(), JobStatus::End);
+    EXPECT_EQ(page_words(out(QStringLiteral("card_variable.pdf"))),
+              QStringList({"A-007z A-009z TPL1 TPL1", "A-008z A-010z TPL1 TPL1"}));
 }

@@ -20,6 +20,9 @@ struct MarkCase {
     std::vector<Spot> spots;
 };
 
+inline void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.name << " " << c.kind.toStdString() << " " << c.align.toStdString(); }
+
+
 }  // namespace
 
 class Marks : public RunTest, public ::testing::WithParamInterface<MarkCase> {};

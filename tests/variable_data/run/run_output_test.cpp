@@ -39,6 +39,9 @@ struct NamingCase {
     std::vector<int> pages;   // pages of each file
 };
 
+inline void PrintTo(const NamingCase& c, std::ostream* os) { *os << c.files.join(QStringLiteral(",")).toStdString(); }
+
+
 class OutputNaming : public RunTest, public ::testing::WithParamInterface<NamingCase> {};
 
 TEST_P(OutputNaming, NamesAndSplitsTheOutput)
@@ -226,9 +229,20 @@ TEST_F(RunTest, VariablesLiveOnlyWithinTheirPass)
     s.m_pg_qty = QStringLiteral("2");
     s.m_sheetx = QStringLiteral("50");
     s.m_sheety = QStringLiteral("30");
-    QStringList head_var = row(QStringLiteral("H_Variable"), QStringLiteral("fromhead"), QStringLiteral("who"));
-    QStringList card_var = row(QStringLiteral("Variable"), QStringLiteral("v[$card]"), QStringLiteral("what"));
+    QStringList head_var = row(QStringLiteral("H_Variable"), QStringLiteral("fromhead"), QStringLiteral("$who"));
+    QStringList card_var = row(QStringLiteral("Variable"), QStringLiteral("v[$card]"), QStringLiteral("$what"));
     s.m_var = {head_var, card_var, text_row(QStringLiteral("x[$who]y[$what]"))};
     ASSERT_EQ(run_job(), JobStatus::End);
     EXPECT_EQ(page_words(out(QStringLiteral("card_variable.pdf"))), QStringList({"TPL1 xyv1", "TPL1 xyv2"}));
+}
+
+TEST_F(RunTest, ARowRepeatBeyondItsBoundIsCutAndReported)
+{
+    make_card();
+    s.m_var = {row(QStringLiteral("Variable"), QStringLiteral("v"), QStringLiteral("$x+1e9"))};
+    s.m_var[0][1] = QStringLiteral("1+999999999");
+    ASSERT_EQ(run_job(), JobStatus::End);
+    const QStringList lines = error_lines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Card 1 Line 1 : The row is repeated 100000 times")));
 }

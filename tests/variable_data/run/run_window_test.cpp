@@ -277,3 +277,26 @@ TEST_F(RunWindowTest, DecliningTheDataQuestionStartsNoRun)
     EXPECT_FALSE(window->progress()->isVisible());
     EXPECT_EQ(window->job_status(), QString());
 }
+
+TEST_F(RunWindowTest, AReplayedJobFinishesItsRunBeforeTheWindowCloses)
+{
+    window->pg_qty()->setText(QStringLiteral("50"));
+    Module1::files = {tpl};
+    Module1::run_mode = QStringLiteral("r");
+    window->show();
+    window->script_button_Action();
+    Module1::run_mode.clear();
+    EXPECT_FALSE(window->run_active());
+    EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("flyer_variable.pdf created.")});
+    EXPECT_EQ(testsupport::page_count(folder + QStringLiteral("/flyer_variable.pdf")), 50);
+}
+
+TEST_F(RunWindowTest, ARunWithoutTemplateIsRefusedWithoutWritingAFile)
+{
+    Module1::files.clear();
+    window->do_action();
+    ASSERT_TRUE(window->wait_for_run(60000));
+    window->thread_timer_Action();
+    EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("Select Template PDF file")});
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(QStringLiteral("error.txt"))));
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+// Reading rendered barcodes back with real decoders (zbarimg, dmtxread).
+
+#include <QImage>
+#include <QProcess>
+#include <QString>
+
+namespace testsupport {
+
+// What zbarimg reads in the picture, saved as the PNG file png first
+// (symbols one per line, the final line end taken off); empty when it finds
+// none or the picture cannot be saved.
+inline QString zbar_decode(const QImage& picture, const QString& png) {
+    if (!picture.save(png)) return {};
+    QProcess p;
+    p.start("zbarimg", {"-q", "--raw", "-Si25.enable", png});
+    p.waitForFinished(60000);
+    QString out = QString::fromUtf8(p.readAllStandardOutput());
+    if (out.endsWith('\n')) out.chop(1);
+    return out;
+}
+
+// The Data Matrix symbol dmtxread finds in the picture, saved as the PNG
+// file png first, or "".
+inline QString dmtx_decode(const QImage& picture, const QString& png) {
+    if (!picture.save(png)) return {};
+    QProcess p;
+    p.start("dmtxread", {"-N1", png});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+}  // namespace testsupport
