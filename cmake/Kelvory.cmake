@@ -36,5 +36,7 @@ function(kelvory_test name)
   if(ARG_LOCKS)
     list(APPEND _props RESOURCE_LOCK "${ARG_LOCKS}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${_props})
+  # Parameterised cases keep their index in the name (their values may hold
+  # pointers, which would change the name from build to build).
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${_props})
 endfunction()
