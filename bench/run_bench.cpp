@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -117,7 +118,16 @@ void BM_ProductionRun(benchmark::State& state)
             return;
         }
         bytes = 0;
-        for (const QString& f : job.output_files()) bytes += QFileInfo(f).size();
+        const QString keep = qEnvironmentVariable("KELVORY_BENCH_KEEP");
+        for (const QString& f : job.output_files()) {
+            bytes += QFileInfo(f).size();
+            // Keep the output for comparing runs byte for byte.
+            if (!keep.isEmpty()) {
+                const QString to = QDir(keep).filePath(QString::number(records) + QLatin1Char('_') + QFileInfo(f).fileName());
+                QFile::remove(to);
+                QFile::copy(f, to);
+            }
+        }
         state.counters["errors"] = double(progress->error_count.load());
     }
     state.counters["cards_per_s"] = benchmark::Counter(double(records), benchmark::Counter::kIsIterationInvariantRate);

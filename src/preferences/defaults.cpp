@@ -1,5 +1,6 @@
 #include "preferences/defaults.h"
 
+#include "app/file_types.h"
 #include "controls/color_box.h"
 #include "controls/color_picker.h"
 #include "controls/measure.h"
@@ -38,7 +39,8 @@
 
 namespace {
 
-const QString text_filter = QStringLiteral("Text files (*.txt)");
+// The filter of the export and import dialogs: the plain-text file type.
+QString text_filter() { return app::FileTypes1::Text().qt_filter(); }
 
 double number_of(const QLineEdit* field) { return Module1::read_number(field->text()); }
 
@@ -100,7 +102,7 @@ void fill_menu(QComboBox* menu, const QStringList& rows, const QString& selected
 
 defaults::defaults(QWidget* parent) : QWidget(parent)
 {
-    setWindowTitle(QStringLiteral("Preferences"));
+    setWindowTitle(QStringLiteral("DEFAULTS"));
     tabs_ = new QTabWidget(this);
     tabs_->addTab(build_defaults_tab(), QStringLiteral("DEFAULTS"));
     tabs_->addTab(build_colors_tab(), QStringLiteral("CUSTOM COLORS"));
@@ -541,7 +543,7 @@ void defaults::sql_pass_TextChange() { save_button_->setEnabled(true); }
 void defaults::export_button_Action()
 {
     const QString path = dialogs::seam().save_file(QStringLiteral("Export Defaults"),
-                                                   settings::export_default_name, text_filter);
+                                                   settings::export_default_name, text_filter());
     if (path.isEmpty())
         return;
     // The program's own settings files are never overwritten by an export.
@@ -574,7 +576,7 @@ void defaults::export_button_Action()
 void defaults::import_button_Action()
 {
     const QString path =
-        dialogs::seam().open_file(QStringLiteral("Import Defaults"), text_filter);
+        dialogs::seam().open_file(QStringLiteral("Import Defaults"), text_filter());
     if (path.isEmpty())
         return;
     QString text, error;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTabWidget>
 
 namespace {
 
@@ -29,6 +30,19 @@ TEST_F(Prefs, OpensWithoutAnyFile)
     EXPECT_EQ(w.start_unit, "mm");
     EXPECT_EQ(w.spot_box()->rowCount(), 0);
     EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(Prefs, WindowAndTabTitles)
+{
+    defaults& w = open();
+    EXPECT_EQ(w.windowTitle(), "DEFAULTS");
+    const QTabWidget* tabs = w.findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabText(0), "DEFAULTS");
+    EXPECT_EQ(tabs->tabText(1), "CUSTOM COLORS");
+    EXPECT_EQ(tabs->tabText(2), "SQL SERVER");
+    EXPECT_EQ(tabs->currentIndex(), 0);
 }
 
 TEST_F(Prefs, SavedSetsReadBackOnReopening)

@@ -124,6 +124,36 @@ TEST_F(ImportExport, RefusedImportChangesNothing)
     EXPECT_EQ(Module1::default_group_name, names);
 }
 
+// Records the filter of every file dialog, answering as the scripted seam does.
+class FilterRecorder : public dialogs::ScriptedDialogs {
+public:
+    QStringList filters;
+    QString open_file(const QString& title, const QString& filter, const QString& start) override
+    {
+        filters << filter;
+        return ScriptedDialogs::open_file(title, filter, start);
+    }
+    QString save_file(const QString& title, const QString& suggested, const QString& filter) override
+    {
+        filters << filter;
+        return ScriptedDialogs::save_file(title, suggested, filter);
+    }
+};
+
+TEST_F(ImportExport, DialogsOfferEveryPlainTextKind)
+{
+    defaults& w = open();
+    FilterRecorder recorder;
+    w.export_button()->click();
+    w.import_button()->click();
+    ASSERT_EQ(recorder.filters.size(), 2);
+    for (const QString& filter : recorder.filters) {
+        for (const char* pattern : {"*.txt", "*.text", "*.asc", "*.ascii", "*.cpp", "*.mak"})
+            EXPECT_TRUE(filter.contains(QLatin1String(pattern))) << filter.toStdString() << " " << pattern;
+        EXPECT_FALSE(filter.contains(QLatin1String("*.pdf"))) << filter.toStdString();
+    }
+}
+
 TEST_F(ImportExport, CancelledDialogsDoNothing)
 {
     defaults& w = open();

@@ -26,7 +26,13 @@ void cos_sin(double deg, double& c, double& s) {
 }
 
 std::string cmyk_text(const std::array<double, 4>& v) {
-    return fmt_num(v[0]) + " " + fmt_num(v[1]) + " " + fmt_num(v[2]) + " " + fmt_num(v[3]);
+    std::string s;
+    s.reserve(32);
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (i) s += ' ';
+        append_num(s, v[i]);
+    }
+    return s;
 }
 }  // namespace
 
@@ -136,14 +142,19 @@ void PdfEngine::Impl::write_path() {
         qCWarning(lcPdf) << "a path was dropped: the current transform is singular";
         return;
     }
-    std::string out;
+    // One buffer, reused: a barcode writes thousands of small paths a page.
+    static thread_local std::string out;
+    out.clear();
     out.reserve(page->path.size() * 24);
     for (const PathSeg& s : page->path) {
         const int n = s.op == 'm' || s.op == 'l' ? 1 : s.op == 'c' ? 3 : 0;
         for (int k = 0; k < n; ++k) {
             double x, y;
             mat_apply(*inv, s.p[2 * k], s.p[2 * k + 1], x, y);
-            out += fmt_num(x) + " " + fmt_num(y) + " ";
+            append_num(out, x);
+            out += ' ';
+            append_num(out, y);
+            out += ' ';
         }
         out += s.op;
         out += '\n';
@@ -155,7 +166,9 @@ bool PdfEngine::Impl::paint(const char* op, bool) {
     close_text();
     if (!page->path.empty()) {
         write_path();
-        put(std::string(op) + "\n");
+        page->content.append(op);
+        page->content.append('\n');
+        page->drawn = true;
     }
     page->path.clear();
     page->have_point = false;

@@ -26,21 +26,36 @@ constexpr double kMaxNumber = 1e15;
 // Integers beyond the 32-bit range are written as reals (with a point).
 constexpr double kMaxInteger = 2147483647.0;
 
-std::string fmt_num(double v, int decimals) {
-    if (!std::isfinite(v)) return "0";
+void append_num(std::string& out, double v, int decimals) {
+    if (!std::isfinite(v)) {
+        out += '0';
+        return;
+    }
     v = std::clamp(v, -kMaxNumber, kMaxNumber);
     // to_chars writes exactly what printf's %.*f does, many times faster
     // (every coordinate of every page goes through here).
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed,
                                    std::clamp(decimals, 0, 10));
-    std::string s(buf, res.ec == std::errc() ? res.ptr : buf);
-    if (s.find('.') != std::string::npos) {
-        while (!s.empty() && s.back() == '0') s.pop_back();
-        if (!s.empty() && s.back() == '.') s.pop_back();
+    char* end = res.ec == std::errc() ? res.ptr : buf;
+    bool point = std::find(buf, end, '.') != end;
+    if (point) {
+        while (end != buf && end[-1] == '0') --end;
+        if (end != buf && end[-1] == '.') --end;
+        point = std::find(buf, end, '.') != end;
     }
-    if (s == "-0" || s.empty()) s = "0";
-    if (std::fabs(v) > kMaxInteger && s.find('.') == std::string::npos) s += ".0";
+    if (end == buf || (end - buf == 2 && buf[0] == '-' && buf[1] == '0')) {
+        out += '0';
+        point = false;
+    } else {
+        out.append(buf, end);
+    }
+    if (std::fabs(v) > kMaxInteger && !point) out += ".0";
+}
+
+std::string fmt_num(double v, int decimals) {
+    std::string s;
+    append_num(s, v, decimals);
     return s;
 }
 
@@ -62,8 +77,20 @@ std::optional<PdfMatrix> mat_inverse(const PdfMatrix& m) {
 }
 
 std::string fmt_matrix(const PdfMatrix& m) {
-    return fmt_num(m.a, 6) + " " + fmt_num(m.b, 6) + " " + fmt_num(m.c, 6) + " " +
-           fmt_num(m.d, 6) + " " + fmt_num(m.x) + " " + fmt_num(m.y);
+    std::string s;
+    s.reserve(64);
+    append_num(s, m.a, 6);
+    s += ' ';
+    append_num(s, m.b, 6);
+    s += ' ';
+    append_num(s, m.c, 6);
+    s += ' ';
+    append_num(s, m.d, 6);
+    s += ' ';
+    append_num(s, m.x);
+    s += ' ';
+    append_num(s, m.y);
+    return s;
 }
 
 QPDFObjectHandle pdf_num(double v) {

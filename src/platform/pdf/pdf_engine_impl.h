@@ -39,6 +39,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcPdf)
 
 // At most `decimals` decimals, no exponent, never "-0".
 std::string fmt_num(double v, int decimals = 4);
+// The same text as fmt_num, appended to `out` without a temporary string.
+void append_num(std::string& out, double v, int decimals = 4);
 inline bool finite_all(std::initializer_list<double> vs) {
     for (double v : vs)
         if (!std::isfinite(v)) return false;

@@ -162,9 +162,11 @@ GroupedRecords group_records(LineSource& source, int limit, int key_number,
     if (source.at_end()) return out;
     QString current = convert_separator(drop_bom(source.read_line()), separator, text_sep);
     bool first_run = true;
-    bool have_line = true;  // current holds a line not yet put in a record
+    bool have_line = true;      // current holds a line not yet put in a record
+    bool past_end = false;      // current was read after the file's last line
     while (true) {
         const QString run_key = key_of(current, key_number);
+        const QString run_first = current;
         QString record;
         qsizetype count = 0;
         while (key_of(current, key_number).compare(run_key, Qt::CaseInsensitive) == 0 &&
@@ -181,11 +183,16 @@ GroupedRecords group_records(LineSource& source, int limit, int key_number,
                 have_line = false;
                 break;
             }
+            past_end = source.at_end();
             current = convert_separator(source.read_line(), separator, text_sep);
         }
         out.records.append(replace_markers(record));
         if (first_run) {
-            out.first_d = current.split(QLatin1Char('\t'));
+            // The line that ended the first run gives the fields of one line.
+            // When the file ended it there is no such line, and the run's own
+            // first line gives them, so the names still fit the fields.
+            const bool ended_by_line = have_line && !past_end;
+            out.first_d = (ended_by_line ? current : run_first).split(QLatin1Char('\t'));
             first_run = false;
         }
         out.longest = std::max(out.longest, count);

@@ -88,7 +88,8 @@ int key_number_of(const QString& name, const QStringList& heading);
 struct GroupedRecords {
     QStringList records;    // after the marker replacement
     qsizetype longest = 0;  // most lines joined into one record
-    QStringList first_d;    // the line that ended the first run, split at TAB
+    QStringList first_d;    // the line that ended the first run, split at TAB; the
+                            // run's first line when the file ended it
 };
 GroupedRecords group_records(LineSource& source, int limit, int key_number,
                              const QString& separator, const QString& text_sep);

@@ -4,6 +4,7 @@
 #include <QLatin1StringView>
 
 #include <cmath>
+#include <limits>
 
 #include "shared/words.h"
 #include "variable_data/language/field_language.h"
@@ -20,6 +21,18 @@ QString file_name(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(u'/');
     return slash < 0 ? path : path.mid(slash + 1);
+}
+
+// a + b + c kept inside the signed 64-bit range: numbering moved past either
+// end stays at that end instead of wrapping round to the other sign.
+std::int64_t saturating_sum(__int128 a, __int128 b, __int128 c = 0)
+{
+    const __int128 sum = a + b + c;
+    if (sum > std::numeric_limits<std::int64_t>::max())
+        return std::numeric_limits<std::int64_t>::max();
+    if (sum < std::numeric_limits<std::int64_t>::min())
+        return std::numeric_limits<std::int64_t>::min();
+    return std::int64_t(sum);
 }
 
 // n written with at least `digits` digits, zeros in front, sign first.
@@ -251,7 +264,7 @@ bool FieldLanguage::builtin_token(QStringView name, const QString& record, QStri
     }
 
     int token = find_token(name);
-    if (token < 0 && name.size() > 6 && name.left(6).compare("$all-$"_L1, Qt::CaseInsensitive) == 0)
+    if (token < 0 && name.size() >= 6 && name.left(6).compare("$all-$"_L1, Qt::CaseInsensitive) == 0)
         token = kAll;
     if (token < 0)
         return false;
@@ -288,10 +301,10 @@ bool FieldLanguage::builtin_token(QStringView name, const QString& record, QStri
         c.page_no = whole_part(double(c.page_no) + leading_number(c.m_skip));
         break;
     case kPlusOne:
-        ++c.page_no;
+        c.page_no = saturating_sum(c.page_no, 1);
         break;
     case kMinusOne:
-        --c.page_no;
+        c.page_no = saturating_sum(c.page_no, -1);
         break;
     case kStack:
         if (c.cv >= 1 && c.cv <= c.auto_number.size())
@@ -320,13 +333,13 @@ bool FieldLanguage::builtin_token(QStringView name, const QString& record, QStri
     case kRow: {
         const bool bottom = c.m_start.compare("BL"_L1, Qt::CaseInsensitive) == 0 ||
                             c.m_start.compare("BR"_L1, Qt::CaseInsensitive) == 0;
-        value = QString::number(bottom ? c.shr : leading_whole(c.m_rows) - c.shr + 1);
+        value = QString::number(bottom ? c.shr : saturating_sum(leading_whole(c.m_rows), -__int128(c.shr), 1));
         break;
     }
     case kCol: {
         const bool left = c.m_start.compare("BL"_L1, Qt::CaseInsensitive) == 0 ||
                           c.m_start.compare("TL"_L1, Qt::CaseInsensitive) == 0;
-        value = QString::number(left ? c.shc : leading_whole(c.m_cols) - c.shc + 1);
+        value = QString::number(left ? c.shc : saturating_sum(leading_whole(c.m_cols), -__int128(c.shc), 1));
         break;
     }
     case kAll:

@@ -1,6 +1,7 @@
 // "Text Random": the characters of the text scattered over a grid of cells,
 // one character a cell, each turned at random within the row's angle limit.
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <utility>
@@ -12,9 +13,12 @@ namespace vd::render {
 
 namespace {
 
+// A number cut toward zero; beyond 2^53 (no whole number there is exact in
+// a double) it is held there, so that it and its negation fit in 64 bits.
 std::int64_t whole(double v)
 {
-    return std::isfinite(v) ? static_cast<std::int64_t>(std::trunc(v)) : 0;
+    constexpr double kMaxWhole = 9007199254740992.0;  // 2^53
+    return std::isfinite(v) ? static_cast<std::int64_t>(std::trunc(std::clamp(v, -kMaxWhole, kMaxWhole))) : 0;
 }
 
 // How many times a taken place is drawn again before the free places are

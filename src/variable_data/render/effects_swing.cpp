@@ -1,6 +1,7 @@
 // "Text Swing": every character of a line written on its own, shifted up or
 // down and turned by a whole number drawn at random within the row's limits.
 
+#include <algorithm>
 #include <cmath>
 
 #include "shared/units.h"
@@ -10,11 +11,14 @@ namespace vd::render {
 
 namespace {
 
-// A swing limit: the leading number of a field cut toward zero.
+// A swing limit: the leading number of a field cut toward zero. Limits
+// beyond 2^53 (no whole number there is exact in a double) are held there,
+// so that the number and its negation stay within 64 bits.
 std::int64_t swing_limit(QStringView field)
 {
+    constexpr double kMaxLimit = 9007199254740992.0;  // 2^53
     const double v = Module1::read_number(field);
-    return std::isfinite(v) ? static_cast<std::int64_t>(std::trunc(v)) : 0;
+    return std::isfinite(v) ? static_cast<std::int64_t>(std::trunc(std::clamp(v, -kMaxLimit, kMaxLimit))) : 0;
 }
 
 }  // namespace

@@ -176,8 +176,9 @@ void write_var_image(RenderContext& ctx) {
     } else {
         W = spts(ctx, num(w_cell));
         H = spts(ctx, num(h_cell));
+        // The natural size is the picture's own: no "Zod." fit.
+        fit_size(ctx, W, H, pxw, pxh);
     }
-    fit_size(ctx, W, H, pxw, pxh);
 
     // ---- Placement point and frame ------------------------------------
     enter_anchor(ctx);

@@ -50,6 +50,10 @@ std::int64_t style_number(QStringView style)
         return 0x2BC00000;
     if (same(style, u"Italic"))
         return 1;
+    // Bold italic as the text fields draw it, so that a box sized to a bold
+    // italic label fits the label.
+    if (same(style, u"BoldItalic"))
+        return 0x2BC00001;
     return 0;
 }
 

@@ -855,7 +855,9 @@ void TextRenderer::create_spot()
                         QStringLiteral(" could not be made."));
             return;
         }
-        const auto cut = [](double f) { return static_cast<int>(std::trunc(f * 255.0)); };
+        // Fractions are cut, not rounded; a component beyond 0 to 1 is held
+        // there before it becomes an integer.
+        const auto cut = [](double f) { return static_cast<int>(std::trunc(std::clamp(f * 255.0, 0.0, 255.0))); };
         const std::uint32_t alt = pdf::PdfEngine::CMYK(cut(v[0]), cut(v[1]), cut(v[2]), cut(v[3]));
         const std::int64_t sep = ctx_.pdf->CreateSeparationCS(line.name, 1, -1, alt);
         ctx_.pdf->AddDeviceNSeparations(devn, {line.name}, {sep});

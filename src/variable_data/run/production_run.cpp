@@ -741,6 +741,11 @@ void ProductionRun::inserted_page(std::int64_t page, std::int64_t handle, bool p
     pdf_->SetPageHeight(ctx_->ph);
     if (place && handle >= 0) pdf_->PlaceTemplateEx(handle, 0, 0, ctx_->pw, ctx_->ph);
     pdf_->SetColorSpace(1);
+    // The graphic states saved on the page before were closed with it: the
+    // card's own state is saved again here for the close of the card to
+    // restore, and an open clip no longer needs its "End Clip".
+    pdf_->SaveGraphicState();
+    clip_depth_ = 0;
 }
 
 void ProductionRun::next_page_row()
@@ -761,7 +766,10 @@ void ProductionRun::next_page_row()
 void ProductionRun::add_pages_row()
 {
     if (s_.m_layout) return;
-    pdf_->EndPage();
+    // The page drawn so far is ended by the first page begun (Append ends
+    // it): a range that begins no page (pages outside the template, a range
+    // running backwards) leaves the card drawing on its page instead of on
+    // none.
     const QString text = ctx_->cell(7);
     const qsizetype dash = text.indexOf(QLatin1Char('-'));
     const QString part1 = dash < 0 ? text : text.left(dash);

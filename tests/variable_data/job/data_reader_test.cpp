@@ -169,3 +169,27 @@ TEST(GroupedNames, WithAndWithoutHeading) {
               QStringList({"Name(1)", "City(1)", "Name(2)", "City(2)"}));
     EXPECT_EQ(grouped_names({}, 2, 2), QStringList({"Fld1(1)", "Fld2(1)", "Fld1(2)", "Fld2(2)"}));
 }
+
+TEST(GroupRecords, FirstRunEndedByTheFileCountsItsOwnLine) {
+    // No line ends the first run when the file does: the fields of one line
+    // are then those of the run's own first line, so the names built from
+    // them still name the right fields.
+    const struct {
+        const char* data;
+        int limit;
+        int key;
+        QStringList records;
+    } cases[] = {
+        {"A\t1\nA\t2\n", 0, 1, {"A\t1\tA\t2"}},
+        {"A\t1\nA\t2\n", 5, 1, {"A\t1\tA\t2"}},
+        {"a\tb\nc\td\n", 0, 0, {"a\tb\tc\td"}},
+        {"a\tb\nc\td\n", 3, 0, {"a\tb\tc\td\t"}},
+    };
+    for (const auto& c : cases) {
+        const GroupedRecords r = group(QString::fromLatin1(c.data), c.limit, c.key);
+        EXPECT_EQ(r.records, c.records) << c.data << c.limit;
+        EXPECT_EQ(r.first_d.size(), 2) << c.data << c.limit;
+    }
+    // A line that does end the first run still gives the count.
+    EXPECT_EQ(group("A\t1\nB\t2\t3\n", 0, 1).first_d, QStringList({"B", "2", "3"}));
+}

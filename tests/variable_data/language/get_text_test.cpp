@@ -179,6 +179,24 @@ TEST_F(GetTextTest, NumberingTokens)
     expect_fills({{"[$number]", "No. 7 of 500 !"}});
 }
 
+TEST_F(GetTextTest, NumberingStaysInsideTheWholeNumberRange)
+{
+    // A step too large for a whole number keeps the numbering at the end of
+    // the range instead of wrapping round to the other sign.
+    ctx.m_skip = "99999999999999999999";
+    expect_fills({
+        {"[$skip][$+1][$number]", "9223372036854775807"},
+        {"[$skip-][$skip-][$-1][$number]", "-9223372036854775808"},
+    });
+    ctx.m_skip = "1";
+    ctx.m_start = "TR";
+    ctx.m_rows = "-99999999999999999999";
+    ctx.m_cols = "-99999999999999999999";
+    ctx.shr = 5;
+    ctx.shc = 5;
+    expect_fills({{"[$row]|[$col]", "-9223372036854775808|-9223372036854775808"}});
+}
+
 TEST_F(GetTextTest, RomanNumbering)
 {
     ctx.m_digits = "r";
@@ -267,6 +285,9 @@ TEST_F(GetTextTest, AllFields)
         {"[$all-$phone]", "Smith|Leeds"},
         {"[$ALL-$Phone-$city]", "Smith"},
         {"[$all-$nothing]", "Smith|555|Leeds"},
+        // "$all" followed at once by "-$" is the token, even with no name after it.
+        {"[$all-$]", "Smith|555|Leeds"},
+        {"[$ALL-$]", "Smith|555|Leeds"},
     });
     record.clear();
     expect_fills({{"[$all]", "||"}});

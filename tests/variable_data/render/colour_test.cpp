@@ -269,3 +269,16 @@ TEST(SpotList, ProcessOnlyListMissingListAndFailedColourSpace)
 }
 
 }  // namespace
+
+TEST_F(RenderTest, SpotFractionsBeyondOneGiveAFullComponentInTheSeparationAlternate)
+{
+    // A hand-edited colour list with a cyan far beyond 1: the alternate
+    // colour takes full cyan, whatever the size of the number.
+    ctx->spot_file = home.file("spot.txt");
+    ASSERT_TRUE(testsupport::write_file(ctx->spot_file, "Huge|1-99999999999 0 0 2"));
+    renderer->create_spot();
+    draw({row("Text", "100", "700", "L", "0", "", "", "Huge", "DejaVu Sans", "24", "S-Huge,None,1,100,100,0")});
+    const QString objects = all_objects(finish());
+    EXPECT_TRUE(objects.contains(QRegularExpression(QStringLiteral("/Separation /Huge /DeviceCMYK"))));
+    EXPECT_TRUE(objects.contains(QRegularExpression(QStringLiteral("/C1 \\[ 1 0 0 1 \\]")))) << objects.toStdString();
+}

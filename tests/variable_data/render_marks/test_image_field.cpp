@@ -127,6 +127,26 @@ TEST_F(ImageField, NaturalSizeOfPngAndOfAPictureWithoutResolution) {
     EXPECT_NEAR(b.top - b.bottom, 50, 1.5);
 }
 
+// The natural size of a picture whose two resolutions differ keeps both,
+// whatever the "Zod." cell says: the fit applies only to a given size.
+TEST_F(ImageField, NaturalSizeIgnoresTheFitWithUnequalResolutions) {
+    for (const QString& zod : {"Y", "N"}) {
+        open_page();
+        QImage img(300, 300, QImage::Format_RGB32);
+        img.fill(Qt::black);
+        img.setDotsPerMeterX(qRound(150 / 0.0254));
+        img.setDotsPerMeterY(qRound(75 / 0.0254));
+        ASSERT_TRUE(img.save(QDir(job_dir()).filePath("u.png")));
+        image_row("100", "100", "LB", "", "", "u.png", zod);
+        write_var_image(ctx);
+        EXPECT_TRUE(run.error_lines.isEmpty());
+        finish();
+        const Box b = dark_box();
+        EXPECT_NEAR(b.right - b.left, 144, 1) << zod.toStdString();
+        EXPECT_NEAR(b.top - b.bottom, 288, 1) << zod.toStdString();
+    }
+}
+
 // Width and height, with and without the proportional fit, and one side
 // from the other.
 TEST_F(ImageField, SizeFitAndAspect) {

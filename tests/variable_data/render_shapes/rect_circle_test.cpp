@@ -88,6 +88,23 @@ TEST_F(ShapeRectTest, LabelWidensTheBoxAndOpenSideIsNotMeasured)
     expect_box(img, {100, 100, 20 + tw, 40}, "label");
 }
 
+TEST_F(ShapeRectTest, BoldItalicLabelIsMeasuredInBoldItalic)
+{
+    // The box must fit the label as a text field of the same font and style
+    // draws it, not as the regular face would.
+    const QString label = QStringLiteral("Wide label text");
+    draw(write_var_rect,
+         {row("Rectangle", "100", "100", "LB", "0", "20", "40", label, "DejaVu Sans*BoldItalic", "24,0",
+              kBlack)});
+    engine->SetFont(QStringLiteral("DejaVu Sans"), 0, 24, true, 39);
+    const double regular = engine->GetTextWidth(label);
+    engine->SetFont(QStringLiteral("DejaVu Sans"), 734003201, 24, true, 39);
+    const double bold_italic = engine->GetTextWidth(label);
+    ASSERT_GT(bold_italic, regular + 12);
+    const QImage img = finish();
+    expect_box(img, {100, 100, 20 + bold_italic, 40}, "bold italic label");
+}
+
 TEST_F(ShapeRectTest, NoLabelSelectsNoFont)
 {
     engine->SetFont(QStringLiteral("DejaVu Sans"), 0, 7);

@@ -337,3 +337,12 @@ TEST_F(GroupedTest, EmptyFile) {
     EXPECT_EQ(window->field_names()->count(), 1);
     EXPECT_EQ(window->data_button()->text(), QStringLiteral("Clear Data File"));
 }
+
+TEST_F(GroupedTest, OneGroupForTheWholeFileNamesEveryField) {
+    // The only run ends with the file; the names still follow the fields of
+    // its lines.
+    window->group()->setText("0*1");
+    read("one_group.txt", "A\t1\nA\t2\n", false);
+    EXPECT_EQ(window->filedata, QStringList({"A\t1\tA\t2"}));
+    EXPECT_EQ(window->head, QStringList({"Fld1(1)", "Fld2(1)", "Fld1(2)", "Fld2(2)"}));
+}

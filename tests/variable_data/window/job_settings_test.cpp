@@ -418,3 +418,15 @@ TEST_F(WindowTest, FirstFormatLeavesMissingTablesAlone) {
     EXPECT_EQ(window->cell(0, 0), QStringLiteral("Keep"));
     EXPECT_EQ(window->num_start()->text(), QStringLiteral("7"));
 }
+
+TEST_F(WindowTest, JobFileWithAByteOrderMarkLoads) {
+    // A job file edited and saved by a Windows editor starts with a UTF-8
+    // byte-order mark before its header line.
+    const QString file = path("bom.txt");
+    ASSERT_TRUE(testsupport::write_file(
+        file, QByteArray("\xEF\xBB\xBFvariable_data\r\nnum_start~12|prefix_text~Nr.|\r\n")));
+    load(*window, file);
+    EXPECT_TRUE(dialogs->messages().isEmpty());
+    EXPECT_EQ(window->num_start()->text(), QStringLiteral("12"));
+    EXPECT_EQ(window->prefix_text()->text(), QStringLiteral("Nr."));
+}

@@ -1,0 +1,487 @@
+// A whole job whose field table holds every field type, over a data file of
+// several records, laid out two-up on a sheet with cut marks and read back:
+// the file is sound, the texts of each record are on its card, the barcodes
+// decode to the record's data, the clips and pictures paint where they
+// belong, and nothing lands in the error file. A second table of broken rows
+// gives one error line per row while the run still completes.
+
+#include "run_fixture.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QSet>
+
+#include "shared/dialogs.h"
+#include "support/symbol_readers.h"
+
+using namespace runtest;
+using vd::run::JobStatus;
+
+namespace {
+
+// The warnings logged (by the PDF layer among others) while it lives.
+QStringList* g_warnings = nullptr;
+void keep_warning(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (g_warnings && type == QtWarningMsg) g_warnings->append(text);
+}
+
+struct WarningLog {
+    WarningLog() : before(qInstallMessageHandler(keep_warning)) { g_warnings = &lines; }
+    ~WarningLog()
+    {
+        qInstallMessageHandler(before);
+        g_warnings = nullptr;
+    }
+    QString text() const { return lines.join(QLatin1Char('\n')); }
+    QStringList lines;
+    QtMessageHandler before;
+};
+
+const QString kFont = QStringLiteral("DejaVu Sans");
+const QString kFontCell = QStringLiteral("DejaVu Sans*Normal");
+const QString kBlack = QStringLiteral("0 0 0 1,None,.25,100,100,0");
+const QString kBars = QStringLiteral("None,0 0 0 1,.25,100,100,0");
+
+// The card: 120 x 250 mm, two across a 290 x 290 mm sheet.
+constexpr double kCardW = 120, kCardH = 250;
+constexpr double kMarginL = 20, kMarginB = 20, kGutter = 10;
+constexpr double kPrintInset = 5;  // the print area inside the sheet
+
+QStringList cells(std::initializer_list<QString> list)
+{
+    QStringList r(list);
+    while (r.size() < 12) r.append(QString());
+    return r;
+}
+
+// The check digit of a run of EAN digits (weights 1 and 3 from the right-most
+// digit being 3).
+QString with_check(const QString& digits)
+{
+    int sum = 0;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        const int d = digits.at(digits.size() - 1 - i).digitValue();
+        sum += (i % 2 == 0) ? 3 * d : d;
+    }
+    return digits + QString::number((10 - sum % 10) % 10);
+}
+
+struct Record {
+    QString name, ean, upc, i25;
+};
+
+const std::vector<Record>& records()
+{
+    static const std::vector<Record> r{{"Alice", "400638133393", "01234567890", "12345678"},
+                                       {"Bob", "590123412345", "03600029145", "87654321"},
+                                       {"Carol", "978020137962", "04210000526", "10203040"},
+                                       {"Dan", "501234567890", "07270000115", "99887766"}};
+    return r;
+}
+
+// A barcode row and where its symbol lies on the card (mm).
+struct Symbol {
+    QString type;
+    QString text;       // cell text
+    QString width, height;
+    double x, y;        // lower left corner on the card
+    QString expected(const Record& r) const
+    {
+        if (type == u"EAN 13") return with_check(r.ean);
+        if (type == u"UPC A") return with_check(QStringLiteral("0") + r.upc);
+        if (type == u"Code i25") return r.i25;
+        if (type == u"Code 128") return r.name + QStringLiteral("-128");
+        if (type == u"Code 39") return r.name.toUpper() + QStringLiteral("-39");
+        if (type == u"QR Code") return QStringLiteral("QR ") + r.name;
+        if (type == u"Data Matrix") return QStringLiteral("DM") + r.name;
+        return {};
+    }
+};
+
+const std::vector<Symbol>& symbols()
+{
+    static const std::vector<Symbol> s{
+        {"Code 128", "[name]-128", "45", "12", 12, 12},
+        {"EAN 13", "[ean]", "40", "15", 12, 34},
+        {"UPC A", "[upc]", "40", "15", 12, 56},
+        {"Code 39", "[name]-39", "45", "12", 12, 78},
+        {"Code i25", "[i25]", "40", "12", 62, 12},
+        {"QR Code", "QR [name]", "18", "3", 62, 32},
+        {"Data Matrix", "DM[name]", "18", "0", 85, 32},
+        {"PDF 417", "P417 [name]", "40", "2", 62, 60},
+    };
+    return s;
+}
+
+// Every field type of the table, in one card's rows (mm from the card's
+// lower left corner). "Next Page" is left to the page-per-card run.
+std::vector<QStringList> all_type_rows()
+{
+    std::vector<QStringList> v;
+    v.push_back(cells({"Variable", "$greet", "", "", "", "", "", "Hi[name]"}));
+    v.push_back(cells({"Text", "5", "240", "L", "0", "", "", "T1[name] [$greet]", kFont, "8", kBlack}));
+    v.push_back(cells({"Text Kern", "5", "234", "L", "0", "3", "", "K2[name]", kFont, "8", kBlack}));
+    v.push_back(cells({"Text Fit", "5", "228", "L", "0", "50", "", "F3[name]", kFont, "8", kBlack}));
+    v.push_back(cells({"Text Swing", "5", "222", "L", "0", "", "0,0", "W4[name]", kFontCell, "8", kBlack}));
+    v.push_back(cells({"Text Split", "5", "216", "", "0", "", "40", "S5[name]", kFontCell, "8", kBlack}));
+    v.push_back(cells({"Text Transform", "5", "210", "L", "0", "", "0.25,0,1", "R6[name]", kFontCell, "8", kBlack}));
+    v.push_back(cells({"Text Circle", "95", "225", "C", "0", "12", "C,0", "CIRCLE[name]", kFont, "7", kBlack}));
+    v.push_back(cells({"Text Vertical", "112", "245", "LT", "", "4", "4", "VE|RT", kFontCell, "7", kBlack}));
+    v.push_back(cells({"Text Para", "5", "200", "LT", "0", "60", "", "P7[name]|Second line", kFontCell, "8,L", kBlack}));
+    v.push_back(cells({"Text Random", "70", "180", "LB", "0,2x3", "30", "15", "ABCDEF", kFontCell, "8", kBlack}));
+    v.push_back(cells({"Text Repeat", "5", "170", "L", "0", "40", "2", "RP", kFontCell, "6", kBlack}));
+    v.push_back(cells({"Text Fill", "60", "162", "LB", "0", "40", "8", "FL", kFontCell, "6,2", kBlack}));
+    v.push_back(cells({"OPA", "10", "150", "", "", "8", "3"}));
+    v.push_back(cells({"L MARK", "40", "148", "", "", "8", "1"}));
+    v.push_back(cells({"TOYO", "70", "150", "", "", "5", "1"}));
+    // A clip made of a shape: only its inside of the rectangle is painted.
+    v.push_back(cells({"Start Clip"}));
+    v.push_back(cells({"Clip", "10", "125", "LB", "0", "20", "10", "", "", "R"}));
+    v.push_back(cells({"Set Clip"}));
+    v.push_back(cells({"Rectangle", "5", "120", "LB", "0", "40", "20", "", "", "10,0", kBlack}));
+    v.push_back(cells({"End Clip"}));
+    // A clip made of text.
+    v.push_back(cells({"Start Clip"}));
+    v.push_back(cells({"Text Clip", "60", "122", "Left", "0", "", "", "II", kFontCell, "60"}));
+    v.push_back(cells({"Rectangle", "55", "118", "LB", "0", "60", "25", "", "", "10,0", kBlack}));
+    v.push_back(cells({"End Clip"}));
+    v.push_back(cells({"Image", "5", "97", "LB", "0", "15", "15", "logo.png", "N", "0", "None,None,0,100,100,0"}));
+    v.push_back(cells({"PDF", "25", "97", "LB", "0", "30", "15", "src.pdf"}));
+    v.push_back(cells({"PDF Function", "60", "97", "LB", "0", "30", "15", "src.pdf(1)"}));
+    for (const Symbol& b : symbols())
+        v.push_back(cells({b.type, QString::number(b.x), QString::number(b.y), "LB", "0", b.width, b.height, b.text,
+                           kFontCell, "10,0,4", kBars}));
+    v.push_back(cells({"Line", "104", "85", "L", "0", "12", "", "", "", "10", "None,0 0 0 1,1,100,100,0"}));
+    v.push_back(cells({"Rectangle", "104", "65", "LB", "0", "12", "10", "", "", "10,0", kBlack}));
+    v.push_back(cells({"Circle", "104", "45", "LB", "0", "12", "10", "", "", "10", kBlack}));
+    v.push_back(cells({"Tick", "104", "25", "LB", "0", "10", "8", "R", "", "10,0", kBlack}));
+    // The registration squares of the sheet, once per sheet in its own
+    // coordinates.
+    v.push_back(cells({"h_VERTEX", "3", "3", "", "", "5", "2", "2x2", "", "R", "0 0 0 1,0 0 0 0"}));
+    // Inserted pages have no place on a sheet of cards: passed over.
+    v.push_back(cells({"Add Pages", "", "", "", "", "", "", "1"}));
+    return v;
+}
+
+class AllTypes : public RunTest {
+protected:
+    void SetUp() override
+    {
+        RunTest::SetUp();
+        make_card(kCardW, kCardH, 2);
+        // A picture and a one-page PDF beside the template.
+        QImage logo(60, 60, QImage::Format_RGB32);
+        logo.fill(Qt::darkBlue);
+        ASSERT_TRUE(logo.save(folder + QStringLiteral("/logo.png")));
+        ASSERT_TRUE(make_template(folder + QStringLiteral("/src.pdf"), {QSizeF(200, 100)}));
+        QStringList lines;
+        for (const Record& r : records()) lines << r.name + '\t' + r.ean + '\t' + r.upc + '\t' + r.i25;
+        data({"name", "ean", "upc", "i25"}, lines);
+        s.data_file = folder + QStringLiteral("/list.txt");
+        s.m_pg_qty = QString::number(records().size());
+        s.m_var = all_type_rows();
+    }
+
+    void two_up()
+    {
+        s.m_layout = true;
+        s.m_sheetx = QString::number(2 * kCardW + kGutter + 2 * kMarginL);
+        s.m_sheety = QString::number(kCardH + 2 * kMarginB);
+        s.m_printx = QString::number(2 * kCardW + kGutter + 2 * kMarginL - 2 * kPrintInset);
+        s.m_printy = QString::number(kCardH + 2 * kMarginB - 2 * kPrintInset);
+        s.m_marginl = QString::number(kMarginL);
+        s.m_marginb = QString::number(kMarginB);
+        s.m_gutterx = QString::number(kGutter);
+        s.m_cardx = QString::number(kCardW);
+        s.m_cardy = QString::number(kCardH);
+        s.m_cols = QStringLiteral("2");
+        s.m_rows = QStringLiteral("1");
+        s.m_orient = {0, 0};
+        s.m_start = QStringLiteral("TL");
+        s.m_bleed = QStringLiteral("3");
+        s.m_reg_mark = QStringLiteral("Cut Marks");
+        s.m_rm_offset = QStringLiteral("2");
+        s.m_rm_width = QStringLiteral("5");
+        s.m_rm_height = QStringLiteral("5");
+    }
+
+    // A part of the rendered sheet, in mm on the card at column col.
+    static QImage crop(const QImage& sheet, double dpi, double sheet_h, int col, double x0, double y0, double x1,
+                       double y1)
+    {
+        const double cx = kMarginL + col * (kCardW + kGutter), cy = kMarginB;
+        const double k = dpi / 25.4;
+        const int left = int((cx + x0) * k), right = int((cx + x1) * k);
+        const int top = int((sheet_h - (cy + y1)) * k), bottom = int((sheet_h - (cy + y0)) * k);
+        // A quiet zone of white around the symbol helps the readers.
+        const QImage part = sheet.copy(QRect(left, top, right - left, bottom - top));
+        QImage framed(part.width() + 80, part.height() + 80, QImage::Format_RGB32);
+        framed.fill(Qt::white);
+        QPainter(&framed).drawImage(40, 40, part);
+        return framed;
+    }
+};
+
+}  // namespace
+
+TEST_F(AllTypes, TwoUpSheetsCarryEveryRecordWithAllFieldTypes)
+{
+    two_up();
+    JobStatus status;
+    QString warnings;
+    {
+        WarningLog log;
+        status = run_job();
+        warnings = log.text();
+    }
+    ASSERT_EQ(status, JobStatus::End) << progress->message().toStdString();
+    // No drawing call of the run is refused by the PDF layer.
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.toStdString();
+    const QString file = out(QStringLiteral("card_list_variable.pdf"));
+    QString report;
+    ASSERT_TRUE(testsupport::qpdf_check(file, &report)) << report.toStdString();
+    EXPECT_TRUE(error_lines().isEmpty()) << error_lines().join('\n').toStdString();
+    EXPECT_EQ(progress->error_count.load(), 0);
+    // Four cards two to a sheet.
+    ASSERT_EQ(testsupport::page_count(file), 2);
+    const double sheet_w = 2 * kCardW + kGutter + 2 * kMarginL, sheet_h = kCardH + 2 * kMarginB;
+    EXPECT_NEAR(page_size(file, 1).width(), sheet_w * kMm, 0.05);
+    EXPECT_NEAR(page_size(file, 1).height(), sheet_h * kMm, 0.05);
+
+    constexpr double dpi = 300;
+    for (int sheet = 1; sheet <= 2; ++sheet) {
+        const QImage img = testsupport::render_page(file, sheet, dpi);
+        ASSERT_FALSE(img.isNull());
+        // The registration squares at the corners of the print area.
+        const double mark = kPrintInset + 2 + 2.5;  // inset, white, half the square
+        for (const auto& [x, y] : std::vector<std::pair<double, double>>{
+                 {mark, mark}, {sheet_w - mark, mark}, {mark, sheet_h - mark}, {sheet_w - mark, sheet_h - mark}})
+            EXPECT_TRUE(dark_at(img, sheet_h * kMm, x * kMm, y * kMm, dpi)) << x << ", " << y;
+        EXPECT_FALSE(dark_at(img, sheet_h * kMm, (kPrintInset + 1) * kMm, (kPrintInset + 1) * kMm, dpi));
+        const std::vector<Word> all = words(file, sheet);
+        for (int col = 0; col < 2; ++col) {
+            const Record& r = records()[size_t((sheet - 1) * 2 + col)];
+            SCOPED_TRACE(r.name.toStdString());
+            const double left = (kMarginL + col * (kCardW + kGutter)) * kMm, right = left + kCardW * kMm;
+            QSet<QString> on_card;
+            for (const Word& w : all)
+                if (w.centre().x() > left && w.centre().x() < right) on_card.insert(w.text);
+            // The texts of the record on its own card.
+            for (const QString& t : {QStringLiteral("T1") + r.name, QStringLiteral("Hi") + r.name,
+                                     QStringLiteral("W4") + r.name, QStringLiteral("S5") + r.name,
+                                     QStringLiteral("P7") + r.name, QStringLiteral("TPL1")})
+                EXPECT_TRUE(on_card.contains(t)) << t.toStdString();
+            // Texts set glyph by glyph (spaced, fitted, transformed, on a
+            // circle) are read back as letters from left to right.
+            const double ox = kMarginL + col * (kCardW + kGutter), oy = kMarginB;
+            auto text_in = [&](double x0, double y0, double x1, double y1) {
+                std::vector<Word> in;
+                for (const Word& w : all) {
+                    const double x = w.centre().x() / kMm - ox, y = w.centre().y() / kMm - oy;
+                    if (x > x0 && x < x1 && y > y0 && y < y1) in.push_back(w);
+                }
+                std::sort(in.begin(), in.end(), [](const Word& a, const Word& b) { return a.box.left() < b.box.left(); });
+                QString t;
+                for (const Word& w : in) t += w.text;
+                return t;
+            };
+            EXPECT_EQ(text_in(0, 232, 70, 237), QStringLiteral("K2") + r.name);
+            EXPECT_EQ(text_in(0, 226, 70, 231), QStringLiteral("F3") + r.name);
+            EXPECT_EQ(text_in(0, 208, 70, 214), QStringLiteral("R6") + r.name);
+            EXPECT_EQ(text_in(75, 215, 110, 245), QStringLiteral("CIRCLE") + r.name);
+            // The placed PDF page, twice (the field and the function).
+            EXPECT_GE(std::count_if(all.begin(), all.end(),
+                                    [&](const Word& w) {
+                                        return w.text == u"TPL1" && w.centre().x() > left &&
+                                               w.centre().x() < right && w.centre().y() > 100 * kMm;
+                                    }),
+                      2);
+            // The barcodes decode to the record's data.
+            for (const Symbol& b : symbols()) {
+                const QString want = b.expected(r);
+                if (want.isEmpty()) continue;
+                const double w = b.width.toDouble();
+                const double h = (b.type == u"QR Code" || b.type == u"Data Matrix") ? w : b.height.toDouble();
+                const QImage part = crop(img, dpi, sheet_h, col, b.x - 3, b.y - 5, b.x + w + 3, b.y + h + 1);
+                const QString png = home.path() + QStringLiteral("/symbol.png");
+                const QString got = b.type == u"Data Matrix" ? testsupport::dmtx_decode(part, png)
+                                                             : testsupport::zbar_decode(part, png);
+                EXPECT_EQ(got, want) << b.type.toStdString();
+            }
+            // The PDF 417 symbol is painted (no reader for it here).
+            const double cx = kMarginL + col * (kCardW + kGutter), cy = kMarginB;
+            EXPECT_TRUE(dark_in(img, sheet_h * kMm, (cx + 62) * kMm, (cy + 60) * kMm, (cx + 100) * kMm,
+                                (cy + 64) * kMm, dpi));
+            // The picture.
+            EXPECT_TRUE(dark_at(img, sheet_h * kMm, (cx + 12.5) * kMm, (cy + 104.5) * kMm, dpi));
+            // The rectangle painted through the shape clip: inside the clip,
+            // and nothing of it outside.
+            EXPECT_TRUE(dark_at(img, sheet_h * kMm, (cx + 20) * kMm, (cy + 130) * kMm, dpi));
+            EXPECT_FALSE(dark_at(img, sheet_h * kMm, (cx + 7) * kMm, (cy + 122) * kMm, dpi));
+            EXPECT_FALSE(dark_at(img, sheet_h * kMm, (cx + 40) * kMm, (cy + 138) * kMm, dpi));
+            // The rectangle painted through the text clip: not all of it.
+            EXPECT_FALSE(dark_at(img, sheet_h * kMm, (cx + 112) * kMm, (cy + 140) * kMm, dpi));
+            EXPECT_TRUE(dark_in(img, sheet_h * kMm, (cx + 60) * kMm, (cy + 122) * kMm, (cx + 80) * kMm,
+                                (cy + 142) * kMm, dpi));
+            // The shapes beside the barcodes.
+            EXPECT_TRUE(dark_at(img, sheet_h * kMm, (cx + 110) * kMm, (cy + 70) * kMm, dpi));
+            EXPECT_TRUE(dark_at(img, sheet_h * kMm, (cx + 110) * kMm, (cy + 50) * kMm, dpi));
+            EXPECT_TRUE(dark_in(img, sheet_h * kMm, (cx + 104) * kMm, (cy + 25) * kMm, (cx + 114) * kMm,
+                                (cy + 33) * kMm, dpi));
+            // The cut marks stand outside the card, in line with its die
+            // lines (the bleed inside).
+            EXPECT_TRUE(dark_in(img, sheet_h * kMm, (cx - 8) * kMm, (cy + 2.5) * kMm, (cx - 3) * kMm,
+                                (cy + 3.5) * kMm, dpi));
+            EXPECT_FALSE(dark_in(img, sheet_h * kMm, (cx - 8) * kMm, (cy + 6) * kMm, (cx - 3) * kMm,
+                                 (cy + 9) * kMm, dpi));
+        }
+    }
+}
+
+TEST_F(AllTypes, ANextPageRowIsRefusedOnASheetOfCards)
+{
+    two_up();
+    s.m_var.push_back(cells({"Next Page"}));
+    EXPECT_NE(run_job(), JobStatus::End);
+    EXPECT_EQ(progress->message(), QStringLiteral("Next Page type not allowed in Layout Generation"));
+}
+
+TEST_F(AllTypes, PagePerCardRunWithNextPageAndAddPages)
+{
+    s.m_pg_no = QStringLiteral("All");
+    s.m_var.pop_back();  // the "Add Pages" row of the sheet run
+    s.m_var.push_back(cells({"Next Page"}));
+    s.m_var.push_back(text_row(QStringLiteral("BACK[name]")));
+    s.m_var.push_back(cells({"Add Pages", "", "", "", "", "", "", "1-2"}));
+    // A clip opened before a page break ends with its page.
+    s.m_var.insert(s.m_var.end() - 3, cells({"Start Clip"}));
+    s.m_var.insert(s.m_var.end() - 1, cells({"End Clip"}));
+    JobStatus status;
+    QString warnings;
+    {
+        WarningLog log;
+        status = run_job();
+        warnings = log.text();
+    }
+    ASSERT_EQ(status, JobStatus::End) << progress->message().toStdString();
+    // Every graphic state the run restores was saved on the same page.
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.toStdString();
+    const QString file = out(QStringLiteral("card_list_variable.pdf"));
+    QString report;
+    ASSERT_TRUE(testsupport::qpdf_check(file, &report)) << report.toStdString();
+    EXPECT_TRUE(error_lines().isEmpty()) << error_lines().join('\n').toStdString();
+    const QStringList pages = page_words(file);
+    ASSERT_EQ(pages.size(), 4 * static_cast<qsizetype>(records().size()));
+    for (size_t i = 0; i < records().size(); ++i) {
+        const QString& name = records()[i].name;
+        const qsizetype p = 4 * qsizetype(i);
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("T1") + name)) << pages[p].toStdString();
+        EXPECT_EQ(pages[p + 1], QStringLiteral("BACK") + name + QStringLiteral(" TPL2"));
+        EXPECT_EQ(pages[p + 2], QStringLiteral("TPL1"));
+        EXPECT_EQ(pages[p + 3], QStringLiteral("TPL2"));
+    }
+    // The barcodes of the first card read back on its page.
+    const QImage img = testsupport::render_page(file, 1, 300);
+    const QString png = home.path() + QStringLiteral("/page.png");
+    const QImage part = img.copy(QRect(0, int((kCardH - 95) * 300 / 25.4), int(kCardW * 300 / 25.4 * 0.5),
+                                       int(95 * 300 / 25.4)));
+    const QString read = testsupport::zbar_decode(part, png);
+    EXPECT_TRUE(read.contains(with_check(records()[0].ean))) << read.toStdString();
+}
+
+// Broken rows, one per kind of fault: each gives its own error line for the
+// card, the others still draw and the run completes.
+struct Broken {
+    QStringList row;
+    const char* message;  // part of the error line
+};
+
+TEST_F(AllTypes, BrokenRowsGiveOneErrorLineEachAndTheRunCompletes)
+{
+    ASSERT_TRUE(testsupport::write_file(folder + QStringLiteral("/bad.png"), "not a picture at all"));
+    const std::vector<Broken> broken{
+        {cells({"Text", "5", "240", "L", "0", "", "", "T[name]", kFont, "abc", kBlack}), "font size \"abc\""},
+        {cells({"Text Kern", "5", "234", "L", "0", "1", "", "K", kFont, "0", kBlack}), "font size \"0\""},
+        {cells({"Text Fit", "5", "228", "L", "0", "50", "", "F", kFont, "x9", kBlack}), "font size \"x9\""},
+        {cells({"Text Circle", "60", "200", "C", "0", "12", "C,0", "CIRC", kFont, "-4", kBlack}), "font size \"-4\""},
+        {cells({"Text Vertical", "100", "240", "LT", "", "4", "4", "V", kFontCell, "8", "S-NoV,None,0,100,100,0"}),
+         "Spot colour NoV not found"},
+        {cells({"Text Split", "5", "216", "", "0", "", "40", "S", kFontCell, "8", "S-NoS,None,0,100,100,0"}),
+         "Spot colour NoS not found"},
+        {cells({"Text Swing", "5", "222", "L", "0", "", "0,0", "W", kFontCell, "8", "S-NoW,None,0,100,100,0"}),
+         "Spot colour NoW not found"},
+        {cells({"Text Random", "70", "180", "LB", "0,2x3", "30", "15", "ABCDEFG", kFontCell, "8", kBlack}),
+         "Text length exceeds 6"},
+        {cells({"Text Para", "5", "200", "LT", "0", "60", "", "P", kFontCell, "8,L", "S-NoP,None,0,100,100,0"}),
+         "Spot colour NoP not found"},
+        {cells({"Image", "5", "97", "LB", "0", "15", "15", "missing.png", "N", "0", ""}), "Image missing.png not found"},
+        {cells({"Image", "5", "97", "LB", "0", "15", "15", "bad.png", "N", "0", ""}), "Image bad.png cannot be read"},
+        {cells({"PDF", "25", "97", "LB", "0", "30", "15", "missing.pdf"}), "PDF missing"},
+        {cells({"EAN 13", "12", "34", "LB", "0", "40", "15", "4006381333932", kFontCell, "10,0,4", kBars}), ""},
+        {cells({"UPC A", "12", "56", "LB", "0", "40", "15", "ABC", kFontCell, "10,0,4", kBars}), ""},
+        {cells({"Code i25", "62", "12", "LB", "0", "40", "12", "12AB", kFontCell, "10,0,4", kBars}), ""},
+        {cells({"QR Code", "62", "32", "LB", "0", "18", "3", "Q", kFontCell, "10,0,4", "None,S-NoQ,.25,100,100,0"}),
+         "Spot colour NoQ not found"},
+        {cells({"Line", "104", "85", "L", "0", "12", "", "", "", "10", "None,S-NoL,1,100,100,0"}),
+         "Spot colour NoL not found"},
+        {cells({"Rectangle", "104", "65", "LB", "0", "12", "10", "", "", "10,0", "S-NoR,None,.25,100,100,0"}),
+         "Spot colour NoR not found"},
+        {cells({"Circle", "104", "45", "LB", "0", "12", "10", "", "", "10", "S-NoC,None,.25,100,100,0"}),
+         "Spot colour NoC not found"},
+        {cells({"Tick", "104", "25", "LB", "0", "10", "8", "R", "", "10,0", "None,S-NoT,.25,100,100,0"}),
+         "Spot colour NoT not found"},
+    };
+    s.m_var.clear();
+    for (const Broken& b : broken) s.m_var.push_back(b.row);
+    // A sound row after the broken ones still draws.
+    s.m_var.push_back(text_row(QStringLiteral("OK[name]"), "5", "5"));
+    s.m_pg_qty = QStringLiteral("1");
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    const QString file = out(QStringLiteral("card_list_variable.pdf"));
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    EXPECT_TRUE(page_words(file).value(0).contains(QStringLiteral("OKAlice")));
+    const QStringList lines = error_lines();
+    EXPECT_EQ(lines.size(), static_cast<qsizetype>(broken.size())) << lines.join('\n').toStdString();
+    EXPECT_EQ(progress->error_count.load(), static_cast<int>(broken.size()));
+    for (size_t i = 0; i < broken.size(); ++i) {
+        const QString type = broken[i].row[0];
+        const QString message = QString::fromUtf8(broken[i].message);
+        const bool found = std::any_of(lines.begin(), lines.end(), [&](const QString& l) {
+            return l.startsWith(QStringLiteral("Card 1")) && l.contains(message);
+        });
+        EXPECT_TRUE(found) << type.toStdString() << ": " << message.toStdString();
+    }
+}
+
+// An "Add Pages" row whose range begins no page (numbers outside the
+// template, a range running backwards) reports the pages, and the rows after
+// it, a picture among them, still draw on the card's page: no row is drawn
+// to no page and no false "Failed to import image" message comes up.
+TEST_F(AllTypes, AddPagesBeginningNoPageLeavesTheCardOnItsPage)
+{
+    dialogs::ScriptedDialogs dialogs;
+    s.m_pg_no = QStringLiteral("All");
+    s.m_pg_qty = QStringLiteral("2");
+    s.m_var = {text_row("A[name]"), cells({"Add Pages", "", "", "", "", "", "", "9"}),
+               cells({"Add Pages", "", "", "", "", "", "", "2-1"}), text_row("B[name]", "5", "20"),
+               cells({"Image", "5", "97", "LB", "0", "15", "15", "logo.png", "N", "0", "None,None,0,100,100,0"})};
+    JobStatus status;
+    QString warnings;
+    {
+        WarningLog log;
+        status = run_job();
+        warnings = log.text();
+    }
+    ASSERT_EQ(status, JobStatus::End) << progress->message().toStdString();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.toStdString();
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('\n').toStdString();
+    const QString file = out(QStringLiteral("card_list_variable.pdf"));
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    EXPECT_EQ(page_words(file), QStringList({"AAlice BAlice TPL1", "ABob BBob TPL1"}));
+    const QImage img = testsupport::render_page(file, 1, 144);
+    EXPECT_TRUE(dark_at(img, kCardH * kMm, 12.5 * kMm, 104.5 * kMm));
+    EXPECT_EQ(error_lines(), QStringList({"Card 1 : Page : 9 of PDF card.pdf not found",
+                                          "Card 2 : Page : 9 of PDF card.pdf not found"}));
+    EXPECT_EQ(progress->error_count.load(), 2);
+}
