@@ -26,12 +26,64 @@ constexpr double kMaxNumber = 1e15;
 // Integers beyond the 32-bit range are written as reals (with a point).
 constexpr double kMaxInteger = 2147483647.0;
 
+namespace {
+
+// The common case of append_num without the general decimal conversion:
+// a page coordinate scaled to an integer of at most 2^40 rounds the same way
+// as the exact decimal expansion unless the product lies within its own
+// rounding error of a half; those few (and everything large) go the long way.
+// Writes the same text as the general path; false when it cannot decide.
+bool append_num_fast(std::string& out, double v, int decimals) {
+    static constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+    static constexpr std::uint64_t kPow10i[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL,
+                                                1000000ULL, 10000000ULL, 100000000ULL,
+                                                1000000000ULL, 10000000000ULL};
+    const double a = std::fabs(v) * kPow10[decimals];  // the product's error is below a * 2^-53
+    if (!(a < 0x1p40) || std::fabs(v) > kMaxInteger) return false;
+    const double whole = std::floor(a);
+    const double frac = a - whole;  // exact
+    if (std::fabs(frac - 0.5) <= a * 0x1p-50) return false;
+    const std::uint64_t r = static_cast<std::uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
+    if (r == 0) {
+        out += '0';  // never "-0"
+        return true;
+    }
+    const std::uint64_t ip = r / kPow10i[decimals];
+    std::uint64_t fp = r % kPow10i[decimals];
+    char buf[32];
+    char* p = buf + sizeof buf;
+    int digits = decimals;
+    while (digits > 0 && fp % 10 == 0) {  // no trailing zeros, no bare point
+        fp /= 10;
+        --digits;
+    }
+    if (digits > 0) {
+        for (int k = 0; k < digits; ++k) {
+            *--p = char('0' + fp % 10);
+            fp /= 10;
+        }
+        *--p = '.';
+    }
+    std::uint64_t n = ip;
+    do {
+        *--p = char('0' + n % 10);
+        n /= 10;
+    } while (n);
+    if (std::signbit(v)) *--p = '-';
+    out.append(p, static_cast<size_t>(buf + sizeof buf - p));
+    return true;
+}
+
+}  // namespace
+
 void append_num(std::string& out, double v, int decimals) {
     if (!std::isfinite(v)) {
         out += '0';
         return;
     }
     v = std::clamp(v, -kMaxNumber, kMaxNumber);
+    decimals = std::clamp(decimals, 0, 10);
+    if (append_num_fast(out, v, decimals)) return;
     // to_chars writes exactly what printf's %.*f does, many times faster
     // (every coordinate of every page goes through here).
     char buf[64];
@@ -48,7 +100,7 @@ void append_num(std::string& out, double v, int decimals) {
         out += '0';
         point = false;
     } else {
-        out.append(buf, end);
+        out.append(buf, static_cast<size_t>(end - buf));
     }
     if (std::fabs(v) > kMaxInteger && !point) out += ".0";
 }
