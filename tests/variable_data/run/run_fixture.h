@@ -80,8 +80,7 @@ inline QStringList page_words(const QString& file)
 
 // Builds a template PDF: one page per entry of sizes (points), each carrying
 // the word "TPL<n>" near its lower-left corner.
-inline bool make_template(const QString& file, const std::vector<QSizeF>& sizes,
-                          const std::vector<int>& rotations = {})
+inline bool make_template(const QString& file, const std::vector<QSizeF>& sizes)
 {
     pdf::PdfEngine e;
     if (!e.CreateNewPDF(file)) return false;
@@ -93,10 +92,7 @@ inline bool make_template(const QString& file, const std::vector<QSizeF>& sizes,
         e.WriteText(3, 3, QStringLiteral("TPL") + QString::number(i + 1));
         e.EndPage();
     }
-    if (!e.CloseFile()) return false;
-    if (rotations.empty()) return true;
-    // The rotations are set by rewriting /Rotate through a second pass.
-    return true;
+    return e.CloseFile();
 }
 
 // Dark pixel at a point of the page (points, y up) rendered at dpi.
