@@ -196,6 +196,15 @@ FTextLayout layout_ftext(FontEngine& fonts, double x, double y, double width, do
     double word_width = 0, spaces_width = 0;
     bool line_has_word = false;
     int last_style = 0;
+    // An alignment command that stands after pending spaces or inside a
+    // pending word acts on the line where that text lands, known only once
+    // the word is placed (it may wrap).
+    bool align_pending = false;
+    auto apply_pending_align = [&]() {
+        if (!align_pending) return;
+        line.align = cur_align;
+        align_pending = false;
+    };
 
     // The indents in force where the pending word and spaces began: a line
     // takes those of its first character.
@@ -230,12 +239,16 @@ FTextLayout layout_ftext(FontEngine& fonts, double x, double y, double width, do
         begin_line(word.front().style, word_indents);
         const double avail = width - line.indent_left - line.indent_right;
         if (wrap && line_has_word && line.width + spaces_width + word_width > avail + 1e-9) {
-            // Wrap: the spaces between the lines are dropped.
+            // Wrap: the spaces between the lines are dropped. The break stands
+            // where they were, so the state in force there (leading, size) is
+            // theirs, not that of a command before the wrapped word.
+            const int at_break = spaces.empty() ? word.front().style : spaces.back().style;
             spaces.clear();
             spaces_width = 0;
-            end_line(true, word.front().style);
+            end_line(true, at_break);
             begin_line(word.front().style, word_indents);
         }
+        apply_pending_align();
         append(spaces);
         spaces_width = 0;
         append(word);
@@ -265,11 +278,14 @@ FTextLayout layout_ftext(FontEngine& fonts, double x, double y, double width, do
             if (!spaces.empty()) begin_line(spaces.front().style, space_indents);
             append(spaces);  // typed spaces before a hard break stay
             spaces_width = 0;
+            apply_pending_align();
             end_line(false, a.style);
             break;
         case AtomKind::Align:
             cur_align = int(a.value);
-            line.align = cur_align;  // acts from the line in which it stands
+            // Acts from the line in which it stands.
+            if (word.empty() && spaces.empty()) line.align = cur_align;
+            else align_pending = true;
             break;
         case AtomKind::IndentLeft:
             indent_left = a.value;
@@ -285,6 +301,7 @@ FTextLayout layout_ftext(FontEngine& fonts, double x, double y, double width, do
         begin_line(spaces.front().style, space_indents);
         append(spaces);
     }
+    apply_pending_align();
     if (line.started || !line.pieces.empty()) end_line(false, last_style);
 
     auto ascent_of = [&](int style) {

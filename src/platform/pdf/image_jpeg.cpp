@@ -105,6 +105,9 @@ bool run(JpegJob& job, const QByteArray& bytes, LoadedImage& out, bool& passthro
     if (setjmp(job.err.jump)) return false;
     jpeg_create_decompress(&cinfo);
     job.created = true;
+    // A decode needing more working memory than this (a header claiming a
+    // huge progressive picture) fails instead of reserving it.
+    cinfo.mem->max_memory_to_use = 1L << 30;
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
                  static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&cinfo, TRUE);
@@ -162,6 +165,11 @@ std::optional<LoadedImage> load_jpeg(const QString& file, QString* error) {
     QString why;
     auto job = std::make_unique<JpegJob>();
     if (!run(*job, bytes, out, passthrough, why)) {
+        if (job->err.mgr.msg_code == JERR_NO_BACKING_STORE) {
+            set_error(error, QStringLiteral("%1: JPEG of %2 x %3 pixels is too large to decode")
+                                 .arg(file).arg(out.width).arg(out.height));
+            return std::nullopt;
+        }
         set_error(error, QStringLiteral("damaged JPEG %1: %2").arg(file, QString::fromLocal8Bit(job->err.message)));
         return std::nullopt;
     }

@@ -17,6 +17,9 @@ namespace pdf::image_detail {
 
 namespace {
 
+// Largest whole raster kept in memory (interlaced files only).
+constexpr size_t kMaxRaster = size_t(1) << 30;
+
 struct Layout {
     int width = 0, height = 0, bits = 8, color_type = 0;
     int channels = 1;             // samples per pixel in the file
@@ -206,7 +209,12 @@ bool run(PngJob& job, LoadedImage& out, QString& why) {
     };
 
     if (passes > 1) {
-        // Adam7 needs the whole raster before any row is final.
+        // Adam7 needs the whole raster before any row is final; a header
+        // that claims more than this is refused before anything is reserved.
+        if (rowbytes > kMaxRaster / size_t(L.height)) {
+            why = QStringLiteral("interlaced PNG of %1 x %2 pixels is too large").arg(w).arg(h);
+            return true;
+        }
         job.image.resize(rowbytes * size_t(L.height));
         job.rows.resize(size_t(L.height));
         for (int y = 0; y < L.height; ++y) job.rows[size_t(y)] = job.image.data() + rowbytes * size_t(y);

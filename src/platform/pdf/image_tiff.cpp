@@ -18,6 +18,9 @@ namespace pdf::image_detail {
 
 namespace {
 
+// Largest strip, tile or band of rows held in memory at once.
+constexpr size_t kMaxBuffer = size_t(1) << 30;
+
 struct TiffJob {
     TIFF* tif = nullptr;
     char message[512] = {};
@@ -125,10 +128,30 @@ bool read_stripped(TiffJob& job, const Layout& L, RowSink& sink, QString& why) {
         return false;
     }
     const tmsize_t strip_size = TIFFStripSize(tif);
-    std::vector<unsigned char> strip(size_t(std::max<tmsize_t>(strip_size, 1)));
-    std::vector<unsigned char> band;
     const size_t bytes = L.bits / 8;
     const size_t contig_row = size_t(L.width) * L.spp * bytes;
+    if (size_t(rowbytes) > kMaxBuffer || (separate && contig_row > kMaxBuffer / rps)) {
+        why = QStringLiteral("TIFF rows of %1 pixels are too large").arg(L.width);
+        return false;
+    }
+    if (strip_size <= 0 || size_t(strip_size) > kMaxBuffer) {
+        if (separate) {
+            why = QStringLiteral("TIFF strips of %1 x %2 pixels are too large").arg(L.width).arg(rps);
+            return false;
+        }
+        // Strips too large to hold whole are read a row at a time.
+        std::vector<unsigned char> line(static_cast<size_t>(rowbytes));
+        for (uint32_t y = 0; y < L.height; ++y) {
+            if (TIFFReadScanline(tif, line.data(), y, 0) < 0) {
+                why = QStringLiteral("damaged TIFF: a strip cannot be read");
+                return false;
+            }
+            if (!sink.put(line.data())) return false;
+        }
+        return true;
+    }
+    std::vector<unsigned char> strip(static_cast<size_t>(strip_size));
+    std::vector<unsigned char> band;
     if (separate) band.resize(contig_row * rps);
 
     for (uint32_t s = 0; s < per_plane; ++s) {
@@ -173,6 +196,10 @@ bool read_tiled(TiffJob& job, const Layout& L, RowSink& sink, QString& why) {
     const size_t rowbytes = (size_t(L.width) * L.spp * L.bits + 7) / 8;
     if (tw == 0 || th == 0 || tile_size <= 0 || tile_row <= 0 || (size_t(tw) * L.spp * L.bits) % 8 != 0) {
         why = QStringLiteral("damaged TIFF: bad tile layout");
+        return false;
+    }
+    if (size_t(tile_size) > kMaxBuffer || rowbytes > kMaxBuffer / th) {
+        why = QStringLiteral("TIFF tiles of %1 x %2 pixels are too large").arg(tw).arg(th);
         return false;
     }
     std::vector<unsigned char> tile(static_cast<size_t>(tile_size));

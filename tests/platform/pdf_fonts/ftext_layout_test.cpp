@@ -173,6 +173,25 @@ TEST_F(FTextTest, FontSizeLeadingAndFirstBaseline) {
     }
 }
 
+TEST_F(FTextTest, WrappedBreakTakesTheLeadingInForceAtTheWrap) {
+    // Room for "aaa bbb": the wrap falls at the space before the command, so the
+    // first step still has the automatic leading of the 10 pt text (12).
+    struct Case {
+        const char* text;
+        double first_step, second_step;
+    } cases[] = {
+        {"aaa bbb \\LD[30]ccc\rddd", 12, 30},
+        {"aaa bbb \\FS[20]ccc\rddd", 12, 24},
+        {"aaa \\LD[30]bbb ccc\rddd", 30, 30},
+    };
+    for (const Case& c : cases) {
+        const auto lines = lay(7 * cw + 0.01, 0, c.text);
+        ASSERT_EQ(lines.size(), 3u) << c.text;
+        EXPECT_NEAR(lines[0].y - lines[1].y, c.first_step, 1e-9) << c.text;
+        EXPECT_NEAR(lines[1].y - lines[2].y, c.second_step, 1e-9) << c.text;
+    }
+}
+
 TEST_F(FTextTest, FillColourFontAndSpacingCommands) {
     struct Case {
         const char* text;
@@ -261,6 +280,26 @@ TEST_F(FTextTest, AlignmentAndIndentCommands) {
     const auto indented = lay(10 * cw + 0.01, 0, "\\TL[12.05]aaaa bbbb cccc");
     ASSERT_EQ(indented.size(), 3u) << "8 characters do not fit in 10 minus 2";
     EXPECT_NEAR(indented[0].x, 12.05, 1e-9);
+}
+
+TEST_F(FTextTest, AlignmentCommandBeforeAWrappedWordActsOnTheLineItLandsIn) {
+    // Room for "aaa bbb" (7 characters): "ccc" wraps, and the command that stands
+    // right before it (after the dropped space) is in the second line, not the first.
+    for (const QString text : {QStringLiteral("aaa bbb \\re#ccc"), QStringLiteral("aaa bbb \\re#cc\\FS[10]c")}) {
+        const auto lines = lay(7 * cw + 0.01, 0, text, -1, 0, 0);
+        ASSERT_EQ(lines.size(), 2u) << text.toStdString();
+        EXPECT_NEAR(lines[0].x, 0, 1e-9) << "first line stays left: " << text.toStdString();
+        EXPECT_NEAR(lines[1].x + lines[1].width, 7 * cw + 0.01, 1e-9) << text.toStdString();
+    }
+    // Inside a word that fits, the command acts on the line of that word.
+    const auto fits = lay(100, 0, "aaa bb\\ce#b");
+    ASSERT_EQ(fits.size(), 1u);
+    EXPECT_NEAR(fits[0].x + fits[0].width / 2, 50, 1e-9);
+    // Before a hard break with pending spaces, it acts on the line it ends.
+    const auto before_break = lay(100, 0, "aaa \\re#\rbb");
+    ASSERT_EQ(before_break.size(), 2u);
+    EXPECT_NEAR(before_break[0].x + before_break[0].width, 100, 1e-9);
+    EXPECT_NEAR(before_break[1].x + before_break[1].width, 100, 1e-9);
 }
 
 TEST_F(FTextTest, HeightLimitDropsLinesBelowTheBox) {
