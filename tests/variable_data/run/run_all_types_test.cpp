@@ -166,6 +166,15 @@ std::vector<QStringList> all_type_rows()
 
 class AllTypes : public RunTest {
 protected:
+    // Runs the job and keeps the warnings the PDF layer logged meanwhile.
+    JobStatus run_job_logged(QString& warnings)
+    {
+        WarningLog log;
+        const JobStatus status = run_job();
+        warnings = log.text();
+        return status;
+    }
+
     void SetUp() override
     {
         RunTest::SetUp();
@@ -228,13 +237,8 @@ protected:
 TEST_F(AllTypes, TwoUpSheetsCarryEveryRecordWithAllFieldTypes)
 {
     two_up();
-    JobStatus status;
     QString warnings;
-    {
-        WarningLog log;
-        status = run_job();
-        warnings = log.text();
-    }
+    const JobStatus status = run_job_logged(warnings);
     ASSERT_EQ(status, JobStatus::End) << progress->message().toStdString();
     // No drawing call of the run is refused by the PDF layer.
     EXPECT_TRUE(warnings.isEmpty()) << warnings.toStdString();
@@ -357,13 +361,8 @@ TEST_F(AllTypes, PagePerCardRunWithNextPageAndAddPages)
     // A clip opened before a page break ends with its page.
     s.m_var.insert(s.m_var.end() - 3, cells({"Start Clip"}));
     s.m_var.insert(s.m_var.end() - 1, cells({"End Clip"}));
-    JobStatus status;
     QString warnings;
-    {
-        WarningLog log;
-        status = run_job();
-        warnings = log.text();
-    }
+    const JobStatus status = run_job_logged(warnings);
     ASSERT_EQ(status, JobStatus::End) << progress->message().toStdString();
     // Every graphic state the run restores was saved on the same page.
     EXPECT_TRUE(warnings.isEmpty()) << warnings.toStdString();
@@ -466,13 +465,8 @@ TEST_F(AllTypes, AddPagesBeginningNoPageLeavesTheCardOnItsPage)
     s.m_var = {text_row("A[name]"), cells({"Add Pages", "", "", "", "", "", "", "9"}),
                cells({"Add Pages", "", "", "", "", "", "", "2-1"}), text_row("B[name]", "5", "20"),
                cells({"Image", "5", "97", "LB", "0", "15", "15", "logo.png", "N", "0", "None,None,0,100,100,0"})};
-    JobStatus status;
     QString warnings;
-    {
-        WarningLog log;
-        status = run_job();
-        warnings = log.text();
-    }
+    const JobStatus status = run_job_logged(warnings);
     ASSERT_EQ(status, JobStatus::End) << progress->message().toStdString();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.toStdString();
     EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('\n').toStdString();
