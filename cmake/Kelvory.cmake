@@ -40,3 +40,19 @@ function(kelvory_test name)
   # pointers, which would change the name from build to build).
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${_props})
 endfunction()
+
+# kelvory_tool_libraries(<out_var>)
+# The tool libraries whose windows the main menu opens (tool_windows.cpp), as
+# far as they exist in this tree. Call after src/ has been added.
+function(kelvory_tool_libraries out_var)
+  set(_libs)
+  foreach(_lib kelvory_settings kelvory_controls kelvory_preferences kelvory_window
+               kelvory_imposition kelvory_imposition_window kelvory_single_copy
+               kelvory_single_copy_window kelvory_pdf_tools kelvory_data_tools
+               kelvory_photos kelvory_converter kelvory_help kelvory_scripts)
+    if(TARGET ${_lib})
+      list(APPEND _libs ${_lib})
+    endif()
+  endforeach()
+  set(${out_var} ${_libs} PARENT_SCOPE)
+endfunction()
