@@ -466,6 +466,10 @@ void variable_data::set_color() {
     if (var_add) return;
 }
 
+void variable_data::measure_mode_Change() {
+    // Nothing to do while the window has no preview panel.
+}
+
 void variable_data::view_data_button_Action() {
     // Shows the records in the range of view_rows in the data list.
 }

@@ -249,6 +249,9 @@ public:
     void set_names_Change();
     void measure_TextChange(QLineEdit* field);
     void set_color();
+    // The measuring mode of the preview panel has changed (the field editor
+    // calls it after "+" and "-"); the panel takes the change.
+    void measure_mode_Change();
 
     // Field table helpers: cells by row and column.
     QString cell(int row, int column) const;
