@@ -1,322 +1,568 @@
+// The Preferences window: its controls at their places, its opening, saving,
+// the question before closing, closing and HELP.
+
 #include "preferences/defaults.h"
 
-#include "app/file_types.h"
+#include "app/app_object.h"
+#include "app/main_menu.h"
 #include "controls/color_box.h"
 #include "controls/color_picker.h"
 #include "controls/measure.h"
+#include "controls/up_down_arrows.h"
+#include "help/help_windows.h"
 #include "settings/colour_list.h"
-#include "settings/defaults_file.h"
-#include "settings/mysql_password.h"
-#include "settings/set_records.h"
 #include "settings/text_files.h"
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
 #include "shared/module1.h"
-#include "shared/scan_defaults.h"
 #include "shared/units.h"
 
 #include <QCloseEvent>
-#include <QFocusEvent>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QStyleOptionTabWidgetFrame>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTimer>
-#include <QVBoxLayout>
-
-#include <algorithm>
-#include <cmath>
 
 namespace {
 
-// The filter of the export and import dialogs: the plain-text file type.
-QString text_filter() { return app::FileTypes1::Text().qt_filter(); }
+// The tab panel, which tells where its pages begin.
+class tab_panel : public QTabWidget {
+public:
+    using QTabWidget::QTabWidget;
+    QRect page_rect() const
+    {
+        QStyleOptionTabWidgetFrame option;
+        initStyleOption(&option);
+        return style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this);
+    }
+};
 
-double number_of(const QLineEdit* field) { return Module1::read_number(field->text()); }
+// A list box of set names: one column under a heading row, thin dotted lines
+// between the rows, one row selectable at a time, none required.
+class name_list : public QListWidget {
+public:
+    name_list(const QString& heading, QWidget* parent) : QListWidget(parent)
+    {
+        auto* model = new QStandardItemModel(0, 1, this);
+        model->setHorizontalHeaderLabels({heading});
+        header_ = new QHeaderView(Qt::Horizontal, this);
+        header_->setModel(model);
+        header_->setSectionResizeMode(QHeaderView::Stretch);
+        header_->setSectionsClickable(false);
+        header_->setFocusPolicy(Qt::NoFocus);
+        setViewportMargins(0, header_->sizeHint().height(), 0, 0);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setStyleSheet(QStringLiteral(
+            "QListWidget::item { padding: 1px 2px; border-bottom: 1px dotted #b8b8b8; }"
+            "QListWidget::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
+    }
 
-int slider_position(double v)
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QListWidget::resizeEvent(event);
+        const QRect r = viewport()->geometry();
+        const int h = header_->sizeHint().height();
+        header_->setGeometry(r.left(), r.top() - h, r.width(), h);
+    }
+
+private:
+    QHeaderView* header_;
+};
+
+QLabel* make_label(QWidget* page, const char* name, const QString& text,
+                   Qt::Alignment align = Qt::AlignRight)
 {
-    if (!std::isfinite(v))
-        return 0;
-    return int(std::clamp(std::trunc(v), 0.0, 100.0));
+    auto* l = new QLabel(text, page);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setAlignment(align | Qt::AlignVCenter);
+    return l;
 }
 
-QSlider* make_slider(QWidget* parent)
+template <class Field>
+Field* make_field(QWidget* page, const char* name, const QString& text = {},
+                  Qt::Alignment align = Qt::AlignRight)
 {
-    auto* s = new QSlider(Qt::Horizontal, parent);
+    auto* f = new Field(page);
+    f->setObjectName(QString::fromLatin1(name));
+    f->setText(text);
+    f->setAlignment(align | Qt::AlignVCenter);
+    return f;
+}
+
+QPushButton* make_button(QWidget* page, const char* name, const QString& caption, bool bevel = false)
+{
+    auto* b = new QPushButton(caption, page);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    // A bevel button never takes the keyboard focus.
+    if (bevel)
+        b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QSlider* make_slider(QWidget* page, const char* name)
+{
+    auto* s = new QSlider(Qt::Horizontal, page);
+    s->setObjectName(QString::fromLatin1(name));
     s->setRange(0, 100);
     s->setSingleStep(1);
     s->setPageStep(20);
     s->setTracking(true);
+    s->setTickPosition(QSlider::NoTicks);
     return s;
 }
 
-QLineEdit* make_percent(QWidget* parent)
+QComboBox* make_popup(QWidget* page, const char* name, const QStringList& rows = {})
 {
-    auto* f = new QLineEdit(QStringLiteral("0"), parent);
-    f->setAlignment(Qt::AlignRight);
-    return f;
-}
-
-QListWidget* make_name_list(const QString& heading, QWidget* parent)
-{
-    auto* l = new QListWidget(parent);
-    l->setToolTip(heading);
-    return l;
-}
-
-// Selects the first row whose text equals text (letter case ignored), else
-// the first row.
-int row_or_first(const QComboBox* menu, const QString& text)
-{
-    for (int i = 0; i < menu->count(); ++i)
-        if (menu->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
-            return i;
-    return menu->count() > 0 ? 0 : -1;
-}
-
-// Fills a popup with rows and selects one as a choice would: the change
-// handling runs once for the selected row.
-void fill_menu(QComboBox* menu, const QStringList& rows, const QString& selected)
-{
-    {
-        const QSignalBlocker block(menu);
-        menu->clear();
-        menu->addItems(rows);
-        menu->setCurrentIndex(-1);
-    }
-    menu->setCurrentIndex(row_or_first(menu, selected));
+    auto* p = new QComboBox(page);
+    p->setObjectName(QString::fromLatin1(name));
+    p->addItems(rows);
+    return p;
 }
 
 }  // namespace
 
 defaults::defaults(QWidget* parent) : QWidget(parent)
 {
+    // _Layout: a plain window of 900 x 600 that cannot be resized or
+    // maximised, with a close and a minimise button.
     setWindowTitle(QStringLiteral("DEFAULTS"));
-    tabs_ = new QTabWidget(this);
-    tabs_->addTab(build_defaults_tab(), QStringLiteral("DEFAULTS"));
-    tabs_->addTab(build_colors_tab(), QStringLiteral("CUSTOM COLORS"));
-    tabs_->addTab(build_sql_tab(), QStringLiteral("SQL SERVER"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(tabs_);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    setFixedSize(900, 600);
 
+    auto* panel = new tab_panel(this);
+    tabs_ = panel;
+    tabs_->setObjectName(QStringLiteral("TabPanel1"));
+    tabs_->setGeometry(46, 23, 800, 525);
+    for (const char* title : {"DEFAULTS", "CUSTOM COLORS", "SQL SERVER"})
+        tabs_->addTab(new QWidget, QString::fromLatin1(title));
+    tabs_->setCurrentIndex(0);
+    tabs_->ensurePolished();
+    page_origin_ = tabs_->pos() + panel->page_rect().topLeft();
+
+    _CreateControls0();
+    _CreateControls1();
+    _CreateControls2();
+    connect_handlers();
+    set_tab_order();
+
+    Event_Open();
+}
+
+void defaults::place(QWidget* control, int left, int top, int width, int height) const
+{
+    control->setGeometry(left - page_origin_.x(), top - page_origin_.y(), width, height);
+}
+
+QLabel* defaults::unit_label(int index) const
+{
+    return index >= 0 && index < int(unit_label_.size()) ? unit_label_[size_t(index)] : nullptr;
+}
+
+// The DEFAULTS page: the plate area (hidden), the sheet set list and its
+// buttons, and the right-hand column of the default font and the set editor.
+void defaults::_CreateControls0()
+{
+    QWidget* page = tabs_->widget(0);
+
+    // The plate area: two rows above the lists and the left column.
+    auto* Label33 = make_label(page, "Label33", QStringLiteral("Plate Size"));
+    place(Label33, 50, 70, 86, 20);
+    pl_wd_ = make_field<QLineEdit>(page, "pl_wd");
+    place(pl_wd_, 140, 69, 60, 22);
+    auto* xlabel1 = make_label(page, "xlabel1", QStringLiteral("x"), Qt::AlignHCenter);
+    place(xlabel1, 200, 70, 16, 20);
+    pl_ht_ = make_field<QLineEdit>(page, "pl_ht");
+    place(pl_ht_, 216, 69, 60, 22);
+    auto* Label5 = make_label(page, "Label5", QStringLiteral("Offset / Gripper"), Qt::AlignHCenter);
+    place(Label5, 36, 100, 100, 20);
+    pl_o_ = make_field<QLineEdit>(page, "pl_o");
+    place(pl_o_, 140, 99, 60, 22);
+    pl_g_ = make_field<QLineEdit>(page, "pl_g");
+    place(pl_g_, 216, 99, 60, 22);
+    // A set list with its arrows at its right edge and its Delete button under it.
+    const auto set_list = [&](int left, int width, const char* heading, const char* list_name,
+                              const char* arrows_name, const char* delete_name, const char* delete_caption,
+                              QListWidget** list, up_down_arrows** arrows, QPushButton** del) {
+        *list = new name_list(QString::fromLatin1(heading), page);
+        (*list)->setObjectName(QString::fromLatin1(list_name));
+        place(*list, left, 135, width, 300);
+        *arrows = new up_down_arrows(page);
+        (*arrows)->setObjectName(QString::fromLatin1(arrows_name));
+        place(*arrows, left + width + 1, 135, 15, 30);
+        *del = make_button(page, delete_name, QString::fromLatin1(delete_caption));
+        place(*del, left, 443, width, 24);
+    };
+    set_list(66, 144, "Plate Size", "plate_names", "UpDownArrows2", "del_plate", "Delete Plate Size",
+             &plate_names_, &UpDownArrows2_, &del_plate_);
+
+    // The sheet set list.
+    set_list(236, 180, "Paper Size", "paper_names", "UpDownArrows1", "del_paper", "Delete Paper Size",
+             &paper_names_, &UpDownArrows1_, &del_paper_);
+    clear_button_ = make_button(page, "clear_button", QStringLiteral("Clear Defaults"), true);
+    place(clear_button_, 236, 473, 180, 24);
+    export_button_ = make_button(page, "export_button", QStringLiteral("Export Defaults"), true);
+    place(export_button_, 66, 510, 130, 26);
+    import_button_ = make_button(page, "import_button", QStringLiteral("Import Defaults"), true);
+    place(import_button_, 206, 510, 130, 26);
+
+    // The default font; the style and size controls are kept hidden.
+    place(make_label(page, "Label6", QStringLiteral("Default Font")), 455, 62, 120, 20);
+    font_menu_ = make_popup(page, "font_menu");
+    place(font_menu_, 585, 60, 190, 24);
+    auto* Label7 = make_label(page, "Label7", QStringLiteral("Default Style & Size"));
+    place(Label7, 455, 92, 120, 20);
+    style_menu_ = make_popup(page, "style_menu");
+    place(style_menu_, 585, 90, 110, 24);
+    font_size_ = make_field<QLineEdit>(page, "font_size");
+    place(font_size_, 700, 91, 40, 22);
+
+    // The logo in the top right corner of the page.
+    Canvas1_ = new QLabel(page);
+    Canvas1_->setObjectName(QStringLiteral("Canvas1"));
+    Canvas1_->setAttribute(Qt::WA_TranslucentBackground);
+    Canvas1_->setScaledContents(true);
+    Canvas1_->setFocusPolicy(Qt::NoFocus);
+    place(Canvas1_, 786, 56, 50, 50);
+}
+
+void defaults::_CreateControls1()
+{
+    QWidget* page = tabs_->widget(0);
+
+    // The set editor, row by row.
+    standard_sizes_ = make_popup(page, "standard_sizes",
+                                 {QStringLiteral("Add Standard Sizes"), QStringLiteral("A5"),
+                                  QStringLiteral("A4"), QStringLiteral("A3"), QStringLiteral("19x26")});
+    place(standard_sizes_, 585, 126, 190, 24);
+
+    place(make_label(page, "Label1", QStringLiteral("Name")), 455, 166, 120, 20);
+    set_name_ = make_field<QLineEdit>(page, "set_name", {}, Qt::AlignLeft);
+    place(set_name_, 585, 165, 190, 22);
+
+    place(make_label(page, "Label3", QStringLiteral("Units")), 455, 198, 120, 20);
+    unit_ = make_popup(page, "unit", {QStringLiteral("mm"), QStringLiteral("in"), QStringLiteral("cm")});
+    place(unit_, 585, 196, 80, 24);
+
+    const char* caption_names[] = {"unit_label0", "unit_label1", "unit_label2",
+                                   "unit_label3", "unit_label4", "unit_label5"};
+    for (size_t i = 0; i < unit_label_.size(); ++i)
+        unit_label_[i] = make_label(page, caption_names[i], QStringLiteral("mm"),
+                                    i == 2 || i == 3 ? Qt::AlignLeft : Qt::AlignHCenter);
+
+    // A size row: its label, width "x" height, and its unit caption.
+    const auto size_row = [&](int top, const char* label, const char* caption, const char* x_name,
+                              measure** wd, const char* wd_name, const char* wd_text, measure** ht,
+                              const char* ht_name, const char* ht_text, QLabel* unit) {
+        place(make_label(page, label, QString::fromLatin1(caption)), 455, top, 120, 20);
+        *wd = make_field<measure>(page, wd_name, QString::fromLatin1(wd_text));
+        place(*wd, 585, top - 1, 70, 22);
+        place(make_label(page, x_name, QStringLiteral("x"), Qt::AlignHCenter), 655, top, 16, 20);
+        *ht = make_field<measure>(page, ht_name, QString::fromLatin1(ht_text));
+        place(*ht, 671, top - 1, 70, 22);
+        place(unit, 741, top, 32, 20);
+    };
+    size_row(232, "Label32", "Sheet Size", "xlabel", &sh_wd_, "sh_wd", "320.00", &sh_ht_, "sh_ht", "475.00",
+             unit_label_[0]);
+    size_row(264, "Label30", "Print Size", "xlabel2", &prt_wd_, "prt_wd", "315.00", &prt_ht_, "prt_ht",
+             "450.00", unit_label_[1]);
+
+    place(make_label(page, "Label28", QStringLiteral("Bleed")), 455, 296, 120, 20);
+    bleed_ = make_field<measure>(page, "bleed", QStringLiteral("0.00"));
+    place(bleed_, 585, 295, 70, 22);
+    place(unit_label_[2], 659, 296, 30, 20);
+
+    place(make_label(page, "Label26", QStringLiteral("Cut Mark Length")), 455, 328, 120, 20);
+    bleed_length_ = make_field<measure>(page, "bleed_length", QStringLiteral("1.00"));
+    place(bleed_length_, 585, 327, 70, 22);
+    place(unit_label_[3], 659, 328, 30, 20);
+    bleed_offset_ = make_field<measure_n>(page, "bleed_offset", QStringLiteral("1.00"));
+    place(bleed_offset_, 691, 327, 70, 22);
+    place(make_label(page, "Label24", QStringLiteral("offset"), Qt::AlignLeft), 765, 328, 60, 20);
+
+    place(make_label(page, "Label23", QStringLiteral("Cut Mark Color")), 455, 360, 120, 20);
+    cut_color_picker_ = new color_picker(page);
+    cut_color_picker_->setObjectName(QStringLiteral("cut_color_picker"));
+    place(cut_color_picker_, 585, 358, 130, 24);
+    cut_mark_color_ = make_field<QLineEdit>(page, "cut_mark_color", QStringLiteral("0 0 0 1"), Qt::AlignLeft);
+    place(cut_mark_color_, 721, 359, 100, 22);
+
+    add_button_ = make_button(page, "add_button", QStringLiteral("Add/Update Setting"));
+    place(add_button_, 585, 400, 190, 28);
+    save_button_ = make_button(page, "save_button", QStringLiteral("Save Defaults"), true);
+    place(save_button_, 585, 462, 190, 50);
+
+    // The unit captions of the plate area stand beside the plate fields.
+    place(unit_label_[4], 278, 70, 32, 20);
+    place(unit_label_[5], 278, 100, 32, 20);
+
+    // The plate area, the default style and size and the colour value of
+    // the cut marks are kept hidden; the window still fills and reads them.
+    const auto label = [page](const char* name) {
+        return page->findChild<QLabel*>(QString::fromLatin1(name));
+    };
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             cut_mark_color_, plate_names_, UpDownArrows2_, del_plate_, label("Label33"), pl_wd_,
+             label("xlabel1"), pl_ht_, unit_label_[4], label("Label5"), pl_o_, pl_g_, unit_label_[5],
+             label("Label7"), style_menu_, font_size_})
+        w->setVisible(false);
+}
+
+// The CUSTOM COLORS and SQL SERVER pages, then "Switch", HELP and the notice.
+void defaults::_CreateControls2()
+{
+    QWidget* colours = tabs_->widget(1);
+    QLineEdit** inks[] = {&cyan_, &magenta_, &yellow_, &black_};
+    QSlider** sliders[] = {&cyan_slider_, &magenta_slider_, &yellow_slider_, &black_slider_};
+    const char* ink_names[] = {"cyan", "magenta", "yellow", "black"};
+    const char* slider_names[] = {"cyan_slider", "magenta_slider", "yellow_slider", "black_slider"};
+    for (int i = 0; i < 4; ++i) {
+        const int top = 174 + 32 * i;
+        *inks[i] = make_field<QLineEdit>(colours, ink_names[i], QStringLiteral("0"));
+        place(*inks[i], i == 3 ? 522 : 520, top, 50, 22);
+        *sliders[i] = make_slider(colours, slider_names[i]);
+        place(*sliders[i], 582, top + 2, 100, 23);
+    }
+    color_box_ = new ColorBox(colours);
+    color_box_->setObjectName(QStringLiteral("color_box"));
+    color_box_->set_fill_color(Qt::white);
+    place(color_box_, 694, 174, 120, 120);
+    sname_ = make_field<QLineEdit>(colours, "sname", {}, Qt::AlignLeft);
+    place(sname_, 584, 103, 130, 22);
+    place(make_label(colours, "Label27", QStringLiteral("Color Name")), 460, 104, 112, 20);
+    place(make_label(colours, "Label35", QStringLiteral("Displayed color is only indicative not accurate"),
+                     Qt::AlignHCenter),
+          440, 312, 394, 20);
+    place(make_label(colours, "Label25", QStringLiteral("Black")), 451, 270, 59, 20);
+    place(make_label(colours, "Label4", QStringLiteral("Yellow")), 451, 238, 59, 20);
+    place(make_label(colours, "Label34", QStringLiteral("Magenta")), 451, 206, 59, 20);
+    place(make_label(colours, "Label8", QStringLiteral("Cyan")), 451, 174, 59, 20);
+
+    spot_box_ = new QTableWidget(0, 2, colours);
+    spot_box_->setObjectName(QStringLiteral("spot_box"));
+    spot_box_->setHorizontalHeaderLabels({QStringLiteral("Color name"), QStringLiteral("Color value")});
+    spot_box_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    spot_box_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    spot_box_->setSelectionMode(QAbstractItemView::SingleSelection);
+    spot_box_->setDragEnabled(false);
+    spot_box_->setShowGrid(true);
+    spot_box_->verticalHeader()->hide();
+    spot_box_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    spot_box_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    spot_box_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    spot_box_->horizontalHeader()->setSectionsClickable(false);
+    place(spot_box_, 97, 103, 300, 226);
+
+    PushButton1_ = make_button(colours, "PushButton1", QStringLiteral("ADD / UPDATE"));
+    place(PushButton1_, 582, 351, 130, 20);
+    PushButton2_ = make_button(colours, "PushButton2", QStringLiteral("SAVE"));
+    place(PushButton2_, 582, 390, 132, 20);
+    PushButton3_ = make_button(colours, "PushButton3", QStringLiteral("-"));
+    place(PushButton3_, 56, 117, 38, 20);
+    color_type_ = make_popup(colours, "color_type", {QStringLiteral("Process Color"), QStringLiteral("Spot Color")});
+    color_type_->setCurrentIndex(0);
+    place(color_type_, 582, 137, 128, 20);
+    place(make_label(colours, "Label36", QStringLiteral("Color Type")), 460, 138, 112, 20);
+
+    // "Switch" belongs to the DEFAULTS page, beside the sheet size.
+    PushButton4_ = make_button(tabs_->widget(0), "PushButton4", QStringLiteral("Switch"));
+    place(PushButton4_, 775, 230, 60, 24);
+
+    QWidget* sql = tabs_->widget(2);
+    place(make_label(sql, "Label9", QStringLiteral("MySQL Host")), 291, 112, 100, 20);
+    sql_host_ = make_field<QLineEdit>(sql, "sql_host", QStringLiteral("127.0.0.1"), Qt::AlignLeft);
+    place(sql_host_, 400, 112, 104, 22);
+    place(make_label(sql, "Label37", QStringLiteral("MySQL Port")), 291, 142, 100, 20);
+    sql_port_ = make_field<QLineEdit>(sql, "sql_port", QStringLiteral("8889"), Qt::AlignLeft);
+    place(sql_port_, 400, 142, 104, 22);
+    place(make_label(sql, "Label38", QStringLiteral("Database")), 291, 172, 100, 20);
+    sql_db_ = make_field<QLineEdit>(sql, "sql_db", {}, Qt::AlignLeft);
+    place(sql_db_, 400, 172, 200, 22);
+    sql_pass_ = make_field<QLineEdit>(sql, "sql_pass", {}, Qt::AlignLeft);
+    sql_pass_->setEchoMode(QLineEdit::Password);
+    place(sql_pass_, 400, 234, 104, 22);
+    place(make_label(sql, "Label40", QStringLiteral("Password")), 290, 234, 100, 20);
+    sql_user_ = make_field<QLineEdit>(sql, "sql_user", {}, Qt::AlignLeft);
+    sql_user_->setEchoMode(QLineEdit::Password);
+    place(sql_user_, 400, 203, 104, 22);
+    place(make_label(sql, "Label39", QStringLiteral("Username")), 290, 204, 100, 20);
+
+    // Frame: HELP in front of the tab row, the notice under the panel.
+    help_button_ = make_button(this, "help_button", QStringLiteral("HELP"));
+    help_button_->setGeometry(786, 18, 56, 22);
+    Label2_ = make_label(this, "Label2", app::copyright_notice());
+    Label2_->setGeometry(705, 552, 141, 20);
+}
+
+void defaults::connect_handlers()
+{
     connect(save_button_, &QPushButton::clicked, this, &defaults::save_button_Action);
+    connect(set_name_, &QLineEdit::textChanged, this, &defaults::set_name_TextChange);
+    connect(paper_names_, &QListWidget::itemSelectionChanged, this, &defaults::paper_names_Change);
+    connect(UpDownArrows1_, &up_down_arrows::Up, this, &defaults::UpDownArrows1_Up);
+    connect(UpDownArrows1_, &up_down_arrows::Down, this, &defaults::UpDownArrows1_Down);
     connect(add_button_, &QPushButton::clicked, this, &defaults::add_button_Action);
+    connect(cut_color_picker_, &QComboBox::currentIndexChanged, this, &defaults::cut_color_picker_Change);
+    connect(unit_, &QComboBox::currentIndexChanged, this, &defaults::unit_Change);
+    connect(del_paper_, &QPushButton::clicked, this, &defaults::del_paper_Action);
+    connect(standard_sizes_, &QComboBox::currentIndexChanged, this, &defaults::standard_sizes_Change);
+    connect(pl_wd_, &QLineEdit::textChanged, this, &defaults::pl_wd_TextChange);
+    connect(pl_ht_, &QLineEdit::textChanged, this, &defaults::pl_ht_TextChange);
+    connect(pl_g_, &QLineEdit::textChanged, this, &defaults::pl_g_TextChange);
+    connect(pl_o_, &QLineEdit::textChanged, this, &defaults::pl_o_TextChange);
     connect(clear_button_, &QPushButton::clicked, this, &defaults::clear_button_Action);
+    connect(plate_names_, &QListWidget::itemSelectionChanged, this, &defaults::plate_names_Change);
+    connect(del_plate_, &QPushButton::clicked, this, &defaults::del_plate_Action);
+    connect(UpDownArrows2_, &up_down_arrows::Up, this, &defaults::UpDownArrows2_Up);
+    connect(UpDownArrows2_, &up_down_arrows::Down, this, &defaults::UpDownArrows2_Down);
     connect(export_button_, &QPushButton::clicked, this, &defaults::export_button_Action);
     connect(import_button_, &QPushButton::clicked, this, &defaults::import_button_Action);
     connect(font_menu_, &QComboBox::currentIndexChanged, this, &defaults::font_menu_Change);
     connect(style_menu_, &QComboBox::currentIndexChanged, this, &defaults::style_menu_Change);
     connect(font_size_, &QLineEdit::textChanged, this, &defaults::font_size_TextChange);
-    connect(sql_host_, &QLineEdit::textChanged, this, &defaults::sql_host_TextChange);
-    connect(sql_port_, &QLineEdit::textChanged, this, &defaults::sql_port_TextChange);
-    connect(sql_db_, &QLineEdit::textChanged, this, &defaults::sql_db_TextChange);
-    connect(sql_user_, &QLineEdit::textChanged, this, &defaults::sql_user_TextChange);
-    connect(sql_pass_, &QLineEdit::textChanged, this, &defaults::sql_pass_TextChange);
+    connect(PushButton4_, &QPushButton::clicked, this, &defaults::PushButton4_Action);
+    connect(help_button_, &QPushButton::clicked, this, &defaults::help_button_Action);
+    cut_mark_color_->installEventFilter(this);
 
     connect(cyan_, &QLineEdit::textChanged, this, &defaults::cyan_TextChange);
     connect(magenta_, &QLineEdit::textChanged, this, &defaults::magenta_TextChange);
     connect(yellow_, &QLineEdit::textChanged, this, &defaults::yellow_TextChange);
     connect(black_, &QLineEdit::textChanged, this, &defaults::black_TextChange);
+    for (QLineEdit* f : {cyan_, magenta_, yellow_, black_})
+        f->installEventFilter(this);
     connect(cyan_slider_, &QSlider::valueChanged, this, &defaults::cyan_slider_ValueChanged);
     connect(magenta_slider_, &QSlider::valueChanged, this, &defaults::magenta_slider_ValueChanged);
     connect(yellow_slider_, &QSlider::valueChanged, this, &defaults::yellow_slider_ValueChanged);
     connect(black_slider_, &QSlider::valueChanged, this, &defaults::black_slider_ValueChanged);
-    for (QLineEdit* f : {cyan_, magenta_, yellow_, black_})
-        f->installEventFilter(this);
     connect(sname_, &QLineEdit::textChanged, this, &defaults::sname_TextChange);
     connect(spot_box_, &QTableWidget::cellClicked, this,
             [this](int row, int column) { spot_box_CellClick(row, column, 0, 0); });
     connect(PushButton1_, &QPushButton::clicked, this, &defaults::PushButton1_Action);
     connect(PushButton2_, &QPushButton::clicked, this, &defaults::PushButton2_Action);
     connect(PushButton3_, &QPushButton::clicked, this, &defaults::PushButton3_Action);
-
-    Event_Open();
+    connect(sql_host_, &QLineEdit::textChanged, this, &defaults::sql_host_TextChange);
+    connect(sql_port_, &QLineEdit::textChanged, this, &defaults::sql_port_TextChange);
+    connect(sql_db_, &QLineEdit::textChanged, this, &defaults::sql_db_TextChange);
+    connect(sql_pass_, &QLineEdit::textChanged, this, &defaults::sql_pass_TextChange);
+    connect(sql_user_, &QLineEdit::textChanged, this, &defaults::sql_user_TextChange);
 }
 
-QWidget* defaults::build_defaults_tab()
+// The keyboard order: the set fields first, then the rest of the DEFAULTS
+// page, the colour page, the SQL page (password before user name) and HELP.
+void defaults::set_tab_order()
 {
-    auto* page = new QWidget;
-    auto* grid = new QGridLayout(page);
-
-    auto* form = new QFormLayout;
-    set_name_ = new QLineEdit(page);
-    form->addRow(QStringLiteral("Name"), set_name_);
-
-    pl_wd_ = new QLineEdit(page);
-    pl_ht_ = new QLineEdit(page);
-    auto* plate = new QHBoxLayout;
-    plate->addWidget(pl_wd_);
-    plate->addWidget(pl_ht_);
-    form->addRow(QStringLiteral("Plate Size"), plate);
-    pl_o_ = new QLineEdit(page);
-    pl_g_ = new QLineEdit(page);
-    auto* og = new QHBoxLayout;
-    og->addWidget(pl_o_);
-    og->addWidget(pl_g_);
-    form->addRow(QStringLiteral("Offset / Gripper"), og);
-
-    sh_wd_ = new measure(page);
-    sh_ht_ = new measure(page);
-    auto* sheet = new QHBoxLayout;
-    sheet->addWidget(sh_wd_);
-    sheet->addWidget(sh_ht_);
-    form->addRow(QStringLiteral("Sheet Size"), sheet);
-    prt_wd_ = new measure(page);
-    prt_ht_ = new measure(page);
-    auto* print = new QHBoxLayout;
-    print->addWidget(prt_wd_);
-    print->addWidget(prt_ht_);
-    form->addRow(QStringLiteral("Print Size"), print);
-    bleed_ = new measure(page);
-    form->addRow(QStringLiteral("Bleed"), bleed_);
-    bleed_length_ = new measure(page);
-    bleed_offset_ = new measure_n(page);
-    auto* marks = new QHBoxLayout;
-    marks->addWidget(bleed_length_);
-    marks->addWidget(bleed_offset_);
-    form->addRow(QStringLiteral("Cut Mark Length"), marks);
-    cut_color_picker_ = new color_picker(page);
-    form->addRow(QStringLiteral("Cut Mark Color"), cut_color_picker_);
-    grid->addLayout(form, 0, 0);
-
-    auto* lists = new QGridLayout;
-    lists->addWidget(new QLabel(QStringLiteral("Paper Size"), page), 0, 0);
-    lists->addWidget(new QLabel(QStringLiteral("Plate Size"), page), 0, 1);
-    paper_names_ = make_name_list(QStringLiteral("Paper Size"), page);
-    plate_names_ = make_name_list(QStringLiteral("Plate Size"), page);
-    lists->addWidget(paper_names_, 1, 0);
-    lists->addWidget(plate_names_, 1, 1);
-    // The holder of the arrows that move a set in its list; its state follows
-    // the unsaved changes.
-    UpDownArrows1_ = new QWidget(page);
-    UpDownArrows1_->setMinimumSize(16, 32);
-    lists->addWidget(UpDownArrows1_, 1, 2);
-    grid->addLayout(lists, 0, 1);
-
-    auto* font = new QFormLayout;
-    font_menu_ = new QComboBox(page);
-    style_menu_ = new QComboBox(page);
-    font_size_ = new QLineEdit(page);
-    auto* font_row = new QHBoxLayout;
-    font_row->addWidget(font_menu_);
-    font_row->addWidget(style_menu_);
-    font_row->addWidget(font_size_);
-    font->addRow(QStringLiteral("Default Font"), font_row);
-    grid->addLayout(font, 1, 0, 1, 2);
-
-    auto* buttons = new QHBoxLayout;
-    add_button_ = new QPushButton(QStringLiteral("Add/Update Setting"), page);
-    clear_button_ = new QPushButton(QStringLiteral("Clear Defaults"), page);
-    save_button_ = new QPushButton(QStringLiteral("Save Defaults"), page);
-    export_button_ = new QPushButton(QStringLiteral("Export Defaults"), page);
-    import_button_ = new QPushButton(QStringLiteral("Import Defaults"), page);
-    for (QPushButton* b : {add_button_, clear_button_, save_button_, export_button_, import_button_})
-        buttons->addWidget(b);
-    grid->addLayout(buttons, 2, 0, 1, 2);
-    return page;
-}
-
-QWidget* defaults::build_colors_tab()
-{
-    auto* page = new QWidget;
-    auto* grid = new QGridLayout(page);
-    const QString names[] = {QStringLiteral("Cyan"), QStringLiteral("Magenta"),
-                             QStringLiteral("Yellow"), QStringLiteral("Black")};
-    QLineEdit** fields[] = {&cyan_, &magenta_, &yellow_, &black_};
-    QSlider** sliders[] = {&cyan_slider_, &magenta_slider_, &yellow_slider_, &black_slider_};
-    for (int i = 0; i < 4; ++i) {
-        *fields[i] = make_percent(page);
-        *sliders[i] = make_slider(page);
-        grid->addWidget(new QLabel(names[i], page), i, 0);
-        grid->addWidget(*fields[i], i, 1);
-        grid->addWidget(*sliders[i], i, 2);
-    }
-    color_box_ = new ColorBox(page);
-    color_box_->setMinimumSize(80, 80);
-    color_box_->set_fill_color(Qt::white);
-    grid->addWidget(color_box_, 0, 3, 4, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Displayed color is only indicative not accurate"), page),
-                    4, 0, 1, 4);
-
-    auto* form = new QFormLayout;
-    sname_ = new QLineEdit(page);
-    form->addRow(QStringLiteral("Color Name"), sname_);
-    color_type_ = new QComboBox(page);
-    color_type_->addItems({QStringLiteral("Process Color"), QStringLiteral("Spot Color")});
-    color_type_->setCurrentIndex(0);
-    form->addRow(QStringLiteral("Color Type"), color_type_);
-    grid->addLayout(form, 5, 0, 1, 4);
-
-    spot_box_ = new QTableWidget(0, 2, page);
-    spot_box_->setHorizontalHeaderLabels({QStringLiteral("Color name"), QStringLiteral("Color value")});
-    spot_box_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    spot_box_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    spot_box_->setSelectionMode(QAbstractItemView::SingleSelection);
-    spot_box_->verticalHeader()->hide();
-    spot_box_->horizontalHeader()->setStretchLastSection(true);
-    grid->addWidget(spot_box_, 6, 0, 1, 4);
-
-    auto* buttons = new QHBoxLayout;
-    PushButton1_ = new QPushButton(QStringLiteral("ADD / UPDATE"), page);
-    PushButton2_ = new QPushButton(QStringLiteral("SAVE"), page);
-    PushButton3_ = new QPushButton(QStringLiteral("-"), page);
-    buttons->addWidget(PushButton1_);
-    buttons->addWidget(PushButton2_);
-    buttons->addWidget(PushButton3_);
-    grid->addLayout(buttons, 7, 0, 1, 4);
-    return page;
-}
-
-QWidget* defaults::build_sql_tab()
-{
-    auto* page = new QWidget;
-    auto* form = new QFormLayout(page);
-    sql_host_ = new QLineEdit(page);
-    sql_port_ = new QLineEdit(page);
-    sql_db_ = new QLineEdit(page);
-    sql_user_ = new QLineEdit(page);
-    sql_pass_ = new QLineEdit(page);
-    sql_user_->setEchoMode(QLineEdit::Password);
-    sql_pass_->setEchoMode(QLineEdit::Password);
-    form->addRow(QStringLiteral("MySQL Host"), sql_host_);
-    form->addRow(QStringLiteral("MySQL Port"), sql_port_);
-    form->addRow(QStringLiteral("Database"), sql_db_);
-    form->addRow(QStringLiteral("Username"), sql_user_);
-    form->addRow(QStringLiteral("Password"), sql_pass_);
-    return page;
+    const QList<QWidget*> chain = {
+        tabs_,       sh_wd_,      sh_ht_,          prt_wd_,      prt_ht_,        bleed_,
+        bleed_length_, bleed_offset_, set_name_,   paper_names_, add_button_,    cut_color_picker_,
+        unit_,       del_paper_,  standard_sizes_, font_menu_,   PushButton4_,   cyan_,
+        cyan_slider_, magenta_,   magenta_slider_, yellow_,      yellow_slider_, black_,
+        black_slider_, sname_,    spot_box_,       PushButton1_, PushButton2_,   PushButton3_,
+        color_type_, sql_host_,   sql_port_,       sql_db_,      sql_pass_,      sql_user_,
+        help_button_,
+    };
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 }
 
 // ---------------------------------------------------------------------------
 // Window events
 
+namespace {
+
+// The row of a popup whose text equals text, letter case ignored: the last
+// such row when last is true, else the first; -1 when none is.
+int row_of(const QComboBox* menu, const QString& text, bool last = false)
+{
+    int found = -1;
+    for (int i = 0; i < menu->count(); ++i)
+        if (menu->itemText(i).compare(text, Qt::CaseInsensitive) == 0) {
+            found = i;
+            if (!last)
+                break;
+        }
+    return found;
+}
+
+void refill(QComboBox* menu, const QStringList& rows)
+{
+    const QSignalBlocker block(menu);
+    menu->clear();
+    menu->addItems(rows);
+    menu->setCurrentIndex(-1);
+}
+
+}  // namespace
+
 void defaults::Event_Open()
 {
     start_unit = Module1::pref_unit;
+    Canvas1_->setPixmap(app::KelvorySmall());
     read_defaults();
 
-    fill_menu(font_menu_, Module1::fonts, Module1::default_font);
-    fill_menu(style_menu_, Module1::font_types, default_style);
+    // The unit popup offers every unit, and the captions show the unit in
+    // force, before a set is shown: a set stored in "pt" then finds its row,
+    // and the lengths the editor holds are read in the right unit.
+    refill(unit_, Module1::unit_array);
+    {
+        const QSignalBlocker block(unit_);
+        unit_->setCurrentIndex(row_of(unit_, Module1::pref_unit));
+    }
+    if (unit_->currentIndex() >= 0)
+        for (QLabel* caption : unit_label_)
+            caption->setText(unit_->currentText());
+
+    // The first set.
+    if (paper_names_->count() > 0) {
+        paper_names_->setCurrentRow(0);
+    } else {
+        set_name_->clear();
+        load_defaults(QString());
+        if (plate_names_->count() > 0) {
+            plate_names_->setCurrentRow(0);
+        } else {
+            set_name_->clear();
+            load_defaults(QString());
+        }
+    }
+
+    // The default font: its row, or the first when it is not installed. Only
+    // the operator's choice changes the default font, so a stored font that
+    // is not installed stays the default.
+    refill(font_menu_, Module1::fonts);
+    {
+        const QSignalBlocker block(font_menu_);
+        const int row = row_of(font_menu_, Module1::default_font, true);
+        font_menu_->setCurrentIndex(row >= 0 ? row : (font_menu_->count() > 0 ? 0 : -1));
+    }
+    // The style: its row, or the first ("Normal"), which then becomes it.
+    refill(style_menu_, Module1::font_types);
+    {
+        const int row = row_of(style_menu_, default_style, true);
+        style_menu_->setCurrentIndex(row >= 0 ? row : (style_menu_->count() > 0 ? 0 : -1));
+    }
     if (default_size == 0)
         default_size = 10;
     font_size_->setText(Module1::number_text(default_size));
 
-    sql_host_->setText(Module1::default_sql_host);
-    sql_port_->setText(Module1::default_sql_port);
-    sql_db_->setText(Module1::default_sql_db);
-    sql_user_->setText(Module1::default_sql_user);
-    sql_pass_->setText(Module1::default_sql_pass);
+    // The unit in force; normally selected already.
+    unit_->setCurrentIndex(row_of(unit_, Module1::pref_unit));
 
+    // The colour list.
     if (QFileInfo::exists(Module1::spot_folder)) {
         QStringList lines;
         QString error;
@@ -334,11 +580,18 @@ void defaults::Event_Open()
         }
     }
 
+    // The MySQL defaults.
+    sql_host_->setText(Module1::default_sql_host);
+    sql_port_->setText(Module1::default_sql_port);
+    sql_db_->setText(Module1::default_sql_db);
+    sql_user_->setText(Module1::default_sql_user);
+    sql_pass_->setText(Module1::default_sql_pass);
+
     // Filling the controls ran their change handling; nothing is unsaved yet.
     save_button_->setEnabled(false);
 }
 
-bool defaults::Event_CancelClose()
+bool defaults::Event_CancelClose(bool app_quitting)
 {
     if (!save_button_->isEnabled())
         return false;
@@ -347,14 +600,24 @@ bool defaults::Event_CancelClose()
 
 void defaults::closeEvent(QCloseEvent* event)
 {
-    if (Event_CancelClose())
+    if (Event_CancelClose()) {
         event->ignore();
-    else
-        event->accept();
+        return;
+    }
+    event->accept();
+    Event_Close();
 }
 
-// ---------------------------------------------------------------------------
-// The DEFAULTS tab
+void defaults::Event_Close()
+{
+    for (qsizetype i = 0; i < Module1::openwindows.size(); ++i)
+        if (Module1::openwindows[i].compare(QLatin1String("defaults"), Qt::CaseInsensitive) == 0) {
+            Module1::openwindows.removeAt(i);
+            break;
+        }
+    Module1::pref_unit = start_unit;
+    help_defaults::close_open();
+}
 
 void defaults::save_button_Action()
 {
@@ -364,405 +627,6 @@ void defaults::save_button_Action()
     UpDownArrows1_->setEnabled(true);
 }
 
-void defaults::add_button_Action()
-{
-    const QString name = set_name_->text();
-    const QString problem = settings::set_name_problem(name);
-    if (!problem.isEmpty()) {
-        dialogs::seam().message(problem);
-        return;
-    }
-    const bool plate = !pl_wd_->text().isEmpty();
-    const QStringList& names = plate ? Module1::default_plate_name : Module1::default_group_name;
-    if (settings::find_set_name(names, name) >= 0 &&
-        !Module1::confirm(QStringLiteral("Replace existing ") + name + QStringLiteral(" ?"))) {
-        QListWidget* list = plate ? plate_names_ : paper_names_;
-        list->setCurrentRow(list->currentRow());
-        return;
-    }
-    add_setting();
-    save_button_->setEnabled(true);
-    UpDownArrows1_->setEnabled(false);
-}
+void defaults::help_button_Action() { help_defaults::ShowModal(); }
 
-void defaults::clear_button_Action()
-{
-    if (!Module1::confirm(QStringLiteral("Clear all Defaults sizes ?")))
-        return;
-    QString error;
-    if (!settings::write_text_file(Module1::defaults_folder, QString(), &error)) {
-        dialogs::seam().message(settings::unable_to_write(Module1::defaults_folder, error));
-        return;
-    }
-    Module1::default_group_name.clear();
-    Module1::default_group_val.clear();
-    Module1::default_plate_name.clear();
-    Module1::default_plate_val.clear();
-    paper_names_->clear();
-    plate_names_->clear();
-    for (QLineEdit* f : {set_name_, pl_wd_, pl_ht_, pl_o_, pl_g_})
-        f->clear();
-    for (measure* f : {sh_wd_, sh_ht_, prt_wd_, prt_ht_, bleed_, bleed_length_,
-                       static_cast<measure*>(bleed_offset_)})
-        f->clear();
-    set_name_->setFocus();
-}
-
-void defaults::add_setting()
-{
-    settings::SetFields f;
-    f.pl_wd = pl_wd_->text();
-    f.pl_ht = pl_ht_->text();
-    f.pl_o = pl_o_->text();
-    f.pl_g = pl_g_->text();
-    f.sh_wd = sh_wd_->text();
-    f.sh_ht = sh_ht_->text();
-    f.prt_wd = prt_wd_->text();
-    f.prt_ht = prt_ht_->text();
-    f.bleed = bleed_->text();
-    f.bleed_length = bleed_length_->text();
-    f.bleed_offset = bleed_offset_->text();
-    f.cut_mark_color = cut_color_picker_->currentText();
-    const QString name = set_name_->text();
-    const settings::AddedSet added = settings::add_set(name, f, Module1::pref_unit);
-    if (added.added)
-        (added.plate ? plate_names_ : paper_names_)->addItem(name);
-}
-
-bool defaults::save_defaults()
-{
-    const QString problem = settings::items_problem(
-        {Module1::default_font, default_style, sql_host_->text(), sql_port_->text(),
-         sql_db_->text(), sql_user_->text()});
-    if (!problem.isEmpty()) {
-        dialogs::seam().message(problem);
-        return false;
-    }
-
-    Module1::default_sql_host = sql_host_->text();
-    Module1::default_sql_port = sql_port_->text();
-    Module1::default_sql_db = sql_db_->text();
-    Module1::default_sql_user = sql_user_->text();
-    Module1::default_sql_pass = sql_pass_->text();
-    // The password goes to the credential store only; without one it is kept
-    // for this run, and the operator is told once.
-    if (!settings::store_mysql_password(Module1::default_sql_pass) &&
-        settings::take_password_warning())
-        dialogs::seam().message(settings::password_not_stored_message);
-
-    const QString text = settings::defaults_file_text(
-        Module1::default_font, default_style, default_size, Module1::default_sql_host,
-        Module1::default_sql_port, Module1::default_sql_db, Module1::default_sql_user,
-        Module1::default_group_val, Module1::default_plate_val);
-    QString error;
-    if (!settings::write_text_file(Module1::defaults_folder, text, &error)) {
-        dialogs::seam().message(settings::unable_to_write(Module1::defaults_folder, error));
-        return false;
-    }
-    return true;
-}
-
-void defaults::read_defaults()
-{
-    const QString path = Module1::defaults_folder;
-    if (path.isEmpty() || !QFileInfo::exists(path)) {
-        Module1::default_group_name.clear();
-        Module1::default_group_val.clear();
-        Module1::default_plate_name.clear();
-        Module1::default_plate_val.clear();
-        fill_set_lists();
-        return;
-    }
-    QString text, error;
-    if (!settings::read_text_file(path, &text, &error)) {
-        // The sets in memory are kept, so that a later save cannot replace
-        // the file's sets with none.
-        dialogs::seam().message(settings::unable_to_read(path, error));
-        fill_set_lists();
-        return;
-    }
-    const Module1::DefaultsContent content = Module1::parse_defaults_text(text);
-    if (content.has_font_line) {
-        Module1::default_font = content.font_family;
-        default_style = content.font_style;
-        default_size = Module1::read_number(content.font_size);
-        Module1::default_sql_host = content.sql_host;
-        Module1::default_sql_port = content.sql_port;
-        Module1::default_sql_db = content.sql_db;
-        Module1::default_sql_user = content.sql_user;
-        if (!content.has_sql_line)
-            Module1::default_sql_pass.clear();
-        else if (!content.sql_pass.isEmpty())
-            Module1::default_sql_pass = content.sql_pass;  // an old file; the next save moves it
-        else
-            Module1::default_sql_pass = settings::stored_mysql_password(Module1::default_sql_pass);
-    }
-    Module1::default_group_name = content.group_name;
-    Module1::default_group_val = content.group_val;
-    Module1::default_plate_name = content.plate_name;
-    Module1::default_plate_val = content.plate_val;
-    fill_set_lists();
-}
-
-void defaults::fill_set_lists()
-{
-    paper_names_->clear();
-    paper_names_->addItems(Module1::default_group_name);
-    plate_names_->clear();
-    plate_names_->addItems(Module1::default_plate_name);
-}
-
-void defaults::font_menu_Change()
-{
-    if (font_menu_->currentIndex() < 0)
-        return;
-    Module1::default_font = font_menu_->currentText();
-    save_button_->setEnabled(true);
-}
-
-void defaults::style_menu_Change()
-{
-    if (style_menu_->currentIndex() < 0)
-        return;
-    default_style = style_menu_->currentText();
-    save_button_->setEnabled(true);
-}
-
-void defaults::font_size_TextChange()
-{
-    default_size = Module1::read_number(font_size_->text());
-    save_button_->setEnabled(true);
-}
-
-void defaults::sql_host_TextChange() { save_button_->setEnabled(true); }
-void defaults::sql_port_TextChange() { save_button_->setEnabled(true); }
-void defaults::sql_db_TextChange() { save_button_->setEnabled(true); }
-void defaults::sql_user_TextChange() { save_button_->setEnabled(true); }
-void defaults::sql_pass_TextChange() { save_button_->setEnabled(true); }
-
-void defaults::export_button_Action()
-{
-    const QString path = dialogs::seam().save_file(QStringLiteral("Export Defaults"),
-                                                   settings::export_default_name, text_filter());
-    if (path.isEmpty())
-        return;
-    // The program's own settings files are never overwritten by an export.
-    const auto same_file = [](const QString& a, const QString& b) {
-        if (a.isEmpty() || b.isEmpty())
-            return false;
-        const QFileInfo fa(a), fb(b);
-        const QString ca = fa.exists() ? fa.canonicalFilePath() : fa.absoluteFilePath();
-        const QString cb = fb.exists() ? fb.canonicalFilePath() : fb.absoluteFilePath();
-        return ca == cb;
-    };
-    if (same_file(path, Module1::defaults_folder) || same_file(path, Module1::spot_folder) ||
-        same_file(path, Module1::pref_folder)) {
-        dialogs::seam().message(QStringLiteral("Please choose another file: ") +
-                                QFileInfo(path).fileName() +
-                                QStringLiteral(" holds the settings of Kelvory."));
-        return;
-    }
-    const QString text =
-        settings::export_file_text(Module1::default_font, default_style, default_size,
-                                   Module1::default_group_val, Module1::default_plate_val);
-    QString error;
-    if (!settings::write_text_file(path, text, &error)) {
-        dialogs::seam().message(settings::unable_to_write(path, error));
-        return;
-    }
-    dialogs::seam().message(QStringLiteral("Defaults saved as ") + QFileInfo(path).fileName());
-}
-
-void defaults::import_button_Action()
-{
-    const QString path =
-        dialogs::seam().open_file(QStringLiteral("Import Defaults"), text_filter());
-    if (path.isEmpty())
-        return;
-    QString text, error;
-    if (!settings::read_text_file(path, &text, &error)) {
-        dialogs::seam().message(settings::unable_to_read(path, error));
-        return;
-    }
-    // A refused file changes nothing: the sets are replaced only once the
-    // header has been accepted.
-    const std::optional<settings::ImportedDefaults> imported = settings::parse_export_text(text);
-    if (!imported) {
-        dialogs::seam().message(QStringLiteral("Invalid Default File"));
-        return;
-    }
-    if (imported->has_font_line) {
-        Module1::default_font = imported->font_family;
-        default_style = imported->font_style;
-        default_size = imported->font_size;
-    }
-    Module1::default_group_name = imported->group_name;
-    Module1::default_group_val = imported->group_val;
-    Module1::default_plate_name = imported->plate_name;
-    Module1::default_plate_val = imported->plate_val;
-    fill_set_lists();
-    if (imported->has_font_line)
-        show_font_controls();
-    save_button_->setEnabled(true);
-    dialogs::seam().message(QStringLiteral("Defaults imported.\rClick the Save Defaults Button to confirm."));
-}
-
-// The font controls show the default font, style and size in force, without
-// running their change handling.
-void defaults::show_font_controls()
-{
-    const QSignalBlocker b1(font_menu_), b2(style_menu_), b3(font_size_);
-    auto exact = [](QComboBox* menu, const QString& text) {
-        for (int i = 0; i < menu->count(); ++i)
-            if (menu->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    };
-    font_menu_->setCurrentIndex(exact(font_menu_, Module1::default_font));
-    style_menu_->setCurrentIndex(exact(style_menu_, default_style));
-    font_size_->setText(Module1::number_text(default_size));
-}
-
-// ---------------------------------------------------------------------------
-// The CUSTOM COLORS tab
-
-void defaults::field_changed(QLineEdit* field, QSlider* slider)
-{
-    slider->setValue(slider_position(number_of(field)));
-    show_color();
-}
-
-void defaults::slider_changed(QSlider* slider, QLineEdit* field)
-{
-    field->setText(QString::number(slider->value()));
-}
-
-void defaults::cyan_TextChange() { field_changed(cyan_, cyan_slider_); }
-void defaults::magenta_TextChange() { field_changed(magenta_, magenta_slider_); }
-void defaults::yellow_TextChange() { field_changed(yellow_, yellow_slider_); }
-void defaults::black_TextChange() { field_changed(black_, black_slider_); }
-void defaults::cyan_GotFocus() { cyan_->selectAll(); }
-void defaults::magenta_GotFocus() { magenta_->selectAll(); }
-void defaults::yellow_GotFocus() { yellow_->selectAll(); }
-void defaults::black_GotFocus() { black_->selectAll(); }
-void defaults::cyan_slider_ValueChanged() { slider_changed(cyan_slider_, cyan_); }
-void defaults::magenta_slider_ValueChanged() { slider_changed(magenta_slider_, magenta_); }
-void defaults::yellow_slider_ValueChanged() { slider_changed(yellow_slider_, yellow_); }
-void defaults::black_slider_ValueChanged() { slider_changed(black_slider_, black_); }
-
-bool defaults::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusIn) {
-        void (defaults::*handler)() = nullptr;
-        if (watched == cyan_)
-            handler = &defaults::cyan_GotFocus;
-        else if (watched == magenta_)
-            handler = &defaults::magenta_GotFocus;
-        else if (watched == yellow_)
-            handler = &defaults::yellow_GotFocus;
-        else if (watched == black_)
-            handler = &defaults::black_GotFocus;
-        if (handler) {
-            (this->*handler)();
-            // A click that gave the focus places the insertion point right
-            // after this event: select again once it is done.
-            if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
-                QTimer::singleShot(0, this, [this, handler, watched] {
-                    if (static_cast<QWidget*>(watched)->hasFocus())
-                        (this->*handler)();
-                });
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void defaults::sname_TextChange()
-{
-    for (QLineEdit* f : {cyan_, magenta_, yellow_, black_})
-        f->setText(QStringLiteral("0"));
-}
-
-bool defaults::spot_box_CellClick(int row, int column, int x, int y)
-{
-    if (row < 0 || row >= spot_box_->rowCount())
-        return false;
-    crow = row;
-    auto cell = [this, row](int c) {
-        const QTableWidgetItem* item = spot_box_->item(row, c);
-        return item ? item->text() : QString();
-    };
-    sname_->setText(cell(0));
-    const QString rest = cell(1);
-    const qsizetype dash = rest.indexOf(u'-');
-    const double type = Module1::read_number(dash < 0 ? rest : rest.left(dash));
-    // Row 0 is a process colour; any other type is a spot colour, as the
-    // readers of the colour list take it.
-    color_type_->setCurrentIndex(std::trunc(type) == 0 ? 0 : 1);
-    const QStringList parts = dash < 0 ? QStringList() : rest.mid(dash + 1).split(u' ');
-    QLineEdit* fields[] = {cyan_, magenta_, yellow_, black_};
-    for (int i = 0; i < 4; ++i) {
-        const double x100 = i < parts.size() ? Module1::read_number(parts[i]) * 100 : 0.0;
-        fields[i]->setText(Module1::number_text(x100));
-    }
-    return false;
-}
-
-void defaults::PushButton1_Action()
-{
-    const double c = number_of(cyan_), m = number_of(magenta_), y = number_of(yellow_),
-                 k = number_of(black_);
-    const QString name = sname_->text();
-    if (name.contains(u'|')) {
-        dialogs::seam().message(QStringLiteral("A color name cannot contain \"|\"."));
-        return;
-    }
-    if (settings::black_with_other_inks(c, m, y, k) && !Module1::confirm(settings::black_question))
-        return;
-    const QString rest = QString::number(color_type_->currentIndex() < 0 ? 0 : color_type_->currentIndex()) +
-                         u'-' + settings::color_value_text(c, m, y, k);
-    for (int row = 0; row < spot_box_->rowCount(); ++row) {
-        const QTableWidgetItem* item = spot_box_->item(row, 0);
-        if ((item ? item->text() : QString()).compare(name, Qt::CaseInsensitive) != 0)
-            continue;
-        if (!Module1::confirm(QStringLiteral("Update existing values ?")))
-            return;
-        spot_box_->setItem(row, 1, new QTableWidgetItem(rest));
-        return;
-    }
-    const int row = spot_box_->rowCount();
-    spot_box_->insertRow(row);
-    spot_box_->setItem(row, 0, new QTableWidgetItem(name));
-    spot_box_->setItem(row, 1, new QTableWidgetItem(rest));
-}
-
-void defaults::PushButton2_Action()
-{
-    QList<settings::SpotRow> rows;
-    for (int row = 0; row < spot_box_->rowCount(); ++row) {
-        const QTableWidgetItem* name = spot_box_->item(row, 0);
-        const QTableWidgetItem* rest = spot_box_->item(row, 1);
-        rows.append({name ? name->text() : QString(), rest ? rest->text() : QString()});
-    }
-    QString error;
-    if (!settings::write_spot_file(Module1::spot_folder, rows, &error)) {
-        dialogs::seam().message(settings::unable_to_write(Module1::spot_folder, error));
-        return;
-    }
-    dialogs::seam().message(rows.isEmpty() ? QStringLiteral("Colors cleared.")
-                                           : QStringLiteral("Colors saved."));
-}
-
-void defaults::PushButton3_Action()
-{
-    // A row number that no longer names a row (an empty list, or the last
-    // row already removed) removes nothing.
-    if (crow < 0 || crow >= spot_box_->rowCount())
-        return;
-    spot_box_->removeRow(int(crow));
-}
-
-void defaults::show_color()
-{
-    color_box_->set_fill_color(settings::preview_color(number_of(cyan_), number_of(magenta_),
-                                                       number_of(yellow_), number_of(black_)));
-}
+void defaults::cut_mark_color_GotFocus() { cut_mark_color_->selectAll(); }

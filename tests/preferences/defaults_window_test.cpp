@@ -235,28 +235,58 @@ TEST_F(Prefs, ClosingAsksOnlyWithUnsavedChanges)
     EXPECT_TRUE(w.close());
 }
 
-TEST_F(Prefs, ClearEmptiesTheFileAndTheSets)
+TEST_F(Prefs, ClearEmptiesTheSetsAndKeepsTheFontAndMysqlLines)
 {
     defaults& w = open();
     add("A4");
     add("P", "745");
+    w.sql_host()->setText("db.local");
     w.save_button()->click();
     dialogs.answer_yes_no(false);
     w.clear_button()->click();
     EXPECT_EQ(Module1::default_group_name.size(), 1);
-    EXPECT_FALSE(defaults_bytes().isEmpty());
+    EXPECT_TRUE(defaults_bytes().contains("A4:type:sheet"));
 
+    // Unsaved edits of the font and of the MySQL fields do not reach the file.
+    w.font_menu()->setCurrentText("Times");
+    w.sql_host()->setText("other");
     dialogs.answer_yes_no(true);
     w.clear_button()->click();
     EXPECT_EQ(dialogs.questions().last(), "Clear all Defaults sizes ?");
-    EXPECT_TRUE(QFileInfo::exists(Module1::defaults_folder));
-    EXPECT_EQ(QFileInfo(Module1::defaults_folder).size(), 0);
+    EXPECT_EQ(defaults_bytes(), QByteArray("default_font~Helvetica,Normal,10\ndefault_sql~db.local,,,,\n"));
     EXPECT_TRUE(Module1::default_group_name.isEmpty());
+    EXPECT_TRUE(Module1::default_group_val.isEmpty());
+    EXPECT_TRUE(Module1::default_plate_name.isEmpty());
     EXPECT_TRUE(Module1::default_plate_val.isEmpty());
     EXPECT_EQ(w.paper_names()->count() + w.plate_names()->count(), 0);
     EXPECT_EQ(w.set_name()->text(), QString());
     EXPECT_EQ(w.sh_wd()->text(), QString());
+    EXPECT_EQ(w.bleed_length()->text(), QString());
     EXPECT_EQ(w.pl_wd()->text(), QString());
+    EXPECT_EQ(w.cut_color_picker()->currentText(), "None");
+    EXPECT_TRUE(w.save_button()->isEnabled());
+
+    // Closing without saving leaves the file without sets; the next opening
+    // still finds the font and the MySQL defaults.
+    w.show();
+    dialogs.answer_yes_no(true);
+    EXPECT_TRUE(w.close());
+    Module1::default_font = "Arial";
+    window.reset();
+    defaults& again = open();
+    EXPECT_EQ(Module1::default_font, "Helvetica");
+    EXPECT_EQ(again.sql_host()->text(), "db.local");
+    EXPECT_EQ(again.paper_names()->count(), 0);
+}
+
+TEST_F(Prefs, ClearWithoutAFileLeavesAnEmptyOne)
+{
+    defaults& w = open();
+    dialogs.answer_yes_no(true);
+    w.clear_button()->click();
+    EXPECT_EQ(dialogs.questions(), QStringList{"Clear all Defaults sizes ?"});
+    EXPECT_TRUE(QFileInfo::exists(Module1::defaults_folder));
+    EXPECT_EQ(QFileInfo(Module1::defaults_folder).size(), 0);
 }
 
 TEST_F(Prefs, FailedSaveIsReportedAndStaysUnsaved)

@@ -5,6 +5,7 @@
 
 #include "controls/color_picker.h"
 #include "controls/measure.h"
+#include "controls/up_down_arrows.h"
 #include "support/password_entry_lock.h"
 #include "preferences/defaults.h"
 #include "settings/mysql_password.h"
@@ -39,6 +40,7 @@ protected:
         Module1::spot_folder = home.app_data() + "/spot.txt";
         QDir().mkpath(home.app_data());
         Module1::pref_unit = "mm";
+        Module1::unit_array = {"mm", "in", "cm", "pt"};
         Module1::fonts = {"Arial", "Courier", "Helvetica", "Times"};
         Module1::font_types = {"Normal", "Bold", "Italic", "BoldItalic"};
         Module1::default_font = "Helvetica";
@@ -52,6 +54,8 @@ protected:
         Module1::defaults_folder.clear();
         Module1::spot_folder.clear();
         Module1::pref_unit.clear();
+        Module1::unit_array.clear();
+        Module1::openwindows.clear();
         Module1::fonts.clear();
         Module1::font_types.clear();
         Module1::default_font.clear();

@@ -398,9 +398,11 @@ void variable_data::closeEvent(QCloseEvent* event) {
     }
     stop_run();
     QDialog::closeEvent(event);
+    if (event->isAccepted()) close_help_window();
 }
 
 void variable_data::reject() {
     stop_run();
     QDialog::reject();
+    close_help_window();
 }

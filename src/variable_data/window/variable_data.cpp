@@ -26,6 +26,7 @@ variable_data::variable_data(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Variable Data"));
     build_controls();
     build_run_controls();
+    build_help_button();
     connect_handlers();
     // The window's timer runs once, about 100 ms after the window is built.
     Timer1_->start();

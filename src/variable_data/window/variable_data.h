@@ -142,6 +142,7 @@ public:
     QTabWidget* TabPanel1() const { return TabPanel1_; }
     QPushButton* script_button() const { return script_button_; }
     QTimer* Timer1() const { return Timer1_; }
+    QPushButton* help_button() const { return help_button_; }
     // The production run's controls.
     QLineEdit* filter() const { return filter_; }
     QCheckBox* number_selected() const { return number_selected_; }
@@ -229,6 +230,9 @@ public:
     // sets it).
     static bool& wait_flag();
 
+    // ---- HELP: shows the tool's help window modally --------------------------------
+    void help_button_Action();
+
     // ---- Handlers of the controls that the readers set --------------------------
     void data_button_Action();
     void in_file_encoding_Change();
@@ -272,6 +276,9 @@ public:
 
 private:
     void build_run_controls();
+    void build_help_button();
+    // The last step of closing: the help window of the tool closes too.
+    void close_help_window();
     void set_run_inputs_enabled(bool enabled);
     void reset_progress();
     void build_controls();
@@ -381,6 +388,7 @@ private:
     QLabel* max_x_ = nullptr;
     QLabel* max_y_ = nullptr;
     QPushButton* script_button_ = nullptr;
+    QPushButton* help_button_ = nullptr;
     QTimer* Timer1_ = nullptr;
     QLineEdit* filter_ = nullptr;
     QCheckBox* number_selected_ = nullptr;
