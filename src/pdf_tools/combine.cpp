@@ -295,8 +295,26 @@ void combine::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    Event_Close();
     QDialog::closeEvent(event);
+    if (event->isAccepted()) closed();
+}
+
+void combine::reject() {
+    // Escape closes the window as its close button does.
+    if (running_) return;
+    QDialog::reject();
+    closed();
+}
+
+void combine::showEvent(QShowEvent* event) {
+    close_done_ = false;
+    QDialog::showEvent(event);
+}
+
+void combine::closed() {
+    if (close_done_) return;
+    close_done_ = true;
+    Event_Close();
 }
 
 void combine::help_button_Action() {}  // shows the help window help_combine (src/help/) modally

@@ -147,8 +147,11 @@ public:
     // True while a job runs.
     bool running() const { return running_; }
 
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -176,7 +179,11 @@ private:
     pdf_tools::JobHooks hooks();
     void set_inputs_enabled(bool enabled);
 
+    // Runs the close event once, however the window closes.
+    void closed();
+
     bool running_ = false;
+    bool close_done_ = false;
     pdf_tools::JobOutcome outcome_;  // of the operation last run
     QList<QPair<QWidget*, bool>> disabled_;
 

@@ -9,6 +9,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -185,6 +186,14 @@ TEST_F(CombineWindow, ClosingTakesTheWindowOffTheOpenList) {
     w.show();
     EXPECT_TRUE(w.close());
     EXPECT_EQ(Module1::openwindows, QStringList{"defaults"});
+    // Escape closes the window the same way.
+    Module1::openwindows = {"combine"};
+    combine& v = open();
+    v.show();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&v, &escape);
+    EXPECT_TRUE(v.isHidden());
+    EXPECT_TRUE(Module1::openwindows.isEmpty());
 }
 
 // ---- The option interlocks ------------------------------------------------------------
