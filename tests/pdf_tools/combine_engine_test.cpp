@@ -375,6 +375,35 @@ TEST_F(Combine, TurnedAndCroppedPagesStayUprightWhenJoined) {
         const QImage part = render(r.output(), 1).copy(100, 0, 200, 300);
         EXPECT_LT(testsupport::differing_pixels(part, source, 40), 200);
         EXPECT_TRUE(box_of(render(r.output(), 1), kMagenta, 0, 0, 100, 300));
+        // Joined side by side, the page keeps its shown size in its slot.
+        cmb::Options hor;
+        hor.horizontal = true;
+        const auto j = cmb::join_pages(engine, {last, in}, hor, hooks());
+        ASSERT_TRUE(j.ok);
+        EXPECT_EQ(page_boxes(j.output(), 1).media, (Box{0, 0, 300, 300}));
+        EXPECT_LT(testsupport::differing_pixels(render(j.output(), 1).copy(100, 0, 200, 300), source, 40), 200);
+    }
+}
+
+TEST_F(Combine, WholePagesKeepTheirBoxesAndTurnWhenCopied) {
+    FixturePage p;
+    p.label = "T1";
+    p.media = {0, 0, 360, 260};
+    p.crop = Box{36, 36, 336, 236};
+    p.rotate = 90;
+    const QString turned = fixture("turned.pdf", {p});
+    const QString plain = numbered("plain.pdf", "P", 1);
+    for (int choice : {cmb::Concatenate, cmb::Interleave, cmb::EachWithLast, cmb::Insert}) {
+        SCOPED_TRACE(choice);
+        cmb::Options o;
+        o.after = "1";
+        const auto r = cmb::run(choice, engine, {turned, plain}, o, hooks());
+        ASSERT_TRUE(r.ok);
+        const testsupport::PageBoxes b = page_boxes(r.output(), 1);
+        EXPECT_EQ(b.media, p.media);
+        EXPECT_EQ(b.crop, p.crop);
+        EXPECT_EQ(b.rotate, 90);
+        EXPECT_EQ(testsupport::differing_pixels(render(r.output(), 1), render(turned, 1), 0), 0);
     }
 }
 
