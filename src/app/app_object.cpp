@@ -1,5 +1,8 @@
 #include "app/app_object.h"
 
+#include "platform/pdf/pdf_engine.h"
+#include "shared/module1.h"
+
 namespace app {
 
 VersionData& version_data() {
@@ -13,7 +16,12 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
     setQuitOnLastWindowClosed(false);
 }
 
-App::~App() = default;
+App::~App() {
+    // The shared PDF object goes with the application, before the program's
+    // static objects: qpdf's own statics may be gone by then, and a parsed
+    // import file left in it could not be freed.
+    Module1::pdfo.reset();
+}
 
 void App::Event_Open() {
     randomizer_ = std::make_unique<std::mt19937_64>(std::random_device{}());

@@ -3,12 +3,14 @@
 
 #include "app/tool_table.h"
 #include "converter/converter.h"
+#include "pdf_tools/combine.h"
 #include "preferences/defaults.h"
 
 namespace app {
 
 void install_tool_windows() {
     set_tool_window(101, &single_window<defaults>);
+    set_tool_window(106, &single_window<combine>);
     set_tool_window(132, &single_window<converter>);
 }
 

@@ -20,13 +20,7 @@ void page_list::Event_KeyUp(const QString& key)
 
 QString page_list::pages(qint64 count) const
 {
-    QString t = text();
-    t.remove(u' ');
-    // An empty field names every page, as "All" does.
-    const QString list = Module1::get_page_list(t.isEmpty() ? QStringLiteral("All") : t, count);
-    if (list.isEmpty())
-        return QStringLiteral(",");
-    return u',' + list + u',';
+    return Module1::framed_page_list(text(), count);
 }
 
 void page_list::keyReleaseEvent(QKeyEvent* event)

@@ -115,4 +115,38 @@ QString get_page_list(const QString& text, qint64 count)
     return entries.take();
 }
 
+QString framed_page_list(const QString& text, qint64 count)
+{
+    QString t = text;
+    t.remove(u' ');
+    const QString list = get_page_list(t.isEmpty() ? QStringLiteral("All") : t, count);
+    if (list.isEmpty())
+        return QStringLiteral(",");
+    return u',' + list + u',';
+}
+
+std::vector<bool> page_marks(const QString& framed_list, qint64 count)
+{
+    std::vector<bool> marks(count >= 1 ? static_cast<size_t>(count) + 1 : 0, false);
+    const QStringView all = framed_list;
+    qsizetype start = 0;
+    while (start <= all.size()) {
+        qsizetype comma = all.indexOf(u',', start);
+        const QStringView item = all.mid(start, (comma < 0 ? all.size() : comma) - start);
+        // Only a number written plainly: digits, no leading zero.
+        bool plain = !item.isEmpty() && item.size() <= 18 && item.front() != u'0';
+        for (QChar c : item)
+            plain = plain && c >= u'0' && c <= u'9';
+        if (plain) {
+            const qint64 n = item.toLongLong();
+            if (n >= 1 && n <= count)
+                marks[static_cast<size_t>(n)] = true;
+        }
+        if (comma < 0)
+            break;
+        start = comma + 1;
+    }
+    return marks;
+}
+
 }  // namespace Module1

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <vector>
 
 namespace Module1 {
 
@@ -22,5 +23,17 @@ inline constexpr qint64 max_range_entries = 1000000;
 // ascending or descending, ends included) or a single item copied as written.
 // An empty text gives "".
 QString get_page_list(const QString& text, qint64 count);
+
+// The list as the page-list field gives it: get_page_list framed by commas
+// (",1,2,3,"), in which a page n is found by looking for ",n,". An empty text
+// (or blanks only) names every page from 1 to count; a text that names no
+// entry gives ",".
+QString framed_page_list(const QString& text, qint64 count);
+
+// Which pages of 1 to count a framed list names, as the search for ",n,"
+// finds them: entry n of the result (index 0 unused) is true when the list
+// holds the number n written plainly, so "03" or "+3" names no page. The
+// result has count + 1 entries (none for a count below 1).
+std::vector<bool> page_marks(const QString& framed_list, qint64 count);
 
 }  // namespace Module1

@@ -119,3 +119,32 @@ TEST(PageList, AHugeRangeStopsAtTheBound) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FramedPageList, EmptyTextNamesEveryPageAndTheListIsFramed) {
+    const PageCase cases[] = {
+        {"", 3, ",1,2,3,"},
+        {"  ", 2, ",1,2,"},
+        {"2,4", 5, ",2,4,"},
+        {"Even", 1, ","},
+        {"", 0, ","},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("[") + c.text + "] " + std::to_string(c.count));
+        EXPECT_EQ(Module1::framed_page_list(c.text, c.count), c.result);
+    }
+}
+
+TEST(PageMarks, OnlyNumbersWrittenPlainlyWithinTheCountArePages) {
+    // The framed list of "03,2,7,x,5-4,+1,0" for 5 pages.
+    const std::vector<bool> marks = Module1::page_marks(Module1::framed_page_list("03,2,7,x,5-4,+1,0", 5), 5);
+    ASSERT_EQ(marks.size(), 6u);
+    EXPECT_EQ(marks, (std::vector<bool>{false, false, true, false, true, true}));
+    EXPECT_TRUE(Module1::page_marks(",", 0).empty());
+    EXPECT_EQ(Module1::page_marks(",1,", 1), (std::vector<bool>{false, true}));
+    // A huge number is no page and does not overflow.
+    EXPECT_EQ(Module1::page_marks(",99999999999999999999999,", 2), (std::vector<bool>{false, false, false}));
+}
+
+}  // namespace

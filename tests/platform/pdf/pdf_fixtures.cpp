@@ -18,18 +18,7 @@ static QPDFObjectHandle rect(const pdf::PdfRect& r) {
 }
 
 std::string pattern(const pdf::PdfRect& b) {
-    const double w = b.Right - b.Left, h = b.Top - b.Bottom;
-    char buf[1024];
-    std::snprintf(buf, sizeof buf,
-                  "0.9 0.9 0.6 rg %.3f %.3f %.3f %.3f re f\n"     // pale background
-                  "1 0 0 rg %.3f %.3f %.3f %.3f re f\n"           // red: lower-left, wide
-                  "0 0 1 rg %.3f %.3f %.3f %.3f re f\n"           // blue: upper-right, tall
-                  "0 0.6 0 rg %.3f %.3f %.3f %.3f re f\n",        // green: top-left, small
-                  b.Left, b.Bottom, w, h,
-                  b.Left + 10, b.Bottom + 10, w * 0.5, h * 0.15,
-                  b.Right - 10 - w * 0.2, b.Top - 10 - h * 0.4, w * 0.2, h * 0.4,
-                  b.Left + 10, b.Top - 30, 20, 20);
-    return buf;
+    return testsupport::pattern_content(b.Left, b.Bottom, b.Right, b.Top);
 }
 
 bool make_pdf(const QString& path, const std::vector<SrcPage>& pages, bool inherit_media) {
@@ -95,23 +84,6 @@ int count_objects(const QString& path, const std::string& key, const std::string
         if (!d.isDictionary()) continue;
         QPDFObjectHandle v = d.getKey(key);
         if (v.isName() && v.getName() == value) ++n;
-    }
-    return n;
-}
-
-long differing_pixels(const QImage& a0, const QImage& b0, int tolerance) {
-    if (a0.size() != b0.size()) return -1;
-    QImage a = a0.convertToFormat(QImage::Format_RGB32), b = b0.convertToFormat(QImage::Format_RGB32);
-    long n = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const QRgb* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const QRgb* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            if (std::abs(qRed(ra[x]) - qRed(rb[x])) > tolerance ||
-                std::abs(qGreen(ra[x]) - qGreen(rb[x])) > tolerance ||
-                std::abs(qBlue(ra[x]) - qBlue(rb[x])) > tolerance)
-                ++n;
-        }
     }
     return n;
 }

@@ -11,6 +11,7 @@
 #include <qpdf/QPDF.hh>
 
 #include "platform/pdf/pdf_records.h"
+#include "support/fixture_pdfs.h"
 
 namespace pdftest {
 
@@ -40,7 +41,7 @@ std::unique_ptr<QPDF> open(const QString& path);
 int count_objects(const QString& path, const std::string& key, const std::string& value);
 
 // Pixel difference count between two pictures (size mismatch = -1).
-long differing_pixels(const QImage& a, const QImage& b, int tolerance = 0);
+using testsupport::differing_pixels;
 
 // The colour at (x, y) in points of a 72-dpi rendering, y measured up from the bottom.
 QRgb pixel_at(const QImage& img, double x_pt, double y_pt);

@@ -1,0 +1,135 @@
+#include "pdf_tools/tool_job.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cmath>
+#include <limits>
+
+#include "platform/files/file_names.h"
+#include "platform/pdf/pdf_engine.h"
+
+namespace pdf_tools {
+
+QString output_beside(const QString& input, const QString& suffix) {
+    const QFileInfo fi(input);
+    return fi.dir().filePath(files::NameWithoutExtension(input) + suffix);
+}
+
+static QString identity(const QString& path) {
+    const QFileInfo fi(path);
+    const QString canon = fi.canonicalFilePath();
+    return canon.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : canon;
+}
+
+bool same_file(const QString& a, const QString& b) { return identity(a) == identity(b); }
+
+bool outputs_spare_inputs(const QStringList& outputs, const QStringList& inputs, JobOutcome& out) {
+    QStringList taken;
+    for (const QString& in : inputs) taken << identity(in);
+    for (const QString& o : outputs) {
+        if (taken.contains(identity(o))) {
+            out.messages << QStringLiteral("The output ") + files::FileName(o) +
+                                QStringLiteral(" would replace an input file.");
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- ImportSet -------------------------------------------------------------
+
+ImportSet::~ImportSet() { close_all(); }
+
+bool ImportSet::add(const QString& path, JobOutcome& out) {
+    File f;
+    f.path = path;
+    f.handle = pdf_.OpenImportFile(path, 0, QString());
+    if (f.handle >= 0) {
+        f.open = true;
+        f.pages = pdf_.GetInPageCount();
+    }
+    if (f.handle < 0 || f.pages < 1) {
+        out.messages << QStringLiteral("Unable to read ") + files::FileName(path);
+        if (f.handle >= 0) {
+            pdf_.CloseImportFileEx(f.handle);
+            mark_closed(f.handle);
+        }
+        return false;
+    }
+    // The same file listed twice shares one handle: it is open again.
+    for (File& g : files_)
+        if (g.handle == f.handle) g.open = true;
+    files_.push_back(f);
+    return true;
+}
+
+int64_t ImportSet::most_pages() const {
+    int64_t n = 0;
+    for (const File& f : files_) n = std::max(n, f.pages);
+    return n;
+}
+
+void ImportSet::make_current(size_t i) {
+    pdf_.ReOpenImportFile(files_[i].handle);
+    for (File& g : files_)
+        if (g.handle == files_[i].handle) g.open = true;
+}
+
+void ImportSet::close(size_t i) {
+    if (!files_[i].open) return;
+    pdf_.CloseImportFileEx(files_[i].handle);
+    mark_closed(files_[i].handle);
+}
+
+void ImportSet::close_all() {
+    for (size_t i = 0; i < files_.size(); ++i) close(i);
+}
+
+void ImportSet::mark_closed(int64_t handle) {
+    for (File& g : files_)
+        if (g.handle == handle) g.open = false;
+}
+
+// ---- OutputDocument ----------------------------------------------------------
+
+OutputDocument::~OutputDocument() { discard(); }
+
+bool OutputDocument::begin(const QString& path, JobOutcome& out) {
+    discard();
+    path_ = path;
+    if (!pdf_.CreateNewPDF(path)) {
+        out.messages << QStringLiteral("Unable to write ") + files::FileName(path);
+        return false;
+    }
+    open_ = true;
+    return true;
+}
+
+bool OutputDocument::finish(JobOutcome& out) {
+    if (!open_) return false;
+    open_ = false;
+    if (!pdf_.CloseFile()) {
+        out.messages << QStringLiteral("Unable to write ") + files::FileName(path_);
+        return false;
+    }
+    out.outputs << path_;
+    return true;
+}
+
+void OutputDocument::discard() {
+    if (!open_) return;
+    open_ = false;
+    // The layer's one way to drop a document unwritten; it also closes the
+    // import files, which a job that stops has no more use for.
+    pdf_.FreePDF();
+}
+
+int64_t whole_number(double value) {
+    if (!std::isfinite(value)) return 0;
+    constexpr double limit = 9.2e18;
+    if (value >= limit) return std::numeric_limits<int64_t>::max();
+    if (value <= -limit) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(std::trunc(value));
+}
+
+}  // namespace pdf_tools
