@@ -71,7 +71,12 @@ std::vector<GradientStop> parse_stops(QStringView box)
         const qsizetype star = s.indexOf(QLatin1Char('*'));
         stop.colour = (star < 0 ? s : s.left(star)).toString();
         stop.cmyk = parse_colour_value(stop.colour);
-        stop.position = star < 0 ? 0.0 : Module1::read_number(s.mid(star + 1));
+        if (star >= 0) {
+            const QStringView rest = s.mid(star + 1);
+            const qsizetype next = rest.indexOf(QLatin1Char('*'));
+            stop.loc = (next < 0 ? rest : rest.left(next)).toString();
+        }
+        stop.position = Module1::read_number(stop.loc);
         stops.push_back(std::move(stop));
         if (sep < 0) break;
         start = sep + 1;
@@ -84,24 +89,36 @@ QString GradientSpec::value(int n) const
     return has(n) ? *values[static_cast<size_t>(n - 1)] : QString();
 }
 
-GradientSpec parse_gradient_spec(QStringView text)
+std::vector<GradientItem> gradient_items(QStringView text)
 {
-    GradientSpec g;
+    std::vector<GradientItem> items;
     qsizetype start = 0;
-    for (int i = 0; i < GradientSpec::kItems; ++i) {
+    while (true) {
         const qsizetype sep = text.indexOf(QLatin1Char('%'), start);
         const QStringView item = sep < 0 ? text.mid(start) : text.mid(start, sep - start);
+        GradientItem out;
         const qsizetype at = item.indexOf(QLatin1Char('@'));
         if (at < 0) {
-            g.values[static_cast<size_t>(i)] = QString();
+            out.name = item.toString();
         } else {
+            out.name = item.left(at).toString();
             const qsizetype next = item.indexOf(QLatin1Char('@'), at + 1);
-            g.values[static_cast<size_t>(i)] =
-                (next < 0 ? item.mid(at + 1) : item.mid(at + 1, next - at - 1)).toString();
+            out.value = (next < 0 ? item.mid(at + 1) : item.mid(at + 1, next - at - 1)).toString();
+            out.has_value = true;
         }
+        items.push_back(std::move(out));
         if (sep < 0) break;
         start = sep + 1;
     }
+    return items;
+}
+
+GradientSpec parse_gradient_spec(QStringView text)
+{
+    GradientSpec g;
+    const std::vector<GradientItem> items = gradient_items(text);
+    for (size_t i = 0; i < items.size() && i < size_t(GradientSpec::kItems); ++i)
+        g.values[i] = items[i].value;
     return g;
 }
 
@@ -154,6 +171,22 @@ QString build_gradient_spec(const GradientControls& g)
            QStringLiteral("%stroke_width@") + g.stroke_width + QStringLiteral("%fill_opacity@") +
            g.fill_opacity + QStringLiteral("%stroke_opacity@") + g.stroke_opacity +
            QStringLiteral("%over_print@") + flag(g.over_print);
+}
+
+QString spec_text_item(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        if (c != u',' && c != u'%' && c != u'@' && c != u'$' && c != u'*') out.append(c);
+    return out;
+}
+
+QString spec_number_item(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return spec_text_item(t);
 }
 
 }  // namespace vd::editor

@@ -63,11 +63,22 @@ struct GradientStop {
     QString colour;
     Cmyk cmyk{0, 0, 0, 0};
     double position = 0;
+    QString loc;  // the position as written: up to the next "*", empty when none
 };
 
 // The stops of a "gradient_box" value joined by "$". The empty text has no
 // stops. A stop without "*" has position 0.
 std::vector<GradientStop> parse_stops(QStringView box);
+
+// The items of a gradient spec as written, split at every "%": the name is
+// the text before the first "@" (the whole item when it has none), the value
+// the text between the first "@" and the next one or the end.
+struct GradientItem {
+    QString name;
+    QString value;
+    bool has_value = false;  // the item holds an "@"
+};
+std::vector<GradientItem> gradient_items(QStringView text);
 
 // The eleven items of a gradient spec, by position.
 struct GradientSpec {
@@ -136,5 +147,12 @@ struct GradientControls {
 
 // The gradient spec of the controls: eleven items in their fixed order.
 QString build_gradient_spec(const GradientControls& g);
+
+// An item as the editor writes it into a spec: without the separators of
+// either spec ("," "%" "@" "$" "*"), so every item keeps its place.
+QString spec_text_item(const QString& text);
+// A number typed into a width, opacity, radius or stop position: a decimal
+// comma is written as a point, then the separators are dropped.
+QString spec_number_item(const QString& text);
 
 }  // namespace vd::editor

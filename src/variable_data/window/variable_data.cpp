@@ -8,13 +8,6 @@
 
 #include <QHeaderView>
 
-namespace {
-
-const QStringList color_rows = {"None", "Black",   "White",  "Red",   "Green",
-                                "Blue", "Cyan",    "Magenta", "Yellow", "Custom"};
-
-}  // namespace
-
 variable_data* variable_data::create(QWidget* parent) {
     auto* window = new variable_data(parent);
     window->Event_Open();
@@ -27,7 +20,9 @@ variable_data::variable_data(QWidget* parent) : QDialog(parent) {
     build_controls();
     build_run_controls();
     build_help_button();
+    build_editor_controls();
     connect_handlers();
+    connect_editor_handlers();
     // The window's timer runs once, about 100 ms after the window is built.
     Timer1_->start();
 }
@@ -115,11 +110,14 @@ void variable_data::build_controls() {
     use_as_template_ = make_check(setting, "use_as_template", QStringLiteral("Use selected page as Template"));
     place_template_ = make_check(setting, "place_template", QStringLiteral("Place Template"));
     reverse_ = make_check(print, "reverse", QStringLiteral("Back"));
-    pg_no_ = make_field(setting, "pg_no");
+    pg_no_ = new page_list(setting);
+    pg_no_->setObjectName(QStringLiteral("pg_no"));
     font_name_ = make_popup(setting, "font_name", {});
     font_type_ = make_popup(setting, "font_type", {});
-    text_color_picker_ = make_popup(setting, "text_color_picker", color_rows);
-    stroke_color_picker_ = make_popup(setting, "stroke_color_picker", color_rows);
+    text_color_picker_ = new color_picker_light(setting);
+    text_color_picker_->setObjectName(QStringLiteral("text_color_picker"));
+    stroke_color_picker_ = new color_picker_light(setting);
+    stroke_color_picker_->setObjectName(QStringLiteral("stroke_color_picker"));
     text_col_ = make_field(setting, "text_col", QStringLiteral("0 0 0 1"));
     text_col_->setVisible(false);
     stroke_col_ = make_field(setting, "stroke_col", QStringLiteral("0 0 0 1"));
@@ -152,7 +150,8 @@ void variable_data::build_controls() {
     text_sep_->setEnabled(false);
     group_ = make_field(data, "group", QStringLiteral("1"));
     group_->setToolTip(QStringLiteral("3*1"));
-    view_rows_ = make_field(data, "view_rows");
+    view_rows_ = new page_list(data);
+    view_rows_->setObjectName(QStringLiteral("view_rows"));
     view_data_button_ = new QPushButton(QStringLiteral("View Data"), data);
     view_data_button_->setObjectName(QStringLiteral("view_data_button"));
     konstants_ = make_list(data, "konstants", {"Name", "Value"});
@@ -227,8 +226,6 @@ void variable_data::connect_handlers() {
             [this] { fill_opacity_slider_ValueChanged(); });
     connect(stroke_opacity_slider_, &QSlider::valueChanged, this,
             [this] { stroke_opacity_slider_ValueChanged(); });
-    connect(stroke_width_, &QLineEdit::textChanged, this, [this] { set_color(); });
-    connect(over_print_, &QCheckBox::toggled, this, [this] { set_color(); });
     connect(set_names_, &QComboBox::currentIndexChanged, this, [this] { set_names_Change(); });
     for (QLineEdit* f : {sheetx_, sheety_, printx_, printy_, cardx_, cardy_, gutterx_, guttery_,
                          marginl_, marginb_, bleed_, rm_width_, rm_height_, rm_offset_, rm_stroke_,
@@ -283,6 +280,8 @@ void variable_data::Event_Open() {
     variable_box_->setHorizontalHeaderLabels(
         {"Type", "X (" + u + ")", "Y (" + u + ")", "Align", "Angle", "Max.Wd", "Leading", "Text",
          "Font", "Size", "Color", "If"});
+
+    editor_open();
 
     if (Module1::run_mode.compare(QLatin1String("r"), Qt::CaseInsensitive) == 0) load_script();
 }
@@ -345,7 +344,7 @@ void variable_data::field_sep_TextChange() {
 
 void variable_data::num_start_TextChange() {
     const QString start = num_start_->text();
-    if (start == QLatin1String("Data")) return;
+    if (start.compare(QLatin1String("Data"), Qt::CaseInsensitive) == 0) return;
     if (Module1::read_number(digits_->text()) < start.size())
         digits_->setText(QString::number(start.size()));
     else if (start.isEmpty())
@@ -459,12 +458,6 @@ void variable_data::measure_TextChange(QLineEdit* field) {
     const QString t = field->text();
     if (t == QLatin1String("max") || t == QLatin1String("min") || t.size() < 2) return;
     if (Module1::is_unit_name(QStringView(t).right(2))) field->setText(Module1::convert_units(t));
-}
-
-void variable_data::set_color() {
-    // Writes the style controls into the Color cell of the selected field
-    // row; never while code fills the controls.
-    if (var_add) return;
 }
 
 void variable_data::measure_mode_Change() {

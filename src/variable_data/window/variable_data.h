@@ -23,6 +23,9 @@
 #include <functional>
 #include <memory>
 
+#include "controls/color_picker.h"
+#include "controls/page_list.h"
+#include "controls/up_down_arrows.h"
 #include "variable_data/job/data_reader.h"
 #include "variable_data/run/run_progress.h"
 #include "variable_data/run/run_settings.h"
@@ -36,9 +39,9 @@ class RunThread;
 // window connects that behaviour (measure_TextChange).
 using measure = QLineEdit;
 using measure_n = QLineEdit;
-using page_list = QLineEdit;
-using color_picker_light = QComboBox;
 using list_box = QTableWidget;
+
+class QPainter;
 
 class variable_data : public QDialog {
     Q_OBJECT
@@ -252,10 +255,86 @@ public:
     void stroke_opacity_slider_ValueChanged();
     void set_names_Change();
     void measure_TextChange(QLineEdit* field);
-    void set_color();
     // The measuring mode of the preview panel has changed (the field editor
     // calls it after "+" and "-"); the panel takes the change.
     void measure_mode_Change();
+
+    // ---- Field editor and styles ----------------------------------------------
+    // Controls.
+    QPushButton* PushButton1() const { return PushButton1_; }  // "+"
+    QPushButton* PushButton2() const { return PushButton2_; }  // "-"
+    QPushButton* PushButton3() const { return PushButton3_; }  // "New"
+    up_down_arrows* UpDownArrows1() const { return UpDownArrows1_; }
+    QComboBox* variable_type() const { return variable_type_; }
+    QComboBox* variable_header() const { return variable_header_; }
+    QComboBox* function_names() const { return function_names_; }
+    QLabel* Label44() const { return Label44_; }
+    QComboBox* mtext_align() const { return mtext_align_; }
+    QComboBox* vtext_align() const { return vtext_align_; }
+    QComboBox* htext_align() const { return htext_align_; }
+    QLabel* Label40() const { return Label40_; }
+    QLabel* text_label() const { return text_label_; }
+    QLabel* stroke_label() const { return stroke_label_; }
+    QLabel* Label12() const { return Label12_; }
+    QCheckBox* linear() const { return linear_; }
+    QCheckBox* Radial() const { return Radial_; }
+    QComboBox* ang_menu() const { return ang_menu_; }
+    QLabel* ang_rad_label() const { return ang_rad_label_; }
+    QLabel* Label36() const { return Label36_; }
+    QPushButton* PushButton7() const { return PushButton7_; }  // "C"
+    QPushButton* gr_add() const { return gr_add_; }
+    QPushButton* gr_del() const { return gr_del_; }
+
+    // Set while the colour spec reader selects "Custom" in a picker, so the
+    // picker opens no dialog.
+    bool no_disp = false;
+
+    // The colour spec of the controls into the Color cell of row crow.
+    void set_color();
+    // The gradient spec of the gradient controls.
+    QString get_gradient() const;
+    // Empties the stop list and resets the gradient controls.
+    void clear_gradient();
+    // Shows a colour spec in the colour and gradient controls.
+    void disp_color(const QString& spec);
+
+    // Handlers of the colour group.
+    void text_color_picker_Change();
+    void stroke_color_picker_Change();
+    void stroke_width_TextChange();
+    void over_print_Action();
+    // Handlers of the gradient editor.
+    bool gradient_box_CellClick(int row, int column, int x, int y);
+    bool gradient_box_CellBackgroundPaint(QPainter& g, const QRect& cell, int row, int column);
+    void ang_rad_TextChange();
+    void ang_menu_Change();
+    void Radial_Action();
+    void linear_Action();
+    void PushButton7_Action();
+    void gr_add_Action();
+    void gr_del_Action();
+    // Handlers of the field table and the font popups.
+    bool variable_box_CellClick(int row, int column, int x, int y);
+    void variable_box_CellTextChange(int row, int column);
+    bool variable_box_CellBackgroundPaint(QPainter& g, const QRect& cell, int row, int column);
+    void font_name_Change();
+    void font_type_Change();
+    void field_names_Change();
+    // "-", the arrows and "New".
+    void PushButton2_Action();
+    void UpDownArrows1_Up();
+    void UpDownArrows1_Down();
+    void PushButton3_Action();
+    // Numbering fields select their text when they get the focus.
+    void prefix_text_GotFocus();
+    void num_start_GotFocus();
+    void digits_GotFocus();
+    void pg_qty_GotFocus();
+    void qty_per_file_GotFocus();
+    // "+": adds a field row of the type chosen in variable_type.
+    void PushButton1_Action();
+    // A keystroke in the in-place editor of a field cell (the editor's text).
+    void variable_box_typed(int row, int column, const QString& text);
 
     // Field table helpers: cells by row and column.
     QString cell(int row, int column) const;
@@ -275,6 +354,21 @@ public:
     void reject() override;
 
 private:
+    // Field editor.
+    void build_editor_controls();
+    void connect_editor_handlers();
+    void editor_open();
+    void show_field_headings(const QString& type);
+    void show_colour_value(color_picker_light* picker, QLineEdit* field, const QString& value);
+    bool row_writable() const;  // var_add clear and crow names a row
+    void edit_in_place(int row, int column);
+    void edit_in_dialog(int row, int column);
+    void space_stops(const QString& end_text);
+    // Selects a colour by name; when the picker already shows it, its
+    // change handling runs all the same, so the colour field follows.
+    void choose_colour(color_picker_light* picker, const QString& name);
+    void picker_changed(color_picker_light* picker, QLineEdit* field, bool fill);
+
     void build_run_controls();
     void build_help_button();
     // The last step of closing: the help window of the tool closes too.
@@ -398,4 +492,28 @@ private:
     QProgressBar* progress_ = nullptr;
     QTimer* thread_timer_ = nullptr;
     std::unique_ptr<vd::run::RunThread> create_variable_;
+    // Field editor controls.
+    QPushButton* PushButton1_ = nullptr;
+    QPushButton* PushButton2_ = nullptr;
+    QPushButton* PushButton3_ = nullptr;
+    up_down_arrows* UpDownArrows1_ = nullptr;
+    QComboBox* variable_type_ = nullptr;
+    QComboBox* variable_header_ = nullptr;
+    QComboBox* function_names_ = nullptr;
+    QLabel* Label44_ = nullptr;
+    QComboBox* mtext_align_ = nullptr;
+    QComboBox* vtext_align_ = nullptr;
+    QComboBox* htext_align_ = nullptr;
+    QLabel* Label40_ = nullptr;
+    QLabel* text_label_ = nullptr;
+    QLabel* stroke_label_ = nullptr;
+    QLabel* Label12_ = nullptr;
+    QCheckBox* linear_ = nullptr;
+    QCheckBox* Radial_ = nullptr;
+    QComboBox* ang_menu_ = nullptr;
+    QLabel* ang_rad_label_ = nullptr;
+    QLabel* Label36_ = nullptr;
+    QPushButton* PushButton7_ = nullptr;
+    QPushButton* gr_add_ = nullptr;
+    QPushButton* gr_del_ = nullptr;
 };
