@@ -5,7 +5,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QAbstractItemView>
 #include <QStandardPaths>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 #include <cmath>
 
@@ -24,6 +27,31 @@ const QColor kGrey(160, 160, 160);
 
 // The import flags of the preview's page import.
 constexpr uint32_t kPreviewImportFlags = 0x80000000u;
+
+// A popup whose closed face shows a row too long for it cut with an ellipsis;
+// its list is as wide as its longest row.
+class EllipsisPopup : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void showPopup() override {
+        int widest = width();
+        for (int i = 0; i < count(); ++i)
+            widest = std::max(widest, fontMetrics().horizontalAdvance(itemText(i)) + 40);
+        view()->setMinimumWidth(widest);
+        QComboBox::showPopup();
+    }
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter g(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        g.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QRect text = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, text.width());
+        g.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
 
 }  // namespace
 
@@ -171,14 +199,14 @@ void preview_panel::build() {
                      QStringLiteral("Drop pdf files into the above button or Click the button to select pdf files"),
                      Qt::AlignHCenter);
     QFont hint = Label28_->font();
-    hint.setPointSize(11);
+    hint.setPixelSize(11);
     Label28_->setFont(hint);
     Label28_->setWordWrap(true);
     pdf_view_button_ = button(QStringLiteral("pdf_view_button"), QStringLiteral("Select PDF"));
     set_text_colour(pdf_view_button_, QPalette::ButtonText, kBlack);
     Label38_ = label(QStringLiteral("Label38"), QStringLiteral("X"), Qt::AlignHCenter);
     Label39_ = label(QStringLiteral("Label39"), QStringLiteral("Y"), Qt::AlignHCenter);
-    measure_mode_ = new QComboBox(this);
+    measure_mode_ = new EllipsisPopup(this);
     measure_mode_->addItems(setup_.mode_rows);
     measure_mode_->setCurrentIndex(setup_.mode_row);
     name(measure_mode_, QStringLiteral("measure_mode"));

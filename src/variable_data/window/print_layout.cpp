@@ -113,7 +113,7 @@ void variable_data::build_print_layout() {
     card_label_ = label("card_label", QStringLiteral("Pages / Set"), Qt::AlignRight);
     card_label1_ = label("card_label1", QStringLiteral("Blank for all pages"), Qt::AlignHCenter);
     QFont small = card_label1_->font();
-    small.setPointSize(9);
+    small.setPixelSize(10);
     card_label1_->setFont(small);
     orient_button_ = button("orient_button", QStringLiteral("Orientation"));
     Label59_ = label("Label59", QStringLiteral("Stroke"), Qt::AlignRight);

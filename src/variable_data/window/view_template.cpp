@@ -91,8 +91,10 @@ vdlayout::PanelSetup variable_data::view_template_setup() {
     p.insert("p2_label", {542, 420, 115, 22});
     p.insert("px_2", {665, 420, 60, 22});
     p.insert("py_2", {740, 420, 60, 22});
-    p.insert("measure_mode", {410, 449, 120, 20});
-    p.insert("Label6", {542, 450, 116, 22});
+    // The popup is wider than its 120 pixels of design so that more of its
+    // rows shows; the right-aligned caption beside it gives way.
+    p.insert("measure_mode", {410, 449, 136, 22});
+    p.insert("Label6", {550, 450, 108, 22});
     p.insert("px_3", {665, 450, 60, 22});
     p.insert("py_3", {740, 450, 60, 22});
     p.insert("clear_button", {807, 450, 35, 20});
