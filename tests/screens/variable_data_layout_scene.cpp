@@ -1,12 +1,10 @@
 // The variable-data window's "VIEW TEMPLATE" tab with a page previewed and a
 // point measured, zoomed, and its "PRINT LAYOUT" tab with a grid of cards.
 
-#include <QApplication>
-#include <QMouseEvent>
-
 #include "platform/pdf/pdf_engine.h"
 #include "screens/scenes.h"
 #include "shared/module1.h"
+#include "support/mouse_events.h"
 #include "variable_data/window/variable_data.h"
 
 namespace {
@@ -36,16 +34,6 @@ bool make_flyer(const QString& file) {
     return e.CloseFile();
 }
 
-void click(QWidget* canvas, int x, int y) {
-    const QPointF p(x, y);
-    QMouseEvent press(QEvent::MouseButtonPress, p, canvas->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(canvas, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, p, canvas->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(canvas, &release);
-}
-
 }  // namespace
 
 KELVORY_SCENE(variable_data_layout) {
@@ -70,15 +58,15 @@ KELVORY_SCENE(variable_data_layout) {
     shots.settle(100);
     w->preview()->pdf_view_button_DropObject({flyer});
     w->measure_mode()->setCurrentIndex(2);
-    click(w->pdf_canvas(), 40, 280);
-    click(w->pdf_canvas(), 250, 330);
+    testsupport::click(w->pdf_canvas(), 40, 280);
+    testsupport::click(w->pdf_canvas(), 250, 330);
     shots.shoot(QStringLiteral("variable_data_view_template"), w);
     // An angle measured on the zoomed page.
     w->zoom()->setValue(250);
     w->hor()->setValue(-200);
     w->measure_mode()->setCurrentIndex(3);
-    click(w->pdf_canvas(), 20, 60);
-    click(w->pdf_canvas(), 300, 20);
+    testsupport::click(w->pdf_canvas(), 20, 60);
+    testsupport::click(w->pdf_canvas(), 300, 20);
     shots.shoot(QStringLiteral("variable_data_view_template_zoomed"), w);
 
     // A grid of cards on a sheet.

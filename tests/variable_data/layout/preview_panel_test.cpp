@@ -19,6 +19,7 @@
 #include "shared/dialogs.h"
 #include "shared/module1.h"
 #include "shared/units.h"
+#include "support/mouse_events.h"
 #include "support/qstring_print.h"
 #include "support/test_support.h"
 
@@ -118,15 +119,7 @@ protected:
     void load(const QString& file) { panel->pdf_view_button_DropObject({file}); }
 
     // A click on the canvas at canvas position (x, y), as the mouse gives it.
-    void click(int x, int y) {
-        const QPointF p(x, y);
-        QMouseEvent press(QEvent::MouseButtonPress, p, panel->pdf_canvas()->mapToGlobal(p), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(panel->pdf_canvas(), &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, p, panel->pdf_canvas()->mapToGlobal(p), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(panel->pdf_canvas(), &release);
-    }
+    void click(int x, int y) { testsupport::click(panel->pdf_canvas(), x, y); }
 
     QStringList point_fields() const {
         return {panel->px_1()->text(), panel->py_1()->text(), panel->px_2()->text(),

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 
 #include "platform/pdf/pdf_fixtures.h"
+#include "support/mouse_events.h"
 #include "support/qstring_print.h"
 
 namespace {
@@ -25,16 +26,7 @@ protected:
         return file;
     }
 
-    void click(int x, int y) {
-        QWidget* canvas = window->pdf_canvas();
-        const QPointF p(x, y);
-        QMouseEvent press(QEvent::MouseButtonPress, p, canvas->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(canvas, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, p, canvas->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(canvas, &release);
-    }
+    void click(int x, int y) { testsupport::click(window->pdf_canvas(), x, y); }
 };
 
 }  // namespace
