@@ -4,6 +4,7 @@
 #include "app/file_types.h"
 #include "app/main_menu.h"
 #include "app/menu_bar.h"
+#include "shared/module1.h"
 
 namespace app {
 void install_tool_windows();  // tool_windows.cpp
@@ -21,5 +22,8 @@ int main(int argc, char** argv) {
 
     app::main_menu* window = app::main_menu_window();
     if (!window || !window->isVisible()) return 1;  // the application-data folder could not be made
-    return application.exec();
+    const int status = application.exec();
+    // The shared PDF object goes before the PDF library's own statics do.
+    Module1::pdfo.reset();
+    return status;
 }

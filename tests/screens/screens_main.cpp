@@ -152,5 +152,7 @@ int main(int argc, char** argv) {
         shooter.settle(100);
     }
     menu->hide();
+    // The shared PDF object goes before the PDF library's own statics do.
+    Module1::pdfo.reset();
     return failed ? 1 : 0;
 }

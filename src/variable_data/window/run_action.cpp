@@ -173,14 +173,9 @@ void variable_data::do_action() {
     load_memory();
     // 5. Cards the progress bar counts to.
     sides = whole(val(run_settings.m_pg_qty));
-    // 6. A document open in the preview is closed.
-    if (viewing) {
-        if (Module1::pdfo) {
-            Module1::pdfo->CloseFile();
-            Module1::pdfo->FreePDF();
-        }
-        viewing = false;
-    }
+    // 6. A document open in the preview is closed and its navigation
+    // disabled.
+    preview_->close_document();
     // 7. Data check.
     if (!check_data()) return;
     run_settings.v_start = v_start;

@@ -21,8 +21,11 @@ variable_data::variable_data(QWidget* parent) : QDialog(parent) {
     build_run_controls();
     build_help_button();
     build_editor_controls();
+    build_view_template();
+    build_print_layout();
     connect_handlers();
     connect_editor_handlers();
+    connect_print_layout();
     // The window's timer runs once, about 100 ms after the window is built.
     Timer1_->start();
 }
@@ -235,9 +238,8 @@ void variable_data::connect_handlers() {
 }
 
 void variable_data::Event_Open() {
-    viewing = false;
-    cmax_w = 320.0;
-    cmax_h = 460.0;
+    preview_->cmax_w = 320.0;
+    preview_->cmax_h = 460.0;
     init_defaults();
     layout_->setChecked(false);
     var_start_->setText(QStringLiteral("["));
@@ -269,7 +271,7 @@ void variable_data::Event_Open() {
     use_as_template_->setChecked(true);
     old_pref_unit = Module1::pref_unit;
     crow = -1;
-    z_value = 1.0;
+    preview_->z_value = 1.0;
     qty_field_name_->setText(QString());
     multiples_->setText(QStringLiteral("1"));
     field_names_->setEnabled(false);
@@ -282,6 +284,13 @@ void variable_data::Event_Open() {
          "Font", "Size", "Color", "If"});
 
     editor_open();
+    // The unit labels, the preview's corner and zoom switch, and its measuring
+    // mode, whose change sets the "Enter" boxes for the empty field table.
+    for (QLabel* l : {lunits1_, lunits2_, lunits3_}) l->setText(u);
+    unit_label()->setText(QStringLiteral("Units : ") + u);
+    anchor()->setCurrentIndex(2);
+    live()->setChecked(true);
+    measure_mode()->setCurrentIndex(0);
 
     if (Module1::run_mode.compare(QLatin1String("r"), Qt::CaseInsensitive) == 0) load_script();
 }
@@ -375,59 +384,6 @@ void variable_data::use_as_template_Action() {
 
 void variable_data::qty_field_name_TextChange() { multiples_->setText(QStringLiteral("1")); }
 
-void variable_data::reverse_Action() {
-    const int i = start_->currentIndex();
-    static const int swapped[] = {1, 0, 3, 2};
-    if (i >= 0 && i < 4) start_->setCurrentIndex(swapped[i]);
-    start_->setEnabled(!reverse_->isChecked());
-}
-
-void variable_data::layout_Action() {
-    const bool on = layout_->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             sheetx_, sheety_, printx_, printy_, auto_rotate_, cols_, rows_, cardx_, cardy_,
-             variable_height_, gutterx_, guttery_, marginl_, marginb_, bleed_, start_, colrow_,
-             reg_mark_, rm_width_, rm_height_, rm_offset_, rm_align_, rm_stroke_, cut_stack_,
-             orientation_})
-        w->setEnabled(on);
-    if (!on) {
-        start_->setCurrentIndex(0);
-        colrow_->setCurrentIndex(0);
-    }
-    cols_->setText(QStringLiteral("1"));
-    rows_->setText(QStringLiteral("1"));
-    cardx_->setText(QString());
-    cardy_->setText(QString());
-    const QString zero = on ? QStringLiteral("0.00") : QString();
-    for (QLineEdit* f : {gutterx_, guttery_, marginl_, marginb_}) f->setText(zero);
-    max_x_->setText(zero);
-    max_y_->setText(zero);
-    variable_height_->setChecked(false);
-    cut_stack_->setChecked(false);
-    if (!on) reg_mark_->setCurrentIndex(0);
-    pg_set_->setText(QString());
-    pg_set_->setEnabled(false);
-    if (!on) orientation_->setRowCount(0);
-}
-
-void variable_data::cut_stack_Action() {
-    if (!layout_->isChecked()) cut_stack_->setChecked(false);
-    pg_set_->setText(QString());
-    if (cut_stack_->isChecked()) {
-        pg_set_->setEnabled(true);
-        pg_set_->setFocus();
-    } else {
-        pg_set_->setEnabled(false);
-    }
-}
-
-void variable_data::pg_set_TextChange() {
-    const double sets = Module1::read_number(pg_set_->text());
-    if (sets > 0)
-        qty_per_file_->setText(Module1::number_text(Module1::read_number(cols_->text()) *
-                                                    Module1::read_number(rows_->text()) * sets));
-}
-
 void variable_data::fill_opacity_TextChange() {
     fill_opacity_slider_->setValue(static_cast<int>(
         std::clamp(Module1::read_number(fill_opacity_->text()), -1e9, 1e9)));
@@ -450,10 +406,6 @@ void variable_data::stroke_opacity_slider_ValueChanged() {
     set_color();
 }
 
-void variable_data::set_names_Change() {
-    if (set_names_->currentIndex() >= 0) load_defaults(set_names_->currentText());
-}
-
 void variable_data::measure_TextChange(QLineEdit* field) {
     const QString t = field->text();
     if (t == QLatin1String("max") || t == QLatin1String("min") || t.size() < 2) return;
@@ -461,7 +413,9 @@ void variable_data::measure_TextChange(QLineEdit* field) {
 }
 
 void variable_data::measure_mode_Change() {
-    // Nothing to do while the window has no preview panel.
+    const QSignalBlocker block(preview_->measure_mode());
+    preview_->measure_mode()->setCurrentIndex(0);
+    preview_->measure_mode_Change();
 }
 
 void variable_data::view_data_button_Action() {

@@ -21,12 +21,14 @@
 #include <QTimer>
 #include <QProgressBar>
 #include <functional>
+#include <optional>
 #include <memory>
 
 #include "controls/color_picker.h"
 #include "controls/page_list.h"
 #include "controls/up_down_arrows.h"
 #include "variable_data/job/data_reader.h"
+#include "variable_data/layout/preview_panel.h"
 #include "variable_data/run/run_progress.h"
 #include "variable_data/run/run_settings.h"
 
@@ -165,12 +167,8 @@ public:
     QString v_end = QStringLiteral("]");
     qint64 crow = -1;         // selected field row
     bool var_add = false;     // code is filling the field table and the options
-    bool viewing = false;     // the preview holds a document in the shared PDF object
-    double cmax_w = 0.0;      // largest size of the preview canvas, pixels
-    double cmax_h = 0.0;
     qint64 next_page = 0;     // number of the next "Next Page" row
     QString old_pref_unit;    // the preferred unit at opening, put back at closing
-    double z_value = 0.0;     // zoom of the preview
     // The settings snapshot that the check before a run reads.
     QList<QStringList> m_var;
     qint64 v_count = -1;
@@ -255,8 +253,9 @@ public:
     void stroke_opacity_slider_ValueChanged();
     void set_names_Change();
     void measure_TextChange(QLineEdit* field);
-    // The measuring mode of the preview panel has changed (the field editor
-    // calls it after "+" and "-"); the panel takes the change.
+    // "+" and "-" put the preview panel's measuring mode on "1 Point" and run
+    // its change (also when that row was selected already), so the "Enter"
+    // boxes follow the field row now selected.
     void measure_mode_Change();
 
     // ---- Field editor and styles ----------------------------------------------
@@ -336,6 +335,99 @@ public:
     // A keystroke in the in-place editor of a field cell (the editor's text).
     void variable_box_typed(int row, int column, const QString& text);
 
+    // ---- Preview and measuring panel ("VIEW TEMPLATE") ------------------------
+    // The panel holds the previewed document and the view and measuring
+    // state (viewing, view_pdf, pdf_page, z_value, c_point ...); measured
+    // values go into the cells of the selected field row.
+    vdlayout::preview_panel* preview() const { return preview_; }
+    QComboBox* anchor() const { return preview_->anchor(); }
+    QSlider* zoom() const { return preview_->zoom(); }
+    QCheckBox* live() const { return preview_->live(); }
+    QLineEdit* px_0() const { return preview_->px_0(); }
+    QLineEdit* py_0() const { return preview_->py_0(); }
+    QLineEdit* px_1() const { return preview_->px_1(); }
+    QLineEdit* py_1() const { return preview_->py_1(); }
+    QLineEdit* px_2() const { return preview_->px_2(); }
+    QLineEdit* py_2() const { return preview_->py_2(); }
+    QLineEdit* px_3() const { return preview_->px_3(); }
+    QLineEdit* py_3() const { return preview_->py_3(); }
+    QLabel* p1_label() const { return preview_->p1_label(); }
+    QLabel* p2_label() const { return preview_->p2_label(); }
+    QLabel* Label6() const { return preview_->Label6(); }
+    QLabel* Label7() const { return preview_->Label7(); }
+    QPushButton* clear_button() const { return preview_->clear_button(); }
+    QScrollBar* hor() const { return preview_->hor(); }
+    QScrollBar* ver() const { return preview_->ver(); }
+    QLineEdit* view_res() const { return preview_->view_res(); }
+    QLabel* Label13() const { return preview_->Label13(); }
+    QLineEdit* pdf_file1() const { return preview_->pdf_file1(); }
+    QLabel* Label2() const { return preview_->Label2(); }
+    QLineEdit* page_field() const { return preview_->page_field(); }
+    QPushButton* Prev_button() const { return preview_->Prev_button(); }
+    QPushButton* first_button() const { return preview_->first_button(); }
+    QPushButton* next_button() const { return preview_->next_button(); }
+    QPushButton* last_button() const { return preview_->last_button(); }
+    QPushButton* go_button() const { return preview_->go_button(); }
+    QLabel* unit_label() const { return preview_->unit_label(); }
+    QLabel* Label28() const { return preview_->Label28(); }
+    QPushButton* pdf_view_button() const { return preview_->pdf_view_button(); }
+    QLabel* Label38() const { return preview_->Label38(); }
+    QLabel* Label39() const { return preview_->Label39(); }
+    QComboBox* measure_mode() const { return preview_->measure_mode(); }
+    QWidget* pdf_canvas() const { return preview_->pdf_canvas(); }
+    vdlayout::LineControl* box_line(qint64 index) const { return preview_->box_line(index); }
+    vdlayout::LineControl* frame(qint64 index) const { return preview_->frame(index); }
+    QPushButton* PushButton8() const { return preview_->PushButton8(); }
+    QCheckBox* enter_x() const { return preview_->enter_x(); }
+    QCheckBox* enter_y() const { return preview_->enter_y(); }
+    QCheckBox* enter_a() const { return preview_->enter_a(); }
+    ColorBox* copied_color() const { return preview_->copied_color(); }
+    QCheckBox* copy_color() const { return preview_->copy_color(); }
+    // The places of the panel's controls in this window.
+    static vdlayout::PanelSetup view_template_setup();
+
+    // ---- Print layout ("PRINT LAYOUT") ------------------------------------------
+    QPushButton* template_button() const { return template_button_; }
+    QPushButton* max_button() const { return max_button_; }
+    QPushButton* centrebutton() const { return centrebutton_; }
+    QPushButton* switch_button() const { return switch_button_; }
+    QPushButton* orient_button() const { return orient_button_; }
+    QLabel* Label24() const { return Label24_; }
+    QLabel* Label4() const { return Label4_; }
+    QLabel* lunits1() const { return lunits1_; }
+    QLabel* Label5() const { return Label5_; }
+    QLabel* Label42() const { return Label42_; }
+    QLabel* Label8() const { return Label8_; }
+    QLabel* Label9() const { return Label9_; }
+    QLabel* lunits2() const { return lunits2_; }
+    QLabel* Label10() const { return Label10_; }
+    QLabel* Label29() const { return Label29_; }
+    QLabel* Label30() const { return Label30_; }
+    QLabel* Label31() const { return Label31_; }
+    QLabel* card_label() const { return card_label_; }
+    QLabel* card_label1() const { return card_label1_; }
+    QLabel* Label43() const { return Label43_; }
+    QLabel* Label52() const { return Label52_; }
+    QLabel* Label51() const { return Label51_; }
+    QLabel* Label49() const { return Label49_; }
+    QLabel* lunits3() const { return lunits3_; }
+    QLabel* Label50() const { return Label50_; }
+    QLabel* Label59() const { return Label59_; }
+    QLabel* Label60() const { return Label60_; }
+    void centrebutton_Action();
+    void switch_button_Action();
+    void max_button_Action();
+    void variable_height_Action();
+    void reg_mark_Change();
+    void pg_set_GotFocus();
+    void orient_button_Action();
+    bool orientation_CellClick(int row, int column);
+    void template_button_Action();
+    void template_button_DropObject(const QStringList& files);
+    bool template_button_DragOver(const QStringList& files);
+    void template_button_DragExit();
+    QColor template_caption_colour() const;
+
     // Field table helpers: cells by row and column.
     QString cell(int row, int column) const;
     void set_cell(int row, int column, const QString& text);
@@ -377,6 +469,12 @@ private:
     void reset_progress();
     void build_controls();
     void connect_handlers();
+    void build_view_template();
+    void build_print_layout();
+    void connect_print_layout();
+    // The card size from page 1 of a template PDF, written into cardx and
+    // cardy; none (and a message) when the file gives no page size.
+    std::optional<vdlayout::PageSize> read_template_card(const QString& file);
     QLineEdit* make_field(QWidget* page, const char* name, const QString& text = {});
     QCheckBox* make_check(QWidget* page, const char* name, const QString& caption);
     QComboBox* make_popup(QWidget* page, const char* name, const QStringList& rows);
@@ -516,4 +614,36 @@ private:
     QPushButton* PushButton7_ = nullptr;
     QPushButton* gr_add_ = nullptr;
     QPushButton* gr_del_ = nullptr;
+
+    // Preview and measuring panel.
+    vdlayout::preview_panel* preview_ = nullptr;
+
+    // Print layout.
+    QPushButton* template_button_ = nullptr;
+    QPushButton* max_button_ = nullptr;
+    QPushButton* centrebutton_ = nullptr;
+    QPushButton* switch_button_ = nullptr;
+    QPushButton* orient_button_ = nullptr;
+    QLabel* Label24_ = nullptr;
+    QLabel* Label4_ = nullptr;
+    QLabel* lunits1_ = nullptr;
+    QLabel* Label5_ = nullptr;
+    QLabel* Label42_ = nullptr;
+    QLabel* Label8_ = nullptr;
+    QLabel* Label9_ = nullptr;
+    QLabel* lunits2_ = nullptr;
+    QLabel* Label10_ = nullptr;
+    QLabel* Label29_ = nullptr;
+    QLabel* Label30_ = nullptr;
+    QLabel* Label31_ = nullptr;
+    QLabel* card_label_ = nullptr;
+    QLabel* card_label1_ = nullptr;
+    QLabel* Label43_ = nullptr;
+    QLabel* Label52_ = nullptr;
+    QLabel* Label51_ = nullptr;
+    QLabel* Label49_ = nullptr;
+    QLabel* lunits3_ = nullptr;
+    QLabel* Label50_ = nullptr;
+    QLabel* Label59_ = nullptr;
+    QLabel* Label60_ = nullptr;
 };

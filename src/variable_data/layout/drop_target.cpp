@@ -1,0 +1,68 @@
+#include "variable_data/layout/drop_target.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+#include <QWidget>
+
+namespace vdlayout {
+
+namespace {
+
+QStringList local_files(const QMimeData* data) {
+    QStringList files;
+    if (!data) return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    return files;
+}
+
+}  // namespace
+
+DropTarget::DropTarget(QWidget* widget, Handlers handlers) : QObject(widget), handlers_(std::move(handlers)) {
+    widget->setAcceptDrops(true);
+    widget->installEventFilter(this);
+}
+
+DropTarget* DropTarget::install(QWidget* widget, Handlers handlers) {
+    return new DropTarget(widget, std::move(handlers));
+}
+
+bool DropTarget::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* e = static_cast<QDragMoveEvent*>(event);
+        const QStringList files = local_files(e->mimeData());
+        if (files.isEmpty()) return false;
+        if (handlers_.enter) handlers_.enter(files);
+        e->acceptProposedAction();
+        return true;
+    }
+    case QEvent::DragLeave:
+        if (handlers_.leave) handlers_.leave();
+        return true;
+    case QEvent::Drop: {
+        auto* e = static_cast<QDropEvent*>(event);
+        const QStringList files = local_files(e->mimeData());
+        if (files.isEmpty()) return false;
+        e->acceptProposedAction();
+        if (handlers_.drop) handlers_.drop(files);
+        return true;
+    }
+    default:
+        return QObject::eventFilter(watched, event);
+    }
+}
+
+bool is_pdf_name(const QString& file) {
+    const QString name = QFileInfo(file).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 && name.mid(dot + 1).compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
+}
+
+QString pdf_filter() { return QStringLiteral("PDF (*.pdf *.PDF)"); }
+
+}  // namespace vdlayout
