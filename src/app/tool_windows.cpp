@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 
 #include "app/tool_table.h"
+#include "data_tools/data_generator.h"
 #include "preferences/defaults.h"
 #include "shared/module1.h"
 
@@ -33,6 +34,7 @@ protected:
 
 void install_tool_windows() {
     set_tool_window(101, &single_window<preferences_window>);
+    set_tool_window(123, &single_window<data_generator>);
 }
 
 }  // namespace app

@@ -105,19 +105,6 @@ Result join_lines(const QStringList& inputs, const QString& output, QByteArrayVi
     return r;
 }
 
-// Writes a file's bytes as they are; false when it cannot be read.
-bool copy_bytes(QFile& in, OutputFile& out, const Yield& yield) {
-    qint64 blocks = 0;
-    for (;;) {
-        const QByteArray block = in.read(qint64(1) << 20);
-        if (block.isEmpty()) break;
-        out.write(block);
-        if (out.failed()) return true;  // reported as a write failure
-        if (yield && ++blocks % 64 == 0) yield();
-    }
-    return in.error() == QFileDevice::NoError;
-}
-
 // A split file's name: the base name, "_", the tag and ".txt"; names already
 // written in this run get "_2", "_3" ... A tag that cannot be part of a file
 // name (a path separator, or a name too long) gives way to the file's number.
@@ -316,14 +303,19 @@ Result append_files(const QStringList& inputs, const QString& output, const Yiel
     std::vector<std::unique_ptr<QFile>> files;
     for (const QString& path : inputs) {
         auto f = std::make_unique<QFile>(path);
-        if (QFileInfo(path).isDir() || !f->open(QIODevice::ReadOnly)) return failure(unable_to_read(path));
+        if (QFileInfo(path).isDir() || !f->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            return failure(unable_to_read(path));
         files.push_back(std::move(f));
     }
     OutputFile out(output);
     if (!out.open()) return failure(out.error_message());
     for (size_t i = 0; i < files.size(); ++i) {
         if (i > 0) out.put('\n');
-        if (!copy_bytes(*files[i], out, yield)) {
+        qint64 blocks = 0;
+        const auto after_block = [&] {
+            if (yield && ++blocks % 64 == 0) yield();
+        };
+        if (!out.copy_from(*files[i], after_block)) {
             out.discard();
             return failure(unable_to_read(inputs[qsizetype(i)]));
         }

@@ -129,14 +129,8 @@ public:
             // The old content exactly as it is, then the first line end.
             if (QFileInfo::exists(path_)) {
                 QFile old(path_);
-                if (!old.open(QIODevice::ReadOnly)) return unable_to_read(path_);
-                QByteArray block;
-                for (;;) {
-                    block = old.read(1 << 20);
-                    if (block.isEmpty()) break;
-                    out_.write(block);
-                }
-                if (old.error() != QFileDevice::NoError) return unable_to_read(path_);
+                if (!old.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !out_.copy_from(old))
+                    return unable_to_read(path_);
             }
             out_.put('\n');
         }

@@ -3,6 +3,7 @@
 #include "platform/files/file_names.h"
 
 #include <QFile>
+#include <QIODevice>
 #include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
@@ -104,6 +105,46 @@ void OutputFile::put(char c) {
     if (failed_ || !opened_) return;
     if (buf_.size() >= buffer_size) flush();
     buf_.append(c);
+}
+
+bool OutputFile::copy_from(QIODevice& in, const std::function<void()>& after_block) {
+    if (failed_ || !opened_) return true;
+    flush();
+    // File to file, the kernel copies (as cat does), when it can.
+    if (auto* file = qobject_cast<QFile*>(&in); file && file->handle() >= 0 && !file->isTextModeEnabled()) {
+        constexpr size_t chunk = size_t(64) << 20;
+        for (;;) {
+            const ssize_t n = ::copy_file_range(file->handle(), nullptr, fd_, nullptr, chunk, 0);
+            if (n == 0) return true;
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                break;  // not for these files: copy through the buffer
+            }
+            if (after_block) after_block();
+        }
+        if (errno == EIO) return false;
+        if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) {
+            failed_ = true;
+            return true;
+        }
+    }
+    // The buffer itself takes each block: no copy between reading and writing.
+    buf_.resize(buffer_size);
+    for (;;) {
+        const qint64 n = in.read(buf_.data(), buffer_size);
+        if (n < 0) {
+            buf_.resize(0);
+            return false;
+        }
+        if (n == 0) break;
+        if (!write_out(buf_.constData(), n)) {
+            failed_ = true;
+            break;
+        }
+        if (after_block) after_block();
+    }
+    buf_.resize(0);
+    return true;
 }
 
 bool OutputFile::commit() {

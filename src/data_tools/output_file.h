@@ -14,6 +14,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
+
+class QIODevice;
 
 namespace data_tools {
 
@@ -28,6 +31,9 @@ public:
     bool open();
     void write(QByteArrayView bytes);
     void put(char c);
+    // Writes everything the device has left to read, block by block
+    // (after_block runs after each); false when reading fails.
+    bool copy_from(QIODevice& in, const std::function<void()>& after_block = {});
     // Writes what is left, then puts the file in place; false when any write
     // failed or the file could not be put in place (the old one then stays).
     bool commit();

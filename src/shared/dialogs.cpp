@@ -14,6 +14,15 @@ QtDialogs& qt_seam() {
     return instance;
 }
 DialogSeam* current = nullptr;
+
+// A CR in a message or question starts a new line, as a LF does; Qt's
+// labels only break at LF.
+QString shown_text(const QString& text) {
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    out.replace(u'\r', u'\n');
+    return out;
+}
 }  // namespace
 
 DialogSeam& seam() { return current ? *current : qt_seam(); }
@@ -21,13 +30,13 @@ void set_seam(DialogSeam* s) { current = s; }
 
 void QtDialogs::message(const QString& text) {
     QMessageBox box(QApplication::activeWindow());
-    box.setText(text);
+    box.setText(shown_text(text));
     box.exec();
 }
 
 bool QtDialogs::yes_no(const QString& question) {
     QMessageBox box(QApplication::activeWindow());
-    box.setText(question);
+    box.setText(shown_text(question));
     QPushButton* yes = box.addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("No"), QMessageBox::RejectRole);
     box.setDefaultButton(yes);

@@ -84,4 +84,30 @@ TEST_F(OutputFileTest, AWriteThatFailsIsReportedAndTheOldFileStays) {
     EXPECT_EQ(get("out.txt"), "old");
 }
 
+TEST_F(OutputFileTest, CopiesWholeFilesAndReportsAFullDisk) {
+    QByteArray big;
+    for (int i = 0; i < 300000; ++i) big += QByteArray::number(i) + '\n';
+    QFile in(put("in.txt", big));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    {
+        OutputFile out(path("copy.txt"));
+        ASSERT_TRUE(out.open());
+        out.write("head\n");
+        EXPECT_TRUE(out.copy_from(in));
+        out.put('!');
+        ASSERT_TRUE(out.commit());
+    }
+    EXPECT_EQ(get("copy.txt"), "head\n" + big + "!");
+
+    put("copy.txt", "old");
+    in.seek(0);
+    dgtest::FileSizeLimit limit(64 << 10);
+    OutputFile out(path("copy.txt"));
+    ASSERT_TRUE(out.open());
+    out.copy_from(in);
+    EXPECT_FALSE(out.commit());
+    EXPECT_EQ(out.error_message(), "Unable to write copy.txt");
+    EXPECT_EQ(get("copy.txt"), "old");
+}
+
 }  // namespace
