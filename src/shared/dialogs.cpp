@@ -14,6 +14,15 @@ QtDialogs& qt_seam() {
     return instance;
 }
 DialogSeam* current = nullptr;
+
+// A CR in a message or question starts a new line, as a LF does; Qt's
+// labels only break at LF.
+QString shown_text(const QString& text) {
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    out.replace(u'\r', u'\n');
+    return out;
+}
 }  // namespace
 
 DialogSeam& seam() { return current ? *current : qt_seam(); }
@@ -21,13 +30,13 @@ void set_seam(DialogSeam* s) { current = s; }
 
 void QtDialogs::message(const QString& text) {
     QMessageBox box(QApplication::activeWindow());
-    box.setText(text);
+    box.setText(shown_text(text));
     box.exec();
 }
 
 bool QtDialogs::yes_no(const QString& question) {
     QMessageBox box(QApplication::activeWindow());
-    box.setText(question);
+    box.setText(shown_text(question));
     QPushButton* yes = box.addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("No"), QMessageBox::RejectRole);
     box.setDefaultButton(yes);
@@ -50,8 +59,17 @@ QString QtDialogs::save_file(const QString& title, const QString& suggested,
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggested, filter);
 }
 
-QString QtDialogs::select_folder(const QString& title, const QString& start_folder) {
-    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start_folder);
+QString QtDialogs::select_folder(const QString& title, const QString& start_folder,
+                                 const QString& accept_caption) {
+    if (accept_caption.isEmpty())
+        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start_folder);
+    // The static chooser cannot caption its button; a dialog of our own can.
+    QFileDialog dialog(QApplication::activeWindow(), title, start_folder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setLabelText(QFileDialog::Accept, accept_caption);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().front();
 }
 
 int QtDialogs::exec(QDialog& dialog) { return dialog.exec(); }
@@ -75,10 +93,10 @@ QStringList ScriptedDialogs::questions() const {
     return out;
 }
 
-void ScriptedDialogs::message(const QString& text) { shown_.push_back({Shown::Message, text}); }
+void ScriptedDialogs::message(const QString& text) { shown_.push_back({Shown::Message, text, {}}); }
 
 bool ScriptedDialogs::yes_no(const QString& question) {
-    shown_.push_back({Shown::Question, question});
+    shown_.push_back({Shown::Question, question, {}});
     if (answers_.empty()) {
         ++unanswered_;
         return false;
@@ -99,30 +117,31 @@ QStringList ScriptedDialogs::next_files() {
 }
 
 QString ScriptedDialogs::open_file(const QString& title, const QString&, const QString&) {
-    shown_.push_back({Shown::OpenFile, title});
+    shown_.push_back({Shown::OpenFile, title, {}});
     QStringList a = next_files();
     return a.isEmpty() ? QString() : a.front();
 }
 
 QStringList ScriptedDialogs::open_files(const QString& title, const QString&, const QString&) {
-    shown_.push_back({Shown::OpenFiles, title});
+    shown_.push_back({Shown::OpenFiles, title, {}});
     return next_files();
 }
 
-QString ScriptedDialogs::save_file(const QString& title, const QString&, const QString&) {
-    shown_.push_back({Shown::SaveFile, title});
+QString ScriptedDialogs::save_file(const QString& title, const QString& suggested, const QString&) {
+    shown_.push_back({Shown::SaveFile, title, suggested});
     QStringList a = next_files();
     return a.isEmpty() ? QString() : a.front();
 }
 
-QString ScriptedDialogs::select_folder(const QString& title, const QString&) {
-    shown_.push_back({Shown::Folder, title});
+QString ScriptedDialogs::select_folder(const QString& title, const QString&,
+                                       const QString& accept_caption) {
+    shown_.push_back({Shown::Folder, title, accept_caption});
     QStringList a = next_files();
     return a.isEmpty() ? QString() : a.front();
 }
 
 int ScriptedDialogs::exec(QDialog& dialog) {
-    shown_.push_back({Shown::Window, dialog.windowTitle()});
+    shown_.push_back({Shown::Window, dialog.windowTitle(), {}});
     if (windows_.empty()) {
         ++unanswered_;
         return QDialog::Rejected;

@@ -23,7 +23,6 @@
 
 #include "controls/measure.h"
 #include "controls/page_list.h"
-#include "help/help_window.h"
 #include "pdf_tools_fixture.h"
 #include "support/captions.h"
 #include "shared/dialogs.h"
@@ -198,25 +197,11 @@ TEST_F(CombineWindow, ClosingTakesTheWindowOffTheOpenList) {
     EXPECT_TRUE(Module1::openwindows.isEmpty());
 }
 
-TEST_F(CombineWindow, HelpShowsTheCombineHelpWhoseCaptionsAreTheWindowsAndClosingClosesIt) {
+TEST_F(CombineWindow, HelpShowsTheCombineHelpWhoseCaptionsAreTheWindows) {
     Module1::openwindows = {"combine"};
     combine& w = open();
     w.show();
-    const QString title = help::help_title("combine");
-    ASSERT_FALSE(title.isEmpty());
-    bool open_while_shown = false;
-    dialogs.answer_window([&](QDialog& d) {
-        open_while_shown = help::open_help("combine") != nullptr;
-        return d.windowTitle() == title ? QDialog::Accepted : QDialog::Rejected;
-    });
-    w.help_button()->click();
-    ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.shown()[0].kind, dialogs::Shown::Window);
-    EXPECT_EQ(dialogs.shown()[0].text, title);
-    EXPECT_TRUE(open_while_shown);
-    EXPECT_EQ(testsupport::missing_captions(&w, help_window::help_text("help_combine")), QStringList{});
-    EXPECT_TRUE(w.close());
-    EXPECT_EQ(help::open_help("combine"), nullptr);
+    EXPECT_EQ(testsupport::check_help_button(&w, w.help_button(), "combine", dialogs), QString());
 }
 
 // ---- The option interlocks ------------------------------------------------------------

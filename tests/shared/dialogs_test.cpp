@@ -26,3 +26,17 @@ TEST(DialogSeam, WindowHandlerDecidesResult) {
     EXPECT_EQ(dialogs::seam().exec(dlg), QDialog::Rejected);
     EXPECT_EQ(d.unanswered(), 1);
 }
+
+TEST(DialogSeam, SaveAndFolderDialogsRecordWhatTheyOffer) {
+    dialogs::ScriptedDialogs d;
+    d.answer_folder("/tmp");
+    EXPECT_EQ(dialogs::seam().select_folder("Folder Selection", "/home", "Selec Folder"), "/tmp");
+    EXPECT_EQ(dialogs::seam().save_file("", "data.txt", "text/plain (*.txt)"), "");
+    EXPECT_EQ(dialogs::seam().select_folder("Plain"), "");  // callers without a caption
+    ASSERT_EQ(d.shown().size(), 3u);
+    EXPECT_EQ(d.shown()[0].kind, dialogs::Shown::Folder);
+    EXPECT_EQ(d.shown()[0].detail, "Selec Folder");
+    EXPECT_EQ(d.shown()[1].kind, dialogs::Shown::SaveFile);
+    EXPECT_EQ(d.shown()[1].detail, "data.txt");
+    EXPECT_EQ(d.shown()[2].detail, "");
+}

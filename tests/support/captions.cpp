@@ -1,3 +1,8 @@
+#include "help/help_window.h"
+#include "shared/dialogs.h"
+
+#include <QAbstractButton>
+#include <QDialog>
 #include "support/captions.h"
 
 #include <QAbstractButton>
@@ -101,6 +106,38 @@ QStringList missing_captions(const QWidget* window, const QString& help_text)
         if (!examples.contains(q) && !captions.contains(q))
             missing << q;
     return missing;
+}
+
+QString check_help_button(QWidget* window, QAbstractButton* help_button, const QString& tool,
+                          dialogs::ScriptedDialogs& dialogs, bool keeps_help)
+{
+    const QString title = help::help_title(tool);
+    if (title.isEmpty()) return "no help window for " + tool;
+    QString class_name;
+    bool open_while_shown = false;
+    dialogs.answer_window([&](QDialog& d) {
+        open_while_shown = help::open_help(tool) == &d;
+        class_name = QString::fromLatin1(d.metaObject()->className());
+        return QDialog::Accepted;
+    });
+    const std::size_t before = dialogs.shown().size();
+    help_button->click();
+    if (dialogs.shown().size() != before + 1) return "HELP showed no dialog, or more than one";
+    const dialogs::Shown& shown = dialogs.shown().back();
+    if (shown.kind != dialogs::Shown::Window || shown.text != title)
+        return "HELP showed \"" + shown.text + "\", not the window \"" + title + "\"";
+    if (!open_while_shown) return "the help window shown is not the tool's open help window";
+    const QStringList missing = missing_captions(window, help_window::help_text(class_name));
+    if (!missing.isEmpty()) return "captions missing from the window: " + missing.join(", ");
+    // Shown again so that the window's closing has one to close.
+    dialogs.answer_window([](QDialog&) { return QDialog::Accepted; });
+    help_button->click();
+    if (!help::open_help(tool)) return {};  // the help window ended with its dialog
+    window->close();
+    const bool still_open = help::open_help(tool) != nullptr;
+    if (still_open != keeps_help)
+        return keeps_help ? "closing the window closed its help window" : "closing the window left its help window open";
+    return {};
 }
 
 }  // namespace testsupport

@@ -10,7 +10,12 @@
 #include <QString>
 #include <QStringList>
 
+class QAbstractButton;
 class QWidget;
+
+namespace dialogs {
+class ScriptedDialogs;
+}
 
 namespace testsupport {
 
@@ -30,5 +35,13 @@ QStringList missing_captions(const QWidget* window, const QString& help_text);
 // The quoted texts of the help texts that name no control: unit words,
 // file-name endings and example entries.
 QStringList help_text_examples();
+
+// Presses a tool window's HELP button with the scripted dialogs in force and
+// checks that the tool's help window was shown modally, that the help text's
+// quoted captions are the window's own, and that closing the window closes
+// the help window (tools whose help window stays open pass keeps_help).
+// Empty when all holds; otherwise what went wrong.
+QString check_help_button(QWidget* window, QAbstractButton* help_button, const QString& tool,
+                          dialogs::ScriptedDialogs& dialogs, bool keeps_help = false);
 
 }  // namespace testsupport

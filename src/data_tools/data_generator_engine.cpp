@@ -1,0 +1,81 @@
+// Helpers that every tool of the data generator shares.
+
+#include "data_tools/data_generator_engine.h"
+
+#include "data_tools/line_reader.h"
+#include "platform/files/file_names.h"
+
+#include <QFileInfo>
+#include <limits>
+#include <sys/stat.h>
+
+namespace data_tools {
+
+qint64 whole_number(QStringView text) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text[i] == u' ' || text[i] == u'\t')) ++i;
+    bool negative = false;
+    if (i < n && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    // Magnitudes up to 2^63 (one more than the largest positive value, so
+    // the smallest negative one is exact).
+    constexpr quint64 limit = quint64(1) << 63;
+    quint64 v = 0;
+    while (i < n && text[i] >= u'0' && text[i] <= u'9') {
+        const quint64 digit = text[i].unicode() - u'0';
+        v = v > (limit - digit) / 10 ? limit : v * 10 + digit;
+        ++i;
+    }
+    if (negative) return v >= limit ? std::numeric_limits<qint64>::min() : -qint64(v);
+    return v >= limit ? std::numeric_limits<qint64>::max() : qint64(v);
+}
+
+QString base_name(const QString& path) {
+    const QString name = files::FileName(path);
+    const qsizetype dot = name.indexOf(u'.');
+    return dot < 0 ? name : name.left(dot);
+}
+
+bool same_file(const QString& a, const QString& b) {
+    struct stat sa {}, sb {};
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0) return false;
+    if (::stat(QFile::encodeName(b).constData(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+QString output_among_inputs_message() {
+    return QStringLiteral("The output file must differ from the input files.");
+}
+
+QString data_file_created(const QString& path) {
+    return QStringLiteral("Data file ") + files::FileName(path) + QStringLiteral(" created.");
+}
+
+bool is_blank(QByteArrayView line) {
+    bool wide = false;
+    for (char c : line) {
+        switch (c) {
+            case ' ': case '\t': case '\n': case '\r': case '\v': case '\f':
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x80) return false;
+                wide = true;
+        }
+    }
+    // Only bytes of wider characters besides the blanks: they may be white
+    // space too (a no-break space, say).
+    return !wide || QString::fromUtf8(line).trimmed().isEmpty();
+}
+
+bool first_line(const QString& path, QByteArray* line) {
+    LineReader reader;
+    if (!reader.open(path)) return false;
+    line->clear();
+    reader.next(line);
+    return !reader.failed();
+}
+
+}  // namespace data_tools

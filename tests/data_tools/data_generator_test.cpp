@@ -1,0 +1,478 @@
+// The data generator window, driven through its controls on the offscreen
+// platform; every dialog is answered by the scripted seam.
+
+#include "data_tools/data_generator.h"
+
+#include "app/tool_table.h"
+#include "data_tools_fixture.h"
+#include "shared/dialogs.h"
+#include "shared/module1.h"
+#include "support/captions.h"
+
+#include <QCheckBox>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <memory>
+
+namespace {
+
+using dialogs::Shown;
+
+class Window : public dgtest::Folder {
+protected:
+    void SetUp() override { w = std::make_unique<data_generator>(); }
+    // The kinds and titles of the dialogs shown, in order.
+    std::vector<Shown::Kind> kinds() const {
+        std::vector<Shown::Kind> k;
+        for (const Shown& s : dialogs.shown()) k.push_back(s.kind);
+        return k;
+    }
+    void type(QLineEdit* f, const QString& text) { f->setText(text); }
+    // Types into the open cell editor of the scratch list and presses Return,
+    // as the operator does.
+    void type_cell(const QString& text) {
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : w->scratch_list()->viewport()->findChildren<QLineEdit*>())
+            if (!e->isHidden()) editor = e;
+        ASSERT_NE(editor, nullptr);
+        editor->setText(text);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor, &enter);
+        QCoreApplication::sendPostedEvents();  // the editor commits queued
+    }
+
+    dialogs::ScriptedDialogs dialogs;
+    std::unique_ptr<data_generator> w;
+};
+
+TEST_F(Window, OpensWithItsDesignValuesAndTheOpenSteps) {
+    EXPECT_EQ(w->windowTitle(), "Data Generator");
+    EXPECT_EQ(w->size(), QSize(900, 600));
+    EXPECT_EQ(w->minimumSize(), w->maximumSize());
+    ASSERT_EQ(w->TabPanel1()->count(), 1);
+    EXPECT_EQ(w->TabPanel1()->tabText(0), "DATA GENERATOR");
+    for (QLineEdit* f : {w->start_num(), w->num_count(), w->cards_page(), w->Pages_set(), w->per_file(), w->setcount()})
+        EXPECT_EQ(f->text(), "1") << f->objectName().toStdString();
+    for (QLineEdit* f : {w->no_digits(), w->skip(), w->skip_after(), w->num_prefix(), w->num_suffix(),
+                         w->field_name(), w->repeat_each(), w->repeat_after(), w->ftypes(), w->num_line(), w->csv()})
+        EXPECT_TRUE(f->text().isEmpty()) << f->objectName().toStdString();
+    const QList<QCheckBox*> boxes = w->findChildren<QCheckBox*>();
+    EXPECT_EQ(boxes.size(), 13);
+    for (QCheckBox* b : boxes) EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
+    EXPECT_EQ(w->Label40()->text(), "Prefix");
+    EXPECT_EQ(w->Label41()->text(), "Suffix");
+    EXPECT_EQ(w->scratch_list()->rowCount(), 0);
+    EXPECT_EQ(w->scratch_list()->columnCount(), 2);
+    EXPECT_EQ(w->scratch_list()->horizontalHeaderItem(0)->text(), "Value");
+    EXPECT_EQ(w->scratch_list()->horizontalHeaderItem(1)->text(), "Quantity");
+    EXPECT_EQ(w->scratch_list()->columnWidth(0), 70);
+    EXPECT_FALSE(w->copyright_label()->text().isEmpty());
+    EXPECT_FALSE(w->Canvas1()->pixmap().isNull());
+    EXPECT_TRUE(w->fs.isEmpty() && w->min_num.isEmpty() && w->max_num.isEmpty());
+    EXPECT_EQ(w->scratch_row, 0);
+    EXPECT_TRUE(dialogs.shown().empty());
+
+    // Every control at its place, enabled and not hidden.
+    struct {
+        const char* name;
+        QRect place;
+    } places[] = {
+        {"help_button", {785, 20, 50, 19}},   {"copyright_label", {705, 560, 141, 20}},
+        {"TabPanel1", {50, 29, 800, 525}},    {"start_num", {369, 100, 139, 22}},
+        {"Label44", {610, 76, 45, 20}},       {"skip_after", {665, 99, 45, 22}},
+        {"PushButton5", {277, 282, 342, 20}}, {"unique_digits", {744, 170, 60, 20}},
+        {"scratch_list", {70, 132, 147, 147}}, {"PushButton13", {100, 524, 342, 20}},
+        {"Line1", {55, 365, 791, 1}},         {"Line2", {260, 100, 1, 244}},
+        {"csv", {177, 454, 32, 22}},          {"calendar", {70, 101, 147, 20}},
+    };
+    for (const auto& p : places) {
+        const QWidget* c = w->findChild<QWidget*>(p.name);
+        ASSERT_NE(c, nullptr) << p.name;
+        EXPECT_EQ(c->geometry(), p.place) << p.name;
+    }
+    int controls = 0;
+    for (QObject* o : w->children()) {
+        auto* c = qobject_cast<QWidget*>(o);
+        if (!c || c->objectName().isEmpty()) continue;
+        ++controls;
+        EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
+        EXPECT_FALSE(c->isHidden()) << c->objectName().toStdString();
+    }
+    EXPECT_EQ(controls, 66);
+}
+
+TEST_F(Window, HelpShowsTheDataGeneratorHelpWhoseCaptionsAreTheWindows) {
+    w->show();
+    EXPECT_EQ(testsupport::check_help_button(w.get(), w->help_button(), "data_generator", dialogs), QString());
+}
+
+TEST_F(Window, NumberingOptionsKeepEachOtherConsistent) {
+    type(w->start_num(), "0042");
+    EXPECT_EQ(w->no_digits()->text(), "4");
+    type(w->start_num(), " 12");
+    EXPECT_EQ(w->no_digits()->text(), "3");
+    type(w->start_num(), "  ");
+    EXPECT_EQ(w->no_digits()->text(), "");
+
+    type(w->no_digits(), "6");
+    type(w->skip(), "5");
+    w->random_numbers()->setChecked(true);
+    EXPECT_TRUE(w->start_num()->text().isEmpty());
+    EXPECT_EQ(w->no_digits()->text(), "6");  // kept while a random option is on
+    EXPECT_EQ(w->skip()->text(), "0");
+    EXPECT_FALSE(w->skip()->isEnabled());
+    EXPECT_TRUE(w->skip_after()->text().isEmpty());
+    EXPECT_FALSE(w->skip_after()->isEnabled());
+    EXPECT_TRUE(w->random_numbers()->isEnabled());
+    EXPECT_TRUE(w->unique()->isVisibleTo(w.get()));
+    EXPECT_TRUE(w->unique_digits()->isVisibleTo(w.get()));
+
+    w->unique()->setChecked(true);
+    w->random_alpha()->setChecked(true);
+    EXPECT_FALSE(w->random_numbers()->isChecked());
+    EXPECT_FALSE(w->skip()->isEnabled());
+    EXPECT_TRUE(w->unique()->isVisibleTo(w.get()));
+    w->random_alpha()->setChecked(false);
+    EXPECT_TRUE(w->skip()->isEnabled());
+    EXPECT_EQ(w->skip()->text(), "0");
+    EXPECT_FALSE(w->unique()->isVisibleTo(w.get()));
+    EXPECT_FALSE(w->unique_digits()->isVisibleTo(w.get()));
+    EXPECT_TRUE(w->unique()->isChecked());  // ticked while hidden
+
+    for (const char* gap : {"2", "-2"}) {
+        type(w->cards_page(), "4");
+        type(w->skip(), gap);
+        EXPECT_FALSE(w->random_numbers()->isEnabled());
+        EXPECT_FALSE(w->random_alpha()->isEnabled());
+        EXPECT_FALSE(w->unique()->isEnabled());
+        EXPECT_FALSE(w->unique()->isChecked());
+        EXPECT_EQ(w->cards_page()->text(), "1");
+        EXPECT_EQ(w->skip_after()->text(), "1");
+        EXPECT_TRUE(w->skip_after()->isEnabled());
+        type(w->skip(), "");
+        EXPECT_TRUE(w->random_numbers()->isEnabled());
+        EXPECT_TRUE(w->unique()->isEnabled());
+        EXPECT_TRUE(w->skip_after()->text().isEmpty());
+        EXPECT_FALSE(w->skip_after()->isEnabled());
+    }
+
+    // The add modes: at most one, Count out of use for the merging ones.
+    w->add_rows()->setChecked(true);
+    w->add_column()->setChecked(true);
+    EXPECT_FALSE(w->add_rows()->isChecked());
+    EXPECT_TRUE(w->num_count()->text().isEmpty());
+    EXPECT_FALSE(w->num_count()->isEnabled());
+    w->add_to_data()->setChecked(true);
+    EXPECT_FALSE(w->add_column()->isChecked());
+    EXPECT_TRUE(w->num_count()->text().isEmpty());
+    EXPECT_FALSE(w->num_count()->isEnabled());
+    w->add_rows()->setChecked(true);
+    EXPECT_FALSE(w->add_to_data()->isChecked());
+    EXPECT_EQ(w->num_count()->text(), "1");
+    EXPECT_TRUE(w->num_count()->isEnabled());
+    type(w->num_count(), "9");
+    w->add_rows()->setChecked(false);
+    EXPECT_EQ(w->num_count()->text(), "9");
+    w->add_to_data()->setChecked(true);
+    w->add_to_data()->setChecked(false);
+    EXPECT_EQ(w->num_count()->text(), "1");
+
+    type(w->repeat_after(), "3");
+    EXPECT_FALSE(w->repeat_each()->isEnabled());
+    type(w->repeat_after(), "");
+    EXPECT_TRUE(w->repeat_each()->isEnabled());
+    type(w->repeat_after(), "4");
+    type(w->repeat_each(), " ");  // programmatic, as a paste would be
+    EXPECT_TRUE(w->repeat_after()->text().isEmpty());
+    EXPECT_FALSE(w->repeat_after()->isEnabled());
+    EXPECT_TRUE(w->repeat_each()->isEnabled());
+
+    type(w->num_prefix(), "1-1-2024");
+    w->calendar()->setChecked(true);
+    EXPECT_EQ(w->Label40()->text(), "Start Dt.");
+    EXPECT_EQ(w->Label41()->text(), "End Dt.");
+    w->calendar()->setChecked(false);
+    EXPECT_EQ(w->Label40()->text(), "Prefix");
+    EXPECT_EQ(w->num_prefix()->text(), "1-1-2024");
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(Window, GenerateDataChoosesTheGeneratorAndAsksForTheFile) {
+    const QString out = path("data.txt");
+    type(w->no_digits(), "1");
+    type(w->num_count(), "6");
+    type(w->skip(), "1");  // "after" becomes 1: skip numbering
+    dialogs.answer_file(out);
+    w->PushButton5()->click();
+    EXPECT_EQ(get("data.txt"), "1\n3\n5");
+    ASSERT_EQ(kinds(), (std::vector<Shown::Kind>{Shown::SaveFile, Shown::Message}));
+    EXPECT_EQ(dialogs.shown()[0].detail, "data.txt");
+    EXPECT_EQ(dialogs.messages(), QStringList{"Data file data.txt created."});
+    EXPECT_EQ(w->fs, "0");
+
+    type(w->skip(), "");
+    dialogs.clear();
+    dialogs.answer_file(out);
+    w->PushButton5()->click();
+    EXPECT_EQ(get("data.txt"), "1\n2\n3\n4\n5\n6");
+
+    // Random numbers set the window's bounds.
+    w->random_numbers()->setChecked(true);
+    type(w->no_digits(), "3");
+    dialogs.answer_file(out);
+    w->PushButton5()->click();
+    EXPECT_EQ(w->fs, "000");
+    EXPECT_EQ(w->min_num, "");
+    EXPECT_EQ(w->max_num, "999");
+    EXPECT_EQ(get("data.txt").split('\n').size(), 6);
+    const QString v = w->get_number();
+    EXPECT_EQ(v.size(), 3);
+
+    // Cancelling writes nothing; a refusal comes before the dialog.
+    put("data.txt", "keep");
+    dialogs.clear();
+    w->PushButton5()->click();
+    EXPECT_EQ(get("data.txt"), "keep");
+    EXPECT_EQ(kinds(), std::vector<Shown::Kind>{Shown::SaveFile});
+    dialogs.clear();
+    type(w->start_num(), "5000");
+    type(w->no_digits(), "3");
+    w->PushButton5()->click();
+    EXPECT_EQ(kinds(), std::vector<Shown::Kind>{Shown::Message});
+    EXPECT_EQ(get("data.txt"), "keep");
+
+    // After a run the window's inputs are back as they were.
+    w->random_numbers()->setChecked(false);
+    w->add_column()->setChecked(true);
+    type(w->start_num(), "1");
+    dialogs.answer_file(out);
+    w->PushButton5()->click();
+    EXPECT_EQ(get("data.txt"), "keep\t1");
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_FALSE(w->num_count()->isEnabled());
+    EXPECT_TRUE(w->PushButton5()->isEnabled());
+}
+
+TEST_F(Window, ScratchListAndScratchData) {
+    QTableWidget* list = w->scratch_list();
+    w->PushButton2()->click();  // empty list: nothing
+    for (int i = 0; i < 5; ++i) {
+        w->PushButton1()->click();  // the new row's first cell opens
+        type_cell(QString::number(i));
+    }
+    EXPECT_EQ(list->rowCount(), 5);
+    EXPECT_EQ(w->scratch_row, 0);
+    EXPECT_EQ(list->item(4, 0)->text(), "4");
+    w->scratch_list_CellClick(2, 1, 0, 0);
+    EXPECT_EQ(w->scratch_row, 2);
+    w->PushButton2()->click();
+    ASSERT_EQ(list->rowCount(), 4);
+    EXPECT_EQ(list->item(2, 0)->text(), "3");
+    EXPECT_EQ(w->scratch_row, 3);
+    EXPECT_TRUE(list->item(3, 0)->isSelected());
+    w->scratch_list_CellClick(1, 0, 0, 0);
+    w->PushButton1()->click();  // "+" leaves the current row
+    w->PushButton2()->click();
+    EXPECT_EQ(list->rowCount(), 4);
+    EXPECT_EQ(list->item(1, 0)->text(), "3");
+    while (list->rowCount() > 0) w->PushButton2()->click();
+    w->PushButton2()->click();  // the current row names none: nothing
+    EXPECT_EQ(list->rowCount(), 0);
+
+    // A set count below 1 refuses before any dialog.
+    w->setcount()->setText("0");
+    w->PushButton14()->click();
+    EXPECT_EQ(dialogs.messages(), QStringList{"Set count should be atleast 1"});
+    EXPECT_EQ(kinds(), std::vector<Shown::Kind>{Shown::Message});
+
+    dialogs.clear();
+    w->PushButton1()->click();
+    type_cell("A");
+    w->scratch_list_CellClick(0, 1, 0, 0);
+    type_cell("2");
+    w->PushButton1()->click();
+    type_cell("B");
+    w->scratch_list_CellClick(1, 1, 0, 0);
+    type_cell("1");
+    // A cell still open when the button is pressed counts too.
+    w->scratch_list_CellClick(1, 1, 0, 0);
+    QLineEdit* open_editor = nullptr;
+    for (QLineEdit* e : list->viewport()->findChildren<QLineEdit*>())
+        if (!e->isHidden()) open_editor = e;
+    ASSERT_NE(open_editor, nullptr);
+    open_editor->setText("1");
+    w->setcount()->setText("2");
+    dialogs.answer_file(path("data.txt"));
+    w->PushButton14()->click();
+    QList<QByteArray> lines = get("data.txt").split('\n');
+    ASSERT_EQ(lines.size(), 6);
+    std::sort(lines.begin(), lines.begin() + 3);
+    EXPECT_EQ(lines.mid(0, 3), (QList<QByteArray>{"A", "A", "B"}));
+    EXPECT_EQ(dialogs.messages(), QStringList{"Data file data.txt created."});
+}
+
+TEST_F(Window, ListFolderAsksForAFolderThenTheFile) {
+    put("job/a.pdf", "");
+    put("job/b.png", "");
+    w->ftypes()->setText("pdf");
+    w->PushButton12()->click();  // cancelled at the folder
+    dialogs.answer_folder(path("job"));
+    w->PushButton12()->click();  // cancelled at the file
+    EXPECT_FALSE(exists("list.txt"));
+    dialogs.answer_folder(path("job"));
+    dialogs.answer_file(path("list.txt"));
+    w->PushButton12()->click();
+    EXPECT_EQ(get("list.txt"), "a.pdf");
+    ASSERT_GE(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].kind, Shown::Folder);
+    EXPECT_EQ(dialogs.shown()[0].text, "Folder Selection");
+    EXPECT_EQ(dialogs.shown()[0].detail, "Selec Folder");
+    EXPECT_EQ(dialogs.messages(), QStringList{"list.txt created."});
+}
+
+TEST_F(Window, CollateAsksAboutTheHeading) {
+    const QString in = put("cards.txt", "Name\r\nr1\r\nr2\r\nr3");
+    w->cards_page()->setText("2");
+    w->page_wise()->setChecked(true);
+    dialogs.answer_file(in);
+    dialogs.answer_file(path("out.txt"));
+    dialogs.answer_yes_no(true);
+    w->PushButton8()->click();
+    EXPECT_EQ(dialogs.questions(), QStringList{"Name\rAre these field names ?"});
+    EXPECT_EQ(get("out.txt"), "Name\nr1\tr2\nr3\t");
+    EXPECT_EQ(dialogs.messages(), QStringList{"Data file out.txt created."});
+
+    // The input chosen as the output: refused, the input whole.
+    dialogs.clear();
+    dialogs.answer_file(in);
+    dialogs.answer_file(in);
+    w->PushButton8()->click();
+    EXPECT_EQ(dialogs.messages(), QStringList{"The output file must differ from the input files."});
+    EXPECT_TRUE(dialogs.questions().isEmpty());
+    EXPECT_EQ(get("cards.txt"), "Name\r\nr1\r\nr2\r\nr3");
+
+    // Cards / Page of 0: refused before any dialog.
+    dialogs.clear();
+    w->cards_page()->setText("0");
+    w->PushButton8()->click();
+    EXPECT_EQ(kinds(), std::vector<Shown::Kind>{Shown::Message});
+    EXPECT_EQ(dialogs.messages(), QStringList{"Cards / Page should be at least 1."});
+}
+
+TEST_F(Window, SplitAsksBeforeReplacingAnEarlierSplit) {
+    const QString in = put("cards.txt", "H\nr1\nr2\nr3");
+    put("Split Files from cards/old.txt", "earlier split");
+    w->per_file()->setText("2");
+    dialogs.answer_file(in);
+    dialogs.answer_yes_no(true);   // field names
+    dialogs.answer_yes_no(false);  // keep the earlier split
+    w->PushButton9()->click();
+    EXPECT_EQ(dialogs.questions(), (QStringList{"H\rAre these field names ?",
+                                                "Split Files from cards Folder already exists. Overwrite ?"}));
+    EXPECT_EQ(items("Split Files from cards"), QStringList{"old.txt"});
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+
+    dialogs.clear();
+    dialogs.answer_file(in);
+    dialogs.answer_yes_no(true);
+    dialogs.answer_yes_no(true);
+    w->PushButton9()->click();
+    EXPECT_EQ(items("Split Files from cards"), (QStringList{"cards_001.txt", "cards_002.txt"}));
+    EXPECT_EQ(get("Split Files from cards/cards_002.txt"), "H\nr3");
+    EXPECT_EQ(dialogs.messages(), QStringList{"cards.txt split into 2 files."});
+
+    dialogs.clear();
+    w->per_file()->setText("");
+    w->PushButton9()->click();
+    EXPECT_EQ(dialogs.messages(), QStringList{"Cards / File should be at least 1."});
+    EXPECT_EQ(kinds(), std::vector<Shown::Kind>{Shown::Message});
+}
+
+TEST_F(Window, CombiningButtons) {
+    const QString a = put("a.txt", "a1\na2"), b = put("b.txt", "b1\nb2");
+    const QString out = path("datac.txt");
+    struct {
+        QPushButton* button;
+        const char* csv;
+        QByteArray expected;
+    } cases[] = {
+        {w->PushButton6(), " ; ", "a1;b1\na2;b2"},
+        {w->PushButton6(), "", "a1\tb1\na2\tb2"},
+        {w->PushButton7(), ";", "a1\na2\nb1\nb2"},
+        {w->PushButton15(), ";", "a1\rb1\na2\rb2"},
+    };
+    for (const auto& c : cases) {
+        dialogs.clear();
+        w->csv()->setText(c.csv);
+        dialogs.answer_files({a, b});
+        dialogs.answer_file(out);
+        c.button->click();
+        EXPECT_EQ(get("datac.txt"), c.expected) << c.button->text().toStdString();
+        ASSERT_EQ(kinds(), (std::vector<Shown::Kind>{Shown::OpenFiles, Shown::SaveFile, Shown::Message}));
+        EXPECT_EQ(dialogs.shown()[0].text, "Select Files to combine");
+        EXPECT_EQ(dialogs.shown()[1].detail, "datac.txt");
+        EXPECT_EQ(dialogs.messages(), QStringList{"Data file datac.txt created."});
+    }
+    // An unreadable input is named before the output is asked for.
+    dialogs.clear();
+    dialogs.answer_files({a, path("gone.txt")});
+    w->PushButton7()->click();
+    EXPECT_EQ(kinds(), (std::vector<Shown::Kind>{Shown::OpenFiles, Shown::Message}));
+    EXPECT_EQ(dialogs.messages(), QStringList{"Unable to read gone.txt"});
+    // Cancelled at the output: nothing.
+    put("datac.txt", "old");
+    dialogs.clear();
+    dialogs.answer_files({a, b});
+    w->PushButton6()->click();
+    EXPECT_EQ(get("datac.txt"), "old");
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+TEST_F(Window, ConversionButtons) {
+    const QString in = put("list.txt", "a\nb\nc\nd\te");
+    w->num_line()->setText("2");
+    dialogs.answer_file(in);
+    w->PushButton10()->click();
+    EXPECT_EQ(get("list_tab.txt"), "a\tb\nc\td\te");
+    w->line_separator()->setChecked(true);
+    dialogs.answer_file(in);
+    w->PushButton11()->click();
+    EXPECT_EQ(get("list_line.txt"), "a\n\nb\n\nc\n\nd\ne");
+    dialogs.answer_file(put("n.txt", "12"));
+    w->PushButton13()->click();
+    EXPECT_EQ(get("n_tab.txt"), "12\t1\t2");
+    EXPECT_EQ(dialogs.messages(), (QStringList{"list_tab.txt : Created with 2 rows and 2 columns.",
+                                               "list_line.txt : Created with 4 sets of data.\rMaximum lines : 2",
+                                               "n_tab.txt : Created with 1 rows and 3 columns."}));
+    dialogs.clear();
+    w->PushButton10()->click();  // cancelled
+    w->PushButton11()->click();
+    w->PushButton13()->click();
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+TEST_F(Window, ClosingLeavesTheOpenWindowList) {
+    Module1::openwindows = {"defaults", "DATA_GENERATOR", "data_generator"};
+    w->close();
+    EXPECT_EQ(Module1::openwindows, (QStringList{"defaults", "data_generator"}));
+    Module1::openwindows.clear();
+
+    // One window at a time through the launch accessor; a closed one is gone.
+    QWidget* first = app::single_window<data_generator>(true);
+    EXPECT_EQ(app::single_window<data_generator>(true), first);
+    first->show();
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(app::single_window<data_generator>(false), nullptr);
+}
+
+}  // namespace
