@@ -5,7 +5,12 @@
 // second, the output's size and the process's peak memory.
 //
 //   impose_bench [pages] [folder]        make the input there and impose it
-//   impose_bench --make-input N file.pdf  only write an input (for pdfjam)
+//   impose_bench --make-input N file.pdf [shapes]
+//                                        only write an input (for pdfjam);
+//                                        shapes adds that many small
+//                                        rectangles to every card, to show
+//                                        that memory does not grow with the
+//                                        pages' content
 //
 // bench/impose_vs_pdfjam.sh runs it beside pdfjam on the same input.
 
@@ -29,8 +34,9 @@ namespace {
 
 constexpr double kMm = 72.0 / 25.4;
 
-// A card per page: a tinted band, a frame and two lines of text.
-bool make_input(const QString& file, int pages)
+// A card per page: a tinted band, a frame, two lines of text and, when
+// asked, a pattern of small rectangles.
+bool make_input(const QString& file, int pages, int shapes = 0)
 {
     pdf::PdfEngine e;
     if (!e.CreateNewPDF(file)) return false;
@@ -47,6 +53,8 @@ bool make_input(const QString& file, int pages)
         e.SetFillColor(0, 0, 0, 1);
         e.WriteText(20, h / 2, QStringLiteral("Kelvory imposition benchmark"));
         e.WriteText(20, h / 2 - 20, QStringLiteral("Card %1").arg(i));
+        e.SetFillColor(0, 0.3, 0.8, 0);
+        for (int k = 0; k < shapes; ++k) e.Rectangle(15 + (k % 40) * 6, 20 + (k / 40 % 20) * 4, 4, 2, 3);
     }
     return e.CloseFile();
 }
@@ -65,8 +73,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 4 && args[1] == QLatin1String("--make-input"))
-        return make_input(args[3], args[2].toInt()) ? 0 : 1;
+    if (args.size() >= 4 && args[1] == QLatin1String("--make-input"))
+        return make_input(args[3], args[2].toInt(), args.value(4).toInt()) ? 0 : 1;
 
     const int pages = args.size() > 1 ? args[1].toInt() : 10000;
     QTemporaryDir tmp;
