@@ -81,6 +81,27 @@ int page_count(const QString& file) {
     return doc ? doc->numPages() : -1;
 }
 
+std::vector<Word> words(const QString& file, int page) {
+    std::vector<Word> out;
+    auto doc = open_doc(file);
+    if (!doc || page < 1 || page > doc->numPages()) return out;
+    auto p = doc->page(page - 1);
+    if (!p) return out;
+    const double h = p->pageSizeF().height();
+    for (auto& box : p->textList()) {
+        const QRectF r = box->boundingBox();
+        out.push_back({box->text(), QRectF(r.left(), h - r.bottom(), r.width(), r.height())});
+    }
+    return out;
+}
+
+QSizeF page_size(const QString& file, int page) {
+    auto doc = open_doc(file);
+    if (!doc || page < 1 || page > doc->numPages()) return {};
+    auto p = doc->page(page - 1);
+    return p ? p->pageSizeF() : QSizeF();
+}
+
 bool write_file(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return false;

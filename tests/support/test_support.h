@@ -4,9 +4,12 @@
 // and PDF checks that read the output back for real (qpdf, Poppler).
 
 #include <QImage>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <vector>
 
 namespace testsupport {
 
@@ -40,6 +43,18 @@ QString page_text(const QString& file, int page);
 
 // Number of pages Poppler sees; -1 when it cannot open the file.
 int page_count(const QString& file);
+
+// A word on a page as Poppler extracts it, with its box in PDF points
+// (origin at the page's lower left, y up).
+struct Word {
+    QString text;
+    QRectF box;
+    QPointF centre() const { return box.center(); }
+};
+// The words of page (1-based); none when the page or file is missing.
+std::vector<Word> words(const QString& file, int page);
+// The page's size in points as Poppler shows it; empty when missing.
+QSizeF page_size(const QString& file, int page);
 
 // Writes bytes to a file; true on success.
 bool write_file(const QString& path, const QByteArray& bytes);

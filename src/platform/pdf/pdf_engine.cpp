@@ -494,7 +494,6 @@ bool PdfEngine::FreePDF() {
         f.pages.clear();
         f.page_carriers.clear();
         f.form_carriers.clear();
-        f.form_contents.clear();
     }
     d->current_file = -1;
     return true;

@@ -131,7 +131,6 @@ struct ImportFile {
     std::vector<QPDFObjectHandle> pages;
     // Per source page: carrier objects made in the source for copying.
     std::map<int64_t, QPDFObjectHandle> page_carriers, form_carriers;
-    std::map<int64_t, QByteArray> form_contents;
     uint64_t generation = 0;       // bumped at each reparse
     std::unique_ptr<QPDFAcroFormDocumentHelper> acroform;  // of the parsed source
 };

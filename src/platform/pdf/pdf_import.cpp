@@ -36,7 +36,6 @@ bool parse_into(ImportFile& f) {
     f.qpdf = std::move(q);
     f.page_carriers.clear();
     f.form_carriers.clear();
-    f.form_contents.clear();
     ++f.generation;
     return true;
 }
@@ -69,7 +68,6 @@ QPDF* PdfEngine::Impl::parsed(int64_t h) {
         o.pages.clear();
         o.page_carriers.clear();
         o.form_carriers.clear();
-        o.form_contents.clear();
         parsed_handles.erase(lru);
     }
     if (!parse_into(f)) return nullptr;
@@ -154,7 +152,6 @@ static void close_file(PdfEngine::Impl& d, int64_t h) {
     f.pages.clear();
     f.page_carriers.clear();
     f.form_carriers.clear();
-    f.form_contents.clear();
     for (auto it = d.poppler_cache.begin(); it != d.poppler_cache.end();)
         it = it->first.first == h ? d.poppler_cache.erase(it) : std::next(it);
     if (d.current_file == h) d.current_file = -1;
@@ -537,52 +534,56 @@ QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& 
     if (!sp.isDictionary()) return QPDFObjectHandle();
     ImportFile& f = files[static_cast<size_t>(h)];
     QPDF& src = *f.qpdf;
-    QPDFObjectHandle carrier;
-    QByteArray content;
+    // The content is read again for every document that places the page,
+    // never kept: a long job holds only the small carriers of its pages.
     auto cit = f.form_carriers.find(p);
-    if (cit != f.form_carriers.end()) {
-        carrier = cit->second;
-        content = f.form_contents[p];
-    } else {
-        QPDFPageObjectHelper ph(sp);
-        Pl_Buffer buf("page content");
-        ph.pipeContents(&buf);
-        std::shared_ptr<Buffer> b = buf.getBufferSharedPointer();
-        content = QByteArray(reinterpret_cast<const char*>(b->getBuffer()),
-                             static_cast<qsizetype>(b->getSize()));
-        content.append('\n');
-        QPDFObjectHandle res = ph.getAttribute("/Resources", false);
+    const bool have_carrier = cit != f.form_carriers.end();
+    QPDFPageObjectHelper ph(sp);
+    Pl_Buffer buf("page content");
+    ph.pipeContents(&buf);
+    std::shared_ptr<Buffer> b = buf.getBufferSharedPointer();
+    QByteArray content(reinterpret_cast<const char*>(b->getBuffer()), static_cast<qsizetype>(b->getSize()));
+    content.append('\n');
+    QPDFObjectHandle res;
+    if (!have_carrier) {
+        res = ph.getAttribute("/Resources", false);
         res = res.isDictionary() ? res.shallowCopy() : QPDFObjectHandle::newDictionary();
-        // Print-visible annotation appearances become part of the content.
-        QPDFObjectHandle annots = sp.getKey("/Annots");
-        if (annots.isArray()) {
-            QPDFObjectHandle xo = res.getKey("/XObject");
+    }
+    // Print-visible annotation appearances become part of the content.
+    QPDFObjectHandle annots = sp.getKey("/Annots");
+    if (annots.isArray()) {
+        QPDFObjectHandle xo;
+        if (!have_carrier) {
+            xo = res.getKey("/XObject");
             xo = xo.isDictionary() ? xo.shallowCopy() : QPDFObjectHandle::newDictionary();
-            int n = 0;
-            const int rot = normalise_rotation(rotate_of_page(sp));
-            for (int i = 0; i < annots.getArrayNItems(); ++i) {
-                QPDFObjectHandle a = annots.getArrayItem(i);
-                if (!a.isDictionary()) continue;
-                QPDFAnnotationObjectHelper ah(a);
-                QPDFObjectHandle ap = ah.getAppearanceStream("/N");
-                if (!ap.isStream()) continue;
-                std::string name = "/KvAnnot" + std::to_string(n);
-                std::string text =
-                    ah.getPageContentForAppearance(name, rot, an_print, an_invisible | an_hidden);
-                if (text.empty()) continue;
-                xo.replaceKey(name, ap);
-                content.append(text.data(), static_cast<qsizetype>(text.size()));
-                ++n;
-            }
-            if (n > 0) res.replaceKey("/XObject", xo);
         }
+        int n = 0;
+        const int rot = normalise_rotation(rotate_of_page(sp));
+        for (int i = 0; i < annots.getArrayNItems(); ++i) {
+            QPDFObjectHandle a = annots.getArrayItem(i);
+            if (!a.isDictionary()) continue;
+            QPDFAnnotationObjectHelper ah(a);
+            QPDFObjectHandle ap = ah.getAppearanceStream("/N");
+            if (!ap.isStream()) continue;
+            std::string name = "/KvAnnot" + std::to_string(n);
+            std::string text = ah.getPageContentForAppearance(name, rot, an_print, an_invisible | an_hidden);
+            if (text.empty()) continue;
+            if (!have_carrier) xo.replaceKey(name, ap);
+            content.append(text.data(), static_cast<qsizetype>(text.size()));
+            ++n;
+        }
+        if (!have_carrier && n > 0) res.replaceKey("/XObject", xo);
+    }
+    QPDFObjectHandle carrier;
+    if (have_carrier) {
+        carrier = cit->second;
+    } else {
         QPDFObjectHandle c = QPDFObjectHandle::newDictionary();
         c.replaceKey("/R", res);
         QPDFObjectHandle group = sp.getKey("/Group");
         if (group.isDictionary()) c.replaceKey("/G", group);
         carrier = src.makeIndirectObject(c);
         f.form_carriers[p] = carrier;
-        f.form_contents[p] = content;
     }
     QPDFObjectHandle copied = doc->qpdf->copyForeignObject(carrier);
     spool_copied(copied);

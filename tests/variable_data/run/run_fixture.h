@@ -34,35 +34,9 @@ namespace runtest {
 
 inline constexpr double kMm = 72.0 / 25.4;
 
-// A word on an output page with its box in PDF points (y up).
-struct Word {
-    QString text;
-    QRectF box;
-    QPointF centre() const { return box.center(); }
-};
-
-// The words of a page, in points with the origin at the bottom left.
-inline std::vector<Word> words(const QString& file, int page)
-{
-    std::vector<Word> out;
-    std::unique_ptr<Poppler::Document> doc(Poppler::Document::load(file));
-    if (!doc || page < 1 || page > doc->numPages()) return out;
-    std::unique_ptr<Poppler::Page> p(doc->page(page - 1));
-    const double h = p->pageSizeF().height();
-    for (auto& box : p->textList()) {
-        const QRectF r = box->boundingBox();
-        out.push_back({box->text(), QRectF(r.left(), h - r.bottom(), r.width(), r.height())});
-    }
-    return out;
-}
-
-inline QSizeF page_size(const QString& file, int page)
-{
-    std::unique_ptr<Poppler::Document> doc(Poppler::Document::load(file));
-    if (!doc || page < 1 || page > doc->numPages()) return {};
-    std::unique_ptr<Poppler::Page> p(doc->page(page - 1));
-    return p->pageSizeF();
-}
+using testsupport::page_size;
+using testsupport::Word;
+using testsupport::words;
 
 // The words of every page, sorted and joined by blanks, one entry per page.
 inline QStringList page_words(const QString& file)
