@@ -747,6 +747,7 @@ bool PdfEngine::GetTemplateFlag(int64_t t) const {
            d->templates[static_cast<size_t>(t)].flag;
 }
 int PdfEngine::GetExtractTextFlags() const { return d->extract_flags; }
+int64_t PdfEngine::GetParseCount() const { return d->parse_count; }
 QString PdfEngine::GetOutputFile() const { return d->doc ? d->doc->file : QString(); }
 bool PdfEngine::HasDocument() const { return d->doc != nullptr; }
 bool PdfEngine::HasOpenPage() const { return d->page != nullptr; }

@@ -260,6 +260,7 @@ struct PdfEngine::Impl {
     std::map<std::tuple<int64_t, int64_t, int>, int64_t> template_index;
     int64_t current_file = -1;
     uint64_t use_counter = 0;
+    int64_t parse_count = 0;
     std::vector<Template> templates;
 
     std::unique_ptr<Document> doc;

@@ -64,6 +64,7 @@ QPDF* PdfEngine::Impl::parsed(int64_t h) {
         files[static_cast<size_t>(*lru)].drop_parsed();
         parsed_handles.erase(lru);
     }
+    ++parse_count;
     if (!parse_into(f)) return nullptr;
     parsed_handles.push_back(h);
     return f.qpdf.get();
