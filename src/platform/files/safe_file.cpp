@@ -99,8 +99,8 @@ bool SafeFile::commit() {
         // The permissions of the file replaced, or of a new file.
         const QByteArray target = QFile::encodeName(target_);
         struct stat st {};
-        const mode_t mode = ::stat(target.constData(), &st) == 0 ? (st.st_mode & 07777)
-                                                                 : (0666 & ~process_umask());
+        const bool plain = ::lstat(target.constData(), &st) == 0 && S_ISREG(st.st_mode);
+        const mode_t mode = plain ? (st.st_mode & 07777) : (0666 & ~process_umask());
         if (::fchmod(fd_, mode) != 0) fail(errno);
     }
     if (error_ == 0 && ::fsync(fd_) != 0) fail(errno);

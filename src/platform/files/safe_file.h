@@ -8,7 +8,9 @@
 // as it was, and the first error is kept for the caller's message.
 //
 // A new file gets the permissions of the file it replaces, or those of a
-// new file under the process's umask.
+// new file under the process's umask. A link at the target's name is
+// replaced by the new file, never written through: a file written never
+// lands on another file that the link names.
 
 #include <QByteArray>
 #include <QString>

@@ -29,6 +29,18 @@ TEST(SafeFile, ReplacesTheTargetWholeAndKeepsItsPermissions) {
     EXPECT_EQ(entries(home.path()), QStringList{"settings.txt"});  // no temporary file left
 }
 
+TEST(SafeFile, ALinkIsReplacedNotWrittenThrough) {
+    testsupport::TempHome home;
+    const QString elsewhere = home.file("input.pdf");
+    ASSERT_TRUE(testsupport::write_file(elsewhere, "an input"));
+    const QString target = home.file("output.pdf");
+    ASSERT_TRUE(QFile::link(elsewhere, target));
+    ASSERT_TRUE(files::write_file_safely(target, "the output"));
+    EXPECT_FALSE(QFileInfo(target).isSymLink());
+    EXPECT_EQ(testsupport::read_file(target), QByteArray("the output"));
+    EXPECT_EQ(testsupport::read_file(elsewhere), QByteArray("an input"));
+}
+
 TEST(SafeFile, ANewFileTakesTheUmask) {
     testsupport::TempHome home;
     const QString target = home.file("new.txt");
