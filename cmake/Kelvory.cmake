@@ -17,12 +17,18 @@ function(kelvory_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# kelvory_test(<name> [DEPS <targets>...] [SOURCES <files>...] [LOCKS <resources>...])
+# kelvory_test(<name> [DEPS <targets>...] [SOURCES <files>...] [LOCKS <resources>...]
+#              [TIMEOUT <seconds>])
 # A GoogleTest executable from every .cpp in the calling folder, run by ctest on
 # Qt's offscreen platform. LOCKS names shared resources (such as the Secret
 # Service entry of the MySQL password) that no two tests may use at once.
+# TIMEOUT bounds each test case (600 s unless given): tests that could hang get
+# a short one.
 function(kelvory_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES;LOCKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;SOURCES;LOCKS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 600)
+  endif()
   if(ARG_SOURCES)
     set(_src ${ARG_SOURCES})
   else()
@@ -32,7 +38,7 @@ function(kelvory_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} kelvory_testsupport GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE KELVORY_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}")
-  set(_props ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+  set(_props ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${ARG_TIMEOUT})
   if(ARG_LOCKS)
     list(APPEND _props RESOURCE_LOCK "${ARG_LOCKS}")
   endif()

@@ -15,7 +15,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <exception>
@@ -23,6 +22,7 @@
 #include "app/app_object.h"
 #include "app/menu_bar.h"
 #include "app/tool_table.h"
+#include "platform/files/safe_file.h"
 #include "platform/pdf/pdf_engine.h"
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
@@ -236,13 +236,8 @@ bool main_menu::Event_Open() {
     Module1::plate_desc_folder = folder + QStringLiteral("/job_desc.txt");
 
     // 6. Start PDF, when missing. Written whole or not at all.
-    if (!QFileInfo::exists(start_pdf_folder)) {
-        QSaveFile f(start_pdf_folder);
-        if (f.open(QIODevice::WriteOnly)) {
-            f.write(QByteArray::fromHex(Module1::startpdf.toLatin1()));
-            f.commit();
-        }
-    }
+    if (!QFileInfo::exists(start_pdf_folder))
+        files::write_file_safely(start_pdf_folder, QByteArray::fromHex(Module1::startpdf.toLatin1()));
 
     // 7. Open windows.
     Module1::openwindows.clear();
@@ -273,13 +268,14 @@ bool main_menu::Event_Open() {
 }
 
 void main_menu::read_pref(const QString& path) {
+    // Every key the file can set starts from its default, whether or not
+    // the file exists or names it: the unit "mm", the view option off and
+    // "Ignore Bookmarks" unchecked.
     Module1::pref_unit = QStringLiteral("mm");
+    Module1::view_imposed = false;
+    ignore_bookmarks_->setChecked(false);
     QFile f(path);
-    if (!QFileInfo::exists(path) || !f.open(QIODevice::ReadOnly)) {
-        // Missing (or unreadable): the unit "mm" and the view option off.
-        Module1::view_imposed = false;
-        return;
-    }
+    if (!QFileInfo::exists(path) || !f.open(QIODevice::ReadOnly)) return;
     // Only the first line counts.
     const QByteArray bytes = f.readAll();
     f.close();

@@ -1,11 +1,11 @@
 #include "settings/text_files.h"
 
+#include "platform/files/safe_file.h"
 #include "shared/scan_defaults.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace settings {
@@ -42,20 +42,8 @@ bool write_text_file(const QString& path, const QString& text, QString* error)
 {
     // The application-data folder may not exist yet on a first run.
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    // Written whole to a new file, on the disk before it replaces the old.
+    return files::write_file_safely(path, text.toUtf8(), error);
 }
 
 namespace {

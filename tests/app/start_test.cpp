@@ -159,6 +159,22 @@ TEST_F(StartUp, PrefFileItemsAreAppliedAsWritten) {
     }
 }
 
+// A file that names some keys sets the others from their defaults, as a
+// missing file does: nothing stays from before the reading.
+TEST_F(StartUp, PrefFileStartsEveryKeyFromItsDefault) {
+    for (const QByteArray& file : {QByteArray("pref_unit~in"), QByteArray(""), QByteArray("colour~red")}) {
+        SCOPED_TRACE(file.toStdString());
+        reset_globals();
+        Module1::view_imposed = true;
+        Module1::pref_unit = QStringLiteral("cm");
+        write_data("pref.txt", file);
+        open_main();
+        ASSERT_TRUE(opened);
+        EXPECT_FALSE(Module1::view_imposed);
+        EXPECT_EQ(Module1::pref_unit, file.startsWith("pref_unit") ? "in" : "mm");
+    }
+}
+
 TEST_F(StartUp, MissingPrefFileTurnsTheViewOptionOff) {
     Module1::view_imposed = true;
     open_main();

@@ -282,6 +282,18 @@ TEST(TextFiles, WriteCreatesTheFolderAndReplacesWhole)
               QStringList{"defaults.txt"});
 }
 
+TEST(TextFiles, AFullDiskKeepsTheOldFileAndSaysWhy)
+{
+    testsupport::FullDisk disk;
+    const QString p = disk.file("defaults.txt");
+    ASSERT_TRUE(settings::write_text_file(p, "old content\n"));
+    disk.fill(10);
+    QString error;
+    EXPECT_FALSE(settings::write_text_file(p, QString(100000, QLatin1Char('x')), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(testsupport::read_file(p), QByteArray("old content\n"));
+}
+
 TEST(TextFiles, LineSplitting)
 {
     EXPECT_EQ(settings::text_lines("a\rb\r\nc\nd"), (QStringList{"a", "b", "c", "d"}));

@@ -6,6 +6,11 @@
 #include <QStandardPaths>
 #include <poppler-qt6.h>
 
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+
+#include "platform/files/safe_file.h"
+
 namespace testsupport {
 
 TempHome::TempHome()
@@ -22,6 +27,32 @@ TempHome::~TempHome() {
     qputenv("HOME", old_home_);
     qputenv("XDG_DATA_HOME", old_data_);
     qputenv("XDG_CONFIG_HOME", old_config_);
+}
+
+FullDisk::FullDisk() {
+    const QByteArray where = QFile::encodeName(dir_.path());
+    mounted_ = ::mount("tmpfs", where.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0700") == 0;
+}
+
+FullDisk::~FullDisk() {
+    files::testing::set_write_limit(-1);
+    if (mounted_) ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
+}
+
+void FullDisk::fill(qint64 free_bytes) {
+    if (!mounted_) {
+        files::testing::set_write_limit(free_bytes);
+        return;
+    }
+    QFile filler(dir_.filePath(QStringLiteral(".filler")));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return;
+    struct statvfs st {};
+    const QByteArray chunk(4096, 'x');
+    while (::statvfs(QFile::encodeName(dir_.path()).constData(), &st) == 0 &&
+           static_cast<qint64>(st.f_bavail) * static_cast<qint64>(st.f_frsize) > free_bytes) {
+        const qint64 room = static_cast<qint64>(st.f_bavail) * static_cast<qint64>(st.f_frsize) - free_bytes;
+        if (filler.write(chunk.constData(), std::min<qint64>(room, chunk.size())) <= 0) break;
+    }
 }
 
 QString TempHome::app_data() const {

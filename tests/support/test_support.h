@@ -29,6 +29,29 @@ private:
     QByteArray old_home_, old_data_, old_config_;
 };
 
+// A folder on a small file system that is full. Where the process may
+// mount one (root with the right to mount, as on the build machines), a
+// tmpfs of 1 MiB is mounted on the folder for the object's lifetime;
+// otherwise the folder is a plain one, and fill() makes every SafeFile write
+// fail past its byte budget instead, so a test of a full disk never skips.
+class FullDisk {
+public:
+    FullDisk();
+    ~FullDisk();
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const { return dir_.filePath(name); }
+    bool mounted() const { return mounted_; }
+    // Takes the free space down to at most free_bytes: a filler file on the
+    // tmpfs, else the SafeFile write limit.
+    void fill(qint64 free_bytes = 0);
+
+private:
+    QTemporaryDir dir_;
+    bool mounted_ = false;
+};
+
 // Runs "qpdf --check" on the file; returns true when qpdf reports no error
 // or warning. The output goes to *report when given.
 bool qpdf_check(const QString& file, QString* report = nullptr);

@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <sys/stat.h>
 #include <zlib.h>
 
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include "platform/files/safe_file.h"
 #include "platform/pdf/pdf_engine_impl.h"
 
 namespace pdf {
@@ -408,19 +408,60 @@ bool PdfEngine::CreateNewPDF(const QString& file) {
     return true;
 }
 
-// The umask, read without changing it (umask() would change it for every
-// thread for a moment).
-static mode_t process_umask() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (!line.startsWith("Umask:")) continue;
-            bool ok = false;
-            const uint v = line.mid(6).trimmed().toUInt(&ok, 8);
-            if (ok) return static_cast<mode_t>(v & 0777);
-        }
+namespace {
+
+// qpdf's writer output into a SafeFile: every write is checked, and a
+// failed one (a full disk) ends the writing at once.
+class SafeFilePipeline : public Pipeline {
+public:
+    explicit SafeFilePipeline(files::SafeFile& file) : Pipeline("output file", nullptr), file_(file) {}
+    void write(unsigned char const* data, size_t len) override {
+        if (!file_.write(reinterpret_cast<const char*>(data), static_cast<qint64>(len)))
+            throw std::runtime_error("writing failed: " + file_.error_string().toStdString());
     }
-    return 022;
+    void finish() override {}
+
+private:
+    files::SafeFile& file_;
+};
+
+}  // namespace
+
+// Writes the document to a new file beside the target and renames it over
+// the target only when every byte is on the disk: the writer's own output
+// checked at every write, then flushed, synced and closed. On failure the
+// new file is removed and the target stays as it was.
+static bool write_document(Document& doc) {
+    const QString target = doc.file;
+    files::SafeFile out(target);
+    try {
+        if (doc.fonts && !doc.fonts->finish(*doc.qpdf))
+            qCWarning(lcPdf) << "CloseFile: a font could not be embedded";
+        QPDFObjectHandle root_pages = doc.qpdf->getRoot().getKey("/Pages");
+        auto kids = QPDFObjectHandle::newArray();
+        for (auto& p : doc.pages) kids.appendItem(p.dict);
+        root_pages.replaceKey("/Kids", kids);
+        root_pages.replaceKey("/Count",
+                              QPDFObjectHandle::newInteger(static_cast<long long>(doc.pages.size())));
+        if (!out.open())
+            throw std::runtime_error("cannot create a file beside the output: " +
+                                     out.error_string().toStdString());
+        SafeFilePipeline pipe(out);
+        QPDFWriter w(*doc.qpdf);
+        w.setOutputPipeline(&pipe);
+        w.setObjectStreamMode(qpdf_o_generate);
+        w.setCompressStreams(true);
+        w.setDeterministicID(true);
+        w.setMinimumPDFVersion("1.6");
+        w.write();
+        if (!out.commit())
+            throw std::runtime_error("finishing the file failed: " + out.error_string().toStdString());
+        return true;
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "CloseFile: writing" << target << "failed:" << e.what();
+        out.cancel();
+        return false;
+    }
 }
 
 bool PdfEngine::CloseFile() {
@@ -434,53 +475,7 @@ bool PdfEngine::CloseFile() {
         d->discard_document(nullptr);
         return true;
     }
-    Document& doc = *d->doc;
-    const QString target = doc.file;
-    QString tmp;
-    bool ok = false;
-    try {
-        if (doc.fonts && !doc.fonts->finish(*doc.qpdf))
-            qCWarning(lcPdf) << "CloseFile: a font could not be embedded";
-        QPDFObjectHandle root_pages = doc.qpdf->getRoot().getKey("/Pages");
-        auto kids = QPDFObjectHandle::newArray();
-        for (auto& p : doc.pages) kids.appendItem(p.dict);
-        root_pages.replaceKey("/Kids", kids);
-        root_pages.replaceKey("/Count",
-                              QPDFObjectHandle::newInteger(static_cast<long long>(doc.pages.size())));
-        {
-            QTemporaryFile t(QFileInfo(target).absolutePath() + "/." +
-                             QFileInfo(target).fileName() + ".XXXXXX");
-            t.setAutoRemove(false);
-            if (!t.open()) throw std::runtime_error("cannot create a temporary file beside the output");
-            tmp = t.fileName();
-        }
-        QPDFWriter w(*doc.qpdf, QFile::encodeName(tmp).constData());
-        w.setObjectStreamMode(qpdf_o_generate);
-        w.setCompressStreams(true);
-        w.setDeterministicID(true);
-        w.setMinimumPDFVersion("1.6");
-        w.write();
-        // The temporary file is private (0600): give the output the mode of
-        // the file it replaces, or that of a new file under the umask.
-        {
-            const QByteArray target_name = QFile::encodeName(target);
-            struct stat st {};
-            mode_t mode;
-            if (::stat(target_name.constData(), &st) == 0) {
-                mode = st.st_mode & 07777;
-            } else {
-                mode = 0666 & ~process_umask();
-            }
-            if (::chmod(QFile::encodeName(tmp).constData(), mode) != 0)
-                qCWarning(lcPdf) << "CloseFile: cannot set the permissions of" << target;
-        }
-        if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) != 0)
-            throw std::runtime_error("cannot rename the temporary file over the output");
-        ok = true;
-    } catch (std::exception& e) {
-        qCWarning(lcPdf) << "CloseFile: writing" << target << "failed:" << e.what();
-        if (!tmp.isEmpty()) QFile::remove(tmp);
-    }
+    const bool ok = write_document(*d->doc);
     d->discard_document(nullptr);
     return ok;
 }
@@ -490,10 +485,7 @@ bool PdfEngine::FreePDF() {
     d->poppler_cache.clear();
     for (auto& f : d->files) {
         f.open = false;
-        f.qpdf.reset();
-        f.pages.clear();
-        f.page_carriers.clear();
-        f.form_carriers.clear();
+        f.drop_parsed();
     }
     d->current_file = -1;
     return true;
@@ -755,6 +747,7 @@ bool PdfEngine::GetTemplateFlag(int64_t t) const {
            d->templates[static_cast<size_t>(t)].flag;
 }
 int PdfEngine::GetExtractTextFlags() const { return d->extract_flags; }
+int64_t PdfEngine::GetParseCount() const { return d->parse_count; }
 QString PdfEngine::GetOutputFile() const { return d->doc ? d->doc->file : QString(); }
 bool PdfEngine::HasDocument() const { return d->doc != nullptr; }
 bool PdfEngine::HasOpenPage() const { return d->page != nullptr; }

@@ -186,6 +186,9 @@ public:
     // The flag last passed to RotateTemplate for t (false for none).
     bool GetTemplateFlag(int64_t t) const;
     int GetExtractTextFlags() const;
+    // How often this engine has parsed an import file (a file is parsed
+    // once while it stays open, and again after it was closed).
+    int64_t GetParseCount() const;
     // The output file of the open document ("" in memory or none).
     QString GetOutputFile() const;
     // True while a document is open / a page is open for drawing.

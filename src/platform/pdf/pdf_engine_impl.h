@@ -133,6 +133,20 @@ struct ImportFile {
     std::map<int64_t, QPDFObjectHandle> page_carriers, form_carriers;
     uint64_t generation = 0;       // bumped at each reparse
     std::unique_ptr<QPDFAcroFormDocumentHelper> acroform;  // of the parsed source
+    // Why a page cannot be carried into a written document ("" when it can),
+    // per source page checked so far; the file's identity never changes, so
+    // the verdicts outlive a reparse.
+    std::map<int64_t, QString> page_faults;
+    std::unordered_map<uint64_t, QString> stream_faults;  // by object, once decoded
+
+    // Forgets the parse and what was made from it (the handle stays).
+    void drop_parsed() {
+        acroform.reset();
+        qpdf.reset();
+        pages.clear();
+        page_carriers.clear();
+        form_carriers.clear();
+    }
 };
 
 struct Template {
@@ -244,6 +258,7 @@ struct PdfEngine::Impl {
     std::map<std::tuple<int64_t, int64_t, int>, int64_t> template_index;
     int64_t current_file = -1;
     uint64_t use_counter = 0;
+    int64_t parse_count = 0;
     std::vector<Template> templates;
 
     std::unique_ptr<Document> doc;
@@ -253,8 +268,10 @@ struct PdfEngine::Impl {
     // the page most recently named, for GetPageWidth with no page open
     std::optional<std::pair<double, double>> last_named_size;
 
-    // rendering
-    std::map<std::pair<int64_t, uint64_t>, std::shared_ptr<Poppler::Document>> poppler_cache;
+    // rendering: the one-page copies of unmodified imported pages, by
+    // (source file, source page, its parse generation)
+    using PopplerKey = std::tuple<int64_t, int64_t, uint64_t>;
+    std::map<PopplerKey, std::shared_ptr<Poppler::Document>> poppler_cache;
 
     // ---- helpers (pdf_engine.cpp) ----
     void discard_document(const char* why);
@@ -273,6 +290,10 @@ struct PdfEngine::Impl {
     ImportFile* current();
     int64_t open_file(const QString& file);
     QPDFObjectHandle source_page(int64_t h, int64_t p);
+    // Why page p of import file h cannot be carried into a written document:
+    // a content stream that cannot be decoded or parsed, or any other stream
+    // of the page that cannot be decoded. "" for a sound page.
+    QString page_fault(int64_t h, int64_t p);
     void spool_copied(QPDFObjectHandle o, const std::set<uint64_t>& own_pages = {});
     QPDFObjectHandle copy_page(int64_t h, int64_t p);
     QPDFObjectHandle form_for(int64_t h, int64_t p, const PdfRect& box);

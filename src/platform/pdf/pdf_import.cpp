@@ -5,6 +5,7 @@
 
 #include <qpdf/Constants.h>
 #include <qpdf/Pl_Buffer.hh>
+#include <qpdf/Pl_Discard.hh>
 #include <qpdf/QPDFAnnotationObjectHelper.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
@@ -18,6 +19,7 @@ constexpr size_t kMaxParsed = 32;
 
 bool parse_into(ImportFile& f) {
     auto q = std::make_unique<QPDF>();
+    std::vector<QPDFObjectHandle> pages;
     try {
         q->setSuppressWarnings(true);
         // Copied stream data is taken at once (and moved to the spool), so an
@@ -25,17 +27,14 @@ bool parse_into(ImportFile& f) {
         q->setImmediateCopyFrom(true);
         q->processFile(QFile::encodeName(f.path).constData(),
                        f.password.isEmpty() ? nullptr : f.password.constData());
-        std::vector<QPDFObjectHandle> pages = q->getAllPages();
-        f.pages = std::move(pages);
+        pages = q->getAllPages();
     } catch (std::exception& e) {
         qCWarning(lcPdf) << "cannot read" << f.path << ":" << e.what();
-        f.pages.clear();
         return false;
     }
-    f.acroform.reset();
+    f.drop_parsed();
+    f.pages = std::move(pages);
     f.qpdf = std::move(q);
-    f.page_carriers.clear();
-    f.form_carriers.clear();
     ++f.generation;
     return true;
 }
@@ -62,14 +61,10 @@ QPDF* PdfEngine::Impl::parsed(int64_t h) {
                                  files[static_cast<size_t>(*lru)].last_use))
                 lru = it;
         if (lru == parsed_handles.end()) break;
-        ImportFile& o = files[static_cast<size_t>(*lru)];
-        o.acroform.reset();
-        o.qpdf.reset();
-        o.pages.clear();
-        o.page_carriers.clear();
-        o.form_carriers.clear();
+        files[static_cast<size_t>(*lru)].drop_parsed();
         parsed_handles.erase(lru);
     }
+    ++parse_count;
     if (!parse_into(f)) return nullptr;
     parsed_handles.push_back(h);
     return f.qpdf.get();
@@ -147,13 +142,9 @@ bool PdfEngine::ReOpenImportFile(int64_t h) {
 static void close_file(PdfEngine::Impl& d, int64_t h) {
     ImportFile& f = d.files[static_cast<size_t>(h)];
     f.open = false;
-    f.acroform.reset();
-    f.qpdf.reset();
-    f.pages.clear();
-    f.page_carriers.clear();
-    f.form_carriers.clear();
+    f.drop_parsed();
     for (auto it = d.poppler_cache.begin(); it != d.poppler_cache.end();)
-        it = it->first.first == h ? d.poppler_cache.erase(it) : std::next(it);
+        it = std::get<0>(it->first) == h ? d.poppler_cache.erase(it) : std::next(it);
     if (d.current_file == h) d.current_file = -1;
 }
 
@@ -233,6 +224,101 @@ void PdfEngine::Impl::spool_copied(QPDFObjectHandle root, const std::set<uint64_
     }
 }
 
+namespace {
+
+class IgnoreContent : public QPDFObjectHandle::ParserCallbacks {
+public:
+    void handleObject(QPDFObjectHandle) override {}
+    void handleEOF() override {}
+};
+
+// The stream items of a page's /Contents (a stream or an array of them);
+// anything else there (a null left by a missing object, a number) draws
+// nothing and is not carried.
+std::vector<QPDFObjectHandle> content_streams(QPDFObjectHandle page) {
+    std::vector<QPDFObjectHandle> out;
+    QPDFObjectHandle c = page.getKey("/Contents");
+    if (c.isStream()) out.push_back(c);
+    for (int i = 0; c.isArray() && i < c.getArrayNItems(); ++i)
+        if (c.getArrayItem(i).isStream()) out.push_back(c.getArrayItem(i));
+    return out;
+}
+
+// "" when the stream's data can be decoded as far as qpdf decodes (every
+// filter it knows, the lossy ones included); else the reason. A filter it
+// does not know counts as sound except in content, which must be read.
+QString stream_fault(QPDFObjectHandle s, bool content) {
+    Pl_Discard discard;
+    bool attempted = false;
+    bool ok = false;
+    try {
+        ok = s.pipeStreamData(&discard, &attempted, 0, qpdf_dl_all, true, false);
+    } catch (std::exception& e) {
+        return QStringLiteral("object %1: %2").arg(s.getObjectID()).arg(QString::fromStdString(e.what()));
+    }
+    if (!ok) return QStringLiteral("object %1 cannot be decoded").arg(s.getObjectID());
+    if (content && !attempted && !s.getDict().getKey("/Filter").isNull())
+        return QStringLiteral("content object %1 has a filter that cannot be decoded").arg(s.getObjectID());
+    return {};
+}
+
+}  // namespace
+
+QString PdfEngine::Impl::page_fault(int64_t h, int64_t p) {
+    QPDFObjectHandle sp = source_page(h, p);
+    if (!sp.isDictionary()) return QStringLiteral("no such page");
+    ImportFile& f = files[static_cast<size_t>(h)];
+    if (auto it = f.page_faults.find(p); it != f.page_faults.end()) return it->second;
+    QString fault;
+    try {
+        const std::vector<QPDFObjectHandle> contents = content_streams(sp);
+        for (const QPDFObjectHandle& c : contents)
+            if (fault.isEmpty()) fault = stream_fault(c, true);
+        if (fault.isEmpty() && !contents.empty()) {
+            // The content must also parse without a complaint.
+            (void)f.qpdf->getWarnings();
+            auto array = QPDFObjectHandle::newArray(contents);
+            IgnoreContent ignore;
+            QPDFObjectHandle::parseContentStream(array, &ignore);
+            const std::vector<QPDFExc> warnings = f.qpdf->getWarnings();
+            if (!warnings.empty())
+                fault = QStringLiteral("its content cannot be read: ") + QString::fromStdString(warnings.front().what());
+        }
+        // Every other stream the page carries (resources, annotation
+        // appearances, thumbnails), each once.
+        std::vector<QPDFObjectHandle> todo;
+        std::set<uint64_t> seen;
+        for (const std::string& k : sp.getKeys())
+            if (k != "/Parent" && k != "/Contents" && k != "/B" && k != "/StructParents") todo.push_back(sp.getKey(k));
+        if (!sp.hasKey("/Resources")) todo.push_back(QPDFPageObjectHelper(sp).getAttribute("/Resources", false));
+        for (const QPDFObjectHandle& c : contents) seen.insert(og_key(c.getObjGen()));
+        while (fault.isEmpty() && !todo.empty()) {
+            QPDFObjectHandle o = todo.back();
+            todo.pop_back();
+            if (is_page_node(o)) continue;
+            if (o.isIndirect() && !seen.insert(og_key(o.getObjGen())).second) continue;
+            if (o.isStream()) {
+                const uint64_t key = og_key(o.getObjGen());
+                auto known = f.stream_faults.find(key);
+                if (known == f.stream_faults.end())
+                    known = f.stream_faults.emplace(key, stream_fault(o, false)).first;
+                fault = known->second;
+                o = o.getDict();
+            }
+            if (o.isArray()) {
+                for (int i = 0; i < o.getArrayNItems(); ++i) todo.push_back(o.getArrayItem(i));
+            } else if (o.isDictionary()) {
+                for (const std::string& k : o.getKeys())
+                    if (k != "/Parent" && k != "/P") todo.push_back(o.getKey(k));
+            }
+        }
+    } catch (std::exception& e) {
+        fault = QString::fromStdString(e.what());
+    }
+    f.page_faults.emplace(p, fault);
+    return fault;
+}
+
 // A copy of an annotation without its links back to the source page tree.
 static QPDFObjectHandle annot_carrier(QPDF& src, QPDFObjectHandle a) {
     QPDFObjectHandle c = a.shallowCopy();
@@ -280,6 +366,12 @@ QPDFObjectHandle PdfEngine::Impl::copy_page(int64_t h, int64_t p) {
                 if (!v.isNull()) c.replaceKey(k, v);
             }
         }
+        // Only the streams of /Contents go over: a null left by a missing
+        // object or any other item there draws nothing.
+        const std::vector<QPDFObjectHandle> streams = content_streams(sp);
+        if (streams.empty()) c.removeKey("/Contents");
+        else if (streams.size() == 1) c.replaceKey("/Contents", streams.front());
+        else c.replaceKey("/Contents", QPDFObjectHandle::newArray(streams));
         if (!c.hasKey("/MediaBox")) c.replaceKey("/MediaBox", pdf_rect(0, 0, 612, 792));
         if (!c.hasKey("/Resources")) c.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
         QPDFObjectHandle annots = sp.getKey("/Annots");
@@ -310,6 +402,17 @@ static bool has_widgets(QPDFObjectHandle page) {
 }
 
 static int64_t append_imported(PdfEngine::Impl& d, int64_t h, int64_t p) {
+    // A document that is written must pass a check of its streams: a page
+    // that would spoil it is refused. One in memory (the viewer) takes
+    // every page as it is.
+    if (!d.doc->file.isEmpty()) {
+        const QString fault = d.page_fault(h, p);
+        if (!fault.isEmpty()) {
+            qCWarning(lcPdf) << "page" << p << "of" << d.files[static_cast<size_t>(h)].path
+                             << "is not imported:" << fault;
+            return -1;
+        }
+    }
     QPDFObjectHandle copied = d.copy_page(h, p);
     if (!copied.isDictionary()) return -1;
     QPDFObjectHandle dict = copied.shallowCopy();
@@ -470,6 +573,11 @@ int64_t PdfEngine::ImportPage(int64_t p) {
             return -1;
         }
         f->last_template_page = p;
+        const QString fault = d->page_fault(d->current_file, p);
+        if (!fault.isEmpty()) {
+            qCWarning(lcPdf) << "ImportPage: page" << p << "of" << f->path << "cannot be used:" << fault;
+            return -1;
+        }
         const auto key = std::make_tuple(d->current_file, p, -1);
         if (auto it = d->template_index.find(key); it != d->template_index.end())
             return it->second;
@@ -539,11 +647,14 @@ QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& 
     auto cit = f.form_carriers.find(p);
     const bool have_carrier = cit != f.form_carriers.end();
     QPDFPageObjectHelper ph(sp);
-    Pl_Buffer buf("page content");
-    ph.pipeContents(&buf);
-    std::shared_ptr<Buffer> b = buf.getBufferSharedPointer();
-    QByteArray content(reinterpret_cast<const char*>(b->getBuffer()), static_cast<qsizetype>(b->getSize()));
-    content.append('\n');
+    QByteArray content;
+    for (QPDFObjectHandle stream : content_streams(sp)) {
+        Pl_Buffer buf("page content");
+        stream.pipeStreamData(&buf, 0, qpdf_dl_specialized);
+        std::shared_ptr<Buffer> b = buf.getBufferSharedPointer();
+        content.append(reinterpret_cast<const char*>(b->getBuffer()), static_cast<qsizetype>(b->getSize()));
+        content.append('\n');
+    }
     QPDFObjectHandle res;
     if (!have_carrier) {
         res = ph.getAttribute("/Resources", false);

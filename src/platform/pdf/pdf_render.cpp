@@ -26,30 +26,31 @@ void configure(Poppler::Document& doc) {
 constexpr size_t kMaxPopplerDocs = 8;
 }  // namespace
 
-// The Poppler document that shows output page `page` (1-based): the source
-// file of an unmodified imported page, else a one-page PDF built in memory.
+// The Poppler document that shows output page `page` (1-based): always a
+// one-page PDF that the layer builds in memory from the page, without its
+// annotations and without a form, never the page's source file (Poppler can
+// loop on a source's form fields). The copy of an unmodified imported page
+// is kept for the next rendering of that page.
 std::shared_ptr<Poppler::Document> PdfEngine::Impl::poppler_for_page(int64_t pg, int& index) {
-    if (!doc || pg < 1 || pg > static_cast<int64_t>(doc->pages.size())) return nullptr;
+    if (!doc) {
+        qCWarning(lcPdf) << "no document to render from";
+        return nullptr;
+    }
+    if (pg < 1 || pg > static_cast<int64_t>(doc->pages.size())) {
+        qCWarning(lcPdf) << "no page" << pg << "in a document of" << doc->pages.size() << "pages";
+        return nullptr;
+    }
     PageInfo& info = doc->pages[static_cast<size_t>(pg - 1)];
     if (auto v = visible_box(info.dict))
         last_named_size = std::make_pair(v->Right - v->Left, v->Top - v->Bottom);
-    if (!info.modified && info.src_file >= 0 &&
-        info.src_file < static_cast<int64_t>(files.size())) {
-        const ImportFile& f = files[static_cast<size_t>(info.src_file)];
-        auto key = std::make_pair(info.src_file, f.generation);
+    index = 0;
+    const bool cacheable = !info.modified && info.src_file >= 0 &&
+                           info.src_file < static_cast<int64_t>(files.size());
+    PopplerKey key{};
+    if (cacheable) {
+        key = PopplerKey{info.src_file, info.src_page, files[static_cast<size_t>(info.src_file)].generation};
         auto it = poppler_cache.find(key);
-        if (it == poppler_cache.end()) {
-            std::unique_ptr<Poppler::Document> pd = Poppler::Document::load(f.path);
-            if (pd && !pd->isLocked()) {
-                if (poppler_cache.size() >= kMaxPopplerDocs) poppler_cache.erase(poppler_cache.begin());
-                configure(*pd);
-                it = poppler_cache.emplace(key, std::shared_ptr<Poppler::Document>(std::move(pd))).first;
-            }
-        }
-        if (it != poppler_cache.end()) {
-            index = static_cast<int>(info.src_page - 1);
-            return it->second;
-        }
+        if (it != poppler_cache.end()) return it->second;
     }
     // A one-page PDF of this page.
     QPDF one;
@@ -103,6 +104,9 @@ std::shared_ptr<Poppler::Document> PdfEngine::Impl::poppler_for_page(int64_t pg,
     }
     QPDFWriter w(one);
     w.setOutputMemory();
+    // Streams go over as they are: nothing is decoded for a rendering, so a
+    // stream that cannot be decoded costs only its own drawing.
+    w.setStreamDataMode(qpdf_s_preserve);
     w.write();
     // The carrier was only for copying: the document keeps no object per
     // rendering (the viewer renders the same pages again and again).
@@ -111,10 +115,17 @@ std::shared_ptr<Poppler::Document> PdfEngine::Impl::poppler_for_page(int64_t pg,
     QByteArray bytes(reinterpret_cast<const char*>(buf->getBuffer()),
                      static_cast<qsizetype>(buf->getSize()));
     std::unique_ptr<Poppler::Document> pd = Poppler::Document::loadFromData(bytes);
-    if (!pd) return nullptr;
+    if (!pd || pd->isLocked()) {
+        qCWarning(lcPdf) << "Poppler cannot read the copy of page" << pg;
+        return nullptr;
+    }
     configure(*pd);
-    index = 0;
-    return std::shared_ptr<Poppler::Document>(std::move(pd));
+    std::shared_ptr<Poppler::Document> shared(std::move(pd));
+    if (cacheable) {
+        if (poppler_cache.size() >= kMaxPopplerDocs) poppler_cache.erase(poppler_cache.begin());
+        poppler_cache.emplace(key, shared);
+    }
+    return shared;
 }
 
 QImage PdfEngine::RenderPagePicture(int64_t page, int width, int height, int scaleMode,
@@ -130,14 +141,17 @@ QImage PdfEngine::RenderPagePicture(int64_t page, int width, int height, int sca
     try {
         int index = 0;
         std::shared_ptr<Poppler::Document> pd = d->poppler_for_page(page, index);
-        if (!pd) {
-            qCWarning(lcPdf) << "RenderPagePicture: no page" << page;
+        if (!pd) return {};  // the reason is logged
+        std::unique_ptr<Poppler::Page> p = pd->page(index);
+        if (!p) {
+            qCWarning(lcPdf) << "RenderPagePicture: Poppler cannot open page" << page;
             return {};
         }
-        std::unique_ptr<Poppler::Page> p = pd->page(index);
-        if (!p) return {};
         const QSizeF size = p->pageSizeF();
-        if (size.width() <= 0 || size.height() <= 0) return {};
+        if (!(size.width() > 0) || !(size.height() > 0)) {
+            qCWarning(lcPdf) << "RenderPagePicture: page" << page << "has no area" << size;
+            return {};
+        }
         if (width == 0) {
             width = std::max(1, static_cast<int>(std::lround(size.width())));
             height = std::max(1, static_cast<int>(std::lround(size.height())));
@@ -148,7 +162,10 @@ QImage PdfEngine::RenderPagePicture(int64_t page, int width, int height, int sca
         }
         const double xres = 72.0 * width / size.width(), yres = 72.0 * height / size.height();
         QImage img = p->renderToImage(xres, yres, 0, 0, width, height);
-        if (img.isNull()) return {};
+        if (img.isNull()) {
+            qCWarning(lcPdf) << "RenderPagePicture: Poppler rendered nothing for page" << page;
+            return {};
+        }
         if (img.width() != width || img.height() != height) {
             QImage exact(width, height, QImage::Format_RGB32);
             exact.fill(Qt::white);
@@ -167,16 +184,19 @@ QImage PdfEngine::RenderPagePicture(int64_t page, int width, int height, int sca
 bool PdfEngine::ExtractText(int64_t page, int flags, const PdfRect& r, QString& text) {
     d->extract_flags = flags;
     text.clear();
-    if (!finite_all({r.Left, r.Bottom, r.Right, r.Top})) return false;
+    if (!finite_all({r.Left, r.Bottom, r.Right, r.Top})) {
+        qCWarning(lcPdf) << "ExtractText: refused rectangle";
+        return false;
+    }
     try {
         int index = 0;
         std::shared_ptr<Poppler::Document> pd = d->poppler_for_page(page, index);
-        if (!pd) {
-            qCWarning(lcPdf) << "ExtractText: no page" << page;
+        if (!pd) return false;  // the reason is logged
+        std::unique_ptr<Poppler::Page> p = pd->page(index);
+        if (!p) {
+            qCWarning(lcPdf) << "ExtractText: Poppler cannot open page" << page;
             return false;
         }
-        std::unique_ptr<Poppler::Page> p = pd->page(index);
-        if (!p) return false;
         const double dh = p->pageSizeF().height();
         const double l = std::min(r.Left, r.Right), rr = std::max(r.Left, r.Right);
         const double b = std::min(r.Bottom, r.Top), t = std::max(r.Bottom, r.Top);

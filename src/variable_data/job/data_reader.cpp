@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vdjob {
 
@@ -186,6 +187,7 @@ GroupedRecords group_records(LineSource& source, int limit, int key_number,
             past_end = source.at_end();
             current = convert_separator(source.read_line(), separator, text_sep);
         }
+        out.widest = std::max(out.widest, field_count(record));
         out.records.append(replace_markers(record));
         if (first_run) {
             // The line that ended the first run gives the fields of one line.
@@ -198,18 +200,34 @@ GroupedRecords group_records(LineSource& source, int limit, int key_number,
         out.longest = std::max(out.longest, count);
         if (!have_line || source.at_end()) break;
     }
-    if (have_line && !current.isEmpty()) out.records.append(replace_markers(current));
+    if (have_line && !current.isEmpty()) {
+        out.widest = std::max(out.widest, field_count(current));
+        out.records.append(replace_markers(current));
+    }
     return out;
 }
 
-QStringList grouped_names(const QStringList& heading, qsizetype width, qsizetype positions) {
+qsizetype grouped_name_count(const QStringList& heading, qsizetype width, qsizetype positions) {
+    const qsizetype per_line = heading.isEmpty() ? width : heading.size();
+    if (per_line <= 0 || positions <= 0) return 0;
+    // Saturates instead of overflowing.
+    const qsizetype most = std::numeric_limits<qsizetype>::max();
+    return positions > most / per_line ? most : positions * per_line;
+}
+
+QStringList grouped_names(const QStringList& heading, qsizetype width, qsizetype positions,
+                          qsizetype limit) {
     QStringList names;
-    for (qsizetype i = 1; i <= positions; ++i) {
+    names.reserve(std::min(grouped_name_count(heading, width, positions), std::max<qsizetype>(limit, 0)));
+    QStringList trimmed;
+    for (const QString& field : heading) trimmed.append(field.trimmed());
+    for (qsizetype i = 1; i <= positions && names.size() < limit; ++i) {
         const QString suffix = QLatin1Char('(') + QString::number(i) + QLatin1Char(')');
         if (!heading.isEmpty()) {
-            for (const QString& field : heading) names.append(field.trimmed() + suffix);
+            for (qsizetype f = 0; f < trimmed.size() && names.size() < limit; ++f)
+                names.append(trimmed.at(f) + suffix);
         } else {
-            for (qsizetype f = 1; f <= width; ++f)
+            for (qsizetype f = 1; f <= width && names.size() < limit; ++f)
                 names.append(QStringLiteral("Fld") + QString::number(f) + suffix);
         }
     }

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <optional>
 
 namespace vdjob {
@@ -88,6 +89,7 @@ int key_number_of(const QString& name, const QStringList& heading);
 struct GroupedRecords {
     QStringList records;    // after the marker replacement
     qsizetype longest = 0;  // most lines joined into one record
+    qsizetype widest = 0;   // most fields of any record
     QStringList first_d;    // the line that ended the first run, split at TAB; the
                             // run's first line when the file ended it
 };
@@ -95,7 +97,23 @@ GroupedRecords group_records(LineSource& source, int limit, int key_number,
                              const QString& separator, const QString& text_sep);
 
 // Field names of grouped records: each heading field trimmed, or "Fld" and
-// its number for fields 1 to width, with "(i)" for every line position i.
-QStringList grouped_names(const QStringList& heading, qsizetype width, qsizetype positions);
+// its number for fields 1 to width, with "(i)" for every line position i;
+// at most `limit` of them, in that order.
+QStringList grouped_names(const QStringList& heading, qsizetype width, qsizetype positions,
+                          qsizetype limit);
+// How many names a grouped read would make (positions x names per line).
+qsizetype grouped_name_count(const QStringList& heading, qsizetype width, qsizetype positions);
+
+// The field names a grouped read makes at most: the names past the fields of
+// the widest record hold no value in any record, so beyond this floor they
+// are not made, and the names stay in proportion to the file (a heading of
+// 4,000 fields with 10,000 line positions would be 40 million names).
+inline constexpr qsizetype min_name_bound = 10000;
+inline qsizetype grouped_name_bound(const GroupedRecords& read) {
+    return std::max(min_name_bound, read.widest);
+}
+
+// The most rows the field-name popup holds.
+inline constexpr qsizetype max_popup_names = 10000;
 
 }  // namespace vdjob

@@ -30,18 +30,30 @@ struct Item {
 QList<Item> split_items(const QString& line);
 
 // The Text cell as written: CR LF "^2^", CR "^1^", LF "^3^", "|" "&&",
-// "~" "^^".
+// "~" "^^", TAB "^4^"; a "^" that the reader would take for the start of an
+// escape "^5^", such an "&" "^6^", and a text of exactly "*" "^7^". Every
+// text comes back as it was; a text without TAB, "*" alone or a "^" or "&"
+// that would be misread is written as the earlier files wrote it.
 QString escape_text_cell(const QString& text);
 // The written Text cell back as text, in one pass from left to right, so an
 // escape produced by the writer is never taken for part of another one.
 QString unescape_text_cell(const QString& cell);
+
+// Rows joined by "#", a "#" inside a row written "##": the field table and
+// the constants of the files before this escape never hold "##" (none of
+// their rows is empty), so they read as before. The reader takes "##" as a
+// "#" and a single "#" as the end of a row, from left to right; so a row
+// that begins with "#" (no field type does) or an empty row between two
+// others would not come back.
+QString join_rows(const QStringList& rows);
+QStringList split_rows(const QString& value);
 // The Text cell of the first format: "&&" to "|", then "$$" to "~".
 QString unescape_old_text_cell(const QString& cell);
 
 using FieldRow = QStringList;  // twelve cells
 
-// The field table value: rows joined by "#", cells by TAB, "*" for an
-// empty cell, the Text cell escaped.
+// The field table value: rows joined by "#" (join_rows), cells by TAB, "*"
+// for an empty cell, the Text cell escaped.
 QString field_table_value(const QList<FieldRow>& rows);
 
 enum class RowFormat {
@@ -54,7 +66,7 @@ enum class RowFormat {
 QList<FieldRow> parse_field_table(const QString& value, RowFormat format);
 
 using Constant = QPair<QString, QString>;  // name, value
-// "name^value" rows joined by "#"; "~" in a value written "`".
+// "name^value" rows joined by join_rows; "~" in a value written "`".
 QString constants_value(const QList<Constant>& constants);
 // An empty value gives no constants.
 QList<Constant> parse_constants(const QString& value);

@@ -111,8 +111,25 @@ bool plain_file_name(const QString& name) {
 
 QString file_beside_template(const RenderContext& ctx, const QString& name) {
     if (!plain_file_name(name) || ctx.run.template_file.isEmpty()) return {};
-    const QString path = QFileInfo(ctx.run.template_file).absoluteDir().filePath(name);
-    return QFileInfo(path).isFile() ? path : QString();
+    const QDir folder = QFileInfo(ctx.run.template_file).absoluteDir();
+    const QString path = folder.filePath(name);
+    const QFileInfo info(path);
+    if (!info.isFile()) return {};
+    // A link that leads out of the folder counts as no file there.
+    const QString inside = folder.canonicalPath() + QLatin1Char('/');
+    if (!info.canonicalFilePath().startsWith(inside)) return {};
+    if (ctx.input_hook) ctx.input_hook(path);
+    return path;
+}
+
+bool silent_file_name(const QString& name) {
+    if (name.isEmpty()) return true;
+    if (!name.startsWith(QLatin1Char('.')) || name.size() < 2) return false;
+    for (qsizetype i = 1; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c == QLatin1Char('.') || c == QLatin1Char('/') || c == QLatin1Char('\\')) return false;
+    }
+    return true;
 }
 
 void error_line(RenderContext& ctx, const QString& line) { ctx.run.error_lines.append(line); }

@@ -80,8 +80,16 @@ QString fill(RenderContext& ctx, const QString& text, const QString& record);
 bool plain_file_name(const QString& name);
 
 // The file of that plain name in the folder of the run's first template;
-// empty when the name is not plain or no such file exists.
+// empty when the name is not plain, no such file exists, or the name is a
+// link that leads out of that folder. A file found is passed to the run's
+// input hook first.
 QString file_beside_template(const RenderContext& ctx, const QString& name);
+
+// A file name that places nothing and is reported by no line: an empty one,
+// or a bare extension such as ".jpg" (a data field left empty before its
+// extension). Any other name that is no file gets the field's "not found"
+// line, so "..", "../x.pdf" and ".x.pdf" are reported.
+bool silent_file_name(const QString& name);
 
 // Appends one line to the run's error lines exactly as given.
 void error_line(RenderContext& ctx, const QString& line);

@@ -108,7 +108,7 @@ void write_var_pdf(RenderContext& ctx) {
     if (!ctx.pdf) return;
     pdf::PdfEngine& p = *ctx.pdf;
     QString ref = ctx.language.get_text(ctx.cell(7), record(ctx));
-    if (field(ref, u'.', 1).isEmpty()) return;
+    if (silent_file_name(field(ref, u'(', 1))) return;
     if (ref.contains(QLatin1String("@@"))) ref = ctx.language.call_function(ref);
     const QString name = field(ref, u'(', 1);
     const std::int64_t page = reference_page(ref);

@@ -89,6 +89,10 @@ public:
     double fscale = 1;                 // factor on the size of the line being written
     QString new_line = QStringLiteral("|");
 
+    // Called with every file a field finds by its name before it is read;
+    // the run refuses there a file that one of its outputs would replace.
+    std::function<void(const QString& file)> input_hook;
+
     // Called once per pass of the renderers' loops (lines, words, segments,
     // characters, shadings); empty: no yield.
     std::function<void()> yield_hook;

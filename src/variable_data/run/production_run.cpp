@@ -3,16 +3,19 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/files/safe_file.h"
 #include "platform/pdf/pdf_engine.h"
 #include "shared/page_list.h"
 #include "shared/pdf_helpers.h"
 #include "shared/units.h"
 #include "variable_data/render/marks.h"
+#include "variable_data/render/marks_common.h"
 #include "variable_data/render/render_context.h"
 #include "variable_data/render/text_renderer.h"
 #include "variable_data/run/field_dispatch.h"
@@ -41,13 +44,15 @@ bool is_header(const QString& type) { return type.left(2).compare(QLatin1String(
 
 bool quarter_turn(std::int64_t r) { return r == 90 || r == -90 || r == 270 || r == -270; }
 
-// A file name from the field table that must stay a plain name inside its
-// folder.
-bool plain_name(const QString& name)
+// Where a file lies, for telling whether two names are one file once the
+// run renames its output there: its folder's canonical path (links to
+// folders resolved) and its own name.
+QString place_of(const QString& path)
 {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) return false;
-    return !QDir::isAbsolutePath(name);
+    const QFileInfo info(path);
+    QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (folder.isEmpty()) folder = QDir::cleanPath(info.absolutePath());
+    return folder + QLatin1Char('/') + info.fileName();
 }
 
 QString io_message(const QString& what, const QString& name, int code)
@@ -106,7 +111,7 @@ void ProductionRun::write_error(const QString& line)
     if (error_open_) {
         QByteArray bytes = line.toUtf8();
         bytes.append('\n');
-        error_file_.write(bytes);
+        error_file_->write(bytes);  // a failure is kept and reported at the end
     }
     ++error_count_;
     progress_->error_count.store(error_count_);
@@ -134,7 +139,8 @@ void ProductionRun::cleanup_after_stop()
 {
     flush_errors();
     if (error_open_) {
-        error_file_.close();
+        // The lines written so far stay readable beside the template.
+        error_file_->commit();
         error_open_ = false;
     }
     pdf_->FreePDF();
@@ -190,9 +196,7 @@ QString ProductionRun::output_name(std::int64_t file_number) const
 
 void ProductionRun::begin_output(const QString& file)
 {
-    const QString abs = QFileInfo(file).absoluteFilePath();
-    if (abs == QFileInfo(s_.template_pdf).absoluteFilePath() ||
-        (!s_.data_file.isEmpty() && abs == QFileInfo(s_.data_file).absoluteFilePath()))
+    if (inputs_.contains(place_of(file)))
         stop(QStringLiteral("The output ") + QFileInfo(file).fileName() +
              QStringLiteral(" would replace an input file."));
     ctx_->spots.reset();
@@ -202,6 +206,61 @@ void ProductionRun::begin_output(const QString& file)
     output_file_ = file;
     rc_.pdf_out = file;
     outputs_.append(file);
+}
+
+bool ProductionRun::is_output(const QString& file) const
+{
+    const QString place = place_of(file);
+    if (place == place_of(error_path_)) return true;
+    const QString first = place_of(output_name(1));
+    if (qty_per_file_ <= 0) return place == first;
+    // The numbered files of a split: the first one's name with any number.
+    const qsizetype stem = first.size() - static_cast<qsizetype>(qstrlen("1.pdf"));
+    if (place.size() <= stem + 4 || !place.startsWith(QStringView(first).left(stem)) ||
+        !place.endsWith(QLatin1String(".pdf")))
+        return false;
+    const QStringView number = QStringView(place).mid(stem, place.size() - stem - 4);
+    if (number.startsWith(u'0')) return false;
+    return std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); });
+}
+
+void ProductionRun::refuse_if_output(const QString& input)
+{
+    if (!is_output(input)) return;
+    const QString name = QFileInfo(input).fileName();
+    if (place_of(input) == place_of(error_path_))
+        stop(QStringLiteral("The error file error.txt would replace the input file ") + name + QLatin1Char('.'));
+    stop(QStringLiteral("The output ") + name + QStringLiteral(" would replace an input file."));
+}
+
+void ProductionRun::check_inputs()
+{
+    inputs_.clear();
+    auto add = [&](const QString& file) {
+        refuse_if_output(file);
+        inputs_.insert(place_of(file));
+    };
+    add(s_.template_pdf);
+    if (!s_.data_file.isEmpty()) add(s_.data_file);
+    // The files the field table names by fixed text, in the template's folder.
+    for (const QStringList& row : s_.m_var) {
+        QString type = row.value(0);
+        if (is_header(type)) type = type.mid(2);
+        const QString text = row.value(7);
+        QString name;
+        if (equals(type, u"PDF Function"))
+            name = text.section(QLatin1Char('('), 0, 0);
+        else if ((equals(type, u"PDF") || equals(type, u"Image")) && !text.contains(QLatin1String("@@")) &&
+                 (rc_.v_start.isEmpty() || !text.contains(rc_.v_start)))
+            name = equals(type, u"PDF") ? text.section(QLatin1Char('('), 0, 0) : text;
+        if (vd::render::marks_detail::plain_file_name(name))
+            add(QDir(QFileInfo(s_.template_pdf).absolutePath()).filePath(name));
+    }
+    // Files named by data are checked as the fields find them.
+    ctx_->input_hook = [this](const QString& file) {
+        refuse_if_output(file);
+        inputs_.insert(place_of(file));
+    };
 }
 
 void ProductionRun::set_up()
@@ -237,16 +296,19 @@ void ProductionRun::set_up()
     // 7. Error file beside the template.
     error_path_ = QDir(QFileInfo(s_.template_pdf).absolutePath()).filePath(QStringLiteral("error.txt"));
     progress_->set_files(first_output, error_path_);
+    // Before anything is written: no output and not the error file may
+    // replace a file the job reads.
+    check_inputs();
     if (QFileInfo::exists(error_path_)) {
         std::error_code ec;
         std::filesystem::remove(std::filesystem::path(error_path_.toStdString()), ec);
         if (ec) stop(io_message(QStringLiteral("Unable to delete existing "), QStringLiteral("error.txt"), ec.value()));
     }
-    // 8. Error stream.
-    error_file_.setFileName(error_path_);
-    if (!error_file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        stop(io_message(QStringLiteral("Unable to create "), QStringLiteral("error.txt"),
-                        static_cast<int>(error_file_.error())));
+    // 8. Error stream: written beside the template under a temporary name
+    // and renamed to "error.txt" when the run ends.
+    error_file_ = std::make_unique<files::SafeFile>(error_path_);
+    if (!error_file_->open())
+        stop(io_message(QStringLiteral("Unable to create "), QStringLiteral("error.txt"), error_file_->error_code()));
     error_open_ = true;
     error_count_ = 0;
     progress_->error_count.store(0);
@@ -291,16 +353,15 @@ void ProductionRun::placed_pages()
         }
         t.m_cpdfp.push_back(page);
     }
-    const QDir folder(QFileInfo(s_.template_pdf).absolutePath());
     for (qsizetype i = 0; i < t.m_cpdf.size(); ++i) {
         const QString name = t.m_cpdf[i];
-        const QString file = folder.filePath(name);
-        t.cpdf_file.append(file);
         // Only a plain name inside the template's folder is looked for.
-        if (!plain_name(name) || !QFileInfo(file).isFile()) {
+        const QString file = vd::render::marks_detail::file_beside_template(*ctx_, name);
+        t.cpdf_file.append(file);
+        if (file.isEmpty()) {
             const QString line = QStringLiteral("Card ") + QString::number(rc_.cv) + QStringLiteral(" : PDF ") + name +
                                  QStringLiteral(" not found");
-            if (error_open_) error_file_.write(line.toUtf8() + '\n');
+            write_error(line);
             stop(line);
         }
         const std::int64_t page = t.m_cpdfp[static_cast<size_t>(i)];
@@ -358,10 +419,11 @@ void ProductionRun::import_template()
     template_pages_.clear();
     if (s_.m_use_as_template) {
         if (listed_pages_.isEmpty()) stop(QStringLiteral("No template page is selected in Pages."));
-        for (const QString& entry : std::as_const(listed_pages_)) template_pages_.push_back(pdf_->ImportPage(whole(val(entry))));
+        for (const QString& entry : std::as_const(listed_pages_))
+            template_pages_.push_back(import_template_page(whole(val(entry))));
         size_page = whole(val(listed_pages_.first()));
     } else {
-        template_handle_ = pdf_->ImportPage(1);
+        template_handle_ = import_template_page(1);
         s_.m_pg_qty = QString::number(template_pages_count_);
         rc_.m_pg_qty = s_.m_pg_qty;
     }
@@ -369,6 +431,17 @@ void ProductionRun::import_template()
         stop(QStringLiteral("Page ") + QString::number(size_page) + QStringLiteral(" of ") + name +
              QStringLiteral(" not found"));
     card_size(size_page, ctx_->pw, ctx_->ph, page_orientation_);
+}
+
+std::int64_t ProductionRun::import_template_page(std::int64_t page)
+{
+    const std::int64_t handle = pdf_->ImportPage(page);
+    if (handle < 0)
+        write_error(QStringLiteral("Card ") + QString::number(rc_.cv) + QStringLiteral(" : Page : ") + QString::number(page) +
+                    QStringLiteral(" of PDF ") + QFileInfo(s_.template_pdf).fileName() +
+                    (page >= 1 && page <= template_pages_count_ ? QStringLiteral(" cannot be read")
+                                                                 : QStringLiteral(" not found")));
+    return handle;
 }
 
 QString ProductionRun::stack_number(std::int64_t n) const
@@ -484,7 +557,7 @@ void ProductionRun::card_loop()
         }
         if (!s_.m_use_as_template) {
             pdf_->ReOpenImportFile(template_file_);
-            template_handle_ = pdf_->ImportPage(rc_.cv);
+            template_handle_ = import_template_page(rc_.cv);
             card_size(rc_.cv, ctx_->pw, ctx_->ph, page_orientation_);
         }
         std::int64_t copies = copy_count();
@@ -858,34 +931,27 @@ void ProductionRun::advance_grid()
 void ProductionRun::split_output()
 {
     flush_errors();
+    // The import files stay open (and parsed) for the next file: a template
+    // or a placed PDF is read once per run.
     if (!pdf_->CloseFile()) stop(QStringLiteral("Unable to write ") + QFileInfo(output_file_).fileName());
-    pdf_->FreePDF();
     output_open_ = false;
     ++file_number_;
     const QString next = output_name(file_number_);
     if (rc_.cv >= sides_) return;
     begin_output(next);
-    // Each file starts on a fresh sheet.
+    // Each file starts on a fresh sheet. The template's pages need no new
+    // import: their handles hold for every document of the run, and each
+    // document gets its own copy of a page when the page is first placed.
     rc_.shc = first_c_;
     rc_.shr = first_r_;
     card_no_ = 1;
-    template_file_ = pdf_->OpenImportFile(s_.template_pdf, 0, QString());
-    if (template_file_ < 0) stop(QStringLiteral("Unable to open ") + QFileInfo(s_.template_pdf).fileName());
-    template_pages_count_ = pdf_->GetInPageCount();
-    if (s_.m_use_as_template) {
-        listed_pages_ = Module1::get_page_list(s_.m_pg_no, template_pages_count_).split(QLatin1Char(','), Qt::SkipEmptyParts);
-        template_pages_.clear();
-        for (const QString& entry : std::as_const(listed_pages_)) template_pages_.push_back(pdf_->ImportPage(whole(val(entry))));
-    } else {
-        template_handle_ = pdf_->ImportPage(1);
-    }
+    pdf_->ReOpenImportFile(template_file_);
 }
 
 void ProductionRun::end_of_run()
 {
     flush_errors();
-    error_file_.close();
-    const bool error_written = error_file_.error() == QFileDevice::NoError;
+    const bool error_written = error_file_->commit();
     error_open_ = false;
     if (!error_written) stop(QStringLiteral("Unable to write error.txt"));
     if (output_open_) {

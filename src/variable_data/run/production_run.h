@@ -9,7 +9,7 @@
 // "error.txt" beside the template. It owns its PDF object, run context and
 // render context, runs on a worker thread and reports through RunProgress.
 
-#include <QFile>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +24,9 @@
 #include "variable_data/run/run_progress.h"
 #include "variable_data/run/run_settings.h"
 
+namespace files {
+class SafeFile;
+}
 namespace pdf {
 class PdfEngine;
 }
@@ -51,6 +54,8 @@ public:
 
     // The output files written, in order (tests and the result report).
     const QStringList& output_files() const { return outputs_; }
+    // The run's own PDF object (tests).
+    const pdf::PdfEngine& pdf() const { return *pdf_; }
 
     // Bounds on what a row or record can ask for.
     static constexpr std::int64_t kMaxCopies = 1000000;      // copies of one card
@@ -72,8 +77,20 @@ private:
     void set_up();
     QString output_name(std::int64_t file_number) const;
     void begin_output(const QString& file);
+    // True when the run writes a file at that place: an output file (any
+    // number of a split) or the error file.
+    bool is_output(const QString& file) const;
+    // Stops the run with a message naming the file when an output or the
+    // error file would replace it.
+    void refuse_if_output(const QString& input);
+    // Compares the outputs with every file the job names by fixed text and
+    // makes the fields report the files they find by data.
+    void check_inputs();
     void placed_pages();
     void import_template();
+    // A template of the template PDF's page; a page that gives none is
+    // reported in the error file.
+    std::int64_t import_template_page(std::int64_t page);
     void card_size(std::int64_t page, double& w, double& h, std::int64_t& rotation);
     void record_order();
     void start_corner();
@@ -129,7 +146,10 @@ private:
     bool output_open_ = false;
     QStringList outputs_;
     QString error_path_;
-    QFile error_file_;
+    std::unique_ptr<files::SafeFile> error_file_;
+    // Where the files the job reads lie (see place_of): no output may be
+    // renamed over one.
+    QSet<QString> inputs_;
     bool error_open_ = false;
     std::int64_t error_count_ = 0;
 

@@ -70,10 +70,16 @@ bool variable_data::open_data(vdjob::LineSource& source, QStringList* heading) {
 void variable_data::fill_field_names() {
     field_names_->clear();
     field_names_->addItem(QStringLiteral("Select Field"));
-    field_names_->addItems(head);
+    // A popup of a million rows helps no one and costs gigabytes: it holds the
+    // first names, and says so; every name still works in the field texts.
+    field_names_->addItems(head.mid(0, vdjob::max_popup_names));
     field_names_->setCurrentIndex(0);
     field_names_->setEnabled(true);
     data_button_->setText(QStringLiteral("Clear Data File"));
+    if (head.size() > vdjob::max_popup_names)
+        dialogs::seam().message(QStringLiteral("The field list shows the first ") +
+                                QString::number(vdjob::max_popup_names) + QStringLiteral(" of ") +
+                                QString::number(head.size()) + QStringLiteral(" field names."));
 }
 
 void variable_data::select_datafile() {
@@ -131,7 +137,13 @@ void variable_data::group_datafile() {
         datacount = filedata.size();
         if (use_as_template_->isChecked()) pg_qty_->setText(QString::number(datacount));
         const qsizetype positions = rule.limit > 0 ? rule.limit : read.longest;
-        head = vdjob::grouped_names(heading, Module1::d.size(), positions);
+        const qsizetype wanted = vdjob::grouped_name_count(heading, Module1::d.size(), positions);
+        const qsizetype bound = vdjob::grouped_name_bound(read);
+        head = vdjob::grouped_names(heading, Module1::d.size(), positions, bound);
+        if (wanted > bound)
+            dialogs::seam().message(QStringLiteral("Only the first ") + QString::number(bound) +
+                                    QStringLiteral(" field names are made: the widest record has ") +
+                                    QString::number(read.widest) + QStringLiteral(" fields."));
     }
     fill_field_names();
 }

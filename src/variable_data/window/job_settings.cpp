@@ -3,6 +3,7 @@
 #include "variable_data/job/job_format.h"
 #include "variable_data/window/variable_data.h"
 
+#include "platform/files/safe_file.h"
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
 #include "shared/module1.h"
@@ -10,7 +11,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringConverter>
 #include <QTextStream>
 
@@ -29,24 +29,18 @@ void variable_data::save_settings_Action() {
     const QString path = dialogs::seam().save_file(QStringLiteral("Save"),
                                                    QStringLiteral("variable_data.txt"), text_filter());
     if (path.isEmpty()) return;
-    // The design goes to a new file that replaces the old one only once it
-    // is complete, so a failed save leaves the old file whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        dialogs::seam().message(io_error(QStringLiteral("Unable to save "), path, file.error()));
-        return;
-    }
-    Module1::script_file_out = std::make_shared<QTextStream>(&file);
+    // The design is written whole to a new file that replaces the old one
+    // only once every byte is on the disk, so a failed save leaves the old
+    // file as it was.
+    QByteArray bytes;
+    Module1::script_file_out = std::make_shared<QTextStream>(&bytes, QIODevice::WriteOnly);
     Module1::script_file_out->setEncoding(QStringConverter::Utf8);
     write_script();
     Module1::script_file_out->flush();
-    const bool stream_ok = Module1::script_file_out->status() == QTextStream::Ok;
     Module1::script_file_out.reset();
-    if (!stream_ok || !file.commit()) {
-        const int code = file.error() != QFileDevice::NoError ? file.error() : QFileDevice::WriteError;
-        file.cancelWriting();
+    int code = 0;
+    if (!files::write_file_safely(path, bytes, nullptr, &code))
         dialogs::seam().message(io_error(QStringLiteral("Unable to save "), path, code));
-    }
 }
 
 void variable_data::write_script() {

@@ -165,9 +165,23 @@ TEST(GroupRecords, EmptyFileAndMarkers) {
 }
 
 TEST(GroupedNames, WithAndWithoutHeading) {
-    EXPECT_EQ(grouped_names({"Name", " City "}, 0, 2),
+    EXPECT_EQ(grouped_names({"Name", " City "}, 0, 2, 100),
               QStringList({"Name(1)", "City(1)", "Name(2)", "City(2)"}));
-    EXPECT_EQ(grouped_names({}, 2, 2), QStringList({"Fld1(1)", "Fld2(1)", "Fld1(2)", "Fld2(2)"}));
+    EXPECT_EQ(grouped_names({}, 2, 2, 100), QStringList({"Fld1(1)", "Fld2(1)", "Fld1(2)", "Fld2(2)"}));
+}
+
+// The names stop at their bound, in order, however many are asked for.
+TEST(GroupedNames, StopAtTheirBound) {
+    EXPECT_EQ(grouped_names({"A", "B"}, 0, 3, 3), QStringList({"A(1)", "B(1)", "A(2)"}));
+    EXPECT_EQ(grouped_names({}, 1000000, 1000000, 2), QStringList({"Fld1(1)", "Fld2(1)"}));
+    EXPECT_EQ(grouped_name_count({"A", "B"}, 0, 10000), 20000);
+    EXPECT_EQ(grouped_name_count({}, 7, 3), 21);
+    EXPECT_EQ(grouped_name_count({}, 0, 3), 0);
+    EXPECT_GT(grouped_name_count({}, qsizetype(1) << 40, qsizetype(1) << 40), 0);  // saturates
+    // The bound follows the widest record, with a floor.
+    const GroupedRecords r = group("a\tb\tc\n", 2, 0);
+    EXPECT_EQ(r.widest, 4);  // three fields and one empty line
+    EXPECT_EQ(grouped_name_bound(r), min_name_bound);
 }
 
 TEST(GroupRecords, FirstRunEndedByTheFileCountsItsOwnLine) {

@@ -31,6 +31,25 @@ const QStringList awkward_texts = {
     QStringLiteral("a&b"),
     QStringLiteral("  padded  "),
     QStringLiteral("*x*"),
+    // "#" separates the rows; TAB the cells; the escapes' own texts.
+    QStringLiteral("Invoice #[No]"),
+    QStringLiteral("#"),
+    QStringLiteral("##"),
+    QStringLiteral("#a#"),
+    QStringLiteral("a\tb\t"),
+    QStringLiteral("*"),
+    QStringLiteral("^"),
+    QStringLiteral("^^"),
+    QStringLiteral("^1^"),
+    QStringLiteral("^2^^3^"),
+    QStringLiteral("^4^ ^5^ ^6^ ^7^"),
+    QStringLiteral("&"),
+    QStringLiteral("&&"),
+    QStringLiteral("&&&"),
+    QStringLiteral("&|"),
+    QStringLiteral("^~"),
+    QStringLiteral("^\r"),
+    QStringLiteral("x^^^y&&&z"),
 };
 
 }  // namespace
@@ -55,17 +74,55 @@ TEST(JobFormat, TextCellEscapesAsWritten) {
     EXPECT_EQ(unescape_text_cell(QStringLiteral("^^1^")), QStringLiteral("~1^"));
 }
 
+// The new escapes only where a text needs them: every text that the
+// earlier files carried is written as they wrote it.
+TEST(JobFormat, TextCellNewEscapesOnlyWhereNeeded) {
+    const struct {
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {"a^b", "a^b"},        {"a&b", "a&b"},          {"x^", "x^"},           {"&", "&"},
+        {"2^3", "2^3"},        {"^8^", "^8^"},          {"a\tb", "a^4^b"},      {"*", "^7^"},
+        {"**", "**"},          {"^1^", "^5^1^"},        {"^^", "^5^^"},         {"^~", "^5^^^"},
+        {"&&", "^6^&"},        {"&|", "^6^&&"},         {"^\n", "^5^^3^"},      {"#", "#"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(escape_text_cell(QString::fromLatin1(c.text)), QString::fromLatin1(c.written)) << c.text;
+        EXPECT_EQ(unescape_text_cell(QString::fromLatin1(c.written)), QString::fromLatin1(c.text)) << c.written;
+    }
+}
+
+// "#" inside a row is written "##"; a single "#" ends a row. A value
+// without "##" (every earlier file) splits as before.
+TEST(JobFormat, RowsCarryTheirOwnHashes) {
+    // (A row that begins with "#" and an empty row between two others do
+    // not come back; every row of the field table begins with its type and
+    // every constant holds its "^".)
+    const QStringList cases[] = {
+        {"a", "b"}, {"x#", "y##", "z###"}, {"Invoice #[No]"}, {"a#b#c"}, {""}, {"", ""},
+    };
+    for (const QStringList& rows : cases) {
+        const QString value = join_rows(rows);
+        EXPECT_EQ(split_rows(value), rows) << value.toStdString();
+    }
+    EXPECT_EQ(join_rows({"Invoice #[No]", "b"}), QStringLiteral("Invoice ##[No]#b"));
+    EXPECT_EQ(split_rows(QStringLiteral("Text\t1#Image\t2")), QStringList({"Text\t1", "Image\t2"}));
+}
+
 TEST(JobFormat, FieldTableRoundTripsEveryCell) {
     QList<FieldRow> rows;
     for (const QString& text : awkward_texts) {
         FieldRow row = {"Text", "10", "-20.5", "L", "0", "", "", text, "Arial^Bold", "12",
-                        "0 0 0 1,0 0 0 0", "[City]=Paris"};
+                        "S-Gold #2,0 0 0 0", "[No]=#1^#2#"};
         rows.append(row);
     }
     rows.append(FieldRow(12));  // a row of empty cells
     const QString value = field_table_value(rows);
     EXPECT_FALSE(value.contains(QLatin1Char('|')));
-    EXPECT_EQ(parse_field_table(value, RowFormat::Current), rows);
+    EXPECT_FALSE(value.contains(QLatin1Char('~')));
+    const QList<FieldRow> back = parse_field_table(value, RowFormat::Current);
+    ASSERT_EQ(back.size(), rows.size());
+    for (qsizetype r = 0; r < rows.size(); ++r) EXPECT_EQ(back[r], rows[r]) << rows[r][7].toStdString();
 }
 
 TEST(JobFormat, FieldTableValueForm) {
@@ -137,7 +194,8 @@ TEST(JobFormat, Constants) {
     EXPECT_EQ(odd[0], Constant("c", "1"));
     EXPECT_EQ(odd[1], Constant("d", ""));
     EXPECT_TRUE(parse_constants(QString()).isEmpty());
-    const QList<Constant> round = {{QString::fromUtf8("Stadt"), QString::fromUtf8("Zürich ~ [x]")}};
+    const QList<Constant> round = {{QString::fromUtf8("Stadt"), QString::fromUtf8("Zürich ~ [x]")},
+                                   {"No#", "#1 # 2#"}, {"last", "#"}};
     EXPECT_EQ(parse_constants(constants_value(round)), round);
 }
 

@@ -379,18 +379,28 @@ TEST_F(ImageField, FileNamesAndMissingFiles) {
     write_var_image(ctx);
     EXPECT_TRUE(run.error_lines.isEmpty());
 
-    // Beginning with "." it is an empty name: nothing, silently.
-    run.error_lines.clear();
-    run.var_data = "../secret";
-    write_var_image(ctx);
-    EXPECT_TRUE(run.error_lines.isEmpty());
-    for (const QString& bad : {QString("x/../../secret"), dir.filePath("secret"), QString("x\\..\\..\\secret")}) {
+    // Only a bare extension is an empty name; any other name that begins
+    // with "." is a missing file like every other.
+    for (const QString& bad : {QString("../secret"), QString(".."), QString(".secret"), QString("x/../../secret"),
+                               dir.filePath("secret"), QString("x\\..\\..\\secret")}) {
         run.error_lines.clear();
         run.var_data = bad;
         write_var_image(ctx);
         ASSERT_EQ(run.error_lines.size(), 1);
         EXPECT_EQ(run.error_lines[0], "Card 1 Line 4 : Image " + bad + ".jpg not found");
     }
+    // A link in the folder that leads out of it is missing too; one that
+    // stays inside is the file it names.
+    ASSERT_TRUE(QFile::link(dir.filePath("secret.jpg"), QDir(job_dir()).filePath("out.jpg")));
+    ASSERT_TRUE(QFile::link(QDir(job_dir()).filePath("P001.jpg"), QDir(job_dir()).filePath("in.jpg")));
+    run.error_lines.clear();
+    run.var_data = "out";
+    write_var_image(ctx);
+    EXPECT_EQ(run.error_lines, QStringList{"Card 1 Line 4 : Image out.jpg not found"});
+    run.error_lines.clear();
+    run.var_data = "in";
+    write_var_image(ctx);
+    EXPECT_TRUE(run.error_lines.isEmpty());
     // No extension is added to a name without one.
     run.error_lines.clear();
     ctx.m_var[3][7] = "P001";

@@ -152,9 +152,21 @@ TEST_F(PdfField, MissingFilesAndEmptyNames) {
     testsupport::write_file(QDir(job_dir()).filePath("fake.pdf"), "no pdf");
     pdf_row("100", "100", "LB", "10", "10", "fake.pdf");
     write_var_pdf(ctx);
+    // A name that begins with "." and is more than an extension is missing.
+    for (const char* dotted : {"../src.pdf(1)", "..", ".src.pdf"}) {
+        pdf_row("100", "100", "LB", "10", "10", dotted);
+        write_var_pdf(ctx);
+    }
+    // So is a link that leads out of the template's folder.
+    ASSERT_TRUE(QFile::copy(QDir(job_dir()).filePath("src.pdf"), dir.filePath("outside.pdf")));
+    ASSERT_TRUE(QFile::link(dir.filePath("outside.pdf"), QDir(job_dir()).filePath("link.pdf")));
+    pdf_row("100", "100", "LB", "10", "10", "link.pdf");
+    write_var_pdf(ctx);
     EXPECT_EQ(run.error_lines, (QStringList{"Card 7 : PDF src not found", "Card 7 : PDF x/../src.pdf not found",
                                             "Card 7 : PDF src.pdf(5) not found",
-                                            "Card 7 : PDF fake.pdf(1) not found"}));
+                                            "Card 7 : PDF fake.pdf(1) not found", "Card 7 : PDF ../src.pdf not found",
+                                            "Card 7 : PDF .. not found", "Card 7 : PDF .src.pdf not found",
+                                            "Card 7 : PDF link.pdf not found"}));
     finish();
     EXPECT_TRUE(blank());
 }

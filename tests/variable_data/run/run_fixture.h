@@ -143,6 +143,7 @@ protected:
         vd::run::ProductionRun job(s, progress);
         job.run();
         outputs = job.output_files();
+        parses = job.pdf().GetParseCount();
         return progress->job_status();
     }
 
@@ -159,6 +160,7 @@ protected:
     vd::run::RunSettings s;
     std::shared_ptr<vd::run::RunProgress> progress;
     QStringList outputs;
+    std::int64_t parses = 0;  // import files parsed by the run's PDF object
 };
 
 }  // namespace runtest

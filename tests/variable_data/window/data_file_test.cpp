@@ -2,6 +2,8 @@
 
 #include "shared/encodings.h"
 
+#include <cstdio>
+
 namespace {
 
 QByteArray utf16(const QString& text, bool big_endian) {
@@ -345,4 +347,52 @@ TEST_F(GroupedTest, OneGroupForTheWholeFileNamesEveryField) {
     read("one_group.txt", "A\t1\nA\t2\n", false);
     EXPECT_EQ(window->filedata, QStringList({"A\t1\tA\t2"}));
     EXPECT_EQ(window->head, QStringList({"Fld1(1)", "Fld2(1)", "Fld1(2)", "Fld2(2)"}));
+}
+
+namespace {
+
+// The process's peak resident memory in bytes since the last reset.
+qint64 peak_memory() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+void reset_peak_memory() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+}  // namespace
+
+// A heading of 4,000 fields, a data line of 1 MB and 10,000 line positions
+// asked for 40 million names: the names made stay in proportion to the
+// file, the popup holds 10,000 of them, and both say so.
+TEST_F(GroupedTest, AHugeHeadingWithManyPositionsStaysInProportionToTheFile) {
+    QByteArray heading, line;
+    for (int f = 1; f <= 4000; ++f) {
+        heading += (f > 1 ? "\t" : "") + QByteArray("Field") + QByteArray::number(f);
+        line += (f > 1 ? "\t" : "") + QByteArray(250, char('a' + f % 26));
+    }
+    ASSERT_GE(line.size(), 1000000);
+    window->group()->setText("10000");
+    reset_peak_memory();
+    const qint64 before = peak_memory();
+    read("wide.txt", heading + "\n" + line + "\n", true);
+    const qint64 peak = peak_memory();
+    std::fprintf(stderr, "grouped read: peak resident memory %.1f MB (from %.1f MB)\n", peak / 1048576.0,
+                 before / 1048576.0);
+    EXPECT_LT(peak, 400LL * 1024 * 1024);
+    ASSERT_EQ(window->filedata.size(), 1);
+    // The record: the data line and 9,999 empty lines, 13,999 fields.
+    EXPECT_EQ(window->head.size(), 13999);
+    EXPECT_EQ(window->head.first(), QStringLiteral("Field1(1)"));
+    EXPECT_EQ(window->head.last(), QStringLiteral("Field1999(4)"));
+    EXPECT_EQ(window->field_names()->count(), 10001);
+    EXPECT_EQ(dialogs->messages(),
+              QStringList({"Maximum Lines : 10000",
+                           "Only the first 13999 field names are made: the widest record has 13999 fields.",
+                           "The field list shows the first 10000 of 13999 field names."}));
 }

@@ -184,6 +184,20 @@ TEST_F(WindowTest, SaveReplacesTheOldFileWhole) {
     EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), QStringList({"job.txt"}));
 }
 
+TEST_F(WindowTest, SaveOnAFullDiskIsReportedAndKeepsTheOldFile) {
+    testsupport::FullDisk disk;
+    const QString file = disk.file("job.txt");
+    write_text(file, QStringLiteral("old design\n"));
+    for (int i = 0; i < 200; ++i) add_row(*window, {"Text", QString::number(i), "", "", "", "", "", "A long text"});
+    disk.fill(100);
+    dialogs->answer_file(file);
+    window->save_settings_Action();
+    ASSERT_EQ(dialogs->messages().size(), 1);
+    EXPECT_TRUE(dialogs->messages().at(0).startsWith(QStringLiteral("Unable to save job.txt\r")));
+    EXPECT_EQ(testsupport::read_file(file), QByteArray("old design\n"));
+    EXPECT_FALSE(Module1::script_file_out);
+}
+
 TEST_F(WindowTest, CancelledDialogsChangeNothing) {
     const QString before = design(*window);
     window->save_settings_Action();
@@ -429,4 +443,25 @@ TEST_F(WindowTest, JobFileWithAByteOrderMarkLoads) {
     EXPECT_TRUE(dialogs->messages().isEmpty());
     EXPECT_EQ(window->num_start()->text(), QStringLiteral("12"));
     EXPECT_EQ(window->prefix_text()->text(), QStringLiteral("Nr."));
+}
+
+// Cell texts a field can hold that the separators and escapes of the file
+// would otherwise cut or change: each comes back from a save and a load,
+// in the Text cell and, for "#", in every other cell.
+TEST_F(WindowTest, AwkwardCellTextsComeBackThroughSaveAndLoad) {
+    const QStringList texts = {
+        "Invoice #[No]", "#", "##", "#1 of #2#", "tab\tin\ttext", "*", "^", "^1^", "^^", "&", "&&", "&|",
+        "^~", "x^^^y&&&z", "line\r\nbreak|bar~tilde#hash", "^4^ ^5^ ^6^ ^7^",
+    };
+    for (const QString& text : texts)
+        add_row(*window, {"Text", "10#", "#5", "L", "0", "", "", text, "Arial", "12", "S-Gold #2,0 0 0 0",
+                          "[No]=#1^#2"});
+    const QList<QStringList> saved = window->field_rows();
+    save(*window);
+    std::unique_ptr<variable_data> other(variable_data::create());
+    load(*other, path("job.txt"));
+    EXPECT_TRUE(dialogs->messages().isEmpty());
+    ASSERT_EQ(other->variable_box()->rowCount(), texts.size());
+    EXPECT_EQ(other->field_rows(), saved);
+    for (int r = 0; r < texts.size(); ++r) EXPECT_EQ(other->cell(r, 7), texts.at(r));
 }

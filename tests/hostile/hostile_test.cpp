@@ -1,0 +1,182 @@
+// The hostile corpus (damaged cross-references, truncations, streams that
+// cannot be decoded, loops, page objects stored directly, null objects,
+// encryption, form fields that make Poppler loop, fuzzed files) through the
+// PDF layer, the viewer's page load and a production run. None may crash
+// or hang, no output may fail "qpdf --check", and no input may change. The
+// test suite also runs these under AddressSanitizer.
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/pdf/pdf_engine.h"
+#include "support/hostile_pdfs.h"
+#include "support/test_support.h"
+#include "variable_data/run/production_run.h"
+#include "variable_data/run/run_progress.h"
+#include "variable_data/run/run_settings.h"
+
+using pdf::PdfEngine;
+using testsupport::HostilePdf;
+
+namespace {
+
+const std::vector<HostilePdf>& corpus() {
+    static const std::vector<HostilePdf> files = testsupport::hostile_pdfs();
+    return files;
+}
+
+// At most this many pages of a file are looked at (a file may claim many).
+constexpr int64_t kPagesLooked = 4;
+
+class Hostile : public ::testing::TestWithParam<size_t> {
+protected:
+    void SetUp() override {
+        const HostilePdf& c = corpus()[GetParam()];
+        folder = home.path() + QStringLiteral("/in");
+        QDir().mkpath(folder);
+        input = folder + QStringLiteral("/hostile.pdf");
+        ASSERT_TRUE(testsupport::write_file(input, c.bytes));
+        digest = QCryptographicHash::hash(c.bytes, QCryptographicHash::Sha256);
+    }
+
+    void TearDown() override {
+        // No input ever changes.
+        EXPECT_EQ(QCryptographicHash::hash(testsupport::read_file(input), QCryptographicHash::Sha256), digest);
+    }
+
+    // A written output must be whole and valid; an output refused leaves no file.
+    void expect_sound_output(const QString& file, bool written) {
+        if (!written) {
+            EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+            return;
+        }
+        QString report;
+        EXPECT_TRUE(testsupport::qpdf_check(file, &report)) << report.toStdString();
+    }
+
+    testsupport::TempHome home;
+    QString folder, input;
+    QByteArray digest;
+};
+
+TEST_P(Hostile, TheLayerImportsRendersAndWritesSafely) {
+    PdfEngine e;
+    const QString out = home.file("layer.pdf");
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    const int64_t h = e.OpenImportFile(input, 0, QString());
+    std::vector<int64_t> templates;
+    if (h >= 0) {
+        const int64_t n = std::min(e.GetInPageCount(), kPagesLooked);
+        for (int64_t p = 1; p <= n; ++p) {
+            for (int box = 0; box <= 4; ++box) (void)e.GetInBBox(p, box);
+            (void)e.GetInOrientation(p);
+            templates.push_back(e.ImportPage(p));
+        }
+        for (int64_t p = 1; p <= n; ++p) (void)e.ImportPDFPage(p);
+    }
+    for (int64_t t : templates) {
+        e.Append();
+        e.PlaceTemplateEx(t, 10, 10, 0, 0);
+        e.PlaceTemplateEx(t, 0, 0, 100, 50);
+        (void)e.RotateTemplate(t, 90, false);
+    }
+    e.EndPage();
+    for (int64_t p = 1; p <= e.GetPageCount(); ++p) {
+        (void)e.RenderPagePicture(p, 60, 80);
+        QString text;
+        (void)e.ExtractText(p, 0, pdf::PdfRect{0, 0, 1000, 1000}, text);
+    }
+    expect_sound_output(out, e.CloseFile());
+    e.FreePDF();
+}
+
+// The viewer's load: every page imported whole into a document in memory,
+// then sized by its boxes and rendered.
+TEST_P(Hostile, TheViewerLoadRendersEveryPage) {
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF());
+    e.SetImportFlags(0x80000000u);
+    if (e.OpenImportFile(input, 0, QString()) >= 0) e.ImportPDFFile(1, 1, 1);
+    const int64_t n = std::min(e.GetPageCount(), kPagesLooked);
+    for (int64_t p = 1; p <= n; ++p) {
+        double w = 0, h = 0;
+        if (auto crop = e.GetInBBox(p, 2)) {
+            w = crop->Right - crop->Left;
+            h = crop->Top - crop->Bottom;
+        }
+        if (w < 1) {
+            if (auto media = e.GetInBBox(p, 4)) {
+                w = media->Right - media->Left;
+                h = media->Top - media->Bottom;
+            }
+        }
+        const int64_t r = e.GetInOrientation(p);
+        if (r == 90 || r == -90 || r == 270 || r == -270) std::swap(w, h);
+        // 36 dpi, at most 2000 pixels a side.
+        const int pw = static_cast<int>(std::clamp(w / 2, 1.0, 2000.0));
+        const int ph = static_cast<int>(std::clamp(h / 2, 1.0, 2000.0));
+        const QImage img = e.RenderPagePicture(p, pw, ph, 2);
+        if (!img.isNull()) {
+            EXPECT_EQ(img.width(), pw);
+            EXPECT_EQ(img.height(), ph);
+        }
+    }
+    EXPECT_TRUE(e.CloseFile());
+    e.FreePDF();
+}
+
+// A production run with the file as its template, and one whose "PDF" and
+// "PDF Function" rows place it on a sound template.
+TEST_P(Hostile, ARunEndsWithASoundOutputOrAMessage) {
+    const QStringList text_row = {QStringLiteral("Text"), QStringLiteral("5"), QStringLiteral("5"),
+                                  QStringLiteral("L"), QStringLiteral("0"), QString(), QString(),
+                                  QStringLiteral("Card [$number]"), QStringLiteral("DejaVu Sans"),
+                                  QStringLiteral("8"), QStringLiteral("0 0 0 1"), QString()};
+    // Two cards of the template's first page.
+    auto run = [&](const QString& tpl, const std::vector<QStringList>& rows) {
+        vd::run::RunSettings s;
+        s.template_pdf = tpl;
+        s.m_use_as_template = true;
+        s.m_place_template = true;
+        s.m_pg_no = QStringLiteral("1");
+        s.m_pg_qty = QStringLiteral("2");
+        s.m_var = rows;
+        auto progress = std::make_shared<vd::run::RunProgress>();
+        vd::run::ProductionRun job(std::move(s), progress);
+        job.run();
+        const auto status = progress->job_status();
+        EXPECT_TRUE(status == vd::run::JobStatus::End || status == vd::run::JobStatus::Error);
+        if (status == vd::run::JobStatus::Error) EXPECT_FALSE(progress->message().isEmpty());
+        for (const QString& file : job.output_files())
+            if (QFileInfo::exists(file)) expect_sound_output(file, true);
+    };
+    run(input, {text_row});
+
+    const QString tpl = folder + QStringLiteral("/card.pdf");
+    PdfEngine maker;
+    ASSERT_TRUE(maker.CreateNewPDF(tpl));
+    maker.Append();
+    maker.SetPageWidth(200);
+    maker.SetPageHeight(150);
+    ASSERT_TRUE(maker.CloseFile());
+    QStringList pdf_row(12);
+    pdf_row[0] = QStringLiteral("PDF");
+    pdf_row[5] = QStringLiteral("40");
+    pdf_row[7] = QStringLiteral("hostile.pdf(1)");
+    QStringList function_row = pdf_row;
+    function_row[0] = QStringLiteral("PDF Function");
+    run(tpl, {text_row, pdf_row, function_row});
+}
+
+std::string case_name(const ::testing::TestParamInfo<size_t>& info) { return corpus()[info.param].name; }
+
+INSTANTIATE_TEST_SUITE_P(Corpus, Hostile, ::testing::Range<size_t>(0, corpus().size()), case_name);
+
+}  // namespace

@@ -1,0 +1,62 @@
+// Writing a document where the disk is full: CloseFile reports the failure,
+// the previous output stays byte for byte and nothing half-written is left.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "platform/files/safe_file.h"
+#include "platform/pdf/pdf_engine.h"
+#include "support/test_support.h"
+
+using pdf::PdfEngine;
+
+namespace {
+
+// A document of some size: pages of filled rectangles and text.
+bool write_some_pages(PdfEngine& e, const QString& file, int pages) {
+    if (!e.CreateNewPDF(file)) return false;
+    for (int p = 0; p < pages; ++p) {
+        e.Append();
+        e.SetFont(QStringLiteral("DejaVu Sans"), 0, 9);
+        for (int i = 0; i < 40; ++i) {
+            e.SetFillColor(i / 40.0, 0.2, 1 - i / 40.0, 0);
+            e.Rectangle(10 + i * 12, 10 + p, 10, 700, 3);
+            e.WriteText(20, 20 + i * 18, QStringLiteral("Page %1 line %2").arg(p).arg(i));
+        }
+    }
+    return e.CloseFile();
+}
+
+QStringList left_in(const QString& folder) {
+    QStringList l = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    l.removeAll(QStringLiteral(".filler"));
+    return l;
+}
+
+TEST(WriteFailures, AFullDiskFailsCloseFileAndKeepsTheOldOutput) {
+    testsupport::FullDisk disk;
+    const QString out = disk.file("cards.pdf");
+    PdfEngine e;
+    ASSERT_TRUE(write_some_pages(e, out, 2));
+    ASSERT_TRUE(testsupport::qpdf_check(out));
+    const QByteArray old = testsupport::read_file(out);
+    // Room for a part of the new file, at several points of the writing.
+    for (const qint64 room : {qint64(0), qint64(500), old.size() / 2, old.size() + 2000}) {
+        SCOPED_TRACE(room);
+        disk.fill(room);
+        EXPECT_FALSE(write_some_pages(e, out, 30));
+        EXPECT_FALSE(e.HasDocument());
+        EXPECT_EQ(testsupport::read_file(out), old);
+        EXPECT_EQ(left_in(disk.path()), QStringList{"cards.pdf"});
+        QFile::remove(disk.file(".filler"));
+        files::testing::set_write_limit(-1);
+    }
+    // With room again the same engine writes the new document.
+    ASSERT_TRUE(write_some_pages(e, out, 30));
+    EXPECT_TRUE(testsupport::qpdf_check(out));
+    EXPECT_EQ(testsupport::page_count(out), 30);
+}
+
+}  // namespace

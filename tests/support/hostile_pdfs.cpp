@@ -1,0 +1,348 @@
+#include "support/hostile_pdfs.h"
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
+#include <zlib.h>
+
+#include <random>
+
+namespace testsupport {
+
+std::string RawPdf::stream(const std::string& dict, const std::string& data) {
+    return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+           "\nendstream";
+}
+
+QByteArray RawPdf::bytes(Xref xref, const std::string& trailer_extra) const {
+    std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+    std::map<int, size_t> offsets;
+    for (const auto& [n, body] : objects_) {
+        offsets[n] = out.size();
+        out += std::to_string(n) + " 0 obj\n" + body + "\nendobj\n";
+    }
+    const int size = objects_.empty() ? 1 : objects_.rbegin()->first + 1;
+    const size_t start = out.size();
+    if (xref != Xref::Missing) {
+        char line[32];
+        out += "xref\n0 " + std::to_string(size) + "\n0000000000 65535 f \n";
+        for (int n = 1; n < size; ++n) {
+            auto it = offsets.find(n);
+            if (it == offsets.end()) {
+                out += "0000000000 65535 f \n";
+                continue;
+            }
+            const size_t off = it->second + (xref == Xref::Shifted ? 7 : 0);
+            std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+            out += line;
+        }
+        out += "trailer\n<< /Size " + std::to_string(size) + " /Root 1 0 R " + trailer_extra;
+        if (xref == Xref::SelfPrev) out += " /Prev " + std::to_string(start);
+        out += " >>\n";
+    } else {
+        out += "trailer\n<< /Size " + std::to_string(size) + " /Root 1 0 R " + trailer_extra + " >>\n";
+    }
+    const size_t where = xref == Xref::BadStart ? start + 100000 : xref == Xref::Missing ? 0 : start;
+    out += "startxref\n" + std::to_string(where) + "\n%%EOF\n";
+    return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
+}
+
+RawPdf one_page_pdf(const std::string& content, const std::string& resources) {
+    RawPdf pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources " + resources +
+                   " /Contents 4 0 R >>");
+    pdf.set(4, RawPdf::stream("", content));
+    return pdf;
+}
+
+namespace {
+
+std::string deflate(const std::string& data) {
+    uLongf len = compressBound(static_cast<uLong>(data.size()));
+    std::string out(len, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &len, reinterpret_cast<const Bytef*>(data.data()),
+              static_cast<uLong>(data.size()), 6);
+    out.resize(len);
+    return out;
+}
+
+const std::string kRects = "0 0 1 rg 20 20 80 80 re f 1 0 0 RG 4 w 30 120 m 170 180 l S";
+const std::string kGarbage = "this is not compressed data at all \x01\x02\x03";
+
+QByteArray seed_text_image() {
+    RawPdf pdf = one_page_pdf("", "<< /Font << /F1 5 0 R >> /XObject << /Im0 6 0 R >> >>");
+    const std::string content =
+        "BT /F1 18 Tf 20 150 Td (Hello corpus) Tj ET q 60 0 0 60 20 20 cm /Im0 Do Q 0 0 1 rg 120 20 40 40 re f";
+    pdf.set(4, RawPdf::stream("/Filter /FlateDecode", deflate(content)));
+    pdf.set(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    pdf.set(6, RawPdf::stream("/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB "
+                              "/BitsPerComponent 8",
+                              std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\x00", 12)));
+    return pdf.bytes();
+}
+
+QByteArray seed_form_xobject() {
+    RawPdf pdf = one_page_pdf("q /Fm0 Do Q q 1 0 0 1 80 80 cm /Fm0 Do Q", "<< /XObject << /Fm0 5 0 R >> >>");
+    pdf.set(5, RawPdf::stream("/Type /XObject /Subtype /Form /BBox [0 0 100 100]", kRects));
+    return pdf.bytes();
+}
+
+// The file rewritten by qpdf with object streams and a cross-reference stream.
+QByteArray rewritten(const QByteArray& in, bool encrypt, bool user_password) {
+    QPDF q;
+    q.setSuppressWarnings(true);
+    q.processMemoryFile("seed", in.constData(), static_cast<size_t>(in.size()));
+    QPDFWriter w(q);
+    w.setOutputMemory();
+    w.setObjectStreamMode(qpdf_o_generate);
+    w.setStaticID(true);
+    if (encrypt)
+        w.setR6EncryptionParameters(user_password ? "user" : "", "owner", true, false, true, false, false,
+                                    false, qpdf_r3p_none, true);
+    w.write();
+    std::shared_ptr<Buffer> b = w.getBufferSharedPointer();
+    return QByteArray(reinterpret_cast<const char*>(b->getBuffer()), static_cast<qsizetype>(b->getSize()));
+}
+
+// Seeded mutations of a sound file: flipped bytes, cut or doubled pieces,
+// numbers made huge or negative.
+QByteArray mutated(const QByteArray& seed, unsigned key) {
+    std::mt19937 rng(key);
+    QByteArray b = seed;
+    const int steps = 1 + static_cast<int>(rng() % 4);
+    for (int s = 0; s < steps && !b.isEmpty(); ++s) {
+        const qsizetype at = static_cast<qsizetype>(rng() % static_cast<unsigned>(b.size()));
+        switch (rng() % 5) {
+        case 0:
+            for (int k = 0; k < 1 + static_cast<int>(rng() % 8) && at + k < b.size(); ++k)
+                b[at + k] = static_cast<char>(rng() & 0xFF);
+            break;
+        case 1: b.remove(at, 1 + static_cast<qsizetype>(rng() % 64)); break;
+        case 2: b.insert(at, b.mid(at, 1 + static_cast<qsizetype>(rng() % 64))); break;
+        case 3: {
+            static const char* const numbers[] = {"99999999999", "-1", "0", "2147483648", "1e308", "-0.0001"};
+            b.insert(at, numbers[rng() % 6]);
+            break;
+        }
+        default: {
+            static const char* const tokens[] = {" R ", " obj ", "endstream", "<<", ">>", "[", "]", " null ",
+                                                 "/Kids [3 0 R 3 0 R]"};
+            b.insert(at, tokens[rng() % 9]);
+            break;
+        }
+        }
+    }
+    return b;
+}
+
+}  // namespace
+
+QByteArray shared_unnamed_fields_pdf(int depth) {
+    RawPdf pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R] >> >>");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Annots [5 0 R] >>");
+    pdf.set(4, RawPdf::stream("", "0 0 1 rg 20 20 100 100 re f"));
+    const int last = 10 + depth;
+    pdf.set(5, "<< /Type /Annot /Subtype /Widget /Rect [10 10 50 30] /P 3 0 R /Parent " + std::to_string(last) +
+                   " 0 R /FT /Tx >>");
+    for (int i = 0; i < depth; ++i) {
+        const int n = 10 + i;
+        const std::string kid = std::to_string(n + 1) + " 0 R";
+        pdf.set(n, "<< /Kids [" + kid + " " + kid + "]" +
+                       (i == 0 ? std::string() : " /Parent " + std::to_string(n - 1) + " 0 R") + " >>");
+    }
+    pdf.set(last, "<< /Kids [5 0 R] /FT /Tx /Parent " + std::to_string(last - 1) + " 0 R >>");
+    return pdf.bytes();
+}
+
+QByteArray undecodable_content_pdf() {
+    RawPdf pdf = one_page_pdf("");
+    pdf.set(4, RawPdf::stream("/Filter /FlateDecode", kGarbage));
+    return pdf.bytes();
+}
+
+QByteArray undecodable_image_pdf() {
+    RawPdf pdf = one_page_pdf("q 100 0 0 100 50 50 cm /Im0 Do Q " + kRects, "<< /XObject << /Im0 5 0 R >> >>");
+    pdf.set(5, RawPdf::stream("/Type /XObject /Subtype /Image /Width 4 /Height 4 /ColorSpace /DeviceGray "
+                              "/BitsPerComponent 8 /Filter /FlateDecode",
+                              kGarbage));
+    return pdf.bytes();
+}
+
+std::vector<HostilePdf> hostile_pdfs() {
+    std::vector<HostilePdf> out;
+    const QByteArray rects = one_page_pdf(kRects).bytes();
+    const QByteArray text_image = seed_text_image();
+    const QByteArray form = seed_form_xobject();
+    const QByteArray objstm = rewritten(text_image, false, false);
+    const QByteArray fields = shared_unnamed_fields_pdf(3);
+    out.push_back({"seed_rects", rects});
+    out.push_back({"seed_text_image", text_image});
+    out.push_back({"seed_form_xobject", form});
+    out.push_back({"seed_object_streams", objstm});
+    out.push_back({"seed_fields", fields});
+
+    // Cross-reference tables.
+    const RawPdf plain = one_page_pdf(kRects);
+    out.push_back({"xref_shifted", plain.bytes(RawPdf::Xref::Shifted)});
+    out.push_back({"xref_missing", plain.bytes(RawPdf::Xref::Missing)});
+    out.push_back({"xref_bad_start", plain.bytes(RawPdf::Xref::BadStart)});
+    out.push_back({"xref_self_prev", plain.bytes(RawPdf::Xref::SelfPrev)});
+
+    // Truncations.
+    for (int percent : {10, 40, 70, 95}) {
+        out.push_back({"truncated_" + std::to_string(percent), text_image.left(text_image.size() * percent / 100)});
+        out.push_back({"truncated_objstm_" + std::to_string(percent), objstm.left(objstm.size() * percent / 100)});
+    }
+
+    // Streams that cannot be decoded.
+    out.push_back({"content_bad_flate", undecodable_content_pdf()});
+    out.push_back({"image_bad_flate", undecodable_image_pdf()});
+    {
+        RawPdf p = one_page_pdf("");
+        p.set(4, RawPdf::stream("/Filter /NoSuchDecode", kRects));
+        out.push_back({"content_unknown_filter", p.bytes()});
+        p.set(4, RawPdf::stream("/Filter /ASCII85Decode", "<~ not base 85 \x7F\x7F zz ~> more"));
+        out.push_back({"content_bad_ascii85", p.bytes()});
+        p.set(4, RawPdf::stream("/Filter [/ASCIIHexDecode /FlateDecode]", "4142XYZ>"));
+        out.push_back({"content_bad_filter_chain", p.bytes()});
+        p.set(4, RawPdf::stream("/Filter /LZWDecode", "\xFF\xFF\xFF\xFF\xFF\xFF"));
+        out.push_back({"content_bad_lzw", p.bytes()});
+        p.set(4, "<< /Length 99999999 >>\nstream\n" + kRects + "\nendstream");
+        out.push_back({"stream_length_wrong", p.bytes()});
+    }
+    {
+        RawPdf p = one_page_pdf(kRects);
+        p.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents [4 0 R 99 0 R null 3 0 R] >>");
+        out.push_back({"content_array_broken", p.bytes()});
+        p.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents (a string) >>");
+        out.push_back({"content_not_a_stream", p.bytes()});
+        p.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /Font << /F1 5 0 R >> >> "
+                 "/Contents 4 0 R >>");
+        p.set(4, RawPdf::stream("", "BT /F1 20 Tf 10 100 Td (Text) Tj ET"));
+        p.set(5, "<< /Type /Font /Subtype /TrueType /BaseFont /Broken /FirstChar 32 /LastChar 126 "
+                 "/FontDescriptor 6 0 R >>");
+        p.set(6, "<< /Type /FontDescriptor /FontName /Broken /Flags 32 /FontBBox [0 0 1000 1000] "
+                 "/ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 7 0 R >>");
+        p.set(7, RawPdf::stream("/Filter /FlateDecode /Length1 5000", kGarbage));
+        out.push_back({"font_bad_flate", p.bytes()});
+    }
+    {
+        RawPdf p = one_page_pdf("BI /W 8 /H 8 /CS /G /BPC 8 /F /Fl ID \x01\x02\x03 garbage EI " + kRects);
+        out.push_back({"inline_image_garbage", p.bytes()});
+    }
+
+    // Loops.
+    {
+        RawPdf p = one_page_pdf("/Fm0 Do", "<< /XObject << /Fm0 5 0 R >> >>");
+        p.set(5, RawPdf::stream("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources << /XObject "
+                                "<< /Fm0 5 0 R >> >>",
+                                kRects + " /Fm0 Do"));
+        out.push_back({"form_self_loop", p.bytes()});
+        p.set(5, RawPdf::stream("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources << /XObject "
+                                "<< /Fm1 6 0 R >> >>",
+                                "/Fm1 Do"));
+        p.set(6, RawPdf::stream("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources << /XObject "
+                                "<< /Fm0 5 0 R >> >>",
+                                kRects + " /Fm0 Do"));
+        out.push_back({"form_mutual_loop", p.bytes()});
+    }
+    {
+        RawPdf p = one_page_pdf(kRects);
+        p.set(2, "<< /Type /Pages /Kids [3 0 R 2 0 R] /Count 2 >>");
+        out.push_back({"kids_loop", p.bytes()});
+        p.set(2, "<< /Type /Pages /Kids [5 0 R] /Count 1 >>");
+        p.set(3, "<< /Type /Page /Parent 5 0 R /Contents 4 0 R >>");
+        p.set(5, "<< /Type /Pages /Parent 5 0 R /Kids [3 0 R] /Count 1 >>");
+        out.push_back({"parent_loop", p.bytes()});
+        p = one_page_pdf(kRects);
+        p.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox 5 0 R /Rotate 6 0 R /Contents 4 0 R >>");
+        p.set(5, "5 0 R");
+        p.set(6, "7 0 R");
+        p.set(7, "6 0 R");
+        out.push_back({"object_refers_to_itself", p.bytes()});
+        p = one_page_pdf(kRects);
+        std::string deep;
+        const int levels = 400;
+        p.set(2, "<< /Type /Pages /Kids [10 0 R] /Count 1 >>");
+        for (int i = 0; i < levels; ++i) {
+            const int n = 10 + i;
+            const std::string kid = i + 1 < levels ? std::to_string(n + 1) + " 0 R" : "3 0 R";
+            p.set(n, "<< /Type /Pages /Parent " + std::to_string(i == 0 ? 2 : n - 1) + " 0 R /Kids [" + kid +
+                         "] /Count 1 >>");
+        }
+        p.set(3, "<< /Type /Page /Parent " + std::to_string(10 + levels - 1) +
+                     " 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>");
+        out.push_back({"deep_page_tree", p.bytes()});
+    }
+
+    // Page objects stored directly, null objects.
+    {
+        RawPdf p = one_page_pdf(kRects);
+        p.set(2, "<< /Type /Pages /Kids [<< /Type /Page /MediaBox [0 0 200 200] /Contents 4 0 R >> 3 0 R] "
+                 "/Count 2 >>");
+        out.push_back({"direct_page_object", p.bytes()});
+        p.set(2, "<< /Type /Pages /Kids [null 3 0 R null 77 0 R (text) 12] /Count 6 >>");
+        out.push_back({"null_kids", p.bytes()});
+        p = one_page_pdf(kRects);
+        std::string kids = "[";
+        for (int i = 0; i < 3000; ++i) {
+            p.set(100 + i, "null");
+            kids += std::to_string(100 + i) + " 0 R ";
+        }
+        kids += "3 0 R]";
+        p.set(2, "<< /Type /Pages /Kids " + kids + " /Count 3001 >>");
+        out.push_back({"many_null_objects", p.bytes()});
+        p = one_page_pdf(kRects);
+        p.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox null /CropBox null /Resources null /Rotate null "
+                 "/Contents null >>");
+        out.push_back({"null_page_entries", p.bytes()});
+        p = one_page_pdf(kRects);
+        p.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1000000000 >>");
+        out.push_back({"count_lies", p.bytes()});
+        p.set(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+        out.push_back({"zero_pages", p.bytes()});
+        p.set(1, "<< /Type /Catalog >>");
+        out.push_back({"no_page_tree", p.bytes()});
+    }
+
+    // Boxes and rotations no page has.
+    for (const auto& [name, entries] : std::vector<std::pair<std::string, std::string>>{
+             {"box_enormous", "/MediaBox [0 0 1e30 1e30] /Rotate 45"},
+             {"box_empty", "/MediaBox [0 0 0 0]"},
+             {"box_reversed", "/MediaBox [200 200 0 0] /CropBox [500 500 600 600] /Rotate -270"},
+             {"box_not_numbers", "/MediaBox [/a (b) [] <<>>] /Rotate 100000000000000000000"},
+             {"box_short", "/MediaBox [0 0 200] /TrimBox [1 2] /Rotate 3.5"}}) {
+        RawPdf p = one_page_pdf(kRects);
+        p.set(3, "<< /Type /Page /Parent 2 0 R " + entries + " /Contents 4 0 R >>");
+        out.push_back({name, p.bytes()});
+    }
+
+    // An object stream whose data cannot be decoded holds the page.
+    {
+        RawPdf p = one_page_pdf(kRects);
+        p.set(3, RawPdf::stream("/Type /ObjStm /N 1 /First 4 /Filter /FlateDecode", kGarbage));
+        out.push_back({"object_stream_garbage", p.bytes()});
+    }
+
+    // Encryption.
+    out.push_back({"encrypted_user_password", rewritten(text_image, true, true)});
+    out.push_back({"encrypted_owner_password", rewritten(text_image, true, false)});
+
+    // Form fields that make Poppler loop.
+    out.push_back({"shared_unnamed_fields", shared_unnamed_fields_pdf(20)});
+
+    // Fuzzed variants of the seeds.
+    const std::vector<std::pair<std::string, QByteArray>> seeds = {
+        {"rects", rects}, {"text_image", text_image}, {"form", form}, {"objstm", objstm}, {"fields", fields}};
+    unsigned key = 1;
+    for (const auto& [name, seed] : seeds)
+        for (int k = 0; k < 10; ++k, ++key)
+            out.push_back({"fuzz_" + name + "_" + std::to_string(k), mutated(seed, key * 7919u)});
+    return out;
+}
+
+}  // namespace testsupport

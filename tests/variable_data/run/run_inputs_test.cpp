@@ -1,0 +1,177 @@
+// The run and the files it reads: no output and not the error file may
+// replace an input, a full disk is reported and keeps the old output, a
+// page that cannot be read is reported, and every file is parsed once.
+
+#include "run_fixture.h"
+
+#include "platform/files/safe_file.h"
+#include "support/hostile_pdfs.h"
+
+using namespace runtest;
+using vd::run::JobStatus;
+
+namespace {
+
+QStringList pdf_row(const QString& type, const QString& text)
+{
+    QStringList r = row(type, text);
+    r[5] = QStringLiteral("20");
+    return r;
+}
+
+}  // namespace
+
+// A field file, a picture or a split output named like an output of the
+// run: refused before anything is written, the file left as it was.
+TEST_F(RunTest, AFieldFileNamedLikeAnOutputIsRefusedAndKeptWhole)
+{
+    make_card();
+    struct Case {
+        QString type;    // the row naming the file
+        QString text;    // its Text cell
+        QString file;    // the file in the template's folder
+        bool reverse;
+        QString qty_per_file;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("PDF Function"), QStringLiteral("card_variable.pdf"), QStringLiteral("card_variable.pdf"), false, {}},
+        {QStringLiteral("H_PDF Function"), QStringLiteral("card_variable.pdf(1)"), QStringLiteral("card_variable.pdf"), false, {}},
+        {QStringLiteral("PDF"), QStringLiteral("card_variable.pdf(1)"), QStringLiteral("card_variable.pdf"), false, {}},
+        {QStringLiteral("Image"), QStringLiteral("card_Back_variable.pdf"), QStringLiteral("card_Back_variable.pdf"), true, {}},
+        {QStringLiteral("PDF"), QStringLiteral("card_variable_12.pdf"), QStringLiteral("card_variable_12.pdf"), false,
+         QStringLiteral("1")},
+        {QStringLiteral("PDF Function"), QStringLiteral("error.txt"), QStringLiteral("error.txt"), false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QString file = out(c.file);
+        ASSERT_TRUE(QFile::copy(tpl, file));
+        const QByteArray before = testsupport::read_file(file);
+        s.m_var = {text_row(QStringLiteral("x")), pdf_row(c.type, c.text)};
+        s.m_reverse = c.reverse;
+        s.m_qty_per_file = c.qty_per_file;
+        s.m_pg_qty = QStringLiteral("3");
+        EXPECT_EQ(run_job(), JobStatus::Error);
+        const QString expected = c.file == QLatin1String("error.txt")
+                                     ? QStringLiteral("The error file error.txt would replace the input file error.txt.")
+                                     : QStringLiteral("The output ") + c.file + QStringLiteral(" would replace an input file.");
+        EXPECT_EQ(progress->message(), expected);
+        EXPECT_EQ(testsupport::read_file(file), before);
+        // Nothing was written.
+        QStringList made = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        made.sort();
+        QStringList expect_made{QStringLiteral("card.pdf"), c.file};
+        expect_made.sort();
+        EXPECT_EQ(made, expect_made);
+        QFile::remove(file);
+    }
+}
+
+// A file named by data is checked when the field finds it.
+TEST_F(RunTest, AFieldFileNamedByDataLikeTheOutputStopsTheRun)
+{
+    make_card();
+    const QString file = out(QStringLiteral("card_list_variable.pdf"));
+    ASSERT_TRUE(QFile::copy(tpl, file));
+    const QByteArray before = testsupport::read_file(file);
+    s.data_file = out(QStringLiteral("list.txt"));
+    data({QStringLiteral("f")}, {QStringLiteral("card"), QStringLiteral("card_list_variable")});
+    s.m_pg_qty = QStringLiteral("2");
+    s.m_var = {pdf_row(QStringLiteral("PDF"), QStringLiteral("[f].pdf"))};
+    EXPECT_EQ(run_job(), JobStatus::Error);
+    EXPECT_EQ(progress->message(), QStringLiteral("The output card_list_variable.pdf would replace an input file."));
+    EXPECT_EQ(testsupport::read_file(file), before);
+}
+
+// A data file named "error.txt" beside the template is never deleted.
+TEST_F(RunTest, ADataFileNamedErrorTxtBesideTheTemplateSurvives)
+{
+    make_card();
+    const QString list = out(QStringLiteral("error.txt"));
+    ASSERT_TRUE(testsupport::write_file(list, "Alice\nBob\n"));
+    s.data_file = list;
+    data({QStringLiteral("name")}, {QStringLiteral("Alice"), QStringLiteral("Bob")});
+    s.m_pg_qty = QStringLiteral("2");
+    s.m_var = {text_row(QStringLiteral("[name]"))};
+    EXPECT_EQ(run_job(), JobStatus::Error);
+    EXPECT_EQ(progress->message(), QStringLiteral("The error file error.txt would replace the input file error.txt."));
+    EXPECT_EQ(testsupport::read_file(list), QByteArray("Alice\nBob\n"));
+    EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("card_error_variable.pdf"))));
+}
+
+// An output on a full disk: the run reports it and the previous output
+// stays byte for byte.
+TEST_F(RunTest, AFullDiskFailsTheRunAndKeepsThePreviousOutput)
+{
+    make_card();
+    testsupport::FullDisk disk;
+    s.data_file = disk.file(QStringLiteral("list.txt"));
+    ASSERT_TRUE(testsupport::write_file(s.data_file, "x\n"));
+    const QString output = disk.file(QStringLiteral("card_list_variable.pdf"));
+    data({QStringLiteral("name")}, QStringList(40, QStringLiteral("A name on a card")));
+    s.m_pg_qty = QStringLiteral("40");
+    s.m_var = {text_row(QStringLiteral("[name] [$number]"))};
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    const QByteArray old = testsupport::read_file(output);
+    ASSERT_FALSE(old.isEmpty());
+    s.m_var.push_back(text_row(QStringLiteral("A second line on every card"), QStringLiteral("5"), QStringLiteral("15")));
+    disk.fill(old.size() / 2);
+    EXPECT_EQ(run_job(), JobStatus::Error);
+    EXPECT_EQ(progress->message(), QStringLiteral("Unable to write card_list_variable.pdf"));
+    EXPECT_EQ(testsupport::read_file(output), old);
+    QStringList left = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.removeAll(QStringLiteral(".filler"));
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("card_list_variable.pdf"), QStringLiteral("list.txt")}));
+}
+
+// An error file that cannot be written whole fails the run.
+TEST_F(RunTest, AnErrorFileThatCannotBeWrittenFailsTheRun)
+{
+    make_card();
+    s.m_pg_qty = QStringLiteral("3");
+    s.m_var = {pdf_row(QStringLiteral("PDF"), QStringLiteral("missing.pdf"))};
+    files::testing::set_write_limit(10);
+    const JobStatus status = run_job();
+    files::testing::set_write_limit(-1);
+    EXPECT_EQ(status, JobStatus::Error);
+    EXPECT_EQ(progress->message(), QStringLiteral("Unable to write error.txt"));
+}
+
+// A template page whose content cannot be decoded is reported and not
+// placed; the output passes the check.
+TEST_F(RunTest, ATemplatePageThatCannotBeReadIsReported)
+{
+    ASSERT_TRUE(testsupport::write_file(tpl, testsupport::undecodable_content_pdf()));
+    s.m_pg_qty = QStringLiteral("2");
+    s.m_var = {text_row(QStringLiteral("Card [$number]"))};
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    EXPECT_EQ(error_lines(), QStringList{QStringLiteral("Card 0 : Page : 1 of PDF card.pdf cannot be read")});
+    const QString file = out(QStringLiteral("card_variable.pdf"));
+    EXPECT_TRUE(testsupport::qpdf_check(file));
+    EXPECT_EQ(page_words(file), (QStringList{QStringLiteral("1 Card"), QStringLiteral("2 Card")}));
+}
+
+// The template and a placed PDF are parsed once, however many files the
+// run is split into.
+TEST_F(RunTest, ASplitRunParsesEachFileOnce)
+{
+    make_card();
+    ASSERT_TRUE(QFile::copy(tpl, out(QStringLiteral("logo.pdf"))));
+    ASSERT_TRUE(QFile::copy(tpl, out(QStringLiteral("badge.pdf"))));
+    s.m_pg_qty = QStringLiteral("6");
+    s.m_qty_per_file = QStringLiteral("2");
+    s.m_var = {pdf_row(QStringLiteral("PDF Function"), QStringLiteral("logo.pdf")),
+               pdf_row(QStringLiteral("PDF"), QStringLiteral("badge.pdf(1)"))};
+    s.m_var[0][1] = QStringLiteral("10");
+    s.m_var[1][1] = QStringLiteral("30");
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    ASSERT_EQ(outputs.size(), 3);
+    EXPECT_EQ(parses, 3);
+    for (const QString& file : outputs) {
+        EXPECT_TRUE(testsupport::qpdf_check(file)) << file.toStdString();
+        // Each file carries the template and both placed pages.
+        EXPECT_EQ(page_words(file), (QStringList{QStringLiteral("TPL1 TPL1 TPL1"), QStringLiteral("TPL1 TPL1 TPL1")}));
+    }
+    EXPECT_TRUE(error_lines().isEmpty());
+}
