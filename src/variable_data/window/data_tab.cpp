@@ -151,7 +151,7 @@ void variable_data::build_data_tab() {
     place_on_data_tab(reat_text_, 70, 517, 135, 20);
     place_on_data_tab(read_file_encoding_, 213, 516, 120, 20);
 
-    for (QLineEdit* f : std::initializer_list<QLineEdit*>{group_, field_sep_, text_sep_, row_number_, var_start_, var_end_, datafile_name_})
+    for (QLineEdit* f : std::initializer_list<QLineEdit*>{group_, field_sep_, text_sep_, row_number_, var_start_, var_end_})
         f->setAlignment(Qt::AlignRight);
     sort_fields_->setToolTip(QStringLiteral("1;2"));
     for (QWidget* w : std::initializer_list<QWidget*>{

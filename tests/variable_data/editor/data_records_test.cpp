@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "support/qstring_print.h"
 
 using namespace vd::editor;
@@ -123,6 +126,39 @@ TEST(SortRecords, TheKeyBecomesTheLastField)
     QStringList none;
     sort_records(none, "1");
     EXPECT_TRUE(none.isEmpty());
+}
+
+TEST(SortRecords, ALargeSortIsTheStableSortOfTheKeys)
+{
+    // Enough records to be sorted in parts and merged; few distinct keys, so
+    // equal keys are common and their order shows.
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> letter(0, 5), number(0, 120);
+    QStringList records;
+    for (int r = 0; r < 80000; ++r) {
+        QString name;
+        for (int i = 0, n = 1 + letter(rng) % 3; i < n; ++i) name += QChar((letter(rng) % 2 ? 'a' : 'A') + letter(rng));
+        records << name + '\t' + QString::number(number(rng)) + '\t' + QString::number(r);
+    }
+    struct Ref {
+        QString name;
+        int number;
+        qsizetype index;
+    };
+    std::vector<Ref> refs;
+    for (qsizetype i = 0; i < records.size(); ++i)
+        refs.push_back({records[i].section('\t', 0, 0).toLower(), records[i].section('\t', 1, 1).toInt(), i});
+    std::stable_sort(refs.begin(), refs.end(), [](const Ref& a, const Ref& b) {
+        const int c = a.name.compare(b.name);
+        return c != 0 ? c < 0 : a.number < b.number;
+    });
+    QStringList expected;
+    for (const Ref& r : refs) expected << records[r.index];
+    sort_records(records, "1;2,0");
+    ASSERT_EQ(records.size(), expected.size());
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        ASSERT_EQ(records[i].section('\t', 0, 2), expected[i]) << i;
+    }
 }
 
 }  // namespace
