@@ -38,6 +38,10 @@ struct Entry {
     bool page;
     int cell_count;
     std::array<const char*, 12> cells;
+    // Where "++" differs from a click: its popup, and its number of headings
+    // (0: as a click).
+    std::optional<AlignPopup> step_popup = std::nullopt;
+    int step_items = 0;
 };
 
 constexpr const char* B = " ";  // a blank heading
@@ -69,7 +73,7 @@ const Entry table[] = {
     {{"Text Circle"},
      {"Type", "@X", "@Y", "Align", "Angle", "Radius", "Dir,Ang", "Text", "Font", "Size", "Color", "If"},
      {}, 12, AP::None, false, Example::Keep, Preset::Reset, SW, false, false, 12,
-     {"{type}", "", "", "{M}", "0", "", "C,0", "", "{font}", "10", "{colour}", ""}},
+     {"{type}", "", "", "{M}", "0", "", "C,0", "", "{font}", "10", "{colour}", ""}, AP::Horizontal},
     {{"Text Vertical"},
      {"Type", "@X", "@Y", "Align", "Max.Ht.", "Kern", "Leading", "Text", "Font", "Size", "Color", "If"},
      {}, 12, AP::Vertical, false, Example::Keep, Preset::Reset, V | SW, false, false, 12,
@@ -77,16 +81,16 @@ const Entry table[] = {
     {{"Text Split"},
      {"Type", "@B", "@Y", "Align", "Angle", "Max.Wd", "Leading", "Text", "Font", "Size", "Color", "If"},
      {}, 12, AP::None, false, Example::Keep, Preset::Reset, SW, false, false, 12,
-     {"{type}", "0", "", "{M}", "0", "", "{mm:4}", "", "{font}", "10", "{colour}", ""}},
+     {"{type}", "0", "", "{M}", "0", "", "{mm:4}", "", "{font}", "10", "{colour}", ""}, AP::Horizontal},
     {{"Text Swing"},
      {"Type", "@X", "@Y", "Align", "Angle", "Max.Wd", "Ang,Ver", "Text", "Font", "Size", "Color", "If"},
      {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "Ang.Var"}, 12, AP::None, false, Example::Keep,
      Preset::Reset, SW, false, false, 12,
-     {"{type}", "", "", "{M}", "0", "", "5,2", "", "{font}", "10", "{colour}", ""}},
+     {"{type}", "", "", "{M}", "0", "", "5,2", "", "{font}", "10", "{colour}", ""}, AP::Horizontal},
     {{"Text Random"},
      {"Type", "@X", "@Y", "Align", "Ang,Gr,R", "Width", "Height", "Text", "Font", "Size", "Color", "If"},
      {}, 12, AP::Vertical, false, Example::Keep, Preset::Reset, V | SW, false, false, 12,
-     {"{type}", "0", "0", "{M}{V}", "0,2x3,R", "{mm:30}", "{mm:20}", "", "{font}", "10", "{colour}", ""}},
+     {"{type}", "0", "0", "{M}{V}", "0,2x3,R", "{mm:30}", "{mm:20}", "", "{font}", "10", "{colour}", ""}, AP::Both},
     {{"Text Para"},
      {"Type", "@X", "@Y", "Align", "Angle", "Width", "Leading", "Text", "Font", "S,Align", "Outline", "If"},
      {}, 12, AP::Vertical, false, Example::Keep, Preset::Reset, V | SW, false, false, 12,
@@ -152,7 +156,7 @@ const Entry table[] = {
     {{"OPA"},
      {"Type", "Side", "Top", B, B, "Dia", "White", "Text", "Font", "Size", "Outline", "If"},
      {}, 11, AP::None, false, Example::Keep, Preset::Reset, V | SW, false, false, 12,
-     {"{type}", "5", "12.50", "", "", "{mm:4}", "{mm:2}", "", "{font}", "0", "{colour}", ""}},
+     {"{type}", "5", "12.50", "", "", "{mm:4}", "{mm:2}", "", "{font}", "0", "{colour}", ""}, std::nullopt, 12},
     {{"L MARK"},
      {"Type", "Side", "Top", B, B, "Length", "Thick", "Text", "Font", "Size", "Outline", "If"},
      {}, 0, AP::None, false, Example::Keep, Preset::Reset, V | SW, false, false, 12,
@@ -269,6 +273,15 @@ std::optional<ClickView> click_view(const QString& type, const QString& unit) {
     v.popup = e->click_popup;
     v.label40 = e->label40;
     v.example = e->example;
+    return v;
+}
+
+std::optional<ClickView> step_view(const QString& type, const QString& unit) {
+    const Entry* e = find_entry(type);
+    if (!e || e->click_items == 0) return std::nullopt;
+    std::optional<ClickView> v = click_view(type, unit);
+    for (int c = e->click_items; c < e->step_items; ++c) v->headings << heading_text(e->headings[size_t(c)], unit);
+    if (e->step_popup) v->popup = *e->step_popup;
     return v;
 }
 

@@ -8,6 +8,11 @@
 //
 // Field types are compared ignoring letter case. Everything here is free of
 // state and safe on any thread.
+//
+// "++" shows the row it copies from through a third variant of the same
+// table: its headings are the click's, but it shows the horizontal popup for
+// the curved and split texts, both popups for "Text Random", and gives "OPA"
+// its twelfth heading.
 
 #include <QString>
 #include <QStringList>
@@ -20,7 +25,7 @@
 namespace vd::editor {
 
 // The alignment popup that stands beside `mtext_align` for a type.
-enum class AlignPopup { None, Vertical, Horizontal };
+enum class AlignPopup { None, Vertical, Horizontal, Both };
 // The example under the field table.
 enum class Example { Keep, Image, Pdf };
 
@@ -51,6 +56,8 @@ struct ClickView {
     Example example = Example::Keep;
 };
 std::optional<ClickView> click_view(const QString& type, const QString& unit);
+// What "++" shows for the row it copies from, in the same form.
+std::optional<ClickView> step_view(const QString& type, const QString& unit);
 
 // What "+" does for a type before and after it adds the row.
 struct AddPlan {

@@ -12,6 +12,7 @@
 #include "shared/units.h"
 
 #include <QFileInfo>
+#include <QHeaderView>
 
 #include <cmath>
 
@@ -149,7 +150,7 @@ void variable_data::group_datafile() {
 }
 
 void variable_data::data_button_Action() {
-    if (data_button_->text() == QLatin1String("Clear Data File")) {
+    if (data_button_->text().compare(QLatin1String("Select Data File"), Qt::CaseInsensitive) != 0) {
         {
             const QSignalBlocker block(field_names_);
             field_names_->clear();
@@ -165,9 +166,10 @@ void variable_data::data_button_Action() {
         datacount = 0;
         group_->setText(QStringLiteral("1"));
         view_rows_->setText(QString());
-        data_list_->setRowCount(0);
-        data_list_->setColumnCount(1);
-        data_list_->setHorizontalHeaderLabels({QString()});
+        drow.clear();
+        data_list_->records()->clear(1);
+        data_list_->setColumnWidth(0, data_list_->width());
+        data_list_->horizontalHeader()->setVisible(false);
         field_sep_->setText(QString());
         text_sep_->setText(QString());
         row_number_->setText(QString());

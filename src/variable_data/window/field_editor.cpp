@@ -26,6 +26,11 @@
 #include "shared/units.h"
 #include "variable_data/editor/colour_spec.h"
 #include "variable_data/editor/field_types.h"
+#include "variable_data/window/cell_hooks.h"
+
+using vd::window::CellDelegate;
+using vd::window::cell_borders;
+using vd::window::select_all;
 
 namespace {
 
@@ -39,81 +44,6 @@ int row_of(const QComboBox* popup, const QString& text) {
     for (int i = 0; i < popup->count(); ++i)
         if (same(popup->itemText(i), text)) return i;
     return -1;
-}
-
-// The cells of a list: an in-place editor that reports every keystroke, and
-// the thin lines along the top and left edges of each cell.
-class CellDelegate : public QStyledItemDelegate {
-public:
-    using Typed = std::function<void(int, int, const QString&)>;
-    using Paint = std::function<void(QPainter&, const QRect&, int, int)>;
-
-    CellDelegate(QObject* parent, Typed typed, Paint paint)
-        : QStyledItemDelegate(parent), typed_(std::move(typed)), paint_(std::move(paint)) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
-        auto* editor = new QLineEdit(parent);
-        editor->setFrame(false);
-        if (typed_) {
-            const QPersistentModelIndex at(index);
-            const Typed typed = typed_;
-            QObject::connect(editor, &QLineEdit::textEdited, editor, [typed, at](const QString& text) {
-                if (at.isValid()) typed(at.row(), at.column(), text);
-            });
-        }
-        return editor;
-    }
-
-    // The cell follows the editor at every keystroke; the editor is not
-    // rewritten then, so the cursor stays where the operator types.
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-        auto* field = static_cast<QLineEdit*>(editor);
-        const QString text = index.data(Qt::EditRole).toString();
-        if (field->text() != text) field->setText(text);
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
-        painter->save();
-        painter->translate(option.rect.topLeft());
-        paint_(*painter, QRect(QPoint(0, 0), option.rect.size()), index.row(), index.column());
-        painter->restore();
-    }
-
-private:
-    Typed typed_;
-    Paint paint_;
-};
-
-// Runs a handler when a widget gets the keyboard focus.
-class FocusHandler : public QObject {
-public:
-    FocusHandler(QObject* parent, std::function<void()> handler) : QObject(parent), handler_(std::move(handler)) {}
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn) handler_();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> handler_;
-};
-
-// Selects the whole text now and again once the click that gave the focus
-// has been handled (a mouse press would otherwise place the cursor).
-void select_all(QLineEdit* field) {
-    field->selectAll();
-    QTimer::singleShot(0, field, &QLineEdit::selectAll);
-}
-
-// The cell borders: the thinnest black line the screen shows crisply (one
-// device pixel; a quarter of a pixel would draw as a faint grey), down the
-// left edge and along the top.
-void cell_borders(QPainter& g, const QRect& cell) {
-    QPen pen(QColor(0, 0, 0), 1);
-    pen.setCosmetic(true);
-    g.setPen(pen);
-    g.drawLine(QPointF(0, 0), QPointF(0, cell.height()));
-    g.drawLine(QPointF(0, 0), QPointF(cell.width(), 0));
 }
 
 const QStringList function_rows = {
@@ -240,7 +170,7 @@ void variable_data::connect_editor_handlers() {
     connect(UpDownArrows1_, &up_down_arrows::Up, this, [this] { UpDownArrows1_Up(); });
     connect(UpDownArrows1_, &up_down_arrows::Down, this, [this] { UpDownArrows1_Down(); });
     const auto on_focus = [this](QLineEdit* field, void (variable_data::*handler)()) {
-        field->installEventFilter(new FocusHandler(field, [this, handler] { (this->*handler)(); }));
+        vd::window::EventHook::install(field, QEvent::FocusIn, [this, handler] { (this->*handler)(); });
     };
     on_focus(prefix_text_, &variable_data::prefix_text_GotFocus);
     on_focus(num_start_, &variable_data::num_start_GotFocus);
@@ -558,16 +488,16 @@ void variable_data::gr_del_Action() {
 
 // ---- Field table -------------------------------------------------------------------
 
-void variable_data::show_field_headings(const QString& type) {
+void variable_data::show_field_headings(const QString& type, bool step) {
     using namespace vd::editor;
     const bool barcode = is_barcode_type(type);
     stroke_label_->setText(barcode ? QStringLiteral("Barcode Color") : QStringLiteral("Stroke Color"));
     Label12_->setText(barcode ? QStringLiteral("Background") : QStringLiteral("Text Color"));
-    const auto view = click_view(type, Module1::pref_unit);
+    const auto view = step ? step_view(type, Module1::pref_unit) : click_view(type, Module1::pref_unit);
     if (!view) return;
     variable_box_->setHorizontalHeaderLabels(view->headings);
-    if (view->popup == AlignPopup::Vertical) vtext_align_->setVisible(true);
-    if (view->popup == AlignPopup::Horizontal) htext_align_->setVisible(true);
+    if (view->popup == AlignPopup::Horizontal || view->popup == AlignPopup::Both) htext_align_->setVisible(true);
+    if (view->popup == AlignPopup::Vertical || view->popup == AlignPopup::Both) vtext_align_->setVisible(true);
     if (view->label40) Label40_->setVisible(true);
     if (view->example != Example::Keep) text_label_->setText(example_text(view->example, v_start, v_end));
 }
@@ -588,10 +518,7 @@ void variable_data::edit_in_dialog(int row, int column) {
     if (app::show_get_user_input() == QDialog::Accepted) set_cell(row, column, Module1::user_input);
 }
 
-bool variable_data::variable_box_CellClick(int row, int column, int, int) {
-    if (row < 0 || row >= variable_box_->rowCount()) return false;
-    crow = row;
-    var_add = true;
+void variable_data::show_field_row(int row, bool step) {
     disp_color(cell(row, 10));
 
     const QString font = cell(row, 8);
@@ -604,14 +531,17 @@ bool variable_data::variable_box_CellClick(int row, int column, int, int) {
     text_label_->setText(QStringLiteral("e.g. ABC ") + v_start + QStringLiteral("Var. Field") + v_end);
 
     const QString stored = cell(row, 0);
-    QString type = stored;
-    if (stored.left(2).compare(QLatin1String("H_"), Qt::CaseInsensitive) == 0) {
-        type = stored.mid(2);
-        variable_header_->setCurrentIndex(1);
-    } else {
-        variable_header_->setCurrentIndex(0);
-    }
-    show_field_headings(type);
+    const bool header = stored.left(2).compare(QLatin1String("H_"), Qt::CaseInsensitive) == 0;
+    show_field_headings(header ? stored.mid(2) : stored, step);
+}
+
+bool variable_data::variable_box_CellClick(int row, int column, int, int) {
+    if (row < 0 || row >= variable_box_->rowCount()) return false;
+    crow = row;
+    var_add = true;
+    show_field_row(row, false);
+    const QString stored = cell(row, 0);
+    variable_header_->setCurrentIndex(stored.left(2).compare(QLatin1String("H_"), Qt::CaseInsensitive) == 0 ? 1 : 0);
 
     if (!vd::editor::is_clip_control(stored)) {
         switch (column) {
@@ -736,7 +666,8 @@ void variable_data::PushButton3_Action() {
     group_->setText(QStringLiteral("1"));
     sort_fields_->setText(QString());
     layout_->setChecked(false);
-    for (QLineEdit* f : {sheetx_, sheety_, printx_, printy_, rows_, cols_, cardx_, cardy_, gutterx_, guttery_})
+    for (QLineEdit* f : std::initializer_list<QLineEdit*>{sheetx_, sheety_, printx_, printy_, rows_, cols_, cardx_,
+                                                        cardy_, gutterx_, guttery_})
         f->setText(QString());
     cut_stack_->setChecked(false);
     pg_set_->setText(QString());

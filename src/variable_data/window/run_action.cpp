@@ -58,8 +58,7 @@ void set_caption(QPushButton* button, const QColor& colour)
 
 void variable_data::build_run_controls() {
     QWidget* setting = TabPanel1_->widget(0);
-    QWidget* data = TabPanel1_->widget(1);
-    filter_ = make_field(data, "filter");
+    filter_ = make_field(setting, "filter");
     number_selected_ = make_check(setting, "number_selected", QStringLiteral("Number only selected pages"));
     save_number_ = make_check(setting, "save_number", QStringLiteral("Save Number"));
     ang_rad_ = make_field(setting, "ang_rad", QStringLiteral("0"));

@@ -23,9 +23,12 @@ variable_data::variable_data(QWidget* parent) : QDialog(parent) {
     build_editor_controls();
     build_view_template();
     build_print_layout();
+    build_step_copy();
+    build_data_tab();
     connect_handlers();
     connect_editor_handlers();
     connect_print_layout();
+    connect_data_tab();
     // The window's timer runs once, about 100 ms after the window is built.
     Timer1_->start();
 }
@@ -44,6 +47,19 @@ QLineEdit* variable_data::make_field(QWidget* page, const char* name, const QStr
     field->setText(text);
     return field;
 }
+
+namespace {
+
+// A length field of the shared kind (measure or measure_n).
+template <class Field>
+Field* make_length(QWidget* page, const char* name, const QString& text = {}) {
+    auto* field = new Field(page);
+    field->setObjectName(QLatin1String(name));
+    field->setText(text);
+    return field;
+}
+
+}  // namespace
 
 QCheckBox* variable_data::make_check(QWidget* page, const char* name, const QString& caption) {
     auto* box = new QCheckBox(caption, page);
@@ -158,14 +174,16 @@ void variable_data::build_controls() {
     view_data_button_ = new QPushButton(QStringLiteral("View Data"), data);
     view_data_button_->setObjectName(QStringLiteral("view_data_button"));
     konstants_ = make_list(data, "konstants", {"Name", "Value"});
-    data_list_ = make_list(data, "data_list", {QString()});
+    data_list_ = new record_list(data);
+    data_list_->setObjectName(QStringLiteral("data_list"));
+    data_list_->records()->clear(1);
     row_number_ = make_field(data, "row_number");
     sort_fields_ = make_field(data, "sort_fields");
     qty_field_name_ = make_field(data, "qty_field_name");
     multiples_ = make_field(data, "multiples");
-    var_start_ = make_field(data, "var_start", QStringLiteral("["));
-    var_end_ = make_field(data, "var_end", QStringLiteral("]"));
-    missing_glyph_ = make_field(data, "missing_glyph", QStringLiteral("?"));
+    var_start_ = make_length<measure>(data, "var_start", QStringLiteral("["));
+    var_end_ = make_length<measure>(data, "var_end", QStringLiteral("]"));
+    missing_glyph_ = make_length<measure>(data, "missing_glyph", QStringLiteral("?"));
     ignore_linebreak_ = make_check(data, "ignore_linebreak", QStringLiteral("Ignore Line Breaks"));
 
     // Tab "PRINT LAYOUT".
@@ -174,26 +192,26 @@ void variable_data::build_controls() {
     cut_stack_ = make_check(print, "cut_stack", QStringLiteral("Cut && Stack"));
     variable_height_ = make_check(print, "variable_height", QStringLiteral("Variable Height"));
     set_names_ = make_popup(print, "set_names", {});
-    sheetx_ = make_field(print, "sheetx");
-    sheety_ = make_field(print, "sheety");
-    printx_ = make_field(print, "printx");
-    printy_ = make_field(print, "printy");
-    cardx_ = make_field(print, "cardx");
-    cardy_ = make_field(print, "cardy");
-    gutterx_ = make_field(print, "gutterx");
-    guttery_ = make_field(print, "guttery");
-    marginl_ = make_field(print, "marginl");
-    marginb_ = make_field(print, "marginb");
+    sheetx_ = make_length<measure_n>(print, "sheetx");
+    sheety_ = make_length<measure_n>(print, "sheety");
+    printx_ = make_length<measure_n>(print, "printx");
+    printy_ = make_length<measure_n>(print, "printy");
+    cardx_ = make_length<measure_n>(print, "cardx");
+    cardy_ = make_length<measure_n>(print, "cardy");
+    gutterx_ = make_length<measure_n>(print, "gutterx");
+    guttery_ = make_length<measure_n>(print, "guttery");
+    marginl_ = make_length<measure_n>(print, "marginl");
+    marginb_ = make_length<measure_n>(print, "marginb");
     cols_ = make_field(print, "cols", QStringLiteral("1"));
     rows_ = make_field(print, "rows", QStringLiteral("1"));
     pg_set_ = make_field(print, "pg_set");
     start_ = make_popup(print, "start", {"TL", "TR", "BL", "BR"});
     colrow_ = make_popup(print, "colrow", {"Row Wise", "Column Wise"});
-    bleed_ = make_field(print, "bleed");
-    rm_width_ = make_field(print, "rm_width");
-    rm_height_ = make_field(print, "rm_height");
-    rm_offset_ = make_field(print, "rm_offset");
-    rm_stroke_ = make_field(print, "rm_stroke", QStringLiteral("1"));
+    bleed_ = make_length<measure>(print, "bleed");
+    rm_width_ = make_length<measure>(print, "rm_width");
+    rm_height_ = make_length<measure>(print, "rm_height");
+    rm_offset_ = make_length<measure>(print, "rm_offset");
+    rm_stroke_ = make_length<measure>(print, "rm_stroke", QStringLiteral("1"));
     reg_mark_ = make_popup(print, "reg_mark",
                            {"None", "Outer Cut", "Cut Marks", "Rectangle", "Circle", "Cross Hair"});
     rm_align_ = make_popup(print, "rm_align",
@@ -230,11 +248,6 @@ void variable_data::connect_handlers() {
     connect(stroke_opacity_slider_, &QSlider::valueChanged, this,
             [this] { stroke_opacity_slider_ValueChanged(); });
     connect(set_names_, &QComboBox::currentIndexChanged, this, [this] { set_names_Change(); });
-    for (QLineEdit* f : {sheetx_, sheety_, printx_, printy_, cardx_, cardy_, gutterx_, guttery_,
-                         marginl_, marginb_, bleed_, rm_width_, rm_height_, rm_offset_, rm_stroke_,
-                         var_start_, var_end_, missing_glyph_}) {
-        connect(f, &QLineEdit::textChanged, this, [this, f] { measure_TextChange(f); });
-    }
 }
 
 void variable_data::Event_Open() {
@@ -406,18 +419,9 @@ void variable_data::stroke_opacity_slider_ValueChanged() {
     set_color();
 }
 
-void variable_data::measure_TextChange(QLineEdit* field) {
-    const QString t = field->text();
-    if (t == QLatin1String("max") || t == QLatin1String("min") || t.size() < 2) return;
-    if (Module1::is_unit_name(QStringView(t).right(2))) field->setText(Module1::convert_units(t));
-}
-
 void variable_data::measure_mode_Change() {
     const QSignalBlocker block(preview_->measure_mode());
     preview_->measure_mode()->setCurrentIndex(0);
     preview_->measure_mode_Change();
 }
 
-void variable_data::view_data_button_Action() {
-    // Shows the records in the range of view_rows in the data list.
-}

@@ -25,22 +25,21 @@
 #include <memory>
 
 #include "controls/color_picker.h"
+#include "controls/measure.h"
 #include "controls/page_list.h"
 #include "controls/up_down_arrows.h"
 #include "variable_data/job/data_reader.h"
 #include "variable_data/layout/preview_panel.h"
 #include "variable_data/run/run_progress.h"
 #include "variable_data/run/run_settings.h"
+#include "variable_data/window/record_list.h"
 
 namespace vd::run {
 class RunThread;
 }
 
-// Control kinds as the window uses them. Length fields convert a text that
-// ends in a unit into the preferred unit when their text changes; the
-// window connects that behaviour (measure_TextChange).
-using measure = QLineEdit;
-using measure_n = QLineEdit;
+// The kind of the window's lists of items (the data list shows records
+// through a view of its own, record_list).
 using list_box = QTableWidget;
 
 class QPainter;
@@ -103,7 +102,7 @@ public:
     page_list* view_rows() const { return view_rows_; }
     QPushButton* view_data_button() const { return view_data_button_; }
     list_box* konstants() const { return konstants_; }
-    list_box* data_list() const { return data_list_; }
+    record_list* data_list() const { return data_list_; }
     QLineEdit* row_number() const { return row_number_; }
     QLineEdit* sort_fields() const { return sort_fields_; }
     QLineEdit* qty_field_name() const { return qty_field_name_; }
@@ -252,7 +251,6 @@ public:
     void fill_opacity_slider_ValueChanged();
     void stroke_opacity_slider_ValueChanged();
     void set_names_Change();
-    void measure_TextChange(QLineEdit* field);
     // "+" and "-" put the preview panel's measuring mode on "1 Point" and run
     // its change (also when that row was selected already), so the "Enter"
     // boxes follow the field row now selected.
@@ -438,6 +436,64 @@ public:
     // The filter of the open and save dialogs of text files.
     static QString text_filter();
 
+    // ---- Field step copy ("++") ------------------------------------------------
+    QPushButton* PushButton4() const { return PushButton4_; }  // "++"
+    QLineEdit* xy_step() const { return xy_step_; }
+    // Shows the row at crow as "++" does, then appends a stepped copy of
+    // every selected row and selects the copies.
+    void PushButton4_Action();
+
+    // ---- Data tab: records, sort, file, constants, markers ---------------------
+    QLabel* Label57() const { return Label57_; }        // "Data Rows"
+    QLabel* encoding_label() const { return encoding_label_; }
+    QLabel* Label41() const { return Label41_; }        // "Group by*Field"
+    QLabel* Label56() const { return Label56_; }        // "Field Separator"
+    QLabel* Label62() const { return Label62_; }        // "Text Separator"
+    QLabel* Label61() const { return Label61_; }        // "Row Number : "
+    QPushButton* edit_button() const { return edit_button_; }
+    QPushButton* BevelButton1() const { return BevelButton1_; }  // "UPDATE"
+    QPushButton* save_button() const { return save_button_; }
+    QPushButton* sort_button() const { return sort_button_; }
+    QPushButton* PushButton12() const { return PushButton12_; }  // "SQL"
+    QLabel* datafile() const { return datafile_; }      // "Data File"
+    QLabel* field_label() const { return field_label_; }  // "Qty Field"
+    QLabel* multiples_label() const { return multiples_label_; }
+    QLabel* Label48() const { return Label48_; }        // "konstants"
+    QPushButton* PushButton9() const { return PushButton9_; }    // "+"
+    QPushButton* PushButton10() const { return PushButton10_; }  // "-"
+    QPushButton* PushButton11() const { return PushButton11_; }  // "C"
+    QPushButton* reat_text() const { return reat_text_; }        // "Read text from file"
+    QComboBox* read_file_encoding() const { return read_file_encoding_; }
+    QLabel* Label53() const { return Label53_; }        // "Variable Marker"
+    QLabel* Label54() const { return Label54_; }        // "End"
+    QLabel* Label55() const { return Label55_; }        // "Missing Glyph"
+
+    QList<qint64> drow;  // record number (from 1) of each row of data_list
+    int data_row = -1;   // row of data_list clicked last; -1: none
+    qint64 ccrow = 0;    // row of konstants clicked last
+
+    bool data_list_CellClick(int row, int column, int x, int y);
+    bool data_list_CellBackgroundPaint(QPainter& g, const QRect& cell, int row, int column);
+    void row_number_TextChange();
+    void edit_button_Action();
+    // True while EDIT is on: the caption of edit_button is red.
+    bool edit_mode() const;
+    void BevelButton1_Action();
+    void save_button_Action();
+    void sort_button_Action();
+    void PushButton12_Action();
+    bool datafile_MouseDown(int x, int y);
+    void PushButton9_Action();
+    void PushButton10_Action();
+    void PushButton11_Action();
+    bool konstants_CellClick(int row, int column, int x, int y);
+    bool konstants_CellBackgroundPaint(QPainter& g, const QRect& cell, int row, int column);
+    void reat_text_Action();
+    void var_start_SelChange();
+    void var_end_SelChange();
+    void qty_field_name_GotFocus();
+    void multiples_GotFocus();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -450,7 +506,12 @@ private:
     void build_editor_controls();
     void connect_editor_handlers();
     void editor_open();
-    void show_field_headings(const QString& type);
+    // The headings and editors of a field type, as a click (step false) or
+    // "++" (step true) shows them.
+    void show_field_headings(const QString& type, bool step);
+    // A row's colours, fonts, example, headings and editors, as a click or
+    // "++" shows them (var_add set by the caller).
+    void show_field_row(int row, bool step);
     void show_colour_value(color_picker_light* picker, QLineEdit* field, const QString& value);
     bool row_writable() const;  // var_add clear and crow names a row
     void edit_in_place(int row, int column);
@@ -540,7 +601,7 @@ private:
     page_list* view_rows_ = nullptr;
     QPushButton* view_data_button_ = nullptr;
     list_box* konstants_ = nullptr;
-    list_box* data_list_ = nullptr;
+    record_list* data_list_ = nullptr;
     QLineEdit* row_number_ = nullptr;
     QLineEdit* sort_fields_ = nullptr;
     QLineEdit* qty_field_name_ = nullptr;
@@ -646,4 +707,37 @@ private:
     QLabel* Label50_ = nullptr;
     QLabel* Label59_ = nullptr;
     QLabel* Label60_ = nullptr;
+    // Field step copy.
+    void build_step_copy();
+    QPushButton* PushButton4_ = nullptr;
+    QLineEdit* xy_step_ = nullptr;
+
+    // Data tab.
+    void build_data_tab();
+    void connect_data_tab();
+    // A control of the data tab at its place, given in window coordinates.
+    void place_on_data_tab(QWidget* control, int left, int top, int width, int height) const;
+    QLabel* Label57_ = nullptr;
+    QLabel* encoding_label_ = nullptr;
+    QLabel* Label41_ = nullptr;
+    QLabel* Label56_ = nullptr;
+    QLabel* Label62_ = nullptr;
+    QLabel* Label61_ = nullptr;
+    QPushButton* edit_button_ = nullptr;
+    QPushButton* BevelButton1_ = nullptr;
+    QPushButton* save_button_ = nullptr;
+    QPushButton* sort_button_ = nullptr;
+    QPushButton* PushButton12_ = nullptr;
+    QLabel* datafile_ = nullptr;
+    QLabel* field_label_ = nullptr;
+    QLabel* multiples_label_ = nullptr;
+    QLabel* Label48_ = nullptr;
+    QPushButton* PushButton9_ = nullptr;
+    QPushButton* PushButton10_ = nullptr;
+    QPushButton* PushButton11_ = nullptr;
+    QPushButton* reat_text_ = nullptr;
+    QComboBox* read_file_encoding_ = nullptr;
+    QLabel* Label53_ = nullptr;
+    QLabel* Label54_ = nullptr;
+    QLabel* Label55_ = nullptr;
 };

@@ -175,7 +175,7 @@ TEST_F(WindowTest, LengthFieldsConvertTypedUnits) {
     } cases[] = {{"12in", "304.80"}, {"1 CM", "10.00"}, {"72pt", "25.40"}, {"max", "max"},
                  {"min", "min"}, {"5", "5"}, {"mm", ""}, {"", ""}, {"abc", "abc"}};
     for (const auto& c : cases) {
-        for (QLineEdit* field : {window->sheetx(), window->bleed(), window->rm_stroke()}) {
+        for (QLineEdit* field : std::initializer_list<QLineEdit*>{window->sheetx(), window->bleed(), window->rm_stroke()}) {
             field->setText(QString::fromLatin1(c.typed));
             EXPECT_EQ(field->text(), QString::fromLatin1(c.shown)) << c.typed;
         }

@@ -162,7 +162,8 @@ TEST_F(DataFileTest, GroupNumberBelowOneEndsWithAMessage) {
         window->in_file_encoding_Change();
         EXPECT_EQ(dialogs->messages(), QStringList({"Invalid group info"})) << g;
         EXPECT_TRUE(window->filedata.isEmpty()) << g;
-        EXPECT_EQ(window->view_rows()->text(), QStringLiteral("1-0")) << g;
+        // "1-0", then emptied by View, which finds no record.
+        EXPECT_EQ(window->view_rows()->text(), QString()) << g;
     }
 }
 

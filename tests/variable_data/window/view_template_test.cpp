@@ -41,7 +41,7 @@ TEST_F(ViewTemplateTest, ThePanelIsTheSecondTab) {
     EXPECT_EQ(tabs->currentIndex(), 0);
     EXPECT_EQ(tabs->indexOf(window->preview()->parentWidget()), 1);
     // The run controls stand on the pages they were made for.
-    EXPECT_EQ(tabs->indexOf(window->filter()->parentWidget()), 2);
+    EXPECT_EQ(tabs->indexOf(window->filter()->parentWidget()), 0);
     EXPECT_EQ(tabs->indexOf(window->cols()->parentWidget()), 3);
     // Accessors of the panel's controls.
     EXPECT_EQ(window->pdf_canvas(), window->preview()->pdf_canvas());

@@ -1,0 +1,412 @@
+// The "SELECT / VIEW DATA" tab of the variable-data window: the record list
+// with its view, in-place correction, update and save, the sort on key
+// fields, the "SQL" button and the data file's path label, the constants
+// list, "Read text from file", the field markers and the quantity fields.
+//
+// The records in memory (filedata, head) change here only on the GUI
+// thread; a production run works on its own copy taken by load_memory, and
+// the tabs are disabled while it runs.
+
+#include "variable_data/window/variable_data.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QPainter>
+#include <QSaveFile>
+
+#include <cmath>
+
+#include "shared/dialogs.h"
+#include "shared/helpers.h"
+#include "shared/module1.h"
+#include "shared/units.h"
+#include "shared/words.h"
+#include "variable_data/editor/data_records.h"
+#include "variable_data/job/data_reader.h"
+#include "variable_data/window/cell_hooks.h"
+
+namespace {
+
+// Where the tab pages begin in window coordinates: the tab panel stands at
+// (50, 23) and its pages begin under the tab bar.
+constexpr QPoint page_origin(52, 50);
+
+const QStringList encoding_rows = {"UTF8", "UTF16", "ASCII", "MacRoman", "WindowsLatin1"};
+
+// The record number a text names: its leading number with the fraction
+// dropped; 0 when it names none.
+qint64 record_number(const QString& text) {
+    const double v = std::trunc(Module1::read_number(text));
+    return std::fabs(v) < 9.0e18 ? qint64(v) : 0;
+}
+
+void set_caption_colour(QPushButton* button, const QColor& colour) {
+    QPalette p = button->palette();
+    p.setColor(QPalette::ButtonText, colour);
+    button->setPalette(p);
+}
+
+QString io_error(const QString& what, const QString& path, int code) {
+    return what + QFileInfo(path).fileName() + QLatin1Char('\r') + QStringLiteral("I/O Error Code : ") +
+           QString::number(code);
+}
+
+// The wait cursor while a pass over every record runs on the GUI thread.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+// ---- Controls ------------------------------------------------------------------
+
+void variable_data::place_on_data_tab(QWidget* control, int left, int top, int width, int height) const {
+    control->setGeometry(left - page_origin.x(), top - page_origin.y(), width, height);
+}
+
+void variable_data::build_data_tab() {
+    QWidget* page = data_button_->parentWidget();
+    const auto label = [page](const char* name, const QString& text, Qt::Alignment align = Qt::AlignRight) {
+        auto* l = new QLabel(text, page);
+        l->setObjectName(QLatin1String(name));
+        l->setAlignment(align | Qt::AlignVCenter);
+        return l;
+    };
+    const auto button = [page](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, page);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+
+    Label57_ = label("Label57", QStringLiteral("Data Rows"));
+    encoding_label_ = label("encoding_label", QStringLiteral("Encoding"));
+    Label41_ = label("Label41", QStringLiteral("Group by*Field"));
+    Label56_ = label("Label56", QStringLiteral("Field Separator"));
+    PushButton11_ = button("PushButton11", QStringLiteral("C"));
+    PushButton10_ = button("PushButton10", QStringLiteral("-"));
+    PushButton9_ = button("PushButton9", QStringLiteral("+"));
+    read_file_encoding_ = make_popup(page, "read_file_encoding", encoding_rows);
+    read_file_encoding_->setCurrentIndex(0);
+    reat_text_ = button("reat_text", QStringLiteral("Read text from file"));
+    Label48_ = label("Label48", QStringLiteral("konstants"), Qt::AlignLeft);
+    Label53_ = label("Label53", QStringLiteral("Variable Marker"));
+    Label54_ = label("Label54", QStringLiteral("End"));
+    Label55_ = label("Label55", QStringLiteral("Missing Glyph"));
+    Label61_ = label("Label61", QStringLiteral("Row Number : "));
+    Label62_ = label("Label62", QStringLiteral("Text Separator"));
+    edit_button_ = button("edit_button", QStringLiteral("EDIT"));
+    set_caption_colour(edit_button_, QColor(0, 0, 0));
+    BevelButton1_ = button("BevelButton1", QStringLiteral("UPDATE"));
+    save_button_ = button("save_button", QStringLiteral("SAVE"));
+    field_label_ = label("field_label", QStringLiteral("Qty Field"));
+    multiples_label_ = label("multiples_label", QStringLiteral("Multiples of"));
+    sort_button_ = button("sort_button", QStringLiteral("Sort"));
+    PushButton12_ = button("PushButton12", QStringLiteral("SQL"));
+    datafile_ = label("datafile", QStringLiteral("Data File"));
+
+    // The shown controls, at their places (window coordinates).
+    place_on_data_tab(encoding_label_, 70, 67, 65, 20);
+    place_on_data_tab(in_file_encoding_, 140, 67, 120, 20);
+    place_on_data_tab(PushButton12_, 70, 92, 65, 20);
+    place_on_data_tab(data_button_, 140, 92, 120, 20);
+    place_on_data_tab(Label57_, 480, 92, 78, 20);
+    place_on_data_tab(view_rows_, 563, 92, 173, 22);
+    place_on_data_tab(view_data_button_, 748, 92, 80, 20);
+    place_on_data_tab(datafile_, 70, 117, 62, 20);
+    place_on_data_tab(datafile_name_, 140, 117, 307, 22);
+    place_on_data_tab(data_list_, 70, 141, 760, 202);
+    place_on_data_tab(Label61_, 60, 355, 95, 22);
+    place_on_data_tab(row_number_, 160, 355, 80, 22);
+    // The controls that are never shown keep their places all the same.
+    place_on_data_tab(Label56_, 290, 67, 102, 20);
+    place_on_data_tab(field_sep_, 397, 67, 50, 22);
+    place_on_data_tab(Label62_, 455, 68, 104, 20);
+    place_on_data_tab(text_sep_, 564, 68, 50, 22);
+    place_on_data_tab(sort_fields_, 656, 67, 80, 22);
+    place_on_data_tab(sort_button_, 748, 68, 80, 20);
+    place_on_data_tab(Label41_, 290, 92, 102, 20);
+    place_on_data_tab(group_, 397, 91, 50, 22);
+    place_on_data_tab(edit_button_, 260, 355, 60, 22);
+    place_on_data_tab(BevelButton1_, 330, 355, 60, 22);
+    place_on_data_tab(save_button_, 400, 355, 60, 22);
+    place_on_data_tab(field_label_, 505, 355, 70, 22);
+    place_on_data_tab(qty_field_name_, 579, 355, 105, 22);
+    place_on_data_tab(multiples_label_, 688, 355, 84, 22);
+    place_on_data_tab(multiples_, 776, 355, 54, 22);
+    place_on_data_tab(Label48_, 70, 377, 120, 20);
+    place_on_data_tab(konstants_, 70, 401, 455, 108);
+    place_on_data_tab(PushButton9_, 532, 415, 40, 20);
+    place_on_data_tab(PushButton10_, 532, 447, 40, 20);
+    place_on_data_tab(PushButton11_, 532, 479, 40, 20);
+    place_on_data_tab(Label53_, 600, 405, 110, 22);
+    place_on_data_tab(var_start_, 714, 405, 40, 22);
+    place_on_data_tab(Label54_, 756, 405, 30, 22);
+    place_on_data_tab(var_end_, 790, 405, 40, 22);
+    place_on_data_tab(ignore_linebreak_, 600, 435, 150, 20);
+    place_on_data_tab(Label55_, 600, 462, 110, 22);
+    place_on_data_tab(missing_glyph_, 714, 462, 40, 22);
+    place_on_data_tab(reat_text_, 70, 517, 135, 20);
+    place_on_data_tab(read_file_encoding_, 213, 516, 120, 20);
+
+    for (QLineEdit* f : std::initializer_list<QLineEdit*>{group_, field_sep_, text_sep_, row_number_, var_start_, var_end_})
+        f->setAlignment(Qt::AlignRight);
+    sort_fields_->setToolTip(QStringLiteral("1;2"));
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             group_, Label41_, field_sep_, Label56_, PushButton11_, PushButton10_, PushButton9_,
+             read_file_encoding_, reat_text_, konstants_, Label48_, Label53_, var_start_, Label54_, var_end_,
+             ignore_linebreak_, missing_glyph_, Label55_, text_sep_, Label62_, edit_button_, BevelButton1_,
+             save_button_, qty_field_name_, field_label_, multiples_, multiples_label_, sort_button_, sort_fields_})
+        w->setVisible(false);
+
+    // The record list: a heading row with a single blank heading, and the
+    // thin cell ruling of the window's lists.
+    data_list_->horizontalHeader()->setVisible(true);
+    data_list_->setColumnWidth(0, 100);
+    data_list_->setItemDelegate(new vd::window::CellDelegate(
+        data_list_, nullptr, [this](QPainter& g, const QRect& cell, int row, int column) {
+            data_list_CellBackgroundPaint(g, cell, row, column);
+        }));
+
+    // The constants: two columns, the first 80 wide, opened for typing only
+    // by a click.
+    konstants_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    konstants_->setShowGrid(false);
+    konstants_->setColumnWidth(0, 80);
+    konstants_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    konstants_->horizontalHeader()->setStretchLastSection(true);
+    konstants_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    konstants_->setItemDelegate(new vd::window::CellDelegate(
+        konstants_, nullptr, [this](QPainter& g, const QRect& cell, int row, int column) {
+            konstants_CellBackgroundPaint(g, cell, row, column);
+        }));
+}
+
+void variable_data::connect_data_tab() {
+    using vd::window::EventHook;
+    connect(data_list_, &QTableView::clicked, this, [this](const QModelIndex& at) {
+        // The list's own handling after the handler: the clicked row becomes
+        // the selected one.
+        if (!data_list_CellClick(at.row(), at.column(), 0, 0)) data_list_->select_row(at.row());
+    });
+    connect(row_number_, &QLineEdit::textChanged, this, [this] { row_number_TextChange(); });
+    connect(edit_button_, &QPushButton::clicked, this, [this] { edit_button_Action(); });
+    connect(BevelButton1_, &QPushButton::clicked, this, [this] { BevelButton1_Action(); });
+    connect(save_button_, &QPushButton::clicked, this, [this] { save_button_Action(); });
+    connect(sort_button_, &QPushButton::clicked, this, [this] { sort_button_Action(); });
+    connect(PushButton12_, &QPushButton::clicked, this, [this] { PushButton12_Action(); });
+    EventHook::install(datafile_, QEvent::MouseButtonPress, [this] { datafile_MouseDown(0, 0); });
+    connect(PushButton9_, &QPushButton::clicked, this, [this] { PushButton9_Action(); });
+    connect(PushButton10_, &QPushButton::clicked, this, [this] { PushButton10_Action(); });
+    connect(PushButton11_, &QPushButton::clicked, this, [this] { PushButton11_Action(); });
+    connect(konstants_, &QTableWidget::cellClicked, this,
+            [this](int row, int column) { konstants_CellClick(row, column, 0, 0); });
+    connect(reat_text_, &QPushButton::clicked, this, [this] { reat_text_Action(); });
+    // Every edit of a marker's text changes its selection: the text change
+    // stands for it.
+    connect(var_start_, &QLineEdit::textChanged, this, [this] { var_start_SelChange(); });
+    connect(var_end_, &QLineEdit::textChanged, this, [this] { var_end_SelChange(); });
+    EventHook::install(qty_field_name_, QEvent::FocusIn, [this] { qty_field_name_GotFocus(); });
+    EventHook::install(multiples_, QEvent::FocusIn, [this] { multiples_GotFocus(); });
+}
+
+// ---- Record list -------------------------------------------------------------------
+
+void variable_data::view_data_button_Action() {
+    if (filedata.isEmpty()) {
+        view_rows_->setText(QString());
+        return;
+    }
+    const WaitCursor wait;
+    drow.clear();
+    row_number_->setText(QString());
+    data_list_->horizontalHeader()->setVisible(true);
+
+    // One column per field name of the popup (its first row is a prompt).
+    const int n = std::clamp(field_names_->count() - 1, 0, 256);
+    QStringList headings;
+    for (int c = 0; c < n; ++c) headings << head.value(c);
+    const qint64 count = filedata.size();
+    drow = vd::editor::listed_records(view_rows_->pages(count), count);
+    data_list_->records()->show(filedata, drow, headings);
+    data_list_->horizontalHeader()->setDefaultSectionSize(100);
+    for (int c = 0; c < n; ++c) data_list_->setColumnWidth(c, 100);
+}
+
+bool variable_data::data_list_CellClick(int row, int column, int, int) {
+    if (row < 0 || row >= drow.size()) return false;
+    data_row = row;
+    row_number_->setText(QString::number(drow.at(row)));
+    if (edit_mode()) data_list_->edit_cell(row, column);
+    return false;
+}
+
+bool variable_data::data_list_CellBackgroundPaint(QPainter& g, const QRect& cell, int, int) {
+    vd::window::cell_borders(g, cell);
+    return false;
+}
+
+void variable_data::row_number_TextChange() {
+    const qint64 r = record_number(row_number_->text());
+    const qsizetype i = drow.indexOf(r);
+    data_list_->select_row(r >= 1 && i >= 0 ? int(i) : -1);
+}
+
+bool variable_data::edit_mode() const {
+    return edit_button_->palette().color(QPalette::ButtonText) == QColor(255, 0, 0);
+}
+
+void variable_data::edit_button_Action() {
+    set_caption_colour(edit_button_, edit_mode() ? QColor(0, 0, 0) : QColor(255, 0, 0));
+}
+
+void variable_data::BevelButton1_Action() {
+    const QString number = row_number_->text();
+    // Only a clicked row goes into a record that exists.
+    if (data_row < 0 || data_row >= data_list_->rowCount()) {
+        dialogs::seam().message(QStringLiteral("Please click the row to update in the data list."));
+        return;
+    }
+    const qint64 r = record_number(number);
+    if (r < 1 || r > filedata.size()) {
+        dialogs::seam().message(QStringLiteral("Row Number ") + number + QStringLiteral(" names no record."));
+        return;
+    }
+    if (!Module1::confirm(QStringLiteral("Update Row ") + number + QStringLiteral(" ?"))) return;
+    QStringList cells;
+    for (int c = 0; c < data_list_->columnCount(); ++c) cells << data_list_->cell(data_row, c);
+    filedata[r - 1] = vd::editor::updated_record(cells, filedata.at(r - 1));
+}
+
+void variable_data::save_button_Action() {
+    const QString path = dialogs::seam().save_file(QStringLiteral("Save"), QStringLiteral("Untitled.txt"), text_filter());
+    if (path.isEmpty()) return;
+    const QString name = QFileInfo(path).fileName();
+    // The records go to a new file; the data file they were read from stays
+    // as it is.
+    if (!data_file.isEmpty() && QFileInfo(path).absoluteFilePath() == QFileInfo(data_file).absoluteFilePath()) {
+        dialogs::seam().message(name + QStringLiteral(" is the data file in use. Please save the records under another name."));
+        return;
+    }
+    const WaitCursor wait;
+    // Written whole to a temporary file that then takes the chosen name.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        dialogs::seam().message(io_error(QStringLiteral("Unable to create "), path, file.error()));
+        return;
+    }
+    QByteArray block = head.join(QLatin1Char('\t')).toUtf8();
+    block += '\n';
+    for (qsizetype r = 0; r < filedata.size(); ++r) {
+        if (r > 0) block += '\n';
+        block += vd::editor::saved_record(filedata.at(r)).toUtf8();
+        if (block.size() >= (1 << 20)) {
+            file.write(block);
+            block.clear();
+        }
+    }
+    file.write(block);
+    if (!file.commit()) {
+        dialogs::seam().message(io_error(QStringLiteral("Unable to save "), path, file.error()));
+        return;
+    }
+    dialogs::seam().message(name + QStringLiteral(" created."));
+}
+
+void variable_data::sort_button_Action() {
+    {
+        const WaitCursor wait;
+        vd::editor::sort_records(filedata, sort_fields_->text());
+        head.append(QStringLiteral("sort_column"));
+    }
+    view_rows_->setText(QStringLiteral("1-") + QString::number(filedata.size()));
+    view_data_button_->click();
+}
+
+// ---- Data file ---------------------------------------------------------------------
+
+void variable_data::PushButton12_Action() {
+    // Shows the MySQL export window get_sql modally once the data tools provide it; until then it does nothing.
+}
+
+bool variable_data::datafile_MouseDown(int, int) {
+    if (!data_file.isEmpty())
+        dialogs::seam().message(QStringLiteral("Data File Path :") + QLatin1Char('\r') +
+                                QDir::toNativeSeparators(QFileInfo(data_file).absoluteFilePath()));
+    return false;
+}
+
+// ---- Constants -----------------------------------------------------------------------
+
+void variable_data::PushButton9_Action() {
+    const int r = konstants_->rowCount();
+    konstants_->insertRow(r);
+    konstants_->setItem(r, 0, new QTableWidgetItem);
+    konstants_->setItem(r, 1, new QTableWidgetItem);
+    konstants_->setCurrentCell(r, 0);
+    konstants_->editItem(konstants_->item(r, 0));
+}
+
+void variable_data::PushButton10_Action() {
+    if (ccrow >= 0 && ccrow < konstants_->rowCount()) konstants_->removeRow(int(ccrow));
+}
+
+void variable_data::PushButton11_Action() { konstants_->setRowCount(0); }
+
+bool variable_data::konstants_CellClick(int row, int column, int, int) {
+    if (row < 0 || row >= konstants_->rowCount()) return false;
+    ccrow = row;
+    QTableWidgetItem* item = konstants_->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        konstants_->setItem(row, column, item);
+    }
+    konstants_->editItem(item);
+    return false;
+}
+
+bool variable_data::konstants_CellBackgroundPaint(QPainter& g, const QRect& cell, int, int) {
+    vd::window::cell_borders(g, cell);
+    return false;
+}
+
+// ---- Text import -----------------------------------------------------------------------
+
+void variable_data::reat_text_Action() {
+    const QString path = dialogs::seam().open_file(QStringLiteral("Read text from file"), text_filter());
+    if (path.isEmpty()) return;
+    int error = 0;
+    std::optional<vdjob::LineSource> source =
+        vdjob::LineSource::open(path, encodings::from_name(read_file_encoding_->currentText()), &error);
+    if (!source) {
+        dialogs::seam().message(io_error(QStringLiteral("Unable to open "), path, error));
+        return;
+    }
+    const QString line = vdjob::drop_bom(source->read_line());
+    if (crow >= 0 && crow < variable_box_->rowCount()) set_cell(int(crow), 7, line);
+}
+
+// ---- Field markers and quantity ----------------------------------------------------------
+
+void variable_data::var_start_SelChange() {
+    QString end = Module1::reverse_text(var_start_->text());
+    end.replace(QLatin1Char('('), QLatin1Char(')'));
+    end.replace(QLatin1Char('{'), QLatin1Char('}'));
+    end.replace(QLatin1Char('['), QLatin1Char(']'));
+    var_end_->setText(end);
+    // The end field's own rules may have rewritten what it was given.
+    v_start = var_start_->text();
+    v_end = var_end_->text();
+    text_label_->setText(QStringLiteral("ABC ") + v_start + QStringLiteral("Var. Field") + v_end);
+}
+
+void variable_data::var_end_SelChange() {
+    v_end = var_end_->text();
+    text_label_->setText(QStringLiteral("ABC ") + v_start + QStringLiteral("Var. Field") + v_end);
+}
+
+void variable_data::qty_field_name_GotFocus() { vd::window::select_all(qty_field_name_); }
+
+void variable_data::multiples_GotFocus() { vd::window::select_all(multiples_); }
