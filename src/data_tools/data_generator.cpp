@@ -5,6 +5,7 @@
 #include "app/main_menu.h"
 #include "data_tools/data_generator_engine.h"
 #include "data_tools/output_file.h"
+#include "data_tools/window_parts.h"
 #include "shared/dialogs.h"
 #include "help/help_window.h"
 #include "shared/helpers.h"
@@ -25,86 +26,21 @@
 #include <QTableWidget>
 #include <optional>
 
-namespace data_tools {
-
-// The scratch list: a table whose open cell editor can be committed and
-// closed before the list is read or another cell is opened (a view opens no
-// editor while one is open).
-class ScratchList : public QTableWidget {
-public:
-    using QTableWidget::QTableWidget;
-    void commit_edit() {
-        // Open editors are the shown children of the viewport (closed ones
-        // are hidden until they are deleted).
-        for (QWidget* editor : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (editor->isHidden()) continue;
-            commitData(editor);
-            closeEditor(editor, QAbstractItemDelegate::NoHint);
-        }
-    }
-};
-
-}  // namespace data_tools
-
 namespace {
 
+using data_tools::Busy;
 using data_tools::Result;
-
-QString text_filter() { return app::FileTypes1::Text().qt_filter(); }
+using data_tools::keep_painting;
+using data_tools::make_button;
+using data_tools::make_check;
+using data_tools::make_field;
+using data_tools::make_label;
+using data_tools::text_filter;
 
 double number_of(const QLineEdit* field) { return Module1::read_number(field->text()); }
 
-// The window's inputs are off while a tool runs, so no second click can
-// start another run in the middle of one.
-class Busy {
-public:
-    explicit Busy(QWidget* w) : w_(w) { w_->setEnabled(false); }
-    ~Busy() { w_->setEnabled(true); }
-
-private:
-    QWidget* w_;
-};
-
-// Lets the window paint during a long run; input stays out.
-void keep_painting() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
-
 void report(const Result& r) {
     if (!r.message.isEmpty()) dialogs::seam().message(r.message);
-}
-
-QLineEdit* make_field(QWidget* parent, const char* name, const char* text, const QRect& place,
-                      bool left = false) {
-    auto* f = new QLineEdit(QString::fromUtf8(text), parent);
-    f->setObjectName(QString::fromLatin1(name));
-    f->setGeometry(place);
-    f->setAlignment((left ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
-    return f;
-}
-
-QLabel* make_label(QWidget* parent, const char* name, const char* text, const QRect& place,
-                   Qt::Alignment align = Qt::AlignRight) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(place);
-    l->setAlignment(align | Qt::AlignVCenter);
-    l->setTextInteractionFlags(Qt::NoTextInteraction);
-    return l;
-}
-
-QCheckBox* make_check(QWidget* parent, const char* name, const char* text, const QRect& place) {
-    auto* c = new QCheckBox(QString::fromUtf8(text), parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setGeometry(place);
-    return c;
-}
-
-QPushButton* make_button(QWidget* parent, const char* name, const char* text, const QRect& place) {
-    auto* b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(place);
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
 }
 
 // A black line of one pixel between two points (upright or across).
@@ -217,7 +153,7 @@ void data_generator::create_controls() {
     Label49_ = make_label(w, "Label49", "Combine Files", {70, 454, 95, 20}, Qt::AlignLeft);
     calendar_ = make_check(w, "calendar", "Generate Calendar", {70, 101, 147, 20});
 
-    scratch_list_ = new data_tools::ScratchList(0, 2, w);
+    scratch_list_ = new data_tools::CellTable(0, 2, w);
     scratch_list_->setObjectName(QStringLiteral("scratch_list"));
     scratch_list_->setGeometry(70, 132, 147, 147);
     scratch_list_->setHorizontalHeaderLabels({QStringLiteral("Value"), QStringLiteral("Quantity")});
@@ -292,11 +228,7 @@ void data_generator::Event_Open() {
 }
 
 void data_generator::Event_Close() {
-    for (qsizetype i = 0; i < Module1::openwindows.size(); ++i)
-        if (Module1::openwindows[i].compare(QLatin1String("data_generator"), Qt::CaseInsensitive) == 0) {
-            Module1::openwindows.removeAt(i);
-            break;
-        }
+    data_tools::leave_open_windows(QStringLiteral("data_generator"));
     help::close_help(QStringLiteral("data_generator"));
 }
 

@@ -19,7 +19,7 @@ class QTabWidget;
 class QTableWidget;
 
 namespace data_tools {
-class ScratchList;
+class CellTable;
 struct Result;
 }
 
@@ -212,7 +212,7 @@ private:
     QPushButton* PushButton15_;
     QLabel* Label49_;
     QCheckBox* calendar_;
-    data_tools::ScratchList* scratch_list_;
+    data_tools::CellTable* scratch_list_;
     QPushButton* PushButton1_;
     QPushButton* PushButton2_;
     QLineEdit* setcount_;

@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -48,6 +50,20 @@ private:
     rlimit old_{};
     void (*old_signal_)(int) = nullptr;
 };
+
+// Checks that the keyboard focus moves through the controls in this order
+// (the widgets between them that take no part, such as a table's scroll
+// bars, are passed over).
+inline void expect_focus_order(std::initializer_list<QWidget*> order) {
+    const QSet<QWidget*> listed(order.begin(), order.end());
+    const std::vector<QWidget*> v(order);
+    for (size_t i = 1; i < v.size(); ++i) {
+        QWidget* next = v[i - 1]->nextInFocusChain();
+        while (!listed.contains(next)) next = next->nextInFocusChain();
+        EXPECT_EQ(next, v[i]) << v[i - 1]->objectName().toStdString() << " is followed by "
+                              << next->objectName().toStdString();
+    }
+}
 
 class Folder : public ::testing::Test {
 protected:

@@ -18,6 +18,7 @@
 
 #include <cmath>
 
+#include "data_tools/get_sql.h"
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
 #include "shared/module1.h"
@@ -327,9 +328,7 @@ void variable_data::sort_button_Action() {
 
 // ---- Data file ---------------------------------------------------------------------
 
-void variable_data::PushButton12_Action() {
-    // Shows the MySQL export window get_sql modally once the data tools provide it; until then it does nothing.
-}
+void variable_data::PushButton12_Action() { get_sql::show_modal(this); }
 
 bool variable_data::datafile_MouseDown(int, int) {
     if (!data_file.isEmpty())

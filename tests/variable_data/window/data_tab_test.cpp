@@ -3,6 +3,7 @@
 // the constants, "Read text from file", the field markers, the quantity
 // fields, the path label and "SQL", and constants and markers reaching a run.
 
+#include "data_tools/get_sql.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -117,9 +118,19 @@ TEST_F(DataTabTest, ControlsAtCreation) {
     EXPECT_EQ(window->Label61()->text(), "Row Number : ");
 }
 
-TEST_F(DataTabTest, SqlChangesNothingAndThePathLabelShowsTheFile) {
+TEST_F(DataTabTest, SqlShowsTheMySqlExportModallyAndThePathLabelShowsTheFile) {
+    bool export_open = false;
+    dialogs->answer_window([&](QDialog& d) {
+        export_open = get_sql::open_window() == &d;
+        return QDialog::Rejected;
+    });
     window->PushButton12()->click();
-    EXPECT_TRUE(dialogs->shown().empty());
+    ASSERT_EQ(dialogs->shown().size(), 1u);
+    EXPECT_EQ(dialogs->shown()[0].kind, dialogs::Shown::Window);
+    EXPECT_EQ(dialogs->shown()[0].text, "SQL to TSV");
+    EXPECT_TRUE(export_open);
+    EXPECT_EQ(get_sql::open_window(), nullptr);
+    dialogs->clear();
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(window->datafile(), &press);
