@@ -5,6 +5,7 @@
 
 #include "app/tool_table.h"
 #include "converter/converter.h"
+#include "photos/resize_photos.h"
 #include "preferences/defaults.h"
 #include "shared/module1.h"
 
@@ -21,11 +22,7 @@ protected:
     void closeEvent(QCloseEvent* event) override {
         defaults::closeEvent(event);
         if (!event->isAccepted()) return;
-        for (qsizetype i = 0; i < Module1::openwindows.size(); ++i)
-            if (Module1::openwindows[i].compare(QLatin1String("defaults"), Qt::CaseInsensitive) == 0) {
-                Module1::openwindows.removeAt(i);
-                break;
-            }
+        remove_open_window(QStringLiteral("defaults"));
         if (!start_unit.isEmpty()) Module1::pref_unit = start_unit;
     }
 };
@@ -34,6 +31,7 @@ protected:
 
 void install_tool_windows() {
     set_tool_window(101, &single_window<preferences_window>);
+    set_tool_window(121, &single_window<resize_photos>);
     set_tool_window(132, &single_window<converter>);
 }
 

@@ -50,8 +50,16 @@ QString QtDialogs::save_file(const QString& title, const QString& suggested,
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggested, filter);
 }
 
-QString QtDialogs::select_folder(const QString& title, const QString& start_folder) {
-    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start_folder);
+QString QtDialogs::select_folder(const QString& title, const QString& start_folder,
+                                 const QString& button_caption) {
+    if (button_caption.isEmpty())
+        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start_folder);
+    QFileDialog dialog(QApplication::activeWindow(), title, start_folder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept, button_caption);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles().value(0);
 }
 
 int QtDialogs::exec(QDialog& dialog) { return dialog.exec(); }
@@ -115,8 +123,8 @@ QString ScriptedDialogs::save_file(const QString& title, const QString&, const Q
     return a.isEmpty() ? QString() : a.front();
 }
 
-QString ScriptedDialogs::select_folder(const QString& title, const QString&) {
-    shown_.push_back({Shown::Folder, title});
+QString ScriptedDialogs::select_folder(const QString& title, const QString&, const QString& button_caption) {
+    shown_.push_back({Shown::Folder, title, button_caption});
     QStringList a = next_files();
     return a.isEmpty() ? QString() : a.front();
 }

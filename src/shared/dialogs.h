@@ -35,8 +35,10 @@ public:
     // Save dialog with a suggested name (or path); empty when cancelled.
     virtual QString save_file(const QString& title, const QString& suggested,
                               const QString& filter) = 0;
-    // Folder chooser; empty when cancelled.
-    virtual QString select_folder(const QString& title, const QString& start_folder = {}) = 0;
+    // Folder chooser; empty when cancelled. A caption, when given, replaces
+    // the dialog's own on its action button.
+    virtual QString select_folder(const QString& title, const QString& start_folder = {},
+                                  const QString& button_caption = {}) = 0;
     // Shows one of the program's own modal windows; returns QDialog's result
     // code (QDialog::Accepted or QDialog::Rejected).
     virtual int exec(QDialog& dialog) = 0;
@@ -58,7 +60,8 @@ public:
                            const QString& start_folder) override;
     QString save_file(const QString& title, const QString& suggested,
                       const QString& filter) override;
-    QString select_folder(const QString& title, const QString& start_folder) override;
+    QString select_folder(const QString& title, const QString& start_folder,
+                          const QString& button_caption) override;
     int exec(QDialog& dialog) override;
 };
 
@@ -66,7 +69,8 @@ public:
 struct Shown {
     enum Kind { Message, Question, OpenFile, OpenFiles, SaveFile, Folder, Window };
     Kind kind;
-    QString text;  // message, question, dialog title or window title
+    QString text;    // message, question, dialog title or window title
+    QString button{};  // a folder dialog's action-button caption, when one was given
 };
 
 // Answers from queues, records every exchange. An exchange with no queued
@@ -99,7 +103,8 @@ public:
                            const QString& start_folder) override;
     QString save_file(const QString& title, const QString& suggested,
                       const QString& filter) override;
-    QString select_folder(const QString& title, const QString& start_folder) override;
+    QString select_folder(const QString& title, const QString& start_folder,
+                          const QString& button_caption) override;
     int exec(QDialog& dialog) override;
 
 private:
