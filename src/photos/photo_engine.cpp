@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "app/file_types.h"
 #include "shared/units.h"
@@ -186,18 +188,46 @@ bool is_identity(const Table& t) {
     return true;
 }
 
-void apply_tables(QImage& picture, const Table& red, const Table& green, const Table& blue) {
-    if (picture.isNull()) return;
-    if (picture.format() != QImage::Format_RGB32) picture = picture.convertToFormat(QImage::Format_RGB32);
-    const int w = picture.width();
-    const int h = picture.height();
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const QRgb c = line[x];
-            line[x] = 0xFF000000u | (QRgb(red[qRed(c)]) << 16) | (QRgb(green[qGreen(c)]) << 8) | blue[qBlue(c)];
+bool apply_tables(const QImage& picture, QImage& into, const Table& red, const Table& green, const Table& blue) {
+    if (picture.isNull()) return false;
+    const QImage in = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    const bool reuse = !into.isNull() && into.isDetached() && into.size() == in.size() &&
+                       into.format() == QImage::Format_RGB32 && into.cacheKey() != in.cacheKey();
+    QImage out = reuse ? std::move(into) : QImage(in.size(), QImage::Format_RGB32);
+    into = QImage();
+    if (out.isNull()) return false;
+    out.setDotsPerMeterX(in.dotsPerMeterX());
+    out.setDotsPerMeterY(in.dotsPerMeterY());
+    const int w = in.width();
+    const int h = in.height();
+    // The lines are reached through base pointers taken here: scanLine()
+    // of the picture being written must not run on the band threads.
+    const uchar* const src_base = in.constBits();
+    uchar* const dst_base = out.bits();
+    const qsizetype src_line = in.bytesPerLine(), dst_line = out.bytesPerLine();
+    const auto rows = [&](int from, int to) {
+        for (int y = from; y < to; ++y) {
+            const auto* src = reinterpret_cast<const QRgb*>(src_base + y * src_line);
+            auto* dst = reinterpret_cast<QRgb*>(dst_base + y * dst_line);
+            for (int x = 0; x < w; ++x) {
+                const QRgb c = src[x];
+                dst[x] = 0xFF000000u | (QRgb(red[(c >> 16) & 0xFF]) << 16) | (QRgb(green[(c >> 8) & 0xFF]) << 8) |
+                         blue[c & 0xFF];
+            }
         }
+    };
+    const qint64 pixels = qint64(w) * h;
+    const int bands = pixels < 1'000'000 ? 1 : int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1u, 8u));
+    if (bands == 1) {
+        rows(0, h);
+    } else {
+        std::vector<std::thread> workers;
+        for (int b = 1; b < bands; ++b) workers.emplace_back(rows, h * b / bands, h * (b + 1) / bands);
+        rows(0, h / bands);
+        for (std::thread& t : workers) t.join();
     }
+    into = std::move(out);
+    return true;
 }
 
 // ---- Turning -----------------------------------------------------------------------------

@@ -103,8 +103,12 @@ Table contrast_table(int k);
 Table invert_table();
 bool is_identity(const Table& t);
 
-// Replaces every pixel's red, green and blue by their tables.
-void apply_tables(QImage& picture, const Table& red, const Table& green, const Table& blue);
+// Makes `into` the picture with every pixel's red, green and blue looked up
+// in their tables. An unshared picture of the same size in `into` is written
+// over (a slider drag maps into the same memory step after step); otherwise
+// a new one is made. Large pictures are mapped in bands on several threads.
+// False when no picture could be made (into is then empty).
+bool apply_tables(const QImage& picture, QImage& into, const Table& red, const Table& green, const Table& blue);
 
 // ---- Turning -----------------------------------------------------------------------------
 

@@ -731,9 +731,21 @@ bool resize_photos::Label14_MouseDown(int, int) { return reset({blue_}, &resize_
 // last one made is the one shown; touch-up strokes are dropped with it.
 void resize_photos::apply(const photos::Table& r, const photos::Table& g, const photos::Table& b) {
     if (photo.isNull()) return;
-    photo = source;
-    if (!photos::is_identity(r) || !photos::is_identity(g) || !photos::is_identity(b))
-        photos::apply_tables(photo, r, g, b);
+    if (photos::is_identity(r) && photos::is_identity(g) && photos::is_identity(b)) {
+        photo = source;
+    } else {
+        // The preview made from the picture shown must not keep its memory
+        // shared: the mapping writes into it.
+        preview_key_ = 0;
+        QImage into = std::move(photo);
+        if (!photos::apply_tables(source, into, r, g, b)) {
+            photo = source;
+            dialogs::seam().message(QStringLiteral("Unable to adjust the picture ") + photoname +
+                                    QStringLiteral(": not enough memory."));
+        } else {
+            photo = std::move(into);
+        }
+    }
     drawphoto();
 }
 

@@ -194,9 +194,28 @@ TEST(PhotoTables, AppliedPerChannel) {
     QImage img(2, 1, QImage::Format_RGB32);
     img.setPixel(0, 0, qRgb(10, 100, 250));
     img.setPixel(1, 0, qRgb(200, 0, 5));
-    photos::apply_tables(img, photos::offset_table(100), photos::offset_table(0), photos::invert_table());
-    EXPECT_EQ(img.pixel(0, 0), qRgb(110, 100, 5));
-    EXPECT_EQ(img.pixel(1, 0), qRgb(255, 0, 250));
+    QImage out;
+    ASSERT_TRUE(photos::apply_tables(img, out, photos::offset_table(100), photos::offset_table(0), photos::invert_table()));
+    EXPECT_EQ(out.pixel(0, 0), qRgb(110, 100, 5));
+    EXPECT_EQ(out.pixel(1, 0), qRgb(255, 0, 250));
+    EXPECT_EQ(img.pixel(0, 0), qRgb(10, 100, 250));  // the source stays as it was
+    // A picture large enough to be mapped in bands: every row is mapped.
+    QImage big(1500, 1000, QImage::Format_RGB32);
+    big.fill(qRgb(1, 2, 3));
+    QImage inverted;
+    ASSERT_TRUE(photos::apply_tables(big, inverted, photos::invert_table(), photos::invert_table(), photos::invert_table()));
+    for (int y : {0, 1, 333, 499, 500, 998, 999})
+        for (int x : {0, 1499}) EXPECT_EQ(inverted.pixel(x, y), qRgb(254, 253, 252)) << y;
+    // Mapping again writes into the same memory; a shared picture is not
+    // written over.
+    const uchar* memory = inverted.constBits();
+    ASSERT_TRUE(photos::apply_tables(big, inverted, photos::offset_table(1), photos::offset_table(1), photos::offset_table(1)));
+    EXPECT_EQ(inverted.constBits(), memory);
+    EXPECT_EQ(inverted.pixel(7, 7), qRgb(2, 3, 4));
+    const QImage kept = inverted;
+    ASSERT_TRUE(photos::apply_tables(big, inverted, photos::invert_table(), photos::invert_table(), photos::invert_table()));
+    EXPECT_EQ(kept.pixel(7, 7), qRgb(2, 3, 4));
+    EXPECT_EQ(inverted.pixel(7, 7), qRgb(254, 253, 252));
 }
 
 TEST(PhotoTurn, QuarterTurnsMovePixelsExactly) {
