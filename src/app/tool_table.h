@@ -43,6 +43,11 @@ bool set_tool_window(int index, ToolWindowAccessor accessor);
 // Clears every accessor.
 void clear_tool_windows();
 
+// A tool window's close event: removes the first entry of
+// Module1::openwindows that names the window (letter case ignored); nothing
+// when none does.
+void remove_open_window(const QString& name);
+
 // The usual accessor of a tool window class W: one instance at a time, made
 // with W's default constructor, deleted when it closes. A window that has
 // been closed (hidden) counts as gone.

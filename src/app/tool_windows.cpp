@@ -6,6 +6,7 @@
 #include "data_tools/data_generator.h"
 #include "data_tools/vcard.h"
 #include "pdf_tools/combine.h"
+#include "photos/resize_photos.h"
 #include "preferences/defaults.h"
 
 namespace app {
@@ -13,6 +14,7 @@ namespace app {
 void install_tool_windows() {
     set_tool_window(101, &single_window<defaults>);
     set_tool_window(106, &single_window<combine>);
+    set_tool_window(121, &single_window<resize_photos>);
     set_tool_window(123, &single_window<data_generator>);
     set_tool_window(131, &single_window<vcard>);
     set_tool_window(132, &single_window<converter>);

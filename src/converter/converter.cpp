@@ -1,6 +1,7 @@
 #include "converter/converter.h"
 
 #include "app/file_types.h"
+#include "app/tool_table.h"
 #include "platform/files/file_names.h"
 #include "shared/dialogs.h"
 #include "shared/encodings.h"
@@ -336,13 +337,7 @@ void converter::Event_Open() {
     e_menu_->setCurrentIndex(0);
 }
 
-void converter::Event_Close() {
-    for (qsizetype i = 0; i < Module1::openwindows.size(); ++i)
-        if (same_text(Module1::openwindows[i], "converter")) {
-            Module1::openwindows.removeAt(i);
-            return;
-        }
-}
+void converter::Event_Close() { app::remove_open_window(QStringLiteral("converter")); }
 
 void converter::closeEvent(QCloseEvent* event) {
     // A conversion yields to the event loop while it runs; the window stays

@@ -1,0 +1,227 @@
+#include "photos/picture_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
+
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace photos {
+
+namespace {
+
+QString unreadable(const QString& path) {
+    return QStringLiteral("Unable to read the picture ") + QFileInfo(path).fileName() + QLatin1Char('.');
+}
+
+QString too_large(const QString& path, qint64 w, qint64 h) {
+    return QStringLiteral("The picture ") + QFileInfo(path).fileName() + QStringLiteral(" is too large: ") +
+           QString::number(w) + QStringLiteral(" x ") + QString::number(h) +
+           QStringLiteral(" pixels (at most 250 megapixels).");
+}
+
+bool within(qint64 w, qint64 h, qint64 limit) { return w > 0 && h > 0 && w <= limit / h; }
+
+// ---- JPEG through libjpeg -------------------------------------------------------
+//
+// Qt's reader shows a JPEG file that ends early with its missing part grey
+// and calls it read; this reader refuses it instead.
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    jmp_buf jump;
+    bool broken_off = false;
+};
+
+void on_error(j_common_ptr cinfo) { longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); }
+
+// Warnings are not printed. The two that mean the coded data stopped before
+// the picture was complete are remembered; the others (stray bytes between
+// segments and the like) leave a whole picture and are let pass.
+void on_message(j_common_ptr cinfo, int level) {
+    if (level >= 0) return;
+    const int code = cinfo->err->msg_code;
+    if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) reinterpret_cast<JpegError*>(cinfo->err)->broken_off = true;
+}
+
+// Everything that must outlive a longjmp lives here, outside the frame that
+// calls setjmp.
+struct JpegJob {
+    jpeg_decompress_struct cinfo{};
+    JpegError err{};
+    bool created = false;
+    QImage picture;
+    std::unique_ptr<JSAMPLE[]> row;
+    ~JpegJob() {
+        if (created) jpeg_destroy_decompress(&cinfo);
+    }
+};
+
+// CMYK as JPEG files store it: Adobe's files hold the inks inverted.
+inline QRgb cmyk_to_rgb(const JSAMPLE* p, bool inverted) {
+    int c = p[0], m = p[1], y = p[2], k = p[3];
+    if (!inverted) {
+        c = 255 - c;
+        m = 255 - m;
+        y = 255 - y;
+        k = 255 - k;
+    }
+    return qRgb(c * k / 255, m * k / 255, y * k / 255);
+}
+
+bool decode_jpeg(JpegJob& job, const uchar* data, size_t size, qint64 limit, bool* too_big) {
+    jpeg_decompress_struct& cinfo = job.cinfo;
+    cinfo.err = jpeg_std_error(&job.err.mgr);
+    job.err.mgr.error_exit = on_error;
+    job.err.mgr.emit_message = on_message;
+    if (setjmp(job.err.jump)) return false;
+    jpeg_create_decompress(&cinfo);
+    job.created = true;
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    if (!within(cinfo.image_width, cinfo.image_height, limit)) {
+        *too_big = true;
+        return false;
+    }
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    const J_COLOR_SPACE rgb32 = JCS_EXT_BGRX;  // QImage::Format_RGB32 in memory: B, G, R, 0xFF
+#else
+    const J_COLOR_SPACE rgb32 = JCS_EXT_XRGB;
+#endif
+    cinfo.out_color_space = cmyk ? JCS_CMYK : rgb32;
+    jpeg_start_decompress(&cinfo);
+    job.picture = QImage(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB32);
+    if (job.picture.isNull()) return false;
+    if (cmyk) job.row.reset(new JSAMPLE[size_t(cinfo.output_width) * 4]);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const int y = int(cinfo.output_scanline);
+        JSAMPROW target = cmyk ? job.row.get() : reinterpret_cast<JSAMPROW>(job.picture.scanLine(y));
+        if (jpeg_read_scanlines(&cinfo, &target, 1) != 1) return false;
+        if (job.err.broken_off) return false;
+        if (cmyk) {
+            auto* out = reinterpret_cast<QRgb*>(job.picture.scanLine(y));
+            const JSAMPLE* in = job.row.get();
+            for (JDIMENSION x = 0; x < cinfo.output_width; ++x, in += 4) out[x] = cmyk_to_rgb(in, cinfo.saw_Adobe_marker);
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    if (job.err.broken_off) return false;
+    // The JFIF density, read as Qt reads it: units 1 dots per inch, 2 dots
+    // per centimetre; without a unit the picture keeps the default 72.
+    if (cinfo.saw_JFIF_marker && cinfo.X_density > 0 && cinfo.Y_density > 0) {
+        if (cinfo.density_unit == 1) {
+            job.picture.setDotsPerMeterX(qRound(cinfo.X_density / 0.0254));
+            job.picture.setDotsPerMeterY(qRound(cinfo.Y_density / 0.0254));
+        } else if (cinfo.density_unit == 2) {
+            job.picture.setDotsPerMeterX(cinfo.X_density * 100);
+            job.picture.setDotsPerMeterY(cinfo.Y_density * 100);
+        }
+    }
+    return true;
+}
+
+// ---- PNG, TIFF and the rest through Qt ----------------------------------------
+
+// Qt refuses by default to allocate more than a few hundred megabytes for a
+// picture; the limit here is the pixel count, checked before reading.
+class AllocationLimit {
+public:
+    explicit AllocationLimit(int megabytes) : old_(QImageReader::allocationLimit()) {
+        if (old_ != 0 && old_ < megabytes) QImageReader::setAllocationLimit(megabytes);
+    }
+    ~AllocationLimit() { QImageReader::setAllocationLimit(old_); }
+
+private:
+    int old_;
+};
+
+QImage on_white(const QImage& picture) {
+    if (picture.format() == QImage::Format_RGB32) return picture;
+    if (!picture.hasAlphaChannel()) return picture.convertToFormat(QImage::Format_RGB32);
+    QImage out(picture.size(), QImage::Format_RGB32);
+    if (out.isNull()) return out;
+    out.fill(Qt::white);
+    out.setDotsPerMeterX(picture.dotsPerMeterX());
+    out.setDotsPerMeterY(picture.dotsPerMeterY());
+    QPainter p(&out);
+    p.drawImage(0, 0, picture);
+    return out;
+}
+
+}  // namespace
+
+ReadResult read_picture(const QString& path, qint64 pixel_limit) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QImage(), QStringLiteral("Unable to open ") + QFileInfo(path).fileName() + QLatin1Char('\r') +
+                              QStringLiteral("I/O Error Code : ") + QString::number(int(file.error()))};
+    const qint64 size = file.size();
+    if (size >= 3) {
+        const QByteArray head = file.peek(3);
+        if (uchar(head[0]) == 0xFF && uchar(head[1]) == 0xD8 && uchar(head[2]) == 0xFF) {
+            QByteArray bytes;
+            const uchar* data = file.map(0, size);
+            size_t length = size_t(size);
+            if (!data) {
+                bytes = file.readAll();
+                data = reinterpret_cast<const uchar*>(bytes.constData());
+                length = size_t(bytes.size());
+            }
+            auto job = std::make_unique<JpegJob>();
+            bool too_big = false;
+            const bool ok = decode_jpeg(*job, data, length, pixel_limit, &too_big);
+            if (too_big) return {QImage(), too_large(path, job->cinfo.image_width, job->cinfo.image_height)};
+            if (!ok) return {QImage(), unreadable(path)};
+            return {std::move(job->picture), QString()};
+        }
+    }
+    file.close();
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(false);
+    const QSize header = reader.size();
+    if (header.isValid() && !within(header.width(), header.height(), pixel_limit))
+        return {QImage(), too_large(path, header.width(), header.height())};
+    QImage picture;
+    {
+        const AllocationLimit allow(int(pixel_limit * 4 / (1024 * 1024)) + 64);
+        picture = reader.read();
+    }
+    if (picture.isNull()) return {QImage(), unreadable(path)};
+    if (!within(picture.width(), picture.height(), pixel_limit))
+        return {QImage(), too_large(path, picture.width(), picture.height())};
+    picture = on_white(picture);
+    if (picture.isNull()) return {QImage(), unreadable(path)};
+    return {std::move(picture), QString()};
+}
+
+int horizontal_dpi(const QImage& picture) { return qRound(picture.dotsPerMeterX() * 0.0254); }
+
+bool write_picture(const QImage& picture, const QString& path, Format format, QString* error) {
+    const auto fail = [&](const QString& why) {
+        if (error) *error = QStringLiteral("Unable to write ") + QFileInfo(path).fileName() + QLatin1Char('\r') + why;
+        return false;
+    };
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
+    QImageWriter writer(&file, format == Format::Jpeg ? "jpeg" : "png");
+    if (format == Format::Jpeg) writer.setQuality(100);
+    if (!writer.write(picture)) {
+        const QString why = file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
+        file.cancelWriting();
+        return fail(why);
+    }
+    if (!file.commit()) return fail(file.errorString());
+    return true;
+}
+
+}  // namespace photos
