@@ -4,6 +4,8 @@
 #include "app/tool_table.h"
 #include "converter/converter.h"
 #include "pdf_tools/combine.h"
+#include "pdf_tools/pdf_info.h"
+#include "pdf_tools/pdf_view.h"
 #include "preferences/defaults.h"
 
 namespace app {
@@ -11,6 +13,8 @@ namespace app {
 void install_tool_windows() {
     set_tool_window(101, &single_window<defaults>);
     set_tool_window(106, &single_window<combine>);
+    set_tool_window(115, &single_window<pdf_info>);
+    set_tool_window(130, &single_window<pdf_view>);
     set_tool_window(132, &single_window<converter>);
 }
 

@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "shared/helpers.h"
+
 namespace dialogs {
 
 namespace {
@@ -19,15 +21,16 @@ DialogSeam* current = nullptr;
 DialogSeam& seam() { return current ? *current : qt_seam(); }
 void set_seam(DialogSeam* s) { current = s; }
 
+// A carriage return in a message or question starts a new line.
 void QtDialogs::message(const QString& text) {
     QMessageBox box(QApplication::activeWindow());
-    box.setText(text);
+    box.setText(Module1::linefeed(text));
     box.exec();
 }
 
 bool QtDialogs::yes_no(const QString& question) {
     QMessageBox box(QApplication::activeWindow());
-    box.setText(question);
+    box.setText(Module1::linefeed(question));
     QPushButton* yes = box.addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("No"), QMessageBox::RejectRole);
     box.setDefaultButton(yes);

@@ -295,6 +295,7 @@ struct PdfEngine::Impl {
 
     // ---- rendering ----
     std::shared_ptr<Poppler::Document> poppler_for_page(int64_t page, int& page_in_doc);
+    std::shared_ptr<Poppler::Document> poppler_for_file(int64_t h);
 };
 
 }  // namespace pdf

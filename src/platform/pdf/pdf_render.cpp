@@ -26,6 +26,23 @@ void configure(Poppler::Document& doc) {
 constexpr size_t kMaxPopplerDocs = 8;
 }  // namespace
 
+// The Poppler document of import file h as it was last parsed, loaded once
+// and kept (a few files at a time); nullptr when Poppler cannot open it.
+std::shared_ptr<Poppler::Document> PdfEngine::Impl::poppler_for_file(int64_t h) {
+    if (h < 0 || h >= static_cast<int64_t>(files.size())) return nullptr;
+    const ImportFile& f = files[static_cast<size_t>(h)];
+    auto key = std::make_pair(h, f.generation);
+    auto it = poppler_cache.find(key);
+    if (it == poppler_cache.end()) {
+        std::unique_ptr<Poppler::Document> pd = Poppler::Document::load(f.path);
+        if (!pd || pd->isLocked()) return nullptr;
+        if (poppler_cache.size() >= kMaxPopplerDocs) poppler_cache.erase(poppler_cache.begin());
+        configure(*pd);
+        it = poppler_cache.emplace(key, std::shared_ptr<Poppler::Document>(std::move(pd))).first;
+    }
+    return it->second;
+}
+
 // The Poppler document that shows output page `page` (1-based): the source
 // file of an unmodified imported page, else a one-page PDF built in memory.
 std::shared_ptr<Poppler::Document> PdfEngine::Impl::poppler_for_page(int64_t pg, int& index) {
@@ -33,22 +50,10 @@ std::shared_ptr<Poppler::Document> PdfEngine::Impl::poppler_for_page(int64_t pg,
     PageInfo& info = doc->pages[static_cast<size_t>(pg - 1)];
     if (auto v = visible_box(info.dict))
         last_named_size = std::make_pair(v->Right - v->Left, v->Top - v->Bottom);
-    if (!info.modified && info.src_file >= 0 &&
-        info.src_file < static_cast<int64_t>(files.size())) {
-        const ImportFile& f = files[static_cast<size_t>(info.src_file)];
-        auto key = std::make_pair(info.src_file, f.generation);
-        auto it = poppler_cache.find(key);
-        if (it == poppler_cache.end()) {
-            std::unique_ptr<Poppler::Document> pd = Poppler::Document::load(f.path);
-            if (pd && !pd->isLocked()) {
-                if (poppler_cache.size() >= kMaxPopplerDocs) poppler_cache.erase(poppler_cache.begin());
-                configure(*pd);
-                it = poppler_cache.emplace(key, std::shared_ptr<Poppler::Document>(std::move(pd))).first;
-            }
-        }
-        if (it != poppler_cache.end()) {
+    if (!info.modified && info.src_file >= 0) {
+        if (std::shared_ptr<Poppler::Document> pd = poppler_for_file(info.src_file)) {
             index = static_cast<int>(info.src_page - 1);
-            return it->second;
+            return pd;
         }
     }
     // A one-page PDF of this page.
@@ -117,16 +122,54 @@ std::shared_ptr<Poppler::Document> PdfEngine::Impl::poppler_for_page(int64_t pg,
     return std::shared_ptr<Poppler::Document>(std::move(pd));
 }
 
+namespace {
+
+// A page rendered into a picture of width × height pixels (its own size in
+// points, rounded, when both are 0).
+QImage render_page(Poppler::Document& pd, int index, int width, int height) {
+    std::unique_ptr<Poppler::Page> p = pd.page(index);
+    if (!p) return {};
+    const QSizeF size = p->pageSizeF();
+    if (size.width() <= 0 || size.height() <= 0) return {};
+    if (width == 0) {
+        width = std::max(1, static_cast<int>(std::lround(size.width())));
+        height = std::max(1, static_cast<int>(std::lround(size.height())));
+    }
+    if (static_cast<int64_t>(width) * height > 400'000'000LL) {
+        qCWarning(lcPdf) << "RenderPagePicture: picture too large" << width << height;
+        return {};
+    }
+    const double xres = 72.0 * width / size.width(), yres = 72.0 * height / size.height();
+    QImage img = p->renderToImage(xres, yres, 0, 0, width, height);
+    if (img.isNull()) return {};
+    if (img.width() != width || img.height() != height) {
+        QImage exact(width, height, QImage::Format_RGB32);
+        exact.fill(Qt::white);
+        QPainter painter(&exact);
+        painter.drawImage(0, 0, img);
+        painter.end();
+        img = exact;
+    }
+    return img.convertToFormat(QImage::Format_RGB32);
+}
+
+bool refused_size(int width, int height) {
+    if (width < 0 || height < 0 || (width == 0) != (height == 0)) {
+        qCWarning(lcPdf) << "RenderPagePicture: refused size" << width << height;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 QImage PdfEngine::RenderPagePicture(int64_t page, int width, int height, int scaleMode,
                                     const PdfMatrix* m) {
     if (m) {
         qCWarning(lcPdf) << "RenderPagePicture: a matrix is not supported";
         return {};
     }
-    if (width < 0 || height < 0 || (width == 0) != (height == 0)) {
-        qCWarning(lcPdf) << "RenderPagePicture: refused size" << width << height;
-        return {};
-    }
+    if (refused_size(width, height)) return {};
     try {
         int index = 0;
         std::shared_ptr<Poppler::Document> pd = d->poppler_for_page(page, index);
@@ -134,32 +177,31 @@ QImage PdfEngine::RenderPagePicture(int64_t page, int width, int height, int sca
             qCWarning(lcPdf) << "RenderPagePicture: no page" << page;
             return {};
         }
-        std::unique_ptr<Poppler::Page> p = pd->page(index);
-        if (!p) return {};
-        const QSizeF size = p->pageSizeF();
-        if (size.width() <= 0 || size.height() <= 0) return {};
-        if (width == 0) {
-            width = std::max(1, static_cast<int>(std::lround(size.width())));
-            height = std::max(1, static_cast<int>(std::lround(size.height())));
-        }
-        if (static_cast<int64_t>(width) * height > 400'000'000LL) {
-            qCWarning(lcPdf) << "RenderPagePicture: picture too large" << width << height;
-            return {};
-        }
-        const double xres = 72.0 * width / size.width(), yres = 72.0 * height / size.height();
-        QImage img = p->renderToImage(xres, yres, 0, 0, width, height);
-        if (img.isNull()) return {};
-        if (img.width() != width || img.height() != height) {
-            QImage exact(width, height, QImage::Format_RGB32);
-            exact.fill(Qt::white);
-            QPainter painter(&exact);
-            painter.drawImage(0, 0, img);
-            painter.end();
-            img = exact;
-        }
-        return img.convertToFormat(QImage::Format_RGB32);
+        return render_page(*pd, index, width, height);
     } catch (std::exception& e) {
         qCWarning(lcPdf) << "RenderPagePicture:" << e.what();
+        return {};
+    }
+}
+
+QImage PdfEngine::RenderInPagePicture(int64_t page, int width, int height) {
+    if (refused_size(width, height)) return {};
+    try {
+        ImportFile* f = d->current();
+        if (!f || !d->parsed(d->current_file) || page < 1 || page > static_cast<int64_t>(f->pages.size())) {
+            qCWarning(lcPdf) << "RenderInPagePicture: no page" << page;
+            return {};
+        }
+        if (auto v = visible_box(f->pages[static_cast<size_t>(page - 1)]))
+            d->last_named_size = std::make_pair(v->Right - v->Left, v->Top - v->Bottom);
+        std::shared_ptr<Poppler::Document> pd = d->poppler_for_file(d->current_file);
+        if (!pd) {
+            qCWarning(lcPdf) << "RenderInPagePicture: the file cannot be rendered";
+            return {};
+        }
+        return render_page(*pd, static_cast<int>(page - 1), width, height);
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "RenderInPagePicture:" << e.what();
         return {};
     }
 }
