@@ -1,6 +1,6 @@
-// The PDF information window after a customer's brochure was dropped on it:
-// its page size report (pages of three sizes), and the page box
-// table of its cover.
+// The PDF information window after a customer's files were dropped on it:
+// the report of a leaflet whose pages are all alike, the report of a
+// brochure with pages of three sizes, and the page box table of its cover.
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -32,13 +32,29 @@ bool make_brochure(const QString& file) {
     return e.CloseFile();
 }
 
+// A leaflet of A4 pages.
+bool make_leaflet(const QString& file) {
+    pdf::PdfEngine e;
+    if (!e.CreateNewPDF(file)) return false;
+    for (int page = 1; page <= 4; ++page) {
+        e.Append();
+        e.SetPageWidth(595.276);
+        e.SetPageHeight(841.89);
+        e.EndPage();
+    }
+    return e.CloseFile();
+}
+
 }  // namespace
 
 KELVORY_SCENE(pdf_info) {
     auto* w = dynamic_cast<pdf_info*>(shots.open_tool(115));
     if (!w) return;
+    const QString leaflet = shots.scratch() + QStringLiteral("/Leaflet.pdf");
     const QString file = shots.scratch() + QStringLiteral("/Brochure 2024 print.pdf");
-    if (!make_brochure(file)) return;
+    if (!make_leaflet(leaflet) || !make_brochure(file)) return;
+    w->action_button_DropObject({leaflet});
+    shots.shoot(QStringLiteral("pdf_info_uniform"), w);
     w->action_button_DropObject({file});
     shots.shoot(QStringLiteral("pdf_info"), w);
     w->page_no()->setText(QStringLiteral("1"));

@@ -22,7 +22,7 @@ bool make_flyer(const QString& file) {
     for (int page = 1; page <= 3; ++page) {
         e.Append();
         const bool form = page == 3;
-        const double w = form ? 595.276 : 595.276, h = form ? 419.528 : 841.89;
+        const double w = 595.276, h = form ? 419.528 : 841.89;
         e.SetPageWidth(w);
         e.SetPageHeight(h);
         e.SetFillColor(0.8, 0.2, 0, 0);
@@ -73,11 +73,11 @@ KELVORY_SCENE(pdf_view) {
     w->last_button()->click();
     w->measure_mode()->setCurrentIndex(3);
     QWidget* canvas = w->pdf_canvas();
-    mouse(canvas, QEvent::MouseButtonPress, 22, 53);
+    mouse(canvas, QEvent::MouseButtonPress, 35, 75);
     mouse(canvas, QEvent::MouseMove, 200, 150);
-    mouse(canvas, QEvent::MouseMove, 303, 207);
+    mouse(canvas, QEvent::MouseMove, 290, 195);
     shots.shoot(QStringLiteral("pdf_view_margins_drag"), w);
-    mouse(canvas, QEvent::MouseButtonRelease, 303, 207);
+    mouse(canvas, QEvent::MouseButtonRelease, 290, 195);
     shots.shoot(QStringLiteral("pdf_view_margins"), w);
     w->close();
 }
