@@ -34,7 +34,6 @@ public:
         rows_ = std::move(rows);
         endResetModel();
     }
-    const std::vector<QStringList>& rows() const { return rows_; }
 
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : static_cast<int>(rows_.size());

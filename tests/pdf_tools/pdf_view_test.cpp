@@ -314,8 +314,10 @@ TEST_F(Viewer, ADragColoursTheButtonsCaptionByTheFilesExtension) {
     QDragEnterEvent again(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window->pdf_view_button(), &again);
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(panel->pdf_view_caption_colour(), QColor(0, 255, 0));
     QApplication::sendEvent(window->pdf_view_button(), &drop);
     EXPECT_EQ(panel->view_pdf(), caps);
+    EXPECT_EQ(panel->pdf_view_caption_colour(), QColor(0, 0, 0));  // the drag has ended
 }
 
 // ---- Page display -------------------------------------------------------------------------

@@ -462,6 +462,10 @@ void preview_panel::render_page(qint64 page) {
     const QSize pixels = render_size(*size, r);
     if (pixels.isEmpty()) return;
     QImage picture = engine_->RenderInPagePicture(page, pixels.width(), pixels.height());
+    // A file the renderer cannot read as it stands is shown through a copy
+    // of the page.
+    if (picture.isNull() && page_in_document(page))
+        picture = engine_->RenderPagePicture(1, pixels.width(), pixels.height(), 2, nullptr);
     if (picture.isNull()) return;
     pdf_page = std::move(picture);
     rendered_res = r;

@@ -263,7 +263,8 @@ private:
     qint64 page_to_show();
     qint64 page_count() const;
     // Makes the engine's document hold page `page` of the viewed file as its
-    // page 1 (for reading its text); false when it cannot.
+    // page 1 (for reading its text, or rendering a page the renderer cannot
+    // read from the file); false when it cannot.
     bool page_in_document(qint64 page);
     double field_number(const QLineEdit* field) const;
     void update_origin();
