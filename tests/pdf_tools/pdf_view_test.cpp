@@ -652,6 +652,12 @@ TEST_F(Viewer, AMarginsDragMeasuresThePageEdgesOnPagesOfEverySizeAndRotation) {
         EXPECT_NEAR(number(window->py_1()) + number(window->py_2()), number(window->py_0()), 0.02);
         EXPECT_NEAR(number(window->px_0()), p.w, 0.2);
     }
+    // A press on the window beside the page starts no rectangle.
+    const QPointF beside = panel->mapFrom(window.get(), QPoint(500, 300));
+    QMouseEvent press(QEvent::MouseButtonPress, beside, panel->mapToGlobal(beside), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(panel, &press);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(window->box_line(i)->isHidden());
     // "Save Margins" keeps the four texts as shown.
     const QStringList shown = point_fields().mid(0, 4);
     window->save_margins()->click();
