@@ -6,9 +6,11 @@
 //
 // A case is one row of the table in cases(): its name, the fixtures it
 // needs, our run (in a child process of this program, "--run CASE DIR") and
-// qpdf's arguments. A tool adds its rows there; the fixtures are made once,
-// on first use, in a temporary folder (kept with --keep).
+// qpdf's arguments, or the commands of the reference when it takes more
+// than one (their times are added). A tool adds its rows there; the fixtures
+// are made once, on first use, in a temporary folder (kept with --keep).
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -20,6 +22,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +36,8 @@
 #include <vector>
 
 #include "pdf_tools/combine_engine.h"
+#include "pdf_tools/pdf_info_engine.h"
+#include "pdf_tools/pdf_view.h"
 #include "platform/pdf/pdf_engine.h"
 
 namespace {
@@ -109,10 +114,16 @@ struct Case {
     std::function<bool(pdf::PdfEngine&, const QStringList& inputs)> ours;
     // qpdf's arguments doing the same, writing to `out`.
     std::function<QStringList(const QStringList& inputs, const QString& out)> qpdf;
-    // The pages both outputs must have.
+    // The pages both outputs must have (0: the case writes no output).
     int pages;
     // Our output: beside the first input, with this suffix.
     const char* suffix;
+    // The reference as programs run one after the other (program first),
+    // in place of qpdf's arguments; `dir` is a folder for their files.
+    std::function<std::vector<QStringList>(const QStringList& inputs, const QString& dir)> commands = {};
+    // Our run needs the widgets (an application object on the offscreen
+    // platform).
+    bool widgets = false;
 };
 
 namespace cmb = pdf_tools::combine;
@@ -163,6 +174,36 @@ const std::vector<Case>& cases() {
              return QStringList{in[0], "--overlay", in[1], "--repeat=1", "--", out} + kQpdfOutput;
          },
          10000, "_Placed.pdf"},
+        {"info: a 10,000-page PDF analysed",
+         [](Fixtures& f) { return QStringList{f.get("book", 10000)}; },
+         [](pdf::PdfEngine& e, const QStringList& in) {
+             pdf_tools::JobOutcome out;
+             const auto a = pdf_tools::info::analyze(e, in[0], out);
+             return a && a->page_count == 10000 &&
+                    !pdf_tools::info::page_size_report(*a, u"mm").isEmpty();
+         },
+         {}, 0, nullptr,
+         [](const QStringList& in, const QString&) {
+             return std::vector<QStringList>{{"qpdf", "--show-pages", in[0]}};
+         }},
+        {"view: a 10,000-page PDF loaded, its first and last page at 150 dpi",
+         [](Fixtures& f) { return QStringList{f.get("book", 10000)}; },
+         [](pdf::PdfEngine&, const QStringList& in) {
+             // The viewer's panel, with its own engine.
+             pdf_view_panel panel;
+             panel.pdf_view_button_DropObject({in[0]});
+             const bool first = panel.pdf_page.size() == QSize(1239, 1754);
+             panel.last_button_Action();
+             return first && panel.page_field()->text() == QLatin1String("10000") &&
+                    panel.pdf_page.size() == QSize(1239, 1754);
+         },
+         {}, 0, nullptr,
+         [](const QStringList& in, const QString& dir) {
+             const QString two = dir + QStringLiteral("/first-and-last.pdf");
+             return std::vector<QStringList>{{"qpdf", "--empty", "--pages", in[0], "1,z", "--", two},
+                                             {"pdftoppm", "-r", "150", two, dir + QStringLiteral("/page")}};
+         },
+         true},
     };
     return all;
 }
@@ -197,6 +238,9 @@ Run run_process(const std::string& program, const std::vector<std::string>& args
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
+        // What a program prints is no part of its work here.
+        const int null_fd = open("/dev/null", O_WRONLY);
+        if (null_fd >= 0) dup2(null_fd, STDOUT_FILENO);
         execvp(program.c_str(), argv.data());
         _exit(127);
     }
@@ -215,6 +259,20 @@ std::vector<std::string> strings(const QStringList& l) {
     std::vector<std::string> out;
     for (const QString& s : l) out.push_back(QFile::encodeName(s).toStdString());
     return out;
+}
+
+// Programs run one after the other: the times added, the largest peak.
+Run run_sequence(const std::vector<QStringList>& commands) {
+    Run total;
+    total.ok = true;
+    for (const QStringList& command : commands) {
+        const std::vector<std::string> args = strings(command.mid(1));
+        const Run r = run_process(QFile::encodeName(command.first()).toStdString(), args);
+        total.seconds += r.seconds;
+        total.peak_kb = std::max(total.peak_kb, r.peak_kb);
+        total.ok = total.ok && r.ok;
+    }
+    return total;
 }
 
 Run median(std::vector<Run> runs) {
@@ -239,9 +297,22 @@ int run_ours(const QString& name, const QString& dir) {
     return 2;
 }
 
+
+// Whether the case of this name runs with widgets.
+bool needs_widgets(const char* name) {
+    for (const Case& c : cases())
+        if (std::string(c.name) == name) return c.widgets;
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--run" && needs_widgets(argv[2])) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return run_ours(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() == 3 && args[0] == QLatin1String("--run")) return run_ours(args[1], args[2]);
@@ -268,20 +339,22 @@ int main(int argc, char** argv) {
             continue;
         const QStringList in = c.inputs(fixtures);
         const QString qpdf_out = tmp.filePath(QStringLiteral("qpdf-output.pdf"));
+        QTemporaryDir scratch;
         std::vector<Run> ours, theirs;
         for (int i = 0; i < repeat; ++i) {
             ours.push_back(run_process(self, {"--run", c.name, QFile::encodeName(tmp.path()).toStdString()}));
-            theirs.push_back(run_process("qpdf", strings(c.qpdf(in, qpdf_out))));
+            if (c.commands) theirs.push_back(run_sequence(c.commands(in, scratch.path())));
+            else theirs.push_back(run_process("qpdf", strings(c.qpdf(in, qpdf_out))));
         }
         const Run a = median(ours), b = median(theirs);
-        const int pa = page_count(our_output(c, in)), pb = page_count(qpdf_out);
-        const bool ok = a.ok && b.ok && pa == c.pages && pb == c.pages;
+        bool ok = a.ok && b.ok;
+        if (c.pages > 0) ok = ok && page_count(our_output(c, in)) == c.pages && page_count(qpdf_out) == c.pages;
         if (!ok) ++failures;
         std::printf("%-62s %9.2f %9.2f %7.2f %9.1f %9.1f%s\n", c.name, a.seconds, b.seconds,
                     b.seconds > 0 ? a.seconds / b.seconds : 0.0, a.peak_kb / 1024.0, b.peak_kb / 1024.0,
                     ok ? "" : "  FAILED (pages or exit status)");
         std::fflush(stdout);
-        QFile::remove(our_output(c, in));
+        if (c.suffix) QFile::remove(our_output(c, in));
         QFile::remove(qpdf_out);
     }
     if (keep) std::printf("fixtures kept in %s\n", qPrintable(tmp.path()));

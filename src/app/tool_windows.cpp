@@ -6,6 +6,8 @@
 #include "data_tools/data_generator.h"
 #include "data_tools/vcard.h"
 #include "pdf_tools/combine.h"
+#include "pdf_tools/pdf_info.h"
+#include "pdf_tools/pdf_view.h"
 #include "photos/resize_photos.h"
 #include "preferences/defaults.h"
 
@@ -14,8 +16,10 @@ namespace app {
 void install_tool_windows() {
     set_tool_window(101, &single_window<defaults>);
     set_tool_window(106, &single_window<combine>);
+    set_tool_window(115, &single_window<pdf_info>);
     set_tool_window(121, &single_window<resize_photos>);
     set_tool_window(123, &single_window<data_generator>);
+    set_tool_window(130, &single_window<pdf_view>);
     set_tool_window(131, &single_window<vcard>);
     set_tool_window(132, &single_window<converter>);
 }

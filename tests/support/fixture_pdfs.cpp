@@ -80,6 +80,9 @@ QPDFObjectHandle page_dict(QPDF& q, const FixturePage& p, QPDFObjectHandle f1) {
     d.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
     d.replaceKey("/MediaBox", rect(p.media));
     if (p.crop) d.replaceKey("/CropBox", rect(*p.crop));
+    if (p.art) d.replaceKey("/ArtBox", rect(*p.art));
+    if (p.trim) d.replaceKey("/TrimBox", rect(*p.trim));
+    if (p.bleed) d.replaceKey("/BleedBox", rect(*p.bleed));
     if (p.rotate) d.replaceKey("/Rotate", QPDFObjectHandle::newInteger(*p.rotate));
     auto fonts = QPDFObjectHandle::newDictionary();
     fonts.replaceKey("/F1", f1);

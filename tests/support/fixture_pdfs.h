@@ -27,6 +27,7 @@ struct FixturePage {
     QString label;              // drawn in the middle of the visible box ("" for none)
     Box media;                  // 200 x 300 unless given
     std::optional<Box> crop;
+    std::optional<Box> art, trim, bleed;  // left out when unset
     std::optional<int> rotate;  // /Rotate, left out when unset
     bool pattern = true;        // the colour blocks (a plain page without)
     // A solid fill of the whole visible box in this RGB colour instead of

@@ -49,6 +49,8 @@ bool DropTarget::eventFilter(QObject* watched, QEvent* event) {
         const QStringList files = local_files(e->mimeData());
         if (files.isEmpty()) return false;
         e->acceptProposedAction();
+        // The drop ends the drag as leaving would: no leave event follows it.
+        if (handlers_.leave) handlers_.leave();
         if (handlers_.drop) handlers_.drop(files);
         return true;
     }

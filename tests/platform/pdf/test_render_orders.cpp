@@ -69,6 +69,35 @@ TEST_F(Render, ExactSizesAsTheViewerAsks) {
     EXPECT_TRUE(e.RenderPagePicture(1).isNull());
 }
 
+TEST_F(Render, ImportPagesRenderWithoutADocumentAsTheyDoImported) {
+    PdfEngine imported;
+    ASSERT_TRUE(imported.CreateNewPDF());
+    ASSERT_GE(imported.OpenImportFile(src), 0);
+    ASSERT_EQ(imported.ImportPDFFile(1, 1, 1), 2);
+    PdfEngine e;  // no document at all
+    EXPECT_TRUE(e.RenderInPagePicture(1, 10, 10).isNull());  // nor an import file
+    ASSERT_GE(e.OpenImportFile(src), 0);
+    const struct {
+        int64_t page;
+        int w, h;
+        QSize want;
+    } cases[] = {{1, 1240, 1753, {1240, 1753}}, {1, 0, 0, {595, 842}}, {2, 0, 0, {200, 160}}, {2, 417, 333, {417, 333}}};
+    for (const auto& c : cases) {
+        const QImage a = e.RenderInPagePicture(c.page, c.w, c.h);
+        ASSERT_EQ(a.size(), c.want) << c.page << " " << c.w;
+        EXPECT_EQ(a.format(), QImage::Format_RGB32);
+        EXPECT_EQ(pdftest::differing_pixels(a, imported.RenderPagePicture(c.page, c.w, c.h)), 0) << c.page;
+    }
+    EXPECT_FALSE(e.HasDocument());
+    EXPECT_DOUBLE_EQ(e.GetPageWidth(), 200);  // the visible box of the page last rendered
+    for (int64_t page : {0, 3, -1}) EXPECT_TRUE(e.RenderInPagePicture(page, 10, 10).isNull()) << page;
+    EXPECT_TRUE(e.RenderInPagePicture(1, -5, 10).isNull());
+    EXPECT_TRUE(e.RenderInPagePicture(1, 10, 0).isNull());
+    EXPECT_TRUE(e.RenderInPagePicture(1, 100000, 100000).isNull());
+    e.FreePDF();
+    EXPECT_TRUE(e.RenderInPagePicture(1).isNull());
+}
+
 TEST_F(Render, DrawnAndEditedPagesRender) {
     PdfEngine e;
     ASSERT_TRUE(e.CreateNewPDF());
