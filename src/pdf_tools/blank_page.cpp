@@ -56,15 +56,14 @@ void blank_page::create_controls() {
     action_button_ = pdf_tools::make_button(this, "action_button", kCaption, QRect(255, 374, 396, 76));
     action_button_->setFocusPolicy(Qt::NoFocus);
     progress_ = pdf_tools::make_progress(action_button_, QRect(266, 427, 374, 20));
-    pdf_file_ = make_field(new QLineEdit(this), "pdf_file", QRect(349, 340, 302, 22));
-    pdf_file_->setEnabled(false);
+    pdf_file_ = pdf_tools::make_name_field(this, QRect(349, 340, 302, 22));
     Label1_ = make_label(this, "Label1", QStringLiteral("PDF Filename"), QRect(241, 340, 100, 20));
     Label1_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label11_ = make_label(this, "Label11",
                           QStringLiteral("Drop pdf files into the above button or Click the button to select pdf files"),
                           QRect(252, 453, 396, 20));
     Label11_->setAlignment(Qt::AlignCenter);
-    pdf_tools::set_point_size(Label11_, 11);
+    pdf_tools::fit_point_size(Label11_, 11);
 
     auto add = [this](const char* name, const QRect& at) {
         QLabel* l = make_label(this, name, QStringLiteral("Add"), at);
@@ -90,7 +89,7 @@ void blank_page::create_controls() {
     vblanks_ = count("vblanks", QRect(407, 255, 50, 22));
     Label19_ = add("Label19", QRect(294, 257, 100, 20));
     Label20_ = make_label(this, "Label20", QStringLiteral("e.g. 10,20,25,L-1"), QRect(739, 221, 91, 20));
-    pdf_tools::set_point_size(Label20_, 10);
+    pdf_tools::fit_point_size(Label20_, 10);
     Canvas1_ = pdf_tools::make_logo(this, QRect(785, 60, 50, 50));
     vpage_ = count("vpage", QRect(592, 255, 34, 22));
     vlabel2_ = make_label(this, "vlabel2", QStringLiteral("pages"), QRect(638, 255, 77, 20));

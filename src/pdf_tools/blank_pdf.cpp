@@ -53,8 +53,7 @@ void blank_pdf::create_controls() {
     script_button_ = pdf_tools::make_button(this, "script_button", QStringLiteral("OK"), QRect(50, 7, 80, 20));
     script_button_->setVisible(false);
     TabPanel1_ = pdf_tools::make_tab_panel(this, QStringLiteral("BLANK PDF"), QRect(46, 20, 800, 525));
-    pdf_file_ = make_field(new QLineEdit(this), "pdf_file", QRect(345, 331, 299, 22));
-    pdf_file_->setEnabled(false);
+    pdf_file_ = pdf_tools::make_name_field(this, QRect(345, 331, 299, 22));
     Label1_ = make_label(this, "Label1", QStringLiteral("PDF Filename"), QRect(234, 332, 100, 20));
     Label1_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Canvas1_ = pdf_tools::make_logo(this, QRect(781, 51, 50, 50));

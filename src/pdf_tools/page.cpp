@@ -80,19 +80,18 @@ void page::create_controls() {
     action_button_ = make_button(this, "action_button", QStringLiteral("Extract PDF"), QRect(252, 372, 396, 78));
     action_button_->setFocusPolicy(Qt::NoFocus);
     progress_ = pdf_tools::make_progress(action_button_, QRect(263, 425, 374, 20));
-    pdf_file_ = make_field(new QLineEdit(this), "pdf_file", QRect(349, 340, 299, 22));
-    pdf_file_->setEnabled(false);
+    pdf_file_ = pdf_tools::make_name_field(this, QRect(349, 340, 299, 22));
     Label1_ = make_label(this, "Label1", QStringLiteral("PDF Filename"), QRect(236, 340, 100, 20));
     Label1_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label11_ = make_label(this, "Label11",
                           QStringLiteral("Drop pdf files into the above button or Click the button to select pdf files"),
                           QRect(252, 452, 396, 20));
     Label11_->setAlignment(Qt::AlignCenter);
-    pdf_tools::set_point_size(Label11_, 11);
+    pdf_tools::fit_point_size(Label11_, 11);
     ex_pages_ = make_field(new QLineEdit(this), "ex_pages", QRect(252, 242, 396, 22));
     Label13_ = make_label(this, "Label13", kHint, QRect(70, 268, 760, 20));
     Label13_->setAlignment(Qt::AlignCenter);
-    pdf_tools::set_point_size(Label13_, 10);
+    set_hint(kHint);
 
     struct Radio {
         int index;
@@ -154,6 +153,11 @@ void page::create_controls() {
     Timer1_->start();
 }
 
+void page::set_hint(const QString& hint) {
+    Label13_->setText(hint);
+    pdf_tools::fit_point_size(Label13_, 10);
+}
+
 bool page::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ex_pages_) {
         if (event->type() == QEvent::FocusIn) {
@@ -175,7 +179,7 @@ void page::Event_Open() {
     progress_->setVisible(false);
     ex_pages_->clear();
     ex_pages_->setVisible(true);
-    Label13_->setText(kHint);
+    set_hint(kHint);
     Label13_->setVisible(true);
     if (pdf_tools::replaying()) load_script();
 }
@@ -251,13 +255,13 @@ void page::even_odd_Action(int index) {
         ex_pages_->setVisible(true);
         ex_pages_->clear();
         Label13_->setVisible(true);
-        Label13_->setText(hint);
+        set_hint(hint);
     };
     auto no_page_field = [this] {
         ex_pages_->setVisible(false);
         ex_pages_->clear();
         Label13_->setVisible(false);
-        Label13_->clear();
+        set_hint(QString());
     };
     switch (index) {
     case 0:

@@ -100,6 +100,8 @@ private:
     bool run_operation(const std::function<pdf_tools::JobOutcome(pdf::PdfEngine&, const pdf_tools::JobHooks&)>& op);
     // The files no output may replace: the run's inputs.
     QStringList spare() const;
+    // The hint under the page field, in 10 points or as small as it needs.
+    void set_hint(const QString& hint);
 
     QTabWidget* TabPanel1_ = nullptr;
     QPushButton* action_button_ = nullptr;

@@ -5,11 +5,13 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetricsF>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QProgressBar>
@@ -122,6 +124,15 @@ QCheckBox* make_check(QWidget* parent, const char* name, const QString& caption,
     return make_field(new QCheckBox(caption, parent), name, at);
 }
 
+QLineEdit* make_name_field(QWidget* parent, const QRect& at) {
+    auto* f = make_field(new QLineEdit(parent), "pdf_file", at);
+    QPalette p = f->palette();
+    p.setColor(QPalette::Disabled, QPalette::Text, p.color(QPalette::Active, QPalette::Text));
+    f->setPalette(p);
+    f->setEnabled(false);
+    return f;
+}
+
 QTabWidget* make_tab_panel(QWidget* parent, const QString& tab, const QRect& at) {
     auto* t = make_field(new QTabWidget(parent), "TabPanel1", at);
     t->addTab(new QWidget(t), tab);
@@ -159,6 +170,15 @@ void set_point_size(QWidget* control, double points) {
     QFont f = control->font();
     f.setPointSizeF(points);
     control->setFont(f);
+}
+
+void fit_point_size(QLabel* label, double points) {
+    constexpr double smallest = 6;
+    QFont f = label->font();
+    f.setPointSizeF(points);
+    while (f.pointSizeF() > smallest && QFontMetricsF(f).horizontalAdvance(label->text()) > label->width() - 4)
+        f.setPointSizeF(std::max(smallest, f.pointSizeF() - 0.5));
+    label->setFont(f);
 }
 
 QStringList local_files(const QMimeData* data) {

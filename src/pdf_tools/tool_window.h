@@ -19,6 +19,7 @@
 class QAbstractButton;
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QMimeData;
 class QProgressBar;
 class QPushButton;
@@ -90,6 +91,9 @@ Field* make_field(Field* field, const char* name, const QRect& at) {
     field->setGeometry(at);
     return field;
 }
+// The disabled field that shows the name of the PDF being processed, its
+// text in the colour of an enabled field so that it can be read.
+QLineEdit* make_name_field(QWidget* parent, const QRect& at);
 // The window's one tab panel, taking no focus.
 QTabWidget* make_tab_panel(QWidget* parent, const QString& tab, const QRect& at);
 // The progress bar lying over the lower part of an action button: at its
@@ -101,6 +105,10 @@ QLabel* make_logo(QWidget* parent, const QRect& at);
 QTimer* make_start_timer(QWidget* parent);
 // The control's font at this size in points.
 void set_point_size(QWidget* control, double points);
+// A one-line label's font at this size, or as much smaller as its text
+// needs to be read whole in the label's width (the system font of this
+// platform is wider than the one the window was laid out for).
+void fit_point_size(QLabel* label, double points);
 
 // The local files a drag carries, in its order.
 QStringList local_files(const QMimeData* data);

@@ -25,6 +25,7 @@
 #include "controls/page_list.h"
 #include "help/help_window.h"
 #include "pdf_tools_fixture.h"
+#include "tool_window_fixture.h"
 #include "support/captions.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
@@ -93,10 +94,7 @@ protected:
 
 TEST_F(CombineWindow, OpensWithItsDesignStateAndControlsAtTheirPlaces) {
     combine& w = open();
-    EXPECT_EQ(w.windowTitle(), "Combine PDF");
-    EXPECT_EQ(w.size(), QSize(900, 600));
-    EXPECT_EQ(w.minimumSize(), w.maximumSize());
-    EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+    expect_tool_frame(w, "Combine PDF");
     EXPECT_EQ(w.TabPanel1()->count(), 1);
     EXPECT_EQ(w.TabPanel1()->tabText(0), "COMBINE PDF");
     EXPECT_EQ(w.TabPanel1()->geometry(), QRect(50, 23, 800, 525));
@@ -158,15 +156,7 @@ TEST_F(CombineWindow, OpensWithItsDesignStateAndControlsAtTheirPlaces) {
 
 TEST_F(CombineWindow, ControlsDoNotOverlapAndStayInsideTheWindow) {
     combine& w = open();
-    QList<QWidget*> controls;
-    for (QObject* o : w.children())
-        if (auto* c = qobject_cast<QWidget*>(o); c && c != w.TabPanel1() && !c->isHidden()) controls << c;
-    for (QWidget* c : controls) {
-        EXPECT_TRUE(QRect(0, 0, 900, 600).contains(c->geometry())) << c->objectName().toStdString();
-        for (QWidget* d : controls)
-            if (c < d) EXPECT_FALSE(c->geometry().intersects(d->geometry()))
-                    << c->objectName().toStdString() << " and " << d->objectName().toStdString();
-    }
+    expect_no_overlaps(w, w.TabPanel1());
 }
 
 TEST_F(CombineWindow, TheTimerFiresOnceAndDoesNothingInTheInteractiveMode) {
@@ -202,19 +192,8 @@ TEST_F(CombineWindow, HelpShowsTheCombineHelpWhoseCaptionsAreTheWindowsAndClosin
     Module1::openwindows = {"combine"};
     combine& w = open();
     w.show();
-    const QString title = help::help_title("combine");
-    ASSERT_FALSE(title.isEmpty());
-    bool open_while_shown = false;
-    dialogs.answer_window([&](QDialog& d) {
-        open_while_shown = help::open_help("combine") != nullptr;
-        return d.windowTitle() == title ? QDialog::Accepted : QDialog::Rejected;
-    });
-    w.help_button()->click();
-    ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.shown()[0].kind, dialogs::Shown::Window);
-    EXPECT_EQ(dialogs.shown()[0].text, title);
-    EXPECT_TRUE(open_while_shown);
-    EXPECT_EQ(testsupport::missing_captions(&w, help_window::help_text("help_combine")), QStringList{});
+    expect_help(w, w.help_button(), dialogs, "combine", help::help_title("combine"), "help_combine");
+    EXPECT_FALSE(help::help_title("combine").isEmpty());
     EXPECT_TRUE(w.close());
     EXPECT_EQ(help::open_help("combine"), nullptr);
 }
