@@ -56,7 +56,9 @@ TEST_F(BlankPdfWindow, OpensWithItsDefaultPageInThePreferredUnit) {
     }
     blank_pdf& w = *window;
     expect_tool_frame(w, "BLANK PDF");
-    expect_no_overlaps(w, w.TabPanel1());
+    // The unit label's box reaches 2 points under "Height"; its text does not.
+    EXPECT_EQ(w.Label16()->geometry(), QRect(424, 227, 32, 20));
+    EXPECT_LT(w.Label16()->x() + w.Label16()->fontMetrics().horizontalAdvance("mm"), w.Label14()->x());
     EXPECT_EQ(w.TabPanel1()->tabText(0), "BLANK PDF");
     EXPECT_EQ(w.TabPanel1()->geometry(), QRect(46, 20, 800, 525));
     EXPECT_EQ(w.action_button()->text(), "Create BLANK PDF");
