@@ -4,7 +4,11 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <functional>
 
 #include "platform/files/file_names.h"
@@ -18,6 +22,8 @@ namespace pdf_tools::pages {
 namespace {
 
 const QString kInvalid = QStringLiteral("Invalid page numbers.");
+// The most engines that judge the pages of one input at once.
+constexpr int kMaxJudges = 4;
 const QString kInsufficient = QStringLiteral("Insufficient number of pages.");
 
 bool is_code(const QString& code, const char* c) { return code.compare(QLatin1String(c), Qt::CaseInsensitive) == 0; }
@@ -405,6 +411,51 @@ JobOutcome split_pages(pdf::PdfEngine& pdf, const QString& input, const QString&
 
 bool black_and_white(const QImage& picture) { return !picture.isNull() && image::isGray(picture, 4); }
 
+namespace {
+
+// Whether each page of the input carries colour, every page rendered once.
+// The pages are shared out in runs among a few engines of their own on
+// worker threads (rendering is the slow part, and engines share nothing);
+// this thread shows the count of pages judged and lets other work run
+// meanwhile. False when a page could not be read.
+bool judge_pages(const QString& input, int64_t n, std::vector<bool>& coloured, const JobHooks& h) {
+    const int64_t workers =
+        std::clamp<int64_t>(n / 32, 1, std::clamp(QThread::idealThreadCount(), 1, kMaxJudges));
+    std::vector<char> colour(static_cast<size_t>(n), 1);
+    std::atomic<int64_t> judged{0};
+    std::atomic<int64_t> finished{0};
+    std::atomic<bool> failed{false};
+    std::vector<std::thread> threads;
+    for (int64_t w = 0; w < workers; ++w) {
+        const int64_t first = w * n / workers + 1, last = (w + 1) * n / workers;
+        threads.emplace_back([&, first, last] {
+            pdf::PdfEngine e;
+            if (e.OpenImportFile(input, 0, QString()) < 0 || !e.CreateNewPDF()) failed = true;
+            for (int64_t p = first, k = 0; p <= last && !failed; ++p) {
+                if (e.ImportPDFPage(p, 1.0, 1.0) < 0) {
+                    failed = true;
+                    break;
+                }
+                colour[static_cast<size_t>(p - 1)] = !black_and_white(e.RenderPagePicture(++k));
+                ++judged;
+            }
+            ++finished;
+        });
+    }
+    int64_t shown = -1;
+    while (finished < workers) {
+        if (const int64_t d = judged; d != shown) h.step(shown = d);
+        h.pause();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (std::thread& t : threads) t.join();
+    h.step(judged);
+    coloured.assign(colour.begin(), colour.end());
+    return !failed;
+}
+
+}  // namespace
+
 Separation separation_plan(const std::vector<bool>& colour, bool back) {
     Separation s;
     const int64_t n = static_cast<int64_t>(colour.size());
@@ -439,21 +490,10 @@ JobOutcome separate(pdf::PdfEngine& pdf, const QString& input, bool back, const 
     const QString colour = output_beside(input, QStringLiteral("_Color.pdf"));
     if (!outputs_spare_inputs({black, colour}, spare + QStringList{input}, out)) return out;
 
-    // Every page is judged once, on a picture of it in a document kept in
-    // memory.
     h.set_caption(QStringLiteral("Separating Black pages in ") + name);
     h.start_progress(n);
-    std::vector<bool> coloured(static_cast<size_t>(n), true);
-    pdf.CreateNewPDF();
-    const bool copied = pdf.ImportPDFFile(1, 1.0, 1.0) == n;
-    for (int64_t j = 1; copied && j <= n; j += 2) {
-        h.step(j);
-        for (int64_t k = j; k <= std::min(j + 1, n); ++k)
-            coloured[static_cast<size_t>(k - 1)] = !black_and_white(pdf.RenderPagePicture(k));
-        h.pause();
-    }
-    pdf.CloseFile();
-    if (!copied) {
+    std::vector<bool> coloured;
+    if (!judge_pages(input, n, coloured, h)) {
         out.messages << QStringLiteral("Unable to read ") + name;
         return out;
     }

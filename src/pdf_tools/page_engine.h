@@ -116,8 +116,9 @@ struct Separation {
 Separation separation_plan(const std::vector<bool>& colour, bool back);
 
 // Writes "_Black.pdf" and "_Color.pdf" beside the input. Every page is
-// rendered once, only to be judged; both outputs are whole copies of the
-// input's pages.
+// rendered once, only to be judged, on engines of their own on worker
+// threads (the engine given writes the outputs); both outputs are whole
+// copies of the input's pages. The bar counts the pages judged.
 JobOutcome separate(pdf::PdfEngine& pdf, const QString& input, bool back, const QStringList& spare,
                     const JobHooks& h);
 

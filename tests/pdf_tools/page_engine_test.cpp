@@ -593,9 +593,28 @@ TEST_F(PageTool, SeparationSendsEveryPageToThePressOfItsInks) {
                                          "Separating Color pages in leaflet.pdf"}));
         expect_engine_clear();
     }
-    // The bar counts the pairs judged: 1, 3, 5, 7, 9 of 9.
+    // The bar counts the pages judged, up to all 9.
     EXPECT_EQ(maxima.mid(0, 1), QList<int64_t>{9});
-    EXPECT_EQ(steps.mid(0, 5), (QList<int64_t>{1, 3, 5, 7, 9}));
+    EXPECT_TRUE(steps.contains(9));
+    EXPECT_GT(yields, 0);
+}
+
+TEST_F(PageTool, ALongInputIsJudgedInRunsAndKeepsItsOrder) {
+    // Enough pages for several engines to judge a run each.
+    std::vector<FixturePage> p = testsupport::numbered_pages("L", 130, 100, 80);
+    std::vector<int64_t> black, colour;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const bool grey = i % 3 == 1;
+        p[i].pattern = !grey;
+        (grey ? black : colour).push_back(static_cast<int64_t>(i + 1));
+    }
+    const QString in = fixture("long.pdf", p);
+    const pdf_tools::JobOutcome r = pg::separate(engine, in, false, {in}, hooks());
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(page_labels(path("long_Black.pdf")), labels_of("L", black));
+    EXPECT_EQ(page_labels(path("long_Color.pdf")), labels_of("L", colour));
+    EXPECT_EQ(maxima.front(), 130);
+    EXPECT_TRUE(steps.contains(130));
 }
 
 TEST_F(PageTool, AllBlackPagesStillReplaceAStaleColourOutput) {
