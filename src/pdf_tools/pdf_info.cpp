@@ -14,6 +14,7 @@
 #include <QTextEdit>
 
 #include "app/app_object.h"
+#include "app/tool_table.h"
 #include "app/file_types.h"
 #include "help/help_window.h"
 #include "platform/pdf/pdf_engine.h"
@@ -56,7 +57,7 @@ private:
 // ---- Creation -------------------------------------------------------------------
 
 pdf_info::pdf_info(QWidget* parent)
-    : tool_window(QStringLiteral("pdf_info"), QStringLiteral("PDF Information"), parent) {
+    : ToolDialog(QStringLiteral("pdf_info"), QStringLiteral("PDF Information"), parent) {
     create_controls();
     Event_Open();
 }
@@ -107,7 +108,7 @@ void pdf_info::create_controls() {
     Label14_ = label("Label14", QStringLiteral("PDF Properties"), QRect(252, 341, 396, 20), Qt::AlignHCenter);
     ten_points(Label14_);
 
-    Canvas1_ = make_logo_canvas(QRect(785, 60, 50, 50));
+    Canvas1_ = pdf_tools::make_logo(this, QRect(785, 60, 50, 50));
 
     content_ = new QTextEdit(this);
     content_->setObjectName(QStringLiteral("content"));
@@ -179,7 +180,7 @@ void pdf_info::Event_Open() {
 }
 
 void pdf_info::Event_Close() {
-    Module1::remove_open_window(QStringLiteral("pdf_info"));
+    app::remove_open_window(QStringLiteral("pdf_info"));
     help::close_help(QStringLiteral("pdf_info"));
 }
 
@@ -196,7 +197,7 @@ void pdf_info::set_caption_colour(const QColor& c) {
 QColor pdf_info::caption_colour() const { return action_button_->palette().color(QPalette::ButtonText); }
 
 void pdf_info::PushButton16_Action() {
-    if (running_) return;
+    if (running()) return;
     pdf_in = dialogs::seam().open_file(QStringLiteral("Select PDF"), app::qt_filter(app::FileTypes1::All()),
                                        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
     pdf_file_->clear();
@@ -214,7 +215,7 @@ void pdf_info::action_button_DragExit() { set_caption_colour(Qt::black); }
 
 void pdf_info::action_button_DropObject(const QStringList& files) {
     set_caption_colour(Qt::black);
-    if (running_) return;
+    if (running()) return;
     // The button takes files of the PDF type; the first of them counts.
     QString file;
     for (const QString& f : files)
@@ -234,26 +235,10 @@ void pdf_info::action_button_DropObject(const QStringList& files) {
 
 // ---- The analysis ---------------------------------------------------------------------
 
-void pdf_info::set_inputs_enabled(bool enabled) {
-    if (!enabled) {
-        disabled_.clear();
-        for (QObject* o : children()) {
-            auto* w = qobject_cast<QWidget*>(o);
-            if (!w || w == content_ || w == property_list_) continue;
-            disabled_.append({w, w->isEnabled()});
-            w->setEnabled(false);
-        }
-        return;
-    }
-    for (const auto& [w, was] : disabled_) w->setEnabled(was);
-    disabled_.clear();
-}
-
 bool pdf_info::analyze() {
-    if (running_ || pdf_in.isEmpty()) return false;
+    if (running() || pdf_in.isEmpty()) return false;
     if (!Module1::pdfo) Module1::pdfo = std::make_shared<pdf::PdfEngine>();
-    running_ = true;
-    set_inputs_enabled(false);
+    std::optional<Job> job(std::in_place, *this, QList<QWidget*>{content_, property_list_});
     pdf_tools::JobHooks hooks;
     // Other work runs now and then, not after every page of a long file.
     QElapsedTimer since;
@@ -265,8 +250,7 @@ bool pdf_info::analyze() {
     };
     pdf_tools::JobOutcome out;
     std::optional<info::Analysis> a = info::analyze(*Module1::pdfo, pdf_in, out, hooks);
-    set_inputs_enabled(true);
-    running_ = false;
+    job.reset();
     if (!a) {
         // The previous analysis stays, with its name and report.
         for (const QString& m : out.messages) dialogs::seam().message(m);

@@ -20,7 +20,7 @@ class QTabWidget;
 class QTableView;
 class QTextEdit;
 
-class pdf_info : public pdf_tools::tool_window {
+class pdf_info : public pdf_tools::ToolDialog {
     Q_OBJECT
 public:
     // Builds the window and its controls and runs its open event.
@@ -71,20 +71,14 @@ public:
     QString report_text() const;
     // The caption colour of the action button.
     QColor caption_colour() const;
-    // True while an analysis runs.
-    bool running() const { return running_; }
-    bool busy() const override { return running_; }
 
 private:
     void create_controls();
     void set_caption_colour(const QColor& c);
     void show_report_view();
-    void set_inputs_enabled(bool enabled);
 
     pdf_tools::info::Analysis analysis_;
     QString analysed_name_;  // the file name of the last analysis
-    bool running_ = false;
-    QList<QPair<QWidget*, bool>> disabled_;
 
     QPushButton* help_button_ = nullptr;
     QTabWidget* TabPanel1_ = nullptr;

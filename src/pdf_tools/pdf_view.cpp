@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "app/app_object.h"
+#include "app/tool_table.h"
 #include "help/help_window.h"
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
@@ -244,7 +245,7 @@ void pdf_view_panel::document_taken(vdlayout::TakenBy how) {
 
 // ---- The window ---------------------------------------------------------------------
 
-pdf_view::pdf_view(QWidget* parent) : tool_window(QStringLiteral("pdf_view"), QStringLiteral("PDF VIEW"), parent) {
+pdf_view::pdf_view(QWidget* parent) : ToolDialog(QStringLiteral("pdf_view"), QStringLiteral("PDF VIEW"), parent) {
     create_controls();
     Event_Open();
 }
@@ -270,7 +271,7 @@ void pdf_view::create_controls() {
     help_button_->setGeometry(785, 20, 50, 19);
     help_button_->setAutoDefault(false);
 
-    Canvas1_ = make_logo_canvas(QRect(785, 60, 50, 50));
+    Canvas1_ = pdf_tools::make_logo(this, QRect(785, 60, 50, 50));
 
     script_button_ = new QPushButton(QStringLiteral("SCRIPT"), this);
     script_button_->setObjectName(QStringLiteral("script_button"));
@@ -315,7 +316,7 @@ void pdf_view::Event_Open() {
 
 void pdf_view::Event_Close() {
     panel_->close_document();
-    Module1::remove_open_window(QStringLiteral("pdf_view"));
+    app::remove_open_window(QStringLiteral("pdf_view"));
     help::close_help(QStringLiteral("pdf_view"));
 }
 

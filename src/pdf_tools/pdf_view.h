@@ -49,7 +49,7 @@ private:
     QPushButton* save_margins_ = nullptr;
 };
 
-class pdf_view : public pdf_tools::tool_window {
+class pdf_view : public pdf_tools::ToolDialog {
     Q_OBJECT
 public:
     // Builds the window and its controls and runs its open event.

@@ -149,15 +149,6 @@ bool del_folder(const QString& folder)
     return true;
 }
 
-void remove_open_window(const QString& name)
-{
-    for (qsizetype i = 0; i < openwindows.size(); ++i)
-        if (openwindows[i].compare(name, Qt::CaseInsensitive) == 0) {
-            openwindows.removeAt(i);
-            return;
-        }
-}
-
 QString decode_desc(const QString& text)
 {
     QString result;

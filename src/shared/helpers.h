@@ -20,10 +20,6 @@ namespace Module1 {
 bool confirm(const QString& question);
 bool clarification(const QString& question);
 
-// Takes a closing tool window off the open-window list: the first entry
-// equal to its name, letter case ignored.
-void remove_open_window(const QString& name);
-
 // The text repeated count times; "" for a count below 1.
 QString replicate(const QString& text, qint64 count);
 

@@ -156,6 +156,10 @@ public:
                           int64_t index);
 
     // ---- Rendering and text extraction ---------------------------------
+    // Exactly width x height pixels of the page as a viewer shows it; with no
+    // size, one pixel per point of the displayed box, a larger page scaled
+    // down to at most kMaxDefaultRenderSide pixels on its longer side.
+    static constexpr int kMaxDefaultRenderSide = 4000;
     QImage RenderPagePicture(int64_t page, int width = 0, int height = 0, int scaleMode = 2,
                              const PdfMatrix* m = nullptr);
     // Page p of the current import file rendered as RenderPagePicture renders

@@ -179,8 +179,12 @@ QImage render_page(Poppler::Document& pd, int index, int width, int height) {
     const QSizeF size = p->pageSizeF();
     if (size.width() <= 0 || size.height() <= 0) return {};
     if (width == 0) {
-        width = std::max(1, static_cast<int>(std::lround(size.width())));
-        height = std::max(1, static_cast<int>(std::lround(size.height())));
+        // One pixel a point; a page larger than the cap keeps its
+        // proportions at the cap (a 200-inch page would need 830 MB).
+        const double longer = std::max(size.width(), size.height());
+        const double scale = longer > PdfEngine::kMaxDefaultRenderSide ? PdfEngine::kMaxDefaultRenderSide / longer : 1.0;
+        width = std::max(1, static_cast<int>(std::lround(size.width() * scale)));
+        height = std::max(1, static_cast<int>(std::lround(size.height() * scale)));
     }
     if (static_cast<int64_t>(width) * height > 400'000'000LL) {
         qCWarning(lcPdf) << "RenderPagePicture: picture too large" << width << height;

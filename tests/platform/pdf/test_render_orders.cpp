@@ -98,6 +98,35 @@ TEST_F(Render, ImportPagesRenderWithoutADocumentAsTheyDoImported) {
     EXPECT_TRUE(e.RenderInPagePicture(1).isNull());
 }
 
+TEST_F(Render, TheDefaultSizeIsAPixelAPointUpToTheCap) {
+    // The page tools judge pages on default-size pictures: a poster page is
+    // scaled down to the cap on its longer side, keeping its proportions.
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF());
+    struct Case { double w, h; int want_w, want_h; };
+    const Case cases[] = {
+        {4000, 1000, 4000, 1000},
+        {14400, 7200, 4000, 2000},
+        {3000, 9000, 1333, 4000},
+    };
+    for (const Case& c : cases) {
+        e.Append();
+        e.SetPageWidth(c.w);
+        e.SetPageHeight(c.h);
+        e.SetFillColor(0, 0, 0, 1);
+        e.Rectangle(0, 0, c.w / 2, c.h, 3);
+    }
+    e.EndPage();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QImage img = e.RenderPagePicture(static_cast<int64_t>(i + 1));
+        ASSERT_FALSE(img.isNull()) << i;
+        EXPECT_EQ(img.size(), QSize(cases[i].want_w, cases[i].want_h)) << i;
+        // The whole page is drawn, not a corner of it.
+        EXPECT_LT(qRed(img.pixel(img.width() / 4, img.height() / 2)), 70) << i;
+        EXPECT_EQ(img.pixel(img.width() * 3 / 4, img.height() / 2), qRgb(255, 255, 255)) << i;
+    }
+}
+
 TEST_F(Render, DrawnAndEditedPagesRender) {
     PdfEngine e;
     ASSERT_TRUE(e.CreateNewPDF());
