@@ -18,9 +18,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
-#include <QUrl>
 #include <algorithm>
 
+#include "platform/files/file_names.h"
 #include "app/app_object.h"
 #include "app/file_types.h"
 #include "controls/measure.h"
@@ -42,10 +42,8 @@ bool recording() { return Module1::run_mode.compare(QLatin1String("n"), Qt::Case
 // The local files of a drag that are of the PDF file type.
 QStringList dropped_pdfs(const QMimeData* data) {
     QStringList out;
-    if (!data) return out;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile() && app::FileTypes1::Pdf().matches(url.toLocalFile()))
-            out << url.toLocalFile();
+    for (const QString& f : files::local_files(data))
+        if (app::FileTypes1::Pdf().matches(f)) out << f;
     return out;
 }
 
