@@ -153,7 +153,7 @@ void impose_window::Timer1_Action()
 
 void impose_window::script_button_Action()
 {
-    if (Module1::files.isEmpty()) return;
+    if (running_ || Module1::files.isEmpty()) return;
     if (Module1::wait) {
         action_button_->setText(QStringLiteral("RESUME"));
         return;
