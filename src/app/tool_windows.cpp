@@ -5,6 +5,7 @@
 #include "converter/converter.h"
 #include "data_tools/data_generator.h"
 #include "data_tools/vcard.h"
+#include "imposition/window/ups.h"
 #include "pdf_tools/blank_page.h"
 #include "pdf_tools/blank_pdf.h"
 #include "pdf_tools/combine.h"
@@ -18,6 +19,7 @@ namespace app {
 
 void install_tool_windows() {
     set_tool_window(101, &single_window<defaults>);
+    set_tool_window(102, &single_window<ups>);
     set_tool_window(106, &single_window<combine>);
     set_tool_window(107, &single_window<page>);
     set_tool_window(114, &single_window<blank_page>);

@@ -30,7 +30,6 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
-#include <QUrl>
 
 #include <algorithm>
 #include <climits>
@@ -73,19 +72,10 @@ void set_family(QWidget* area, const QString& family) {
     area->setFont(f);
 }
 
-// The local files a drag carries, in order.
-QStringList local_files(const QMimeData* mime) {
-    QStringList out;
-    if (!mime || !mime->hasUrls()) return out;
-    for (const QUrl& url : mime->urls())
-        if (url.isLocalFile()) out << url.toLocalFile();
-    return out;
-}
-
 // The files the input area accepts: every file type of the application.
 QStringList accepted_files(const QMimeData* mime) {
     QStringList out;
-    for (const QString& file : local_files(mime))
+    for (const QString& file : files::local_files(mime))
         if (app::accepts(app::FileTypes1::All(), file)) out << file;
     return out;
 }

@@ -18,9 +18,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
-#include <QUrl>
 #include <algorithm>
 
+#include "platform/files/file_names.h"
 #include "app/app_object.h"
 #include "app/file_types.h"
 #include "controls/measure.h"

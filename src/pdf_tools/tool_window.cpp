@@ -183,14 +183,6 @@ void fit_point_size(QLabel* label, double points) {
     label->setFont(f);
 }
 
-QStringList local_files(const QMimeData* data) {
-    QStringList out;
-    if (!data) return out;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile()) out << url.toLocalFile();
-    return out;
-}
-
 QStringList pdf_files(const QStringList& files) {
     QStringList out;
     for (const QString& f : files)
@@ -227,7 +219,7 @@ bool FileDrops::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::DragEnter: {
         auto* e = static_cast<QDragEnterEvent*>(event);
-        const QStringList files = local_files(e->mimeData());
+        const QStringList files = files::local_files(e->mimeData());
         if (busy || files.isEmpty() || (handlers_.pdf_drags_only && pdf_files(files).isEmpty())) {
             e->ignore();
             return true;
@@ -250,7 +242,7 @@ bool FileDrops::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         e->acceptProposedAction();
-        if (handlers_.drop) handlers_.drop(pdf_files(local_files(e->mimeData())));
+        if (handlers_.drop) handlers_.drop(pdf_files(files::local_files(e->mimeData())));
         return true;
     }
     default:

@@ -110,9 +110,8 @@ void set_point_size(QWidget* control, double points);
 // platform is wider than the one the window was laid out for).
 void fit_point_size(QLabel* label, double points);
 
-// The local files a drag carries, in its order.
-QStringList local_files(const QMimeData* data);
-// Of those, the files of the PDF file type.
+// The files of the PDF file type among files (a drag's, from
+// files::local_files).
 QStringList pdf_files(const QStringList& files);
 // Whether a file's extension is "pdf" (letter case ignored).
 bool has_pdf_extension(const QString& file);

@@ -23,8 +23,9 @@ namespace testsupport {
 QStringList quoted_texts(const QString& text);
 
 // Every caption of the window and its controls, shown or hidden: the window
-// title, labels, buttons and check boxes (a doubled "&" as one), the rows of
-// popups, tab titles, the headings of lists and tables.
+// title, labels (and the parts of a label set apart by several blanks),
+// buttons and check boxes (a doubled "&" as one), the rows of popups, tab
+// titles, the headings of lists and tables.
 QStringList window_captions(const QWidget* window);
 
 // The quoted texts of a help text that the window does not show: quotes

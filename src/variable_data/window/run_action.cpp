@@ -10,10 +10,10 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QStandardPaths>
-#include <QUrl>
 
 #include <cmath>
 
+#include "platform/files/file_names.h"
 #include "platform/pdf/pdf_engine.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
@@ -36,15 +36,6 @@ bool is_pdf_name(const QString& file)
     const QString name = QFileInfo(file).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot >= 0 && name.mid(dot + 1).compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
-}
-
-QStringList local_files(const QMimeData* data)
-{
-    QStringList files;
-    if (!data) return files;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile()) files << url.toLocalFile();
-    return files;
 }
 
 void set_caption(QPushButton* button, const QColor& colour)
@@ -120,7 +111,7 @@ bool variable_data::eventFilter(QObject* watched, QEvent* event) {
         switch (event->type()) {
         case QEvent::DragEnter: {
             auto* e = static_cast<QDragEnterEvent*>(event);
-            action_button_DragEnter(local_files(e->mimeData()));
+            action_button_DragEnter(files::local_files(e->mimeData()));
             e->acceptProposedAction();
             return true;
         }
@@ -130,7 +121,7 @@ bool variable_data::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Drop: {
             auto* e = static_cast<QDropEvent*>(event);
             e->acceptProposedAction();
-            action_button_DropObject(local_files(e->mimeData()));
+            action_button_DropObject(files::local_files(e->mimeData()));
             return true;
         }
         default:
