@@ -210,7 +210,8 @@ TEST_F(BlankPageWindow, HelpShowsTheBlankPageHelpAndClosingClosesIt) {
     Module1::openwindows = {"blank_page"};
     blank_page& w = open();
     w.show();
-    expect_help(w, w.help_button(), dialogs, "blank_page", "BLANK PAGE - Help", "help_blank");
+    EXPECT_EQ(help::help_title("blank_page"), "BLANK PAGE - Help");
+    EXPECT_EQ(testsupport::check_help_button(&w, w.help_button(), "blank_page", dialogs), QString());
     EXPECT_TRUE(w.close());
     EXPECT_TRUE(Module1::openwindows.isEmpty());
     EXPECT_EQ(help::open_help("blank_page"), nullptr);

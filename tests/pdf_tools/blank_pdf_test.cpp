@@ -276,7 +276,8 @@ TEST_F(BlankPdfWindow, HelpShowsTheBlankPdfHelpAndClosingTakesTheWindowOffTheLis
     Module1::openwindows = {"blank_pdf"};
     blank_pdf& w = open();
     w.show();
-    expect_help(w, w.help_button(), dialogs, "blank_pdf", "BLANK PDF - Help", "help_blank_pdf");
+    EXPECT_EQ(help::help_title("blank_pdf"), "BLANK PDF - Help");
+    EXPECT_EQ(testsupport::check_help_button(&w, w.help_button(), "blank_pdf", dialogs), QString());
     EXPECT_TRUE(w.close());
     EXPECT_TRUE(Module1::openwindows.isEmpty());
 }

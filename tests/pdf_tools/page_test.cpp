@@ -431,7 +431,8 @@ TEST_F(PageWindow, HelpShowsThePagesHelpWhoseCaptionsAreTheWindowsAndClosingClos
     Module1::openwindows = {"combine", "page"};
     page& w = open();
     w.show();
-    expect_help(w, w.help_button(), dialogs, "page", "PAGES - Help", "help_page");
+    EXPECT_EQ(help::help_title("page"), "PAGES - Help");
+    EXPECT_EQ(testsupport::check_help_button(&w, w.help_button(), "page", dialogs), QString());
     EXPECT_TRUE(w.close());
     EXPECT_EQ(Module1::openwindows, QStringList{"combine"});
     EXPECT_EQ(help::open_help("page"), nullptr);

@@ -18,7 +18,7 @@
 #include <QUrl>
 
 #include "help/help_window.h"
-#include "help_check.h"
+#include "support/captions.h"
 #include "pdf_tools_fixture.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
@@ -270,8 +270,7 @@ TEST_F(InfoWindow, HelpShowsThePdfInfoHelpWhoseCaptionsAreTheWindowsAndClosingCl
     pdf_info& w = *window;
     w.show();
     EXPECT_EQ(help::help_title("pdf_info"), "HELP PDF INFO - Help");
-    expect_help_shown(w.help_button(), "pdf_info", dialogs);
-    EXPECT_EQ(testsupport::missing_captions(&w, help_window::help_text("help_pdf_info")), QStringList{});
+    EXPECT_EQ(testsupport::check_help_button(&w, w.help_button(), "pdf_info", dialogs), QString());
     EXPECT_TRUE(w.close());
     EXPECT_EQ(help::open_help("pdf_info"), nullptr);
     EXPECT_EQ(Module1::openwindows, QStringList{"combine"});

@@ -24,7 +24,7 @@
 #include <QUrl>
 
 #include "help/help_window.h"
-#include "help_check.h"
+#include "support/captions.h"
 #include "pdf_tools_fixture.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
@@ -699,7 +699,7 @@ TEST_F(Viewer, HelpShowsTheVariableDataHelpAndClosingClosesIt) {
     // The viewer shows the variable-data tool's help.
     EXPECT_EQ(help::help_title("pdf_view"), "VARIABLE DATA - Help");
     EXPECT_EQ(help::help_title("pdf_view"), help::help_title("variable_data"));
-    expect_help_shown(window->help_button(), "pdf_view", dialogs);
+    EXPECT_EQ(testsupport::check_help_button(window.get(), window->help_button(), "pdf_view", dialogs, false), QString());
     load(a4());
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(panel->viewing());

@@ -37,26 +37,6 @@ public:
     }
 };
 
-// Presses a tool window's HELP button: the tool's help window, titled
-// `title`, is shown modally and is open while it is shown, and every
-// caption its help text (of the class `help_class`) quotes is the window's.
-inline void expect_help(QWidget& window, QAbstractButton* help_button, dialogs::ScriptedDialogs& dialogs,
-                        const QString& tool, const QString& title, const QString& help_class) {
-    EXPECT_EQ(help::help_title(tool), title);
-    bool open_while_shown = false;
-    dialogs.answer_window([&](QDialog& d) {
-        open_while_shown = help::open_help(tool) != nullptr;
-        return d.windowTitle() == title ? QDialog::Accepted : QDialog::Rejected;
-    });
-    const size_t before = dialogs.shown().size();
-    help_button->click();
-    ASSERT_EQ(dialogs.shown().size(), before + 1);
-    EXPECT_EQ(dialogs.shown().back().kind, dialogs::Shown::Window);
-    EXPECT_EQ(dialogs.shown().back().text, title);
-    EXPECT_TRUE(open_while_shown);
-    EXPECT_EQ(testsupport::missing_captions(&window, help_window::help_text(help_class)), QStringList{});
-}
-
 // The frame every tool window has: its title, 900 x 600 and fixed, no
 // maximise button.
 inline void expect_tool_frame(const QWidget& w, const QString& title) {

@@ -117,7 +117,7 @@ QStringList missing_captions(const QWidget* window, const QString& help_text)
 }
 
 QString check_help_button(QWidget* window, QAbstractButton* help_button, const QString& tool,
-                          dialogs::ScriptedDialogs& dialogs, bool keeps_help)
+                          dialogs::ScriptedDialogs& dialogs, bool own_captions)
 {
     const QString title = help::help_title(tool);
     if (title.isEmpty()) return "no help window for " + tool;
@@ -138,16 +138,11 @@ QString check_help_button(QWidget* window, QAbstractButton* help_button, const Q
         return "HELP showed \"" + shown.text + "\", not the window \"" + title + "\"";
     if (!open_while_shown) return "the help window shown is not the tool's open help window";
     if (help_text.isEmpty()) return "the help window shows no text";
-    const QStringList missing = missing_captions(window, help_text);
-    if (!missing.isEmpty()) return "captions missing from the window: " + missing.join(", ");
-    // Shown again so that the window's closing has one to close.
-    dialogs.answer_window([](QDialog&) { return QDialog::Accepted; });
-    help_button->click();
-    if (!help::open_help(tool)) return {};  // the help window ended with its dialog
-    window->close();
-    const bool still_open = help::open_help(tool) != nullptr;
-    if (still_open != keeps_help)
-        return keeps_help ? "closing the window closed its help window" : "closing the window left its help window open";
+    if (own_captions) {
+        const QStringList missing = missing_captions(window, help_text);
+        if (!missing.isEmpty()) return "captions missing from the window: " + missing.join(", ");
+    }
+    if (help::open_help(tool)) return "the help window stayed open after the operator closed it";
     return {};
 }
 
