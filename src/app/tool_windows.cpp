@@ -14,8 +14,17 @@
 #include "pdf_tools/pdf_view.h"
 #include "photos/resize_photos.h"
 #include "preferences/defaults.h"
+#include "variable_data/window/variable_data.h"
 
 namespace app {
+
+namespace {
+
+// The variable-data window is built first and then opened: its open event
+// runs once, after every control exists.
+variable_data* open_variable_data() { return variable_data::create(); }
+
+}  // namespace
 
 void install_tool_windows() {
     set_tool_window(101, &single_window<defaults>);
@@ -26,6 +35,7 @@ void install_tool_windows() {
     set_tool_window(115, &single_window<pdf_info>);
     set_tool_window(121, &single_window<resize_photos>);
     set_tool_window(123, &single_window<data_generator>);
+    set_tool_window(127, &single_window<variable_data, &open_variable_data>);
     set_tool_window(128, &single_window<blank_pdf>);
     set_tool_window(130, &single_window<pdf_view>);
     set_tool_window(131, &single_window<vcard>);

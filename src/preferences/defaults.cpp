@@ -8,6 +8,7 @@
 #include "controls/color_box.h"
 #include "controls/color_picker.h"
 #include "controls/measure.h"
+#include "controls/tab_panel.h"
 #include "controls/up_down_arrows.h"
 #include "help/help_windows.h"
 #include "settings/colour_list.h"
@@ -29,24 +30,10 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStandardItemModel>
-#include <QStyle>
-#include <QStyleOptionTabWidgetFrame>
 #include <QTabWidget>
 #include <QTableWidget>
 
 namespace {
-
-// The tab panel, which tells where its pages begin.
-class tab_panel : public QTabWidget {
-public:
-    using QTabWidget::QTabWidget;
-    QRect page_rect() const
-    {
-        QStyleOptionTabWidgetFrame option;
-        initStyleOption(&option);
-        return style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this);
-    }
-};
 
 // A list box of set names: one column under a heading row, thin dotted lines
 // between the rows, one row selectable at a time, none required.

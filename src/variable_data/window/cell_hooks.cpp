@@ -13,6 +13,7 @@ CellDelegate::CellDelegate(QObject* parent, Typed typed, Paint paint)
 QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
+    if (right_aligned(index.column())) editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (typed_) {
         const QPersistentModelIndex at(index);
         const Typed typed = typed_;
@@ -35,6 +36,11 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     painter->translate(option.rect.topLeft());
     paint_(*painter, QRect(QPoint(0, 0), option.rect.size()), index.row(), index.column());
     painter->restore();
+}
+
+void CellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (right_aligned(index.column())) option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
 }
 
 EventHook::EventHook(QObject* parent, QEvent::Type type, std::function<void()> handler)

@@ -478,12 +478,7 @@ TEST_F(FieldEditor, TextCellTakesFieldsFunctionsAndLongTextsInTheDialog) {
     });
     click(*window, 0, 11);
     EXPECT_EQ(window->cell(0, 11), "");
-    dialogs->answer_window([](QDialog& d) {
-        auto& u = dynamic_cast<app::get_user_input&>(d);
-        u.input_string()->setPlainText("[City]=Paris");
-        u.PushButton1()->click();
-        return u.result();
-    });
+    answer_user_text("[City]=Paris");
     click(*window, 0, 11);
     EXPECT_EQ(window->cell(0, 11), "[City]=Paris");
     EXPECT_EQ(dialogs->unanswered(), 0);
