@@ -165,8 +165,9 @@ inline int form_count(const QString& file)
     return n;
 }
 
-// What a job shows on the window.
-struct RecordingHost : imposition::UpsHost {
+// What a job shows on the window (through the host class Base).
+template <class Base = imposition::UpsHost>
+struct RecordingHostT : Base {
     QStringList captions;
     std::vector<qint64> values, maxima;
     QStringList pdf_files;
@@ -185,14 +186,16 @@ struct RecordingHost : imposition::UpsHost {
     void write_script() override { ++scripts; }
     void close_window() override { ++closes; }
 };
+using RecordingHost = RecordingHostT<>;
 
-class ImposeTest : public ::testing::Test {
+// A job's folder in a private home, the scripted dialogs and the run-mode
+// globals reset: what every imposition test starts from.
+class JobFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         folder = home.path() + QStringLiteral("/jobs");
         QDir().mkpath(folder);
-        job.default_font = QStringLiteral("DejaVu Sans");
         Module1::run_mode.clear();
         Module1::wait = false;
         Module1::view_imposed = false;
@@ -201,6 +204,19 @@ protected:
     void TearDown() override { Module1::files.clear(); }
 
     QString path(const QString& name) const { return folder + QLatin1Char('/') + name; }
+
+    testsupport::TempHome home;
+    dialogs::ScriptedDialogs dialogs;
+    QString folder;
+};
+
+class ImposeTest : public JobFolderTest {
+protected:
+    void SetUp() override
+    {
+        JobFolderTest::SetUp();
+        job.default_font = QStringLiteral("DejaVu Sans");
+    }
 
     // Makes an input of the pages and runs the chosen writer on it.
     bool run_writer(const QString& name, const std::vector<PageSpec>& pages, int which = 0)
@@ -217,9 +233,6 @@ protected:
         return which == 1 ? w.write_turn() : which == 2 ? w.write_tumble() : w.write_pdf();
     }
 
-    testsupport::TempHome home;
-    dialogs::ScriptedDialogs dialogs;
-    QString folder;
     imposition::UpsJob job;
     imposition::UpsLayout st;
     RecordingHost host;
