@@ -188,6 +188,42 @@ struct RecordingHostT : Base {
 };
 using RecordingHost = RecordingHostT<>;
 
+// The marks tests' sheet, in points: 400 x 300 with two 100 pt cells 30 pt
+// apart (cells at x 85..185 and 215..315, y 100..200), simplex, upright,
+// with a bleed of 5 and cut marks 10 long, 3 off the trim.
+inline void two_cell_sheet(imposition::SheetJob& job)
+{
+    job.pref_unit = QStringLiteral("pt");
+    job.duplex = false;
+    job.auto_rotate = false;
+    job.sh_wd = job.prt_wd = QStringLiteral("400");
+    job.sh_ht = job.prt_ht = QStringLiteral("300");
+    job.columns = QStringLiteral("2");
+    job.rows = QStringLiteral("1");
+    job.xg = QStringLiteral("30");
+    job.bleed = QStringLiteral("5");
+    job.bleed_length = QStringLiteral("10");
+    job.bleed_offset = QStringLiteral("3");
+}
+
+// The sheet's furniture without cut marks: the job colour bar, the outline,
+// the division lines and the registration targets 10 pt out, the sheet
+// lying on a 600 x 500 plate 100 pt in from its corner (so that all of it
+// is on the page).
+inline void sheet_furniture(imposition::SheetJob& job, const QString& bar_colour)
+{
+    job.job_color_picker = bar_colour;
+    job.sheet_outline = true;
+    job.sheet_centre = true;
+    job.r_mark = true;
+    job.r_offset = QStringLiteral("10");
+    job.cut_marks = false;
+    job.plate_index = 1;
+    job.pl_x = 600;
+    job.pl_y = 500;
+    job.pl_o = 100;
+}
+
 // A job's folder in a private home, the scripted dialogs and the run-mode
 // globals reset: what every imposition test starts from.
 class JobFolderTest : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/files/safe_file.h"
 #include "sc_fixture.h"
 
 using namespace sctest;
@@ -214,6 +215,26 @@ TEST_F(ScWriterTest, TheOutputIsNamedAfterTheInputUpToItsFirstPdf)
     EXPECT_TRUE(testsupport::qpdf_check(old));
     ASSERT_TRUE(run_writer(QStringLiteral("a.pdf.pdf"), a6_pages(1)));
     EXPECT_EQ(st.pdf_out, path(QStringLiteral("a_single.pdf")));
+}
+
+TEST_F(ScWriterTest, AnOutputThatCannotBeWrittenIsReportedAndLeftOut)
+{
+    testsupport::FullDisk disk;
+    const QString in = disk.file("cards.pdf");
+    ASSERT_TRUE(make_input(in, a6_pages(8)));
+    job.duplex = false;
+    disk.fill(0);
+    EXPECT_FALSE(run_on(in));
+    EXPECT_EQ(dialogs.messages(), QStringList{"Unable to write cards_single.pdf"});
+    EXPECT_FALSE(QFileInfo::exists(disk.file("cards_single.pdf")));
+
+    // A stack job keeps none of its stack files.
+    dialogs.clear();
+    job.pages_per_stack = QStringLiteral("1");
+    EXPECT_FALSE(run_on(in));
+    EXPECT_EQ(dialogs.messages(), QStringList{"Unable to write cards_1.pdf"});
+    EXPECT_EQ(QDir(disk.file("Variable Pages from cards")).entryList(QDir::Files), QStringList{});
+    files::testing::set_write_limit(-1);
 }
 
 // ---- Stack folders -------------------------------------------------------------------------
