@@ -104,6 +104,35 @@ TEST_F(ScWriterTest, PlainDuplexPutsEachBackBehindItsFront)
     EXPECT_LT(one->centre().y(), st.osy / 2);
 }
 
+TEST_F(ScWriterTest, EveryRepeatModeLaysOutItsSideList)
+{
+    struct Case {
+        const char* repeat;
+        bool duplex;
+        int pages;
+        QStringList sides;
+    };
+    const Case cases[] = {
+        {"Repeat On", false, 5, {"1 2 3 4", "5 1 2 3"}},
+        {"Page Wise", true, 4, {"1 1 3 3", "2 2 4 4"}},
+        {"Column Wise", false, 3, {"1 2 1 2", "3 1 3 1", "2 3 2 3"}},
+        {"Row Wise", true, 4, {"1 1 3 3", "2 2 4 4"}},
+    };
+    for (const Case& c : cases) {
+        job.repeat = QString::fromLatin1(c.repeat);
+        job.duplex = c.duplex;
+        job.cut_stack = false;
+        ASSERT_TRUE(run_writer(QStringLiteral("modes.pdf"), a6_pages(c.pages))) << c.repeat;
+        EXPECT_EQ(st.sides, c.sides) << c.repeat;
+        const QString out = path(QStringLiteral("modes_single.pdf"));
+        ASSERT_EQ(testsupport::page_count(out), c.sides.size()) << c.repeat;
+        for (int side = 1; side <= c.sides.size(); ++side)
+            EXPECT_EQ(shown_side(out, side), c.sides[side - 1]) << c.repeat << " side " << side;
+        EXPECT_EQ(form_count(out), c.pages) << c.repeat;
+    }
+    EXPECT_TRUE(dialogs.questions().isEmpty());
+}
+
 TEST_F(ScWriterTest, RepeatedPagesAreStoredOnce)
 {
     job.repeat = QStringLiteral("Repeat On");
