@@ -3,6 +3,7 @@
 #include "app/app_object.h"
 #include "data_tools/line_reader.h"
 #include "data_tools/output_file.h"
+#include "platform/files/safe_file.h"
 #include "data_tools/window_parts.h"
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
@@ -254,13 +255,13 @@ void vcard::save_button_Action() {
     const QString path = dialogs::seam().save_file(QString(), QStringLiteral("template.txt"),
                                                    data_tools::text_filter());
     if (path.isEmpty()) return;
-    data_tools::OutputFile out(path);
+    files::SafeFile out(path);
     if (out.open()) {
         out.write(cards::template_line(t));
         out.put('\n');
     }
     if (!out.commit()) {
-        dialogs::seam().message(out.error_message());
+        dialogs::seam().message(data_tools::error_message(out));
         return;
     }
     dialogs::seam().message(QStringLiteral("Template saved."));
