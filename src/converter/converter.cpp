@@ -3,6 +3,7 @@
 #include "app/file_types.h"
 #include "app/tool_table.h"
 #include "platform/files/file_names.h"
+#include "platform/files/safe_file.h"
 #include "shared/dialogs.h"
 #include "shared/encodings.h"
 #include "shared/helpers.h"
@@ -26,7 +27,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -572,17 +572,9 @@ void converter::save_file_Action() {
         }
     }
     // The file is replaced only once it is written whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        dialogs::seam().message(io_error("Unable to save ", path, file.error()));
-        return;
-    }
-    const QByteArray bytes = output_bytes();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        const int code = file.error() != QFileDevice::NoError ? file.error() : QFileDevice::WriteError;
-        file.cancelWriting();
+    int code = 0;
+    if (!files::write_file_safely(path, output_bytes(), nullptr, &code))
         dialogs::seam().message(io_error("Unable to save ", path, code));
-    }
 }
 
 // ---- Encodings and fonts -------------------------------------------------------

@@ -1,11 +1,12 @@
 #include "photos/picture_file.h"
 
+#include "platform/files/safe_file.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <csetjmp>
 #include <cstdio>
@@ -211,16 +212,16 @@ bool write_picture(const QImage& picture, const QString& path, Format format, QS
         if (error) *error = QStringLiteral("Unable to write ") + QFileInfo(path).fileName() + QLatin1Char('\r') + why;
         return false;
     };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
-    QImageWriter writer(&file, format == Format::Jpeg ? "jpeg" : "png");
+    files::SafeFile file(path);
+    if (!file.open()) return fail(file.error_string());
+    QImageWriter writer(file.device(), format == Format::Jpeg ? "jpeg" : "png");
     if (format == Format::Jpeg) writer.setQuality(100);
     if (!writer.write(picture)) {
-        const QString why = file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
-        file.cancelWriting();
+        const QString why = file.failed() ? file.error_string() : writer.errorString();
+        file.cancel();
         return fail(why);
     }
-    if (!file.commit()) return fail(file.errorString());
+    if (!file.commit()) return fail(file.error_string());
     return true;
 }
 

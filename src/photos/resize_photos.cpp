@@ -19,7 +19,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStandardPaths>
@@ -34,6 +33,7 @@
 #include "app/main_menu.h"
 #include "app/small_dialogs.h"
 #include "app/tool_table.h"
+#include "platform/files/safe_file.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
 #include "shared/units.h"
@@ -457,7 +457,7 @@ void resize_photos::closeEvent(QCloseEvent* event) {
 
 void resize_photos::do_variant() { Canvas1_->setPixmap(app::KelvorySmall()); }
 
-QString resize_photos::index_path() const { return ino_ ? ino_->fileName() : QString(); }
+QString resize_photos::index_path() const { return ino_ ? ino_->target() : QString(); }
 
 // ---- The current picture -----------------------------------------------------------
 
@@ -821,7 +821,7 @@ bool resize_photos::check_index_name() {
 
 bool resize_photos::open_index() {
     const QString path = QDir(destinationfolder).filePath(Module1::index_name);
-    if (ino_ && ino_->fileName() == path) return true;
+    if (ino_ && ino_->target() == QFileInfo(path).absoluteFilePath()) return true;
     close_index();
     const QString refused = refused_output(path);
     if (!refused.isEmpty()) {
@@ -829,11 +829,11 @@ bool resize_photos::open_index() {
                                 QStringLiteral(" would replace a picture being worked on."));
         return false;
     }
-    auto file = std::make_unique<QSaveFile>(path);
-    if (!file->open(QIODevice::WriteOnly)) {
+    auto file = std::make_unique<files::SafeFile>(path);
+    if (!file->open()) {
         dialogs::seam().message(QStringLiteral("Unable to create the index file ") + Module1::index_name +
                                 QLatin1Char('\r') + QStringLiteral("I/O Error Code : ") +
-                                QString::number(int(file->error())));
+                                QString::number(file->error_code()));
         return false;
     }
     ino_ = std::move(file);
@@ -847,10 +847,10 @@ void resize_photos::write_index_line(const QString& name) {
 
 bool resize_photos::close_index() {
     if (!ino_) return true;
-    std::unique_ptr<QSaveFile> file = std::move(ino_);
+    std::unique_ptr<files::SafeFile> file = std::move(ino_);
     if (file->commit()) return true;
-    dialogs::seam().message(QStringLiteral("Unable to write the index file ") + name_of(file->fileName()) +
-                            QLatin1Char('\r') + file->errorString());
+    dialogs::seam().message(QStringLiteral("Unable to write the index file ") + name_of(file->target()) +
+                            QLatin1Char('\r') + file->error_string());
     return false;
 }
 

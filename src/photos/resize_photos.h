@@ -33,11 +33,14 @@ class QPainter;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QSaveFile;
 class QSlider;
 class QTabWidget;
 
 class resize_photos;
+
+namespace files {
+class SafeFile;
+}
 
 namespace photos {
 
@@ -344,7 +347,7 @@ private:
     QButtonGroup* anchors_;
     QButtonGroup* fits_;
 
-    std::unique_ptr<QSaveFile> ino_;  // the open index file
+    std::unique_ptr<files::SafeFile> ino_;  // the open index file
     // The card's picture for the current crop, and what it was made from.
     QImage preview_;
     qint64 preview_key_ = 0;
