@@ -1,8 +1,8 @@
 #include "data_tools/sql_export.h"
 
 #include "data_tools/output_file.h"
-#include "platform/files/safe_file.h"
 #include "platform/files/file_names.h"
+#include "platform/files/safe_file.h"
 #include "platform/mysql/mysql_client.h"
 
 #include <cstring>

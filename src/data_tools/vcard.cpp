@@ -1,10 +1,11 @@
 #include "data_tools/vcard.h"
 
 #include "app/app_object.h"
+#include "app/tool_table.h"
 #include "data_tools/line_reader.h"
 #include "data_tools/output_file.h"
-#include "platform/files/safe_file.h"
 #include "data_tools/window_parts.h"
+#include "platform/files/safe_file.h"
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
 #include "shared/module1.h"
@@ -137,7 +138,7 @@ void vcard::Event_Open() {
 }
 
 void vcard::Event_Close() {
-    data_tools::leave_open_windows(QStringLiteral("vcard"));
+    app::remove_open_window(QStringLiteral("vcard"));
 }
 
 void vcard::closeEvent(QCloseEvent* event) {

@@ -2,8 +2,8 @@
 
 #include "data_tools/line_reader.h"
 #include "data_tools/output_file.h"
-#include "platform/files/safe_file.h"
 #include "platform/files/file_names.h"
+#include "platform/files/safe_file.h"
 #include "shared/units.h"
 
 #include <QDir>
