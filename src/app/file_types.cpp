@@ -1,6 +1,8 @@
 #include "app/file_types.h"
 
 #include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 
 namespace app {
 
@@ -139,6 +141,14 @@ bool accepts(const QString& names, const QString& file) {
     for (const FileType* t : named(names))
         if (t->matches(file)) return true;
     return false;
+}
+
+QStringList local_files(const QMimeData* mime) {
+    QStringList out;
+    if (!mime || !mime->hasUrls()) return out;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile()) out << url.toLocalFile();
+    return out;
 }
 
 }  // namespace app

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+class QMimeData;
+
 namespace app {
 
 struct FileType {
@@ -73,5 +75,8 @@ QString qt_filter(const QString& names);
 // Whether a file (by its name) is of one of the types named in the filter
 // text, for drop targets.
 bool accepts(const QString& names, const QString& file);
+
+// The local files a drag carries, in order (other links left out).
+QStringList local_files(const QMimeData* mime);
 
 }  // namespace app

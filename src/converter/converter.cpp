@@ -30,7 +30,6 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
-#include <QUrl>
 
 #include <algorithm>
 #include <climits>
@@ -73,19 +72,10 @@ void set_family(QWidget* area, const QString& family) {
     area->setFont(f);
 }
 
-// The local files a drag carries, in order.
-QStringList local_files(const QMimeData* mime) {
-    QStringList out;
-    if (!mime || !mime->hasUrls()) return out;
-    for (const QUrl& url : mime->urls())
-        if (url.isLocalFile()) out << url.toLocalFile();
-    return out;
-}
-
 // The files the input area accepts: every file type of the application.
 QStringList accepted_files(const QMimeData* mime) {
     QStringList out;
-    for (const QString& file : local_files(mime))
+    for (const QString& file : app::local_files(mime))
         if (app::accepts(app::FileTypes1::All(), file)) out << file;
     return out;
 }
@@ -342,11 +332,7 @@ void converter::Event_Close() { app::remove_open_window(QStringLiteral("converte
 void converter::closeEvent(QCloseEvent* event) {
     // A conversion yields to the event loop while it runs; the window stays
     // until it has finished and then closes.
-    if (converting_) {
-        close_pending_ = true;
-        event->ignore();
-        return;
-    }
+    if (held_close_.hold(event, converting_)) return;
     Event_Close();
     event->accept();
 }
@@ -443,10 +429,7 @@ void converter::end_conversion(const QString& shown) {
     completed_->repaint();
     completed_->hide();
     converting_ = false;
-    if (close_pending_) {
-        close_pending_ = false;
-        close();
-    }
+    held_close_.release(this);
 }
 
 QByteArray converter::input_tam() const {

@@ -24,7 +24,6 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QUrl>
 
 #include <cmath>
 
@@ -91,16 +90,6 @@ QStringList picture_card::accepted_files(const QStringList& files) const {
     return out;
 }
 
-namespace {
-QStringList local_files(const QMimeData* mime) {
-    QStringList out;
-    if (!mime || !mime->hasUrls()) return out;
-    for (const QUrl& url : mime->urls())
-        if (url.isLocalFile()) out << url.toLocalFile();
-    return out;
-}
-}  // namespace
-
 void picture_card::paintEvent(QPaintEvent*) {
     QPainter g(this);
     window_->card_Paint(g);
@@ -112,15 +101,15 @@ void picture_card::mousePressEvent(QMouseEvent* event) {
 }
 
 void picture_card::dragEnterEvent(QDragEnterEvent* event) {
-    if (!accepted_files(local_files(event->mimeData())).isEmpty()) event->acceptProposedAction();
+    if (!accepted_files(app::local_files(event->mimeData())).isEmpty()) event->acceptProposedAction();
 }
 
 void picture_card::dragMoveEvent(QDragMoveEvent* event) {
-    if (!accepted_files(local_files(event->mimeData())).isEmpty()) event->acceptProposedAction();
+    if (!accepted_files(app::local_files(event->mimeData())).isEmpty()) event->acceptProposedAction();
 }
 
 void picture_card::dropEvent(QDropEvent* event) {
-    const QStringList files = accepted_files(local_files(event->mimeData()));
+    const QStringList files = accepted_files(app::local_files(event->mimeData()));
     if (files.isEmpty()) return;
     event->acceptProposedAction();
     window_->card_DropObject(files);
@@ -446,11 +435,7 @@ void resize_photos::Event_Close() {
 void resize_photos::closeEvent(QCloseEvent* event) {
     // A batch save yields to the event loop while it runs; the window stays
     // until it has finished and then closes.
-    if (busy_) {
-        close_pending_ = true;
-        event->ignore();
-        return;
-    }
+    if (held_close_.hold(event, busy_)) return;
     Event_Close();
     event->accept();
 }
@@ -631,11 +616,7 @@ bool resize_photos::homebox_MouseDown(int, int) {
         busy_ = false;
     }
     dialogs::seam().message(QString::number(photos.size()) + QStringLiteral(" pictures available."));
-    if (close_pending_) {
-        close_pending_ = false;
-        close();
-        return false;
-    }
+    if (held_close_.release(this)) return false;
     if (photos.isEmpty()) return false;
     for (qsizetype i = 0; i < photos.size(); ++i) {
         photos::ReadResult r = photos::read_picture(photos[i]);
@@ -989,10 +970,7 @@ void resize_photos::save_batch(QSize size, qint64 resolution) {
     } else if (index_written) {
         dialogs::seam().message(job_completed);
     }
-    if (close_pending_) {
-        close_pending_ = false;
-        close();
-    }
+    held_close_.release(this);
 }
 
 void resize_photos::yield() { QCoreApplication::processEvents(); }

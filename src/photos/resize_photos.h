@@ -20,6 +20,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "app/held_close.h"
 #include "photos/photo_engine.h"
 
 class QAbstractButton;
@@ -353,5 +354,5 @@ private:
     qint64 preview_key_ = 0;
     photos::Crop preview_crop_;
     bool busy_ = false;
-    bool close_pending_ = false;
+    app::HeldClose held_close_;  // a close asked for during a job
 };

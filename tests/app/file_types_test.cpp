@@ -4,6 +4,9 @@
 
 #include "app/file_types.h"
 
+#include <QMimeData>
+#include <QUrl>
+
 namespace {
 
 TEST(FileTypes, AllTextsNameEveryTypeInOrder) {
@@ -62,6 +65,17 @@ TEST(FileTypes, QtFiltersForOneTypeAndForASet) {
     EXPECT_TRUE(entries[0].contains("*.png"));
     EXPECT_EQ(entries[3], "image/tiff (*.jfx *.tif *.tiff)");
     EXPECT_EQ(app::qt_filter("no/such"), "");
+}
+
+TEST(FileTypes, LocalFilesOfADrag) {
+    EXPECT_TRUE(app::local_files(nullptr).isEmpty());
+    QMimeData text;
+    text.setText("/tmp/a.pdf");
+    EXPECT_TRUE(app::local_files(&text).isEmpty());
+    QMimeData drag;
+    drag.setUrls({QUrl::fromLocalFile("/jobs/b.pdf"), QUrl("https://example.com/c.pdf"),
+                  QUrl::fromLocalFile("/jobs/a b.txt")});
+    EXPECT_EQ(app::local_files(&drag), (QStringList{"/jobs/b.pdf", "/jobs/a b.txt"}));
 }
 
 }  // namespace
