@@ -245,6 +245,11 @@ TEST_F(FieldEditor, GradientKindsAndAngle) {
     EXPECT_EQ(window->gradient_box()->rowCount(), 0);
     EXPECT_TRUE(window->Radial()->isChecked());
     EXPECT_TRUE(shown(window->ang_rad()) && shown(window->ang_rad_label()));
+    // The next "+" brings the kind boxes back to unticked and disabled.
+    window->gr_add()->click();
+    EXPECT_FALSE(window->Radial()->isChecked() || window->Radial()->isEnabled());
+    EXPECT_FALSE(window->linear()->isChecked() || window->linear()->isEnabled());
+    EXPECT_FALSE(shown(window->ang_rad()) || shown(window->ang_rad_label()) || shown(window->ang_menu()));
     window->Radial()->setChecked(false);
     EXPECT_FALSE(shown(window->ang_rad()) || shown(window->ang_rad_label()) || shown(window->ang_menu()));
     window->linear()->setChecked(true);
@@ -304,11 +309,14 @@ TEST_F(FieldEditor, ShowingPlainColourSpecs) {
     EXPECT_EQ(Module1::cmyk, "S-Lost");
     EXPECT_TRUE(dialogs->shown().empty());  // "Custom" was shown without a dialog
 
-    // An empty cell changes nothing.
+    // An empty cell changes nothing, var_add included.
     w->variable_box()->item(0, 10)->setText("");
     click(*w, 0, 0);
     EXPECT_EQ(w->fill_opacity()->text(), "30");
     EXPECT_EQ(w->cell(0, 10), "");
+    w->disp_color("");
+    EXPECT_FALSE(w->var_add);
+    EXPECT_EQ(w->text_col()->text(), "0 0 0 1");
 }
 
 TEST_F(FieldEditor, ShowingGradientSpecs) {
