@@ -210,6 +210,8 @@ TEST_F(Client, ADestroyedClientClosesItsConnection) {
         EXPECT_EQ(connections(), before + 1);
         c.Password(db->password);
         ASSERT_TRUE(c.Connect());  // a second Connect closes the first
+        // The server drops a closed connection from its list a moment later.
+        for (int i = 0; i < 50 && connections() != before + 1; ++i) QThread::msleep(20);
         EXPECT_EQ(connections(), before + 1);
     }
     for (int i = 0; i < 50 && connections() != before; ++i) QThread::msleep(20);
