@@ -1,7 +1,6 @@
 #include "data_tools/window_parts.h"
 
 #include "app/file_types.h"
-#include "shared/module1.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -22,8 +21,14 @@ void CellTable::commit_edit() {
     }
 }
 
-Busy::Busy(QWidget* w) : w_(w) { w_->setEnabled(false); }
-Busy::~Busy() { w_->setEnabled(true); }
+Busy::Busy(QWidget* w, bool* running) : w_(w), running_(running) {
+    w_->setEnabled(false);
+    if (running_) *running_ = true;
+}
+Busy::~Busy() {
+    if (running_) *running_ = false;
+    w_->setEnabled(true);
+}
 
 void keep_painting() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
@@ -35,14 +40,6 @@ std::function<void()> paint_now_and_then() {
         keep_painting();
         clock->restart();
     };
-}
-
-void leave_open_windows(const QString& name) {
-    for (qsizetype i = 0; i < Module1::openwindows.size(); ++i)
-        if (Module1::openwindows[i].compare(name, Qt::CaseInsensitive) == 0) {
-            Module1::openwindows.removeAt(i);
-            return;
-        }
 }
 
 QString text_filter() { return app::FileTypes1::Text().qt_filter(); }

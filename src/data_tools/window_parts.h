@@ -27,16 +27,19 @@ public:
 };
 
 // The window's inputs are off while a tool runs, so no second click can
-// start another run in the middle of one.
+// start another run in the middle of one. running, when given, is true for
+// as long (the window's close waits for the run's end meanwhile: see
+// app::HeldClose).
 class Busy {
 public:
-    explicit Busy(QWidget* w);
+    explicit Busy(QWidget* w, bool* running = nullptr);
     ~Busy();
     Busy(const Busy&) = delete;
     Busy& operator=(const Busy&) = delete;
 
 private:
     QWidget* w_;
+    bool* running_;
 };
 
 // Lets the window paint during a long run; input stays out.
@@ -44,10 +47,6 @@ void keep_painting();
 // The same for a loop that calls it on every pass: it lets the window paint
 // once every 50 ms at most.
 std::function<void()> paint_now_and_then();
-
-// Takes the tool's name off Module1::openwindows (its first entry, letter
-// case ignored), as a tool window's close event does.
-void leave_open_windows(const QString& name);
 
 // The filter of the open and save dialogs for data files (plain text).
 QString text_filter();

@@ -1,17 +1,19 @@
 #include "photos/picture_file.h"
 
+#include "platform/files/safe_file.h"
+#include "platform/image/jpeg_decoder.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QtEndian>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
 
-#include <jerror.h>
 #include <jpeglib.h>
 
 namespace photos {
@@ -30,39 +32,25 @@ QString too_large(const QString& path, qint64 w, qint64 h) {
 
 bool within(qint64 w, qint64 h, qint64 limit) { return w > 0 && h > 0 && w <= limit / h; }
 
+// A file that stores no resolution of its own is read at 72 dots per inch,
+// the resolution a picture starts with, whatever the screen's.
+constexpr double unknown_dpi = 72;
+
+void set_dpi(QImage& picture, double x_dpi, double y_dpi) {
+    picture.setDotsPerMeterX(qRound(x_dpi / 0.0254));
+    picture.setDotsPerMeterY(qRound(y_dpi / 0.0254));
+}
+
 // ---- JPEG through libjpeg -------------------------------------------------------
 //
 // Qt's reader shows a JPEG file that ends early with its missing part grey
 // and calls it read; this reader refuses it instead.
 
-struct JpegError {
-    jpeg_error_mgr mgr;
-    jmp_buf jump;
-    bool broken_off = false;
-};
-
-void on_error(j_common_ptr cinfo) { longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); }
-
-// Warnings are not printed. The two that mean the coded data stopped before
-// the picture was complete are remembered; the others (stray bytes between
-// segments and the like) leave a whole picture and are let pass.
-void on_message(j_common_ptr cinfo, int level) {
-    if (level >= 0) return;
-    const int code = cinfo->err->msg_code;
-    if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) reinterpret_cast<JpegError*>(cinfo->err)->broken_off = true;
-}
-
 // Everything that must outlive a longjmp lives here, outside the frame that
 // calls setjmp.
-struct JpegJob {
-    jpeg_decompress_struct cinfo{};
-    JpegError err{};
-    bool created = false;
+struct JpegJob : image::JpegDecoder {
     QImage picture;
     std::unique_ptr<JSAMPLE[]> row;
-    ~JpegJob() {
-        if (created) jpeg_destroy_decompress(&cinfo);
-    }
 };
 
 // CMYK as JPEG files store it: Adobe's files hold the inks inverted.
@@ -79,12 +67,8 @@ inline QRgb cmyk_to_rgb(const JSAMPLE* p, bool inverted) {
 
 bool decode_jpeg(JpegJob& job, const uchar* data, size_t size, qint64 limit, bool* too_big) {
     jpeg_decompress_struct& cinfo = job.cinfo;
-    cinfo.err = jpeg_std_error(&job.err.mgr);
-    job.err.mgr.error_exit = on_error;
-    job.err.mgr.emit_message = on_message;
     if (setjmp(job.err.jump)) return false;
-    jpeg_create_decompress(&cinfo);
-    job.created = true;
+    job.create();
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
     if (!within(cinfo.image_width, cinfo.image_height, limit)) {
@@ -106,7 +90,7 @@ bool decode_jpeg(JpegJob& job, const uchar* data, size_t size, qint64 limit, boo
         const int y = int(cinfo.output_scanline);
         JSAMPROW target = cmyk ? job.row.get() : reinterpret_cast<JSAMPROW>(job.picture.scanLine(y));
         if (jpeg_read_scanlines(&cinfo, &target, 1) != 1) return false;
-        if (job.err.broken_off) return false;
+        if (job.err.broken_off()) return false;
         if (cmyk) {
             auto* out = reinterpret_cast<QRgb*>(job.picture.scanLine(y));
             const JSAMPLE* in = job.row.get();
@@ -114,17 +98,17 @@ bool decode_jpeg(JpegJob& job, const uchar* data, size_t size, qint64 limit, boo
         }
     }
     jpeg_finish_decompress(&cinfo);
-    if (job.err.broken_off) return false;
+    if (job.err.broken_off()) return false;
     // The JFIF density, read as Qt reads it: units 1 dots per inch, 2 dots
-    // per centimetre; without a unit the picture keeps the default 72.
-    if (cinfo.saw_JFIF_marker && cinfo.X_density > 0 && cinfo.Y_density > 0) {
-        if (cinfo.density_unit == 1) {
-            job.picture.setDotsPerMeterX(qRound(cinfo.X_density / 0.0254));
-            job.picture.setDotsPerMeterY(qRound(cinfo.Y_density / 0.0254));
-        } else if (cinfo.density_unit == 2) {
-            job.picture.setDotsPerMeterX(cinfo.X_density * 100);
-            job.picture.setDotsPerMeterY(cinfo.Y_density * 100);
-        }
+    // per centimetre; without a unit the picture has no resolution of its own.
+    const bool density = cinfo.saw_JFIF_marker && cinfo.X_density > 0 && cinfo.Y_density > 0;
+    if (density && cinfo.density_unit == 1) {
+        set_dpi(job.picture, cinfo.X_density, cinfo.Y_density);
+    } else if (density && cinfo.density_unit == 2) {
+        job.picture.setDotsPerMeterX(cinfo.X_density * 100);
+        job.picture.setDotsPerMeterY(cinfo.Y_density * 100);
+    } else {
+        set_dpi(job.picture, unknown_dpi, unknown_dpi);
     }
     return true;
 }
@@ -143,6 +127,24 @@ public:
 private:
     int old_;
 };
+
+// True when a PNG file stores its resolution: a pHYs chunk in metres before
+// the picture data. Files that are no PNG are taken to store theirs.
+bool png_has_resolution(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.read(8) != QByteArray("\x89PNG\r\n\x1a\n", 8)) return true;
+    while (true) {
+        const QByteArray head = file.read(8);
+        if (head.size() < 8) return false;
+        const quint32 length = qFromBigEndian<quint32>(head.constData());
+        const QByteArray type = head.mid(4);
+        if (type == "pHYs") {
+            const QByteArray data = file.read(9);
+            return data.size() == 9 && data[8] == 1;
+        }
+        if (type == "IDAT" || type == "IEND" || !file.seek(file.pos() + qint64(length) + 4)) return false;
+    }
+}
 
 QImage on_white(const QImage& picture) {
     if (picture.format() == QImage::Format_RGB32) return picture;
@@ -189,6 +191,7 @@ ReadResult read_picture(const QString& path, qint64 pixel_limit) {
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);
     const QSize header = reader.size();
+    const QByteArray format = reader.format();
     if (header.isValid() && !within(header.width(), header.height(), pixel_limit))
         return {QImage(), too_large(path, header.width(), header.height())};
     QImage picture;
@@ -201,6 +204,7 @@ ReadResult read_picture(const QString& path, qint64 pixel_limit) {
         return {QImage(), too_large(path, picture.width(), picture.height())};
     picture = on_white(picture);
     if (picture.isNull()) return {QImage(), unreadable(path)};
+    if (format == "png" && !png_has_resolution(path)) set_dpi(picture, unknown_dpi, unknown_dpi);
     return {std::move(picture), QString()};
 }
 
@@ -211,16 +215,16 @@ bool write_picture(const QImage& picture, const QString& path, Format format, QS
         if (error) *error = QStringLiteral("Unable to write ") + QFileInfo(path).fileName() + QLatin1Char('\r') + why;
         return false;
     };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
-    QImageWriter writer(&file, format == Format::Jpeg ? "jpeg" : "png");
+    files::SafeFile file(path);
+    if (!file.open()) return fail(file.error_string());
+    QImageWriter writer(file.device(), format == Format::Jpeg ? "jpeg" : "png");
     if (format == Format::Jpeg) writer.setQuality(100);
     if (!writer.write(picture)) {
-        const QString why = file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
-        file.cancelWriting();
+        const QString why = file.failed() ? file.error_string() : writer.errorString();
+        file.cancel();
         return fail(why);
     }
-    if (!file.commit()) return fail(file.errorString());
+    if (!file.commit()) return fail(file.error_string());
     return true;
 }
 

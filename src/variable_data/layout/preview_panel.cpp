@@ -199,7 +199,7 @@ void preview_panel::build() {
                      QStringLiteral("Drop pdf files into the above button or Click the button to select pdf files"),
                      Qt::AlignHCenter);
     QFont hint = Label28_->font();
-    hint.setPixelSize(11);
+    hint.setPixelSize(10);  // one line in the 396 pixels the hint has
     Label28_->setFont(hint);
     Label28_->setWordWrap(true);
     pdf_view_button_ = button(QStringLiteral("pdf_view_button"), QStringLiteral("Select PDF"));

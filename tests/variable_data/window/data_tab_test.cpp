@@ -217,6 +217,18 @@ TEST_F(DataTabTest, ClicksSetTheRowNumberAndOpenTheEditorInEditMode) {
     type_and_commit(editor, "Lyon");
     EXPECT_EQ(window->data_list()->cell(2, 2), "Lyon");
     EXPECT_EQ(window->filedata.at(4), "5\tname5\tcity5");  // only the list changed
+    // Tab ends the typing too, and opens no cell of the next row, which
+    // UPDATE would not take.
+    click(1, 2);
+    editor = open_editor(window->data_list());
+    ASSERT_NE(editor, nullptr);
+    editor->setText("Nice");
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(editor, &tab);
+    QApplication::processEvents();
+    EXPECT_EQ(open_editor(window->data_list()), nullptr);
+    EXPECT_EQ(window->data_list()->cell(1, 2), "Nice");
+    EXPECT_EQ(window->data_row, 1);
     window->edit_button()->click();
     EXPECT_EQ(window->edit_button()->palette().color(QPalette::ButtonText), QColor(0, 0, 0));
     click(0, 0);
@@ -343,6 +355,22 @@ TEST_F(DataTabTest, SaveFailuresNameTheFileAndLeaveTheOldOne) {
     EXPECT_EQ(dialogs->messages(),
               QStringList{"in.txt is the data file in use. Please save the records under another name."});
     EXPECT_EQ(testsupport::read_file(path("in.txt")), "a\tb\n");
+}
+
+TEST_F(DataTabTest, SaveOnAFullDiskNamesTheFileAndKeepsTheOldOne) {
+    read("in.txt", "Name\tNote\n", false);
+    for (int i = 0; i < 20000; ++i) window->filedata.append(QStringLiteral("A long enough name\t%1").arg(i));
+    testsupport::FullDisk disk;
+    const QString file = disk.file("out.txt");
+    ASSERT_TRUE(testsupport::write_file(file, "old records\n"));
+    disk.fill(100);
+    dialogs->clear();
+    dialogs->answer_file(file);
+    window->save_button()->click();
+    ASSERT_EQ(dialogs->messages().size(), 1);
+    EXPECT_TRUE(dialogs->messages().first().startsWith("Unable to save out.txt\rI/O Error Code : "))
+        << dialogs->messages().first().toStdString();
+    EXPECT_EQ(testsupport::read_file(file), QByteArray("old records\n"));
 }
 
 TEST_F(DataTabTest, SortButtonOrdersAllRecordsAndListsThemAgain) {
