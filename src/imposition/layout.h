@@ -94,7 +94,8 @@ std::optional<QString> fit_and_scale(const UpsJob& job, const UpsLayout& st, dou
 // The grid of pages pw by ph on the print area of a layout state (the
 // typed columns and rows, else as many as fit), upright, or turned when
 // may_turn and the turned page gives more cells (pmode "l"; the gutters
-// turn with it); with turn_cells the cell is turned while the grid stays.
+// turn with it); with turn_cells every cell is turned (a blank count fits
+// turned cells) while the grid and its gutters stay.
 // Centres the grid on the sheet (plm, pbm); refuses a grid without a column
 // or a row ("Sheet size is small.") and one of more cells than kMaxCells.
 template <class Layout>
@@ -124,8 +125,11 @@ std::optional<QString> grid_counts(const QString& columns, const QString& rows, 
 {
     // Products of counts are compared as doubles, without 64-bit overflow.
     auto cells = [](qint64 a, qint64 b) { return static_cast<double>(a) * static_cast<double>(b); };
-    st.ocol = columns.isEmpty() ? fit_count((st.opx + st.ogx) / (pw + st.ogx)) : typed_count(columns);
-    st.orow = rows.isEmpty() ? fit_count((st.opy + st.ogy) / (ph + st.ogy)) : typed_count(rows);
+    // A count left blank takes as many cells as fit, of the size the cells
+    // will have: turned when every cell is turned.
+    const double fit_w = turn_cells ? ph : pw, fit_h = turn_cells ? pw : ph;
+    st.ocol = columns.isEmpty() ? fit_count((st.opx + st.ogx) / (fit_w + st.ogx)) : typed_count(columns);
+    st.orow = rows.isEmpty() ? fit_count((st.opy + st.ogy) / (fit_h + st.ogy)) : typed_count(rows);
     if (may_turn) {
         // A turned page is ph wide and pw high; the gutters turn with it.
         st.rocol = fit_count((st.opx + st.ogy) / (ph + st.ogy));

@@ -326,36 +326,50 @@ void ScWriter::place_page(qint64 page, qint64 side, qint64 col, qint64 row, doub
     const bool even = side % 2 == 0;
     pdf_.SaveGraphicState();
     pdf_.TranslateCoords(x, y);
-    if (job_.turn_every_page()) Module1::page_rotate(pdf_, 90, pw, ph);
+    // The turns add up (counter-clockwise degrees); the bleed's clip below
+    // follows the sum.
+    qint64 turn = 0;
+    auto rotate = [&](qint64 angle) {
+        Module1::page_rotate(pdf_, static_cast<double>(angle), pw, ph);
+        turn = (turn + angle) % 360;
+    };
+    if (job_.turn_every_page()) rotate(90);
     const bool turned = st_.pmode == QLatin1String("l");
     if (!turned) {
-        if (even && job_.flip_back) Module1::page_rotate(pdf_, 180, pw, ph);
+        if (even && job_.flip_back) rotate(180);
     } else if (job_.duplex && !even) {
-        Module1::page_rotate(pdf_, 270, pw, ph);
+        rotate(270);
     } else {
         // Simplex sides turn as fronts do; duplex backs the other way.
-        Module1::page_rotate(pdf_, job_.duplex ? 90 : 270, pw, ph);
-        if (job_.flip_back) Module1::page_rotate(pdf_, 180, pw, ph);
+        rotate(job_.duplex ? 90 : 270);
+        if (job_.flip_back) rotate(180);
     }
     if (!st_.ebl) {
         pdf_.PlaceTemplateEx(templ, 0, 0, pw, ph);
     } else {
-        // The bleed shows only on the edges that face the outside of the grid.
+        // The bleed shows only on the edges that face the outside of the
+        // grid, wherever the turns have put them: a page edge that faces
+        // left upright faces down after a quarter turn, right after a half
+        // turn and up after three quarters.
         const double bl = st_.bl;
         double cx = 0, cy = 0, cw = pw, ch = ph;
         const qint64 top_row = job_.top_down ? 1 : st_.orow, bottom_row = job_.top_down ? st_.orow : 1;
-        const bool first = col == 1, last = col == st_.ocol, top = row == top_row, bottom = row == bottom_row;
-        if (!turned) {
-            if (first) cx = -bl, cw += bl;
-            if (last) cw += bl;
-            if (top) ch += bl;
-            if (bottom) cy = -bl, ch += bl;
-        } else {
-            if (first) cy = -bl, ch += bl;
-            if (last) ch += bl;
-            if (top) cx = -bl, cw += bl;
-            if (bottom) cw += bl;
-        }
+        const bool left = col == 1, right = col == st_.ocol, top = row == top_row, bottom = row == bottom_row;
+        // The cell's outer edges on the sheet, counter-clockwise from the
+        // left; upright they fall on the page's low x, low y, high x and
+        // high y edges.
+        const bool outer[4] = {left, bottom, right, top};
+        const qint64 quarter = turn / 90;
+        auto widen = [&](int page_edge) {
+            switch (page_edge) {
+            case 0: cx = -bl, cw += bl; break;
+            case 1: cy = -bl, ch += bl; break;
+            case 2: cw += bl; break;
+            default: ch += bl; break;
+            }
+        };
+        for (int edge = 0; edge < 4; ++edge)
+            if (outer[edge]) widen(static_cast<int>((edge - quarter + 4) % 4));
         pdf_.SaveGraphicState();
         pdf_.Rectangle(cx, cy, cw, ch, 10);
         pdf_.ClipPath(1, 10);

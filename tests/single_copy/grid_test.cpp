@@ -248,6 +248,28 @@ TEST(ScGrid, RotateTurnsEveryCellButNotTheGrid)
     EXPECT_DOUBLE_EQ(st.plm, 100);
 }
 
+// Under "Rotate" a count left blank takes as many turned cells as the print
+// area holds, so the grid stays on the sheet.
+TEST(ScGrid, RotateFitsTheBlankCountToTurnedCells)
+{
+    ScJob job = points_job(600, 600);
+    job.auto_rotate_caption = QStringLiteral("Rotate");
+    for (const bool rows_typed : {true, false}) {
+        SCOPED_TRACE(rows_typed ? "rows typed" : "columns typed");
+        job.rows = rows_typed ? QStringLiteral("1") : QString();
+        job.columns = rows_typed ? QString() : QStringLiteral("1");
+        ScLayout st = page_of(rows_typed ? 100 : 200, rows_typed ? 200 : 100);
+        double w = st.p_w[1], h = st.p_h[1];
+        ASSERT_FALSE(grid(job, st, w, h));
+        // Turned cells of 200 across (or 200 down): three fit, not six.
+        EXPECT_EQ(rows_typed ? st.ocol : st.orow, 3);
+        EXPECT_GE(st.plm, 0);
+        EXPECT_GE(st.pbm, 0);
+        EXPECT_LE(st.plm + st.ocol * st.cw, 600);
+        EXPECT_LE(st.pbm + st.orow * st.ch, 600);
+    }
+}
+
 TEST(ScGrid, TypedCountsAreWholeAndAtLeastOne)
 {
     ScJob job = points_job(600, 600);

@@ -445,6 +445,83 @@ TEST_F(ScWriterTest, ExternalBleedShowsOnlyOnTheGridsOuterEdges)
     EXPECT_GT(r.dark_share(95, 105, 185, 195), 0.95);   // the page itself
 }
 
+// However a page is turned in its cell (a flipped back, a turned grid's
+// fronts and backs, "Rotate"), its bleed shows beyond the grid's outer
+// edges and never in a gutter.
+TEST_F(ScWriterTest, ExternalBleedFacesOutwardOnTurnedPagesToo)
+{
+    struct Case {
+        const char* name;
+        double page_h;  // with the bleed; pages 120 wide
+        bool duplex, flip_back, auto_rotate;
+        const char* caption;
+        const char* turn;  // the layout the case must give
+    };
+    const Case cases[] = {
+        {"flipped back", 120, true, true, false, "Rotate", "p"},
+        {"every page turned", 120, false, false, true, "Rotate", "p"},
+        {"turned grid, duplex", 170, true, false, true, "Auto Rotate", "l"},
+        {"turned grid, simplex flipped", 170, false, true, true, "Auto Rotate", "l"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString in = path(QStringLiteral("bleed_%1.pdf").arg(c.name).replace(u' ', u'_').remove(u','));
+        {
+            pdf::PdfEngine e;
+            ASSERT_TRUE(e.CreateNewPDF(in));
+            for (int i = 0; i < 4; ++i) {
+                e.Append();
+                e.SetPageWidth(120);
+                e.SetPageHeight(c.page_h);
+                e.SetFillColor(0, 0, 0, 1);
+                e.Rectangle(0, 0, 120, c.page_h, 3);
+            }
+            ASSERT_TRUE(e.CloseFile());
+        }
+        job.duplex = c.duplex;
+        job.flip_back = c.flip_back;
+        job.auto_rotate = c.auto_rotate;
+        job.auto_rotate_caption = QString::fromLatin1(c.caption);
+        job.cut_stack = false;
+        job.repeat = QStringLiteral("Repeat On");
+        job.columns = job.rows = QString();
+        if (c.page_h == 120) job.rows = QStringLiteral("1"), job.columns = QStringLiteral("2");
+        job.sh_wd = job.prt_wd = QStringLiteral("330");
+        job.sh_ht = job.prt_ht = QStringLiteral("230");
+        job.xg = job.yg = QStringLiteral("20");
+        job.bleed = QStringLiteral("10");
+        job.bleed_length = QStringLiteral("0");
+        job.ext_bleed = true;
+        ASSERT_TRUE(run_on(in));
+        ASSERT_EQ(st.pmode, QString::fromLatin1(c.turn));
+        for (int side = 1; side <= testsupport::page_count(st.pdf_out); ++side) {
+            SCOPED_TRACE(side);
+            const Render r(st.pdf_out, side, 144);
+            const double left = job.duplex && side % 2 == 0 ? st.plmb : st.plm;
+            const double right = left + st.ocol * st.cw + (st.ocol - 1) * st.ogx;
+            const double bottom = st.pbm, top = st.pbm + st.orow * st.ch + (st.orow - 1) * st.ogy;
+            for (qint64 row = 0; row < st.orow; ++row) {
+                const double y0 = bottom + row * (st.ch + st.ogy) + 5, y1 = y0 + st.ch - 10;
+                EXPECT_GT(r.dark_share(left - 8, y0, left - 2, y1), 0.9) << "left, row " << row;
+                EXPECT_GT(r.dark_share(right + 2, y0, right + 8, y1), 0.9) << "right, row " << row;
+                for (qint64 col = 1; col < st.ocol; ++col) {
+                    const double g = left + col * st.cw + (col - 1) * st.ogx;
+                    EXPECT_LT(r.dark_share(g + 2, y0, g + st.ogx - 2, y1), 0.02) << "gutter, row " << row;
+                }
+            }
+            for (qint64 col = 0; col < st.ocol; ++col) {
+                const double x0 = left + col * (st.cw + st.ogx) + 5, x1 = x0 + st.cw - 10;
+                EXPECT_GT(r.dark_share(x0, bottom - 8, x1, bottom - 2), 0.9) << "bottom, column " << col;
+                EXPECT_GT(r.dark_share(x0, top + 2, x1, top + 8), 0.9) << "top, column " << col;
+                for (qint64 row = 1; row < st.orow; ++row) {
+                    const double g = bottom + row * st.ch + (row - 1) * st.ogy;
+                    EXPECT_LT(r.dark_share(x0, g + 2, x1, g + st.ogy - 2), 0.02) << "gutter, column " << col;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(ScWriterTest, FitToSheetsTellsTheWindowItsScale)
 {
     job.duplex = false;
