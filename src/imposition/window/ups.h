@@ -13,6 +13,7 @@
 
 #include "imposition/ups_job.h"
 #include "imposition/window/impose_window.h"
+#include "scripts/script_line.h"
 
 class QTabWidget;
 
@@ -115,6 +116,12 @@ public:
     // The job over Module1::files: the job record from the controls, then
     // the engine's job driver, with the window's input blocked.
     void do_action() override;
+    // The tool script line: written after a run in the recording mode, read
+    // when the window opens in the replay mode.
+    void write_script() override;
+    void load_script() override;
+    // The 54 items of the window's tool script line, in the order of the line.
+    scripts::KeyTable script_keys();
     // Exchanges the sheet width and height and the print width and height.
     void do_switch();
     // The job record as the controls stand.
