@@ -3,6 +3,7 @@
 #include "app/file_types.h"
 #include "app/tool_table.h"
 #include "platform/files/file_names.h"
+#include "platform/files/safe_file.h"
 #include "shared/dialogs.h"
 #include "shared/encodings.h"
 #include "shared/helpers.h"
@@ -26,7 +27,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -332,11 +332,7 @@ void converter::Event_Close() { app::remove_open_window(QStringLiteral("converte
 void converter::closeEvent(QCloseEvent* event) {
     // A conversion yields to the event loop while it runs; the window stays
     // until it has finished and then closes.
-    if (converting_) {
-        close_pending_ = true;
-        event->ignore();
-        return;
-    }
+    if (held_close_.hold(event, converting_)) return;
     Event_Close();
     event->accept();
 }
@@ -433,10 +429,7 @@ void converter::end_conversion(const QString& shown) {
     completed_->repaint();
     completed_->hide();
     converting_ = false;
-    if (close_pending_) {
-        close_pending_ = false;
-        close();
-    }
+    held_close_.release(this);
 }
 
 QByteArray converter::input_tam() const {
@@ -562,17 +555,9 @@ void converter::save_file_Action() {
         }
     }
     // The file is replaced only once it is written whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        dialogs::seam().message(io_error("Unable to save ", path, file.error()));
-        return;
-    }
-    const QByteArray bytes = output_bytes();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        const int code = file.error() != QFileDevice::NoError ? file.error() : QFileDevice::WriteError;
-        file.cancelWriting();
+    int code = 0;
+    if (!files::write_file_safely(path, output_bytes(), nullptr, &code))
         dialogs::seam().message(io_error("Unable to save ", path, code));
-    }
 }
 
 // ---- Encodings and fonts -------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "app/app_object.h"
 #include "app/file_types.h"
 #include "app/main_menu.h"
+#include "app/tool_table.h"
 #include "data_tools/data_generator_engine.h"
 #include "data_tools/output_file.h"
 #include "data_tools/window_parts.h"
@@ -228,7 +229,7 @@ void data_generator::Event_Open() {
 }
 
 void data_generator::Event_Close() {
-    data_tools::leave_open_windows(QStringLiteral("data_generator"));
+    app::remove_open_window(QStringLiteral("data_generator"));
     help::close_help(QStringLiteral("data_generator"));
 }
 

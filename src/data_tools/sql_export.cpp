@@ -2,6 +2,7 @@
 
 #include "data_tools/output_file.h"
 #include "platform/files/file_names.h"
+#include "platform/files/safe_file.h"
 #include "platform/mysql/mysql_client.h"
 
 #include <cstring>
@@ -48,13 +49,13 @@ QString export_created(const QString& path) {
 Result export_table(mysql::MySQLCommunityServer& client, const QString& table,
                     const QStringList& columns, const QString& path, const Yield& yield) {
     Result r;
-    OutputFile out(path);
+    files::SafeFile out(path);
     if (!out.open()) {
-        r.message = out.error_message();
+        r.message = error_message(out);
         return r;
     }
     auto server_failed = [&] {
-        out.discard();
+        out.cancel();
         r.message = database_error(client.ErrorMessage()) + u'\r' + files::FileName(path) +
                     QStringLiteral(" was not created.");
         return r;
@@ -90,7 +91,7 @@ Result export_table(mysql::MySQLCommunityServer& client, const QString& table,
     }
     if (rows->failed()) return server_failed();
     if (!out.commit()) {
-        r.message = out.error_message();
+        r.message = error_message(out);
         return r;
     }
     r.ok = true;

@@ -1,9 +1,11 @@
 #include "data_tools/vcard.h"
 
 #include "app/app_object.h"
+#include "app/tool_table.h"
 #include "data_tools/line_reader.h"
 #include "data_tools/output_file.h"
 #include "data_tools/window_parts.h"
+#include "platform/files/safe_file.h"
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
 #include "shared/module1.h"
@@ -136,7 +138,7 @@ void vcard::Event_Open() {
 }
 
 void vcard::Event_Close() {
-    data_tools::leave_open_windows(QStringLiteral("vcard"));
+    app::remove_open_window(QStringLiteral("vcard"));
 }
 
 void vcard::closeEvent(QCloseEvent* event) {
@@ -254,13 +256,13 @@ void vcard::save_button_Action() {
     const QString path = dialogs::seam().save_file(QString(), QStringLiteral("template.txt"),
                                                    data_tools::text_filter());
     if (path.isEmpty()) return;
-    data_tools::OutputFile out(path);
+    files::SafeFile out(path);
     if (out.open()) {
         out.write(cards::template_line(t));
         out.put('\n');
     }
     if (!out.commit()) {
-        dialogs::seam().message(out.error_message());
+        dialogs::seam().message(data_tools::error_message(out));
         return;
     }
     dialogs::seam().message(QStringLiteral("Template saved."));

@@ -3,6 +3,7 @@
 #include "data_tools/line_reader.h"
 #include "data_tools/output_file.h"
 #include "platform/files/file_names.h"
+#include "platform/files/safe_file.h"
 #include "shared/units.h"
 
 #include <QDir>
@@ -167,19 +168,23 @@ Result write_cards(const Job& job, const Table& table, LineReader* data, QList<Q
     const QByteArray separator = job.form == Form::Card ? "\n\n" : "\n";
 
     atext->clear();
-    std::unique_ptr<OutputFile> out;
+    // A file per card: the files are synced together and put in place at
+    // the end (on a failure, those before the one that failed).
+    files::SafeFileBatch batch;
+    std::unique_ptr<files::SafeFile> out;
     auto give_up = [&](const QString& message) {
-        if (out) out->discard();
+        if (out) out->cancel();
         if (data) data->close();
+        batch.finish();
         r.ok = false;
         r.message = message;
         return r;
     };
     auto start_file = [&](const QString& path) {
-        out = std::make_unique<OutputFile>(path);
+        out = std::make_unique<files::SafeFile>(path, job.single_file ? nullptr : &batch);
         return out->open();
     };
-    // Puts the file in place; false when it could not be written.
+    // Commits the file; false when it could not be written.
     auto finish_file = [&] {
         if (!out->commit()) return false;
         ++r.files;
@@ -194,10 +199,10 @@ Result write_cards(const Job& job, const Table& table, LineReader* data, QList<Q
             break;
         }
         if (!job.single_file) {
-            if (out && !finish_file()) return give_up(out->error_message());
-            if (!start_file(output_path(job, n))) return give_up(out->error_message());
+            if (out && !finish_file()) return give_up(error_message(*out));
+            if (!start_file(output_path(job, n))) return give_up(error_message(*out));
         } else if (n == 1) {
-            if (!start_file(output_path(job, n))) return give_up(out->error_message());
+            if (!start_file(output_path(job, n))) return give_up(error_message(*out));
         } else {
             out->write(separator);
         }
@@ -213,12 +218,16 @@ Result write_cards(const Job& job, const Table& table, LineReader* data, QList<Q
             }
             ++r.records;
         }
-        if (out->failed()) return give_up(out->error_message());
+        if (out->failed()) return give_up(error_message(*out));
         if (!data) break;
         if (yield) yield();
     }
     if (data) data->close();
-    if (!finish_file()) return give_up(out->error_message());
+    if (!finish_file()) return give_up(error_message(*out));
+    if (!batch.finish()) {
+        out.reset();
+        return give_up(unable_to_write(batch.failed_target()));
+    }
     r.ok = true;
     r.message = generated_message();
     return r;

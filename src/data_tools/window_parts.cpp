@@ -1,7 +1,6 @@
 #include "data_tools/window_parts.h"
 
 #include "app/file_types.h"
-#include "shared/module1.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -35,14 +34,6 @@ std::function<void()> paint_now_and_then() {
         keep_painting();
         clock->restart();
     };
-}
-
-void leave_open_windows(const QString& name) {
-    for (qsizetype i = 0; i < Module1::openwindows.size(); ++i)
-        if (Module1::openwindows[i].compare(name, Qt::CaseInsensitive) == 0) {
-            Module1::openwindows.removeAt(i);
-            return;
-        }
 }
 
 QString text_filter() { return app::FileTypes1::Text().qt_filter(); }

@@ -45,10 +45,6 @@ void keep_painting();
 // once every 50 ms at most.
 std::function<void()> paint_now_and_then();
 
-// Takes the tool's name off Module1::openwindows (its first entry, letter
-// case ignored), as a tool window's close event does.
-void leave_open_windows(const QString& name);
-
 // The filter of the open and save dialogs for data files (plain text).
 QString text_filter();
 

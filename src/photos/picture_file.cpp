@@ -1,17 +1,18 @@
 #include "photos/picture_file.h"
 
+#include "platform/files/safe_file.h"
+#include "platform/image/jpeg_decoder.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
 
-#include <jerror.h>
 #include <jpeglib.h>
 
 namespace photos {
@@ -35,34 +36,11 @@ bool within(qint64 w, qint64 h, qint64 limit) { return w > 0 && h > 0 && w <= li
 // Qt's reader shows a JPEG file that ends early with its missing part grey
 // and calls it read; this reader refuses it instead.
 
-struct JpegError {
-    jpeg_error_mgr mgr;
-    jmp_buf jump;
-    bool broken_off = false;
-};
-
-void on_error(j_common_ptr cinfo) { longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); }
-
-// Warnings are not printed. The two that mean the coded data stopped before
-// the picture was complete are remembered; the others (stray bytes between
-// segments and the like) leave a whole picture and are let pass.
-void on_message(j_common_ptr cinfo, int level) {
-    if (level >= 0) return;
-    const int code = cinfo->err->msg_code;
-    if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) reinterpret_cast<JpegError*>(cinfo->err)->broken_off = true;
-}
-
 // Everything that must outlive a longjmp lives here, outside the frame that
 // calls setjmp.
-struct JpegJob {
-    jpeg_decompress_struct cinfo{};
-    JpegError err{};
-    bool created = false;
+struct JpegJob : image::JpegDecoder {
     QImage picture;
     std::unique_ptr<JSAMPLE[]> row;
-    ~JpegJob() {
-        if (created) jpeg_destroy_decompress(&cinfo);
-    }
 };
 
 // CMYK as JPEG files store it: Adobe's files hold the inks inverted.
@@ -79,12 +57,8 @@ inline QRgb cmyk_to_rgb(const JSAMPLE* p, bool inverted) {
 
 bool decode_jpeg(JpegJob& job, const uchar* data, size_t size, qint64 limit, bool* too_big) {
     jpeg_decompress_struct& cinfo = job.cinfo;
-    cinfo.err = jpeg_std_error(&job.err.mgr);
-    job.err.mgr.error_exit = on_error;
-    job.err.mgr.emit_message = on_message;
     if (setjmp(job.err.jump)) return false;
-    jpeg_create_decompress(&cinfo);
-    job.created = true;
+    job.create();
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
     if (!within(cinfo.image_width, cinfo.image_height, limit)) {
@@ -106,7 +80,7 @@ bool decode_jpeg(JpegJob& job, const uchar* data, size_t size, qint64 limit, boo
         const int y = int(cinfo.output_scanline);
         JSAMPROW target = cmyk ? job.row.get() : reinterpret_cast<JSAMPROW>(job.picture.scanLine(y));
         if (jpeg_read_scanlines(&cinfo, &target, 1) != 1) return false;
-        if (job.err.broken_off) return false;
+        if (job.err.broken_off()) return false;
         if (cmyk) {
             auto* out = reinterpret_cast<QRgb*>(job.picture.scanLine(y));
             const JSAMPLE* in = job.row.get();
@@ -114,7 +88,7 @@ bool decode_jpeg(JpegJob& job, const uchar* data, size_t size, qint64 limit, boo
         }
     }
     jpeg_finish_decompress(&cinfo);
-    if (job.err.broken_off) return false;
+    if (job.err.broken_off()) return false;
     // The JFIF density, read as Qt reads it: units 1 dots per inch, 2 dots
     // per centimetre; without a unit the picture keeps the default 72.
     if (cinfo.saw_JFIF_marker && cinfo.X_density > 0 && cinfo.Y_density > 0) {
@@ -211,16 +185,16 @@ bool write_picture(const QImage& picture, const QString& path, Format format, QS
         if (error) *error = QStringLiteral("Unable to write ") + QFileInfo(path).fileName() + QLatin1Char('\r') + why;
         return false;
     };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
-    QImageWriter writer(&file, format == Format::Jpeg ? "jpeg" : "png");
+    files::SafeFile file(path);
+    if (!file.open()) return fail(file.error_string());
+    QImageWriter writer(file.device(), format == Format::Jpeg ? "jpeg" : "png");
     if (format == Format::Jpeg) writer.setQuality(100);
     if (!writer.write(picture)) {
-        const QString why = file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
-        file.cancelWriting();
+        const QString why = file.failed() ? file.error_string() : writer.errorString();
+        file.cancel();
         return fail(why);
     }
-    if (!file.commit()) return fail(file.errorString());
+    if (!file.commit()) return fail(file.error_string());
     return true;
 }
 

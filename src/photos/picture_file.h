@@ -36,9 +36,10 @@ enum class Format { Jpeg, Png };
 // Writes the picture as JPEG at quality 100 or as PNG with the encoder's
 // defaults. The picture's own resolution goes into the file: for JPEG the
 // encoder's JFIF segment, right after the start-of-image marker, with density
-// unit 1 (dots per inch). The file is written beside its final name and
-// renamed over it at the end, so a failed write leaves any earlier file of
-// that name whole. On failure returns false with the reason in *error.
+// unit 1 (dots per inch). The file is written through files::SafeFile
+// (beside its final name, synced, then renamed over it), so a failed write
+// leaves any earlier file of that name whole. On failure returns false with
+// the reason in *error.
 bool write_picture(const QImage& picture, const QString& path, Format format, QString* error);
 
 }  // namespace photos

@@ -19,13 +19,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QUrl>
 
 #include <cmath>
 
@@ -34,6 +32,8 @@
 #include "app/main_menu.h"
 #include "app/small_dialogs.h"
 #include "app/tool_table.h"
+#include "platform/files/file_names.h"
+#include "platform/files/safe_file.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
 #include "shared/units.h"
@@ -91,16 +91,6 @@ QStringList picture_card::accepted_files(const QStringList& files) const {
     return out;
 }
 
-namespace {
-QStringList local_files(const QMimeData* mime) {
-    QStringList out;
-    if (!mime || !mime->hasUrls()) return out;
-    for (const QUrl& url : mime->urls())
-        if (url.isLocalFile()) out << url.toLocalFile();
-    return out;
-}
-}  // namespace
-
 void picture_card::paintEvent(QPaintEvent*) {
     QPainter g(this);
     window_->card_Paint(g);
@@ -112,15 +102,15 @@ void picture_card::mousePressEvent(QMouseEvent* event) {
 }
 
 void picture_card::dragEnterEvent(QDragEnterEvent* event) {
-    if (!accepted_files(local_files(event->mimeData())).isEmpty()) event->acceptProposedAction();
+    if (!accepted_files(files::local_files(event->mimeData())).isEmpty()) event->acceptProposedAction();
 }
 
 void picture_card::dragMoveEvent(QDragMoveEvent* event) {
-    if (!accepted_files(local_files(event->mimeData())).isEmpty()) event->acceptProposedAction();
+    if (!accepted_files(files::local_files(event->mimeData())).isEmpty()) event->acceptProposedAction();
 }
 
 void picture_card::dropEvent(QDropEvent* event) {
-    const QStringList files = accepted_files(local_files(event->mimeData()));
+    const QStringList files = accepted_files(files::local_files(event->mimeData()));
     if (files.isEmpty()) return;
     event->acceptProposedAction();
     window_->card_DropObject(files);
@@ -446,18 +436,14 @@ void resize_photos::Event_Close() {
 void resize_photos::closeEvent(QCloseEvent* event) {
     // A batch save yields to the event loop while it runs; the window stays
     // until it has finished and then closes.
-    if (busy_) {
-        close_pending_ = true;
-        event->ignore();
-        return;
-    }
+    if (held_close_.hold(event, busy_)) return;
     Event_Close();
     event->accept();
 }
 
 void resize_photos::do_variant() { Canvas1_->setPixmap(app::KelvorySmall()); }
 
-QString resize_photos::index_path() const { return ino_ ? ino_->fileName() : QString(); }
+QString resize_photos::index_path() const { return ino_ ? ino_->target() : QString(); }
 
 // ---- The current picture -----------------------------------------------------------
 
@@ -631,11 +617,7 @@ bool resize_photos::homebox_MouseDown(int, int) {
         busy_ = false;
     }
     dialogs::seam().message(QString::number(photos.size()) + QStringLiteral(" pictures available."));
-    if (close_pending_) {
-        close_pending_ = false;
-        close();
-        return false;
-    }
+    if (held_close_.release(this)) return false;
     if (photos.isEmpty()) return false;
     for (qsizetype i = 0; i < photos.size(); ++i) {
         photos::ReadResult r = photos::read_picture(photos[i]);
@@ -821,7 +803,7 @@ bool resize_photos::check_index_name() {
 
 bool resize_photos::open_index() {
     const QString path = QDir(destinationfolder).filePath(Module1::index_name);
-    if (ino_ && ino_->fileName() == path) return true;
+    if (ino_ && ino_->target() == QFileInfo(path).absoluteFilePath()) return true;
     close_index();
     const QString refused = refused_output(path);
     if (!refused.isEmpty()) {
@@ -829,11 +811,11 @@ bool resize_photos::open_index() {
                                 QStringLiteral(" would replace a picture being worked on."));
         return false;
     }
-    auto file = std::make_unique<QSaveFile>(path);
-    if (!file->open(QIODevice::WriteOnly)) {
+    auto file = std::make_unique<files::SafeFile>(path);
+    if (!file->open()) {
         dialogs::seam().message(QStringLiteral("Unable to create the index file ") + Module1::index_name +
                                 QLatin1Char('\r') + QStringLiteral("I/O Error Code : ") +
-                                QString::number(int(file->error())));
+                                QString::number(file->error_code()));
         return false;
     }
     ino_ = std::move(file);
@@ -847,10 +829,10 @@ void resize_photos::write_index_line(const QString& name) {
 
 bool resize_photos::close_index() {
     if (!ino_) return true;
-    std::unique_ptr<QSaveFile> file = std::move(ino_);
+    std::unique_ptr<files::SafeFile> file = std::move(ino_);
     if (file->commit()) return true;
-    dialogs::seam().message(QStringLiteral("Unable to write the index file ") + name_of(file->fileName()) +
-                            QLatin1Char('\r') + file->errorString());
+    dialogs::seam().message(QStringLiteral("Unable to write the index file ") + name_of(file->target()) +
+                            QLatin1Char('\r') + file->error_string());
     return false;
 }
 
@@ -989,10 +971,7 @@ void resize_photos::save_batch(QSize size, qint64 resolution) {
     } else if (index_written) {
         dialogs::seam().message(job_completed);
     }
-    if (close_pending_) {
-        close_pending_ = false;
-        close();
-    }
+    held_close_.release(this);
 }
 
 void resize_photos::yield() { QCoreApplication::processEvents(); }

@@ -20,6 +20,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "app/held_close.h"
 #include "photos/photo_engine.h"
 
 class QAbstractButton;
@@ -33,11 +34,14 @@ class QPainter;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QSaveFile;
 class QSlider;
 class QTabWidget;
 
 class resize_photos;
+
+namespace files {
+class SafeFile;
+}
 
 namespace photos {
 
@@ -344,11 +348,11 @@ private:
     QButtonGroup* anchors_;
     QButtonGroup* fits_;
 
-    std::unique_ptr<QSaveFile> ino_;  // the open index file
+    std::unique_ptr<files::SafeFile> ino_;  // the open index file
     // The card's picture for the current crop, and what it was made from.
     QImage preview_;
     qint64 preview_key_ = 0;
     photos::Crop preview_crop_;
     bool busy_ = false;
-    bool close_pending_ = false;
+    app::HeldClose held_close_;  // a close asked for during a job
 };

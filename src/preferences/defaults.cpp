@@ -5,6 +5,7 @@
 
 #include "app/app_object.h"
 #include "app/main_menu.h"
+#include "app/tool_table.h"
 #include "controls/color_box.h"
 #include "controls/color_picker.h"
 #include "controls/measure.h"
@@ -597,11 +598,7 @@ void defaults::closeEvent(QCloseEvent* event)
 
 void defaults::Event_Close()
 {
-    for (qsizetype i = 0; i < Module1::openwindows.size(); ++i)
-        if (Module1::openwindows[i].compare(QLatin1String("defaults"), Qt::CaseInsensitive) == 0) {
-            Module1::openwindows.removeAt(i);
-            break;
-        }
+    app::remove_open_window(QStringLiteral("defaults"));
     Module1::pref_unit = start_unit;
     help_defaults::close_open();
 }

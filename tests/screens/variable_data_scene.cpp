@@ -1,8 +1,9 @@
 // The variable-data window opened from the main menu and filled with a
 // mailing job: field rows of several types on "VARIABLE SETTING", a flyer
-// previewed and measured on "VIEW TEMPLATE" (also zoomed), a mailing list
-// read and listed on "SELECT / VIEW DATA" (also sorted on the city and the
-// postcode), and a grid of cards on "PRINT LAYOUT".
+// previewed and measured on "VIEW TEMPLATE" (before it, the empty tab; after
+// it, the page zoomed), a mailing list read and listed on "SELECT / VIEW
+// DATA" (also sorted on the city and the postcode), and a grid of cards on
+// "PRINT LAYOUT".
 
 #include <QFile>
 #include <QTabWidget>
@@ -119,6 +120,7 @@ KELVORY_SCENE(variable_data) {
     emit w->variable_box()->cellClicked(0, 0);
     select_tab(w, "VIEW TEMPLATE");
     shots.settle(100);
+    shots.shoot(QStringLiteral("variable_data_view_template_empty"), w);
     w->preview()->pdf_view_button_DropObject({flyer});
     w->measure_mode()->setCurrentIndex(2);
     testsupport::click(w->pdf_canvas(), 40, 280);

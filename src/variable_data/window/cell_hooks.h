@@ -37,6 +37,10 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 protected:
+    // Tab and Shift+Tab end the typing as Return does and open no other
+    // cell: a cell opens for typing only through its list's click handler,
+    // which decides what each column's editor is.
+    bool eventFilter(QObject* editor, QEvent* event) override;
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:

@@ -13,6 +13,7 @@
 
 #include "app/app_object.h"
 #include "app/main_menu.h"
+#include "app/tool_table.h"
 
 variable_data* variable_data::create(QWidget* parent) {
     auto* window = new variable_data(parent);
@@ -392,11 +393,7 @@ void variable_data::Event_Open() {
 void variable_data::Event_Close() {
     Module1::pref_unit = old_pref_unit;
     if (preview_->viewing()) preview_->close_document();
-    for (qsizetype i = 0; i < Module1::openwindows.size(); ++i)
-        if (Module1::openwindows[i].compare(QLatin1String("variable_data"), Qt::CaseInsensitive) == 0) {
-            Module1::openwindows.removeAt(i);
-            break;
-        }
+    app::remove_open_window(QStringLiteral("variable_data"));
     close_help_window();
 }
 

@@ -472,6 +472,7 @@ public:
     void pg_set_GotFocus();
     void orient_button_Action();
     bool orientation_CellClick(int row, int column);
+    bool orientation_CellBackgroundPaint(QPainter& g, const QRect& cell, int row, int column);
     void template_button_Action();
     void template_button_DropObject(const QStringList& files);
     bool template_button_DragOver(const QStringList& files);

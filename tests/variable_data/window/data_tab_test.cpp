@@ -217,6 +217,18 @@ TEST_F(DataTabTest, ClicksSetTheRowNumberAndOpenTheEditorInEditMode) {
     type_and_commit(editor, "Lyon");
     EXPECT_EQ(window->data_list()->cell(2, 2), "Lyon");
     EXPECT_EQ(window->filedata.at(4), "5\tname5\tcity5");  // only the list changed
+    // Tab ends the typing too, and opens no cell of the next row, which
+    // UPDATE would not take.
+    click(1, 2);
+    editor = open_editor(window->data_list());
+    ASSERT_NE(editor, nullptr);
+    editor->setText("Nice");
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(editor, &tab);
+    QApplication::processEvents();
+    EXPECT_EQ(open_editor(window->data_list()), nullptr);
+    EXPECT_EQ(window->data_list()->cell(1, 2), "Nice");
+    EXPECT_EQ(window->data_row, 1);
     window->edit_button()->click();
     EXPECT_EQ(window->edit_button()->palette().color(QPalette::ButtonText), QColor(0, 0, 0));
     click(0, 0);

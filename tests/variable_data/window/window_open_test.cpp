@@ -66,6 +66,13 @@ const QStringList setting_shown = {
 const QStringList data_shown = {"encoding_label", "in_file_encoding", "PushButton12", "data_button",
                                 "Label57",        "view_rows",        "view_data_button", "datafile",
                                 "datafile_name",  "data_list",        "Label61",       "row_number"};
+// The preview panel's controls that show on "VIEW TEMPLATE".
+const QStringList view_shown = {
+    "anchor", "zoom", "live", "px_1", "py_1", "px_2", "py_2", "px_3", "py_3", "p1_label", "p2_label", "Label6",
+    "px_0", "py_0", "Label7", "clear_button", "hor", "ver", "view_res", "Label13", "pdf_file1", "Label2",
+    "page_field", "Prev_button", "first_button", "next_button", "last_button", "go_button", "unit_label",
+    "Label28", "pdf_view_button", "Label38", "Label39", "measure_mode", "pdf_canvas", "enter_x", "enter_y",
+    "enter_a"};
 const QStringList print_shown = {
     "layout",  "set_names", "Label24", "sheetx",  "sheety", "Label4",       "printx",    "printy",
     "lunits1", "switch_button", "variable_height", "Label5", "cols", "Label42", "rows", "Label8", "cardx",
@@ -161,9 +168,21 @@ TEST_F(WindowOpen, EveryTabShowsItsControlsTidilyAndHidesTheRest) {
     EXPECT_EQ(shown_on(tabs->widget(0)), sorted(setting_shown));
     EXPECT_EQ(shown_on(tabs->widget(2)), sorted(data_shown));
     EXPECT_EQ(shown_on(tabs->widget(3)), sorted(print_shown));
+    EXPECT_EQ(shown_on(window->preview()), sorted(view_shown));
     for (int i : {0, 2, 3}) {
         SCOPED_TRACE(tabs->tabText(i).toStdString());
         expect_tidy(tabs->widget(i), page);
+    }
+    // The panel fills its page: once shown, its controls lie in the page as
+    // well.
+    window->show();
+    tabs->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->preview()->parentWidget(), tabs->widget(1));
+    ASSERT_EQ(window->preview()->pos(), QPoint(0, 0));
+    {
+        SCOPED_TRACE("VIEW TEMPLATE");
+        expect_tidy(window->preview(), page);
     }
     // The hidden ones of tab 1 by name: the reference lists, the overprint
     // box, the colour fields and the gradient editor.
@@ -227,6 +246,22 @@ TEST_F(WindowOpen, BuildingRunsNoHandler) {
     EXPECT_TRUE(built.thread_timer()->isActive());
     EXPECT_EQ(built.create_variable(), nullptr);
     EXPECT_FALSE(built.action_button()->acceptDrops());
+    // The preview tab in its design state: no mode handler relabelled or
+    // reset the "Enter" boxes.
+    EXPECT_EQ(built.measure_mode()->currentIndex(), 1);
+    EXPECT_EQ(built.Label6()->text(), "Distance");
+    EXPECT_EQ(QStringList({built.enter_x()->text(), built.enter_y()->text(), built.enter_a()->text()}),
+              QStringList({"Enter X", "Enter Y", "Enter Angle"}));
+    for (QCheckBox* b : {built.enter_x(), built.enter_y(), built.enter_a()}) {
+        EXPECT_TRUE(b->isChecked()) << b->objectName().toStdString();
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+    }
+    EXPECT_FALSE(built.anchor()->isEnabled());
+    EXPECT_EQ(built.anchor()->currentIndex(), 2);
+    EXPECT_TRUE(built.first_button()->isEnabled());
+    EXPECT_FALSE(built.pdf_canvas()->acceptDrops());
+    EXPECT_FALSE(built.pdf_view_button()->acceptDrops());
+    EXPECT_FALSE(built.template_button()->acceptDrops());
     EXPECT_TRUE(dialogs->shown().empty());
 }
 
@@ -282,6 +317,29 @@ TEST_F(WindowOpen, OpeningInEachUnitStartsAnEmptyDesign) {
         auto* cells = dynamic_cast<vd::window::CellDelegate*>(w.variable_box()->itemDelegate());
         ASSERT_NE(cells, nullptr);
         for (int c = 0; c < 12; ++c) EXPECT_EQ(cells->right_aligned(c), c >= 1 && c <= 6) << c;
+    }
+}
+
+TEST_F(WindowOpen, TheDefaultFontIsFoundWhateverItsLetterCase) {
+    const struct {
+        QStringList fonts;
+        const char* default_font;
+        int row;
+    } cases[] = {
+        {{"Arial", "Courier", "Times"}, "courier", 1},
+        {{"Arial", "Courier", "Times"}, "TIMES", 2},
+        {{"Arial", "Courier", "courier"}, "COURIER", 1},  // the first that matches
+        {{"Arial", "Courier", "Times"}, "Helvetica", -1},  // not installed: no row
+        {{}, "Courier", -1},
+    };
+    for (const auto& c : cases) {
+        Module1::fonts = c.fonts;
+        Module1::default_font = QLatin1String(c.default_font);
+        window.reset(variable_data::create());
+        EXPECT_EQ(window->font_name()->count(), c.fonts.size()) << c.default_font;
+        EXPECT_EQ(window->font_name()->currentIndex(), c.row) << c.default_font;
+        for (int i = 0; i < c.fonts.size(); ++i) EXPECT_EQ(window->font_name()->itemText(i), c.fonts.at(i));
+        EXPECT_EQ(window->font_type()->currentIndex(), 0);
     }
 }
 
