@@ -1,6 +1,7 @@
 #pragma once
 
-// Recording and replaying tool scripts (".sts" files, UTF-8).
+// Recording and replaying tool scripts (UTF-8 text files of the file type
+// app::FileTypes1::script(), ".sts").
 //
 // While a Recorder records, the tool windows run as usual and each run
 // appends its step to the script; the file is written when the recording
@@ -30,9 +31,6 @@ class QSaveFile;
 
 
 namespace scripts {
-
-// The file type of tool scripts.
-inline constexpr const char* kScriptExtension = "sts";
 
 class Recorder {
 public:
