@@ -158,6 +158,11 @@ void converter::create_controls() {
         QFont f = a->font();
         f.setPixelSize(16);
         a->setFont(f);
+        // The selection shows only while the area has the focus.
+        QPalette p = a->palette();
+        p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Inactive, QPalette::Base));
+        p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Inactive, QPalette::Text));
+        a->setPalette(p);
         place(a, name, left, 161, 280, 306);
         return a;
     };

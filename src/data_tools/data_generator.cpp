@@ -234,6 +234,9 @@ void data_generator::Event_Close() {
 }
 
 void data_generator::closeEvent(QCloseEvent* event) {
+    // A run lets the window paint, and the window manager's close (no user
+    // input) comes in then: the window closes when the run has ended.
+    if (held_close_.hold(event, running_)) return;
     Event_Close();
     event->accept();
 }
@@ -392,19 +395,28 @@ void data_generator::run_numbering(bool skip_numbering) {
     }
     const QString path = dialogs::seam().save_file(QString(), QStringLiteral("data.txt"), text_filter());
     if (path.isEmpty()) return;
-    data_tools::NumberState state;
+    run_tool([&] {
+        data_tools::NumberState state;
+        const Result r = skip_numbering
+                             ? data_tools::generate_skip_data(o, path, &state, keep_painting)
+                             : data_tools::generate_data(o, path, app::randomizer(), &state, keep_painting);
+        if (state.set_fs) fs = state.fs;
+        if (state.set_bounds) {
+            min_num = state.min_num;
+            max_num = state.max_num;
+        }
+        return r;
+    });
+}
+
+void data_generator::run_tool(const std::function<Result()>& tool) {
     Result r;
     {
-        Busy busy(this);
-        r = skip_numbering ? data_tools::generate_skip_data(o, path, &state, keep_painting)
-                           : data_tools::generate_data(o, path, app::randomizer(), &state, keep_painting);
-    }
-    if (state.set_fs) fs = state.fs;
-    if (state.set_bounds) {
-        min_num = state.min_num;
-        max_num = state.max_num;
+        Busy busy(this, &running_);
+        r = tool();
     }
     report(r);
+    held_close_.release(this);
 }
 
 // ---- Scratch data ----------------------------------------------------------------------
@@ -454,12 +466,7 @@ void data_generator::generate_scratch() {
         };
         rows.push_back({cell(0), cell(1)});
     }
-    Result r;
-    {
-        Busy busy(this);
-        r = data_tools::generate_scratch(rows, setcount_->text(), path, app::randomizer(), keep_painting);
-    }
-    report(r);
+    run_tool([&] { return data_tools::generate_scratch(rows, setcount_->text(), path, app::randomizer(), keep_painting); });
 }
 
 // ---- Folder listing -------------------------------------------------------------------
@@ -473,12 +480,7 @@ void data_generator::list_folder() {
     if (folder.isEmpty()) return;
     const QString path = dialogs::seam().save_file(QString(), QStringLiteral("data.txt"), text_filter());
     if (path.isEmpty()) return;
-    Result r;
-    {
-        Busy busy(this);
-        r = data_tools::list_folder(folder, ftypes_->text(), path);
-    }
-    report(r);
+    run_tool([&] { return data_tools::list_folder(folder, ftypes_->text(), path); });
 }
 
 // ---- Combining files ---------------------------------------------------------------------
@@ -497,16 +499,14 @@ void data_generator::combine(int tool) {
     }
     const QString output = dialogs::seam().save_file(QString(), QStringLiteral("datac.txt"), text_filter());
     if (output.isEmpty()) return;
-    Result r;
-    {
-        Busy busy(this);
+    const QString csv = csv_->text();
+    run_tool([&] {
         switch (tool) {
-            case 0: r = data_tools::row_wise(inputs, output, csv_->text(), keep_painting); break;
-            case 1: r = data_tools::append_files(inputs, output, keep_painting); break;
-            default: r = data_tools::interleave(inputs, output, keep_painting); break;
+            case 0: return data_tools::row_wise(inputs, output, csv, keep_painting);
+            case 1: return data_tools::append_files(inputs, output, keep_painting);
+            default: return data_tools::interleave(inputs, output, keep_painting);
         }
-    }
-    report(r);
+    });
 }
 
 void data_generator::PushButton6_Action() { combine(0); }
@@ -552,12 +552,7 @@ void data_generator::PushButton8_Action() {
     const std::optional<bool> heading = ask_heading(o.input);
     if (!heading) return;
     o.heading = *heading;
-    Result r;
-    {
-        Busy busy(this);
-        r = data_tools::collate(o, keep_painting);
-    }
-    report(r);
+    run_tool([&] { return data_tools::collate(o, keep_painting); });
 }
 
 void data_generator::PushButton9_Action() {
@@ -580,12 +575,7 @@ void data_generator::PushButton9_Action() {
             return;
         if (!Module1::del_folder(folder)) return;  // it said what stopped it
     }
-    Result r;
-    {
-        Busy busy(this);
-        r = data_tools::split_file(o, keep_painting);
-    }
-    report(r);
+    run_tool([&] { return data_tools::split_file(o, keep_painting); });
 }
 
 // ---- Conversions -------------------------------------------------------------------------
@@ -593,12 +583,7 @@ void data_generator::PushButton9_Action() {
 void data_generator::convert(const std::function<data_tools::Result(const QString&)>& tool) {
     const QString input = dialogs::seam().open_file(QString(), text_filter());
     if (input.isEmpty()) return;
-    Result r;
-    {
-        Busy busy(this);
-        r = tool(input);
-    }
-    report(r);
+    run_tool([&] { return tool(input); });
 }
 
 void data_generator::PushButton10_Action() {

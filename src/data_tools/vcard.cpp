@@ -142,6 +142,9 @@ void vcard::Event_Close() {
 }
 
 void vcard::closeEvent(QCloseEvent* event) {
+    // A run lets the window paint, and the window manager's close (no user
+    // input) comes in then: the window closes when the run has ended.
+    if (held_close_.hold(event, running_)) return;
     Event_Close();
     event->accept();
 }
@@ -310,8 +313,9 @@ void vcard::generate(cards::Form form) {
     const cards::Table t = table();
     data_tools::Result r;
     {
-        data_tools::Busy busy(this);
+        data_tools::Busy busy(this, &running_);
         r = cards::write_cards(job, t, fin.get(), &atext, data_tools::paint_now_and_then());
     }
     if (!r.message.isEmpty()) dialogs::seam().message(r.message);
+    held_close_.release(this);
 }

@@ -6,6 +6,7 @@
 // template; the two generate buttons write a card per record as vCard files
 // or as vCard text lines (vcard_engine.h does the work).
 
+#include "app/held_close.h"
 #include "data_tools/vcard_engine.h"
 
 #include <QByteArray>
@@ -90,6 +91,9 @@ private:
     void generate(data_tools::cards::Form form);
     void set_cell(int row, int column, const QString& text);
     QString cell(int row, int column) const;
+
+    bool running_ = false;       // a run is writing cards
+    app::HeldClose held_close_;  // a close asked for during a run
 
     QTabWidget* TabPanel1_;
     QLabel* Canvas1_;

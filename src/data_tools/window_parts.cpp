@@ -21,8 +21,14 @@ void CellTable::commit_edit() {
     }
 }
 
-Busy::Busy(QWidget* w) : w_(w) { w_->setEnabled(false); }
-Busy::~Busy() { w_->setEnabled(true); }
+Busy::Busy(QWidget* w, bool* running) : w_(w), running_(running) {
+    w_->setEnabled(false);
+    if (running_) *running_ = true;
+}
+Busy::~Busy() {
+    if (running_) *running_ = false;
+    w_->setEnabled(true);
+}
 
 void keep_painting() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 

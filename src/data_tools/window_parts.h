@@ -27,16 +27,19 @@ public:
 };
 
 // The window's inputs are off while a tool runs, so no second click can
-// start another run in the middle of one.
+// start another run in the middle of one. running, when given, is true for
+// as long (the window's close waits for the run's end meanwhile: see
+// app::HeldClose).
 class Busy {
 public:
-    explicit Busy(QWidget* w);
+    explicit Busy(QWidget* w, bool* running = nullptr);
     ~Busy();
     Busy(const Busy&) = delete;
     Busy& operator=(const Busy&) = delete;
 
 private:
     QWidget* w_;
+    bool* running_;
 };
 
 // Lets the window paint during a long run; input stays out.

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QtEndian>
 #include <QPainter>
 
 #include <csetjmp>
@@ -30,6 +31,15 @@ QString too_large(const QString& path, qint64 w, qint64 h) {
 }
 
 bool within(qint64 w, qint64 h, qint64 limit) { return w > 0 && h > 0 && w <= limit / h; }
+
+// A file that stores no resolution of its own is read at 72 dots per inch,
+// the resolution a picture starts with, whatever the screen's.
+constexpr double unknown_dpi = 72;
+
+void set_dpi(QImage& picture, double x_dpi, double y_dpi) {
+    picture.setDotsPerMeterX(qRound(x_dpi / 0.0254));
+    picture.setDotsPerMeterY(qRound(y_dpi / 0.0254));
+}
 
 // ---- JPEG through libjpeg -------------------------------------------------------
 //
@@ -90,15 +100,15 @@ bool decode_jpeg(JpegJob& job, const uchar* data, size_t size, qint64 limit, boo
     jpeg_finish_decompress(&cinfo);
     if (job.err.broken_off()) return false;
     // The JFIF density, read as Qt reads it: units 1 dots per inch, 2 dots
-    // per centimetre; without a unit the picture keeps the default 72.
-    if (cinfo.saw_JFIF_marker && cinfo.X_density > 0 && cinfo.Y_density > 0) {
-        if (cinfo.density_unit == 1) {
-            job.picture.setDotsPerMeterX(qRound(cinfo.X_density / 0.0254));
-            job.picture.setDotsPerMeterY(qRound(cinfo.Y_density / 0.0254));
-        } else if (cinfo.density_unit == 2) {
-            job.picture.setDotsPerMeterX(cinfo.X_density * 100);
-            job.picture.setDotsPerMeterY(cinfo.Y_density * 100);
-        }
+    // per centimetre; without a unit the picture has no resolution of its own.
+    const bool density = cinfo.saw_JFIF_marker && cinfo.X_density > 0 && cinfo.Y_density > 0;
+    if (density && cinfo.density_unit == 1) {
+        set_dpi(job.picture, cinfo.X_density, cinfo.Y_density);
+    } else if (density && cinfo.density_unit == 2) {
+        job.picture.setDotsPerMeterX(cinfo.X_density * 100);
+        job.picture.setDotsPerMeterY(cinfo.Y_density * 100);
+    } else {
+        set_dpi(job.picture, unknown_dpi, unknown_dpi);
     }
     return true;
 }
@@ -117,6 +127,24 @@ public:
 private:
     int old_;
 };
+
+// True when a PNG file stores its resolution: a pHYs chunk in metres before
+// the picture data. Files that are no PNG are taken to store theirs.
+bool png_has_resolution(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.read(8) != QByteArray("\x89PNG\r\n\x1a\n", 8)) return true;
+    while (true) {
+        const QByteArray head = file.read(8);
+        if (head.size() < 8) return false;
+        const quint32 length = qFromBigEndian<quint32>(head.constData());
+        const QByteArray type = head.mid(4);
+        if (type == "pHYs") {
+            const QByteArray data = file.read(9);
+            return data.size() == 9 && data[8] == 1;
+        }
+        if (type == "IDAT" || type == "IEND" || !file.seek(file.pos() + qint64(length) + 4)) return false;
+    }
+}
 
 QImage on_white(const QImage& picture) {
     if (picture.format() == QImage::Format_RGB32) return picture;
@@ -163,6 +191,7 @@ ReadResult read_picture(const QString& path, qint64 pixel_limit) {
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);
     const QSize header = reader.size();
+    const QByteArray format = reader.format();
     if (header.isValid() && !within(header.width(), header.height(), pixel_limit))
         return {QImage(), too_large(path, header.width(), header.height())};
     QImage picture;
@@ -175,6 +204,7 @@ ReadResult read_picture(const QString& path, qint64 pixel_limit) {
         return {QImage(), too_large(path, picture.width(), picture.height())};
     picture = on_white(picture);
     if (picture.isNull()) return {QImage(), unreadable(path)};
+    if (format == "png" && !png_has_resolution(path)) set_dpi(picture, unknown_dpi, unknown_dpi);
     return {std::move(picture), QString()};
 }
 

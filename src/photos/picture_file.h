@@ -9,8 +9,9 @@
 // allocated for it. Camera orientation tags are not applied: a picture is
 // shown as its pixels are stored.
 //
-// Pictures come back as QImage::Format_RGB32 with the file's resolution;
-// transparent parts of a PNG or TIFF are laid on white, as they print.
+// Pictures come back as QImage::Format_RGB32 with the file's resolution (72
+// dots per inch for a JPEG or PNG file that stores none); transparent parts
+// of a PNG or TIFF are laid on white, as they print.
 
 #include <QImage>
 #include <QString>

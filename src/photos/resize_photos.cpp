@@ -859,15 +859,18 @@ QString resize_photos::refused_output(const QString& out) const {
 }
 
 // The output format: the first selected segment of the type choice, and
-// for "ORG" the picture's own extension. pict_ext ends as 1 for JPEG and 2
-// (or 3, none selected) for PNG.
+// for "ORG" the picture's own extension. pict_ext ends as 1 for JPEG, 2 for
+// PNG (3 when no segment is selected), and stays 0 under "ORG" for an
+// extension other than jpg, jpeg, tif and png, which is saved as PNG.
 Format resize_photos::output_choice() {
     for (pict_ext = 0; pict_ext <= 2; ++pict_ext) {
         seg_item = pict_type_->segment(int(pict_ext));
         if (seg_item && seg_item->isChecked()) break;
     }
     const Format f = photos::output_format(int(pict_ext), photoname);
-    if (pict_ext == 0) pict_ext = f == Format::Jpeg ? 1 : 2;
+    if (pict_ext == 0 && f == Format::Jpeg) pict_ext = 1;
+    else if (pict_ext == 0 && QFileInfo(photoname).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0)
+        pict_ext = 2;
     return f;
 }
 
@@ -912,9 +915,12 @@ void resize_photos::PushButton6_Action() {
 
 void resize_photos::save_single(QSize size, qint64 resolution) {
     const bool index = indexlist_->isChecked();
+    const QString index_before = index_path();
     if (index && !open_index()) return;
     QString error;
     if (!save_current(size, resolution, &error)) {
+        // An index file that this save opened holds no line: it goes.
+        if (index && index_path() != index_before) ino_.reset();
         dialogs::seam().message(error);
         return;
     }

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QPointer>
 #include <memory>
 
 namespace {
@@ -320,6 +321,40 @@ TEST_F(VcardWindow, GenerateButtonsWriteTheCards) {
     dialogs.clear();
     w->PushButton1()->click();
     EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+// The window manager's close is no user input: it reaches the window while
+// a run lets it paint. It waits for the run's end: the cards are written
+// whole, the run's message shows in the open window, and the window closes
+// after it.
+TEST_F(VcardWindow, ACloseDuringARunWaitsForItsEnd) {
+    w.reset();
+    dgtest::WatchingDialogs watching;
+    Module1::openwindows = {"vcard"};
+    QPointer<vcard> v = qobject_cast<vcard*>(app::single_window<vcard>(true));
+    ASSERT_NE(v, nullptr);
+    v->show();
+    watching.window = v.data();
+    // Enough records for the run to pass its first pause for painting.
+    QByteArray data;
+    constexpr int records = 150000;
+    for (int i = 1; i <= records; ++i) data += "N" + QByteArray::number(i) + "\tCity\n";
+    watching.answer_file(put("data.txt", data));
+    watching.answer_yes_no(false);
+    v->PushButton2()->click();
+    v->vcard_CellClick(0, 0, 0, 0);
+    v->add_button()->click();
+    v->single_file()->setChecked(true);
+    watching.answer_file(path("cards"));
+    dgtest::post_window_manager_close(v);
+    v->PushButton3()->click();
+    EXPECT_EQ(watching.messages(), QStringList{"VCARD Generated"});
+    EXPECT_EQ(watching.window_open_at_message, std::vector<bool>{true});
+    const QList<QByteArray> lines = get("cards.txt").split('\n');
+    ASSERT_EQ(lines.size(), records);
+    EXPECT_EQ(lines.back(), "BEGIN:VCARD|VERSION:3.0|N:N150000|ADR;TYPE=WORK:;;|END:VCARD");
+    // Closed at the end of the run.
+    dgtest::expect_closed_and_freed(v);
 }
 
 TEST_F(VcardWindow, OpensFromItsMenuButtonAndClosesOffTheList) {

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <zlib.h>
+
 #include <gtest/gtest.h>
 
 namespace photos {
@@ -391,6 +393,49 @@ TEST(PhotoFiles, ReadsJpegPngTiffAndCmyk) {
     const photos::ReadResult cmyk = photos::read_picture(home.file(QStringLiteral("cmyk.jpg")));
     ASSERT_FALSE(cmyk.picture.isNull()) << cmyk.error.toStdString();
     EXPECT_LE(phototest::distance(cmyk.picture.pixel(8, 8), QColor(0, 255, 255)), 4);
+}
+
+TEST(PhotoFiles, PicturesWithoutAResolutionRead72DotsPerInch) {
+    // A file that stores no resolution reads at 72 dots per inch whatever
+    // the screen; a stored one, 96 or 300 dots per inch among them, as stored.
+    testsupport::TempHome home;
+    const QImage pic = phototest::quarters(32, 24);
+    const auto saved = [&](const char* name, const char* format, int dpi) {
+        const QString file = home.file(QLatin1String(name));
+        EXPECT_TRUE(phototest::save(pic, file, format, dpi)) << name;
+        return phototest::bytes(file);
+    };
+    // JFIF with the density unit 0 (an aspect ratio only).
+    QByteArray jpeg = saved("aspect.jpg", "jpeg", 300);
+    ASSERT_EQ(jpeg.mid(6, 5), QByteArray("JFIF\0", 5));
+    jpeg[13] = 0;
+    ASSERT_TRUE(testsupport::write_file(home.file(QStringLiteral("aspect.jpg")), jpeg));
+    // A PNG without its pHYs chunk (4 bytes of length before the type, 9 of
+    // data and 4 of checksum after it), and one whose pHYs has no unit.
+    const QByteArray png = saved("dpi.png", "png", 300);
+    const qsizetype phys = png.indexOf("pHYs");
+    ASSERT_GT(phys, 4);
+    ASSERT_TRUE(testsupport::write_file(home.file(QStringLiteral("bare.png")), QByteArray(png).remove(phys - 4, 21)));
+    QByteArray no_unit = png;
+    no_unit[phys + 4 + 8] = 0;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(no_unit.constData() + phys), 4 + 9);
+    for (int i = 0; i < 4; ++i) no_unit[phys + 13 + i] = char(crc >> (24 - 8 * i));
+    ASSERT_TRUE(testsupport::write_file(home.file(QStringLiteral("no unit.png")), no_unit));
+    saved("96.png", "png", 96);
+    saved("96.jpg", "jpeg", 96);
+    ASSERT_TRUE(phototest::save_cmyk_jpeg(home.file(QStringLiteral("cmyk.jpg")), 8, 8, 0, 0, 0, 100));  // no JFIF
+
+    const struct {
+        const char* name;
+        int dpi;
+    } cases[] = {{"aspect.jpg", 72}, {"cmyk.jpg", 72}, {"bare.png", 72}, {"no unit.png", 72},
+                 {"dpi.png", 300},   {"96.png", 96},   {"96.jpg", 96}};
+    for (const auto& c : cases) {
+        const photos::ReadResult r = photos::read_picture(home.file(QLatin1String(c.name)));
+        ASSERT_FALSE(r.picture.isNull()) << c.name << " " << r.error.toStdString();
+        EXPECT_EQ(photos::horizontal_dpi(r.picture), c.dpi) << c.name;
+        EXPECT_EQ(r.picture.dotsPerMeterX(), r.picture.dotsPerMeterY()) << c.name;
+    }
 }
 
 TEST(PhotoFiles, BadFilesAreRefusedByName) {

@@ -344,6 +344,31 @@ TEST_F(ResizePhotos, OutputFormatsAndNames) {
     }
 }
 
+TEST_F(ResizePhotos, FormatCodeOfEachSave) {
+    // Under "ORG" the code becomes 1 for jpg, jpeg and tif, 2 for png, and
+    // stays 0 for any other extension (which is saved as PNG).
+    const QString dir = pictures(QStringLiteral("Photos"), {"a.jpg", "b.png", "c.tiff", "d.jpe", "e.TIF"});
+    const struct {
+        int segment;
+        const char* picture;
+        qint64 code;
+        const char* output;
+    } cases[] = {{0, "a.jpg", 1, "a.jpg"}, {0, "b.png", 2, "b.png"}, {0, "c.tiff", 0, "c.png"},
+                 {0, "d.jpe", 0, "d.png"}, {0, "e.TIF", 1, "e.jpg"}, {1, "c.tiff", 1, "c.jpg"},
+                 {2, "a.jpg", 2, "a.png"}};
+    for (const auto& c : cases) {
+        w().pict_type()->segment(c.segment)->click();
+        w().card_DropObject({dir + QLatin1Char('/') + QLatin1String(c.picture)});
+        ASSERT_EQ(w().photoname, QLatin1String(c.picture));
+        dlg.clear();
+        save();
+        EXPECT_EQ(messages(), QStringList{QStringLiteral("Job completed.")}) << c.picture;
+        EXPECT_EQ(w().pict_ext, c.code) << c.segment << " " << c.picture;
+        EXPECT_EQ(w().seg_item, w().pict_type()->segment(c.segment));
+        EXPECT_TRUE(QFileInfo::exists(w().destinationfolder + QLatin1Char('/') + QLatin1String(c.output))) << c.output;
+    }
+}
+
 TEST_F(ResizePhotos, BatchWithIndexFromTheCurrentPictureOn) {
     const QString dir = pictures(QStringLiteral("Photos"), {"a.jpg", "b.png", "c.jpg", "d.jpg"});
     choose_home(dir);
@@ -415,6 +440,39 @@ TEST_F(ResizePhotos, SingleSavesKeepTheIndexOpenToTheLastPicture) {
 
     // Without Index no line is written anywhere.
     EXPECT_EQ(names_in(edited(dir)), (QStringList{"a.jpg", "b.jpg", "c.jpg", "index.txt", "second.txt"}));
+}
+
+TEST_F(ResizePhotos, ASingleSaveThatFailsLeavesNoIndex) {
+    // The output would replace the picture itself: refused, and the index
+    // file that this save opened is dropped with it, so neither it nor its
+    // unfinished file is left in the folder, now or at closing.
+    const QString dir = pictures(QStringLiteral("Photos"), {"a.jpg", "b.jpg"});
+    const Files before = snapshot(dir);
+    choose_home(dir);
+    choose_destination(dir);
+    tick_index(QStringLiteral("index.txt"));
+    dlg.clear();
+    save();
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].endsWith(QStringLiteral(": its output would replace the picture itself.")));
+    EXPECT_FALSE(w().index_open());
+    EXPECT_EQ(snapshot(dir), before);
+
+    // An index kept open by earlier saves stays open through a failed one.
+    const QString out = folder(QStringLiteral("Out"));
+    choose_destination(out);
+    const QStringList order = file_names(w().photos);
+    save();
+    ASSERT_TRUE(w().index_open());
+    ASSERT_TRUE(QDir(out).mkdir(order[1]));  // a folder where the output goes
+    dlg.clear();
+    save();
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].startsWith(QStringLiteral("Unable to write ") + order[1])) << messages()[0].toStdString();
+    EXPECT_TRUE(w().index_open());
+    w().close();
+    EXPECT_EQ(snapshot(dir), before);
+    EXPECT_EQ(phototest::bytes(out + QStringLiteral("/index.txt")), (order[0] + "\n").toUtf8());
 }
 
 TEST_F(ResizePhotos, IndexNameMustBeAPlainName) {

@@ -202,6 +202,16 @@ TEST_F(Client, ADestroyedClientClosesItsConnection) {
         mysql_close(c);
         return n;
     };
+    // The server ends a closed connection's thread a moment after the close
+    // reaches it: the count is waited for.
+    auto settled = [&](int expected) {
+        int n = connections();
+        for (int i = 0; i < 50 && n != expected; ++i) {
+            QThread::msleep(20);
+            n = connections();
+        }
+        return n;
+    };
     const int before = connections();
     {
         MySQLCommunityServer c;
@@ -210,10 +220,9 @@ TEST_F(Client, ADestroyedClientClosesItsConnection) {
         EXPECT_EQ(connections(), before + 1);
         c.Password(db->password);
         ASSERT_TRUE(c.Connect());  // a second Connect closes the first
-        EXPECT_EQ(connections(), before + 1);
+        EXPECT_EQ(settled(before + 1), before + 1);
     }
-    for (int i = 0; i < 50 && connections() != before; ++i) QThread::msleep(20);
-    EXPECT_EQ(connections(), before);
+    EXPECT_EQ(settled(before), before);
 }
 
 }  // namespace
