@@ -107,9 +107,17 @@ bool SafeFile::open() {
         open_failed_ = true;
         return fail(EISDIR);
     }
-    // A hidden name beside the target.
-    QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                                           QStringLiteral(".XXXXXX"));
+    // A hidden name beside the target, cut short where the target's own name is near the longest a
+    // name may be (the random suffix keeps it apart from other writers').
+    QByteArray name = QFile::encodeName(info.fileName());
+    const long name_max = ::pathconf(QFile::encodeName(info.absolutePath()).constData(), _PC_NAME_MAX);
+    const qsizetype room = (name_max > 0 ? name_max : 255) - 8;  // "." and ".XXXXXX"
+    if (name.size() > room) {
+        qsizetype cut = std::max<qsizetype>(room, 0);
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 characters
+        name.truncate(cut);
+    }
+    QByteArray pattern = QFile::encodeName(info.absolutePath()) + "/." + name + ".XXXXXX";
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
         open_failed_ = true;

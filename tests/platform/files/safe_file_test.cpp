@@ -62,6 +62,25 @@ TEST(SafeFile, AFolderThatIsMissingFailsWithItsReason) {
     EXPECT_FALSE(error.isEmpty());
 }
 
+TEST(SafeFile, ANameAsLongAsANameMayBeIsWritten) {
+    // The hidden temporary name is cut to fit beside such a name, on whole characters.
+    testsupport::TempHome home;
+    const QString names[] = {QString(255, u'n'),
+                             QString(127, u'\u00e9') + QStringLiteral("x")};  // 255 bytes of 2-byte characters
+    for (const QString& name : names) {
+        const QString target = home.file(name);
+        QString error;
+        EXPECT_TRUE(files::write_file_safely(target, "long", &error)) << name.size() << error.toStdString();
+        EXPECT_EQ(testsupport::read_file(target), QByteArray("long"));
+        ASSERT_TRUE(QFile::remove(target));
+    }
+    EXPECT_TRUE(entries(home.path()).isEmpty());
+    // One byte over is the system's refusal, not ours.
+    int code = 0;
+    EXPECT_FALSE(files::write_file_safely(home.file(QString(256, u'n')), "x", nullptr, &code));
+    EXPECT_EQ(code, ENAMETOOLONG);
+}
+
 TEST(SafeFile, ACancelledOrUncommittedFileLeavesTheTargetAndNoTrace) {
     testsupport::TempHome home;
     const QString target = home.file("job.txt");
