@@ -86,3 +86,21 @@ TEST_F(BlankPageScript, TheOrderOfTheLineDecidesWhatTheFieldReactionsLeave) {
         EXPECT_EQ(w->vlabel2()->text(), c.pages_label);
     }
 }
+
+TEST_F(BlankPageScript, AFieldALineCannotHoldIsRefusedBeforeTheRun) {
+    ASSERT_TRUE(testsupport::make_numbered_pdf(rec("book.pdf"), "p", 3));
+    const QStringList lines = record([&] {
+        blank_page& w = open_tool<blank_page>(114);
+        w.ablanks()->setText("1");
+        w.pg_after()->setText("1~2");
+        Module1::files = {rec("book.pdf")};
+        w.do_action();
+        close_window(&w);
+    });
+    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{"The pages after which blanks are added holds \"|\", \"~\" or a line break, which a tool "
+                          "script cannot record. Please change it and start again."});
+    EXPECT_EQ(Module1::files, QStringList{rec("book.pdf")});
+    EXPECT_FALSE(QFileInfo::exists(rec("book_blank.pdf")));
+}

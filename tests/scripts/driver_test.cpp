@@ -2,7 +2,10 @@
 // of two steps, a replay without inputs or paused for the operator, a
 // script that names no replaying window, and what a missing stream does.
 
+#include <QAbstractButton>
+#include <QDir>
 #include <QLineEdit>
+#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -85,20 +88,43 @@ TEST_F(Driver, TwoStepsReplayTheSecondOnTheFirstsOutput) {
 }
 
 TEST_F(Driver, WithoutInputsTheWindowTakesItsSettingsAndStaysOpen) {
-    write_script({"blank_page", "fblanks~2|mblanks~4"});
-    start_replay({});
-    settle(300);
-    ASSERT_TRUE(player->playing());
-    auto* w = qobject_cast<blank_page*>(player->window());
-    ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->fblanks()->text(), "2");
-    EXPECT_EQ(w->mblanks()->text(), "4");
-    EXPECT_EQ(w->action_button()->text(), "Add Blank Pages");
-    // The operator closes it, and the replay goes on (and ends).
-    close_window(w);
-    EXPECT_TRUE(wait_for([this] { return !player->playing(); }));
-    EXPECT_TRUE(Module1::run_mode.isEmpty());
+    struct Case {
+        const char* window;
+        const char* line;
+        const char* field;  // a text field the line sets
+        const char* text;
+        const char* caption;  // of the action button, as the window opens
+    };
+    const Case cases[] = {
+        {"blank_page", "fblanks~2|mblanks~4", "mblanks", "4", "Add Blank Pages"},
+        {"page", "even_odd~0,0,0,0,1|inter_pages~5|", "inter_pages", "5", "Extract PDF"},
+        {"ups", "job_desc~Job A|rows~2|", "job_desc", "Job A", nullptr},
+        {"combine", "multiples~3|pages~2", "multiples", "3", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        write_script({c.window, c.line});
+        start_replay({});
+        settle(300);
+        ASSERT_TRUE(player->playing());
+        QWidget* w = player->window();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->objectName(), c.window);
+        EXPECT_TRUE(w->isVisible());
+        auto* field = w->findChild<QLineEdit*>(c.field);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->text(), c.text);
+        auto* action = w->findChild<QAbstractButton*>("action_button");
+        ASSERT_NE(action, nullptr);
+        EXPECT_NE(action->text(), "RESUME");
+        if (c.caption) EXPECT_EQ(action->text(), c.caption);
+        EXPECT_TRUE(dialogs.shown().empty());
+        // The operator closes it, and the replay goes on (and ends).
+        close_window(w);
+        EXPECT_TRUE(wait_for([this] { return !player->playing(); }));
+        EXPECT_TRUE(Module1::run_mode.isEmpty());
+        EXPECT_TRUE(Module1::openwindows.isEmpty());
+    }
 }
 
 TEST_F(Driver, APausedReplayWaitsForTheActionButton) {
@@ -183,12 +209,24 @@ TEST_F(Driver, AMissingStreamReadsAnEmptyLineAndWritesNothing) {
 
 TEST_F(Driver, InTheInteractiveModeTheTimerDoesNothing) {
     ASSERT_TRUE(testsupport::make_numbered_pdf(rec("in.pdf"), "p", 2));
-    Module1::files = {rec("in.pdf")};
-    page& w = open_tool<page>(107);
-    settle(300);
-    EXPECT_TRUE(w.isVisible());
-    EXPECT_FALSE(QFileInfo::exists(rec("in_Selected.pdf")));
-    EXPECT_EQ(Module1::files, QStringList{rec("in.pdf")});
-    EXPECT_TRUE(dialogs.shown().empty());
-    close_window(&w);
+    // "IMPOSE FOLD && FUSE", "COMBINE", "PAGE", "ADD BLANKS", "BLANK PDF".
+    for (const int index : {102, 106, 107, 114, 128}) {
+        SCOPED_TRACE(index);
+        Module1::files = {rec("in.pdf")};
+        QWidget& w = open_tool<QWidget>(index);
+        auto* timer = w.findChild<QTimer*>("Timer1");
+        ASSERT_NE(timer, nullptr);
+        EXPECT_EQ(timer->interval(), 100);
+        EXPECT_TRUE(timer->isSingleShot());
+        auto* script = w.findChild<QAbstractButton*>("script_button");
+        ASSERT_NE(script, nullptr);
+        EXPECT_TRUE(script->isHidden());
+        settle(300);
+        // The window stays as it opened: no run, no dialog, no output.
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(Module1::files, QStringList{rec("in.pdf")});
+        EXPECT_EQ(QDir(rec()).entryList(QDir::Files), QStringList{"in.pdf"});
+        EXPECT_TRUE(dialogs.shown().empty());
+        close_window(&w);
+    }
 }

@@ -35,6 +35,12 @@ protected:
                                                   {"prt_wd", "310"}, {"prt_ht", "440"}, {"bleed", "3"},
                                                   {"cut_mark_color", "Black"}},
                                                  "sheet");
+        Module1::default_group_name << "B2";
+        Module1::default_group_val << set_record("B2",
+                                                 {{"pref_unit", "mm"}, {"sh_wd", "500"}, {"sh_ht", "707"},
+                                                  {"prt_wd", "490"}, {"prt_ht", "690"}, {"bleed", "5"},
+                                                  {"cut_mark_color", "Black"}},
+                                                 "sheet");
         Module1::default_plate_name << "SM74";
         Module1::default_plate_val << set_record(
             "SM74", {{"pref_unit", "mm"}, {"pl_wd", "1030"}, {"pl_ht", "790"}, {"pl_o", "20"}, {"pl_g", "8"}},
@@ -52,6 +58,7 @@ protected:
     // Size" on and "Work & Turn" off.
     static void set_up_job(ups& w) {
         w.plate_names()->setCurrentIndex(1);
+        w.set_names()->setCurrentIndex(2);
         w.cut_color_picker()->set_color("Cyan");
         w.job_color_picker()->set_color("Magenta");
         w.turn()->setChecked(false);
@@ -132,7 +139,7 @@ TEST_F(UpsScript, ARecordedAutoSizedJobReplaysOnAFreshCopyWithTheSameSettingsAnd
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], "ups");
     EXPECT_EQ(lines[1],
-              "plate_names~1|set_names~1|unit~0|auto~1|sh_wd~Auto|sh_ht~Auto|prt_wd~Auto|prt_ht~Auto|bleed~2|"
+              "plate_names~1|set_names~2|unit~0|auto~1|sh_wd~Auto|sh_ht~Auto|prt_wd~Auto|prt_ht~Auto|bleed~2|"
               "fold_h~1|fold_v~1|bleed_length~4|bleed_offset~2|cut_color_picker~6|cut_mark_color~1 0 0 0|"
               "job_color_picker~7|job_color~0 1 0 0|rows~2|columns~2|fit_page~0|centre_page~0|equal_margins~0|"
               "scale_x~90|scale_y~95|percent~1|xg~4|yg~6|cg~8|left_margin~10|bottom_margin~12|r_mark~1|r_offset~5|"
