@@ -4,49 +4,24 @@
 #include <QFile>
 
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
-#include <jpeglib.h>
 #include <jerror.h>
 
+#include "platform/image/jpeg_decoder.h"
 #include "platform/pdf/image_formats.h"
 
 namespace pdf::image_detail {
 
 namespace {
 
-struct JpegError {
-    jpeg_error_mgr mgr;
-    jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-    bool truncated = false;
-};
-
-void on_error(j_common_ptr cinfo) {
-    auto* e = reinterpret_cast<JpegError*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, e->message);
-    longjmp(e->jump, 1);
-}
-
-// Warnings are not printed; a premature end of the data is remembered.
-void on_message(j_common_ptr cinfo, int level) {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
-        reinterpret_cast<JpegError*>(cinfo->err)->truncated = true;
-}
-
 // Everything that must outlive a longjmp lives here, outside the frame
 // that calls setjmp.
-struct JpegJob {
-    jpeg_decompress_struct cinfo{};
-    JpegError err{};
-    bool created = false;
+struct JpegJob : image::JpegDecoder {
     std::vector<unsigned char> row;
     FlateWriter flate;
-    ~JpegJob() {
-        if (created) jpeg_destroy_decompress(&cinfo);
-    }
 };
 
 // True when the bytes hold a whole JPEG stream: every marker segment lies
@@ -99,12 +74,8 @@ QByteArray space_for(int components) {
 // libjpeg failure.
 bool run(JpegJob& job, const QByteArray& bytes, LoadedImage& out, bool& passthrough, QString& why) {
     jpeg_decompress_struct& cinfo = job.cinfo;
-    cinfo.err = jpeg_std_error(&job.err.mgr);
-    job.err.mgr.error_exit = on_error;
-    job.err.mgr.emit_message = on_message;
     if (setjmp(job.err.jump)) return false;
-    jpeg_create_decompress(&cinfo);
-    job.created = true;
+    job.create();
     // A decode needing more working memory than this (a header claiming a
     // huge progressive picture) fails instead of reserving it.
     cinfo.mem->max_memory_to_use = 1L << 30;
@@ -186,7 +157,7 @@ std::optional<LoadedImage> load_jpeg(const QString& file, QString* error) {
         out.data = std::move(bytes);
         return out;
     }
-    if (job->err.truncated) {
+    if (job->err.premature_end) {
         set_error(error, QStringLiteral("damaged JPEG %1: the file is truncated").arg(file));
         return std::nullopt;
     }

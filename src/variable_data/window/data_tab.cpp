@@ -14,11 +14,11 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <cmath>
 
 #include "data_tools/get_sql.h"
+#include "platform/files/safe_file.h"
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
 #include "shared/module1.h"
@@ -285,9 +285,9 @@ void variable_data::save_button_Action() {
     }
     const WaitCursor wait;
     // Written whole to a temporary file that then takes the chosen name.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        dialogs::seam().message(io_error(QStringLiteral("Unable to create "), path, file.error()));
+    files::SafeFile file(path);
+    if (!file.open()) {
+        dialogs::seam().message(io_error(QStringLiteral("Unable to create "), path, file.error_code()));
         return;
     }
     QByteArray block = head.join(QLatin1Char('\t')).toUtf8();
@@ -302,7 +302,7 @@ void variable_data::save_button_Action() {
     }
     file.write(block);
     if (!file.commit()) {
-        dialogs::seam().message(io_error(QStringLiteral("Unable to save "), path, file.error()));
+        dialogs::seam().message(io_error(QStringLiteral("Unable to save "), path, file.error_code()));
         return;
     }
     dialogs::seam().message(name + QStringLiteral(" created."));

@@ -357,6 +357,22 @@ TEST_F(DataTabTest, SaveFailuresNameTheFileAndLeaveTheOldOne) {
     EXPECT_EQ(testsupport::read_file(path("in.txt")), "a\tb\n");
 }
 
+TEST_F(DataTabTest, SaveOnAFullDiskNamesTheFileAndKeepsTheOldOne) {
+    read("in.txt", "Name\tNote\n", false);
+    for (int i = 0; i < 20000; ++i) window->filedata.append(QStringLiteral("A long enough name\t%1").arg(i));
+    testsupport::FullDisk disk;
+    const QString file = disk.file("out.txt");
+    ASSERT_TRUE(testsupport::write_file(file, "old records\n"));
+    disk.fill(100);
+    dialogs->clear();
+    dialogs->answer_file(file);
+    window->save_button()->click();
+    ASSERT_EQ(dialogs->messages().size(), 1);
+    EXPECT_TRUE(dialogs->messages().first().startsWith("Unable to save out.txt\rI/O Error Code : "))
+        << dialogs->messages().first().toStdString();
+    EXPECT_EQ(testsupport::read_file(file), QByteArray("old records\n"));
+}
+
 TEST_F(DataTabTest, SortButtonOrdersAllRecordsAndListsThemAgain) {
     read("s.txt", "k\tv\nb\t9\na\t10\nc\t100\n", true);
     view("1");
