@@ -14,6 +14,7 @@
 #include "pdf_tools/pdf_view.h"
 #include "photos/resize_photos.h"
 #include "preferences/defaults.h"
+#include "single_copy/window/single_copy.h"
 #include "variable_data/window/variable_data.h"
 
 namespace app {
@@ -37,6 +38,7 @@ void install_tool_windows() {
     set_tool_window(123, &single_window<data_generator>);
     set_tool_window(127, &single_window<variable_data, &open_variable_data>);
     set_tool_window(128, &single_window<blank_pdf>);
+    set_tool_window(129, &single_window<single_copy>);
     set_tool_window(130, &single_window<pdf_view>);
     set_tool_window(131, &single_window<vcard>);
     set_tool_window(132, &single_window<converter>);

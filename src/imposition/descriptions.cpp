@@ -24,13 +24,17 @@ QString fill_description(const QString& text, const QString& file_name, qint64 p
     return fill_description(text, file_name, page, total, Module1::current_date_string());
 }
 
-QString output_beside(const QString& input, const QString& suffix)
+QString output_base(const QString& input)
 {
-    const QFileInfo info(input);
-    QString name = info.fileName();
+    QString name = QFileInfo(input).fileName();
     const qsizetype cut = name.indexOf(QStringLiteral(".pdf"), 0, Qt::CaseInsensitive);
     if (cut >= 0) name.truncate(cut);
-    return QDir(info.path()).filePath(name + suffix);
+    return name;
+}
+
+QString output_beside(const QString& input, const QString& suffix)
+{
+    return QDir(QFileInfo(input).path()).filePath(output_base(input) + suffix);
 }
 
 }  // namespace imposition

@@ -25,9 +25,12 @@ QString fill_description(const QString& text, const QString& file_name, qint64 p
 QString fill_description(const QString& text, const QString& file_name, qint64 page, qint64 total,
                          const QString& date);
 
-// The output beside the input: the input's folder, the part of its name
-// before the first ".pdf" (letter case ignored; the whole name when it holds
-// none), then the suffix ("_ups.pdf").
+// The base of an output's name: the part of the input's file name before
+// its first ".pdf" (letter case ignored; the whole name when it holds none).
+QString output_base(const QString& input);
+
+// The output beside the input: the input's folder, the base of the name,
+// then the suffix ("_ups.pdf").
 QString output_beside(const QString& input, const QString& suffix);
 
 }  // namespace imposition

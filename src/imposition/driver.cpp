@@ -8,6 +8,7 @@
 #include "imposition/descriptions.h"
 #include "imposition/fields.h"
 #include "imposition/layout.h"
+#include "imposition/output_files.h"
 #include "imposition/ups_writer.h"
 #include "platform/files/file_names.h"
 #include "platform/pdf/pdf_engine.h"
@@ -26,26 +27,10 @@ void reset_action_button(UpsHost& host)
     host.set_progress_visible(false);
 }
 
-bool same_file(const QString& a, const QString& b)
-{
-    const QFileInfo fa(a), fb(b);
-    if (fa.exists() && fb.exists()) return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
-}
-
 // The checks of the sheet settings; the refusal's message, or empty.
 QString sheet_refusal(const UpsJob& job)
 {
-    if (!job.auto_size) {
-        const double sw = field_number(job.sh_wd), sh = field_number(job.sh_ht);
-        const double pw = field_number(job.prt_wd), ph = field_number(job.prt_ht);
-        if (sw == 0 || sh == 0 || pw == 0 || ph == 0) return QStringLiteral("Please specify Sheet size and Print area");
-        if (pw > sw || ph > sh) return QStringLiteral("Improper Print area");
-    } else if (field_number(job.rows) == 0 || field_number(job.columns) == 0) {
-        return QStringLiteral("Auto Page Size requires both rows and columns to be specified.");
-    }
-    if (job.cut_marks && (field_number(job.fold_h) > kMaxFolds || field_number(job.fold_v) > kMaxFolds))
-        return too_many_folds_message();
+    if (QString refusal = sheet_settings_refusal(job); !refusal.isEmpty()) return refusal;
     // An output must never replace a file the job still reads (or has read).
     const QStringList& inputs = Module1::files;
     for (const QString& in : inputs) {

@@ -3,6 +3,7 @@
 
 #include "imposition/fields.h"
 #include "imposition/layout.h"
+#include "imposition/sheet_marks.h"
 #include "imposition/ups_writer.h"
 #include "platform/pdf/pdf_engine.h"
 #include "shared/pdf_helpers.h"
@@ -46,23 +47,9 @@ void UpsWriter::grid_sheet_marks()
 {
     job_colour_bar();
     outline_sheet();
-    if (job_.sheet_centre) {
-        // The lines divide the sheet (not the grid) into ocol columns and
-        // orow rows.
-        pdf_.SetStrokeColor(colour_array(job_.cut_mark_color));
-        for (qint64 j = 1; j < st_.ocol; ++j) {
-            const double x = st_.osx / st_.ocol * j;
-            pdf_.MoveTo(x, 0);
-            pdf_.LineTo(x, st_.osy);
-            pdf_.StrokePath();
-        }
-        for (qint64 j = 1; j < st_.orow; ++j) {
-            const double y = st_.osy / st_.orow * j;
-            pdf_.MoveTo(0, y);
-            pdf_.LineTo(st_.osx, y);
-            pdf_.StrokePath();
-        }
-    }
+    // The lines divide the sheet (not the grid) into ocol columns and orow
+    // rows.
+    if (job_.sheet_centre) division_lines(pdf_, st_.osx, st_.osy, st_.ocol, st_.orow, colour_array(job_.cut_mark_color));
     const double grid_right = st_.plm + st_.ocol * st_.cw + (st_.ocol - 1) * st_.ogx;
     const double grid_top = st_.pbm + st_.orow * st_.ch + (st_.orow - 1) * st_.ogy;
     if (job_.r_mark) {

@@ -28,16 +28,37 @@ double cells(qint64 a, qint64 b) { return static_cast<double>(a) * static_cast<d
 
 }  // namespace
 
-void read_lengths(const UpsJob& job, UpsLayout& st)
+void mark_lengths(const SheetJob& job, double& bl, double& bll, double& blo)
 {
     const QString& u = job.pref_unit;
     if (job.cut_marks) {
-        st.bl = length_points(job.bleed, u);
-        st.bll = length_points(job.bleed_length, u);
-        st.blo = signed_points(job.bleed_offset, u);
+        bl = length_points(job.bleed, u);
+        bll = length_points(job.bleed_length, u);
+        blo = signed_points(job.bleed_offset, u);
     } else {
-        st.bl = st.bll = st.blo = 0;
+        bl = bll = blo = 0;
     }
+}
+
+QString sheet_settings_refusal(const SheetJob& job)
+{
+    if (!job.auto_size) {
+        const double sw = field_number(job.sh_wd), sh = field_number(job.sh_ht);
+        const double pw = field_number(job.prt_wd), ph = field_number(job.prt_ht);
+        if (sw == 0 || sh == 0 || pw == 0 || ph == 0) return QStringLiteral("Please specify Sheet size and Print area");
+        if (pw > sw || ph > sh) return QStringLiteral("Improper Print area");
+    } else if (field_number(job.rows) == 0 || field_number(job.columns) == 0) {
+        return QStringLiteral("Auto Page Size requires both rows and columns to be specified.");
+    }
+    if (job.cut_marks && (field_number(job.fold_h) > kMaxFolds || field_number(job.fold_v) > kMaxFolds))
+        return too_many_folds_message();
+    return {};
+}
+
+void read_lengths(const UpsJob& job, UpsLayout& st)
+{
+    const QString& u = job.pref_unit;
+    mark_lengths(job, st.bl, st.bll, st.blo);
     st.ogx = length_points(job.xg, u);
     st.ogy = length_points(job.yg, u);
     if (!job.auto_size) {
@@ -51,51 +72,57 @@ void read_lengths(const UpsJob& job, UpsLayout& st)
 void sheet_step(const UpsJob& job, UpsLayout& st, double w, double h)
 {
     const double reserve = job.cut_marks && st.bll + st.blo > 0 ? 2 * (st.bll + st.blo) : 0;
-    if (job.auto_size) {
-        const double n = field_number(job.columns), m = field_number(job.rows);
-        st.osx = n * w + (n - 1) * st.ogx + reserve;
-        st.osy = m * h + (m - 1) * st.ogy + reserve;
-        st.opx = st.osx;
-        st.opy = st.osy;
+    auto_sheet(job.auto_size, job.columns, job.rows, reserve, reserve, st, w, h);
+}
+
+QString rows_or_columns_message() { return kRowsOrColumns; }
+
+void fit_to_grid(const QString& columns, const QString& rows, double opx, double opy, double ogx, double ogy,
+                 double& w, double& h)
+{
+    // 100 stands for "no limit" in a direction left open.
+    double fx = 100, fy = 100;
+    if (!columns.isEmpty()) {
+        const double n = field_number(columns);
+        fx = opx / (n * w + (n - 1) * ogx);
     }
-    st.opx -= reserve;
-    st.opy -= reserve;
+    if (!rows.isEmpty()) {
+        const double m = field_number(rows);
+        fy = opy / (m * h + (m - 1) * ogy);
+    }
+    const double f = fx <= fy ? fx : fy;
+    w *= f;
+    h *= f;
+}
+
+void scale_page(const QString& scale_x, const QString& scale_y, bool percent, const QString& unit, double& w,
+                double& h)
+{
+    // One scale field scales the page in proportion; two scale each axis
+    // by its own. Y mirrors X.
+    auto scale_axis = [&](const QString& mine, const QString& other, double& a, double& b) {
+        if (mine.isEmpty()) return;
+        const double s = field_number(mine);
+        if (percent) {
+            a = s / 100 * a;
+            if (other.isEmpty()) b = s / 100 * b;
+        } else {
+            const double target = length_points(s, unit);
+            if (other.isEmpty()) b = target / a * b;
+            a = target;
+        }
+    };
+    scale_axis(scale_x, scale_y, w, h);
+    scale_axis(scale_y, scale_x, h, w);
 }
 
 std::optional<QString> fit_and_scale(const UpsJob& job, const UpsLayout& st, double& w, double& h)
 {
     if (job.fit_page) {
         if (job.rows.isEmpty() && job.columns.isEmpty()) return kRowsOrColumns;
-        // 100 stands for "no limit" in a direction left open.
-        double fx = 100, fy = 100;
-        if (!job.columns.isEmpty()) {
-            const double n = field_number(job.columns);
-            fx = st.opx / (n * w + (n - 1) * st.ogx);
-        }
-        if (!job.rows.isEmpty()) {
-            const double m = field_number(job.rows);
-            fy = st.opy / (m * h + (m - 1) * st.ogy);
-        }
-        const double f = fx <= fy ? fx : fy;
-        w *= f;
-        h *= f;
+        fit_to_grid(job.columns, job.rows, st.opx, st.opy, st.ogx, st.ogy, w, h);
     }
-    // One scale field scales the page in proportion; two scale each axis
-    // by its own. Y mirrors X.
-    auto scale_axis = [&job](const QString& mine, const QString& other, double& a, double& b) {
-        if (mine.isEmpty()) return;
-        const double s = field_number(mine);
-        if (job.percent) {
-            a = s / 100 * a;
-            if (other.isEmpty()) b = s / 100 * b;
-        } else {
-            const double target = length_points(s, job.pref_unit);
-            if (other.isEmpty()) b = target / a * b;
-            a = target;
-        }
-    };
-    scale_axis(job.scale_x, job.scale_y, w, h);
-    scale_axis(job.scale_y, job.scale_x, h, w);
+    scale_page(job.scale_x, job.scale_y, job.percent, job.pref_unit, w, h);
     return std::nullopt;
 }
 
@@ -107,31 +134,7 @@ std::optional<QString> grid_page(const UpsJob& job, UpsLayout& st, double& pw, d
     st.ogy = length_points(job.yg, u);
     if (auto refusal = fit_and_scale(job, st, pw, ph)) return refusal;
 
-    st.ocol = job.columns.isEmpty() ? fit_count((st.opx + st.ogx) / (pw + st.ogx)) : typed_count(job.columns);
-    st.orow = job.rows.isEmpty() ? fit_count((st.opy + st.ogy) / (ph + st.ogy)) : typed_count(job.rows);
-    if (job.auto_rotate) {
-        // A turned page is ph wide and pw high; the gutters turn with it.
-        st.rocol = fit_count((st.opx + st.ogy) / (ph + st.ogy));
-        st.rorow = fit_count((st.opy + st.ogx) / (pw + st.ogx));
-    } else {
-        st.rocol = st.rorow = 0;
-    }
-    if (cells(st.rocol, st.rorow) <= cells(st.ocol, st.orow)) {
-        st.pmode = QStringLiteral("p");
-        st.cw = pw;
-        st.ch = ph;
-    } else {
-        st.pmode = QStringLiteral("l");
-        st.ocol = st.rocol;
-        st.orow = st.rorow;
-        std::swap(st.ogx, st.ogy);
-        st.cw = ph;
-        st.ch = pw;
-    }
-    st.plm = (st.osx - st.ocol * st.cw - (st.ocol - 1) * st.ogx) / 2;
-    st.pbm = (st.osy - st.orow * st.ch - (st.orow - 1) * st.ogy) / 2;
-    if (st.ocol < 1 || st.orow < 1) return QStringLiteral("Sheet size is small.");
-    if (cells(st.ocol, st.orow) > kMaxCells) return too_many_cells_message();
+    if (auto refusal = grid_counts(job.columns, job.rows, job.auto_rotate, false, st, pw, ph)) return refusal;
 
     st.total = st.ocol * st.orow;
     st.add_col = st.add_row = false;

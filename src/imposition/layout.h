@@ -13,6 +13,9 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <utility>
+
+#include "imposition/fields.h"
 
 #include "imposition/ups_job.h"
 
@@ -27,6 +30,16 @@ inline constexpr qint64 kMaxFolds = 1000;
 QString too_many_cells_message();
 QString too_many_folds_message();
 
+// The bleed, the cut-mark length and the signed cut-mark offset in points
+// (all 0 without cut marks).
+void mark_lengths(const SheetJob& job, double& bl, double& bll, double& blo);
+
+// The checks of a job's sheet settings before its first file: a typed sheet
+// and print size must be given and the print area fit the sheet; an
+// automatic sheet needs rows and columns; fold counts stay within
+// kMaxFolds. The refusal's message, or empty.
+QString sheet_settings_refusal(const SheetJob& job);
+
 // The gutters, the cut-mark values (bleed, length and signed offset; all 0
 // without cut marks) and, with the typed sheet size, the sheet and the print
 // area, in points.
@@ -38,9 +51,55 @@ void read_lengths(const UpsJob& job, UpsLayout& st);
 // both cases, the print area gives up that room on every side.
 void sheet_step(const UpsJob& job, UpsLayout& st, double w, double h);
 
+// The refusal of fitting the pages to a grid with neither rows nor columns.
+QString rows_or_columns_message();
+
+// Fitting the pages to the typed grid ("Fit to Page"): the page w by h
+// scaled so that the typed columns fill the print width and the typed rows
+// its height, the smaller factor of the two (a direction left empty does not
+// limit); pages grow when there is room.
+void fit_to_grid(const QString& columns, const QString& rows, double opx, double opy, double ogx, double ogy,
+                 double& w, double& h);
+
+// The scale fields applied to the page w by h: percentages, or target
+// lengths in the unit; one field scales both sides in proportion, two scale
+// each side by its own.
+void scale_page(const QString& scale_x, const QString& scale_y, bool percent, const QString& unit, double& w,
+                double& h);
+
+// The sheet and the print area before the first page: with auto_size the
+// sheet just holds the typed columns by rows of pages w by h (fractions of
+// the counts kept) with the gutters, plus margin on every side, and the
+// print area is the sheet; in both cases the print area then gives up
+// print_cut across and down.
+template <class Layout>
+void auto_sheet(bool auto_size, const QString& columns, const QString& rows, double margin, double print_cut,
+                Layout& st, double w, double h)
+{
+    if (auto_size) {
+        const double n = field_number(columns), m = field_number(rows);
+        st.osx = n * w + (n - 1) * st.ogx + margin;
+        st.osy = m * h + (m - 1) * st.ogy + margin;
+        st.opx = st.osx;
+        st.opy = st.osy;
+    }
+    st.opx -= print_cut;
+    st.opy -= print_cut;
+}
+
 // "Fit to Page" and the scale fields applied to the placed size w by h.
 // Refuses "Fit to Page" with neither rows nor columns typed.
 std::optional<QString> fit_and_scale(const UpsJob& job, const UpsLayout& st, double& w, double& h);
+
+// The grid of pages pw by ph on the print area of a layout state (the
+// typed columns and rows, else as many as fit), upright, or turned when
+// may_turn and the turned page gives more cells (pmode "l"; the gutters
+// turn with it); with turn_cells the cell is turned while the grid stays.
+// Centres the grid on the sheet (plm, pbm); refuses a grid without a column
+// or a row ("Sheet size is small.") and one of more cells than kMaxCells.
+template <class Layout>
+std::optional<QString> grid_counts(const QString& columns, const QString& rows, bool may_turn, bool turn_cells,
+                                   Layout& st, double pw, double ph);
 
 // The grid writer's layout of one page, placed pw by ph (changed by fitting
 // and scaling): gutters, counts, upright or turned grid, the mixed block,
@@ -58,5 +117,43 @@ std::optional<QString> duplex_grid(const UpsJob& job, UpsLayout& st, bool turn, 
 // centre gap stands in for one gutter along the split axis).
 double duplex_right_edge(const UpsLayout& st, bool turn);
 double duplex_top_edge(const UpsLayout& st, bool turn);
+
+template <class Layout>
+std::optional<QString> grid_counts(const QString& columns, const QString& rows, bool may_turn, bool turn_cells,
+                                   Layout& st, double pw, double ph)
+{
+    // Products of counts are compared as doubles, without 64-bit overflow.
+    auto cells = [](qint64 a, qint64 b) { return static_cast<double>(a) * static_cast<double>(b); };
+    st.ocol = columns.isEmpty() ? fit_count((st.opx + st.ogx) / (pw + st.ogx)) : typed_count(columns);
+    st.orow = rows.isEmpty() ? fit_count((st.opy + st.ogy) / (ph + st.ogy)) : typed_count(rows);
+    if (may_turn) {
+        // A turned page is ph wide and pw high; the gutters turn with it.
+        st.rocol = fit_count((st.opx + st.ogy) / (ph + st.ogy));
+        st.rorow = fit_count((st.opy + st.ogx) / (pw + st.ogx));
+    } else {
+        st.rocol = st.rorow = 0;
+    }
+    if (cells(st.rocol, st.rorow) <= cells(st.ocol, st.orow)) {
+        st.pmode = QStringLiteral("p");
+        st.cw = pw;
+        st.ch = ph;
+    } else {
+        st.pmode = QStringLiteral("l");
+        st.ocol = st.rocol;
+        st.orow = st.rorow;
+        std::swap(st.ogx, st.ogy);
+        st.cw = ph;
+        st.ch = pw;
+    }
+    if (turn_cells) {
+        st.cw = ph;
+        st.ch = pw;
+    }
+    st.plm = (st.osx - st.ocol * st.cw - (st.ocol - 1) * st.ogx) / 2;
+    st.pbm = (st.osy - st.orow * st.ch - (st.orow - 1) * st.ogy) / 2;
+    if (st.ocol < 1 || st.orow < 1) return QStringLiteral("Sheet size is small.");
+    if (cells(st.ocol, st.orow) > kMaxCells) return too_many_cells_message();
+    return std::nullopt;
+}
 
 }  // namespace imposition

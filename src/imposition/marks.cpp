@@ -11,16 +11,13 @@
 #include "imposition/descriptions.h"
 #include "imposition/fields.h"
 #include "imposition/layout.h"
+#include "imposition/sheet_marks.h"
 #include "imposition/ups_writer.h"
 #include "platform/pdf/pdf_engine.h"
 
 namespace imposition {
 
 namespace {
-
-// The regular face, embedded, Unicode: every text of an imposed sheet.
-constexpr qint64 kRegular = 1280;
-constexpr qint64 kUnicode = 39;
 
 bool is_text(const QString& value, const char* text)
 {
@@ -29,46 +26,23 @@ bool is_text(const QString& value, const char* text)
 
 }  // namespace
 
-void UpsWriter::set_text_font(double size) { pdf_.SetFont(job_.default_font, kRegular, size, true, kUnicode); }
+void UpsWriter::set_text_font(double size) { sheet_font(pdf_, job_.default_font, size); }
 
 bool UpsWriter::front() const { return is_text(st_.fb, "f"); }
 
 void UpsWriter::job_colour_bar()
 {
-    if (is_text(job_.job_color_picker, "None")) return;
-    // A 5 mm bar along the sheet's whole right edge.
-    const double bar = mm_points(5);
-    pdf_.SetFillColor(colour_array(job_.job_color));
-    pdf_.Rectangle(st_.osx - bar, 0, bar, st_.osy, 3);
+    if (!is_text(job_.job_color_picker, "None")) colour_bar(pdf_, st_.osx, st_.osy, colour_array(job_.job_color));
 }
 
 void UpsWriter::outline_sheet()
 {
-    if (!job_.sheet_outline) return;
-    pdf_.SetStrokeColor(colour_array(job_.cut_mark_color));
-    pdf_.Rectangle(0, 0, st_.osx, st_.osy, 4);
+    if (job_.sheet_outline) sheet_outline(pdf_, st_.osx, st_.osy, colour_array(job_.cut_mark_color));
 }
 
 void UpsWriter::registration_targets(double left, double right)
 {
-    // A 3 mm circle with a cross whose arms reach 1 mm beyond it, at half
-    // the sheet's height, in the registration colour.
-    const double r = mm_points(3) / 2;
-    const double a = mm_points(1);
-    const double yc = st_.osy / 2;
-    pdf_.SetStrokeColor(1, 1, 1, 1);
-    pdf_.SetLineWidth(0.25);
-    pdf_.DrawCircle(left, yc, r, 4);
-    pdf_.DrawCircle(right, yc, r, 4);
-    pdf_.MoveTo(left + r + a, yc);
-    pdf_.LineTo(left - r - a, yc);
-    pdf_.MoveTo(left, yc - (a + r));
-    pdf_.LineTo(left, yc + (a + r));
-    pdf_.MoveTo(right - r - a, yc);
-    pdf_.LineTo(right + r + a, yc);
-    pdf_.MoveTo(right, yc - (a + r));
-    pdf_.LineTo(right, yc + (a + r));
-    pdf_.StrokePath();
+    imposition::registration_targets(pdf_, left, right, st_.osy / 2);
 }
 
 void UpsWriter::job_description(double right_edge, double size, qint64 page, qint64 total)
@@ -90,26 +64,9 @@ void UpsWriter::plate_description(qint64 page, qint64 total)
 {
     if (job_.plate_desc.isEmpty()) return;
     const QString text = fill_description(job_.plate_desc, QFileInfo(st_.pdf_in).fileName(), page, total);
-    // Four touching 10 mm patches across the sheet's lower edge, each with
-    // its letter in unprinted paper, then the line 20 mm below the sheet.
-    struct Ink {
-        const char* label;
-        std::array<double, 4> colour;
-    };
-    static const Ink inks[] = {
-        {"C", {1, 0, 0, 0}}, {"M", {0, 1, 0, 0}}, {"Y", {0, 0, 1, 0}}, {"K", {0, 0, 0, 1}}};
-    set_text_font(36);
-    const double patch = mm_points(10);
-    double x = st_.osx / 2 - mm_points(20);
-    const double y = -mm_points(5);
-    for (const Ink& ink : inks) {
-        const QString label = QString::fromLatin1(ink.label);
-        pdf_.SetFillColor(ink.colour);
-        pdf_.Rectangle(x, y, patch, patch, 3);
-        pdf_.SetFillColor(0, 0, 0, 0);
-        pdf_.WriteText(x + mm_points(5) - pdf_.GetTextWidth(label) / 2, y, label);
-        x += patch;
-    }
+    // Four touching 10 mm patches across the sheet's lower edge, then the
+    // line 20 mm below the sheet.
+    colour_patches(pdf_, st_.osx, job_.default_font);
     set_text_font(field_number(job_.plate_desc_size));
     pdf_.SetFillColor(0, 0, 0, 1);
     pdf_.WriteText((st_.osx - pdf_.GetTextWidth(text)) / 2, -mm_points(20), text);
@@ -124,53 +81,14 @@ qint64 UpsWriter::fold_count(const QString& text) const
 
 void UpsWriter::cell_marks(double x, double y, double w, double h, Edges edges, Folds folds)
 {
-    const qint64 height_folds = folds.height, width_folds = folds.width;
-    pdf_.SetStrokeColor(colour_array(job_.cut_mark_color));
-    pdf_.SaveGraphicState();
-    pdf_.TranslateCoords(x, y);
-    const double bl = st_.bl, bll = st_.bll, blo = st_.blo;
-    // The marks of one edge at t = bl, at D - bl, then at the folds between.
-    auto marks = [&](double length, qint64 folds, auto mark) {
-        mark(bl);
-        mark(length - bl);
-        const double step = (length - bl - bl) / static_cast<double>(folds + 1);
-        double t = bl;
-        for (qint64 n = 0; n < folds; ++n) {
-            t += step;
-            mark(t);
-        }
-    };
-    bool any = false;
-    if (edges.left) {
-        any = true;
-        marks(h, height_folds, [&](double t) {
-            pdf_.MoveTo(-blo, t);
-            pdf_.LineTo(-blo - bll, t);
-        });
-    }
-    if (edges.right) {
-        any = true;
-        marks(h, height_folds, [&](double t) {
-            pdf_.MoveTo(w + blo, t);
-            pdf_.LineTo(w + blo + bll, t);
-        });
-    }
-    if (edges.bottom) {
-        any = true;
-        marks(w, width_folds, [&](double t) {
-            pdf_.MoveTo(t, -blo);
-            pdf_.LineTo(t, -blo - bll);
-        });
-    }
-    if (edges.top) {
-        any = true;
-        marks(w, width_folds, [&](double t) {
-            pdf_.MoveTo(t, h + blo);
-            pdf_.LineTo(t, h + blo + bll);
-        });
-    }
-    if (any) pdf_.StrokePath();
-    pdf_.RestoreGraphicState();
+    CellMarks m;
+    m.bl = st_.bl;
+    m.bll = st_.bll;
+    m.blo = st_.blo;
+    m.folds_sides = folds.height;
+    m.folds_ends = folds.width;
+    imposition::cell_marks(pdf_, x, y, w, h, {edges.left, edges.right, edges.bottom, edges.top}, m,
+                           colour_array(job_.cut_mark_color));
 }
 
 UpsWriter::Folds UpsWriter::folds(bool added_cell) const
@@ -219,93 +137,14 @@ void UpsWriter::draw_opa()
 {
     // The sheet as laid out: with "Auto Sheet Size" the size fields hold no
     // number, and a typed sheet gives the same values.
-    const QString& u = job_.pref_unit;
-    const double W = st_.osx, H = st_.osy;
-    const double S = length_points(job_.s_margin, u);
-    const double T = length_points(job_.t_margin, u);
-    const double r = length_points(field_number(job_.opa_dia) / 2, u);
-    if (job_.opa) {
-        const double M = length_points(job_.w_margin, u);
-        const std::array<std::array<double, 2>, 4> centres{
-            {{S + r, T + r}, {W - S - r, T + r}, {S + r, H - T - r}, {W - S - r, H - T - r}}};
-        if (M > 0) {
-            pdf_.SetFillColor(0, 0, 0, 0);
-            for (const auto& c : centres) pdf_.DrawCircle(c[0], c[1], r + M, 3);
-        }
-        pdf_.SetFillColor(0, 0, 0, 1);
-        for (const auto& c : centres) pdf_.DrawCircle(c[0], c[1], r, 3);
-    }
-    if (job_.lmark) {
-        const double L = 2 * r;
-        pdf_.SetStrokeColor(0, 0, 0, 1);
-        // Each corner point with its arm along x (towards the vertical centre
-        // line), then along y (towards the horizontal one).
-        const std::array<std::array<double, 4>, 4> corners{{{S, T, S + L, T + L},
-                                                            {W - S, T, W - S - L, T + L},
-                                                            {S, H - T, S + L, H - T - L},
-                                                            {W - S, H - T, W - S - L, H - T - L}}};
-        for (const auto& c : corners) {
-            pdf_.MoveTo(c[0], c[1]);
-            pdf_.LineTo(c[2], c[1]);
-            pdf_.MoveTo(c[0], c[1]);
-            pdf_.LineTo(c[0], c[3]);
-        }
-        pdf_.StrokePath();
-    }
+    cutter_marks(pdf_, cutter_marks_of(st_.osx, st_.osy, job_.s_margin, job_.t_margin, job_.opa_dia, job_.w_margin,
+                                       job_.opa, job_.lmark, job_.pref_unit));
 }
 
 void UpsWriter::draw_side_lay()
 {
-    const double long_tick = mm_points(25), short_tick = mm_points(20);
-    const double half = mm_points(0.5), pitch = mm_points(1);
-    const double figures = mm_points(25.5);
-    pdf_.SetStrokeColor(colour_array(job_.cut_mark_color));
-    pdf_.SaveGraphicState();
-    pdf_.SetLineWidth(0.25);
-    pdf_.TranslateCoords(mm_points(4), mm_points(30) + st_.pbm);
-    set_text_font(5);
-    // The figures of the two gauges run opposite ways, so that "0.0" stands
-    // inside the sheet on both.
-    struct Figure {
-        double x;
-        bool upper;
-        const char* left;
-        const char* right;
-    };
-    const Figure table[] = {
-        {0, true, "0.0", "8.0"},
-        {-mm_points(4), true, "4.0", "4.0"},
-        {-mm_points(8), true, "8.0", "0.0"},
-        {-half, false, "0.5", "8.5"},
-        {-mm_points(4.5), false, "4.5", "4.5"},
-        {-mm_points(8.5), false, "8.5", "0.5"},
-    };
-    for (int gauge = 1; gauge <= 2; ++gauge) {
-        double x = 0;
-        for (int k = 1; k <= 9; ++k) {
-            const double len = k % 2 == 1 ? long_tick : short_tick;
-            pdf_.MoveTo(x, 0);
-            pdf_.LineTo(x, len);
-            pdf_.MoveTo(x - half, 0);
-            pdf_.LineTo(x - half, -len);
-            x -= pitch;
-        }
-        pdf_.SetLineWidth(0.5);
-        pdf_.MoveTo(0, 0);
-        pdf_.LineTo(-mm_points(8.5), 0);
-        pdf_.MoveTo(-mm_points(8), long_tick);
-        pdf_.LineTo(-half, -long_tick);
-        pdf_.StrokePath();
-        pdf_.SetFillColor(0, 0, 0, 1);
-        for (const Figure& f : table) {
-            const QString text = QString::fromLatin1(gauge == 1 ? f.left : f.right);
-            const double fx = f.x - pdf_.GetTextWidth(text) / 2;
-            const double fy = f.upper ? figures : -figures - pdf_.GetAscent();
-            pdf_.WriteText(fx, fy, text);
-        }
-        pdf_.TranslateCoords(st_.osx, 0);
-    }
-    pdf_.RestoreGraphicState();
+    static const Ink black{0, 0, 0, 1};
+    side_lay_gauges(pdf_, st_.osx, st_.pbm, colour_array(job_.cut_mark_color), &black, job_.default_font);
 }
 
 }  // namespace imposition

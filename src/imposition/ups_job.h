@@ -22,22 +22,19 @@
 
 namespace imposition {
 
-struct UpsJob {
-    // Check boxes (as the window opens them).
-    bool duplex = true;          // "Duplex": even pages are the backs of odd ones
+// What both imposition windows hand over alike: the options, lengths and
+// texts of the controls they share, the loaded plate set and the globals a
+// job takes with it.
+struct SheetJob {
+    // Check boxes (as the windows open them).
+    bool duplex = true;          // "Duplex"
     bool cut_marks = true;       // "Cut Marks"
     bool auto_size = false;      // "Auto Sheet Size" (the control `auto`)
-    bool fit_page = false;       // "Fit to Page"
     bool percent = false;        // "%": the scale fields are percentages
     bool auto_rotate = true;     // "Auto Rotate"
-    bool mixed = false;          // "Mixed Layout" (a mixed check state counts as on)
     bool centre_page = false;    // "Center Individual page"
     bool equal_margins = false;  // "Equal Margins"
-    bool turn = false;           // "Work & Turn"
-    bool tumble = false;         // "Work & Tumble"
-    bool head = false;           // "Head-Head"
-    bool flip_back = false;      // "Flip Back Side"
-    bool fill_blanks = false;    // "Fill Blanks"
+    bool flip_back = false;      // "Flip Back Side" / "Flip Back"
     bool inner = false;          // "Inner"
     bool sheet_outline = false;  // "Sheet Outline"
     bool side_lay = false;       // "Side Lay Marks"
@@ -50,9 +47,8 @@ struct UpsJob {
     // Length fields, in the preferred unit, as typed.
     QString bleed = QStringLiteral("0.00");
     QString bleed_length = QStringLiteral("1.00");
-    QString bleed_offset = QStringLiteral("1.00");  // signed
+    QString bleed_offset = QStringLiteral("0.00");  // signed
     QString xg, yg;                                  // gutters X and Y
-    QString cg;                                      // centre gap of the duplex layouts
     QString sh_wd = QStringLiteral("320.00"), sh_ht = QStringLiteral("475.00");
     QString prt_wd = QStringLiteral("315.00"), prt_ht = QStringLiteral("450.00");
     QString left_margin, bottom_margin;              // empty: centred
@@ -80,6 +76,19 @@ struct UpsJob {
     QString default_font;
 
     bool plate_chosen() const { return plate_index > 0; }
+};
+
+// The "IMPOSE FOLD && FUSE" job.
+struct UpsJob : SheetJob {
+    UpsJob() { bleed_offset = QStringLiteral("1.00"); }
+
+    bool fit_page = false;     // "Fit to Page"
+    bool mixed = false;        // "Mixed Layout" (a mixed check state counts as on)
+    bool turn = false;         // "Work & Turn"
+    bool tumble = false;       // "Work & Tumble"
+    bool head = false;         // "Head-Head"
+    bool fill_blanks = false;  // "Fill Blanks"
+    QString cg;                // centre gap of the duplex layouts
 };
 
 struct UpsLayout {

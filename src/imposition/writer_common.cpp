@@ -2,34 +2,14 @@
 // input opened and its pages measured, the sheet's page, and the ends of a
 // run (written, or refused with nothing left behind).
 
-#include <QChar>
-#include <QFile>
-#include <QFileInfo>
-
-#include <cerrno>
-#include <cstdio>
-#include <utility>
-
 #include "imposition/descriptions.h"
 #include "imposition/fields.h"
+#include "imposition/output_files.h"
+#include "imposition/sheet_marks.h"
 #include "imposition/ups_writer.h"
-#include "platform/files/file_names.h"
 #include "platform/pdf/pdf_engine.h"
-#include "shared/dialogs.h"
 
 namespace imposition {
-
-namespace {
-
-// The rotation counts as a quarter turn (width and height swapped) for 90,
-// -90, 270, -270 and every value that comes to them modulo 360.
-bool quarter_turn(qint64 rotation)
-{
-    const qint64 r = ((rotation % 360) + 360) % 360;
-    return r == 90 || r == 270;
-}
-
-}  // namespace
 
 UpsWriter::UpsWriter(const UpsJob& job, UpsLayout& layout, UpsHost& host, pdf::PdfEngine& pdf)
     : job_(job), st_(layout), host_(host), pdf_(pdf)
@@ -39,77 +19,22 @@ UpsWriter::UpsWriter(const UpsJob& job, UpsLayout& layout, UpsHost& host, pdf::P
 bool UpsWriter::begin_output(bool import_flags)
 {
     st_.pdf_out = output_beside(st_.pdf_in, QStringLiteral("_ups.pdf"));
-    const QString out_name = files::FileName(st_.pdf_out);
-    const QFileInfo old(st_.pdf_out);
-    if (old.exists() || old.isSymLink()) {
-        errno = 0;
-        if (std::remove(QFile::encodeName(st_.pdf_out).constData()) != 0) {
-            const int code = errno;
-            dialogs::seam().message(QStringLiteral("Unable to delete existing ") + out_name + QChar(13) +
-                                    QStringLiteral("I/O Error Code : ") + QString::number(code));
-            return false;
-        }
-    }
-    if (!pdf_.CreateNewPDF(st_.pdf_out)) {
-        pdf_.FreePDF();
-        dialogs::seam().message(QStringLiteral("Unable to write ") + out_name);
-        return false;
-    }
-    if (import_flags) {
-        pdf_.SetImportFlags(0x0FFFFFFEu | 0x80000000u);
-        pdf_.SetUseGlobalImpFiles(true);
-    }
-    // An input that does not open, or has no page, would pass as an empty
-    // output: it is refused.
-    const qint64 handle = pdf_.OpenImportFile(st_.pdf_in, 0, QString());
-    pages_ = handle < 0 ? 0 : pdf_.GetInPageCount();
-    if (pages_ < 1) return fail_exit(QStringLiteral("Unable to open ") + files::FileName(st_.pdf_in));
-    return true;
+    if (!delete_old_output(st_.pdf_out)) return false;
+    pages_ = open_job(pdf_, st_.pdf_in, st_.pdf_out, import_flags);
+    return pages_ >= 1;
 }
 
-bool UpsWriter::fail_exit(const QString& message)
-{
-    dialogs::seam().message(message);
-    // The document is dropped unwritten, so no part of it reaches the disk.
-    pdf_.FreePDF();
-    if (QFileInfo::exists(st_.pdf_out)) QFile::remove(st_.pdf_out);
-    return false;
-}
+bool UpsWriter::fail_exit(const QString& message) { return discard_output(pdf_, st_.pdf_out, message); }
 
 bool UpsWriter::finish_output(const QString& caption)
 {
     host_.set_caption(caption);
     host_.set_progress_value(0);
     host_.set_progress_visible(false);
-    const bool written = pdf_.CloseFile();
-    pdf_.FreePDF();
-    if (!written) {
-        dialogs::seam().message(QStringLiteral("Unable to write ") + files::FileName(st_.pdf_out));
-        return false;
-    }
-    return true;
+    return close_output(pdf_, st_.pdf_out);
 }
 
-void UpsWriter::survey_page(qint64 i, double& w, double& h, qint64& r)
-{
-    const auto media = pdf_.GetInBBox(i, 4);
-    const auto crop = pdf_.GetInBBox(i, 2);
-    r = pdf_.GetInOrientation(i);
-    w = h = 0;
-    if (crop) {
-        w = crop->Right - crop->Left;
-        h = crop->Top - crop->Bottom;
-    }
-    // Only the width decides: a crop box of normal width and no height stays.
-    if (w < 1) {
-        w = h = 0;
-        if (media) {
-            w = media->Right - media->Left;
-            h = media->Top - media->Bottom;
-        }
-    }
-    if (quarter_turn(r)) std::swap(w, h);
-}
+void UpsWriter::survey_page(qint64 i, double& w, double& h, qint64& r) { input_page_size(pdf_, i, w, h, r); }
 
 bool UpsWriter::survey(SizeCheck check, double& w, double& h)
 {
@@ -142,19 +67,10 @@ bool UpsWriter::survey(SizeCheck check, double& w, double& h)
 
 void UpsWriter::start_sheet()
 {
-    pdf_.Append();
-    pdf_.SetColorSpace(1);
-    if (job_.plate_chosen()) {
-        // The plate is the page; the sheet lies centred across it, its lower
-        // edge the plate offset above the plate's.
-        const double plate_w = length_points(job_.pl_x, job_.pref_unit);
-        pdf_.SetPageWidth(plate_w);
-        pdf_.SetPageHeight(length_points(job_.pl_y, job_.pref_unit));
-        pdf_.TranslateCoords((plate_w - st_.osx) / 2, length_points(job_.pl_o, job_.pref_unit));
-    } else {
-        pdf_.SetPageWidth(st_.osx);
-        pdf_.SetPageHeight(st_.osy);
-    }
+    const QString& u = job_.pref_unit;
+    begin_sheet(pdf_, st_.osx, st_.osy,
+                {job_.plate_chosen(), length_points(job_.pl_x, u), length_points(job_.pl_y, u),
+                 length_points(job_.pl_o, u)});
 }
 
 }  // namespace imposition

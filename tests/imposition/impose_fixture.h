@@ -165,8 +165,9 @@ inline int form_count(const QString& file)
     return n;
 }
 
-// What a job shows on the window.
-struct RecordingHost : imposition::UpsHost {
+// What a job shows on the window (through the host class Base).
+template <class Base = imposition::UpsHost>
+struct RecordingHostT : Base {
     QStringList captions;
     std::vector<qint64> values, maxima;
     QStringList pdf_files;
@@ -185,14 +186,52 @@ struct RecordingHost : imposition::UpsHost {
     void write_script() override { ++scripts; }
     void close_window() override { ++closes; }
 };
+using RecordingHost = RecordingHostT<>;
 
-class ImposeTest : public ::testing::Test {
+// The marks tests' sheet, in points: 400 x 300 with two 100 pt cells 30 pt
+// apart (cells at x 85..185 and 215..315, y 100..200), simplex, upright,
+// with a bleed of 5 and cut marks 10 long, 3 off the trim.
+inline void two_cell_sheet(imposition::SheetJob& job)
+{
+    job.pref_unit = QStringLiteral("pt");
+    job.duplex = false;
+    job.auto_rotate = false;
+    job.sh_wd = job.prt_wd = QStringLiteral("400");
+    job.sh_ht = job.prt_ht = QStringLiteral("300");
+    job.columns = QStringLiteral("2");
+    job.rows = QStringLiteral("1");
+    job.xg = QStringLiteral("30");
+    job.bleed = QStringLiteral("5");
+    job.bleed_length = QStringLiteral("10");
+    job.bleed_offset = QStringLiteral("3");
+}
+
+// The sheet's furniture without cut marks: the job colour bar, the outline,
+// the division lines and the registration targets 10 pt out, the sheet
+// lying on a 600 x 500 plate 100 pt in from its corner (so that all of it
+// is on the page).
+inline void sheet_furniture(imposition::SheetJob& job, const QString& bar_colour)
+{
+    job.job_color_picker = bar_colour;
+    job.sheet_outline = true;
+    job.sheet_centre = true;
+    job.r_mark = true;
+    job.r_offset = QStringLiteral("10");
+    job.cut_marks = false;
+    job.plate_index = 1;
+    job.pl_x = 600;
+    job.pl_y = 500;
+    job.pl_o = 100;
+}
+
+// A job's folder in a private home, the scripted dialogs and the run-mode
+// globals reset: what every imposition test starts from.
+class JobFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         folder = home.path() + QStringLiteral("/jobs");
         QDir().mkpath(folder);
-        job.default_font = QStringLiteral("DejaVu Sans");
         Module1::run_mode.clear();
         Module1::wait = false;
         Module1::view_imposed = false;
@@ -201,6 +240,19 @@ protected:
     void TearDown() override { Module1::files.clear(); }
 
     QString path(const QString& name) const { return folder + QLatin1Char('/') + name; }
+
+    testsupport::TempHome home;
+    dialogs::ScriptedDialogs dialogs;
+    QString folder;
+};
+
+class ImposeTest : public JobFolderTest {
+protected:
+    void SetUp() override
+    {
+        JobFolderTest::SetUp();
+        job.default_font = QStringLiteral("DejaVu Sans");
+    }
 
     // Makes an input of the pages and runs the chosen writer on it.
     bool run_writer(const QString& name, const std::vector<PageSpec>& pages, int which = 0)
@@ -217,9 +269,6 @@ protected:
         return which == 1 ? w.write_turn() : which == 2 ? w.write_tumble() : w.write_pdf();
     }
 
-    testsupport::TempHome home;
-    dialogs::ScriptedDialogs dialogs;
-    QString folder;
     imposition::UpsJob job;
     imposition::UpsLayout st;
     RecordingHost host;

@@ -20,17 +20,7 @@ protected:
     void SetUp() override
     {
         ImposeTest::SetUp();
-        job.pref_unit = QStringLiteral("pt");
-        job.duplex = false;
-        job.auto_rotate = false;
-        job.sh_wd = job.prt_wd = QStringLiteral("400");
-        job.sh_ht = job.prt_ht = QStringLiteral("300");
-        job.columns = QStringLiteral("2");
-        job.rows = QStringLiteral("1");
-        job.xg = QStringLiteral("30");
-        job.bleed = QStringLiteral("5");
-        job.bleed_length = QStringLiteral("10");
-        job.bleed_offset = QStringLiteral("3");
+        two_cell_sheet(job);
     }
     QString run_cells(const QString& name = QStringLiteral("marks.pdf"))
     {
@@ -113,16 +103,7 @@ TEST_F(MarksTest, AddedColumnCellsMarkTheBlocksOuterEdges)
 
 TEST_F(MarksTest, SheetBarOutlineCentreLinesAndTargets)
 {
-    job.job_color_picker = QStringLiteral("Black");
-    job.sheet_outline = true;
-    job.sheet_centre = true;
-    job.r_mark = true;
-    job.r_offset = QStringLiteral("10");
-    job.cut_marks = false;
-    job.plate_index = 1;  // the sheet inside the page, so its outline shows whole
-    job.pl_x = 600;
-    job.pl_y = 500;
-    job.pl_o = 100;
+    sheet_furniture(job, QStringLiteral("Black"));
     const Render r(run_cells(), 1, 144);
     auto at = [&](double x, double y) { return r.dark_in(100 + x - 0.5, 100 + y - 0.5, 100 + x + 0.5, 100 + y + 0.5); };
     EXPECT_TRUE(at(400 - 7, 150));  // the 5 mm bar along the right edge

@@ -13,39 +13,13 @@
 #include "controls/measure.h"
 #include "imposition/window/ups.h"
 #include "screens/scenes.h"
-#include "shared/module1.h"
-
-namespace {
-
-QString sheet_set(const QString& name, const char* w, const char* h, const char* pw, const char* ph)
-{
-    QString r = name + QStringLiteral(":type:sheet");
-    const std::pair<const char*, QString> lines[] = {
-        {"pref_unit", QStringLiteral("mm")}, {"sh_wd", QString::fromLatin1(w)},   {"sh_ht", QString::fromLatin1(h)},
-        {"prt_wd", QString::fromLatin1(pw)}, {"prt_ht", QString::fromLatin1(ph)}, {"bleed", QStringLiteral("3")},
-        {"bleed_length", QStringLiteral("4")}, {"bleed_offset", QStringLiteral("2")},
-        {"cut_mark_color", QStringLiteral("Black")},
-    };
-    for (const auto& [key, value] : lines) r += u'\r' + name + u':' + QLatin1String(key) + u':' + value;
-    return r;
-}
-
-}  // namespace
+#include "screens/sheet_sets.h"
 
 KELVORY_SCENE(ups) {
-    const QStringList names = Module1::default_group_name, values = Module1::default_group_val;
-    Module1::default_group_name = {QStringLiteral("SRA3"), QStringLiteral("A3 Plus"), QStringLiteral("13x19 Digital")};
-    Module1::default_group_val = {sheet_set(QStringLiteral("SRA3"), "320", "450", "310", "440"),
-                                  sheet_set(QStringLiteral("A3 Plus"), "330", "483", "320", "470"),
-                                  sheet_set(QStringLiteral("13x19 Digital"), "330.2", "482.6", "320", "470")};
-    struct Restore {
-        QStringList names, values;
-        ~Restore()
-        {
-            Module1::default_group_name = names;
-            Module1::default_group_val = values;
-        }
-    } restore{names, values};
+    const screens::ScopedSheetSets sets({QStringLiteral("SRA3"), QStringLiteral("A3 Plus"), QStringLiteral("13x19 Digital")},
+                                        {screens::sheet_set(QStringLiteral("SRA3"), "320", "450", "310", "440"),
+                                         screens::sheet_set(QStringLiteral("A3 Plus"), "330", "483", "320", "470"),
+                                         screens::sheet_set(QStringLiteral("13x19 Digital"), "330.2", "482.6", "320", "470")});
     auto* w = qobject_cast<ups*>(shots.open_tool(102));
     if (!w) return;
 

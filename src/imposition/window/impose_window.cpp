@@ -10,12 +10,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
+#include <climits>
+
 #include "app/file_types.h"
+#include "app/main_menu.h"
 #include "app/small_dialogs.h"
 #include "controls/color_picker.h"
 #include "controls/measure.h"
@@ -23,6 +29,7 @@
 #include "platform/files/file_names.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
+#include "shared/open_document.h"
 #include "shared/units.h"
 
 namespace {
@@ -75,6 +82,202 @@ void impose_window::show_unit(const QString& text)
         if (l) l->setText(text);
 }
 
+QLabel* impose_window::make_label(QLabel*& l, const char* name, const QString& text, const QRect& at,
+                                  Qt::Alignment align)
+{
+    l = new QLabel(text, this);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setGeometry(at);
+    l->setAlignment(align);
+    l->setTextInteractionFlags(Qt::NoTextInteraction);
+    return l;
+}
+
+QCheckBox* impose_window::make_check(QCheckBox*& c, const char* name, const QString& caption, const QRect& at,
+                                     bool checked)
+{
+    c = new QCheckBox(caption, this);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setGeometry(at);
+    c->setChecked(checked);
+    return c;
+}
+
+QPushButton* impose_window::make_button(QPushButton*& b, const char* name, const QString& caption, const QRect& at)
+{
+    b = new QPushButton(caption, this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(at);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+void impose_window::small_type(QWidget* w, int pixels)
+{
+    QFont f = w->font();
+    f.setPixelSize(pixels);
+    w->setFont(f);
+}
+
+void impose_window::make_frame(const QString& page_title, const QString& action_caption)
+{
+    QLabel*& copyright_label = copyright_label_;
+    QTabWidget*& tab_panel = TabPanel1_;
+    QLabel*& label1 = Label1_;
+    QLabel*& label11 = Label11_;
+    make_button(help_button_, "help_button", QStringLiteral("HELP"), {785, 19, 50, 20});
+    make_label(copyright_label, "copyright_label", app::copyright_notice(), {705, 560, 141, 20},
+               Qt::AlignRight | Qt::AlignVCenter);
+    Timer1_ = new QTimer(this);
+    Timer1_->setObjectName(QStringLiteral("Timer1"));
+    Timer1_->setInterval(100);
+    Timer1_->setSingleShot(true);
+    make_button(script_button_, "script_button", QStringLiteral("SCRIPT"), {50, 10, 80, 20})->setVisible(false);
+    tab_panel = new QTabWidget(this);
+    tab_panel->setObjectName(QStringLiteral("TabPanel1"));
+    tab_panel->setGeometry(50, 29, 800, 525);
+    tab_panel->addTab(new QWidget(tab_panel), page_title);
+    tab_panel->setFocusPolicy(Qt::NoFocus);
+    help_button_->raise();
+
+    // The action area.
+    make_button(action_button_, "action_button", action_caption, {258, 454, 396, 78});
+    action_button_->setFocusPolicy(Qt::NoFocus);
+    progress_ = new QProgressBar(action_button_);
+    progress_->setObjectName(QStringLiteral("progress"));
+    progress_->setGeometry(269 - 258, 506 - 454, 374, 20);
+    progress_->setMaximum(100);
+    progress_->setValue(0);
+    progress_->setTextVisible(false);
+    make_field(pdf_file_, "pdf_file", QString(), {349, 420, 299, 22}, Qt::AlignLeft | Qt::AlignVCenter)
+        ->setEnabled(false);
+    make_label(label1, "Label1", QStringLiteral("PDF Filename"), {250, 421, 95, 20}, Qt::AlignRight | Qt::AlignVCenter);
+    small_type(make_label(label11, "Label11",
+                          QStringLiteral("Drop pdf files into the above button or Click the button to select pdf files"),
+                          {252, 533, 396, 18}, Qt::AlignCenter),
+               11);
+    // Set a little closer, so that the whole hint keeps to its width.
+    QFont f = label11->font();
+    f.setLetterSpacing(QFont::PercentageSpacing, 96);
+    label11->setFont(f);
+
+    // The logo at the tab page's top right.
+    Canvas1_ = new QLabel(this);
+    Canvas1_->setObjectName(QStringLiteral("Canvas1"));
+    Canvas1_->setGeometry(785, 60, 50, 50);
+    Canvas1_->setAttribute(Qt::WA_TranslucentBackground);
+    Canvas1_->setScaledContents(true);
+}
+
+void impose_window::set_focus_order(const QList<QWidget*>& first)
+{
+    QList<QWidget*> order = first;
+    for (QObject* o : children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && w != TabPanel1_ && w != help_button_ && !order.contains(w) && (w->focusPolicy() & Qt::TabFocus))
+            order << w;
+    }
+    order << help_button_;
+    for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+void impose_window::finish_open()
+{
+    progress_->setVisible(false);
+    // The job colour starts at "None"; the picker already rests on that row
+    // (it selected it as it was built), so its value is taken over here.
+    const int before = job_color_picker_->currentIndex();
+    job_color_picker_->set_color(QStringLiteral("None"));
+    if (job_color_picker_->currentIndex() == before) job_color_picker_Change();
+    show_unit(Module1::pref_unit);
+    if (replaying()) load_script();
+}
+
+void impose_window::fill_sheet_job(imposition::SheetJob& j) const
+{
+    j.duplex = duplex_->isChecked();
+    j.cut_marks = cut_marks_->isChecked();
+    j.auto_size = auto__->isChecked();
+    j.percent = percent_->isChecked();
+    j.auto_rotate = auto_rotate_->isChecked();
+    j.centre_page = centre_page_->isChecked();
+    j.equal_margins = equal_margins_->isChecked();
+    j.flip_back = flip_back_->isChecked();
+    j.inner = inner_->isChecked();
+    j.sheet_outline = sheet_outline_->isChecked();
+    j.side_lay = side_lay_->isChecked();
+    j.sheet_centre = sheet_centre_->isChecked();
+    j.top_strip = top_strip_->isChecked();
+    j.r_mark = r_mark_->isChecked();
+    j.opa = opa_->isChecked();
+    j.lmark = lmark_->isChecked();
+
+    j.bleed = bleed_->text();
+    j.bleed_length = bleed_length_->text();
+    j.bleed_offset = bleed_offset_->text();
+    j.xg = xg_->text();
+    j.yg = yg_->text();
+    j.sh_wd = sh_wd_->text();
+    j.sh_ht = sh_ht_->text();
+    j.prt_wd = prt_wd_->text();
+    j.prt_ht = prt_ht_->text();
+    j.left_margin = left_margin_->text();
+    j.bottom_margin = bottom_margin_->text();
+    j.r_offset = r_offset_->text();
+    j.s_margin = s_margin_->text();
+    j.t_margin = t_margin_->text();
+    j.w_margin = w_margin_->text();
+    j.opa_dia = opa_dia_->text();
+
+    j.columns = columns_->text();
+    j.rows = rows_->text();
+    j.scale_x = scale_x_->text();
+    j.scale_y = scale_y_->text();
+    j.fold_h = fold_h_->text();
+    j.fold_v = fold_v_->text();
+    j.job_desc = job_desc_->text();
+    j.plate_desc = plate_desc_->text();
+    j.job_desc_size = job_desc_size_->text();
+    j.plate_desc_size = plate_desc_size_->text();
+    j.job_color_picker = job_color_picker_->currentText();
+    j.job_color = job_color_->text();
+    j.cut_mark_color = cut_mark_color_->text();
+
+    j.plate_index = plate_names_->currentIndex();
+    j.pl_x = pl_x;
+    j.pl_y = pl_y;
+    j.pl_o = pl_o;
+    j.pl_g = pl_g;
+    j.pref_unit = Module1::pref_unit;
+    j.default_font = Module1::default_font;
+}
+
+void impose_window::job_caption(const QString& text)
+{
+    action_button_->setText(text);
+    action_button_->repaint();
+}
+
+void impose_window::job_progress(qint64 maximum, qint64 value)
+{
+    if (maximum >= 0) progress_->setMaximum(static_cast<int>(std::clamp<qint64>(maximum, 0, INT_MAX)));
+    if (value >= 0) {
+        progress_->setValue(static_cast<int>(std::clamp<qint64>(value, 0, INT_MAX)));
+        progress_->repaint();
+    }
+}
+
+void impose_window::job_progress_visible(bool visible) { progress_->setVisible(visible); }
+
+void impose_window::job_pdf_file(const QString& name)
+{
+    pdf_file_->setText(name);
+    pdf_file_->repaint();
+}
+
+void impose_window::open_output(const QString& file) { Module1::open_document(file); }
+
 void impose_window::connect_frame()
 {
     connect(help_button_, &QPushButton::clicked, this, &impose_window::help_button_Action);
@@ -90,6 +293,7 @@ void impose_window::connect_frame()
     connect(lmark_, &QCheckBox::toggled, this, &impose_window::lmark_Action);
     connect(PushButton6_, &QPushButton::clicked, this, &impose_window::PushButton6_Action);
     connect(PushButton7_, &QPushButton::clicked, this, &impose_window::PushButton7_Action);
+    connect(plate_names_, &QComboBox::currentIndexChanged, this, &impose_window::plate_names_Change);
 }
 
 // ---- Closing ----------------------------------------------------------------------
@@ -221,8 +425,22 @@ void impose_window::action_button_DropObject(const QStringList& files)
     do_action();
 }
 
+void impose_window::on_label_press(QLabel* label, std::function<void(int x, int y)> handler)
+{
+    label->setCursor(Qt::PointingHandCursor);
+    label->installEventFilter(this);
+    label_presses_.append({label, std::move(handler)});
+}
+
 bool impose_window::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonPress)
+        for (const auto& [label, handler] : label_presses_)
+            if (watched == label) {
+                const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+                handler(at.x(), at.y());
+                return true;
+            }
     if (watched == action_button_) {
         switch (event->type()) {
         case QEvent::DragEnter: {

@@ -30,6 +30,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <type_traits>
+
+#include "imposition/ups_job.h"
 
 class QCheckBox;
 class QComboBox;
@@ -37,6 +40,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QTabWidget;
 class QTimer;
 class color_picker;
 class measure;
@@ -54,6 +58,11 @@ public:
 
     // ---- Accessors of the shared controls -------------------------------------
     QPushButton* help_button() const { return help_button_; }
+    QLabel* copyright_label() const { return copyright_label_; }
+    QTabWidget* TabPanel1() const { return TabPanel1_; }
+    QLabel* Label1() const { return Label1_; }
+    QLabel* Label11() const { return Label11_; }
+    QLabel* Canvas1() const { return Canvas1_; }
     QPushButton* script_button() const { return script_button_; }
     QTimer* Timer1() const { return Timer1_; }
     QPushButton* action_button() const { return action_button_; }
@@ -93,6 +102,21 @@ public:
     QCheckBox* r_mark() const { return r_mark_; }
     QCheckBox* side_lay() const { return side_lay_; }
     QCheckBox* sheet_outline() const { return sheet_outline_; }
+    QCheckBox* duplex() const { return duplex_; }
+    QCheckBox* cut_marks() const { return cut_marks_; }
+    QCheckBox* auto_rotate() const { return auto_rotate_; }
+    QCheckBox* inner() const { return inner_; }
+    QCheckBox* centre_page() const { return centre_page_; }
+    QCheckBox* equal_margins() const { return equal_margins_; }
+    QCheckBox* flip_back() const { return flip_back_; }
+    QCheckBox* sheet_centre() const { return sheet_centre_; }
+    QCheckBox* top_strip() const { return top_strip_; }
+    QCheckBox* percent() const { return percent_; }
+    QLineEdit* scale_x() const { return scale_x_; }
+    QLineEdit* scale_y() const { return scale_y_; }
+    QLineEdit* fold_h() const { return fold_h_; }
+    QLineEdit* fold_v() const { return fold_v_; }
+    QLineEdit* job_desc_size() const { return job_desc_size_; }
     QPushButton* PushButton6() const { return PushButton6_; }
     QPushButton* PushButton7() const { return PushButton7_; }
     // A member of the unit label array; nullptr for an index it lacks.
@@ -117,6 +141,11 @@ public:
     void lmark_Action();
     void PushButton6_Action();  // "Save Desc."
     void PushButton7_Action();  // "Load Desc."
+    // The plate set chosen: "None" empties the plate label and the plate
+    // description and turns off what needs a plate (the description, the
+    // side lay, the sheet outline); a plate set is loaded and turns them on
+    // with the side registration marks.
+    virtual void plate_names_Change();
     void Event_Close();
 
     // ---- Methods ----------------------------------------------------------------
@@ -150,6 +179,28 @@ public:
     void reject() override;
 
 protected:
+    // The window's side of a running job, for the host interface Base (an
+    // imposition::UpsHost): the action button's caption and progress bar,
+    // the "PDF Filename" field, the yields and the hooks.
+    template <class Base>
+    class JobHost : public Base {
+    public:
+        explicit JobHost(impose_window& w) : w_(w) {}
+        void set_caption(const QString& text) override { w_.job_caption(text); }
+        void caption_black() override { w_.set_caption_colour(QColor(0, 0, 0)); }
+        void set_progress_maximum(qint64 maximum) override { w_.job_progress(maximum, -1); }
+        void set_progress_value(qint64 value) override { w_.job_progress(-1, value); }
+        void set_progress_visible(bool visible) override { w_.job_progress_visible(visible); }
+        void set_pdf_file(const QString& name) override { w_.job_pdf_file(name); }
+        void yield() override { w_.pause(); }
+        void open_output(const QString& file) override { w_.open_output(file); }
+        void write_script() override { w_.write_script(); }
+        void close_window() override { w_.close_window(); }
+
+    protected:
+        impose_window& w_;
+    };
+
     // The texts the two windows differ in.
     struct Texts {
         QString tool;          // "ups"
@@ -160,20 +211,85 @@ protected:
     // Connects the shared controls' events to their handlers; a derived
     // window calls it once its controls hold their design values.
     void connect_frame();
+
+    // Control makers of a window's construction: each creates the control
+    // as a child of the window under its name, at its place (window
+    // coordinates, over the tab panel), with its design values, and returns
+    // it.
+    QLabel* make_label(QLabel*& l, const char* name, const QString& text, const QRect& at, Qt::Alignment align);
+    QCheckBox* make_check(QCheckBox*& c, const char* name, const QString& caption, const QRect& at,
+                          bool checked = false);
+    QPushButton* make_button(QPushButton*& b, const char* name, const QString& caption, const QRect& at);
+    template <class Field>
+    Field* make_field(Field*& f, const char* name, const QString& text, const QRect& at, Qt::Alignment align)
+    {
+        f = new Field(this);
+        f->setObjectName(QString::fromLatin1(name));
+        f->setGeometry(at);
+        f->setText(text);
+        f->setAlignment(align);
+        return f;
+    }
+    // A field of the kind Field kept in a text field member.
+    template <class Field>
+    Field* make_field_as(QLineEdit*& f, const char* name, const QString& text, const QRect& at, Qt::Alignment align)
+    {
+        Field* made = nullptr;
+        f = make_field(made, name, text, at, align);
+        return made;
+    }
+    template <class Popup>
+    Popup* make_popup(Popup*& p, const char* name, const QRect& at)
+    {
+        p = new Popup(this);
+        p->setObjectName(QString::fromLatin1(name));
+        p->setGeometry(at);
+        return p;
+    }
+    // The hint labels' small type: a size in pixels, so that a hint keeps to
+    // its place beside its controls.
+    static void small_type(QWidget* w, int pixels);
+    // The controls both windows have at the same places: HELP, the notice,
+    // the timer, the hidden SCRIPT button, the tab panel with its one page,
+    // and the action area (the action button with its progress bar, the
+    // "PDF Filename" field and the drop hint).
+    void make_frame(const QString& page_title, const QString& action_caption);
+    // The keyboard focus: the controls given first, then every other one in
+    // creation order, HELP last.
+    void set_focus_order(const QList<QWidget*>& first);
+    // The end of both windows' open events: the progress bar hidden, the
+    // job colour "None", every unit label in the preferred unit, and in the
+    // replay run mode the tool script line.
+    void finish_open();
     // Makes a member of the unit label array with the design text "mm".
     QLabel* make_unit_label(qint64 index, const QRect& at, Qt::Alignment align);
     // Sets every unit label to the text.
     void show_unit(const QString& text);
     // Runs after a unit change has set every unit label: a window puts back
     // a label that shows something else than the unit.
-    virtual void units_shown() {}
+    void units_shown();
+    // The unit label between the scale fields; it reads "%" while the
+    // scale is in percent.
+    virtual qint64 scale_label() const = 0;
+    // "%" changed: the scale's unit label reads "%" or the preferred unit.
+    void scale_unit_changed();
 
     // The texts of the sheet row "Custom", in the order they are set (the
-    // cut-mark colour "Black" follows them).
-    virtual QList<QPair<QLineEdit*, QString>> custom_sheet() const = 0;
-    // The length fields the unit change re-expresses, in order; empty ones
-    // stay empty.
-    virtual QList<QLineEdit*> unit_fields() const = 0;
+    // cut-mark colour "Black" follows them); the print width and the cut-mark
+    // offset differ between the windows.
+    QList<QPair<QLineEdit*, QString>> custom_sheet() const;
+    virtual QString custom_print_width() const = 0;
+    virtual QString custom_cut_offset() const = 0;
+    // The length fields the unit change re-expresses, in order (every length
+    // of the window, so that none changes its meaning when the unit does; the
+    // scale fields only while they hold lengths); empty ones stay empty.
+    QList<QLineEdit*> unit_fields() const;
+    // The window's own lengths among them.
+    virtual QList<QLineEdit*> more_unit_fields() const = 0;
+
+    // The job record's fields both windows have, from their controls as
+    // they stand, with the plate set and the globals.
+    void fill_sheet_job(imposition::SheetJob& j) const;
 
     // The sheet-and-print check of a job start: with "Auto Sheet Size"
     // unchecked every size must read as a number other than 0, else the
@@ -188,14 +304,47 @@ protected:
     // Closes the window now, or after the job when one runs.
     void close_window();
     void set_caption_colour(const QColor& colour);
+    // What a running job shows: the caption, the progress bar (a negative
+    // maximum or value leaves that one), the input's name, the output
+    // opened with its default application.
+    void job_caption(const QString& text);
+    void job_progress(qint64 maximum, qint64 value);
+    void job_progress_visible(bool visible);
+    void job_pdf_file(const QString& name);
+    void open_output(const QString& file);
     // Edits the description field in the text dialog (OK keeps the edit).
     void edit_description(QLineEdit* field);
+    // A press on the label runs its handler (the labels beside the
+    // description fields).
+    void on_label_press(QLabel* label, std::function<void(int x, int y)> handler);
+
+    // The interlocks both windows keep alike.
+    // Rows or columns typed: the rotation box unticked and captioned
+    // "Rotate" (both empty: ticked, "Auto Rotate"); "Auto Sheet Size" usable
+    // only while both are typed.
+    void grid_counts_changed(QCheckBox* auto_rotate);
+    // "Auto Sheet Size" ticked: the four sizes read "Auto" and are disabled
+    // and the fit box is unticked, or with rows or columns not above 0 the
+    // message and the box unticked again; unticked: the sizes enabled.
+    void auto_size_changed(QCheckBox* fit);
+    // "Center Individual page" or "Equal Margins" (box) changed: ticked, the
+    // other box unticked first, the gutters and margins emptied and
+    // disabled and "Inner" ticked; unticked, the gutters emptied, the four
+    // fields enabled and "Inner" unticked.
+    void margin_option_changed(QCheckBox* box, QCheckBox* other, QLineEdit* xg, QLineEdit* yg, QCheckBox* inner);
+    // "Switch": the sheet's and the print area's width and height exchanged.
+    void switch_sizes();
 
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QPushButton* help_button_ = nullptr;
+    QLabel* copyright_label_ = nullptr;
+    QTabWidget* TabPanel1_ = nullptr;
+    QLabel* Label1_ = nullptr;
+    QLabel* Label11_ = nullptr;
+    QLabel* Canvas1_ = nullptr;
     QPushButton* script_button_ = nullptr;
     QTimer* Timer1_ = nullptr;
     QPushButton* action_button_ = nullptr;
@@ -237,6 +386,23 @@ protected:
     QCheckBox* sheet_outline_ = nullptr;
     QPushButton* PushButton6_ = nullptr;
     QPushButton* PushButton7_ = nullptr;
+    QCheckBox* duplex_ = nullptr;
+    QCheckBox* cut_marks_ = nullptr;
+    QCheckBox* auto_rotate_ = nullptr;
+    QCheckBox* inner_ = nullptr;
+    QCheckBox* centre_page_ = nullptr;
+    QCheckBox* equal_margins_ = nullptr;
+    QCheckBox* flip_back_ = nullptr;
+    QCheckBox* sheet_centre_ = nullptr;
+    QCheckBox* top_strip_ = nullptr;
+    QCheckBox* percent_ = nullptr;
+    QLineEdit* scale_x_ = nullptr;
+    QLineEdit* scale_y_ = nullptr;
+    QLineEdit* fold_h_ = nullptr;
+    QLineEdit* fold_v_ = nullptr;
+    QLineEdit* job_desc_size_ = nullptr;
+    QLineEdit* xg_ = nullptr;  // gutters: length fields or plain text fields
+    QLineEdit* yg_ = nullptr;
 
 private:
     void colour_chosen(color_picker* picker, QLineEdit* value);
@@ -250,5 +416,6 @@ private:
     bool close_after_job_ = false;
     bool close_done_ = false;
     QList<QPair<QPointer<QWidget>, bool>> disabled_;
+    QList<QPair<QLabel*, std::function<void(int, int)>>> label_presses_;
     QElapsedTimer since_pause_;
 };

@@ -110,7 +110,37 @@ void impose_window::load_plate(const QString& name)
     if (p.label) plate_label_->setText(*p.label);
 }
 
+QList<QPair<QLineEdit*, QString>> impose_window::custom_sheet() const
+{
+    return {{sh_wd_, QStringLiteral("320.00mm")},     {sh_ht_, QStringLiteral("475.00mm")},
+            {prt_wd_, custom_print_width()},          {prt_ht_, QStringLiteral("450.00mm")},
+            {left_margin_, QString()},                {bottom_margin_, QString()},
+            {bleed_, QStringLiteral("0.00")},         {bleed_length_, QStringLiteral("1.00mm")},
+            {bleed_offset_, custom_cut_offset()}};
+}
+
 // ---- Units ------------------------------------------------------------------------
+
+QList<QLineEdit*> impose_window::unit_fields() const
+{
+    QList<QLineEdit*> out = {sh_wd_, sh_ht_,        prt_wd_,       prt_ht_, left_margin_, bottom_margin_,
+                             bleed_, bleed_length_, bleed_offset_, xg_,     yg_,          opa_dia_,
+                             s_margin_, t_margin_,  w_margin_,     r_offset_};
+    out << more_unit_fields();
+    if (!percent_->isChecked()) out << scale_x_ << scale_y_;
+    return out;
+}
+
+void impose_window::units_shown()
+{
+    // Percentages stay percentages: the scale's label keeps "%".
+    if (percent_->isChecked()) unit_label(scale_label())->setText(QStringLiteral("%"));
+}
+
+void impose_window::scale_unit_changed()
+{
+    if (QLabel* l = unit_label(scale_label())) l->setText(percent_->isChecked() ? QStringLiteral("%") : Module1::pref_unit);
+}
 
 void impose_window::unit_Change()
 {
@@ -128,8 +158,14 @@ void impose_window::load_units()
     show_unit(new_unit);
     units_shown();
     Module1::pref_unit = new_unit;
-    for (QLineEdit* field : unit_fields())
-        if (!field->text().isEmpty()) field->setText(Module1::convert_units(field->text() + old_unit));
+    // A list of lengths ("3,5" in a gutter field) is re-expressed length by
+    // length, so that it stays a list.
+    for (QLineEdit* field : unit_fields()) {
+        if (field->text().isEmpty()) continue;
+        QStringList lengths = field->text().split(u',');
+        for (QString& l : lengths) l = Module1::convert_units(l + old_unit);
+        field->setText(lengths.join(u','));
+    }
     for (double* v : {&pl_x, &pl_y, &pl_o, &pl_g})
         *v = Module1::read_number(Module1::convert_units(Module1::number_text(*v) + old_unit));
 }
@@ -177,4 +213,27 @@ void impose_window::PushButton7_Action()
     job_desc_->setText(filled(QStringLiteral("Data for Job Description"), parts.value(0)));
     if (!is_text(plate_names_->currentText(), "None"))
         plate_desc_->setText(filled(QStringLiteral("Data for Plate Description"), parts.value(1)));
+}
+
+void impose_window::plate_names_Change()
+{
+    if (is_text(plate_names_->currentText(), "None")) {
+        plate_label_->setText(QString());
+        plate_desc_->setText(QString());
+        plate_desc_->setEnabled(false);
+        plate_desc_size_->setEnabled(false);
+        side_lay_->setChecked(false);
+        side_lay_->setEnabled(false);
+        sheet_outline_->setChecked(false);
+        sheet_outline_->setEnabled(false);
+        return;
+    }
+    if (plate_names_->currentIndex() >= 0) load_plate(plate_names_->currentText());
+    r_mark_->setChecked(true);
+    plate_desc_->setEnabled(true);
+    plate_desc_size_->setEnabled(true);
+    side_lay_->setChecked(true);
+    side_lay_->setEnabled(true);
+    sheet_outline_->setChecked(true);
+    sheet_outline_->setEnabled(true);
 }

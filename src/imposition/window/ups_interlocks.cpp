@@ -11,16 +11,10 @@
 
 #include "controls/measure.h"
 #include "imposition/window/ups.h"
-#include "shared/dialogs.h"
 #include "shared/module1.h"
 #include "shared/units.h"
 
 namespace {
-
-void set_texts(std::initializer_list<QLineEdit*> fields, const QString& text)
-{
-    for (QLineEdit* f : fields) f->setText(text);
-}
 
 void set_enabled(std::initializer_list<QWidget*> widgets, bool enabled)
 {
@@ -33,52 +27,14 @@ double number(const QLineEdit* f) { return Module1::read_number(f->text()); }
 
 void ups::centre_page_Action()
 {
-    if (centre_page_->isChecked()) {
-        equal_margins_->setChecked(false);
-        set_texts({xg_, yg_, left_margin_, bottom_margin_}, QString());
-        set_enabled({xg_, yg_, left_margin_, bottom_margin_}, false);
-        inner_->setChecked(true);
-        sheet_centre_->setChecked(true);
-        sheet_centre_->setVisible(true);
-    } else {
-        set_texts({xg_, yg_}, QString());
-        set_enabled({xg_, yg_, left_margin_, bottom_margin_}, true);
-        inner_->setChecked(false);
-        sheet_centre_->setChecked(false);
-        sheet_centre_->setVisible(false);
-    }
+    margin_option_changed(centre_page_, equal_margins_, xg_, yg_, inner_);
+    sheet_centre_->setChecked(centre_page_->isChecked());
+    sheet_centre_->setVisible(centre_page_->isChecked());
 }
 
-void ups::equal_margins_Action()
-{
-    if (equal_margins_->isChecked()) {
-        centre_page_->setChecked(false);
-        set_texts({xg_, yg_, left_margin_, bottom_margin_}, QString());
-        set_enabled({xg_, yg_, left_margin_, bottom_margin_}, false);
-        inner_->setChecked(true);
-    } else {
-        set_texts({xg_, yg_}, QString());
-        set_enabled({xg_, yg_, left_margin_, bottom_margin_}, true);
-        inner_->setChecked(false);
-    }
-}
+void ups::equal_margins_Action() { margin_option_changed(equal_margins_, centre_page_, xg_, yg_, inner_); }
 
-void ups::columns_TextChange()
-{
-    if (!rows_->text().isEmpty() || !columns_->text().isEmpty()) {
-        auto_rotate_->setChecked(false);
-        auto_rotate_->setText(QStringLiteral("Rotate"));
-    } else {
-        auto_rotate_->setChecked(true);
-        auto_rotate_->setText(QStringLiteral("Auto Rotate"));
-    }
-    if (!rows_->text().isEmpty() && !columns_->text().isEmpty()) {
-        auto__->setEnabled(true);
-    } else {
-        auto__->setChecked(false);
-        auto__->setEnabled(false);
-    }
-}
+void ups::columns_TextChange() { grid_counts_changed(auto_rotate_); }
 
 void ups::rows_TextChange()
 {
@@ -89,17 +45,7 @@ void ups::rows_TextChange()
 
 void ups::BevelButton1_Action() { do_switch(); }
 
-void ups::do_switch()
-{
-    const QString sheet = sh_wd_->text();
-    sh_wd_->setText(sh_ht_->text());
-    sh_ht_->setText(sheet);
-    const QString print = prt_wd_->text();
-    prt_wd_->setText(prt_ht_->text());
-    prt_ht_->setText(print);
-    sh_wd_->setFocus();
-    sh_wd_->selectAll();
-}
+void ups::do_switch() { switch_sizes(); }
 
 void ups::mixed_Action()
 {
@@ -188,21 +134,7 @@ void ups::head_Action()
     if (!turn_->isChecked() && !tumble_->isChecked()) mixed_->setEnabled(true);
 }
 
-void ups::auto_Action()
-{
-    if (auto__->isChecked()) {
-        if (!(number(rows_) > 0 && number(columns_) > 0)) {
-            dialogs::seam().message(QStringLiteral("Rows and Columns should be more than 0"));
-            auto__->setChecked(false);
-            return;
-        }
-        set_texts({sh_wd_, sh_ht_, prt_wd_, prt_ht_}, QStringLiteral("Auto"));
-        set_enabled({sh_wd_, sh_ht_, prt_wd_, prt_ht_}, false);
-        fit_page_->setChecked(false);
-    } else {
-        set_enabled({sh_wd_, sh_ht_, prt_wd_, prt_ht_}, true);
-    }
-}
+void ups::auto_Action() { auto_size_changed(fit_page_); }
 
 void ups::fit_page_Action()
 {
@@ -219,7 +151,4 @@ void ups::duplex_Action()
     }
 }
 
-void ups::percent_Action()
-{
-    if (QLabel* l = unit_label(6)) l->setText(percent_->isChecked() ? QStringLiteral("%") : Module1::pref_unit);
-}
+void ups::percent_Action() { scale_unit_changed(); }

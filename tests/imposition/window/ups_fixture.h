@@ -1,11 +1,15 @@
 #pragma once
 
-// The "IMPOSE FOLD && FUSE" window for the tests: a private home with the
-// job description file and the colour list in it, fresh globals, sheet and
-// plate sets as the Preferences window writes them, scripted dialogs, input
-// PDFs and drags of files onto the action button.
+// An imposition window W ("IMPOSE FOLD && FUSE" or "IMPOSE") for the tests:
+// a private home with the job description file and the colour list in it,
+// fresh globals, sheet and plate sets as the Preferences window writes
+// them, scripted dialogs, input PDFs and drags of files onto the action
+// button.
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -25,6 +29,7 @@
 
 #include "controls/color_picker.h"
 #include "controls/measure.h"
+#include "imposition/window/impose_window.h"
 #include "imposition/window/ups.h"
 #include "platform/pdf/pdf_engine.h"
 #include "shared/dialogs.h"
@@ -57,7 +62,8 @@ public:
     }
 };
 
-class UpsTest : public ::testing::Test {
+template <class W>
+class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -93,9 +99,9 @@ protected:
         Module1::spot_folder.clear();
     }
 
-    ups& open()
+    W& open()
     {
-        window = std::make_unique<ups>();
+        window = std::make_unique<W>();
         return *window;
     }
     void add_sheet_set(const QString& name, const QList<QPair<QString, QString>>& lines)
@@ -160,7 +166,18 @@ protected:
     ProbedDialogs dialogs;
     QString folder;
     QStringList opened;
-    std::unique_ptr<ups> window;
+    std::unique_ptr<W> window;
 };
+
+using UpsTest = WindowTest<ups>;
+
+// Lets a window's timer fire (100 ms after it was built).
+inline void wait_for_timer(impose_window& w)
+{
+    QElapsedTimer t;
+    t.start();
+    while (w.Timer1()->isActive() && t.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents();
+}
 
 }  // namespace upstest

@@ -12,9 +12,29 @@
 #include "app/main_menu.h"
 #include "app/tool_table.h"
 #include "support/captions.h"
+#include "frame_tests.h"
 #include "ups_fixture.h"
 
 namespace upstest {
+
+// The frame's behaviour for this window.
+struct UpsTraits {
+    using Window = ups;
+    static constexpr int pages = 2;
+    static QString tool() { return QStringLiteral("ups"); }
+    static QString suffix() { return QStringLiteral("_ups.pdf"); }
+    static QString caption() { return QStringLiteral("Impose Pages"); }
+    static QString open_title() { return QStringLiteral("Select PDF files to be modified"); }
+    static QString summary(int n) { return QString::number(n) + QStringLiteral(" files imposed."); }
+    static std::vector<int> unit_labels() { return {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}; }
+    static std::vector<OpenUnit> open_units()
+    {
+        return {{"mm", "3.00", "4.00", "3.00", "12.50", "2.00", "320.00", "475.00", "310.00", "450.00", "1.00", "1.00"},
+                {"in", "0.12", "0.16", "0.12", "0.49", "0.08", "12.60", "18.70", "12.20", "17.72", "0.04", "0.04"}};
+    }
+};
+INSTANTIATE_TYPED_TEST_SUITE_P(Ups, FrameTest, UpsTraits);
+
 namespace {
 
 using Ups = UpsTest;
@@ -98,7 +118,8 @@ TEST_F(Ups, OpensAsItsDesignSays)
     EXPECT_EQ(w.cut_mark_color()->text(), "0 0 0 1");  // "Custom" chose "Black"
     EXPECT_EQ(w.job_color()->text(), "None");
     EXPECT_EQ(w.job_color_picker()->currentText(), "None");
-    for (QLineEdit* f : {w.scale_x(), w.scale_y(), w.job_desc(), w.plate_desc(), w.pdf_file()})
+    for (QLineEdit* f : {w.scale_x(), w.scale_y(), w.job_desc(), w.plate_desc(), w.pdf_file(),
+                         static_cast<QLineEdit*>(w.cg())})
         EXPECT_TRUE(f->text().isEmpty()) << f->objectName().toStdString();
     EXPECT_TRUE(w.plate_label()->text().isEmpty());
     // Plate set "None": its controls are off.
@@ -112,55 +133,6 @@ TEST_F(Ups, OpensAsItsDesignSays)
     EXPECT_TRUE(w.sheet_layout().p_w.empty());
     EXPECT_EQ(w.sheet_layout().ocol, 0);
 }
-
-struct OpenUnit {
-    const char* unit;
-    const char *r_offset, *opa_dia, *s_margin, *t_margin, *w_margin;
-    const char *sh_wd, *sh_ht, *prt_wd, *prt_ht, *bleed_length, *bleed_offset;
-};
-
-void PrintTo(const OpenUnit& u, std::ostream* os) { *os << u.unit; }
-
-class OpenUnits : public UpsTest, public ::testing::WithParamInterface<OpenUnit> {};
-
-TEST_P(OpenUnits, OpenValuesInThePreferredUnit)
-{
-    const OpenUnit& u = GetParam();
-    Module1::pref_unit = QString::fromLatin1(u.unit);
-    ups& w = open();
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(w.unit_label(i)->text(), u.unit) << i;
-    EXPECT_EQ(w.r_offset()->text(), u.r_offset);
-    EXPECT_FALSE(w.r_mark()->isChecked());
-    EXPECT_EQ(w.opa_dia()->text(), u.opa_dia);
-    EXPECT_EQ(w.s_margin()->text(), u.s_margin);
-    EXPECT_EQ(w.t_margin()->text(), u.t_margin);
-    EXPECT_EQ(w.w_margin()->text(), u.w_margin);
-    // "Custom", the only sheet set, with its fixed values.
-    EXPECT_EQ(w.set_names()->count(), 1);
-    EXPECT_EQ(w.set_names()->currentText(), "Custom");
-    EXPECT_EQ(w.sh_wd()->text(), u.sh_wd);
-    EXPECT_EQ(w.sh_ht()->text(), u.sh_ht);
-    EXPECT_EQ(w.prt_wd()->text(), u.prt_wd);
-    EXPECT_EQ(w.prt_ht()->text(), u.prt_ht);
-    EXPECT_EQ(w.bleed()->text(), "0.00");
-    EXPECT_EQ(w.bleed_length()->text(), u.bleed_length);
-    EXPECT_EQ(w.bleed_offset()->text(), u.bleed_offset);
-    EXPECT_EQ(w.cut_color_picker()->currentText(), "Black");
-    EXPECT_TRUE(w.auto_()->isEnabled());
-    EXPECT_FALSE(w.auto_()->isChecked());
-    for (QLineEdit* f : {w.rows(), w.columns(), static_cast<QLineEdit*>(w.xg()), static_cast<QLineEdit*>(w.yg()),
-                         static_cast<QLineEdit*>(w.cg()), static_cast<QLineEdit*>(w.left_margin()),
-                         static_cast<QLineEdit*>(w.bottom_margin())})
-        EXPECT_TRUE(f->text().isEmpty()) << f->objectName().toStdString();
-    EXPECT_EQ(w.plate_names()->count(), 1);
-    EXPECT_EQ(w.plate_names()->currentText(), "None");
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, OpenUnits,
-                         ::testing::Values(OpenUnit{"mm", "3.00", "4.00", "3.00", "12.50", "2.00", "320.00", "475.00",
-                                                    "310.00", "450.00", "1.00", "1.00"},
-                                           OpenUnit{"in", "0.12", "0.16", "0.12", "0.49", "0.08", "12.60", "18.70",
-                                                    "12.20", "17.72", "0.04", "0.04"}));
 
 TEST_F(Ups, TheFirstSheetSetIsLoadedWhenThereIsOne)
 {
@@ -221,44 +193,7 @@ TEST_F(Ups, TheMenuButtonOpensOneWindowListedUntilItCloses)
     app::clear_tool_windows();
 }
 
-TEST_F(Ups, ClosingTakesItsNameOffTheListAndItsHelpWindowWithIt)
-{
-    ups& w = open();
-    EXPECT_EQ(testsupport::check_help_button(&w, w.help_button(), "ups", dialogs), QString());
-    Module1::openwindows = {"defaults", "UPS", "ups"};
-    w.show();
-    w.close();
-    EXPECT_EQ(Module1::openwindows, (QStringList{"defaults", "ups"}));
-}
-
 // ---- Starting a job -----------------------------------------------------------------
-
-TEST_F(Ups, TheDialogStartsOneJobOverTheChosenFiles)
-{
-    ups& w = open();
-    const QStringList files = {input("front.pdf"), input("middle.pdf"), input("back.pdf")};
-    dialogs.answer_files(files);
-    w.action_button()->click();
-    ASSERT_FALSE(dialogs.shown().empty());
-    EXPECT_EQ(dialogs.shown().front().kind, dialogs::Shown::OpenFiles);
-    EXPECT_EQ(dialogs.shown().front().text, "Select PDF files to be modified");
-    EXPECT_EQ(Module1::files, files);
-    for (const char* out : {"front_ups.pdf", "middle_ups.pdf", "back_ups.pdf"}) {
-        EXPECT_TRUE(QFileInfo::exists(path(out))) << out;
-        EXPECT_TRUE(testsupport::qpdf_check(path(out))) << out;
-    }
-    EXPECT_EQ(dialogs.messages(), QStringList{"3 files imposed."});
-    // The button and the field as between jobs.
-    EXPECT_EQ(w.action_button()->text(), "Impose Pages");
-    EXPECT_TRUE(w.progress()->isHidden());
-    EXPECT_EQ(w.progress()->value(), 0);
-    EXPECT_TRUE(w.pdf_file()->text().isEmpty());
-    EXPECT_FALSE(w.running());
-    EXPECT_TRUE(w.sh_wd()->isEnabled());
-    // The window keeps the layout of the last file.
-    EXPECT_EQ(w.sheet_layout().pdf_in, files.last());
-    EXPECT_EQ(QFileInfo(w.sheet_layout().pdf_out).fileName(), "back_ups.pdf");
-}
 
 TEST_F(Ups, OneFileIsSummarisedByItsGridAndOpenedWhenViewingIsOn)
 {
@@ -272,119 +207,6 @@ TEST_F(Ups, OneFileIsSummarisedByItsGridAndOpenedWhenViewingIsOn)
     EXPECT_EQ(dialogs.messages(), QStringList{"card_ups.pdf file created with 1 columns and 2 rows."});
     EXPECT_EQ(opened, QStringList{path("card_ups.pdf")});
     EXPECT_EQ(testsupport::page_count(path("card_ups.pdf")), 1);
-}
-
-TEST_F(Ups, ACancelledDialogDoesNothing)
-{
-    ups& w = open();
-    Module1::files = {"earlier.pdf"};
-    w.action_button()->click();  // no answer: cancelled
-    EXPECT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_TRUE(dialogs.messages().isEmpty());
-    EXPECT_EQ(Module1::files, QStringList{"earlier.pdf"});
-    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
-}
-
-TEST_F(Ups, AZeroSizeIsRefusedBeforeAnyDialogOrDrop)
-{
-    const QString in = input("cards.pdf");
-    for (int field = 0; field < 4; ++field) {
-        for (const char* text : {"", "0", "0.00", "x"}) {
-            SCOPED_TRACE(QString("%1 %2").arg(field).arg(text).toStdString());
-            ups& w = open();
-            QLineEdit* f[] = {w.sh_wd(), w.sh_ht(), w.prt_wd(), w.prt_ht()};
-            f[field]->setText(text);
-            Module1::files = {"earlier.pdf"};
-            dialogs.clear();
-            w.action_button()->click();
-            drop({in});
-            EXPECT_EQ(dialogs.messages(), (QStringList{"Please specify Sheet size and Print area",
-                                                       "Please specify Sheet size and Print area"}));
-            EXPECT_EQ(dialogs.shown().size(), 2u);  // no open dialog
-            EXPECT_EQ(Module1::files, QStringList{"earlier.pdf"});
-            EXPECT_EQ(w.caption_colour(), QColor(0, 0, 0));
-        }
-    }
-    EXPECT_FALSE(QFileInfo::exists(path("cards_ups.pdf")));
-}
-
-TEST_F(Ups, AutomaticSheetSizeSkipsTheSizeCheck)
-{
-    ups& w = open();  // "Custom": "Auto Sheet Size" may be used
-    w.rows()->setText("2");
-    w.columns()->setText("2");
-    w.auto_()->setChecked(true);
-    EXPECT_EQ(w.sh_wd()->text(), "Auto");
-    w.action_button()->click();
-    ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.shown().front().kind, dialogs::Shown::OpenFiles);
-}
-
-TEST_F(Ups, ADropOfThreeFilesStartsOneJobInTheDropsOrder)
-{
-    ups& w = open();
-    const QStringList files = {input("c.pdf"), input("a.pdf"), input("b.pdf")};
-    drop(files);
-    EXPECT_EQ(Module1::files, files);
-    EXPECT_EQ(dialogs.messages(), QStringList{"3 files imposed."});
-    for (const char* out : {"a_ups.pdf", "b_ups.pdf", "c_ups.pdf"}) EXPECT_TRUE(QFileInfo::exists(path(out))) << out;
-    EXPECT_EQ(w.caption_colour(), QColor(0, 0, 0));
-    EXPECT_EQ(QFileInfo(w.sheet_layout().pdf_in).fileName(), "b.pdf");
-}
-
-TEST_F(Ups, TheCaptionShowsWhetherTheDraggedFileIsAPdf)
-{
-    ups& w = open();
-    EXPECT_TRUE(drag_enter({path("CARDS.PDF")}));
-    EXPECT_EQ(w.caption_colour(), QColor(0, 255, 0));
-    drag_leave();
-    EXPECT_EQ(w.caption_colour(), QColor(0, 0, 0));
-    // The first file decides the colour; the PDF among them is what a drop
-    // would deliver.
-    EXPECT_TRUE(drag_enter({path("notes.txt"), path("cards.pdf")}));
-    EXPECT_EQ(w.caption_colour(), QColor(255, 0, 0));
-    drag_leave();
-    EXPECT_EQ(w.caption_colour(), QColor(0, 0, 0));
-    EXPECT_FALSE(drag_enter({path("photo.jpg")}));
-    EXPECT_EQ(w.caption_colour(), QColor(255, 0, 0));
-    // A drag without a file leaves the colour alone.
-    w.action_button_DragExit();
-    auto* m = new QMimeData;
-    m->setText("words");
-    QDragEnterEvent e(QPoint(5, 5), Qt::CopyAction, m, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w.action_button(), &e);
-    delete m;
-    EXPECT_EQ(w.caption_colour(), QColor(0, 0, 0));
-}
-
-TEST_F(Ups, WhileAJobRunsTheWindowTakesNoInputAndDoesNotClose)
-{
-    ups& w = open();
-    w.show();
-    const bool duplex_enabled = w.duplex()->isEnabled();
-    bool probed = false;
-    dialogs.on_message = [&](const QString&) {
-        // The summary comes while the job still runs.
-        probed = true;
-        EXPECT_TRUE(w.running());
-        EXPECT_FALSE(w.sh_wd()->isEnabled());
-        EXPECT_FALSE(w.turn()->isEnabled());
-        EXPECT_FALSE(w.help_button()->isEnabled());
-        EXPECT_FALSE(w.close());
-        EXPECT_TRUE(w.isVisible());
-        const size_t before = dialogs.shown().size();
-        w.action_button_Action();  // no second job
-        drop({path("more.pdf")});
-        EXPECT_EQ(dialogs.shown().size(), before);
-    };
-    drop({input("cards.pdf")});
-    EXPECT_TRUE(probed);
-    EXPECT_FALSE(w.running());
-    EXPECT_TRUE(w.sh_wd()->isEnabled());
-    EXPECT_TRUE(w.turn()->isEnabled());
-    EXPECT_EQ(w.duplex()->isEnabled(), duplex_enabled);  // as it was before the job
-    EXPECT_TRUE(w.isVisible());
-    dialogs.on_message = nullptr;
 }
 
 TEST_F(Ups, TheJobRecordIsTheControlsAsTheyStand)
@@ -426,69 +248,6 @@ TEST_F(Ups, TheJobRecordIsTheControlsAsTheyStand)
     EXPECT_EQ(j.pl_g, 12);
     EXPECT_EQ(j.pref_unit, "mm");
     EXPECT_EQ(j.default_font, "DejaVu Sans");
-}
-
-// ---- The replay run mode ------------------------------------------------------------
-
-// Lets the window's timer fire (100 ms after it was built).
-void wait_for_timer(ups& w)
-{
-    QElapsedTimer t;
-    t.start();
-    while (w.Timer1()->isActive() && t.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QCoreApplication::processEvents();
-}
-
-TEST_F(Ups, ReplayRunsTheJobOnTheListAndCloses)
-{
-    const QString in = input("cards.pdf");
-    Module1::run_mode = "r";
-    Module1::files = {in};
-    ups& w = open();
-    w.show();
-    wait_for_timer(w);
-    EXPECT_TRUE(QFileInfo::exists(path("cards_ups.pdf")));
-    EXPECT_TRUE(dialogs.messages().isEmpty());  // no summary in replay
-    EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(Module1::files, QStringList{path("cards_ups.pdf")});
-}
-
-TEST_F(Ups, ReplayWithNothingToDoStaysOpenAndAPauseShowsResume)
-{
-    Module1::run_mode = "r";
-    {
-        ups& w = open();
-        w.show();
-        wait_for_timer(w);
-        EXPECT_TRUE(w.isVisible());
-        EXPECT_EQ(w.action_button()->text(), "Impose Pages");
-    }
-    Module1::files = {input("cards.pdf")};
-    Module1::wait = true;
-    ups& w = open();
-    w.show();
-    wait_for_timer(w);
-    EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(w.action_button()->text(), "RESUME");
-    EXPECT_FALSE(QFileInfo::exists(path("cards_ups.pdf")));
-    // The operator resumes with the button: no dialog, the job on the list,
-    // then the window closes.
-    w.action_button()->click();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(QFileInfo::exists(path("cards_ups.pdf")));
-    EXPECT_FALSE(Module1::wait);
-    EXPECT_FALSE(w.isVisible());
-    for (const dialogs::Shown& s : dialogs.shown()) EXPECT_NE(s.kind, dialogs::Shown::OpenFiles);
-}
-
-TEST_F(Ups, TheTimerDoesNothingOutsideReplay)
-{
-    Module1::files = {input("cards.pdf")};
-    ups& w = open();
-    w.show();
-    wait_for_timer(w);
-    EXPECT_TRUE(w.isVisible());
-    EXPECT_FALSE(QFileInfo::exists(path("cards_ups.pdf")));
 }
 
 }  // namespace

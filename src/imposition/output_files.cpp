@@ -1,0 +1,122 @@
+#include "imposition/output_files.h"
+
+#include <QChar>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+
+#include "platform/files/file_names.h"
+#include "platform/pdf/pdf_engine.h"
+#include "shared/dialogs.h"
+
+namespace imposition {
+
+namespace {
+
+bool quarter_turn(qint64 rotation)
+{
+    const qint64 r = ((rotation % 360) + 360) % 360;
+    return r == 90 || r == 270;
+}
+
+}  // namespace
+
+bool delete_old_output(const QString& output)
+{
+    const QFileInfo old(output);
+    if (!old.exists() && !old.isSymLink()) return true;
+    errno = 0;
+    if (std::remove(QFile::encodeName(output).constData()) == 0) return true;
+    const int code = errno;
+    dialogs::seam().message(QStringLiteral("Unable to delete existing ") + files::FileName(output) + QChar(13) +
+                            QStringLiteral("I/O Error Code : ") + QString::number(code));
+    return false;
+}
+
+qint64 open_job(pdf::PdfEngine& pdf, const QString& input, const QString& output, bool import_flags)
+{
+    if (!pdf.CreateNewPDF(output)) {
+        pdf.FreePDF();
+        dialogs::seam().message(QStringLiteral("Unable to write ") + files::FileName(output));
+        return -1;
+    }
+    if (import_flags) {
+        pdf.SetImportFlags(0x0FFFFFFEu | 0x80000000u);
+        pdf.SetUseGlobalImpFiles(true);
+    }
+    // An input that does not open, or has no page, would pass as an empty
+    // output: it is refused.
+    const qint64 handle = pdf.OpenImportFile(input, 0, QString());
+    const qint64 pages = handle < 0 ? 0 : pdf.GetInPageCount();
+    if (pages < 1) {
+        discard_output(pdf, output, QStringLiteral("Unable to open ") + files::FileName(input));
+        return -1;
+    }
+    return pages;
+}
+
+bool discard_output(pdf::PdfEngine& pdf, const QString& output, const QString& message)
+{
+    dialogs::seam().message(message);
+    // The document is dropped unwritten, so no part of it reaches the disk.
+    pdf.FreePDF();
+    if (QFileInfo::exists(output)) QFile::remove(output);
+    return false;
+}
+
+bool close_output(pdf::PdfEngine& pdf, const QString& output)
+{
+    const bool written = pdf.CloseFile();
+    pdf.FreePDF();
+    if (written) return true;
+    dialogs::seam().message(QStringLiteral("Unable to write ") + files::FileName(output));
+    return false;
+}
+
+bool same_file(const QString& a, const QString& b)
+{
+    const QFileInfo fa(a), fb(b);
+    if (fa.exists() && fb.exists()) return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+bool lies_in(const QString& file, const QString& folder)
+{
+    // Links resolved where the path (or its folder) exists.
+    auto clean = [](const QString& p) {
+        const QFileInfo f(p);
+        if (f.exists()) return f.canonicalFilePath();
+        const QFileInfo parent(f.absolutePath());
+        if (parent.exists()) return parent.canonicalFilePath() + QLatin1Char('/') + f.fileName();
+        return QDir::cleanPath(f.absoluteFilePath());
+    };
+    const QString dir = clean(folder), path = clean(file);
+    return path.startsWith(dir + QLatin1Char('/'));
+}
+
+void input_page_size(pdf::PdfEngine& pdf, qint64 page, double& w, double& h, qint64& rotation)
+{
+    const auto media = pdf.GetInBBox(page, 4);
+    const auto crop = pdf.GetInBBox(page, 2);
+    rotation = pdf.GetInOrientation(page);
+    w = h = 0;
+    if (crop) {
+        w = crop->Right - crop->Left;
+        h = crop->Top - crop->Bottom;
+    }
+    // Only the width decides: a crop box of normal width and no height stays.
+    if (w < 1) {
+        w = h = 0;
+        if (media) {
+            w = media->Right - media->Left;
+            h = media->Top - media->Bottom;
+        }
+    }
+    if (quarter_turn(rotation)) std::swap(w, h);
+}
+
+}  // namespace imposition

@@ -1,0 +1,51 @@
+#pragma once
+
+// The output of an imposition job and the input it reads, as every
+// imposition writer handles them on its PDF engine: the old output deleted
+// first, the output document started and the input opened, each input
+// page's size, and the two ends of a run (written and closed, or dropped
+// with nothing left on the disk). Failures are shown through the dialog
+// seam with a message that names the file.
+
+#include <QString>
+#include <QtGlobal>
+
+namespace pdf {
+class PdfEngine;
+}
+
+namespace imposition {
+
+// Deletes an output left by an earlier run (a file or a link). False, after
+// "Unable to delete existing " + its name + CR + "I/O Error Code : " + the
+// error number, when it cannot be deleted.
+bool delete_old_output(const QString& output);
+
+// Starts the output document for the file and opens the input for import
+// (with the imposition tool's import flags when asked). The number of input
+// pages; -1 after "Unable to write " + the output's name, or after
+// "Unable to open " + the input's name for an input that does not open or
+// has no page, with the document dropped and no output left.
+qint64 open_job(pdf::PdfEngine& pdf, const QString& input, const QString& output, bool import_flags);
+
+// Drops the unfinished output: the message, the document freed unwritten
+// and the output file deleted. False.
+bool discard_output(pdf::PdfEngine& pdf, const QString& output, const QString& message);
+
+// Writes and closes the output and frees the document. False, after
+// "Unable to write " + the output's name, when the file could not be
+// written (the layer leaves no partial file).
+bool close_output(pdf::PdfEngine& pdf, const QString& output);
+
+// The size of an input page as it is shown, and its /Rotate: the crop box,
+// or the media box when the crop box is missing or narrower than 1 pt (only
+// the width decides), width and height exchanged for a quarter turn (90,
+// 270 and their negatives, modulo 360).
+void input_page_size(pdf::PdfEngine& pdf, qint64 page, double& w, double& h, qint64& rotation);
+
+// Whether two paths name the same file (after links, when both exist), and
+// whether a file lies in a folder or any folder below it.
+bool same_file(const QString& a, const QString& b);
+bool lies_in(const QString& file, const QString& folder);
+
+}  // namespace imposition

@@ -1,0 +1,463 @@
+// The single-copy writer on real inputs: which page fills each cell as
+// Poppler reads it back, backs behind their fronts, the turns of the pages,
+// the external bleed's clip, the outputs and stack folders, and the
+// refusals that leave no output behind.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/files/safe_file.h"
+#include "sc_fixture.h"
+
+using namespace sctest;
+
+namespace {
+
+class ScWriterTest : public ScTest {
+protected:
+    void SetUp() override
+    {
+        ScTest::SetUp();
+        // A 2 x 2 grid of A6 pages on a sheet in points, as typing the
+        // counts leaves the rotation box.
+        job.pref_unit = QStringLiteral("pt");
+        job.sh_wd = job.prt_wd = QStringLiteral("700");
+        job.sh_ht = job.prt_ht = QStringLiteral("900");
+        job.columns = job.rows = QStringLiteral("2");
+        job.auto_rotate = false;
+        job.auto_rotate_caption = QStringLiteral("Rotate");
+    }
+    // Every page p of a front sheet has page p + 1 behind it: on the back,
+    // in the cell mirrored about the sheet's vertical centre line, in the
+    // same row.
+    void expect_backs_behind_fronts(const QString& out, int pages)
+    {
+        // The column whose cell holds x on a side that starts at left.
+        auto column_at = [this](double x, double left) {
+            for (qint64 c = 1; c <= st.ocol; ++c) {
+                const double x0 = left + (c - 1) * (st.cw + st.ogx);
+                if (x > x0 && x < x0 + st.cw) return c;
+            }
+            return qint64(0);
+        };
+        for (int sheet = 1; 2 * sheet <= testsupport::page_count(out); ++sheet) {
+            const auto front = words(out, 2 * sheet - 1), back = words(out, 2 * sheet);
+            for (const Word& f : front) {
+                const int p = f.text.mid(1).toInt();
+                if (!f.text.startsWith(u'P') || p % 2 == 0 || p + 1 > pages) continue;
+                const Word* behind = nullptr;
+                for (const Word& b : back)
+                    if (b.text == QStringLiteral("P") + QString::number(p + 1)) behind = &b;
+                ASSERT_TRUE(behind) << "page " << p + 1 << " on sheet " << sheet;
+                const qint64 c = column_at(f.centre().x(), st.plm);
+                ASSERT_GT(c, 0) << "page " << p;
+                EXPECT_EQ(column_at(behind->centre().x(), st.plmb), st.ocol + 1 - c) << "page " << p;
+                // Both pages hold their number at the same place.
+                EXPECT_NEAR(behind->centre().y(), f.centre().y(), 0.5) << "page " << p;
+                const double left_front = st.plm + (c - 1) * (st.cw + st.ogx);
+                const double left_back = st.plmb + (st.ocol - c) * (st.cw + st.ogx);
+                EXPECT_DOUBLE_EQ(left_back, st.osx - left_front - st.cw);
+            }
+        }
+    }
+};
+
+TEST_F(ScWriterTest, CutAndStackPilesReadInPageOrder)
+{
+    dialogs.answer_yes_no(true);
+    ASSERT_TRUE(run_writer(QStringLiteral("cards.pdf"), a6_pages(10)));
+    const QString out = path(QStringLiteral("cards_single.pdf"));
+    EXPECT_EQ(st.pdf_out, out);
+    EXPECT_TRUE(st.nf.isEmpty());
+    EXPECT_EQ(dialogs.questions(), QStringList{"Add 6 pages at end and proceed ?"});
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    const QStringList expected{"1 5 9 0", "6 2 0 10", "3 7 0 0", "8 4 0 0"};
+    EXPECT_EQ(st.sides, expected);
+    ASSERT_TRUE(testsupport::qpdf_check(out));
+    ASSERT_EQ(testsupport::page_count(out), 4);
+    for (int side = 1; side <= 4; ++side) EXPECT_EQ(shown_side(out, side), expected[side - 1]) << "side " << side;
+    expect_backs_behind_fronts(out, 10);
+    EXPECT_EQ(form_count(out), 10);  // every page stored once
+    EXPECT_EQ(host.captions, (QStringList{"Reading page sizes.", "Laying out pages.", "Wrting Imposed PDF"}));
+    EXPECT_EQ(host.maxima.back(), 4);
+    EXPECT_FALSE(host.visible);
+    EXPECT_EQ(st.file_count, 1);
+}
+
+TEST_F(ScWriterTest, PlainDuplexPutsEachBackBehindItsFront)
+{
+    job.cut_stack = false;
+    job.top_down = false;
+    dialogs.answer_yes_no(true);
+    ASSERT_TRUE(run_writer(QStringLiteral("plain.pdf"), a6_pages(10)));
+    const QString out = path(QStringLiteral("plain_single.pdf"));
+    const QStringList expected{"1 3 5 7", "4 2 8 6", "9 0 0 0", "0 10 0 0"};
+    EXPECT_EQ(st.sides, expected);
+    for (int side = 1; side <= 4; ++side) EXPECT_EQ(shown_side(out, side), expected[side - 1]) << "side " << side;
+    expect_backs_behind_fronts(out, 10);
+    // Without "Top Down" row 1 is the bottom row.
+    const Word* one = nullptr;
+    for (const Word& w : words(out, 1))
+        if (w.text == "P1") one = &w;
+    ASSERT_TRUE(one);
+    EXPECT_LT(one->centre().y(), st.osy / 2);
+}
+
+TEST_F(ScWriterTest, EveryRepeatModeLaysOutItsSideList)
+{
+    struct Case {
+        const char* repeat;
+        bool duplex;
+        int pages;
+        QStringList sides;
+    };
+    const Case cases[] = {
+        {"Repeat On", false, 5, {"1 2 3 4", "5 1 2 3"}},
+        {"Page Wise", true, 4, {"1 1 3 3", "2 2 4 4"}},
+        {"Column Wise", false, 3, {"1 2 1 2", "3 1 3 1", "2 3 2 3"}},
+        {"Row Wise", true, 4, {"1 1 3 3", "2 2 4 4"}},
+    };
+    for (const Case& c : cases) {
+        job.repeat = QString::fromLatin1(c.repeat);
+        job.duplex = c.duplex;
+        job.cut_stack = false;
+        ASSERT_TRUE(run_writer(QStringLiteral("modes.pdf"), a6_pages(c.pages))) << c.repeat;
+        EXPECT_EQ(st.sides, c.sides) << c.repeat;
+        const QString out = path(QStringLiteral("modes_single.pdf"));
+        ASSERT_EQ(testsupport::page_count(out), c.sides.size()) << c.repeat;
+        for (int side = 1; side <= c.sides.size(); ++side)
+            EXPECT_EQ(shown_side(out, side), c.sides[side - 1]) << c.repeat << " side " << side;
+        EXPECT_EQ(form_count(out), c.pages) << c.repeat;
+    }
+    EXPECT_TRUE(dialogs.questions().isEmpty());
+}
+
+TEST_F(ScWriterTest, RepeatedPagesAreStoredOnce)
+{
+    job.repeat = QStringLiteral("Repeat On");
+    job.duplex = false;
+    job.columns = QStringLiteral("4");
+    job.sh_wd = job.prt_wd = QStringLiteral("1300");
+    ASSERT_TRUE(run_writer(QStringLiteral("three.pdf"), a6_pages(3)));
+    const QString out = path(QStringLiteral("three_single.pdf"));
+    EXPECT_TRUE(dialogs.questions().isEmpty());
+    EXPECT_EQ(st.sides, QStringList{"1 2 3 1 2 3 1 2"});
+    EXPECT_EQ(form_count(out), 3);
+    int shown = 0;
+    for (const Word& w : words(out, 1)) shown += w.text.startsWith(u'P');
+    EXPECT_EQ(shown, 8);
+}
+
+TEST_F(ScWriterTest, BlankPagesRefusedLeaveNoOutput)
+{
+    const QString out = path(QStringLiteral("cards_single.pdf"));
+    ASSERT_TRUE(testsupport::write_file(out, "an old output"));
+    dialogs.answer_yes_no(false);
+    EXPECT_FALSE(run_writer(QStringLiteral("cards.pdf"), a6_pages(10)));
+    EXPECT_EQ(dialogs.questions(), QStringList{"Add 6 pages at end and proceed ?"});
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+TEST_F(ScWriterTest, RefusalsLeaveNoOutput)
+{
+    struct Case {
+        const char* name;
+        std::function<void(singlecopy::ScJob&)> set;
+        std::vector<PageSpec> pages;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"sizes", [](singlecopy::ScJob&) {}, {{kA6W, kA6H, 0}, {kA6W + 0.01, kA6H, 0}},
+         "Cannot impose pages with different page sizes. Please use Scale of Resize module to set it right."},
+        {"page wise", [](singlecopy::ScJob& j) { j.repeat = QStringLiteral("Page Wise"); }, a6_pages(10),
+         "Invalid Repeat option"},
+        {"grid", [](singlecopy::ScJob& j) { j.columns = QStringLiteral("0"); }, a6_pages(2), "Sheet size is small."},
+        {"fit",
+         [](singlecopy::ScJob& j) {
+             j.fit_to_page = true;
+             j.rows.clear();
+             j.columns.clear();
+         },
+         a6_pages(2), "Please enter the number of rows and/or columns"},
+    };
+    for (const Case& c : cases) {
+        singlecopy::ScJob saved = job;
+        c.set(job);
+        dialogs.clear();
+        EXPECT_FALSE(run_writer(QStringLiteral("refused.pdf"), c.pages)) << c.name;
+        EXPECT_EQ(dialogs.messages(), QStringList{QString::fromLatin1(c.message)}) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("refused_single.pdf")))) << c.name;
+        job = saved;
+    }
+}
+
+TEST_F(ScWriterTest, AQuarterTurnedPageOfTheSameSizeIsTaken)
+{
+    job.duplex = false;
+    job.cut_stack = false;
+    job.rows = QStringLiteral("1");
+    // An A4 portrait page and an A4 landscape page turned a quarter: the same
+    // size as shown; a half-turned page keeps its size.
+    ASSERT_TRUE(run_writer(QStringLiteral("mixed.pdf"), {{200, 300, 0}, {300, 200, 90}, {200, 300, 180}, {200, 300, 0}}));
+    EXPECT_EQ(st.p_w, (std::vector<double>{0, 200, 200, 200, 200}));
+    EXPECT_EQ(st.p_r, (std::vector<double>{0, 0, 90, 180, 0}));
+    const QString in = path(QStringLiteral("mixed.pdf")), out = path(QStringLiteral("mixed_single.pdf"));
+    // Each page shows as a viewer shows it in the input.
+    for (int page = 1; page <= 4; ++page) {
+        const Render source(in, page, 48);
+        const QSizeF shown = page_size(in, page);
+        const Render r(out, (page + 1) / 2, 48);
+        const QPointF o = cell_origin(2 - page % 2, 1, false);
+        EXPECT_EQ(arrow_corner(r, o.x(), o.y(), st.cw, st.ch),
+                  arrow_corner(source, 0, 0, shown.width(), shown.height()))
+            << "page " << page;
+    }
+}
+
+TEST_F(ScWriterTest, UnreadableInputsAreRefused)
+{
+    const QString junk = path(QStringLiteral("junk.pdf"));
+    ASSERT_TRUE(testsupport::write_file(junk, "not a PDF at all"));
+    EXPECT_FALSE(run_on(junk));
+    const QString empty = path(QStringLiteral("empty.pdf"));
+    {
+        pdf::PdfEngine e;
+        ASSERT_TRUE(e.CreateNewPDF(empty));
+        ASSERT_TRUE(e.CloseFile());
+    }
+    EXPECT_FALSE(run_on(empty));
+    EXPECT_EQ(dialogs.messages(), (QStringList{"Unable to open junk.pdf", "Unable to open empty.pdf"}));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("junk_single.pdf"))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("empty_single.pdf"))));
+}
+
+TEST_F(ScWriterTest, TheOutputIsNamedAfterTheInputUpToItsFirstPdf)
+{
+    job.duplex = false;
+    job.columns = job.rows = QStringLiteral("1");
+    const QString old = path(QStringLiteral("book.final_single.pdf"));
+    ASSERT_TRUE(testsupport::write_file(old, "old"));
+    ASSERT_TRUE(run_writer(QStringLiteral("book.final.pdf"), a6_pages(1)));
+    EXPECT_EQ(st.pdf_out, old);
+    EXPECT_TRUE(testsupport::qpdf_check(old));
+    ASSERT_TRUE(run_writer(QStringLiteral("a.pdf.pdf"), a6_pages(1)));
+    EXPECT_EQ(st.pdf_out, path(QStringLiteral("a_single.pdf")));
+}
+
+TEST_F(ScWriterTest, AnOutputThatCannotBeWrittenIsReportedAndLeftOut)
+{
+    testsupport::FullDisk disk;
+    const QString in = disk.file("cards.pdf");
+    ASSERT_TRUE(make_input(in, a6_pages(8)));
+    job.duplex = false;
+    disk.fill(0);
+    EXPECT_FALSE(run_on(in));
+    EXPECT_EQ(dialogs.messages(), QStringList{"Unable to write cards_single.pdf"});
+    EXPECT_FALSE(QFileInfo::exists(disk.file("cards_single.pdf")));
+
+    // A stack job keeps none of its stack files.
+    dialogs.clear();
+    job.pages_per_stack = QStringLiteral("1");
+    EXPECT_FALSE(run_on(in));
+    EXPECT_EQ(dialogs.messages(), QStringList{"Unable to write cards_1.pdf"});
+    EXPECT_EQ(QDir(disk.file("Variable Pages from cards")).entryList(QDir::Files), QStringList{});
+    files::testing::set_write_limit(-1);
+}
+
+// ---- Stack folders -------------------------------------------------------------------------
+
+class ScStackTest : public ScWriterTest {
+protected:
+    void SetUp() override
+    {
+        ScWriterTest::SetUp();
+        job.duplex = false;
+        job.rows = QStringLiteral("1");  // 2 pages a side
+        job.job_location = 1;
+        job.job_desc = QStringLiteral("S[stack] K[stackpage] [page]");
+    }
+    QString folder_of(const QString& name) const { return path(QStringLiteral("Variable Pages from ") + name); }
+};
+
+TEST_F(ScStackTest, EveryStackIsAFileOfItsFolder)
+{
+    job.pages_per_stack = QStringLiteral("10");
+    ASSERT_TRUE(run_writer(QStringLiteral("book.pdf"), a6_pages(50)));  // 25 sides
+    const QString nf = folder_of(QStringLiteral("book"));
+    EXPECT_EQ(st.nf, nf);
+    EXPECT_EQ(st.file_count, 3);
+    EXPECT_EQ(st.pdf_out, nf + QStringLiteral("/book_3.pdf"));
+    EXPECT_EQ(QDir(nf).entryList(QDir::Files, QDir::Name),
+              (QStringList{"book_1.pdf", "book_2.pdf", "book_3.pdf"}));
+    const int sides[] = {10, 10, 5};
+    for (int k = 1; k <= 3; ++k) {
+        const QString f = nf + QStringLiteral("/book_") + QString::number(k) + QStringLiteral(".pdf");
+        ASSERT_TRUE(testsupport::qpdf_check(f)) << k;
+        ASSERT_EQ(testsupport::page_count(f), sides[k - 1]) << k;
+        // The side's stack, its place in it and its number over the whole job.
+        const QString first = testsupport::page_text(f, 1);
+        EXPECT_TRUE(first.contains(QStringLiteral("S%1 K1 %2").arg(k).arg((k - 1) * 10 + 1))) << first.toStdString();
+        // Cut and stack within each stack: its first side starts the stack's piles.
+        EXPECT_EQ(shown_side(f, 1), QStringLiteral("%1 %2").arg((k - 1) * 20 + 1).arg((k - 1) * 20 + 1 + sides[k - 1]));
+    }
+    EXPECT_TRUE(testsupport::page_text(nf + "/book_1.pdf", 10).contains(QStringLiteral("S1 K10 10")));
+}
+
+TEST_F(ScStackTest, DuplexStacksEndWithABack)
+{
+    job.duplex = true;
+    job.pages_per_stack = QStringLiteral("3");  // laid out as 4 sides
+    ASSERT_TRUE(run_writer(QStringLiteral("deck.pdf"), a6_pages(16)));  // 8 sides
+    const QString nf = folder_of(QStringLiteral("deck"));
+    EXPECT_EQ(st.file_count, 2);
+    EXPECT_EQ(st.sides, (QStringList{"1 5", "6 2", "3 7", "8 4", "9 13", "14 10", "11 15", "16 12"}));
+    for (int k = 1; k <= 2; ++k) {
+        const QString f = nf + QStringLiteral("/deck_") + QString::number(k) + QStringLiteral(".pdf");
+        ASSERT_EQ(testsupport::page_count(f), 4);
+        EXPECT_EQ(testsupport::page_text(f, 4).contains(QStringLiteral("K3")), false);
+        EXPECT_TRUE(testsupport::page_text(f, 4).contains(QStringLiteral("K4")));
+    }
+}
+
+TEST_F(ScStackTest, AnExistingFolderIsReplacedOnlyAfterYes)
+{
+    job.pages_per_stack = QStringLiteral("1");
+    const QString nf = folder_of(QStringLiteral("cards"));
+    ASSERT_TRUE(QDir().mkpath(nf));
+    ASSERT_TRUE(testsupport::write_file(nf + QStringLiteral("/keep.txt"), "mine"));
+    dialogs.answer_yes_no(false);
+    EXPECT_FALSE(run_writer(QStringLiteral("cards.pdf"), a6_pages(4)));
+    EXPECT_EQ(dialogs.questions(),
+              QStringList{QStringLiteral("Over write ") + QDir::toNativeSeparators(nf) + QStringLiteral(" ?")});
+    EXPECT_EQ(QDir(nf).entryList(QDir::Files), QStringList{"keep.txt"});
+
+    dialogs.answer_yes_no(true);
+    ASSERT_TRUE(run_on(path(QStringLiteral("cards.pdf"))));
+    EXPECT_EQ(QDir(nf).entryList(QDir::Files, QDir::Name), (QStringList{"cards_1.pdf", "cards_2.pdf"}));
+    EXPECT_EQ(st.file_count, 2);
+}
+
+TEST_F(ScStackTest, PagesPerStackBelowOneAreRefused)
+{
+    for (const char* bad : {"0", "0.5", "-2", "many"}) {
+        job.pages_per_stack = QString::fromLatin1(bad);
+        dialogs.clear();
+        EXPECT_FALSE(run_writer(QStringLiteral("cards.pdf"), a6_pages(2))) << bad;
+        EXPECT_EQ(dialogs.messages(), QStringList{"Pages per stack must be 1 or more."}) << bad;
+        EXPECT_FALSE(QFileInfo::exists(folder_of(QStringLiteral("cards")))) << bad;
+    }
+}
+
+// ---- Turns -------------------------------------------------------------------------------
+
+// The corner the arrow of an upright page ends in after a counter-clockwise
+// turn of ccw degrees.
+int corner_after(int ccw) { return ((0 - ccw / 90) % 4 + 4) % 4; }
+
+struct TurnCase {
+    bool grid_turns;   // "Auto Rotate" turns the grid ("l"); else "Rotate" when turn_all
+    bool turn_all;     // "Rotate": every page a quarter
+    bool duplex, flip;
+    int odd, even;     // the turn of the pages on odd and even sides
+};
+
+class ScTurns : public ScTest, public ::testing::WithParamInterface<TurnCase> {};
+
+TEST_P(ScTurns, PagesTurnAsTheirSideAsks)
+{
+    const TurnCase& tc = GetParam();
+    job.pref_unit = QStringLiteral("pt");
+    job.cut_marks = false;
+    job.duplex = tc.duplex;
+    job.flip_back = tc.flip;
+    // A6 pages on a wide sheet: 3 upright, or 2 x 2 turned.
+    job.sh_wd = job.prt_wd = QStringLiteral("900");
+    job.sh_ht = job.prt_ht = QStringLiteral("600");
+    job.auto_rotate = tc.grid_turns || tc.turn_all;
+    job.auto_rotate_caption = tc.turn_all ? QStringLiteral("Rotate") : QStringLiteral("Auto Rotate");
+    if (tc.turn_all) job.rows = QStringLiteral("1"), job.columns = QStringLiteral("2");
+    job.repeat = QStringLiteral("Repeat On");
+    ASSERT_TRUE(run_writer(QStringLiteral("turns.pdf"), a6_pages(12)));
+    EXPECT_EQ(st.pmode, tc.grid_turns ? "l" : "p");
+    const QString out = path(QStringLiteral("turns_single.pdf"));
+    for (int side = 1; side <= 2; ++side) {
+        const Render r(out, side, 48);
+        const bool back = tc.duplex && side == 2;
+        for (qint64 row = 1; row <= st.orow; ++row)
+            for (qint64 col = 1; col <= st.ocol; ++col) {
+                const QPointF o = cell_origin(col, row, back);
+                EXPECT_EQ(arrow_corner(r, o.x(), o.y(), st.cw, st.ch), corner_after(side == 1 ? tc.odd : tc.even))
+                    << "side " << side << " cell " << col << "," << row;
+            }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ScTurns,
+                         ::testing::Values(TurnCase{false, false, true, false, 0, 0},
+                                           TurnCase{false, false, true, true, 0, 180},
+                                           TurnCase{false, false, false, true, 0, 180},
+                                           TurnCase{false, true, true, false, 90, 90},
+                                           TurnCase{false, true, true, true, 90, 270},
+                                           TurnCase{true, false, true, false, 270, 90},
+                                           TurnCase{true, false, true, true, 270, 270},
+                                           TurnCase{true, false, false, false, 270, 270},
+                                           TurnCase{true, false, false, true, 90, 90}));
+
+// ---- The external bleed --------------------------------------------------------------------
+
+TEST_F(ScWriterTest, ExternalBleedShowsOnlyOnTheGridsOuterEdges)
+{
+    // Pages 120 pt square, black to their edges, with a bleed of 10: cells of
+    // 100 pt, 20 pt apart.
+    const QString in = path(QStringLiteral("bleed.pdf"));
+    {
+        pdf::PdfEngine e;
+        ASSERT_TRUE(e.CreateNewPDF(in));
+        for (int i = 0; i < 2; ++i) {
+            e.Append();
+            e.SetPageWidth(120);
+            e.SetPageHeight(120);
+            e.SetFillColor(0, 0, 0, 1);
+            e.Rectangle(0, 0, 120, 120, 3);
+        }
+        ASSERT_TRUE(e.CloseFile());
+    }
+    job.duplex = false;
+    job.rows = QStringLiteral("1");
+    job.sh_wd = job.prt_wd = QStringLiteral("400");
+    job.sh_ht = job.prt_ht = QStringLiteral("300");
+    job.xg = QStringLiteral("20");
+    job.bleed = QStringLiteral("10");
+    job.bleed_length = QStringLiteral("0");
+    job.ext_bleed = true;
+    ASSERT_TRUE(run_on(in));
+    EXPECT_DOUBLE_EQ(st.cw, 100);
+    EXPECT_DOUBLE_EQ(st.plm, 90);
+    EXPECT_DOUBLE_EQ(st.pbm, 100);
+    const Render r(st.pdf_out, 1, 144);
+    EXPECT_GT(r.dark_share(82, 105, 88, 195), 0.95);   // bleed beyond the grid's left edge
+    EXPECT_GT(r.dark_share(95, 202, 185, 208), 0.95);  // and above and below it
+    EXPECT_GT(r.dark_share(95, 92, 185, 98), 0.95);
+    EXPECT_LT(r.dark_share(192, 105, 208, 195), 0.02);  // the gutter stays clear
+    EXPECT_LT(r.dark_share(60, 105, 78, 195), 0.02);    // and beyond the bleed
+    EXPECT_GT(r.dark_share(95, 105, 185, 195), 0.95);   // the page itself
+}
+
+TEST_F(ScWriterTest, FitToSheetsTellsTheWindowItsScale)
+{
+    job.duplex = false;
+    job.columns.clear();
+    job.rows.clear();
+    job.fit_page = true;
+    job.no_pg = QStringLiteral("1");
+    job.repeat = QStringLiteral("Repeat On");
+    job.sh_wd = job.prt_wd = job.sh_ht = job.prt_ht = QStringLiteral("600");
+    job.cut_marks = false;
+    ASSERT_TRUE(run_writer(QStringLiteral("fit.pdf"), std::vector<PageSpec>(10, PageSpec{200, 300, 0})));
+    EXPECT_EQ(host.scales, QStringList{"66"});
+    EXPECT_EQ(testsupport::page_count(st.pdf_out), 1);
+}
+
+}  // namespace
