@@ -95,6 +95,17 @@ void move_to(KeyTable& keys, const QString& key, const QString& anchor, bool aft
 
 }  // namespace
 
+KeyTable in_order(const KeyTable& pool, const QStringList& order) {
+    KeyTable keys;
+    keys.reserve(static_cast<size_t>(order.size()));
+    for (const QString& name : order) {
+        const auto k = std::find_if(pool.begin(), pool.end(),
+                                    [&](const Key& key) { return key.key.compare(name, Qt::CaseInsensitive) == 0; });
+        if (k != pool.end()) keys.push_back(*k);
+    }
+    return keys;
+}
+
 void move_before(KeyTable& keys, const QString& key, const QString& anchor) { move_to(keys, key, anchor, false); }
 void move_after(KeyTable& keys, const QString& key, const QString& anchor) { move_to(keys, key, anchor, true); }
 

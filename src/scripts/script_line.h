@@ -85,6 +85,10 @@ Key check_key(const QString& key, const QString& name, QAbstractButton* box);
 // popup does not have changes nothing.
 Key row_key(const QString& key, const QString& name, QComboBox* popup);
 
+// The items of the pool named in `order`, in that order (letter case
+// ignored); a name the pool lacks gives no item.
+KeyTable in_order(const KeyTable& pool, const QStringList& order);
+
 // The same table in another order of applying: the item of `key` moved to
 // stand just before (or just after) the item of `anchor`. Keys the table
 // lacks leave it as it is.

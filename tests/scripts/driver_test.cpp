@@ -99,6 +99,7 @@ TEST_F(Driver, WithoutInputsTheWindowTakesItsSettingsAndStaysOpen) {
         {"blank_page", "fblanks~2|mblanks~4", "mblanks", "4", "Add Blank Pages"},
         {"page", "even_odd~0,0,0,0,1|inter_pages~5|", "inter_pages", "5", "Extract PDF"},
         {"ups", "job_desc~Job A|rows~2|", "job_desc", "Job A", nullptr},
+        {"single_copy", "no_pg~3|job_desc~Job B|", "job_desc", "Job B", nullptr},
         {"combine", "multiples~3|pages~2", "multiples", "3", nullptr},
     };
     for (const Case& c : cases) {
@@ -209,8 +210,9 @@ TEST_F(Driver, AMissingStreamReadsAnEmptyLineAndWritesNothing) {
 
 TEST_F(Driver, InTheInteractiveModeTheTimerDoesNothing) {
     ASSERT_TRUE(testsupport::make_numbered_pdf(rec("in.pdf"), "p", 2));
-    // "IMPOSE FOLD && FUSE", "COMBINE", "PAGE", "ADD BLANKS", "BLANK PDF".
-    for (const int index : {102, 106, 107, 114, 128}) {
+    // "IMPOSE FOLD && FUSE", "COMBINE", "PAGE", "ADD BLANKS", "BLANK PDF",
+    // "IMPOSE".
+    for (const int index : {102, 106, 107, 114, 128, 129}) {
         SCOPED_TRACE(index);
         Module1::files = {rec("in.pdf")};
         QWidget& w = open_tool<QWidget>(index);

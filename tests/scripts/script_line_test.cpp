@@ -187,6 +187,13 @@ TEST_F(Controls, KeysMoveBeforeAndAfterOthers) {
         for (const scripts::Key& key : keys) k << key.key;
         return k;
     };
+    // A window's line picked from a pool of items: in the order named,
+    // names the pool lacks giving no item.
+    const scripts::KeyTable picked = scripts::in_order(keys, {"POPUP", "none", "text"});
+    ASSERT_EQ(picked.size(), 2u);
+    EXPECT_EQ(picked[0].key, "popup");
+    EXPECT_EQ(picked[1].key, "text");
+
     scripts::move_after(keys, QStringLiteral("text"), QStringLiteral("popup"));
     EXPECT_EQ(order(), (QStringList{"box", "popup", "text"}));
     scripts::move_before(keys, QStringLiteral("popup"), QStringLiteral("box"));

@@ -3,93 +3,51 @@
 // replayed run opens the window.
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QLineEdit>
 
-#include "controls/color_picker.h"
 #include "controls/measure.h"
 #include "imposition/window/ups.h"
-#include "scripts/script_line.h"
 
 scripts::KeyTable ups::script_keys()
 {
     using scripts::check_key;
-    using scripts::row_key;
-    using scripts::text_key;
-    return {
-        row_key(QStringLiteral("plate_names"), QStringLiteral("Plate Size"), plate_names_),
-        row_key(QStringLiteral("set_names"), QStringLiteral("Sheet Size"), set_names_),
-        row_key(QStringLiteral("unit"), QStringLiteral("Units"), unit_),
-        check_key(QStringLiteral("auto"), QStringLiteral("Auto Sheet Size"), auto__),
-        text_key(QStringLiteral("sh_wd"), QStringLiteral("Sheet width"), sh_wd_),
-        text_key(QStringLiteral("sh_ht"), QStringLiteral("Sheet height"), sh_ht_),
-        text_key(QStringLiteral("prt_wd"), QStringLiteral("Print width"), prt_wd_),
-        text_key(QStringLiteral("prt_ht"), QStringLiteral("Print height"), prt_ht_),
-        text_key(QStringLiteral("bleed"), QStringLiteral("Bleed"), bleed_),
-        text_key(QStringLiteral("fold_h"), QStringLiteral("Folds H"), fold_h_),
-        text_key(QStringLiteral("fold_v"), QStringLiteral("Folds V"), fold_v_),
-        text_key(QStringLiteral("bleed_length"), QStringLiteral("Cut Mark length"), bleed_length_),
-        text_key(QStringLiteral("bleed_offset"), QStringLiteral("Cut Mark offset"), bleed_offset_),
-        row_key(QStringLiteral("cut_color_picker"), QStringLiteral("Cut Mark Color"), cut_color_picker_),
-        text_key(QStringLiteral("cut_mark_color"), QStringLiteral("Cut Mark Color"), cut_mark_color_),
-        row_key(QStringLiteral("job_color_picker"), QStringLiteral("Job ID Color"), job_color_picker_),
-        text_key(QStringLiteral("job_color"), QStringLiteral("Job ID Color"), job_color_),
-        text_key(QStringLiteral("rows"), QStringLiteral("Rows"), rows_),
-        text_key(QStringLiteral("columns"), QStringLiteral("Cols"), columns_),
-        check_key(QStringLiteral("fit_page"), QStringLiteral("Fit to Page"), fit_page_),
-        check_key(QStringLiteral("centre_page"), QStringLiteral("Center Individual page"), centre_page_),
-        check_key(QStringLiteral("equal_margins"), QStringLiteral("Equal Margins"), equal_margins_),
-        text_key(QStringLiteral("scale_x"), QStringLiteral("Scale X"), scale_x_),
-        text_key(QStringLiteral("scale_y"), QStringLiteral("Scale Y"), scale_y_),
-        check_key(QStringLiteral("percent"), QStringLiteral("%"), percent_),
-        text_key(QStringLiteral("xg"), QStringLiteral("Gutter X"), xg_),
-        text_key(QStringLiteral("yg"), QStringLiteral("Gutter Y"), yg_),
-        text_key(QStringLiteral("cg"), QStringLiteral("Centre gap"), cg_),
-        text_key(QStringLiteral("left_margin"), QStringLiteral("Margin Left"), left_margin_),
-        text_key(QStringLiteral("bottom_margin"), QStringLiteral("Margin Bottom"), bottom_margin_),
-        check_key(QStringLiteral("r_mark"), QStringLiteral("Side Reg. Mark Offset"), r_mark_),
-        text_key(QStringLiteral("r_offset"), QStringLiteral("Side Reg. Mark Offset"), r_offset_),
-        check_key(QStringLiteral("top_strip"), QStringLiteral("Top Color Strip"), top_strip_),
-        text_key(QStringLiteral("plate_desc"), QStringLiteral("The plate description"), plate_desc_),
-        text_key(QStringLiteral("plate_desc_size"), QStringLiteral("The plate description size"), plate_desc_size_),
-        text_key(QStringLiteral("job_desc"), QStringLiteral("The job description"), job_desc_),
-        text_key(QStringLiteral("job_desc_size"), QStringLiteral("The job description size"), job_desc_size_),
-        check_key(QStringLiteral("mixed"), QStringLiteral("Mixed Layout"), mixed_),
-        check_key(QStringLiteral("flip_back"), QStringLiteral("Flip Back Side"), flip_back_),
-        check_key(QStringLiteral("auto_rotate"), QStringLiteral("Auto Rotate"), auto_rotate_),
-        check_key(QStringLiteral("duplex"), QStringLiteral("Duplex"), duplex_),
-        check_key(QStringLiteral("head"), QStringLiteral("Head-Head"), head_),
-        check_key(QStringLiteral("turn"), QStringLiteral("Work & Turn"), turn_),
-        check_key(QStringLiteral("tumble"), QStringLiteral("Work & Tumble"), tumble_),
-        check_key(QStringLiteral("fill_blanks"), QStringLiteral("Fill Blanks"), fill_blanks_),
-        check_key(QStringLiteral("cut_marks"), QStringLiteral("Cut Marks"), cut_marks_),
-        check_key(QStringLiteral("inner"), QStringLiteral("Inner"), inner_),
-        check_key(QStringLiteral("opa"), QStringLiteral("OPA"), opa_),
-        check_key(QStringLiteral("lmark"), QStringLiteral("L Marks"), lmark_),
-        text_key(QStringLiteral("s_margin"), QStringLiteral("Side Margin"), s_margin_),
-        text_key(QStringLiteral("t_margin"), QStringLiteral("Top Margin"), t_margin_),
-        text_key(QStringLiteral("w_margin"), QStringLiteral("White Margin"), w_margin_),
-        check_key(QStringLiteral("side_lay"), QStringLiteral("Side Lay Marks"), side_lay_),
-        check_key(QStringLiteral("sheet_outline"), QStringLiteral("Sheet Outline"), sheet_outline_),
-    };
+    scripts::KeyTable pool = frame_keys();
+    pool.push_back(check_key(QStringLiteral("fit_page"), QStringLiteral("Fit to Page"), fit_page_));
+    pool.push_back(scripts::text_key(QStringLiteral("cg"), QStringLiteral("Centre gap"), cg_));
+    pool.push_back(check_key(QStringLiteral("mixed"), QStringLiteral("Mixed Layout"), mixed_));
+    pool.push_back(check_key(QStringLiteral("head"), QStringLiteral("Head-Head"), head_));
+    pool.push_back(check_key(QStringLiteral("turn"), QStringLiteral("Work & Turn"), turn_));
+    pool.push_back(check_key(QStringLiteral("tumble"), QStringLiteral("Work & Tumble"), tumble_));
+    pool.push_back(check_key(QStringLiteral("fill_blanks"), QStringLiteral("Fill Blanks"), fill_blanks_));
+    return scripts::in_order(
+        pool, {QStringLiteral("plate_names"),   QStringLiteral("set_names"),       QStringLiteral("unit"),
+               QStringLiteral("auto"),          QStringLiteral("sh_wd"),           QStringLiteral("sh_ht"),
+               QStringLiteral("prt_wd"),        QStringLiteral("prt_ht"),          QStringLiteral("bleed"),
+               QStringLiteral("fold_h"),        QStringLiteral("fold_v"),          QStringLiteral("bleed_length"),
+               QStringLiteral("bleed_offset"),  QStringLiteral("cut_color_picker"), QStringLiteral("cut_mark_color"),
+               QStringLiteral("job_color_picker"), QStringLiteral("job_color"),    QStringLiteral("rows"),
+               QStringLiteral("columns"),       QStringLiteral("fit_page"),        QStringLiteral("centre_page"),
+               QStringLiteral("equal_margins"), QStringLiteral("scale_x"),         QStringLiteral("scale_y"),
+               QStringLiteral("percent"),       QStringLiteral("xg"),              QStringLiteral("yg"),
+               QStringLiteral("cg"),            QStringLiteral("left_margin"),     QStringLiteral("bottom_margin"),
+               QStringLiteral("r_mark"),        QStringLiteral("r_offset"),        QStringLiteral("top_strip"),
+               QStringLiteral("plate_desc"),    QStringLiteral("plate_desc_size"), QStringLiteral("job_desc"),
+               QStringLiteral("job_desc_size"), QStringLiteral("mixed"),           QStringLiteral("flip_back"),
+               QStringLiteral("auto_rotate"),   QStringLiteral("duplex"),          QStringLiteral("head"),
+               QStringLiteral("turn"),          QStringLiteral("tumble"),          QStringLiteral("fill_blanks"),
+               QStringLiteral("cut_marks"),     QStringLiteral("inner"),           QStringLiteral("opa"),
+               QStringLiteral("lmark"),         QStringLiteral("s_margin"),        QStringLiteral("t_margin"),
+               QStringLiteral("w_margin"),      QStringLiteral("side_lay"),        QStringLiteral("sheet_outline")});
 }
 
-void ups::write_script() { scripts::write_step(QStringLiteral("ups"), script_keys(), scripts::LastBar::Yes); }
-
-void ups::load_script()
+void ups::replay_order(scripts::KeyTable& keys) const
 {
-    // The items are applied in the order of the line, but where a reaction
-    // of the window would undo or refuse a recorded value, the item it
-    // depends on goes first: "Auto Sheet Size" is ticked only once the rows
-    // and columns it needs are there (else it would refuse with a message
-    // and stay unticked), and the layouts "Work & Turn" and "Work & Tumble"
-    // come before the options they tick, untick and lock (centring, mixed
-    // layout, rotation, head-head, duplex), so those end as recorded.
-    scripts::KeyTable keys = script_keys();
+    // "Auto Sheet Size" is ticked only once the rows and columns it needs
+    // are there (else it would refuse with a message and stay unticked),
+    // and the layouts "Work & Turn" and "Work & Tumble" come before the
+    // options they tick, untick and lock (centring, mixed layout, rotation,
+    // head-head, duplex), so those end as recorded.
     scripts::move_after(keys, QStringLiteral("auto"), QStringLiteral("columns"));
     scripts::move_before(keys, QStringLiteral("turn"), QStringLiteral("centre_page"));
     scripts::move_before(keys, QStringLiteral("tumble"), QStringLiteral("centre_page"));
-    scripts::ApplyOptions in_order;
-    in_order.table_order = true;
-    scripts::apply_line(scripts::read_line(), keys, in_order);
 }
