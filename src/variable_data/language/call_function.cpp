@@ -348,6 +348,15 @@ QString FieldLanguage::call_function(const QString& input)
     }
 }
 
+std::optional<QString> FieldLanguage::call_one(QStringView name, QStringView arguments)
+{
+    const int function = find_function(name);
+    QString value;
+    if (function < 0 || !evaluate(function, arguments, value))
+        return std::nullopt;
+    return value;
+}
+
 const FieldLanguage::Args& FieldLanguage::split(QStringView arguments)
 {
     args_.clear();

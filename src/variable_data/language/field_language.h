@@ -12,6 +12,8 @@
 #include <QStringView>
 #include <QVarLengthArray>
 
+#include <optional>
+
 #include "variable_data/run/run_context.h"
 
 namespace vd::language {
@@ -38,6 +40,11 @@ public:
 
     // The text with its function calls evaluated, innermost first.
     QString call_function(const QString& text);
+
+    // One function of the function table, named without "@@" and "{"
+    // (letter case ignored), on its argument text: its value, or nullopt when
+    // the name is not in the table or the call has no value.
+    std::optional<QString> call_one(QStringView name, QStringView arguments);
 
     // Whether a field row with this If condition is drawn for the current
     // record.

@@ -60,22 +60,6 @@ constexpr std::array<StyleName, 27> kStyles{{
     {"UltraExpanded", 2304},     {"Underlined", 4},            {"VerticalMode", 16},
 }};
 
-// The inline codes, by their first three characters.
-enum class Code { None, Fn, Fs, Ft, Df, Cc, Dc };
-
-Code code_of(QStringView segment)
-{
-    if (segment.size() < 3 || segment[0] != QLatin1Char('$')) return Code::None;
-    const QStringView c = segment.left(3);
-    if (eq(c, QLatin1String("$fn"))) return Code::Fn;
-    if (eq(c, QLatin1String("$fs"))) return Code::Fs;
-    if (eq(c, QLatin1String("$ft"))) return Code::Ft;
-    if (eq(c, QLatin1String("$df"))) return Code::Df;
-    if (eq(c, QLatin1String("$cc"))) return Code::Cc;
-    if (eq(c, QLatin1String("$dc"))) return Code::Dc;
-    return Code::None;
-}
-
 // The font a line's inline codes select as it is read: "$fn" a name, "$fs" a
 // size, "$ft" one of the four basic styles, "$df" the field's default font
 // again. pending: the font has changed since it was last selected.
@@ -86,15 +70,15 @@ struct CodeFont {
     bool pending = true;
 
     // Applies a font code; false (and no change) for any other segment.
-    bool apply(Code code, QStringView segment, const RenderContext& ctx)
+    bool apply(InlineCode code, QStringView segment, const RenderContext& ctx)
     {
         switch (code) {
-        case Code::Fn: name = segment.mid(3).toString(); break;
-        case Code::Fs: size = Module1::read_number(segment.mid(3)); break;
-        case Code::Ft:
+        case InlineCode::Fn: name = segment.mid(3).toString(); break;
+        case InlineCode::Fs: size = Module1::read_number(segment.mid(3)); break;
+        case InlineCode::Ft:
             if (auto s = basic_style(segment.mid(3))) flags = *s;
             break;
-        case Code::Df:
+        case InlineCode::Df:
             name = ctx.default_font;
             flags = ctx.default_type;
             size = ctx.default_size;
@@ -108,21 +92,6 @@ struct CodeFont {
 
 enum class FieldType { Text, Kern, Fit };
 
-// The space added after each character so that a line of n characters
-// spreads over pitch; none for a single character.
-double fit_spacing(pdf::PdfEngine& pdf, double pitch, const QString& text, qsizetype n)
-{
-    return n > 1 ? (pitch - pdf.GetTextWidth(text)) / (n - 1) : 0;
-}
-
-// Where each kerned character stands on its pitch point: the Align cell's
-// last letter "C" or "R", else "L".
-QChar kern_anchor(const QString& align)
-{
-    const QChar anchor = last_letter(align);
-    return anchor == QLatin1Char('C') || anchor == QLatin1Char('R') ? anchor : QLatin1Char('L');
-}
-
 // Positions further out than this lie on no page and cannot be written as
 // PDF numbers safely.
 constexpr double kMaxPosition = 1e7;
@@ -130,6 +99,30 @@ constexpr double kMaxPosition = 1e7;
 bool reasonable(double v) { return std::isfinite(v) && std::abs(v) <= kMaxPosition; }
 
 }  // namespace
+
+InlineCode inline_code(QStringView segment)
+{
+    if (segment.size() < 3 || segment[0] != QLatin1Char('$')) return InlineCode::None;
+    const QStringView c = segment.left(3);
+    if (eq(c, QLatin1String("$fn"))) return InlineCode::Fn;
+    if (eq(c, QLatin1String("$fs"))) return InlineCode::Fs;
+    if (eq(c, QLatin1String("$ft"))) return InlineCode::Ft;
+    if (eq(c, QLatin1String("$df"))) return InlineCode::Df;
+    if (eq(c, QLatin1String("$cc"))) return InlineCode::Cc;
+    if (eq(c, QLatin1String("$dc"))) return InlineCode::Dc;
+    return InlineCode::None;
+}
+
+double fit_spacing(pdf::PdfEngine& pdf, double pitch, const QString& text, qsizetype n)
+{
+    return n > 1 ? (pitch - pdf.GetTextWidth(text)) / (n - 1) : 0;
+}
+
+QChar kern_anchor(const QString& align)
+{
+    const QChar anchor = last_letter(align);
+    return anchor == QLatin1Char('C') || anchor == QLatin1Char('R') ? anchor : QLatin1Char('L');
+}
 
 std::int64_t font_style(QStringView name)
 {
@@ -227,8 +220,8 @@ double TextRenderer::get_string_width(const QString& font, std::int64_t style, d
     for (QStringView seg : QStringView(text).split(QLatin1Char('~'))) {
         if (!seg.isEmpty()) {
             // Colour codes take no width.
-            const Code code = code_of(seg);
-            if (code == Code::None) {
+            const InlineCode code = inline_code(seg);
+            if (code == InlineCode::None) {
                 if (at.pending) {
                     set_font(at.name, at.flags, at.size * ctx_.fscale);
                     at.pending = false;
@@ -241,6 +234,45 @@ double TextRenderer::get_string_width(const QString& font, std::int64_t style, d
         ctx_.yield();
     }
     return sum;
+}
+
+QStringList TextRenderer::wrap_words(const QString& font, std::int64_t style, double size, const QString& line,
+                                     double max_width)
+{
+    if (get_string_width(font, style, size, line) <= max_width) return {line};
+    const QStringList words = line.split(QLatin1Char(' '));
+    const double blank = get_string_width(font, style, size, QStringLiteral(" "));
+    QString current = words[0];
+    double current_width = get_string_width(font, style, size, words[0]);
+    QStringList lines;
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        const double ww = get_string_width(font, style, size, words[i]);
+        if (current_width + blank + ww < max_width) {
+            current += QLatin1Char(' ') + words[i];
+            current_width += blank + ww;
+        } else {
+            lines.append(current);
+            current = words[i];
+            current_width = ww;
+        }
+        ctx_.yield();
+    }
+    if (!current.isEmpty()) lines.append(current);
+    return lines;
+}
+
+double TextRenderer::common_fit_size(const QString& font, std::int64_t style, double size, const QStringList& lines,
+                                     double max_width)
+{
+    for (const QString& l : lines) {
+        const double w = get_string_width(font, style, size, l);
+        if (w > max_width) {
+            size *= max_width / w;
+            set_font(font, style, size);
+        }
+        ctx_.yield();
+    }
+    return size;
 }
 
 // ---- Colour step -----------------------------------------------------------
@@ -450,15 +482,15 @@ void TextRenderer::draw_segment_line(Field& f, const Line& line_in)
     double pen = 0;
     for (QStringView seg : QStringView(line.text).split(QLatin1Char('~'))) {
         if (!seg.isEmpty()) {
-            const Code code = code_of(seg);
+            const InlineCode code = inline_code(seg);
             switch (code) {
-            case Code::Fn:
-            case Code::Fs:
-            case Code::Ft:
-            case Code::Df: at.apply(code, seg, ctx_); break;
-            case Code::Cc: colour = seg.mid(3).toString(); colour_pending = true; break;
-            case Code::Dc: colour = f.remembered_fill; colour_pending = true; break;
-            case Code::None: {
+            case InlineCode::Fn:
+            case InlineCode::Fs:
+            case InlineCode::Ft:
+            case InlineCode::Df: at.apply(code, seg, ctx_); break;
+            case InlineCode::Cc: colour = seg.mid(3).toString(); colour_pending = true; break;
+            case InlineCode::Dc: colour = f.remembered_fill; colour_pending = true; break;
+            case InlineCode::None: {
                 if (colour_pending) {
                     ctx_.pdf->SetFillColor(vd::editor::parse_colour_value(colour));
                     colour_pending = false;
@@ -596,41 +628,10 @@ void TextRenderer::write_var_text()
     if (f.type == FieldType::Text) {
         if (f.max_width > 0) {
             set_font(ctx_.default_font, ctx_.default_type, ctx_.default_size);
-            if (lines.size() == 1 && f.leading > 0) {
-                const double full = get_string_width(ctx_.default_font, ctx_.default_type, f.size, lines[0]);
-                if (full > f.max_width) {
-                    const QStringList words = lines[0].split(QLatin1Char(' '));
-                    const double blank = get_string_width(ctx_.default_font, ctx_.default_type, f.size,
-                                                          QStringLiteral(" "));
-                    QString current = words[0];
-                    double current_width =
-                        get_string_width(ctx_.default_font, ctx_.default_type, f.size, words[0]);
-                    lines.clear();
-                    for (qsizetype i = 1; i < words.size(); ++i) {
-                        const double ww =
-                            get_string_width(ctx_.default_font, ctx_.default_type, f.size, words[i]);
-                        if (current_width + blank + ww < f.max_width) {
-                            current += QLatin1Char(' ') + words[i];
-                            current_width += blank + ww;
-                        } else {
-                            lines.append(current);
-                            current = words[i];
-                            current_width = ww;
-                        }
-                        ctx_.yield();
-                    }
-                    if (!current.isEmpty()) lines.append(current);
-                }
-            } else {
-                for (const QString& l : lines) {
-                    const double w = get_string_width(ctx_.default_font, ctx_.default_type, f.size, l);
-                    if (w > f.max_width) {
-                        f.size *= f.max_width / w;
-                        set_font(ctx_.default_font, ctx_.default_type, f.size);
-                    }
-                    ctx_.yield();
-                }
-            }
+            if (lines.size() == 1 && f.leading > 0)
+                lines = wrap_words(ctx_.default_font, ctx_.default_type, f.size, lines[0], f.max_width);
+            else
+                f.size = common_fit_size(ctx_.default_font, ctx_.default_type, f.size, lines, f.max_width);
         }
         if (f.leading == 0 && !lines.isEmpty()) f.leading = 1.2 * f.size;
     }

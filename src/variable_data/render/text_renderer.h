@@ -16,6 +16,10 @@
 
 #include "variable_data/render/render_context.h"
 
+namespace pdf {
+class PdfEngine;
+}
+
 namespace vd::render {
 
 // The style flags of a style name of the Font cell (letter case ignored);
@@ -30,6 +34,20 @@ std::optional<std::int64_t> basic_style(QStringView name);
 // The characters of a text as they are written one by one: user-perceived
 // characters (a base letter with its combining marks stays whole).
 QStringList text_characters(const QString& text);
+
+// The inline codes of a line segment, by its first three characters (letter
+// case ignored); the argument is the rest of the segment.
+enum class InlineCode { None, Fn, Fs, Ft, Df, Cc, Dc };
+InlineCode inline_code(QStringView segment);
+
+// Where each kerned character stands on its pitch point: the Align cell's
+// last letter "C" or "R", else "L".
+QChar kern_anchor(const QString& align);
+
+// The space added after each character so that a line of n characters
+// spreads over pitch (the width of the whole line measured in the font in
+// force); none for a single character.
+double fit_spacing(pdf::PdfEngine& pdf, double pitch, const QString& text, qsizetype n);
 
 class TextRenderer {
 public:
@@ -50,6 +68,16 @@ public:
     // starting in the given font; sizes are multiplied by the context's
     // fscale. Leaves the font of the last measured segment selected.
     double get_string_width(const QString& font, std::int64_t style, double size, const QString& text);
+
+    // A line wider than max_width cut at its blanks into lines that fit, as
+    // the text measure finds them; a word wider than max_width stands on a
+    // line of its own. The line alone when it fits.
+    QStringList wrap_words(const QString& font, std::int64_t style, double size, const QString& line,
+                           double max_width);
+    // The size at which every line fits max_width: the lines in turn, the
+    // size shrunk (and selected) for each line still wider than it.
+    double common_fit_size(const QString& font, std::int64_t style, double size, const QStringList& lines,
+                           double max_width);
 
 private:
     struct Line;

@@ -29,12 +29,20 @@ const QStringList& missing()
 
 QStringList FieldDispatch::unavailable_types() { return missing(); }
 
-FieldDispatch::FieldDispatch(ProductionRun& run) : run_(run)
+FieldDispatch::FieldDispatch(ProductionRun& run)
+    : FieldDispatch(DispatchParts{*run.ctx_, *run.text_, run.s_, run.placed_, run.clip_depth_})
 {
-    vd::render::RenderContext& ctx = *run_.ctx_;
-    vd::render::TextRenderer& text = *run_.text_;
-    pdf::PdfEngine& pdf = *run_.pdf_;
-    const vd::render::ParaSettings para{run_.s_.m_ignore_linebreak, run_.s_.m_missing_glyph};
+}
+
+FieldDispatch::FieldDispatch(const DispatchParts& parts)
+    : run_context_(parts.ctx.run), clip_depth_(parts.clip_depth)
+{
+    vd::render::RenderContext& ctx = parts.ctx;
+    vd::render::TextRenderer& text = parts.text;
+    pdf::PdfEngine& pdf = *ctx.pdf;
+    const RunSettings& settings = parts.settings;
+    const vd::render::PdfFunctionPages& placed = parts.placed;
+    const vd::render::ParaSettings para{settings.m_ignore_linebreak, settings.m_missing_glyph};
     auto add = [this](const char* type, std::function<void()> action) {
         table_.insert(QString::fromLatin1(type).toLower(), std::move(action));
     };
@@ -52,15 +60,15 @@ FieldDispatch::FieldDispatch(ProductionRun& run) : run_(run)
     add("Text Clip", [&ctx] { vd::render::write_var_textclip(ctx); });
     add("Start Clip", [this, &pdf] {
         pdf.SaveGraphicState();
-        ++run_.clip_depth_;
+        ++clip_depth_;
     });
     add("Set Clip", [&pdf] { pdf.ClipPath(0, 10); });
     // An "End Clip" without its "Start Clip" would restore the card's own
     // state: it is passed over.
     add("End Clip", [this, &pdf] {
-        if (run_.clip_depth_ <= 0) return;
+        if (clip_depth_ <= 0) return;
         pdf.RestoreGraphicState();
-        --run_.clip_depth_;
+        --clip_depth_;
     });
     add("Line", [&ctx] { vd::render::write_var_line(ctx); });
     add("Tick", [&ctx] { vd::render::write_var_tick(ctx); });
@@ -69,21 +77,21 @@ FieldDispatch::FieldDispatch(ProductionRun& run) : run_(run)
     add("Clip", [&ctx] { vd::render::write_var_clip(ctx); });
     add("Image", [&ctx] { vd::render::write_var_image(ctx); });
     add("PDF", [&ctx] { vd::render::write_var_pdf(ctx); });
-    add("PDF Function", [this, &ctx] { vd::render::write_var_fpdf(ctx, run_.placed_); });
+    add("PDF Function", [&ctx, &placed] { vd::render::write_var_fpdf(ctx, placed); });
     const std::pair<const char*, std::int64_t> barcodes[] = {
         {"Code 128", 20}, {"EAN 13", 13}, {"UPC A", 34}, {"Code 39", 8},
         {"Code i25", 3},  {"QR Code", 58}, {"Data Matrix", 71}, {"PDF 417", 55}};
     for (const auto& [type, symbology] : barcodes)
         add(type, [&ctx, symbology = symbology] { vd::render::write_var_barcode(ctx, symbology); });
-    const vd::render::VertexLayout vertex{run_.s_.m_layout, run_.s_.m_sheetx, run_.s_.m_sheety,
-                                          run_.s_.m_printx, run_.s_.m_printy};
+    const vd::render::VertexLayout vertex{settings.m_layout, settings.m_sheetx, settings.m_sheety,
+                                          settings.m_printx, settings.m_printy};
     add("VERTEX", [&ctx, vertex] { vd::render::draw_vertex(ctx, vertex); });
     add("OPA", [&ctx] { vd::render::draw_opa(ctx); });
     add("L MARK", [&ctx] { vd::render::draw_lmark(ctx); });
     add("TOYO", [&ctx] { vd::render::draw_toyo(ctx); });
     for (const QString& t : missing()) {
         table_.insert(t.toLower(), [this, t] {
-            run_.rc_.report_error(QStringLiteral("The field type ") + t +
+            run_context_.report_error(QStringLiteral("The field type ") + t +
                                   QStringLiteral(" cannot be drawn by this version"));
         });
     }

@@ -10,13 +10,38 @@
 
 #include <functional>
 
+#include "variable_data/run/run_context.h"
+
+namespace pdf {
+class PdfEngine;
+}
+namespace vd::render {
+class RenderContext;
+class TextRenderer;
+struct PdfFunctionPages;
+}
+
 namespace vd::run {
 
 class ProductionRun;
+struct RunSettings;
+
+// What the renderers of the dispatch draw with: a run's render context (its
+// run context, PDF object and field table), its text renderer, its settings
+// snapshot, the pages its "PDF Function" rows place, and the count of clips
+// that "Start Clip" rows have opened and "End Clip" rows close.
+struct DispatchParts {
+    vd::render::RenderContext& ctx;
+    vd::render::TextRenderer& text;
+    const RunSettings& settings;
+    const vd::render::PdfFunctionPages& placed;
+    int& clip_depth;
+};
 
 class FieldDispatch {
 public:
     explicit FieldDispatch(ProductionRun& run);
+    explicit FieldDispatch(const DispatchParts& parts);
 
     // Draws the row at the run's current row as the given type. A type the
     // system does not know draws nothing; a known type whose renderer this
@@ -27,7 +52,8 @@ public:
     static QStringList unavailable_types();
 
 private:
-    ProductionRun& run_;
+    vd::RunContext& run_context_;
+    int& clip_depth_;
     QHash<QString, std::function<void()>> table_;  // keys in lower case
 };
 

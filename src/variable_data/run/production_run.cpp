@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/files/safe_file.h"
 #include "platform/pdf/pdf_engine.h"
@@ -19,6 +17,7 @@
 #include "variable_data/render/render_context.h"
 #include "variable_data/render/text_renderer.h"
 #include "variable_data/run/field_dispatch.h"
+#include "variable_data/run/run_steps.h"
 
 namespace vd::run {
 
@@ -36,29 +35,9 @@ std::int64_t whole(double v)
     return static_cast<std::int64_t>(std::trunc(v));
 }
 
-std::int64_t ceil_whole(double v) { return whole(std::ceil(v)); }
-
 bool equals(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 bool is_header(const QString& type) { return type.left(2).compare(QLatin1String("H_"), Qt::CaseInsensitive) == 0; }
-
-bool quarter_turn(std::int64_t r) { return r == 90 || r == -90 || r == 270 || r == -270; }
-
-// Where a file lies, for telling whether two names are one file once the
-// run renames its output there: its folder's canonical path (links to
-// folders resolved) and its own name.
-QString place_of(const QString& path)
-{
-    const QFileInfo info(path);
-    QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    if (folder.isEmpty()) folder = QDir::cleanPath(info.absolutePath());
-    return folder + QLatin1Char('/') + info.fileName();
-}
-
-QString io_message(const QString& what, const QString& name, int code)
-{
-    return what + name + QChar(13) + QStringLiteral("I/O Error Code : ") + QString::number(code);
-}
 
 }  // namespace
 
@@ -66,22 +45,7 @@ ProductionRun::ProductionRun(RunSettings settings, std::shared_ptr<RunProgress> 
     : s_(std::move(settings)), progress_(std::move(progress)), pdf_(std::make_unique<pdf::PdfEngine>())
 {
     if (!progress_) progress_ = std::make_shared<RunProgress>();
-    rc_.filedata = s_.filedata;
-    rc_.head = s_.head;
-    rc_.data_file = s_.data_file;
-    rc_.konstant = s_.konstant;
-    rc_.v_start = s_.v_start;
-    rc_.v_end = s_.v_end;
-    rc_.template_file = s_.template_pdf;
-    rc_.m_digits = s_.m_digits;
-    rc_.m_skip = s_.m_skip;
-    rc_.m_prefix_text = s_.m_prefix_text;
-    rc_.m_suffix_text = s_.m_suffix_text;
-    rc_.m_of_pages = s_.m_of_pages;
-    rc_.m_pg_qty = s_.m_pg_qty;
-    rc_.m_start = s_.m_start;
-    rc_.m_cols = s_.m_cols;
-    rc_.m_rows = s_.m_rows;
+    fill_run_context(rc_, s_);
     // The run works from its own copy of the data; the snapshot's copy is not
     // needed twice.
     s_.filedata.clear();
@@ -138,14 +102,8 @@ void ProductionRun::stop(const QString& message) { throw Stop{message}; }
 void ProductionRun::cleanup_after_stop()
 {
     flush_errors();
-    if (error_open_) {
-        // The lines written so far stay readable beside the template.
-        error_file_->commit();
-        error_open_ = false;
-    }
-    pdf_->FreePDF();
+    discard_run(*pdf_, error_file_.get(), error_open_);
     output_open_ = false;
-    pdf_->CloseImportFile();
 }
 
 // ---- The run -----------------------------------------------------------
@@ -183,22 +141,12 @@ void ProductionRun::run_job()
 
 QString ProductionRun::output_name(std::int64_t file_number) const
 {
-    const QFileInfo tpl(s_.template_pdf);
-    const QString ending = qty_per_file_ == 0 && file_number == 1
-                               ? QStringLiteral("_variable.pdf")
-                               : QStringLiteral("_variable_") + QString::number(file_number) + QStringLiteral(".pdf");
-    if (s_.data_file.isEmpty())
-        return QDir(tpl.absolutePath()).filePath(tpl.completeBaseName() + back_suffix_ + ending);
-    const QFileInfo data(s_.data_file);
-    return QDir(data.absolutePath())
-        .filePath(tpl.completeBaseName() + QLatin1Char('_') + data.completeBaseName() + back_suffix_ + ending);
+    return RunSteps(s_, *ctx_).output_name(file_number, qty_per_file_, back_suffix_);
 }
 
 void ProductionRun::begin_output(const QString& file)
 {
-    if (inputs_.contains(place_of(file)))
-        stop(QStringLiteral("The output ") + QFileInfo(file).fileName() +
-             QStringLiteral(" would replace an input file."));
+    if (const QString problem = files_.check_output(file); !problem.isEmpty()) stop(problem);
     ctx_->spots.reset();
     if (!pdf_->CreateNewPDF(file))
         stop(QStringLiteral("Unable to create ") + QFileInfo(file).fileName());
@@ -208,58 +156,13 @@ void ProductionRun::begin_output(const QString& file)
     outputs_.append(file);
 }
 
-bool ProductionRun::is_output(const QString& file) const
-{
-    const QString place = place_of(file);
-    if (place == place_of(error_path_)) return true;
-    const QString first = place_of(output_name(1));
-    if (qty_per_file_ <= 0) return place == first;
-    // The numbered files of a split: the first one's name with any number.
-    const qsizetype stem = first.size() - static_cast<qsizetype>(qstrlen("1.pdf"));
-    if (place.size() <= stem + 4 || !place.startsWith(QStringView(first).left(stem)) ||
-        !place.endsWith(QLatin1String(".pdf")))
-        return false;
-    const QStringView number = QStringView(place).mid(stem, place.size() - stem - 4);
-    if (number.startsWith(u'0')) return false;
-    return std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); });
-}
-
-void ProductionRun::refuse_if_output(const QString& input)
-{
-    if (!is_output(input)) return;
-    const QString name = QFileInfo(input).fileName();
-    if (place_of(input) == place_of(error_path_))
-        stop(QStringLiteral("The error file error.txt would replace the input file ") + name + QLatin1Char('.'));
-    stop(QStringLiteral("The output ") + name + QStringLiteral(" would replace an input file."));
-}
-
 void ProductionRun::check_inputs()
 {
-    inputs_.clear();
-    auto add = [&](const QString& file) {
-        refuse_if_output(file);
-        inputs_.insert(place_of(file));
-    };
-    add(s_.template_pdf);
-    if (!s_.data_file.isEmpty()) add(s_.data_file);
-    // The files the field table names by fixed text, in the template's folder.
-    for (const QStringList& row : s_.m_var) {
-        QString type = row.value(0);
-        if (is_header(type)) type = type.mid(2);
-        const QString text = row.value(7);
-        QString name;
-        if (equals(type, u"PDF Function"))
-            name = text.section(QLatin1Char('('), 0, 0);
-        else if ((equals(type, u"PDF") || equals(type, u"Image")) && !text.contains(QLatin1String("@@")) &&
-                 (rc_.v_start.isEmpty() || !text.contains(rc_.v_start)))
-            name = equals(type, u"PDF") ? text.section(QLatin1Char('('), 0, 0) : text;
-        if (vd::render::marks_detail::plain_file_name(name))
-            add(QDir(QFileInfo(s_.template_pdf).absolutePath()).filePath(name));
-    }
+    files_.set_outputs(output_name(1), qty_per_file_, error_path_);
+    if (const QString problem = files_.add_job_inputs(s_, rc_.v_start); !problem.isEmpty()) stop(problem);
     // Files named by data are checked as the fields find them.
     ctx_->input_hook = [this](const QString& file) {
-        refuse_if_output(file);
-        inputs_.insert(place_of(file));
+        if (const QString problem = files_.add_input(file); !problem.isEmpty()) stop(problem);
     };
 }
 
@@ -299,27 +202,15 @@ void ProductionRun::set_up()
     // Before anything is written: no output and not the error file may
     // replace a file the job reads.
     check_inputs();
-    if (QFileInfo::exists(error_path_)) {
-        std::error_code ec;
-        std::filesystem::remove(std::filesystem::path(error_path_.toStdString()), ec);
-        if (ec) stop(io_message(QStringLiteral("Unable to delete existing "), QStringLiteral("error.txt"), ec.value()));
-    }
     // 8. Error stream: written beside the template under a temporary name
     // and renamed to "error.txt" when the run ends.
-    error_file_ = std::make_unique<files::SafeFile>(error_path_);
-    if (!error_file_->open())
-        stop(io_message(QStringLiteral("Unable to create "), QStringLiteral("error.txt"), error_file_->error_code()));
+    const QString problem = open_error_file(error_file_, error_path_);
+    if (!problem.isEmpty()) stop(problem);
     error_open_ = true;
     error_count_ = 0;
     progress_->error_count.store(0);
     // 9. PDF object settings.
-    pdf_->SetImportFlags(0x8FFFFFFEu);
-    pdf_->SetImportFlags2(4);
-    pdf_->SetUseGlobalImpFiles(true);
-    pdf_->SetSaveNewImageFormat(true);
-    pdf_->SetGStateFlags(8, true);
-    pdf_->SetGStateFlags(1024, false);
-    pdf_->SetUseTransparency(false);
+    set_run_flags(*pdf_);
     // 10. The output document.
     begin_output(first_output);
 }
@@ -390,22 +281,7 @@ void ProductionRun::placed_pages()
 
 void ProductionRun::card_size(std::int64_t page, double& w, double& h, std::int64_t& rotation)
 {
-    w = 0;
-    h = 0;
-    if (auto crop = pdf_->GetInBBox(page, 2)) {
-        w = crop->Right - crop->Left;
-        h = crop->Top - crop->Bottom;
-    }
-    if (w < 1) {
-        w = 0;
-        h = 0;
-        if (auto media = pdf_->GetInBBox(page, 4)) {
-            w = media->Right - media->Left;
-            h = media->Top - media->Bottom;
-        }
-    }
-    rotation = pdf_->GetInOrientation(page);
-    if (quarter_turn(rotation)) std::swap(w, h);
+    RunSteps(s_, *ctx_).card_size(page, w, h, rotation);
 }
 
 void ProductionRun::import_template()
@@ -435,64 +311,16 @@ void ProductionRun::import_template()
 
 std::int64_t ProductionRun::import_template_page(std::int64_t page)
 {
-    const std::int64_t handle = pdf_->ImportPage(page);
-    if (handle < 0)
-        write_error(QStringLiteral("Card ") + QString::number(rc_.cv) + QStringLiteral(" : Page : ") + QString::number(page) +
-                    QStringLiteral(" of PDF ") + QFileInfo(s_.template_pdf).fileName() +
-                    (page >= 1 && page <= template_pages_count_ ? QStringLiteral(" cannot be read")
-                                                                 : QStringLiteral(" not found")));
-    return handle;
-}
-
-QString ProductionRun::stack_number(std::int64_t n) const
-{
-    QString digits = QString::number(n < 0 ? -n : n);
-    if (digits.size() < number_digits_) digits = digits.rightJustified(number_digits_, QLatin1Char('0'));
-    if (n < 0) digits.prepend(QLatin1Char('-'));
-    return s_.m_prefix_text + digits + s_.m_suffix_text;
+    return vd::run::import_template_page(*pdf_, page, template_pages_count_, s_.template_pdf, rc_.cv,
+                                         [this](const QString& line) { write_error(line); });
 }
 
 void ProductionRun::record_order()
 {
-    rc_.auto_number.clear();
-    data_sequence_.clear();
-    const std::int64_t start = whole(val(s_.m_num_start));
-    if (s_.m_cut_stack) {
-        cards_per_page_ = whole(val(s_.m_rows) * val(s_.m_cols));
-        sides_ = ceil_whole(val(s_.m_pg_qty) / double(cards_per_page_));
-        s_.m_pg_qty = QString::number(sides_ * cards_per_page_);
-        if (val(s_.m_pg_set) == 0) s_.m_pg_set = QString::number(sides_);
-        const std::int64_t S = std::max<std::int64_t>(1, whole(val(s_.m_pg_set)));
-        const std::int64_t P = cards_per_page_;
-        const std::int64_t sets = ceil_whole(double(sides_) / double(S));
-        std::int64_t R = sides_ % S;
-        if (R == 0) R = S;
-        const std::int64_t wanted = sides_ * P;
-        rc_.auto_number.reserve(static_cast<qsizetype>(std::min<std::int64_t>(wanted, 50000000)));
-        data_sequence_.reserve(static_cast<size_t>(std::min<std::int64_t>(wanted, 50000000)));
-        for (std::int64_t set = 1; set <= sets; ++set) {
-            for (std::int64_t j = 0; j < S; ++j) {
-                if (static_cast<std::int64_t>(data_sequence_.size()) >= wanted) break;
-                std::int64_t n = start + (set - 1) * S * P + j;
-                for (std::int64_t k = 1; k <= P; ++k) {
-                    rc_.auto_number.append(stack_number(n));
-                    data_sequence_.push_back(n - start);
-                    n += set == sets ? R : S;
-                }
-            }
-            if (progress_->stop_requested.load()) check_stop();
-        }
-    } else {
-        sides_ = whole(val(s_.m_pg_qty));
-        std::int64_t n = start;
-        const std::int64_t skip = whole(val(s_.m_skip));
-        rc_.auto_number.reserve(static_cast<qsizetype>(std::clamp<std::int64_t>(sides_, 0, 50000000)));
-        for (std::int64_t i = 1; i <= sides_; ++i) {
-            rc_.auto_number.append(stack_number(n));
-            n += skip;
-            if ((i & 0xFFFF) == 0) check_stop();
-        }
-    }
+    CardNumbers numbers = number_cards(s_, number_digits_, [this] { check_stop(); });
+    rc_.auto_number = std::move(numbers.auto_number);
+    data_sequence_ = std::move(numbers.data_sequence);
+    cards_per_page_ = numbers.cards_per_page;
     rc_.m_pg_qty = s_.m_pg_qty;
     sides_ = whole(val(s_.m_pg_qty));
     progress_->sides.store(sides_);
@@ -500,14 +328,7 @@ void ProductionRun::record_order()
 
 void ProductionRun::start_corner()
 {
-    const std::int64_t cols = whole(val(s_.m_cols));
-    const std::int64_t rows = whole(val(s_.m_rows));
-    const QString& c = s_.m_start;
-    if (equals(c, u"BL")) { first_c_ = 1; first_r_ = 1; }
-    else if (equals(c, u"BR")) { first_c_ = cols; first_r_ = 1; }
-    else if (equals(c, u"TL")) { first_c_ = 1; first_r_ = rows; }
-    else if (equals(c, u"TR")) { first_c_ = cols; first_r_ = rows; }
-    else { first_c_ = 1; first_r_ = 1; }
+    RunSteps(s_, *ctx_).start_cell(first_c_, first_r_);
     rc_.shc = first_c_;
     rc_.shr = first_r_;
     rc_.page_no = whole(val(s_.m_num_start) - val(s_.m_skip));
@@ -517,56 +338,23 @@ void ProductionRun::start_corner()
 
 // ---- Card loop -------------------------------------------------------------
 
-std::int64_t ProductionRun::copy_count() const
-{
-    const double mult = val(s_.m_multiples);
-    if (s_.m_qty_field_name.isEmpty()) return whole(mult);
-    if (mult <= 0) return 0;
-    qsizetype index = -1;
-    for (qsizetype i = 0; i < rc_.head.size(); ++i)
-        if (equals(rc_.head[i], s_.m_qty_field_name)) { index = i; break; }
-    if (index < 0) return 0;
-    const QStringList fields = rc_.var_data.split(QLatin1Char('\t'));
-    const double q = val(fields.value(index));
-    return whole(std::ceil(q / mult) * mult);
-}
-
 void ProductionRun::card_loop()
 {
-    const std::int64_t skip = whole(val(s_.m_skip));
     for (rc_.cv = 1; rc_.cv <= sides_; ++rc_.cv) {
         progress_->cv.store(rc_.cv);
         check_stop();
         // Record.
-        rc_.var_data.clear();
-        if (!rc_.filedata.isEmpty()) {
-            std::int64_t x = rc_.cv - 1;
-            if (s_.m_cut_stack)
-                x = rc_.cv - 1 < static_cast<std::int64_t>(data_sequence_.size())
-                        ? data_sequence_[static_cast<size_t>(rc_.cv - 1)]
-                        : -1;
-            if (x >= 0 && x < rc_.filedata.size()) rc_.var_data = rc_.filedata[x];
-        }
-        if (!s_.m_number_selected) rc_.page_no = whole(double(rc_.page_no) + double(skip));
-        if (s_.m_save_number) rc_.saved_page_number = rc_.page_no;
-        if (!s_.m_filter.isEmpty()) {
-            rc_.cr = -1;
-            const bool pass = ctx_->language.get_filter(s_.m_filter);
-            flush_errors();
-            if (!pass) continue;
-        }
+        const bool pass = begin_record(rc_, s_, ctx_->language, data_sequence_);
+        flush_errors();
+        if (!pass) continue;
         if (!s_.m_use_as_template) {
             pdf_->ReOpenImportFile(template_file_);
             template_handle_ = import_template_page(rc_.cv);
             card_size(rc_.cv, ctx_->pw, ctx_->ph, page_orientation_);
         }
-        std::int64_t copies = copy_count();
-        if (copies > kMaxCopies) {
-            write_error(QStringLiteral("Card ") + QString::number(rc_.cv) + QStringLiteral(" : ") +
-                        QString::number(copies) + QStringLiteral(" copies asked for; ") +
-                        QString::number(kMaxCopies) + QStringLiteral(" drawn"));
-            copies = kMaxCopies;
-        }
+        QString too_many;
+        const std::int64_t copies = RunSteps(s_, *ctx_).copy_count(rc_, kMaxCopies, &too_many);
+        if (!too_many.isEmpty()) write_error(too_many);
         for (std::int64_t copy = 1; copy <= copies; ++copy) {
             draw_copy();
             if ((copy & 0xFF) == 0) check_stop();
@@ -594,42 +382,10 @@ void ProductionRun::draw_copy()
 
 void ProductionRun::new_sheet()
 {
-    pdf_->Append();
-    pdf_->SetColorSpace(1);
+    RunSteps(s_, *ctx_).begin_sheet(*text_);
     card_no_ = 1;
-    text_->create_spot();
     flush_errors();
-    if (s_.m_layout) {
-        pdf_->SetPageWidth(pt(s_.m_sheetx));
-        pdf_->SetPageHeight(pt(s_.m_sheety));
-    } else {
-        pdf_->SetPageWidth(ctx_->pw);
-        pdf_->SetPageHeight(ctx_->ph);
-    }
-    if (equals(s_.m_reg_mark, u"Outer Cut")) outer_cut();
     if (header_rows_ > 0) header_pass();
-}
-
-void ProductionRun::outer_cut()
-{
-    pdf_->SetLineWidth(s_.m_rm_stroke);
-    pdf_->SaveGraphicState();
-    pdf_->TranslateCoords(pt(s_.m_marginl), pt(s_.m_marginb));
-    const double rows = val(s_.m_rows), cols = val(s_.m_cols);
-    const double cw = pt(s_.m_cardx), ch = pt(s_.m_cardy);
-    const double bleed = pt(s_.m_bleed), offset = spt(s_.m_rm_offset), length = pt(s_.m_rm_width);
-    const double step_x = cw + pt(s_.m_gutterx), step_y = ch + pt(s_.m_guttery);
-    for (std::int64_t i = 1; double(i) <= rows && i <= 10000; ++i) {
-        pdf_->SaveGraphicState();
-        for (std::int64_t j = 1; double(j) <= cols && j <= 10000; ++j) {
-            cut_marks(0, 0, cw, ch, bleed, offset, length, j, i);
-            pdf_->TranslateCoords(step_x, 0);
-        }
-        pdf_->RestoreGraphicState();
-        pdf_->TranslateCoords(0, step_y);
-    }
-    pdf_->RestoreGraphicState();
-    pdf_->SetLineWidth(1);
 }
 
 void ProductionRun::cut_marks(double x, double y, double w, double h, double bleed, double offset,
@@ -644,52 +400,7 @@ void ProductionRun::card_step()
 {
     pdf_->SaveGraphicState();
     rc_.u_array.clear();
-    if (!s_.m_layout) return;
-    const double x = pt(s_.m_marginl) + double(rc_.shc - 1) * (pt(s_.m_gutterx) + ctx_->pw);
-    const double y = pt(s_.m_marginb) + double(rc_.shr - 1) * (pt(s_.m_guttery) + ctx_->ph);
-    pdf_->TranslateCoords(x, y);
-    const std::int64_t a = card_no_ >= 1 && card_no_ <= static_cast<std::int64_t>(s_.m_orient.size())
-                               ? s_.m_orient[static_cast<size_t>(card_no_ - 1)]
-                               : 0;
-    if (a > 0) Module1::page_rotate(*pdf_, a, ctx_->pw, ctx_->ph);
-    if (rc_.shc == 1) row_marks();
-}
-
-void ProductionRun::row_marks()
-{
-    const double cols = val(s_.m_cols);
-    const double row_w = pt_value(val(s_.m_cardx) * cols + val(s_.m_gutterx) * (cols - 1));
-    const double card_h = pt(s_.m_cardy);
-    const QString& kind = s_.m_reg_mark;
-    const QString& align = s_.m_rm_align;
-    const double W = pt(s_.m_rm_width), H = pt(s_.m_rm_height), B = pt(s_.m_bleed);
-    if (equals(kind, u"Rectangle")) {
-        const double E = pt(s_.m_rm_offset);
-        const double D = pt_value(val(s_.m_rm_width) + val(s_.m_rm_offset));
-        double y;
-        if (equals(align, u"Die Top")) y = card_h - B - H;
-        else if (equals(align, u"Design Top")) y = card_h - H;
-        else if (equals(align, u"Die Bottom")) y = B;
-        else if (equals(align, u"Design Bottom")) y = 0;
-        else return;
-        pdf_->Rectangle(-D, y, W, H, 3);
-        pdf_->Rectangle(E + row_w, y, W, H, 3);
-        return;
-    }
-    const bool circle = equals(kind, u"Circle");
-    if (!circle && !equals(kind, u"Cross Hair")) return;
-    const double D = pt_value(val(s_.m_rm_width) / 2 + val(s_.m_rm_offset));
-    const double Hh = pt_value(val(s_.m_rm_height) / 2);
-    double y;
-    if (equals(align, u"Die Top")) y = circle ? card_h - B - Hh : card_h - B;
-    else if (equals(align, u"Design Top")) y = circle ? card_h - Hh : card_h;
-    else if (equals(align, u"Die Bottom")) y = circle ? B + Hh : B;
-    else if (equals(align, u"Design Bottom")) y = circle ? Hh : 0;
-    else return;
-    for (const double x : {-D, row_w + D}) {
-        if (circle) pdf_->DrawChord(x, y, W, H, 0, 360, 3);
-        else cross_hair(x, y, W, H);
-    }
+    if (s_.m_layout) RunSteps(s_, *ctx_).place_card(rc_.shc, rc_.shr, card_no_);
 }
 
 void ProductionRun::template_page()
@@ -843,15 +554,8 @@ void ProductionRun::add_pages_row()
     // it): a range that begins no page (pages outside the template, a range
     // running backwards) leaves the card drawing on its page instead of on
     // none.
-    const QString text = ctx_->cell(7);
-    const qsizetype dash = text.indexOf(QLatin1Char('-'));
-    const QString part1 = dash < 0 ? text : text.left(dash);
-    const QString part2 = dash < 0 ? QString() : text.mid(dash + 1).section(QLatin1Char('-'), 0, 0);
-    const std::int64_t first = whole(val(part1) - 1);
-    std::int64_t last = first;
-    if (part2.isEmpty()) last = first;
-    else if (equals(part2, u"Last") || equals(part2, u"L")) last = template_pages_count_ - 1;
-    else last = whole(val(part2) - 1);
+    std::int64_t first = 0, last = 0;
+    page_range(ctx_->cell(7), template_pages_count_, first, last);
     const QString tpl_name = QFileInfo(s_.template_pdf).fileName();
     std::int64_t pages = 0;
     if (last - first + 1 > kMaxInsertedPages)
@@ -900,30 +604,7 @@ void ProductionRun::close_card()
 
 void ProductionRun::advance_grid()
 {
-    const std::int64_t cols = whole(val(s_.m_cols));
-    const std::int64_t rows = whole(val(s_.m_rows));
-    const bool row_wise = equals(s_.m_colrow, u"Row Wise");
-    const QString& c = s_.m_start;
-    const bool top = equals(c, u"TL") || equals(c, u"TR");
-    const bool right = equals(c, u"BR") || equals(c, u"TR");
-    auto step_col = [&]() {
-        // True when the column ran past its edge (and was reset).
-        if (right) {
-            if (--rc_.shc < 1) { rc_.shc = cols; return true; }
-        } else if (++rc_.shc > cols) { rc_.shc = 1; return true; }
-        return false;
-    };
-    auto step_row = [&]() {
-        if (top) {
-            if (--rc_.shr < 1) { rc_.shr = rows; return true; }
-        } else if (++rc_.shr > rows) { rc_.shr = 1; return true; }
-        return false;
-    };
-    const bool past = row_wise ? step_col() : step_row();
-    if (!past) return;
-    if (row_wise ? step_row() : step_col()) {
-        pdf_->EndPage();
-    }
+    if (RunSteps(s_, *ctx_).advance_grid(rc_.shc, rc_.shr)) pdf_->EndPage();
 }
 
 // ---- Output split and end of run ---------------------------------------------

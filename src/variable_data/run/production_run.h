@@ -9,7 +9,6 @@
 // "error.txt" beside the template. It owns its PDF object, run context and
 // render context, runs on a worker thread and reports through RunProgress.
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +22,7 @@
 #include "variable_data/run/run_context.h"
 #include "variable_data/run/run_progress.h"
 #include "variable_data/run/run_settings.h"
+#include "variable_data/run/run_steps.h"
 
 namespace files {
 class SafeFile;
@@ -77,12 +77,6 @@ private:
     void set_up();
     QString output_name(std::int64_t file_number) const;
     void begin_output(const QString& file);
-    // True when the run writes a file at that place: an output file (any
-    // number of a split) or the error file.
-    bool is_output(const QString& file) const;
-    // Stops the run with a message naming the file when an output or the
-    // error file would replace it.
-    void refuse_if_output(const QString& input);
     // Compares the outputs with every file the job names by fixed text and
     // makes the fields report the files they find by data.
     void check_inputs();
@@ -94,16 +88,12 @@ private:
     void card_size(std::int64_t page, double& w, double& h, std::int64_t& rotation);
     void record_order();
     void start_corner();
-    QString stack_number(std::int64_t n) const;
 
     // The card loop.
     void card_loop();
-    std::int64_t copy_count() const;
     void draw_copy();
     void new_sheet();
-    void outer_cut();
     void card_step();
-    void row_marks();
     void template_page();
     void header_pass();
     void card_field_loop();
@@ -147,9 +137,8 @@ private:
     QStringList outputs_;
     QString error_path_;
     std::unique_ptr<files::SafeFile> error_file_;
-    // Where the files the job reads lie (see place_of): no output may be
-    // renamed over one.
-    QSet<QString> inputs_;
+    // The files the job reads: no output may be renamed over one.
+    RunFiles files_;
     bool error_open_ = false;
     std::int64_t error_count_ = 0;
 

@@ -346,3 +346,16 @@ TEST_F(LanguageTest, ReplaceThatWouldGrowWithoutBoundIsRefused)
     EXPECT_EQ(lang.call_function(text), QString(2000, 'a'));
     EXPECT_EQ(ctx.error_lines.size(), 1);
 }
+
+TEST_F(LanguageTest, OneFunctionIsCalledByItsNameOnItsArguments)
+{
+    EXPECT_EQ(lang.call_one(u"UPPER", u"abc"), std::optional<QString>("ABC"));
+    EXPECT_EQ(lang.call_one(u"mid", u"abcdef~2~3"), std::optional<QString>("bcd"));
+    EXPECT_EQ(lang.call_one(u"chr_hex", u"4a"), std::optional<QString>("J"));
+    // The argument text is taken whole: braces and "@@" in it are not calls.
+    EXPECT_EQ(lang.call_one(u"upper", u"@@lower{X}"), std::optional<QString>("@@LOWER{X}"));
+    // Names outside the table, and calls without a value, give none.
+    EXPECT_EQ(lang.call_one(u"foo", u"x"), std::nullopt);
+    EXPECT_EQ(lang.call_one(u"upper{", u"x"), std::nullopt);
+    EXPECT_EQ(lang.call_one(u"if", u"no operator~a~b"), std::nullopt);
+}

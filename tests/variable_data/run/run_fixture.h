@@ -109,6 +109,14 @@ inline QStringList row(const QString& type, const QString& text = QString(), con
     return {type, x, QString(), QString(), QString(), QString(), QString(), text, QString(), QString(), QString(), QString()};
 }
 
+// A row of the type placing a file (a PDF, a picture) 20 points wide.
+inline QStringList pdf_row(const QString& type, const QString& text)
+{
+    QStringList r = row(type, text);
+    r[5] = QStringLiteral("20");
+    return r;
+}
+
 class RunTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -10,17 +10,6 @@
 using namespace runtest;
 using vd::run::JobStatus;
 
-namespace {
-
-QStringList pdf_row(const QString& type, const QString& text)
-{
-    QStringList r = row(type, text);
-    r[5] = QStringLiteral("20");
-    return r;
-}
-
-}  // namespace
-
 // A field file, a picture or a split output named like an output of the
 // run: refused before anything is written, the file left as it was.
 TEST_F(RunTest, AFieldFileNamedLikeAnOutputIsRefusedAndKeptWhole)
