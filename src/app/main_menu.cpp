@@ -371,18 +371,9 @@ void main_menu::menu_Action(int index) {
     const Tool* tool = tool_by_index(index);
     if (!tool || !tool->window) return;  // no such tool, or its window is still to come
     if (is_open(tool->name)) return;     // already open: nothing happens
-    Module1::openwindows.append(tool->name);
-    QWidget* w = nullptr;
     QString failure;
-    try {
-        w = tool->window(true);
-    } catch (const std::exception& e) {
-        failure = QString::fromLocal8Bit(e.what());
-    }
+    QWidget* w = open_tool_window(*tool, &failure);
     if (!w) {
-        // A window that could not be made must not block its tool.
-        const qsizetype at = Module1::openwindows.lastIndexOf(tool->name);
-        if (at >= 0) Module1::openwindows.removeAt(at);
         if (!failure.isEmpty()) dialogs::seam().message(failure);
         return;
     }

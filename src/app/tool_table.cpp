@@ -1,5 +1,7 @@
 #include "app/tool_table.h"
 
+#include <exception>
+
 #include "shared/module1.h"
 
 namespace app {
@@ -55,6 +57,23 @@ bool set_tool_window(int index, ToolWindowAccessor accessor) {
 
 void clear_tool_windows() {
     for (Tool& t : table()) t.window = {};
+}
+
+QWidget* open_tool_window(const Tool& tool, QString* failure) {
+    if (!tool.window) return nullptr;
+    Module1::openwindows.append(tool.name);
+    QWidget* w = nullptr;
+    try {
+        w = tool.window(true);
+    } catch (const std::exception& e) {
+        if (failure) *failure = QString::fromLocal8Bit(e.what());
+    }
+    if (!w) {
+        // A window that could not be made must not block its tool.
+        const qsizetype at = Module1::openwindows.lastIndexOf(tool.name);
+        if (at >= 0) Module1::openwindows.removeAt(at);
+    }
+    return w;
 }
 
 void remove_open_window(const QString& name) {

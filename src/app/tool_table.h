@@ -43,6 +43,13 @@ bool set_tool_window(int index, ToolWindowAccessor accessor);
 // Clears every accessor.
 void clear_tool_windows();
 
+// Opens a tool's window as its main-menu button does: the tool's name is
+// added to Module1::openwindows, then its window is made (its open event
+// runs) and returned, not yet shown. When the window cannot be made the name
+// is taken off again and nullptr returned, with the reason (when one was
+// given) in *failure. The caller checks first that the tool is not open.
+QWidget* open_tool_window(const Tool& tool, QString* failure = nullptr);
+
 // A tool window's close event: removes the first entry of
 // Module1::openwindows that names the window (letter case ignored); nothing
 // when none does.

@@ -17,6 +17,7 @@
 #include "help/help_window.h"
 #include "platform/files/file_names.h"
 #include "platform/pdf/pdf_engine.h"
+#include "scripts/script_line.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
 #include "shared/open_document.h"
@@ -136,8 +137,24 @@ void blank_page::Event_Close() { leave(); }
 
 void blank_page::help_button_Action() { help::show_help(QStringLiteral("blank_page")); }
 
-void blank_page::load_script() {}   // the tool script reader (replay run mode)
-void blank_page::write_script() {}  // the tool script writer (recording run mode)
+// ---- The tool script line ----------------------------------------------------------
+
+scripts::KeyTable blank_page::script_keys() {
+    using scripts::text_key;
+    return {text_key(QStringLiteral("fblanks"), QStringLiteral("Blank pages at the beginning"), fblanks_),
+            text_key(QStringLiteral("lblanks"), QStringLiteral("Blank pages at the end"), lblanks_),
+            text_key(QStringLiteral("ablanks"), QStringLiteral("Blank pages after pages"), ablanks_),
+            text_key(QStringLiteral("pg_after"), QStringLiteral("The pages after which blanks are added"), pg_after_),
+            text_key(QStringLiteral("vblanks"), QStringLiteral("Blank pages after every"), vblanks_),
+            text_key(QStringLiteral("vpage"), QStringLiteral("The pages between blanks"), vpage_),
+            text_key(QStringLiteral("mblanks"), QStringLiteral("The multiple of pages"), mblanks_)};
+}
+
+void blank_page::load_script() { scripts::apply_line(scripts::read_line(), script_keys()); }
+
+void blank_page::write_script() {
+    scripts::write_step(QStringLiteral("blank_page"), script_keys(), scripts::LastBar::No);
+}
 
 void blank_page::Timer1_Action() {
     if (pdf_tools::replaying()) script_button_Action();
@@ -147,7 +164,8 @@ void blank_page::script_button_Action() { script_step(action_button_, [this] { d
 
 // ---- Files ------------------------------------------------------------------------
 
-bool blank_page::settings_accepted() const {
+bool blank_page::settings_accepted() {
+    if (!scripts::may_record(script_keys())) return false;
     const QString refused = bl::settings_refusal(settings());
     if (refused.isEmpty()) return true;
     dialogs::seam().message(refused);

@@ -11,6 +11,7 @@
 
 #include "pdf_tools/blank_engine.h"
 #include "pdf_tools/tool_window.h"
+#include "scripts/script_line.h"
 
 class QFrame;
 class QLabel;
@@ -88,6 +89,8 @@ public:
     // the window opens, the recording run mode writes them after a run.
     void load_script();
     void write_script();
+    // The items of the window's tool script line, in the order of the line.
+    scripts::KeyTable script_keys();
     // The job: a copy with blank pages of every file of Module1::files.
     void do_action();
 
@@ -96,9 +99,10 @@ public:
 
 private:
     void create_controls();
-    // Refuses settings no input can take, with their message; true when
+    // Refuses settings no input can take, and in the recording mode
+    // settings a tool script cannot record, with their message; true when
     // they may run.
-    bool settings_accepted() const;
+    bool settings_accepted();
 
     QFrame* Line1_ = nullptr;
     QPushButton* help_button_ = nullptr;

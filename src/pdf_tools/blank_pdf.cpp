@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
-#include <QTextStream>
 #include <QTimer>
 
 #include "app/app_object.h"
@@ -18,6 +17,7 @@
 #include "help/help_window.h"
 #include "platform/files/file_names.h"
 #include "platform/pdf/pdf_engine.h"
+#include "scripts/script_line.h"
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
 #include "shared/module1.h"
@@ -125,7 +125,7 @@ void blank_pdf::script_button_Action() { script_step(action_button_, [this] { do
 // ---- The job ----------------------------------------------------------------------
 
 void blank_pdf::do_action() {
-    if (running()) return;
+    if (running() || !scripts::may_record(script_keys())) return;
     // Sizes and counts no PDF can have are refused before the dialog.
     bl::BlankPdf b;
     const QString refused =
@@ -161,31 +161,21 @@ void blank_pdf::do_action() {
 
 // ---- The tool script line -------------------------------------------------------------
 
+scripts::KeyTable blank_pdf::script_keys() {
+    using scripts::text_key;
+    return {text_key(QStringLiteral("page_width"), QStringLiteral("Width"), page_width_),
+            text_key(QStringLiteral("page_height"), QStringLiteral("Height"), page_height_),
+            text_key(QStringLiteral("page_nos"), QStringLiteral("Pages"), page_nos_)};
+}
+
 void blank_pdf::write_script() {
-    if (!Module1::script_file_out) return;
-    QTextStream& out = *Module1::script_file_out;
-    out << "blank_pdf" << '\n';
-    out << "page_width~" << page_width_->text() << '|' << "page_height~" << page_height_->text() << '|'
-        << "page_nos~" << page_nos_->text() << '\n';
-    out.flush();
+    scripts::write_step(QStringLiteral("blank_pdf"), script_keys(), scripts::LastBar::No);
 }
 
 void blank_pdf::load_script() {
-    if (!Module1::script_file) return;
-    const QString line = Module1::script_file->readLine();
-    for (const QString& item : line.split(u'|')) {
-        const QString key = item.section(u'~', 0, 0);
-        const QString value = Module1::decode_desc(item.section(u'~', 1, 1));
-        QLineEdit* field = nullptr;
-        if (key.compare(QLatin1String("page_width"), Qt::CaseInsensitive) == 0) field = page_width_;
-        else if (key.compare(QLatin1String("page_height"), Qt::CaseInsensitive) == 0) field = page_height_;
-        else if (key.compare(QLatin1String("page_nos"), Qt::CaseInsensitive) == 0) field = page_nos_;
-        if (field) {
-            field->setText(value);
-            field->repaint();
-        }
-        yield();
-    }
+    scripts::ApplyOptions o;
+    o.after_each = yield;
+    scripts::apply_line(scripts::read_line(), script_keys(), o);
 }
 
 // ---- The page size of a dropped PDF -------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "pdf_tools/blank_engine.h"
 #include "pdf_tools/tool_window.h"
+#include "scripts/script_line.h"
 #include "platform/pdf/pdf_records.h"
 
 class QLabel;
@@ -77,6 +78,8 @@ public:
     // read when the window opens in the replay run mode.
     void write_script();
     void load_script();
+    // The items of the window's tool script line, in the order of the line.
+    scripts::KeyTable script_keys();
     // Shows the product logo.
     void do_variant();
     // Puts the shown size of page 1 of pdf_in into the size fields; true

@@ -26,6 +26,7 @@
 #include "controls/measure.h"
 #include "controls/page_list.h"
 #include "platform/pdf/pdf_engine.h"
+#include "scripts/script_line.h"
 #include "shared/dialogs.h"
 #include "help/help_window.h"
 #include "shared/helpers.h"
@@ -238,8 +239,90 @@ void combine::Event_Close() { leave(); }
 
 void combine::help_button_Action() { help::show_help(QStringLiteral("combine")); }
 
-void combine::load_script() {}   // the tool script reader (replay run mode)
-void combine::write_script() {}  // the tool script writer (recording run mode)
+// ---- The tool script line ----------------------------------------------------------
+
+scripts::KeyTable combine::script_keys(bool with_file_list) {
+    using scripts::check_key;
+    using scripts::row_key;
+    using scripts::text_key;
+    scripts::KeyTable keys = {check_key(QStringLiteral("name_sort"), QStringLiteral("Sort by File name"), name_sort_)};
+    if (with_file_list) {
+        // The rows as the recorded run found them: a constant file as its
+        // name "^" its path, any other row "^^", the place of an input.
+        scripts::Key list{QStringLiteral("file_list"), QStringLiteral("Files to combine"),
+                          [this] { return file_names.join(u'@'); },
+                          [this](const QString& value) {
+                              for (const QString& entry : value.split(u'@')) {
+                                  const QString name = entry.section(u'^', 0, 0);
+                                  if (!name.isEmpty()) {
+                                      add_row_cells(name, entry.section(u'^', 1, 1));
+                                  } else if (script_input_ < Module1::files.size()) {
+                                      add_row(Module1::files[script_input_++]);
+                                  }
+                                  // A place for an input with none left adds no row.
+                              }
+                              file_list_->update();
+                          }};
+        list.refusal = [this]() -> QString {
+            for (int r = 0; r < file_list_->rowCount(); ++r) {
+                const QTableWidgetItem* name = file_list_->item(r, 0);
+                const QTableWidgetItem* path = file_list_->item(r, 1);
+                if (!name || !name->font().bold()) continue;
+                if (scripts::unrecordable(name->text(), QStringLiteral("@^")) ||
+                    (path && scripts::unrecordable(path->text(), QStringLiteral("@^"))))
+                    return scripts::refusal_message(
+                        QStringLiteral("The name or folder of the constant file ") + name->text(),
+                        QStringLiteral("\"|\", \"~\", \"@\", \"^\""));
+            }
+            return QString();
+        };
+        keys.push_back(list);
+    }
+    const scripts::KeyTable options = {
+        check_key(QStringLiteral("add_blank"), QStringLiteral("Add blanks"), add_blank_),
+        text_key(QStringLiteral("multiples"), QStringLiteral("The page count multiple"), multiples_),
+        check_key(QStringLiteral("odd_even"), QStringLiteral("Interleave Files"), odd_even_),
+        check_key(QStringLiteral("last_pdf"), QStringLiteral("Combine each PDF with last PDF"), last_pdf_),
+        text_key(QStringLiteral("gx"), QStringLiteral("Gutter"), gx_),
+        check_key(QStringLiteral("join_hor"), QStringLiteral("Join PDFs Hor."), join_hor_),
+        check_key(QStringLiteral("join_ver"), QStringLiteral("Join PDFs Ver."), join_ver_),
+        check_key(QStringLiteral("alternate"), QStringLiteral("Alternate"), alternate_),
+        check_key(QStringLiteral("reverse"), QStringLiteral("Reverse"), reverse_),
+        check_key(QStringLiteral("left_side"), QStringLiteral("Left side"), left_side_),
+        check_key(QStringLiteral("right_side"), QStringLiteral("Right side"), right_side_),
+        check_key(QStringLiteral("top_side"), QStringLiteral("Top side"), top_side_),
+        check_key(QStringLiteral("bottom_side"), QStringLiteral("Bottom side"), bottom_side_),
+        check_key(QStringLiteral("last_insert"), QStringLiteral("Insert Second PDF after page"), last_insert_),
+        text_key(QStringLiteral("after"), QStringLiteral("The page after which the second PDF is inserted"), after_),
+        check_key(QStringLiteral("last_replace"), QStringLiteral("Replace pages"), last_replace_),
+        text_key(QStringLiteral("replace_page"), QStringLiteral("The pages replaced"), replace_page_),
+        check_key(QStringLiteral("place"), QStringLiteral("Place last PDF at"), place_),
+        text_key(QStringLiteral("plx"), QStringLiteral("The x of the placed PDF"), plx_),
+        text_key(QStringLiteral("ply"), QStringLiteral("The y of the placed PDF"), ply_),
+        row_key(QStringLiteral("top_bottom"), QStringLiteral("Foreground or background"), top_bottom_),
+        row_key(QStringLiteral("align"), QStringLiteral("Align"), align_),
+        text_key(QStringLiteral("scale_factor"), QStringLiteral("Scale"), scale_factor_),
+        text_key(QStringLiteral("pages"), QStringLiteral("In pages"), pages_),
+    };
+    keys.insert(keys.end(), options.begin(), options.end());
+    return keys;
+}
+
+void combine::load_script() {
+    // The list is rebuilt from the constant files of the line and, in the
+    // other places and after them, the step's inputs in their order.
+    file_list_->setRowCount(0);
+    script_input_ = 0;
+    scripts::apply_line(scripts::read_line(), script_keys(true));
+    for (qsizetype i = script_input_; i < Module1::files.size(); ++i) add_row(Module1::files[i]);
+    script_input_ = Module1::files.size();
+    file_list_->update();
+    if (name_sort_->isChecked()) sort_by_name();
+}
+
+void combine::write_script() {
+    scripts::write_step(QStringLiteral("combine"), script_keys(file_count > 0), scripts::LastBar::No);
+}
 
 void combine::Timer1_Action() {
     if (replaying()) script_button_Action();
@@ -251,10 +334,14 @@ void combine::script_button_Action() { script_step(action_button_, [this] { do_a
 
 void combine::add_row(const QString& path) {
     const QFileInfo fi(path);
+    add_row_cells(fi.fileName(), QDir::toNativeSeparators(fi.absoluteFilePath()));
+}
+
+void combine::add_row_cells(const QString& name, const QString& native_path) {
     const int row = file_list_->rowCount();
     file_list_->insertRow(row);
-    file_list_->setItem(row, 0, cell(fi.fileName()));
-    file_list_->setItem(row, 1, cell(QDir::toNativeSeparators(fi.absoluteFilePath())));
+    file_list_->setItem(row, 0, cell(name));
+    file_list_->setItem(row, 1, cell(native_path));
 }
 
 void combine::after_addition() {
@@ -553,7 +640,7 @@ void combine::action_button_Action() {
 }
 
 void combine::do_action() {
-    if (running()) return;
+    if (running() || !scripts::may_record(script_keys(file_count > 0))) return;
     // Only this job's output is named, listed and viewed.
     file_names.clear();
     Module1::files.clear();
@@ -606,6 +693,12 @@ void combine::do_action() {
                                : cmb::failure_message(static_cast<int>(choice)));
     Module1::pdfo->CloseImportFile();
     file_list_->setRowCount(0);
+    // A replayed step that waited for the operator ends as in every tool:
+    // the window closes and the replay goes on without waiting again.
+    if (replaying() && Module1::wait) {
+        close();
+        Module1::wait = false;
+    }
     if (recording()) write_script();
     do_clear();
     if (Module1::view_imposed && !pdf_out.isEmpty()) Module1::open_document(pdf_out);

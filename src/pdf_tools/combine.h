@@ -11,6 +11,7 @@
 
 #include "pdf_tools/combine_engine.h"
 #include "pdf_tools/tool_window.h"
+#include "scripts/script_line.h"
 
 class QCheckBox;
 class QComboBox;
@@ -126,6 +127,9 @@ public:
     // from the open script line; the recording run mode writes them.
     void load_script();
     void write_script();
+    // The items of the window's tool script line, in the order of the line;
+    // the file list's item only with `with_file_list`.
+    scripts::KeyTable script_keys(bool with_file_list);
     void do_variant();
     // The operations: each runs the combine engine with the window's list
     // and options; true when it wrote its output.
@@ -160,6 +164,7 @@ private:
     QList<QCheckBox*> option_boxes() const;
 
     void add_row(const QString& path);
+    void add_row_cells(const QString& name, const QString& native_path);
     void after_addition();
     void sort_by_name();
     void set_row_bold(int row, bool bold);
@@ -169,6 +174,7 @@ private:
     pdf_tools::JobHooks hooks();
 
     pdf_tools::JobOutcome outcome_;  // of the operation last run
+    qsizetype script_input_ = 0;     // the next input a replayed line's list takes
 
     QTabWidget* TabPanel1_ = nullptr;
     QPushButton* action_button_ = nullptr;

@@ -19,7 +19,9 @@
 #include "pdf_tools/tool_window.h"
 #include "platform/files/file_names.h"
 #include "platform/pdf/pdf_engine.h"
+#include "scripts/script_line.h"
 #include "shared/dialogs.h"
+#include "shared/helpers.h"
 #include "shared/module1.h"
 #include "shared/open_document.h"
 
@@ -188,8 +190,39 @@ void page::Event_Close() { leave(); }
 
 void page::help_button_Action() { help::show_help(QStringLiteral("page")); }
 
-void page::load_script() {}   // the tool script reader (replay run mode)
-void page::write_script() {}  // the tool script writer (recording run mode)
+// ---- The tool script line ----------------------------------------------------------
+
+scripts::KeyTable page::script_keys() {
+    scripts::Key operation{
+        QStringLiteral("even_odd"), QStringLiteral("The operation"),
+        [this] {
+            QStringList parts;
+            for (QRadioButton* b : even_odd_) parts << Module1::one_zero(b->isChecked());
+            return parts.join(u',');
+        },
+        [this](const QString& value) {
+            // One part per button from index 0; the buttons form one group,
+            // so the last one set on stays selected, and a button set off
+            // while it is the selected one stays so. Parts past the ninth
+            // name no button.
+            const QStringList parts = value.split(u',');
+            for (qsizetype j = 0; j < parts.size() && j < qsizetype(even_odd_.size()); ++j) {
+                QRadioButton* b = even_odd_[static_cast<size_t>(j)];
+                b->setChecked(Module1::true_false(parts[j]));
+                b->update();
+            }
+        }};
+    operation.decode = false;
+    return {operation,
+            scripts::text_key(QStringLiteral("ex_pages"), QStringLiteral("The page list"), ex_pages_),
+            scripts::check_key(QStringLiteral("back"), QStringLiteral("Include Back"), back_),
+            scripts::check_key(QStringLiteral("last_page"), QStringLiteral("Last Page"), last_page_),
+            scripts::text_key(QStringLiteral("inter_pages"), QStringLiteral("Sections"), inter_pages_)};
+}
+
+void page::load_script() { scripts::apply_line(scripts::read_line(), script_keys()); }
+
+void page::write_script() { scripts::write_step(QStringLiteral("page"), script_keys(), scripts::LastBar::Yes); }
 
 void page::Timer1_Action() {
     if (pdf_tools::replaying()) script_button_Action();
@@ -367,7 +400,7 @@ bool page::bw_color() {
 // ---- The job ----------------------------------------------------------------------
 
 void page::do_action() {
-    if (running()) return;
+    if (running() || !scripts::may_record(script_keys())) return;
     QString viewed;  // the last output of a selecting operation in this run
     {
         Job job(*this, {action_button_});

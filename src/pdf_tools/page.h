@@ -13,6 +13,7 @@
 
 #include "pdf_tools/page_engine.h"
 #include "pdf_tools/tool_window.h"
+#include "scripts/script_line.h"
 
 class QCheckBox;
 class QLabel;
@@ -80,6 +81,8 @@ public:
     // Tool script hooks: the recording run mode writes the window's
     // settings after a run, the replay run mode reads them when it opens.
     void write_script();
+    // The items of the window's tool script line, in the order of the line.
+    scripts::KeyTable script_keys();
     // The operations on pdf_in; true when their outputs were written. Each
     // shows its own messages first.
     bool bw_color();

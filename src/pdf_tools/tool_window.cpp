@@ -23,6 +23,7 @@
 #include "app/tool_table.h"
 #include "help/help_window.h"
 #include "platform/files/file_names.h"
+#include "scripts/script_line.h"
 #include "shared/helpers.h"
 #include "shared/module1.h"
 #include "shared/open_document.h"
@@ -278,8 +279,8 @@ void rest_progress(QProgressBar* bar) {
     bar->setVisible(false);
 }
 
-bool replaying() { return Module1::run_mode.compare(QLatin1String("r"), Qt::CaseInsensitive) == 0; }
-bool recording() { return Module1::run_mode.compare(QLatin1String("n"), Qt::CaseInsensitive) == 0; }
+bool replaying() { return scripts::replaying(); }
+bool recording() { return scripts::recording(); }
 bool interactive() { return Module1::run_mode.isEmpty(); }
 
 }  // namespace pdf_tools

@@ -162,9 +162,17 @@ QString decode_desc(const QString& text)
         result.append(rest.left(open));
         rest = rest.mid(open + 1);
         const qsizetype close = rest.indexOf(u'}');
-        if (close >= 0)
-            rest = rest.mid(close + 1);
         // No "}": the "{" alone is dropped and the rest read on.
+        if (close < 0)
+            continue;
+        const QStringView name = rest.left(close);
+        rest = rest.mid(close + 1);
+        for (qsizetype i = 0; i < script_key.size(); ++i) {
+            if (name.compare(script_key[i], Qt::CaseInsensitive) == 0) {
+                result.append(script_var.value(i));
+                break;
+            }
+        }
     }
 }
 

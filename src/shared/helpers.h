@@ -54,8 +54,12 @@ void get_folder_list(const QString& folder);
 // "Not a Directory", deletes nothing and gives false.
 bool del_folder(const QString& folder);
 
-// The text with every placeholder, from a "{" to the next "}", removed with
-// its braces; a "{" with no "}" after it is dropped and the rest kept.
+// The text with every placeholder, from a "{" to the next "}", replaced by
+// the value of that name in the script variables (Module1::script_key and
+// script_var, the name found ignoring letter case), or removed with its
+// braces when the name is not there; a "{" with no "}" after it is dropped
+// and the rest kept. Placeholders do not nest. GUI thread only (it reads
+// the script variables).
 QString decode_desc(const QString& text);
 
 // The least common multiple of two counts: the first multiple of the smaller

@@ -58,6 +58,8 @@ QString pdf_bottom;
 
 std::shared_ptr<QTextStream> script_file;
 std::shared_ptr<QTextStream> script_file_out;
+QStringList script_key;
+QStringList script_var;
 QString plate_desc_folder;
 
 QStringList mf;

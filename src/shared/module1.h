@@ -71,8 +71,15 @@ extern QString pdf_right;
 extern QString pdf_bottom;
 
 // Job settings and description files.
+// The tool script streams: the replay stream the windows read their lines
+// from, and the recording stream they append their steps to (both empty
+// unless a replay or a recording has put one in).
 extern std::shared_ptr<QTextStream> script_file;
 extern std::shared_ptr<QTextStream> script_file_out;
+// The script variables: placeholder names, and their values at the same
+// index (decode_desc).
+extern QStringList script_key;
+extern QStringList script_var;
 extern QString plate_desc_folder;
 
 // Working lists and the constant.

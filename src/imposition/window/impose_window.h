@@ -33,6 +33,7 @@
 #include <type_traits>
 
 #include "imposition/ups_job.h"
+#include "scripts/script_line.h"
 
 class QCheckBox;
 class QComboBox;
@@ -165,9 +166,13 @@ public:
     void load_units();
     // The job over Module1::files.
     virtual void do_action() = 0;
-    // Tool script hooks (recording and replay run modes).
-    virtual void load_script() {}
-    virtual void write_script() {}
+    // The tool script line: written after a run in the recording mode
+    // (the window's name, then its items, each followed by "|"), read when
+    // the window opens in the replay mode.
+    void write_script();
+    void load_script();
+    // The items of the window's tool script line, in the order of the line.
+    virtual scripts::KeyTable script_keys() = 0;
 
     // The name of the window in Module1::openwindows and of its help window.
     const QString& tool_name() const { return tool_name_; }
@@ -286,6 +291,15 @@ protected:
     QList<QLineEdit*> unit_fields() const;
     // The window's own lengths among them.
     virtual QList<QLineEdit*> more_unit_fields() const = 0;
+
+    // The items of the frame's controls that both windows write, in no
+    // particular order; a window picks its line's items from them and its
+    // own (scripts::in_order).
+    scripts::KeyTable frame_keys();
+    // The order in which a replayed line is applied: the line's order, with
+    // the items moved where a reaction of the window would otherwise undo or
+    // refuse a recorded value.
+    virtual void replay_order(scripts::KeyTable& keys) const = 0;
 
     // The job record's fields both windows have, from their controls as
     // they stand, with the plate set and the globals.

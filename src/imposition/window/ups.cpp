@@ -278,7 +278,7 @@ imposition::UpsJob ups::job() const
 
 void ups::do_action()
 {
-    if (running()) return;
+    if (running() || !scripts::may_record(script_keys())) return;
     const imposition::UpsJob j = job();
     JobHost<imposition::UpsHost> host(*this);
     run_job([&] { imposition::do_action(j, layout_, host); });

@@ -13,6 +13,7 @@
 
 #include "imposition/ups_job.h"
 #include "imposition/window/impose_window.h"
+#include "scripts/script_line.h"
 
 class QTabWidget;
 
@@ -94,6 +95,8 @@ public:
     // The job over Module1::files: the job record from the controls, then
     // the engine's job driver, with the window's input blocked.
     void do_action() override;
+    // The 54 items of the window's tool script line, in the order of the line.
+    scripts::KeyTable script_keys() override;
     // Exchanges the sheet width and height and the print width and height.
     void do_switch();
     // The job record as the controls stand.
@@ -104,6 +107,7 @@ protected:
     QString custom_cut_offset() const override { return QStringLiteral("1.00mm"); }
     QList<QLineEdit*> more_unit_fields() const override;
     qint64 scale_label() const override { return 6; }
+    void replay_order(scripts::KeyTable& keys) const override;
 
 private:
     void create_controls();

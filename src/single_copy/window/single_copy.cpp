@@ -300,7 +300,7 @@ singlecopy::ScJob single_copy::job() const
 
 void single_copy::do_action()
 {
-    if (running()) return;
+    if (running() || !scripts::may_record(script_keys())) return;
     const singlecopy::ScJob j = job();
     if (!Module1::pdfo) Module1::pdfo = std::make_shared<pdf::PdfEngine>();
     Host host(*this);

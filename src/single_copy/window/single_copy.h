@@ -106,6 +106,8 @@ public:
     // The job over Module1::files: the job record from the controls, then
     // the engine's job driver, with the window's input blocked.
     void do_action() override;
+    // The 53 items of the window's tool script line, in the order of the line.
+    scripts::KeyTable script_keys() override;
     // The job record as the controls stand.
     singlecopy::ScJob job() const;
 
@@ -114,6 +116,7 @@ protected:
     QString custom_cut_offset() const override { return QStringLiteral("0.00mm"); }
     QList<QLineEdit*> more_unit_fields() const override;
     qint64 scale_label() const override { return 10; }
+    void replay_order(scripts::KeyTable& keys) const override;
 
 private:
     class Host;

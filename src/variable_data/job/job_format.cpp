@@ -20,25 +20,6 @@ const QStringList& item_keys() {
     return keys;
 }
 
-QList<Item> split_items(const QString& line) {
-    QList<Item> items;
-    const QStringList pieces = line.split(QLatin1Char('|'));
-    items.reserve(pieces.size());
-    for (const QString& piece : pieces) {
-        Item item;
-        const qsizetype first = piece.indexOf(QLatin1Char('~'));
-        if (first < 0) {
-            item.key = piece;
-        } else {
-            item.key = piece.left(first);
-            const qsizetype second = piece.indexOf(QLatin1Char('~'), first + 1);
-            item.value = second < 0 ? piece.mid(first + 1) : piece.mid(first + 1, second - first - 1);
-        }
-        items.append(item);
-    }
-    return items;
-}
-
 namespace {
 
 // The digits of the Text cell's "^d^" escapes.
@@ -242,14 +223,6 @@ QString orientation_value(const QStringList& angles) { return angles.join(QLatin
 QStringList parse_orientation(const QString& value) {
     if (value.isEmpty()) return {};
     return value.split(QLatin1Char('#'));
-}
-
-int popup_index(const QString& value) {
-    const double v = std::trunc(Module1::read_number(value));
-    if (!std::isfinite(v)) return 0;
-    if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
 }
 
 }  // namespace vdjob

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "scripts/script_line.h"
+
 namespace vdjob {
 
 inline const QString header_line = QStringLiteral("variable_data");
@@ -19,15 +21,11 @@ inline constexpr int text_column = 7;
 // The keys of the item line in the order they are written.
 const QStringList& item_keys();
 
-// One item of the item line: the key before the first "~", the value
-// between the first and a second "~" (empty when the item has no "~").
-struct Item {
-    QString key;
-    QString value;
-};
-// The item line split at every "|"; empty pieces are kept as items with an
-// empty key, so callers pass them over like any unknown key.
-QList<Item> split_items(const QString& line);
+// The item line follows the rules of every tool script line: an item is
+// the key before the first "~" and the value between the first and a second
+// "~", and empty pieces are items with an empty key.
+using scripts::Item;
+using scripts::split_items;
 
 // The Text cell as written: CR LF "^2^", CR "^1^", LF "^3^", "|" "&&",
 // "~" "^^", TAB "^4^"; a "^" that the reader would take for the start of an
@@ -77,6 +75,6 @@ QStringList parse_orientation(const QString& value);
 
 // A stored popup index: the number the text begins with, truncated toward
 // zero; 0 for a text that begins with no number.
-int popup_index(const QString& value);
+using scripts::popup_index;
 
 }  // namespace vdjob
