@@ -97,10 +97,8 @@ void pdf_info::create_controls() {
     help_button_->raise();
 
     PushButton16_ = button("PushButton16", QStringLiteral("Select"), QRect(568, 117, 80, 20));
-    pdf_file_ = new QLineEdit(this);
-    pdf_file_->setObjectName(QStringLiteral("pdf_file"));
-    pdf_file_->setGeometry(349, 116, 203, 22);
-    pdf_file_->setEnabled(false);
+    // Display only, its name as legible as in the other PDF tools.
+    pdf_file_ = pdf_tools::make_name_field(this, QRect(349, 116, 203, 22));
     Label1_ = label("Label1", QStringLiteral("PDF Filename"), QRect(231, 116, 100, 20), Qt::AlignRight);
     Label11_ = label("Label11", QStringLiteral("Drop pdf files in the above box or Select pdf files"),
                      QRect(252, 237, 396, 20), Qt::AlignHCenter);

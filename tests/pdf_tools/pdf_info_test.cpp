@@ -132,6 +132,14 @@ TEST_F(InfoWindow, SelectAnalysesThePickedFileAndACancelKeepsTheReport) {
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].kind, dialogs::Shown::OpenFile);
     EXPECT_EQ(window->pdf_file()->text(), "uniform.pdf");
+    // The field is display only, and its name is drawn as legibly as any
+    // text: dark, not in the pale grey of a disabled field.
+    EXPECT_FALSE(window->pdf_file()->isEnabled());
+    const QImage drawn = window->pdf_file()->grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) darkest = std::min(darkest, qGray(drawn.pixel(x, y)));
+    EXPECT_LT(darkest, 80);
     EXPECT_EQ(report(), kUniformMm);
     EXPECT_EQ(window->analysis().page_count, 2);
     // The engine is left with no document.
