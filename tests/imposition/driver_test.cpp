@@ -2,6 +2,7 @@
 // writer per file, the summary, the reset of the button, the outputs of a
 // batch that fails part-way, and the run modes.
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "impose_fixture.h"
@@ -155,6 +156,25 @@ TEST_F(DriverTest, AnOutputThatIsAnInputIsRefused)
         EXPECT_EQ(testsupport::read_file(a_ups), kept);
         EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("a_ups_ups.pdf"))));
     }
+}
+
+TEST_F(DriverTest, TwoInputsWritingOneOutputAreRefused)
+{
+    // Both names end at their first ".pdf" in cards_ups.pdf.
+    for (const QString& twin : {QStringLiteral("cards.pdf.pdf"), QStringLiteral("cards.PDF")}) {
+        dialogs.clear();
+        const QString a = input(QStringLiteral("cards.pdf")), b = input(twin);
+        EXPECT_FALSE(run({a, b}));
+        EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral(
+                                          "Unable to write cards_ups.pdf: two of the files being imposed would write it.")});
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("cards_ups.pdf"))));
+        QFile::remove(b);
+    }
+    // The same file named twice writes its one output twice.
+    dialogs.clear();
+    const QString a = path(QStringLiteral("cards.pdf"));
+    EXPECT_TRUE(run({a, a}));
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("2 files imposed.")});
 }
 
 TEST_F(DriverTest, TooManyFoldsAreRefused)
