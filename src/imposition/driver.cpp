@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 
 #include <memory>
 
@@ -41,22 +40,9 @@ QString sheet_refusal(const UpsJob& job)
                 return QStringLiteral("Unable to write ") + files::FileName(out) +
                        QStringLiteral(": it is one of the files being imposed.");
     }
-    // Two inputs whose outputs are one file ("cards.pdf" and
-    // "cards.pdf.pdf", or "Cards.pdf" and "Cards.PDF"): the later would
-    // replace the earlier's output while the summary counts both.
-    QHash<QString, qsizetype> writers;
-    for (qsizetype i = 0; i < inputs.size(); ++i) {
-        const QFileInfo in(inputs[i]);
-        const QString folder = in.dir().canonicalPath();
-        const QString out = output_beside(inputs[i], QStringLiteral("_ups.pdf"));
-        const QString key = (folder.isEmpty() ? in.absolutePath() : folder) + u'/' + QFileInfo(out).fileName();
-        const auto earlier = writers.constFind(key);
-        if (earlier == writers.cend()) writers.insert(key, i);
-        else if (!same_file(inputs[earlier.value()], inputs[i]))
-            return QStringLiteral("Unable to write ") + files::FileName(out) +
-                   QStringLiteral(": two of the files being imposed would write it.");
-    }
-    return {};
+    return shared_output_refusal(
+        inputs, [](const QString& in) { return output_beside(in, QStringLiteral("_ups.pdf")); },
+        QStringLiteral("Unable to write "));
 }
 
 }  // namespace

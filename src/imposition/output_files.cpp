@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <cerrno>
 #include <cstdio>
@@ -117,6 +118,24 @@ void input_page_size(pdf::PdfEngine& pdf, qint64 page, double& w, double& h, qin
         }
     }
     if (quarter_turn(rotation)) std::swap(w, h);
+}
+
+QString shared_output_refusal(const QStringList& inputs, const std::function<QString(const QString&)>& output_of,
+                              const QString& what)
+{
+    QHash<QString, qsizetype> writers;
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        if (inputs[i].isEmpty()) continue;
+        const QString out = output_of(inputs[i]);
+        const QFileInfo info(out);
+        const QString folder = info.dir().canonicalPath();
+        const QString key = (folder.isEmpty() ? info.absolutePath() : folder) + u'/' + info.fileName();
+        const auto earlier = writers.constFind(key);
+        if (earlier == writers.cend()) writers.insert(key, i);
+        else if (!same_file(inputs[earlier.value()], inputs[i]))
+            return what + files::FileName(out) + QStringLiteral(": two of the files being imposed would write it.");
+    }
+    return {};
 }
 
 }  // namespace imposition

@@ -8,7 +8,10 @@
 // seam with a message that names the file.
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
+
+#include <functional>
 
 namespace pdf {
 class PdfEngine;
@@ -47,5 +50,13 @@ void input_page_size(pdf::PdfEngine& pdf, qint64 page, double& w, double& h, qin
 // whether a file lies in a folder or any folder below it.
 bool same_file(const QString& a, const QString& b);
 bool lies_in(const QString& file, const QString& folder);
+
+// The refusal of a batch in which two different inputs would write one
+// output ("cards.pdf" and "cards.pdf.pdf", "Cards.pdf" and "Cards.PDF"):
+// the later would replace the earlier's output while the summary counts
+// both. `what` + the output's name + ": two of the files being imposed
+// would write it.", or empty. The same file listed twice is no conflict.
+QString shared_output_refusal(const QStringList& inputs, const std::function<QString(const QString&)>& output_of,
+                              const QString& what);
 
 }  // namespace imposition

@@ -39,7 +39,11 @@ QString refusal(const ScJob& job)
                            QStringLiteral(": it holds one of the files being imposed.");
         }
     }
-    return {};
+    if (job.pages_per_stack.isEmpty())
+        return imposition::shared_output_refusal(
+            inputs, [](const QString& in) { return imposition::output_beside(in, QStringLiteral("_single.pdf")); },
+            QStringLiteral("Unable to write "));
+    return imposition::shared_output_refusal(inputs, &stack_folder, QStringLiteral("Unable to write the folder "));
 }
 
 void reset_action_button(ScHost& host)

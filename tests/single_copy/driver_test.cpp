@@ -165,4 +165,35 @@ TEST_F(ScDriverTest, NoOutputReplacesOrDeletesAnInput)
     EXPECT_TRUE(QFileInfo::exists(inside));
 }
 
+TEST_F(ScDriverTest, TwoInputsWritingOneOutputAreRefused)
+{
+    // An output ends at the name's first ".pdf", a stack folder at its last
+    // extension.
+    const QString a = good(QStringLiteral("a.pdf"));
+    struct Case {
+        bool stacks;
+        const char* twin;
+        const char* message;
+    };
+    const Case cases[] = {
+        {false, "a.pdf.pdf", "Unable to write a_single.pdf: two of the files being imposed would write it."},
+        {false, "a.PDF", "Unable to write a_single.pdf: two of the files being imposed would write it."},
+        {true, "a.PDF", "Unable to write the folder Variable Pages from a: two of the files being imposed would write it."},
+    };
+    for (const Case& c : cases) {
+        job.pages_per_stack = c.stacks ? QStringLiteral("1") : QString();
+        dialogs.clear();
+        const QString b = good(QString::fromLatin1(c.twin));
+        EXPECT_EQ(run_job({a, b}), 0) << c.twin;
+        EXPECT_EQ(dialogs.messages(), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_EQ(QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{});
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("a_single.pdf"))));
+        QFile::remove(b);
+    }
+    // The same file named twice is imposed twice.
+    job.pages_per_stack.clear();
+    dialogs.clear();
+    EXPECT_EQ(run_job({a, a}), 2);
+}
+
 }  // namespace
