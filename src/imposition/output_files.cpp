@@ -13,18 +13,9 @@
 #include "platform/files/file_names.h"
 #include "platform/pdf/pdf_engine.h"
 #include "shared/dialogs.h"
+#include "shared/pdf_helpers.h"
 
 namespace imposition {
-
-namespace {
-
-bool quarter_turn(qint64 rotation)
-{
-    const qint64 r = ((rotation % 360) + 360) % 360;
-    return r == 90 || r == 270;
-}
-
-}  // namespace
 
 bool delete_old_output(const QString& output)
 {
@@ -104,20 +95,10 @@ void input_page_size(pdf::PdfEngine& pdf, qint64 page, double& w, double& h, qin
     const auto media = pdf.GetInBBox(page, 4);
     const auto crop = pdf.GetInBBox(page, 2);
     rotation = pdf.GetInOrientation(page);
-    w = h = 0;
-    if (crop) {
-        w = crop->Right - crop->Left;
-        h = crop->Top - crop->Bottom;
-    }
     // Only the width decides: a crop box of normal width and no height stays.
-    if (w < 1) {
-        w = h = 0;
-        if (media) {
-            w = media->Right - media->Left;
-            h = media->Top - media->Bottom;
-        }
-    }
-    if (quarter_turn(rotation)) std::swap(w, h);
+    const auto s = Module1::shown_page_size(crop, media, rotation);
+    w = s ? s->width : 0;
+    h = s ? s->height : 0;
 }
 
 QString shared_output_refusal(const QStringList& inputs, const std::function<QString(const QString&)>& output_of,

@@ -3,22 +3,15 @@
 #include <utility>
 
 #include "platform/pdf/pdf_engine.h"
+#include "shared/pdf_helpers.h"
 
 namespace pdf_tools {
 
-bool quarter_turn(int64_t orientation) { return orientation % 90 == 0 && orientation % 180 != 0; }
-
 PageSize page_size(const std::optional<pdf::PdfRect>& crop,
                    const std::optional<pdf::PdfRect>& media, int64_t orientation) {
-    PageSize s;
-    if (crop) s = {crop->Right - crop->Left, crop->Top - crop->Bottom};
-    // Only the width decides: a crop box 1 point wide or more is used
-    // whatever its height.
-    if (s.width < 1) {
-        if (media) s = {media->Right - media->Left, media->Top - media->Bottom};
-        else s = default_page_size;
-    }
-    if (quarter_turn(orientation)) std::swap(s.width, s.height);
+    if (const auto s = Module1::shown_page_size(crop, media, orientation)) return {s->width, s->height};
+    PageSize s = default_page_size;
+    if (Module1::quarter_turn(orientation)) std::swap(s.width, s.height);
     return s;
 }
 
@@ -30,7 +23,7 @@ PageSize import_page_size(pdf::PdfEngine& pdf, int64_t page) {
 
 PageSize upright_template_size(pdf::PdfEngine& pdf, int64_t tmpl, int64_t orientation) {
     PageSize s{pdf.GetTemplWidth(tmpl), pdf.GetTemplHeight(tmpl)};
-    if (quarter_turn(orientation)) std::swap(s.width, s.height);
+    if (Module1::quarter_turn(orientation)) std::swap(s.width, s.height);
     return s;
 }
 

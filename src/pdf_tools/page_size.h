@@ -25,12 +25,8 @@ struct PageSize {
 // media box of PDF (US Letter), as the PDF layer gives such a page on import.
 inline constexpr PageSize default_page_size{612, 792};
 
-// True when a page of this /Rotate is shown turned a quarter: 90, -90, 270,
-// -270 (and the same turns written with whole extra turns, 450 ...). A value
-// that is no multiple of 90 is not a turn at all.
-bool quarter_turn(int64_t orientation);
-
-// The rule on the boxes and orientation of one page.
+// The rule on the boxes and orientation of one page (Module1::shown_page_size;
+// a page without either box gets the default size).
 PageSize page_size(const std::optional<pdf::PdfRect>& crop,
                    const std::optional<pdf::PdfRect>& media, int64_t orientation);
 

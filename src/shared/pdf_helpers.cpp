@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "platform/files/file_names.h"
 #include "platform/image/picture_header.h"
@@ -52,6 +53,23 @@ constexpr int kMaxPatchesPerSide = 5000;
 constexpr double kEdgeSlack = 1e-9;
 
 }  // namespace
+
+bool quarter_turn(int64_t rotation) {
+    const int64_t r = ((rotation % 360) + 360) % 360;
+    return r == 90 || r == 270;
+}
+
+std::optional<ShownSize> shown_page_size(const std::optional<pdf::PdfRect>& crop,
+                                         const std::optional<pdf::PdfRect>& media, int64_t rotation) {
+    std::optional<ShownSize> s;
+    if (crop) s = ShownSize{crop->Right - crop->Left, crop->Top - crop->Bottom};
+    if (!s || s->width < 1) {
+        if (media) s = ShownSize{media->Right - media->Left, media->Top - media->Bottom};
+        else return std::nullopt;
+    }
+    if (quarter_turn(rotation)) std::swap(s->width, s->height);
+    return s;
+}
 
 void cmyk_strip(pdf::PdfEngine& pdf, double x, double y, double angle, double margin) {
     const double patch = mm_points(4);          // 11.34

@@ -1,8 +1,8 @@
 #pragma once
 
-// PDF drawing helpers shared by the PDF-writing tools: the colour control
-// strip, the page rotation, the blend function text of a spot colour's
-// tint transform, and the colour space of a picture file.
+// PDF helpers shared by the PDF-writing tools: the page size rule, the
+// colour control strip, the page rotation, the blend function text of a
+// spot colour's tint transform, and the colour space of a picture file.
 //
 // The drawing helpers work on the shared PDF object (Module1::pdfo) unless
 // an engine is given: the production run passes its own. Their callers have
@@ -11,12 +11,29 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <optional>
+
+#include "platform/pdf/pdf_records.h"
 
 namespace pdf {
 class PdfEngine;
 }
 
 namespace Module1 {
+
+// True when a page of this /Rotate is shown turned a quarter: 90, 270 and
+// their negatives, with any whole turns added (450 ...).
+bool quarter_turn(int64_t rotation);
+
+// The page size rule every tool applies to a page: the crop box, or the
+// media box when the crop box is missing or narrower than 1 point (only the
+// width decides), width and height exchanged for a quarter turn. In points;
+// none when neither box gives the size (each caller has its own answer).
+struct ShownSize {
+    double width = 0, height = 0;
+};
+std::optional<ShownSize> shown_page_size(const std::optional<pdf::PdfRect>& crop,
+                                         const std::optional<pdf::PdfRect>& media, int64_t rotation);
 
 // Draws the colour control strip: a registration target at (x, y) with a
 // row of 4 mm patches on both sides, half-length x (y when the angle is

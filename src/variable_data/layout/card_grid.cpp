@@ -1,5 +1,7 @@
 #include "variable_data/layout/card_grid.h"
 
+#include "shared/pdf_helpers.h"
+
 #include <cmath>
 
 #include "shared/units.h"
@@ -95,20 +97,11 @@ std::optional<MaximumFit> maximum_fit(const GridFields& in) {
     return out;
 }
 
-bool quarter_turn(std::int64_t rotation) {
-    return rotation == 90 || rotation == -90 || rotation == 270 || rotation == -270;
-}
-
 std::optional<PageSize> page_size(const std::optional<pdf::PdfRect>& media,
                                   const std::optional<pdf::PdfRect>& crop, std::int64_t rotation) {
-    PageSize s;
-    if (crop) s = {crop->Right - crop->Left, crop->Top - crop->Bottom};
-    if (!crop || s.width < 1) {
-        if (!media) return std::nullopt;
-        s = {media->Right - media->Left, media->Top - media->Bottom};
-    }
-    if (quarter_turn(rotation)) std::swap(s.width, s.height);
-    return s;
+    const auto s = Module1::shown_page_size(crop, media, rotation);
+    if (!s) return std::nullopt;
+    return PageSize{s->width, s->height};
 }
 
 GridSheet sheet_from_grid(const GridOfCards& g, const PageSize& card, QStringView unit) {

@@ -59,14 +59,13 @@ struct MaximumFit {
 // has no end: the grid is then left as it is.
 std::optional<MaximumFit> maximum_fit(const GridFields& f);
 
-// The page size rule: the crop box, or the media box when the crop box is
-// missing or less than 1 point wide, with width and height exchanged for a
-// quarter turn (90, −90, 270, −270). In points. None when neither box gives
-// the size.
+// The page size rule (Module1::shown_page_size): the crop box, or the media
+// box when the crop box is missing or less than 1 point wide, with width and
+// height exchanged for a quarter turn. In points. None when neither box
+// gives the size.
 struct PageSize {
     double width = 0, height = 0;
 };
-bool quarter_turn(std::int64_t rotation);
 std::optional<PageSize> page_size(const std::optional<pdf::PdfRect>& media,
                                   const std::optional<pdf::PdfRect>& crop, std::int64_t rotation);
 

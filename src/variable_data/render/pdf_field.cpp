@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/pdf/pdf_engine.h"
+#include "shared/pdf_helpers.h"
 #include "variable_data/render/marks_common.h"
 #include "variable_data/render/shape_common.h"
 
@@ -45,8 +46,6 @@ void place_copies(RenderContext& ctx, std::int64_t tmpl, double W, double H) {
     p.RestoreGraphicState();
 }
 
-bool quarter_turn(std::int64_t rot) { return rot == 90 || rot == -90 || rot == 270 || rot == -270; }
-
 }  // namespace
 
 qsizetype PdfFunctionPages::find(const QString& text) const {
@@ -56,15 +55,9 @@ qsizetype PdfFunctionPages::find(const QString& text) const {
 }
 
 void imported_page_size(pdf::PdfEngine& pdf, std::int64_t page, double& width, double& height) {
-    const auto media = pdf.GetInBBox(0, 4);
-    const auto crop = pdf.GetInBBox(0, 2);
-    width = crop ? crop->Right - crop->Left : 0;
-    height = crop ? crop->Top - crop->Bottom : 0;
-    if (width < 1) {
-        width = media ? media->Right - media->Left : 0;
-        height = media ? media->Top - media->Bottom : 0;
-    }
-    if (quarter_turn(pdf.GetInOrientation(page))) std::swap(width, height);
+    const auto s = Module1::shown_page_size(pdf.GetInBBox(0, 2), pdf.GetInBBox(0, 4), pdf.GetInOrientation(page));
+    width = s ? s->width : 0;
+    height = s ? s->height : 0;
 }
 
 bool prepare_pdf_functions(RenderContext& ctx, PdfFunctionPages& pages, QString* problem) {

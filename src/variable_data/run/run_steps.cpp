@@ -31,8 +31,6 @@ std::int64_t ceil_whole(double v) { return whole(std::ceil(v)); }
 
 bool equals(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-bool quarter_turn(std::int64_t r) { return r == 90 || r == -90 || r == 270 || r == -270; }
-
 }  // namespace
 
 double RunSteps::pt_value(double value) const { return val(Module1::points(value, s_.pref_unit)); }
@@ -55,22 +53,10 @@ QString RunSteps::output_name(std::int64_t file_number, std::int64_t qty_per_fil
 void RunSteps::card_size(std::int64_t page, double& w, double& h, std::int64_t& rotation) const
 {
     pdf::PdfEngine& pdf = *ctx_.pdf;
-    w = 0;
-    h = 0;
-    if (auto crop = pdf.GetInBBox(page, 2)) {
-        w = crop->Right - crop->Left;
-        h = crop->Top - crop->Bottom;
-    }
-    if (w < 1) {
-        w = 0;
-        h = 0;
-        if (auto media = pdf.GetInBBox(page, 4)) {
-            w = media->Right - media->Left;
-            h = media->Top - media->Bottom;
-        }
-    }
     rotation = pdf.GetInOrientation(page);
-    if (quarter_turn(rotation)) std::swap(w, h);
+    const auto s = Module1::shown_page_size(pdf.GetInBBox(page, 2), pdf.GetInBBox(page, 4), rotation);
+    w = s ? s->width : 0;
+    h = s ? s->height : 0;
 }
 
 std::int64_t RunSteps::copy_count(const vd::RunContext& rc) const

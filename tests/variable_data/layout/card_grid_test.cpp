@@ -219,6 +219,9 @@ TEST(PageSize, CropOrMediaAndRotation) {
         {card, std::nullopt, -90, 144, 252},
         {card, std::nullopt, -270, 144, 252},
         {card, std::nullopt, 45, 252, 144},
+        {card, std::nullopt, 450, 144, 252},                      // with a whole turn added
+        {card, std::nullopt, -450, 144, 252},
+        {card, std::nullopt, 540, 252, 144},
         {std::nullopt, card, 0, 252, 144},                        // crop box only
         {std::nullopt, card, -90, 144, 252},
         {pdf::PdfRect{0, 0, 600, 800}, pdf::PdfRect{36, 36, 288, 180}, 0, 252, 144},
