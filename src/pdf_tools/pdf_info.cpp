@@ -16,6 +16,7 @@
 #include "app/app_object.h"
 #include "app/tool_table.h"
 #include "app/file_types.h"
+#include "controls/caption_colour.h"
 #include "help/help_window.h"
 #include "platform/pdf/pdf_engine.h"
 #include "shared/dialogs.h"
@@ -187,12 +188,10 @@ void pdf_info::help_button_Action() { help::show_help(QStringLiteral("pdf_info")
 // ---- Taking a PDF ---------------------------------------------------------------------
 
 void pdf_info::set_caption_colour(const QColor& c) {
-    QPalette p = action_button_->palette();
-    p.setColor(QPalette::ButtonText, c);
-    action_button_->setPalette(p);
+    controls::set_caption_colour(action_button_, c);
 }
 
-QColor pdf_info::caption_colour() const { return action_button_->palette().color(QPalette::ButtonText); }
+QColor pdf_info::caption_colour() const { return controls::caption_colour(action_button_); }
 
 void pdf_info::PushButton16_Action() {
     if (running()) return;

@@ -195,14 +195,6 @@ bool has_pdf_extension(const QString& file) {
     return files::NameExtension(file).compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
 }
 
-void set_caption_colour(QAbstractButton* button, const QColor& colour) {
-    QPalette p = button->palette();
-    p.setColor(QPalette::ButtonText, colour);
-    button->setPalette(p);
-}
-
-QColor caption_colour(const QAbstractButton* button) { return button->palette().color(QPalette::ButtonText); }
-
 void show_drag(QAbstractButton* button, const QStringList& files) {
     if (files.isEmpty()) return;
     set_caption_colour(button, has_pdf_extension(files.first()) ? kCaptionPdf : kCaptionOther);

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "controls/caption_colour.h"
 #include "pdf_tools/tool_job.h"
 
 class QAbstractButton;
@@ -118,8 +119,8 @@ bool has_pdf_extension(const QString& file);
 
 // The caption colour of a button: black at rest, green while a drag of a
 // PDF is over it, red for a drag of any other file.
-void set_caption_colour(QAbstractButton* button, const QColor& colour);
-QColor caption_colour(const QAbstractButton* button);
+using controls::caption_colour;
+using controls::set_caption_colour;
 inline const QColor kCaptionRest{0, 0, 0};
 inline const QColor kCaptionPdf{0, 255, 0};
 inline const QColor kCaptionOther{255, 0, 0};

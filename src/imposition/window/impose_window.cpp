@@ -23,6 +23,7 @@
 #include "app/file_types.h"
 #include "app/main_menu.h"
 #include "app/small_dialogs.h"
+#include "controls/caption_colour.h"
 #include "controls/color_picker.h"
 #include "controls/measure.h"
 #include "help/help_window.h"
@@ -395,13 +396,11 @@ void impose_window::action_button_Action()
     do_action();
 }
 
-QColor impose_window::caption_colour() const { return action_button_->palette().color(QPalette::ButtonText); }
+QColor impose_window::caption_colour() const { return controls::caption_colour(action_button_); }
 
 void impose_window::set_caption_colour(const QColor& colour)
 {
-    QPalette p = action_button_->palette();
-    p.setColor(QPalette::ButtonText, colour);
-    action_button_->setPalette(p);
+    controls::set_caption_colour(action_button_, colour);
 }
 
 bool impose_window::action_button_DragEnter(const QStringList& files)

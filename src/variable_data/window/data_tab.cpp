@@ -17,6 +17,7 @@
 
 #include <cmath>
 
+#include "controls/caption_colour.h"
 #include "data_tools/get_sql.h"
 #include "platform/files/safe_file.h"
 #include "shared/dialogs.h"
@@ -37,12 +38,6 @@ const QStringList encoding_rows = {"UTF8", "UTF16", "ASCII", "MacRoman", "Window
 qint64 record_number(const QString& text) {
     const double v = std::trunc(Module1::read_number(text));
     return std::fabs(v) < 9.0e18 ? qint64(v) : 0;
-}
-
-void set_caption_colour(QPushButton* button, const QColor& colour) {
-    QPalette p = button->palette();
-    p.setColor(QPalette::ButtonText, colour);
-    button->setPalette(p);
 }
 
 QString io_error(const QString& what, const QString& path, int code) {
@@ -91,7 +86,7 @@ void variable_data::build_data_tab() {
     Label61_ = label("Label61", QStringLiteral("Row Number : "));
     Label62_ = label("Label62", QStringLiteral("Text Separator"));
     edit_button_ = button("edit_button", QStringLiteral("EDIT"));
-    set_caption_colour(edit_button_, QColor(0, 0, 0));
+    controls::set_caption_colour(edit_button_, QColor(0, 0, 0));
     BevelButton1_ = button("BevelButton1", QStringLiteral("UPDATE"));
     save_button_ = button("save_button", QStringLiteral("SAVE"));
     field_label_ = label("field_label", QStringLiteral("Qty Field"));
@@ -248,11 +243,11 @@ void variable_data::row_number_TextChange() {
 }
 
 bool variable_data::edit_mode() const {
-    return edit_button_->palette().color(QPalette::ButtonText) == QColor(255, 0, 0);
+    return controls::caption_colour(edit_button_) == QColor(255, 0, 0);
 }
 
 void variable_data::edit_button_Action() {
-    set_caption_colour(edit_button_, edit_mode() ? QColor(0, 0, 0) : QColor(255, 0, 0));
+    controls::set_caption_colour(edit_button_, edit_mode() ? QColor(0, 0, 0) : QColor(255, 0, 0));
 }
 
 void variable_data::BevelButton1_Action() {

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QStandardPaths>
 
+#include "controls/caption_colour.h"
 #include "platform/pdf/pdf_engine.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
@@ -22,12 +23,6 @@ namespace {
 
 double num(const QLineEdit* field) { return Module1::read_number(field->text()); }
 QString fixed(double value) { return Module1::fixed_text(value, 2); }
-
-void set_caption_colour(QPushButton* button, const QColor& colour) {
-    QPalette p = button->palette();
-    p.setColor(QPalette::ButtonText, colour);
-    button->setPalette(p);
-}
 
 }  // namespace
 
@@ -60,7 +55,7 @@ void variable_data::build_print_layout() {
     lunits1_ = label("lunits1", unit, Qt::AlignLeft);
     lunits2_ = label("lunits2", unit, Qt::AlignLeft);
     template_button_ = button("template_button", QStringLiteral("Template"));
-    set_caption_colour(template_button_, QColor(0, 0, 0));
+    controls::set_caption_colour(template_button_, QColor(0, 0, 0));
     Label24_ = label("Label24", QStringLiteral("Sheet Size"), Qt::AlignHCenter);
     switch_button_ = button("switch_button", QStringLiteral("Switch"));
     for (QLabel* l : {max_x_, max_y_}) {
@@ -367,7 +362,7 @@ std::optional<vdlayout::PageSize> variable_data::read_template_card(const QStrin
     }
     cardx_->setText(fixed(Module1::pref_units(size->width)));
     cardy_->setText(fixed(Module1::pref_units(size->height)));
-    set_caption_colour(template_button_, QColor(0, 0, 0));
+    controls::set_caption_colour(template_button_, QColor(0, 0, 0));
     return size;
 }
 
@@ -380,7 +375,7 @@ void variable_data::template_button_Action() {
     if (vdlayout::is_pdf_name(file)) {
         if (!read_template_card(file)) return;
     } else {
-        set_caption_colour(template_button_, QColor(0, 0, 0));
+        controls::set_caption_colour(template_button_, QColor(0, 0, 0));
     }
     max_button_Action();
 }
@@ -416,15 +411,15 @@ void variable_data::template_button_DropObject(const QStringList& files) {
 
 bool variable_data::template_button_DragOver(const QStringList& files) {
     if (layout_->isChecked() && !files.isEmpty())
-        set_caption_colour(template_button_,
+        controls::set_caption_colour(template_button_,
                            vdlayout::is_pdf_name(files.first()) ? QColor(0, 255, 0) : QColor(255, 0, 0));
     return false;
 }
 
 void variable_data::template_button_DragExit() {
-    if (layout_->isChecked()) set_caption_colour(template_button_, QColor(0, 0, 0));
+    if (layout_->isChecked()) controls::set_caption_colour(template_button_, QColor(0, 0, 0));
 }
 
 QColor variable_data::template_caption_colour() const {
-    return template_button_->palette().color(QPalette::ButtonText);
+    return controls::caption_colour(template_button_);
 }
