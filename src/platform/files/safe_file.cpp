@@ -136,6 +136,19 @@ void SafeFile::cancel() {
     }
 }
 
+bool SafeFile::read_back(qint64 offset, char* data, qint64 size) const {
+    if (fd_ < 0 || offset < 0 || size < 0) return false;
+    while (size > 0) {
+        const ssize_t n = ::pread(fd_, data, static_cast<size_t>(size), static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        offset += n;
+        size -= n;
+    }
+    return true;
+}
+
 bool write_file_safely(const QString& target, const QByteArray& bytes, QString* error, int* code) {
     SafeFile file(target);
     const bool ok = file.open() && file.write(bytes) && file.commit();

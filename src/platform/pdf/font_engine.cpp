@@ -368,75 +368,96 @@ QString FontEngine::file_path(int64_t face) const {
     return f ? f->path : QString();
 }
 
-ShapedText FontEngine::shape(int64_t id, const QString& t) {
+std::shared_ptr<const ShapedText> FontEngine::shape(int64_t id, const QString& t) {
+    static const std::shared_ptr<const ShapedText> kNothing = std::make_shared<const ShapedText>();
     Face* f = d->face(id);
-    if (!f || t.isEmpty()) return {};
+    if (!f || t.isEmpty()) return kNothing;
+    if (f->last_shape && t == f->last_text) return f->last_shape;
+
+    constexpr qsizetype kCachedLength = 256;
+    constexpr qsizetype kGeneration = 1024;  // entries of one generation: a long run stays flat
+    const bool cached = t.size() <= kCachedLength;
+    if (cached) {
+        auto it = f->shape_cache.constFind(t);
+        if (it != f->shape_cache.constEnd()) {
+            f->last_text = t;
+            f->last_shape = *it;
+            return *it;
+        }
+        auto old = f->shape_cache_old.constFind(t);
+        if (old != f->shape_cache_old.constEnd()) {
+            std::shared_ptr<const ShapedText> found = *old;
+            if (f->shape_cache.size() >= kGeneration) f->shape_cache_old = std::exchange(f->shape_cache, {});
+            f->shape_cache.insert(t, found);
+            f->last_text = t;
+            f->last_shape = found;
+            return found;
+        }
+    }
 
     QString s = t;
     for (qsizetype i = 0; i < s.size();) {
         if (is_control(s.at(i).unicode())) s.remove(i, 1);
         else ++i;
     }
-    if (s.isEmpty()) return {};
-    constexpr qsizetype kCachedLength = 64;
-    constexpr qsizetype kCacheEntries = 2048;  // bounded: a long run must stay flat
-    if (s.size() <= kCachedLength) {
-        auto it = f->shape_cache.constFind(s);
-        if (it != f->shape_cache.constEnd()) return *it;
-    }
+    auto out = std::make_shared<ShapedText>();
+    if (!s.isEmpty()) {
+        static const hb_feature_t features[] = {
+            {HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+            {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+            {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+            {HB_TAG('c', 'a', 'l', 't'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        };
+        hb_buffer_t* buf = f->buffer;
+        hb_buffer_clear_contents(buf);
+        hb_buffer_set_flags(buf, hb_buffer_flags_t(HB_BUFFER_FLAG_BOT | HB_BUFFER_FLAG_EOT |
+                                                   HB_BUFFER_FLAG_DO_NOT_INSERT_DOTTED_CIRCLE |
+                                                   HB_BUFFER_FLAG_REMOVE_DEFAULT_IGNORABLES));
+        hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(s.utf16()), int(s.size()), 0, int(s.size()));
+        hb_buffer_guess_segment_properties(buf);
+        hb_shape(f->hb_font, buf, features, 4);
 
-    static const hb_feature_t features[] = {
-        {HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
-        {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
-        {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
-        {HB_TAG('c', 'a', 'l', 't'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
-    };
-    hb_buffer_t* buf = f->buffer;
-    hb_buffer_clear_contents(buf);
-    hb_buffer_set_flags(buf, hb_buffer_flags_t(HB_BUFFER_FLAG_BOT | HB_BUFFER_FLAG_EOT |
-                                               HB_BUFFER_FLAG_DO_NOT_INSERT_DOTTED_CIRCLE |
-                                               HB_BUFFER_FLAG_REMOVE_DEFAULT_IGNORABLES));
-    hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(s.utf16()), int(s.size()), 0, int(s.size()));
-    hb_buffer_guess_segment_properties(buf);
-    hb_shape(f->hb_font, buf, features, 4);
+        unsigned n = 0;
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, nullptr);
 
-    unsigned n = 0;
-    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
-    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, nullptr);
+        // Cluster starts in text order: each cluster's text runs to the next start.
+        std::vector<uint32_t> starts(n);
+        for (unsigned i = 0; i < n; ++i) starts[i] = info[i].cluster;
+        std::sort(starts.begin(), starts.end());
+        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+        std::vector<bool> given(starts.size(), false);
 
-    // Cluster starts in text order: each cluster's text runs to the next start.
-    std::vector<uint32_t> starts(n);
-    for (unsigned i = 0; i < n; ++i) starts[i] = info[i].cluster;
-    std::sort(starts.begin(), starts.end());
-    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-    std::vector<bool> given(starts.size(), false);
-
-    ShapedText out;
-    out.glyphs.resize(n);
-    double total = 0;
-    for (unsigned i = 0; i < n; ++i) {
-        ShapedGlyph& g = out.glyphs[i];
-        g.gid = info[i].codepoint;
-        g.cid = f->cid(g.gid);
-        g.advance = to_milli_em(pos[i].x_advance, f->upem);
-        g.width = f->glyph_width(g.gid);
-        g.x_offset = to_milli_em(pos[i].x_offset, f->upem);
-        g.y_offset = to_milli_em(pos[i].y_offset, f->upem);
-        const size_t k = size_t(std::lower_bound(starts.begin(), starts.end(), info[i].cluster) - starts.begin());
-        if (!given[k]) {
-            given[k] = true;
-            const qsizetype from = qsizetype(starts[k]);
-            const qsizetype to = k + 1 < starts.size() ? qsizetype(starts[k + 1]) : s.size();
-            g.text = s.mid(from, to - from);
+        out->glyphs.resize(n);
+        double total = 0;
+        for (unsigned i = 0; i < n; ++i) {
+            ShapedGlyph& g = out->glyphs[i];
+            g.gid = info[i].codepoint;
+            g.cid = f->cid(g.gid);
+            g.advance = to_milli_em(pos[i].x_advance, f->upem);
+            g.width = f->glyph_width(g.gid);
+            g.x_offset = to_milli_em(pos[i].x_offset, f->upem);
+            g.y_offset = to_milli_em(pos[i].y_offset, f->upem);
+            const size_t k = size_t(std::lower_bound(starts.begin(), starts.end(), info[i].cluster) - starts.begin());
+            if (!given[k]) {
+                given[k] = true;
+                const uint32_t to = k + 1 < starts.size() ? starts[k + 1] : uint32_t(s.size());
+                g.cluster = starts[k];
+                g.cluster_size = to - starts[k];
+            }
+            total += g.advance;
         }
-        total += g.advance;
+        out->advance = total;
+        out->source = std::move(s);
     }
-    out.advance = total;
-    if (s.size() <= kCachedLength) {
-        if (f->shape_cache.size() >= kCacheEntries) f->shape_cache.clear();
-        f->shape_cache.insert(s, out);
+    std::shared_ptr<const ShapedText> result = std::move(out);
+    if (cached) {
+        if (f->shape_cache.size() >= kGeneration) f->shape_cache_old = std::exchange(f->shape_cache, {});
+        f->shape_cache.insert(t, result);
     }
-    return out;
+    f->last_text = t;
+    f->last_shape = result;
+    return result;
 }
 
 int64_t FontEngine::test_glyphs(int64_t face, const QString& t) {

@@ -58,7 +58,10 @@ struct Face {
     QString postscript_name;
     FaceMetrics metrics;
     std::vector<double> widths;    // hmtx advance per glyph (1/1000 em), NaN = not yet read
-    QHash<QString, ShapedText> shape_cache;
+    // Shaped texts: the newer and the older generation, and the last one.
+    QHash<QString, std::shared_ptr<const ShapedText>> shape_cache, shape_cache_old;
+    QString last_text;
+    std::shared_ptr<const ShapedText> last_shape;
 
     ~Face();
     double glyph_width(uint32_t gid);

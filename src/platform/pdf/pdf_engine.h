@@ -27,6 +27,8 @@
 
 namespace pdf {
 
+class WorkPool;
+
 class PdfEngine {
 public:
     PdfEngine();
@@ -168,6 +170,11 @@ public:
     bool SetUseTransparency(bool value);
     bool SetSaveNewImageFormat(bool value);
     bool SetJPEGQuality(int value);
+
+    // Threads that compress the pages of a document with a file as they
+    // end; none (the default): the engine's own thread does. The output is
+    // the same byte for byte either way. Takes effect at CreateNewPDF.
+    void SetWorkPool(std::shared_ptr<WorkPool> pool);
 
     // ---- Getters of recorded values (tests) -----------------------------
     uint32_t GetImportFlags() const;

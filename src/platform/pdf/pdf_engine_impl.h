@@ -26,6 +26,8 @@
 
 #include "platform/pdf/font_engine.h"
 #include "platform/pdf/pdf_engine.h"
+#include "platform/pdf/pdf_writer.h"
+#include "platform/pdf/work_pool.h"
 
 namespace Poppler {
 class Document;
@@ -80,6 +82,8 @@ public:
                 QPDFObjectHandle decode_parms);
     void provideStreamData(QPDFObjGen const& og, Pipeline* pipeline) override;
     QByteArray read(int64_t offset, int64_t length);
+    // The encoded data of a stream attached here; nullopt for any other.
+    std::optional<QByteArray> data_of(QPDFObjGen og);
 
 private:
     QTemporaryFile file_;
@@ -161,10 +165,17 @@ struct Template {
 // ---- the document ------------------------------------------------------
 
 struct PageInfo {
-    QPDFObjectHandle dict;
+    QPDFObjectHandle dict;         // null once the page is written to the file
     int64_t src_file = -1;         // unmodified import: source file and page
     int64_t src_page = 0;
     bool modified = false;
+    // A page the layer drew, written to the file as it ended: the numbers
+    // of its dictionary and content there (0: no content), and its
+    // dictionary without /Contents (an entry of Document::shapes).
+    uint32_t written_dict = 0;
+    uint32_t written_contents = 0;
+    int32_t shape = -1;
+    bool written() const { return written_dict != 0; }
 };
 
 struct ColorSpaceDef {
@@ -181,6 +192,8 @@ struct ShadingDef {
 
 struct Document {
     QString file;                  // "" = in memory
+    // The file being written (documents with a file), destroyed after qpdf.
+    std::unique_ptr<DocWriter> writer;
     std::unique_ptr<QPDF> qpdf;
     std::shared_ptr<Spool> spool;
     std::unique_ptr<FontEmbedder> fonts;
@@ -200,9 +213,11 @@ struct Document {
     std::set<uint64_t> spooled;    // copied streams already in the spool
     std::map<std::string, QPDFObjectHandle> boxes;  // shared box arrays of drawn pages
     std::unique_ptr<QPDFAcroFormDocumentHelper> acroform;  // form fields of imported pages
-    // Glyphs used per face (with their first cluster text), so that a page
-    // can be rendered with its fonts before the document is written.
-    std::map<int64_t, std::map<uint32_t, QString>> glyphs_used;
+    // The dictionaries of written pages without their /Contents, each once
+    // (a long run has one or two), and their text up to the /Contents entry.
+    std::vector<QPDFObjectHandle> shapes;
+    std::vector<std::string> shape_text;
+    std::unordered_map<std::string, int32_t> shape_index;
 };
 
 struct OpenPage {
@@ -263,6 +278,7 @@ struct PdfEngine::Impl {
 
     std::unique_ptr<Document> doc;
     std::unique_ptr<OpenPage> page;
+    std::shared_ptr<WorkPool> pool;  // compresses written pages; none: on this thread
     int64_t page_serial = 0;
 
     // the page most recently named, for GetPageWidth with no page open
@@ -284,6 +300,11 @@ struct PdfEngine::Impl {
     void close_text();
     void set_ctm_op(const PdfMatrix& m);
     QPDFObjectHandle shared_box(double l, double b, double r, double t);
+    // Writes an ended page the layer drew to the document's file.
+    void write_page(PageInfo& info);
+    // The dictionary of a page; for a written page one made again from its
+    // shape, its content read back from the file.
+    QPDFObjectHandle page_dict(PageInfo& info);
 
     // ---- import (pdf_import.cpp) ----
     QPDF* parsed(int64_t h);

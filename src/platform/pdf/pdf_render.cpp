@@ -41,7 +41,8 @@ std::shared_ptr<Poppler::Document> PdfEngine::Impl::poppler_for_page(int64_t pg,
         return nullptr;
     }
     PageInfo& info = doc->pages[static_cast<size_t>(pg - 1)];
-    if (auto v = visible_box(info.dict))
+    QPDFObjectHandle page_dict = this->page_dict(info);
+    if (auto v = visible_box(page_dict))
         last_named_size = std::make_pair(v->Right - v->Left, v->Top - v->Bottom);
     index = 0;
     const bool cacheable = !info.modified && info.src_file >= 0 &&
@@ -56,7 +57,7 @@ std::shared_ptr<Poppler::Document> PdfEngine::Impl::poppler_for_page(int64_t pg,
     QPDF one;
     one.emptyPDF();
     one.setSuppressWarnings(true);
-    QPDFObjectHandle carrier = info.dict.shallowCopy();
+    QPDFObjectHandle carrier = page_dict.shallowCopy();
     carrier.removeKey("/Parent");
     carrier.removeKey("/Annots");
     carrier = doc->qpdf->makeIndirectObject(carrier);
@@ -77,7 +78,7 @@ std::shared_ptr<Poppler::Document> PdfEngine::Impl::poppler_for_page(int64_t pg,
         font_dict = font_dict.shallowCopy();
         res.replaceKey("/Font", font_dict);
         copied.replaceKey("/Resources", res);
-        QPDFObjectHandle doc_res = info.dict.getKey("/Resources");
+        QPDFObjectHandle doc_res = page_dict.getKey("/Resources");
         QPDFObjectHandle doc_fonts =
             doc_res.isDictionary() ? doc_res.getKey("/Font") : QPDFObjectHandle();
         FontEmbedder tmp(fonts());
@@ -87,17 +88,10 @@ std::shared_ptr<Poppler::Document> PdfEngine::Impl::poppler_for_page(int64_t pg,
             // Only this document's own fonts: an imported page may hold a
             // /KF name of another document, already embedded.
             QPDFObjectHandle own = doc_fonts.isDictionary() ? doc_fonts.getKey(key) : QPDFObjectHandle();
-            if (!doc->glyphs_used.count(face) || !own.isIndirect() ||
+            if (!doc->fonts->uses(face) || !own.isIndirect() ||
                 own.getObjGen() != doc->fonts->font_ref(*doc->qpdf, face).getObjGen())
                 continue;
-            ShapedText run;
-            for (const auto& [gid, text] : doc->glyphs_used[face]) {
-                ShapedGlyph g;
-                g.gid = gid;
-                g.text = text;
-                run.glyphs.push_back(g);
-            }
-            tmp.use(face, run);
+            doc->fonts->copy_face(tmp, face);
             font_dict.replaceKey(key, tmp.font_ref(one, face));
         }
         tmp.finish(one);
@@ -111,6 +105,9 @@ std::shared_ptr<Poppler::Document> PdfEngine::Impl::poppler_for_page(int64_t pg,
     // The carrier was only for copying: the document keeps no object per
     // rendering (the viewer renders the same pages again and again).
     doc->qpdf->replaceObject(carrier.getObjGen(), QPDFObjectHandle::newNull());
+    // Nor for the content of a written page, read back for this rendering.
+    if (info.written() && page_dict.getKey("/Contents").isStream())
+        doc->qpdf->replaceObject(page_dict.getKey("/Contents").getObjGen(), QPDFObjectHandle::newNull());
     std::shared_ptr<Buffer> buf = w.getBufferSharedPointer();
     QByteArray bytes(reinterpret_cast<const char*>(buf->getBuffer()),
                      static_cast<qsizetype>(buf->getSize()));

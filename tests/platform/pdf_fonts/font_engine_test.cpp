@@ -24,7 +24,7 @@ int width_of(int64_t style) { return int((style >> 8) & 0xF); }
 
 QString text_of(const pdf::ShapedText& s) {
     QString t;
-    for (const auto& g : s.glyphs) t += g.text;
+    for (const auto& g : s.glyphs) t += s.text_of(g).toString();
     return t;
 }
 
@@ -217,7 +217,7 @@ TEST(FontMatch, MissingFamilyGetsAnEmbeddableSubstitute) {
     const int64_t id = fonts.select("No Such Family Kelvory", 734003200);
     ASSERT_GE(id, 0);
     EXPECT_FALSE(fonts.file_path(id).isEmpty());
-    EXPECT_GT(fonts.shape(id, "Abc").advance, 0);
+    EXPECT_GT((*fonts.shape(id, "Abc")).advance, 0);
     const int64_t empty = fonts.select("", 1280);
     EXPECT_GE(empty, 0);
 }
@@ -246,9 +246,9 @@ TEST(FontShaping, LatinIsNeitherKernedNorLigated) {
 
     // "AV": DejaVu kerns the pair; the engine does not.
     auto kerned = default_shaping(fonts.file_path(id), "AV", &n);
-    const pdf::ShapedText av = fonts.shape(id, "AV");
+    const pdf::ShapedText av = (*fonts.shape(id, "AV"));
     ASSERT_EQ(av.glyphs.size(), 2u);
-    const double unkerned = fonts.shape(id, "A").advance + fonts.shape(id, "V").advance;
+    const double unkerned = (*fonts.shape(id, "A")).advance + (*fonts.shape(id, "V")).advance;
     EXPECT_DOUBLE_EQ(av.advance, unkerned);
     EXPECT_LT((kerned[0].x_advance + kerned[1].x_advance) * 1000.0 / 2048, unkerned - 1) << "the font kerns AV";
     for (const auto& g : av.glyphs) EXPECT_DOUBLE_EQ(g.advance, g.width);
@@ -256,29 +256,29 @@ TEST(FontShaping, LatinIsNeitherKernedNorLigated) {
     // "fi": DejaVu has a ligature; the engine keeps two glyphs.
     default_shaping(fonts.file_path(id), "fi", &n);
     EXPECT_EQ(n, 1u) << "the font ligates fi";
-    const pdf::ShapedText fi = fonts.shape(id, "fi");
+    const pdf::ShapedText fi = (*fonts.shape(id, "fi"));
     ASSERT_EQ(fi.glyphs.size(), 2u);
-    EXPECT_EQ(fi.glyphs[0].text, "f");
-    EXPECT_EQ(fi.glyphs[1].text, "i");
-    EXPECT_DOUBLE_EQ(fi.advance, fonts.shape(id, "f").advance + fonts.shape(id, "i").advance);
+    EXPECT_EQ(fi.text_of(fi.glyphs[0]).toString(), "f");
+    EXPECT_EQ(fi.text_of(fi.glyphs[1]).toString(), "i");
+    EXPECT_DOUBLE_EQ(fi.advance, (*fonts.shape(id, "f")).advance + (*fonts.shape(id, "i")).advance);
 
     // A line is the sum of its characters.
     const QString line = "Typesetting AVA ffi Wo.";
     double sum = 0;
-    for (QChar c : line) sum += fonts.shape(id, QString(c)).advance;
-    EXPECT_NEAR(fonts.shape(id, line).advance, sum, 1e-9);
+    for (QChar c : line) sum += (*fonts.shape(id, QString(c))).advance;
+    EXPECT_NEAR((*fonts.shape(id, line)).advance, sum, 1e-9);
 }
 
 TEST(FontShaping, ControlCharactersAreDropped) {
     FontEngine fonts;
     const int64_t id = fonts.select("DejaVu Sans", 1280);
-    const pdf::ShapedText s = fonts.shape(id, QString("A\tB\r\nC") + QChar(0x01) + QChar(0x7F) + QChar(0x85) + "D");
+    const pdf::ShapedText s = (*fonts.shape(id, QString("A\tB\r\nC") + QChar(0x01) + QChar(0x7F) + QChar(0x85) + "D"));
     ASSERT_EQ(s.glyphs.size(), 4u);
     EXPECT_EQ(text_of(s), "ABCD");
-    EXPECT_DOUBLE_EQ(s.advance, fonts.shape(id, "ABCD").advance);
-    EXPECT_TRUE(fonts.shape(id, "\r\n\t").glyphs.empty());
-    EXPECT_TRUE(fonts.shape(id, "").glyphs.empty());
-    EXPECT_TRUE(fonts.shape(-1, "abc").glyphs.empty());
+    EXPECT_DOUBLE_EQ(s.advance, (*fonts.shape(id, "ABCD")).advance);
+    EXPECT_TRUE((*fonts.shape(id, "\r\n\t")).glyphs.empty());
+    EXPECT_TRUE((*fonts.shape(id, "")).glyphs.empty());
+    EXPECT_TRUE((*fonts.shape(-1, "abc")).glyphs.empty());
 }
 
 TEST(FontShaping, TamilKeepsItsConjunctsWithoutDottedCircles) {
@@ -289,47 +289,47 @@ TEST(FontShaping, TamilKeepsItsConjunctsWithoutDottedCircles) {
 
     // க்ஷ (ka + virama + ssa) is one conjunct glyph.
     const QString ksha = QString::fromUtf8("க்ஷ");
-    const pdf::ShapedText k = fonts.shape(id, ksha);
+    const pdf::ShapedText k = (*fonts.shape(id, ksha));
     EXPECT_LT(k.glyphs.size(), 3u);
     EXPECT_EQ(text_of(k), ksha);
 
     // கொ: the two-part vowel sign is split around the consonant, one cluster.
     const QString ko = QString::fromUtf8("கொ");
-    const pdf::ShapedText kos = fonts.shape(id, ko);
+    const pdf::ShapedText kos = (*fonts.shape(id, ko));
     ASSERT_GE(kos.glyphs.size(), 2u);
-    EXPECT_EQ(kos.glyphs[0].text, ko);
+    EXPECT_EQ(kos.text_of(kos.glyphs[0]).toString(), ko);
     EXPECT_EQ(text_of(kos), ko);
 
     // A vowel sign with no consonant gets no dotted circle.
-    const pdf::ShapedText circle = fonts.shape(id, QString(QChar(0x25CC)));
+    const pdf::ShapedText circle = (*fonts.shape(id, QString(QChar(0x25CC))));
     ASSERT_EQ(circle.glyphs.size(), 1u);
     const uint32_t circle_gid = circle.glyphs[0].gid;
     ASSERT_NE(circle_gid, 0u) << "the font has a dotted circle";
     for (const QString& lone : {QString::fromUtf8("ி"), QString::fromUtf8("ொ"), QString::fromUtf8("்")}) {
-        const pdf::ShapedText s = fonts.shape(id, lone);
+        const pdf::ShapedText s = (*fonts.shape(id, lone));
         ASSERT_FALSE(s.glyphs.empty());
         for (const auto& g : s.glyphs) EXPECT_NE(g.gid, circle_gid) << lone.toStdString();
     }
     const QString word = QString::fromUtf8("தமிழ்நாடு");
-    EXPECT_EQ(text_of(fonts.shape(id, word)), word);
+    EXPECT_EQ(text_of((*fonts.shape(id, word))), word);
 }
 
 TEST(FontShaping, RepeatedShapingGivesEqualResults) {
     FontEngine fonts;
     const int64_t id = fonts.select("DejaVu Sans", 1280);
-    const pdf::ShapedText a = fonts.shape(id, "Card 0042");
-    const pdf::ShapedText b = fonts.shape(id, "Card 0042");
+    const pdf::ShapedText a = (*fonts.shape(id, "Card 0042"));
+    const pdf::ShapedText b = (*fonts.shape(id, "Card 0042"));
     ASSERT_EQ(a.glyphs.size(), b.glyphs.size());
     for (size_t i = 0; i < a.glyphs.size(); ++i) {
         EXPECT_EQ(a.glyphs[i].gid, b.glyphs[i].gid);
-        EXPECT_EQ(a.glyphs[i].text, b.glyphs[i].text);
+        EXPECT_EQ(a.text_of(a.glyphs[i]).toString(), b.text_of(b.glyphs[i]));
     }
     // A long text (not cached) shapes the same as pieces of it.
     QString longer;
     for (int i = 0; i < 50; ++i) longer += "AVfi ";
     double sum = 0;
-    for (int i = 0; i < 50; ++i) sum += fonts.shape(id, "AVfi ").advance;
-    EXPECT_NEAR(fonts.shape(id, longer).advance, sum, 1e-6);
+    for (int i = 0; i < 50; ++i) sum += (*fonts.shape(id, "AVfi ")).advance;
+    EXPECT_NEAR((*fonts.shape(id, longer)).advance, sum, 1e-6);
 }
 
 TEST(FontGlyphs, TestGlyphsReportsTheFirstMissingCodePoint) {
@@ -362,7 +362,7 @@ TEST(FontEngineThreads, TwoEnginesShapeAtOnce) {
         FontEngine fonts;
         const int64_t id = fonts.select("DejaVu Sans", 734003200);
         double sum = 0;
-        for (int i = 0; i < 2000; ++i) sum += fonts.shape(id, QString("Card %1").arg(i % 97)).advance;
+        for (int i = 0; i < 2000; ++i) sum += (*fonts.shape(id, QString("Card %1").arg(i % 97))).advance;
         *out = sum;
     };
     double a = 0, b = 0;

@@ -1,0 +1,48 @@
+#include "platform/pdf/work_pool.h"
+
+#include <algorithm>
+
+namespace pdf {
+
+WorkPool::WorkPool(int threads)
+{
+    threads = std::clamp(threads, 1, 64);
+    threads_.reserve(static_cast<size_t>(threads));
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { loop(); });
+}
+
+WorkPool::~WorkPool()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+}
+
+int WorkPool::threads_for(int workers)
+{
+    if (workers <= 0) {
+        const unsigned cores = std::thread::hardware_concurrency();
+        workers = static_cast<int>(std::clamp(cores, 1u, 8u));
+    }
+    return workers <= 1 ? 0 : std::min(workers, 64);
+}
+
+void WorkPool::loop()
+{
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) return;  // stopping, and nothing is left
+            job = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        job();
+    }
+}
+
+}  // namespace pdf

@@ -1,0 +1,60 @@
+#pragma once
+
+// A small pool of threads for work that can run beside a job's own thread:
+// the page compression of a PDF engine and the barcode encoding of a
+// production run share one. Work is handed in as a function and comes back
+// through a std::future; the pool keeps no order of its own, so whoever
+// needs an order (the writer of a document) waits for the futures in its
+// order. Destroying the pool finishes the work queued and joins the threads.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+namespace pdf {
+
+class WorkPool {
+public:
+    explicit WorkPool(int threads);
+    ~WorkPool();
+    WorkPool(const WorkPool&) = delete;
+    WorkPool& operator=(const WorkPool&) = delete;
+
+    int threads() const { return static_cast<int>(threads_.size()); }
+
+    // Runs f on a pool thread. An exception of f comes back through the future.
+    template <class F>
+    std::future<std::invoke_result_t<F>> run(F f)
+    {
+        using R = std::invoke_result_t<F>;
+        auto task = std::make_shared<std::packaged_task<R()>>(std::move(f));
+        std::future<R> result = task->get_future();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            queue_.emplace_back([task] { (*task)(); });
+        }
+        wake_.notify_one();
+        return result;
+    }
+
+    // Threads a pool of "workers" has: 0 asks for one per core, at most 8;
+    // 1 means none beside the caller's own (no pool is made).
+    static int threads_for(int workers);
+
+private:
+    void loop();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> queue_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace pdf
