@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <cstdio>
 #include <memory>
@@ -126,6 +127,13 @@ long peak_rss_kb()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
+}
+
+double thread_cpu_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 long current_rss_kb()
@@ -259,10 +267,12 @@ int main(int argc, char** argv)
     auto progress = std::make_shared<vd::run::RunProgress>();
     QElapsedTimer timer;
     timer.start();
+    const double cpu0 = thread_cpu_seconds();
     vd::run::ProductionRun job(s, progress);
     s = vd::run::RunSettings();  // the run holds its own copy of the records
     job.run();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const double run_cpu = thread_cpu_seconds() - cpu0;
     if (progress->job_status() != vd::run::JobStatus::End) {
         std::fprintf(stderr, "the run failed: %s\n", qPrintable(progress->message()));
         return 1;
@@ -271,8 +281,9 @@ int main(int argc, char** argv)
     for (const QString& f : job.output_files()) bytes += QFileInfo(f).size();
     const QString out = option(args, QStringLiteral("--out"));
     const QString output = job.output_files().value(0);
-    std::printf("records %lld: run %.3f s, %.0f cards/s; whole process %.3f s; errors %lld\n",
-                static_cast<long long>(records), seconds, double(records) / seconds,
+    std::printf("records %lld: run %.3f s (its own thread busy %.3f s), %.0f cards/s; whole process %.3f s; "
+                "errors %lld\n",
+                static_cast<long long>(records), seconds, run_cpu, double(records) / seconds,
                 double(process.nsecsElapsed()) / 1e9, static_cast<long long>(progress->error_count.load()));
     std::printf("peak RSS %.1f MB (%.1f MB before the run, records included); output %.2f MB\n",
                 double(peak_rss_kb()) / 1024.0, double(rss_before) / 1024.0, double(bytes) / 1e6);

@@ -452,8 +452,16 @@ std::shared_ptr<const ShapedText> FontEngine::shape(int64_t id, const QString& t
     }
     std::shared_ptr<const ShapedText> result = std::move(out);
     if (cached) {
-        if (f->shape_cache.size() >= kGeneration) f->shape_cache_old = std::exchange(f->shape_cache, {});
-        f->shape_cache.insert(t, result);
+        constexpr size_t kSeenSlots = 4096;
+        if (f->seen_once.empty()) f->seen_once.assign(kSeenSlots, 0);
+        const uint32_t h = uint32_t(qHash(t)) | 1u;
+        uint32_t& slot = f->seen_once[h & (kSeenSlots - 1)];
+        if (slot == h) {
+            if (f->shape_cache.size() >= kGeneration) f->shape_cache_old = std::exchange(f->shape_cache, {});
+            f->shape_cache.insert(t, result);
+        } else {
+            slot = h;
+        }
     }
     f->last_text = t;
     f->last_shape = result;

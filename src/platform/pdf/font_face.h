@@ -62,6 +62,10 @@ struct Face {
     QHash<QString, std::shared_ptr<const ShapedText>> shape_cache, shape_cache_old;
     QString last_text;
     std::shared_ptr<const ShapedText> last_shape;
+    // Hashes of texts shaped once: a text enters the cache when it comes a
+    // second time, so texts met only once (a run's names and numbers) never
+    // push out those in use.
+    std::vector<uint32_t> seen_once;
 
     ~Face();
     double glyph_width(uint32_t gid);

@@ -128,9 +128,7 @@ std::optional<PdfMatrix> mat_inverse(const PdfMatrix& m) {
     return r;
 }
 
-std::string fmt_matrix(const PdfMatrix& m) {
-    std::string s;
-    s.reserve(64);
+void append_matrix(std::string& s, const PdfMatrix& m) {
     append_num(s, m.a, 6);
     s += ' ';
     append_num(s, m.b, 6);
@@ -142,6 +140,12 @@ std::string fmt_matrix(const PdfMatrix& m) {
     append_num(s, m.x);
     s += ' ';
     append_num(s, m.y);
+}
+
+std::string fmt_matrix(const PdfMatrix& m) {
+    std::string s;
+    s.reserve(64);
+    append_matrix(s, m);
     return s;
 }
 
@@ -267,8 +271,8 @@ bool PdfEngine::Impl::need_page(const char* op) {
     return false;
 }
 
-void PdfEngine::Impl::put(const std::string& s) {
-    page->content.append(s.data(), static_cast<qsizetype>(s.size()));
+void PdfEngine::Impl::put(std::string_view s) {
+    page->content.append(s);
     page->drawn = true;
 }
 
@@ -281,7 +285,9 @@ void PdfEngine::Impl::close_text() {
 
 void PdfEngine::Impl::set_ctm_op(const PdfMatrix& m) {
     close_text();
-    put(fmt_matrix(m) + " cm\n");
+    append_matrix(page->content, m);
+    page->content += " cm\n";
+    page->drawn = true;
     page->gs.ctm = mat_mul(m, page->gs.ctm);
 }
 
@@ -365,7 +371,7 @@ bool PdfEngine::Impl::end_page() {
     PageInfo& info = doc->pages[static_cast<size_t>(page->index)];
     QPDFObjectHandle dict = info.dict;
     if (page->editing) {
-        if (!page->content.isEmpty()) {
+        if (!page->content.empty()) {
             QPDFObjectHandle old = dict.getKey("/Contents");
             auto arr = QPDFObjectHandle::newArray();
             arr.appendItem(make_stream("q\n", false));
@@ -374,7 +380,7 @@ bool PdfEngine::Impl::end_page() {
             } else if (old.isStream()) {
                 arr.appendItem(old);
             }
-            arr.appendItem(make_stream("Q\n" + page->content));
+            arr.appendItem(make_stream(QByteArray("Q\n") + QByteArray::fromStdString(page->content)));
             dict.replaceKey("/Contents", arr);
             QPDFObjectHandle res = dict.getKey("/Resources");
             if (!res.isDictionary()) res = QPDFObjectHandle::newDictionary();
@@ -385,8 +391,8 @@ bool PdfEngine::Impl::end_page() {
         dict.replaceKey("/Resources", page_resources(*page, QPDFObjectHandle()));
         if (doc->writer) {
             write_page(info);
-        } else if (!page->content.isEmpty()) {
-            dict.replaceKey("/Contents", make_stream(page->content));
+        } else if (!page->content.empty()) {
+            dict.replaceKey("/Contents", make_stream(QByteArray::fromStdString(page->content)));
         }
     }
     page.reset();
@@ -438,8 +444,8 @@ void PdfEngine::Impl::write_page(PageInfo& info) {
         doc->shape_text.push_back(std::move(text));
     }
     info.shape = it->second;
-    info.written_contents = page->content.isEmpty() ? 0 : w.add_content(std::move(page->content));
-    page->content = QByteArray();
+    info.written_contents = page->content.empty() ? 0 : w.add_content(std::move(page->content));
+    page->content = std::string();
     info.written_dict = w.new_number();
     std::string text = doc->shape_text[static_cast<size_t>(info.shape)];
     if (info.written_contents) {

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/pdf/pdf_records.h"
@@ -28,6 +29,23 @@
 namespace pdf {
 
 class WorkPool;
+
+// Filled rectangles formatted once, on any thread, and drawn by FillRects
+// as often as needed, in the units of its matrix (a barcode's modules):
+// "x y w h re f" each. Each rectangle is its own fill because viewers
+// (Poppler, as Acrobat) fit a filled path to the pixel grid only when it is
+// one rectangle: so the rectangles render exactly as if drawn one by one.
+class RectPath {
+public:
+    // A rectangle from (x, y); a negative width or height extends the
+    // other way. Rectangles with a NaN or infinite value are left out.
+    void add(double x, double y, double w, double h);
+    bool empty() const { return text_.empty(); }
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
 
 class PdfEngine {
 public:
@@ -108,6 +126,10 @@ public:
     bool DrawCircle(double cx, double cy, double r, int mode);
     bool DrawChord(double cx, double cy, double w, double h, double start, double end, int mode);
     bool StrokePath();
+    // Fills the rectangles in the system m applied to the current one, in
+    // the fill colour, under one transform in a saved state of its own. A
+    // pending path stays pending.
+    bool FillRects(const PdfMatrix& m, const RectPath& rects);
     // clipMode 0 nonzero, 1 even-odd; fillMode 10 none, 3 fill, 5 fill+stroke.
     bool ClipPath(int clipMode, int fillMode);
 

@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -57,6 +58,7 @@ inline void mat_apply(const PdfMatrix& m, double u, double v, double& x, double&
     y = m.b * u + m.d * v + m.y;
 }
 std::string fmt_matrix(const PdfMatrix& m);  // "a b c d x y"
+void append_matrix(std::string& out, const PdfMatrix& m);
 
 // ---- page dictionaries ---------------------------------------------------
 
@@ -103,6 +105,9 @@ struct ColorSide {
     int64_t space = -1;            // -1 DeviceCMYK, else a spot handle
     std::array<double, 4> cmyk{0, 0, 0, 1};
     std::vector<double> comps;     // components in the spot space
+    // Written in the content for the state in force: setting the same
+    // colour again writes nothing.
+    bool written = false;
 };
 
 struct GState {
@@ -222,7 +227,7 @@ struct Document {
 
 struct OpenPage {
     int64_t index = -1;            // 0-based page index
-    QByteArray content;
+    std::string content;
     GState gs;
     std::vector<GState> stack;
     std::vector<PathSeg> path;
@@ -296,7 +301,7 @@ struct PdfEngine::Impl {
     QPDFObjectHandle make_stream(const QByteArray& data, bool compress = true);
     QPDFObjectHandle page_resources(const OpenPage& p, QPDFObjectHandle existing);
     bool need_page(const char* op);
-    void put(const std::string& s);
+    void put(std::string_view s);
     void close_text();
     void set_ctm_op(const PdfMatrix& m);
     QPDFObjectHandle shared_box(double l, double b, double r, double t);
@@ -326,10 +331,13 @@ struct PdfEngine::Impl {
     void add_ellipse_arc(double cx, double cy, double rx, double ry, double start, double sweep,
                          bool move_first);
     std::string color_ops(const ColorSide& c, bool stroke);
+    // The same, appended to the page's content.
+    void put_color(const ColorSide& c, bool stroke);
     std::string space_name(int64_t h);
 
     // ---- text ----
-    std::string font_name(int64_t face);
+    const std::string& font_name(int64_t face);
+    std::vector<std::string> font_names;  // by face, for the open page's tag
     bool write_run(double x, double y, int64_t face, double size, const ShapedText& run,
                    double char_spacing, double word_spacing, const std::vector<bool>* is_space);
     void decoration(double x, double y, double width, int64_t face, double size, int64_t style);

@@ -67,8 +67,17 @@ int64_t PdfEngine::TestGlyphs(int64_t font, const QString& t) {
     return d->fonts().test_glyphs(font, t);
 }
 
-std::string PdfEngine::Impl::font_name(int64_t face) {
-    return "/KF" + std::to_string(face) + page->tag;
+const std::string& PdfEngine::Impl::font_name(int64_t face) {
+    // Remembered per face; an edited page's names carry its tag.
+    if (!page->tag.empty()) {
+        static thread_local std::string tagged;
+        tagged = "/KF" + std::to_string(face) + page->tag;
+        return tagged;
+    }
+    if (face >= static_cast<int64_t>(font_names.size())) font_names.resize(static_cast<size_t>(face) + 1);
+    std::string& name = font_names[static_cast<size_t>(face)];
+    if (name.empty()) name = "/KF" + std::to_string(face);
+    return name;
 }
 
 bool PdfEngine::Impl::write_run(double x, double y, int64_t f, double size, const ShapedText& run,
@@ -77,8 +86,8 @@ bool PdfEngine::Impl::write_run(double x, double y, int64_t f, double size, cons
     if (run.glyphs.empty()) return true;
     if (!doc->fonts) doc->fonts = std::make_unique<FontEmbedder>(fonts());
     doc->fonts->use(f, run);
-    static thread_local std::string out;
-    out.clear();
+    std::string& out = page->content;
+    page->drawn = true;
     if (!page->in_text) {
         out += "BT\n";
         page->in_text = true;
@@ -89,9 +98,8 @@ bool PdfEngine::Impl::write_run(double x, double y, int64_t f, double size, cons
         page->written_text_mode = page->gs.text_mode;
     }
     if (!page->text_font_written || page->written_face != f || page->written_size != size) {
-        const std::string name = font_name(f);
-        auto [slot, added] = page->fonts.try_emplace(name);
-        if (added) slot->second = doc->fonts->font_ref(*doc->qpdf, f);
+        const std::string& name = font_name(f);
+        if (page->fonts.find(name) == page->fonts.end()) page->fonts.emplace(name, doc->fonts->font_ref(*doc->qpdf, f));
         out += name;
         out += ' ';
         append_num(out, size);
@@ -148,7 +156,6 @@ bool PdfEngine::Impl::write_run(double x, double y, int64_t f, double size, cons
         if (is_space && i < is_space->size() && (*is_space)[i]) pen += ws_units;
     }
     flush();
-    put(out);
     return true;
 }
 
@@ -228,6 +235,7 @@ bool PdfEngine::WriteFTextEx(double x, double y, double width, double height, in
             if (r.fill) {
                 d->page->gs.fill.space = -1;
                 d->page->gs.fill.cmyk = *r.fill;
+                d->page->gs.fill.written = true;
                 d->put(d->color_ops(d->page->gs.fill, false));
             }
             if (r.face < 0 || r.glyphs.glyphs.empty()) continue;

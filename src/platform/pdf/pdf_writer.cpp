@@ -212,10 +212,27 @@ void DocWriter::queue(Item item) {
     drain(false);
 }
 
+DocWriter::Item DocWriter::make_item(uint32_t number, std::function<std::string()> make) {
+    Item item;
+    item.number = number;
+    if (!pool_) {
+        item.text = make();
+        return item;
+    }
+    auto job = std::make_shared<Job>();
+    job->finished = pool_->run([job, make = std::move(make)] {
+        job->text = make();
+        job->done.store(true, std::memory_order_release);
+    });
+    item.job = std::move(job);
+    return item;
+}
+
 void DocWriter::write_item(Item& item) {
     if (item.job) {
         try {
-            item.text = item.job->get();
+            item.job->finished.get();  // rethrows what the job threw
+            item.text = std::move(item.job->text);
         } catch (std::exception& e) {
             fail(QString::fromStdString(e.what()));
             return;
@@ -229,25 +246,19 @@ void DocWriter::drain(bool all) {
     const size_t in_flight = pool_ ? size_t(4 * pool_->threads() + 4) : 0;
     while (!items_.empty()) {
         Item& front = items_.front();
-        if (front.job && !all && items_.size() <= in_flight &&
-            front.job->wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        if (front.job && !all && items_.size() <= in_flight && !front.job->done.load(std::memory_order_acquire))
             break;
         write_item(front);
         items_.pop_front();
     }
 }
 
-uint32_t DocWriter::add_content(QByteArray content) {
+uint32_t DocWriter::add_content(std::string content) {
     const uint32_t n = new_number();
-    auto make = [n, c = std::move(content)] {
-        const std::string packed = deflate_text(c.constData(), static_cast<size_t>(c.size()));
+    queue(make_item(n, [n, c = std::move(content)] {
+        const std::string packed = deflate_text(c.data(), c.size());
         return stream_object(n, "/Filter /FlateDecode ", packed.data(), packed.size());
-    };
-    Item item;
-    item.number = n;
-    if (pool_) item.job = pool_->run(std::move(make));
-    else item.text = make();
-    queue(std::move(item));
+    }));
     return n;
 }
 
@@ -275,17 +286,12 @@ void DocWriter::flush_objects() {
     entries += " /First ";
     append_uint(entries, head.size());
     entries += " /Filter /FlateDecode ";
-    auto make = [stm, entries = std::move(entries), data = head + body] {
-        const std::string packed = deflate_text(data.data(), data.size());
-        return stream_object(stm, entries, packed.data(), packed.size());
-    };
-    Item item;
-    item.number = stm;
-    if (pool_) item.job = pool_->run(std::move(make));
-    else item.text = make();
     batch_.clear();
     batch_bytes_ = 0;
-    queue(std::move(item));
+    queue(make_item(stm, [stm, entries = std::move(entries), data = head + body] {
+        const std::string packed = deflate_text(data.data(), data.size());
+        return stream_object(stm, entries, packed.data(), packed.size());
+    }));
 }
 
 std::optional<QByteArray> DocWriter::stream_data(uint32_t number) {

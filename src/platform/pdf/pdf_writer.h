@@ -26,6 +26,7 @@
 #include <QCryptographicHash>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -79,7 +80,7 @@ public:
     void unparse_item(QPDFObjectHandle o, std::string& out);
 
     // A page's content stream, compressed on the pool: its number.
-    uint32_t add_content(QByteArray content);
+    uint32_t add_content(std::string content);
     // A non-stream object (its text without "obj"/"endobj"), in an object stream.
     void add_object(uint32_t number, std::string text);
 
@@ -96,12 +97,21 @@ public:
     void cancel();
 
 private:
+    // A job of the pool making an object's text; `done` is read without a
+    // system call, the future waited on only when the queue is full.
+    struct Job {
+        std::atomic<bool> done{false};
+        std::string text;
+        std::future<void> finished;
+    };
     struct Item {
-        uint32_t number = 0;                       // the object's number (0: no object)
-        std::string text;                          // the whole object, when known now
-        std::optional<std::future<std::string>> job;  // or the job that makes it
+        uint32_t number = 0;        // the object's number (0: no object)
+        std::string text;           // the whole object, when known now
+        std::shared_ptr<Job> job;   // or the job that makes it
     };
     void queue(Item item);
+    // An item whose text `make` gives, made on the pool when there is one.
+    Item make_item(uint32_t number, std::function<std::string()> make);
     void drain(bool all);
     void write_item(Item& item);
     void put_bytes(const char* data, size_t size);

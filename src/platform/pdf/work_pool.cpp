@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <pthread.h>
+
 namespace pdf {
 
 WorkPool::WorkPool(int threads)
@@ -27,16 +29,21 @@ int WorkPool::threads_for(int workers)
         const unsigned cores = std::thread::hardware_concurrency();
         workers = static_cast<int>(std::clamp(cores, 1u, 8u));
     }
-    return workers <= 1 ? 0 : std::min(workers, 64);
+    return workers <= 1 ? 0 : std::min(workers, 64) - 1;
 }
 
 void WorkPool::loop()
 {
+    pthread_setname_np(pthread_self(), "kelvory-work");
     for (;;) {
         std::function<void()> job;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (!stopping_ && queue_.empty()) {
+                ++idle_;
+                wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+                --idle_;
+            }
             if (queue_.empty()) return;  // stopping, and nothing is left
             job = std::move(queue_.front());
             queue_.pop_front();

@@ -35,16 +35,19 @@ public:
         using R = std::invoke_result_t<F>;
         auto task = std::make_shared<std::packaged_task<R()>>(std::move(f));
         std::future<R> result = task->get_future();
+        bool wake = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             queue_.emplace_back([task] { (*task)(); });
+            wake = idle_ > 0;  // busy threads take it when they are done
         }
-        wake_.notify_one();
+        if (wake) wake_.notify_one();
         return result;
     }
 
-    // Threads a pool of "workers" has: 0 asks for one per core, at most 8;
-    // 1 means none beside the caller's own (no pool is made).
+    // The threads of a pool for a job of `workers` threads in all, the
+    // job's own among them: 0 asks for one per core, at most 8; 1 (or a
+    // machine of one core) gives 0: no pool.
     static int threads_for(int workers);
 
 private:
@@ -54,6 +57,7 @@ private:
     std::condition_variable wake_;
     std::deque<std::function<void()>> queue_;
     bool stopping_ = false;
+    int idle_ = 0;  // threads waiting for work
     std::vector<std::thread> threads_;
 };
 

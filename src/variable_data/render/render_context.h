@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "variable_data/editor/colour_spec.h"
@@ -22,6 +23,9 @@
 
 namespace pdf {
 class PdfEngine;
+}
+namespace barcode {
+class SymbolSource;
 }
 
 namespace vd::render {
@@ -72,6 +76,9 @@ public:
     vd::RunContext& run;               // cr, var_data, filedata, data_file, vars, random source, errors
     vd::language::FieldLanguage language;  // filling of field texts
     pdf::PdfEngine* pdf = nullptr;     // the run's own PDF object, with a page open
+    // The run's barcode symbols (encoded ahead of the cards); none: every
+    // barcode field encodes its own.
+    barcode::SymbolSource* symbols = nullptr;
 
     std::vector<QStringList> m_var;    // the field table: twelve cells a row
     double pw = 0;                     // width of the page being drawn, points
@@ -100,6 +107,11 @@ public:
     {
         if (yield_hook) yield_hook();
     }
+
+    // The record the renderers fill their texts from: the current record
+    // when records are loaded, else the empty text. Every renderer decides
+    // the same way (a data file chosen always loads its records).
+    QString record() const { return run.filedata.isEmpty() ? QString() : run.var_data; }
 
     // The cell of the current row (column from 0); empty when missing.
     QString cell(int column) const
@@ -134,6 +146,12 @@ public:
         return spec;
     }
 
+    // Val(spoints(v)) and Val(points(v)) in the run's unit: the lengths of
+    // the cells in points, signed and without the sign. Remembered per
+    // value, as a card's cells come again on every card.
+    double signed_points(double value);
+    double unsigned_points(double value);
+
     // Whether a font family is installed (letter case ignored), asked of the
     // PDF object once per family. The family "" counts as installed.
     bool font_installed(const QString& family);
@@ -143,6 +161,9 @@ public:
 
 private:
     static constexpr qsizetype kMaxCachedSpecs = 4096;
+    double remembered_points(double value, bool keep_sign);
+    QString points_unit_;
+    std::unordered_map<double, double> signed_points_, unsigned_points_;
     QHash<QString, bool> font_known_;
     QHash<QString, bool> reported_;
     QStringList installed_families_;

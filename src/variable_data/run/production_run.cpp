@@ -9,11 +9,15 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/barcode/symbol.h"
 #include "platform/files/safe_file.h"
 #include "platform/pdf/pdf_engine.h"
+#include "platform/pdf/work_pool.h"
 #include "shared/page_list.h"
 #include "shared/pdf_helpers.h"
 #include "shared/units.h"
+#include "variable_data/language/field_language.h"
+#include "variable_data/render/barcode_field.h"
 #include "variable_data/render/marks.h"
 #include "variable_data/render/marks_common.h"
 #include "variable_data/render/render_context.h"
@@ -65,6 +69,11 @@ QString io_message(const QString& what, const QString& name, int code)
 ProductionRun::ProductionRun(RunSettings settings, std::shared_ptr<RunProgress> progress)
     : s_(std::move(settings)), progress_(std::move(progress)), pdf_(std::make_unique<pdf::PdfEngine>())
 {
+    if (const int threads = pdf::WorkPool::threads_for(s_.workers); threads > 0)
+        pool_ = std::make_shared<pdf::WorkPool>(threads);
+    pdf_->SetWorkPool(pool_);
+    symbols_ = std::make_unique<barcode::SymbolSource>(pool_);
+    ahead_language_ = std::make_unique<vd::language::FieldLanguage>(ahead_rc_);
     if (!progress_) progress_ = std::make_shared<RunProgress>();
     rc_.filedata = s_.filedata;
     rc_.head = s_.head;
@@ -88,6 +97,7 @@ ProductionRun::ProductionRun(RunSettings settings, std::shared_ptr<RunProgress> 
 
     ctx_ = std::make_unique<vd::render::RenderContext>(rc_);
     ctx_->pdf = pdf_.get();
+    ctx_->symbols = symbols_.get();
     ctx_->m_var = s_.m_var;
     ctx_->pref_unit = s_.pref_unit;
     ctx_->spot_file = s_.spot_file;
@@ -99,11 +109,11 @@ ProductionRun::~ProductionRun() = default;
 
 // ---- Helpers -------------------------------------------------------------
 
-double ProductionRun::pt_value(double value) const { return val(Module1::points(value, s_.pref_unit)); }
+double ProductionRun::pt_value(double value) const { return ctx_->unsigned_points(value); }
 double ProductionRun::pt(const QString& length) const { return pt_value(val(length)); }
 double ProductionRun::spt(const QString& length) const
 {
-    return val(Module1::spoints(val(length), s_.pref_unit));
+    return ctx_->signed_points(val(length));
 }
 
 void ProductionRun::write_error(const QString& line)
@@ -444,6 +454,30 @@ std::int64_t ProductionRun::import_template_page(std::int64_t page)
     return handle;
 }
 
+// Card i's stack number: Val("Start") + (i - 1) x "Skip", or under cut and
+// stack the number its place in the record order gives.
+QString ProductionRun::stack_text(std::int64_t card) const
+{
+    const std::int64_t start = whole(val(s_.m_num_start));
+    if (s_.m_cut_stack) {
+        if (card < 1 || card > static_cast<std::int64_t>(data_sequence_.size())) return QString();
+        return stack_number(start + data_sequence_[static_cast<size_t>(card - 1)]);
+    }
+    std::int64_t step = 0, n = 0;
+    if (__builtin_mul_overflow(card - 1, whole(val(s_.m_skip)), &step) || __builtin_add_overflow(start, step, &n))
+        return QString();
+    return stack_number(n);
+}
+
+QString ProductionRun::record_of(std::int64_t card) const
+{
+    if (rc_.filedata.isEmpty()) return QString();
+    std::int64_t x = card - 1;
+    if (s_.m_cut_stack)
+        x = card - 1 < static_cast<std::int64_t>(data_sequence_.size()) ? data_sequence_[static_cast<size_t>(card - 1)] : -1;
+    return x >= 0 && x < rc_.filedata.size() ? rc_.filedata[x] : QString();
+}
+
 QString ProductionRun::stack_number(std::int64_t n) const
 {
     QString digits = QString::number(n < 0 ? -n : n);
@@ -454,7 +488,6 @@ QString ProductionRun::stack_number(std::int64_t n) const
 
 void ProductionRun::record_order()
 {
-    rc_.auto_number.clear();
     data_sequence_.clear();
     const std::int64_t start = whole(val(s_.m_num_start));
     if (s_.m_cut_stack) {
@@ -468,29 +501,17 @@ void ProductionRun::record_order()
         std::int64_t R = sides_ % S;
         if (R == 0) R = S;
         const std::int64_t wanted = sides_ * P;
-        rc_.auto_number.reserve(static_cast<qsizetype>(std::min<std::int64_t>(wanted, 50000000)));
         data_sequence_.reserve(static_cast<size_t>(std::min<std::int64_t>(wanted, 50000000)));
         for (std::int64_t set = 1; set <= sets; ++set) {
             for (std::int64_t j = 0; j < S; ++j) {
                 if (static_cast<std::int64_t>(data_sequence_.size()) >= wanted) break;
                 std::int64_t n = start + (set - 1) * S * P + j;
                 for (std::int64_t k = 1; k <= P; ++k) {
-                    rc_.auto_number.append(stack_number(n));
                     data_sequence_.push_back(n - start);
                     n += set == sets ? R : S;
                 }
             }
             if (progress_->stop_requested.load()) check_stop();
-        }
-    } else {
-        sides_ = whole(val(s_.m_pg_qty));
-        std::int64_t n = start;
-        const std::int64_t skip = whole(val(s_.m_skip));
-        rc_.auto_number.reserve(static_cast<qsizetype>(std::clamp<std::int64_t>(sides_, 0, 50000000)));
-        for (std::int64_t i = 1; i <= sides_; ++i) {
-            rc_.auto_number.append(stack_number(n));
-            n += skip;
-            if ((i & 0xFFFF) == 0) check_stop();
         }
     }
     rc_.m_pg_qty = s_.m_pg_qty;
@@ -531,24 +552,75 @@ std::int64_t ProductionRun::copy_count() const
     return whole(std::ceil(q / mult) * mult);
 }
 
+void ProductionRun::encode_ahead()
+{
+    if (!symbols_->ahead() || barcode_rows_.empty()) return;
+    symbols_->forget_through(rc_.cv - 1);
+    // In batches of a few cards: one job (and one wake of a thread) each.
+    const std::int64_t batch = std::max<std::int64_t>(1, ahead_cards_ / 4);
+    const std::int64_t last = std::min(sides_, rc_.cv + ahead_cards_);
+    const std::int64_t first = std::max(ahead_through_ + 1, rc_.cv);
+    if (last < first || (last - first + 1 < batch && last < sides_ && ahead_through_ >= rc_.cv)) return;
+    ahead_keys_.clear();
+    for (std::int64_t j = first; j <= last; ++j) predict_card(j);
+    symbols_->prefetch(std::move(ahead_keys_));
+    ahead_keys_.clear();
+    ahead_through_ = last;
+}
+
+void ProductionRun::predict_card(std::int64_t card)
+{
+    vd::RunContext& a = ahead_rc_;
+    a.cv = card;
+    a.var_data = record_of(card);
+    a.stack_number = stack_text(card);
+    const std::int64_t steps = card - rc_.cv;
+    a.page_no = s_.m_number_selected ? rc_.page_no : whole(double(rc_.page_no) + double(steps) * val(s_.m_skip));
+    a.saved_page_number = s_.m_save_number ? a.page_no : rc_.saved_page_number;
+    a.counter = rc_.counter;
+    a.sheet_no = rc_.sheet_no;
+    a.shr = rc_.shr;
+    a.shc = rc_.shc;
+    a.vars.clear();
+    a.u_array.clear();
+    const QString record = a.filedata.isEmpty() ? QString() : a.var_data;
+    for (const auto& [row, symbology] : barcode_rows_) {
+        a.cr = row;
+        const QStringList& cells = ctx_->m_var[static_cast<size_t>(row)];
+        const QString text = vd::render::barcode_text(*ahead_language_, cells.value(7), record, symbology);
+        ahead_keys_.emplace_back(vd::render::barcode_key(symbology, cells.value(6), text), card);
+    }
+    a.error_lines.clear();
+}
+
 void ProductionRun::card_loop()
 {
     const std::int64_t skip = whole(val(s_.m_skip));
+    // The context the barcodes of cards to come are filled in: the run's,
+    // with a random source of its own, so that nothing done ahead changes
+    // what the cards draw.
+    barcode_rows_.clear();
+    for (std::int64_t r = 0; r < static_cast<std::int64_t>(s_.m_var.size()); ++r) {
+        const QString& type = s_.m_var[static_cast<size_t>(r)].value(0);
+        if (const std::int64_t sym = vd::render::barcode_symbology(type); sym > 0 && !is_header(type))
+            barcode_rows_.emplace_back(r, sym);
+    }
+    if (symbols_->ahead() && !barcode_rows_.empty()) {
+        ahead_rc_ = rc_;
+        ahead_rc_.randomizer = nullptr;
+        ahead_rc_.error_lines.clear();
+        ahead_cards_ = std::min(64, 4 * pool_->threads() + 8);
+        ahead_through_ = 0;
+    }
     for (rc_.cv = 1; rc_.cv <= sides_; ++rc_.cv) {
         progress_->cv.store(rc_.cv);
         check_stop();
         // Record.
-        rc_.var_data.clear();
-        if (!rc_.filedata.isEmpty()) {
-            std::int64_t x = rc_.cv - 1;
-            if (s_.m_cut_stack)
-                x = rc_.cv - 1 < static_cast<std::int64_t>(data_sequence_.size())
-                        ? data_sequence_[static_cast<size_t>(rc_.cv - 1)]
-                        : -1;
-            if (x >= 0 && x < rc_.filedata.size()) rc_.var_data = rc_.filedata[x];
-        }
+        rc_.var_data = record_of(rc_.cv);
+        rc_.stack_number = stack_text(rc_.cv);
         if (!s_.m_number_selected) rc_.page_no = whole(double(rc_.page_no) + double(skip));
         if (s_.m_save_number) rc_.saved_page_number = rc_.page_no;
+        encode_ahead();
         if (!s_.m_filter.isEmpty()) {
             rc_.cr = -1;
             const bool pass = ctx_->language.get_filter(s_.m_filter);
