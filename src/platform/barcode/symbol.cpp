@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <map>
 #include <zint.h>
 
 #include "platform/barcode/zint_read.h"
@@ -73,11 +72,17 @@ void read_matrix(const zint_symbol* s, Symbol& out)
         else ++free_rows;
     }
     const float shared = free_rows > 0 ? (s->height - fixed) / float(free_rows) : 0.0f;
-    std::map<std::pair<int, int>, size_t> open;  // (start, length) -> the rectangle ending at y
+    // The runs of the row above, left to right: (start, length, rectangle).
+    struct Run {
+        int start, length;
+        size_t rect;
+    };
+    std::vector<Run> above, here;
     float y = 0;
     for (int r = 0; r < rows; ++r) {
         const float h = s->row_height[r] > 0 ? s->row_height[r] : shared;
-        std::map<std::pair<int, int>, size_t> next;
+        here.clear();
+        size_t k = 0;  // the first run above that may still match
         for (int c = 0; c < width;) {
             if (!module_set(s, r, c)) {
                 ++c;
@@ -85,17 +90,16 @@ void read_matrix(const zint_symbol* s, Symbol& out)
             }
             const int start = c;
             while (c < width && module_set(s, r, c)) ++c;
-            const std::pair<int, int> run{start, c - start};
-            auto above = open.find(run);
-            if (above != open.end()) {
-                out.rects[above->second].height += h;
-                next.emplace(run, above->second);
+            while (k < above.size() && above[k].start < start) ++k;
+            if (k < above.size() && above[k].start == start && above[k].length == c - start) {
+                out.rects[above[k].rect].height += h;
+                here.push_back({start, c - start, above[k].rect});
             } else {
                 out.rects.push_back({float(start), y, float(c - start), h, -1});
-                next.emplace(run, out.rects.size() - 1);
+                here.push_back({start, c - start, out.rects.size() - 1});
             }
         }
-        open = std::move(next);
+        std::swap(above, here);
         y += h;
     }
     out.vector_width = float(width);
@@ -112,6 +116,7 @@ void read_vector(const zint_symbol* s, Symbol& out)
 void make_path(int symbology, Symbol& out)
 {
     if (out.rects.empty()) return;
+    out.path.reserve(out.rects.size() * 16);
     const float first = out.rects.front().x;
     const bool down = symbology == kEan13 || symbology == kUpcA;
     for (const VectorRect& r : out.rects) {

@@ -88,6 +88,9 @@ public:
     // Embeddable faces, sorted by family (case-insensitive), weight, width,
     // slant. Cached after the first call.
     QList<PdfSysFont> system_fonts();
+    // True when system_fonts() lists a face of this family (letter case
+    // ignored); reads only that family's faces.
+    bool family_listed(const QString& family);
 
     // The face for a family and style flags (weight, width, italic bits),
     // matched through fontconfig; a family not installed gets fontconfig's

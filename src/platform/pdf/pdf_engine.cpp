@@ -34,6 +34,18 @@ namespace {
 // rounding error of a half; those few (and everything large) go the long way.
 // Writes the same text as the general path; false when it cannot decide.
 bool append_num_fast(std::string& out, double v, int decimals) {
+    // Whole numbers (most of a page's 0s and 1s, and integer coordinates).
+    if (v == std::trunc(v) && std::fabs(v) < 1e15) {
+        if (v == 0) {
+            out += '0';  // never "-0"
+            return true;
+        }
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v));
+        out.append(buf, r.ptr);
+        if (std::fabs(v) > kMaxInteger) out += ".0";
+        return true;
+    }
     static constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
     static constexpr std::uint64_t kPow10i[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL,
                                                 1000000ULL, 10000000ULL, 100000000ULL,

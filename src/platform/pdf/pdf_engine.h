@@ -42,6 +42,7 @@ public:
     void add(double x, double y, double w, double h);
     bool empty() const { return text_.empty(); }
     const std::string& text() const { return text_; }
+    void reserve(size_t bytes) { text_.reserve(bytes); }
 
 private:
     std::string text_;
@@ -164,6 +165,9 @@ public:
 
     // ---- Text and fonts ------------------------------------------------
     QList<PdfSysFont> GetSysFontInfos();
+    // True when GetSysFontInfos lists a face of this family (letter case
+    // ignored), asking only for that family.
+    bool HasSysFontFamily(const QString& family);
     int64_t SetFont(const QString& name, int64_t style, double size, bool embed = true,
                     int64_t codePage = 39);
     double GetTextWidth(const QString& t);

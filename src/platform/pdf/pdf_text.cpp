@@ -18,6 +18,15 @@ QList<PdfSysFont> PdfEngine::GetSysFontInfos() {
     }
 }
 
+bool PdfEngine::HasSysFontFamily(const QString& family) {
+    try {
+        return d->fonts().family_listed(family);
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "HasSysFontFamily:" << e.what();
+        return false;
+    }
+}
+
 int64_t PdfEngine::SetFont(const QString& name, int64_t style, double size, bool embed,
                            int64_t codePage) {
     if (!std::isfinite(size)) {

@@ -1,6 +1,7 @@
 #include "platform/pdf/work_pool.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <pthread.h>
 
@@ -39,6 +40,15 @@ void WorkPool::loop()
         std::function<void()> job;
         {
             std::unique_lock<std::mutex> lock(mutex_);
+            if (!stopping_ && queue_.empty() && spinning_ == 0) {
+                ++spinning_;
+                lock.unlock();
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+                while (queued_.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until)
+                    std::this_thread::yield();
+                lock.lock();
+                --spinning_;
+            }
             if (!stopping_ && queue_.empty()) {
                 ++idle_;
                 wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
@@ -47,6 +57,7 @@ void WorkPool::loop()
             if (queue_.empty()) return;  // stopping, and nothing is left
             job = std::move(queue_.front());
             queue_.pop_front();
+            queued_.fetch_sub(1, std::memory_order_relaxed);
         }
         job();
     }

@@ -6,7 +6,11 @@
 // through a std::future; the pool keeps no order of its own, so whoever
 // needs an order (the writer of a document) waits for the futures in its
 // order. Destroying the pool finishes the work queued and joins the threads.
+// A thread that runs out of work looks for more for a millisecond (giving
+// way to others) before it sleeps, so work handed in at a steady pace needs
+// no wake-up.
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -39,7 +43,10 @@ public:
         {
             std::lock_guard<std::mutex> lock(mutex_);
             queue_.emplace_back([task] { (*task)(); });
-            wake = idle_ > 0;  // busy threads take it when they are done
+            queued_.fetch_add(1, std::memory_order_release);
+            // A thread that is looking for work (or busy) takes it: waking
+            // a sleeping one costs a system call.
+            wake = idle_ > 0 && spinning_ == 0;
         }
         if (wake) wake_.notify_one();
         return result;
@@ -57,7 +64,9 @@ private:
     std::condition_variable wake_;
     std::deque<std::function<void()>> queue_;
     bool stopping_ = false;
-    int idle_ = 0;  // threads waiting for work
+    int idle_ = 0;      // threads asleep, waiting for work
+    int spinning_ = 0;  // a thread looking for work a while before it sleeps
+    std::atomic<int> queued_{0};
     std::vector<std::thread> threads_;
 };
 

@@ -12,9 +12,9 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <array>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "variable_data/editor/colour_spec.h"
@@ -162,12 +162,16 @@ public:
 private:
     static constexpr qsizetype kMaxCachedSpecs = 4096;
     double remembered_points(double value, bool keep_sign);
+    struct PointsSlot {
+        double value = 0, points = 0;
+        bool used = false;
+    };
     QString points_unit_;
-    std::unordered_map<double, double> signed_points_, unsigned_points_;
+    std::array<PointsSlot, 256> signed_points_{}, unsigned_points_{};
     QHash<QString, bool> font_known_;
+    QString last_font_family_;
+    bool last_font_known_ = true;
     QHash<QString, bool> reported_;
-    QStringList installed_families_;
-    bool families_read_ = false;
     QHash<QString, std::shared_ptr<const vd::editor::ColourSpec>> spec_cache_;
     QHash<QString, std::shared_ptr<const vd::editor::ColourSpec>> plain_cache_;
 };

@@ -555,7 +555,11 @@ void TextRenderer::write_var_text()
     const QString font_cell = ctx_.cell(8);
     const qsizetype star = font_cell.indexOf(QLatin1Char('*'));
     const QString family = star < 0 ? font_cell : font_cell.left(star);
-    const std::int64_t style = star < 0 ? 0 : font_style(QStringView(font_cell).mid(star + 1));
+    if (font_cell != style_cell_) {  // the same cell on every card: its style read once
+        style_cell_ = font_cell;
+        style_of_cell_ = star < 0 ? 0 : font_style(QStringView(font_cell).mid(star + 1));
+    }
+    const std::int64_t style = style_of_cell_;
     ctx_.check_font(family);
     ctx_.default_font = family;
     ctx_.default_type = style;

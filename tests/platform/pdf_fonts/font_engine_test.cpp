@@ -6,7 +6,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <hb.h>
+#include <random>
 #include <thread>
+
+#include <QRegularExpression>
+#include <QSet>
 
 #include "platform/pdf/font_engine.h"
 #include "sfnt_fixture.h"
@@ -371,4 +375,119 @@ TEST(FontEngineThreads, TwoEnginesShapeAtOnce) {
     t2.join();
     EXPECT_GT(a, 0);
     EXPECT_DOUBLE_EQ(a, b);
+}
+
+namespace {
+
+// HarfBuzz run directly as the engine must shape (kern, liga, clig and
+// calt off, no dotted circles, default ignorables removed): glyph ids,
+// advances in font units, offsets and clusters.
+struct Reference {
+    std::vector<unsigned> glyphs, clusters;
+    std::vector<int> advances, x_offsets, y_offsets;
+};
+
+Reference shaped_by_harfbuzz(hb_font_t* font, const QString& text) {
+    static const hb_feature_t features[] = {
+        {HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('c', 'a', 'l', 't'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+    };
+    hb_buffer_t* buf = hb_buffer_create();
+    hb_buffer_set_flags(buf, hb_buffer_flags_t(HB_BUFFER_FLAG_BOT | HB_BUFFER_FLAG_EOT |
+                                               HB_BUFFER_FLAG_DO_NOT_INSERT_DOTTED_CIRCLE |
+                                               HB_BUFFER_FLAG_REMOVE_DEFAULT_IGNORABLES));
+    hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(text.utf16()), int(text.size()), 0, int(text.size()));
+    hb_buffer_guess_segment_properties(buf);
+    hb_shape(font, buf, features, 4);
+    unsigned n = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, nullptr);
+    Reference r;
+    for (unsigned i = 0; i < n; ++i) {
+        r.glyphs.push_back(info[i].codepoint);
+        r.clusters.push_back(info[i].cluster);
+        r.advances.push_back(pos[i].x_advance);
+        r.x_offsets.push_back(pos[i].x_offset);
+        r.y_offsets.push_back(pos[i].y_offset);
+    }
+    hb_buffer_destroy(buf);
+    return r;
+}
+
+}  // namespace
+
+// Latin texts shaped without a HarfBuzz run give exactly what HarfBuzz
+// gives, in every listed face (fonts with and without GSUB/GPOS lookups on
+// these characters), for single characters, every character at once and
+// mixed lines.
+TEST(FontShaping, PlainLatinTextsShapeAsHarfBuzzShapesThem) {
+    FontEngine fonts;
+    const QList<pdf::PdfSysFont> list = fonts.system_fonts();
+    ASSERT_FALSE(list.isEmpty());
+    QStringList texts;
+    QString all;
+    for (char16_t c = 0x20; c <= 0xFF; ++c) {
+        if (c == 0x7F || (c >= 0x80 && c < 0xA0)) continue;
+        texts << QString(QChar(c));
+        all += QChar(c);
+    }
+    texts << all << "AV To. fi ffl Wa, 1/2" << "Anna977 Miller" << "10000 Springfield" << "Member M0000123"
+          << QString::fromUtf8("Ærø Straße 12 – ünd ﬁ") << "x\u0301y" << QString::fromUtf8("caf\u00e9 naïve");
+    std::mt19937 random(7);
+    for (int i = 0; i < 40; ++i) {
+        QString t;
+        for (int k = 0; k < 12; ++k) t += QChar(char16_t(0x20 + random() % 0xE0));
+        texts << t;
+    }
+    int faces = 0;
+    for (const pdf::PdfSysFont& f : list) {
+        if (faces >= 60) break;
+        ++faces;
+        const int64_t id = fonts.open_face(f.FilePath, f.FaceIndex);
+        ASSERT_GE(id, 0) << f.FilePath.toStdString();
+        hb_blob_t* blob = hb_blob_create_from_file(f.FilePath.toLocal8Bit().constData());
+        hb_face_t* face = hb_face_create(blob, unsigned(f.FaceIndex));
+        hb_font_t* font = hb_font_create(face);
+        const unsigned upem = hb_face_get_upem(face);
+        hb_font_set_scale(font, int(upem), int(upem));
+        for (const QString& t : texts) {
+            QString visible = t;
+            visible.remove(QRegularExpression("[\\x00-\\x1F\\x7F-\\x9F]"));
+            const Reference want = shaped_by_harfbuzz(font, visible);
+            const pdf::ShapedText got = *fonts.shape(id, t);
+            ASSERT_EQ(got.glyphs.size(), want.glyphs.size()) << f.FilePath.toStdString() << " " << t.toStdString();
+            for (size_t i = 0; i < want.glyphs.size(); ++i) {
+                SCOPED_TRACE(f.FilePath.toStdString() + " " + t.toStdString() + " glyph " + std::to_string(i));
+                EXPECT_EQ(got.glyphs[i].gid, want.glyphs[i]);
+                EXPECT_DOUBLE_EQ(got.glyphs[i].advance, std::round(want.advances[i] * 1000000.0 / upem) / 1000.0);
+                EXPECT_EQ(got.glyphs[i].x_offset, std::round(want.x_offsets[i] * 1000000.0 / upem) / 1000.0);
+                EXPECT_EQ(got.glyphs[i].y_offset, std::round(want.y_offsets[i] * 1000000.0 / upem) / 1000.0);
+                if (got.glyphs[i].cluster_size) EXPECT_EQ(got.glyphs[i].cluster, want.clusters[i]);
+            }
+        }
+        hb_font_destroy(font);
+        hb_face_destroy(face);
+        hb_blob_destroy(blob);
+    }
+    EXPECT_GT(faces, 5);
+}
+
+// Asking for one family answers as the whole list does, without reading it.
+TEST(FontList, OneFamilyIsListedAsTheWholeListSays) {
+    FontEngine one, all;
+    const QList<pdf::PdfSysFont> list = all.system_fonts();
+    ASSERT_FALSE(list.isEmpty());
+    QSet<QString> families;
+    for (const auto& f : list) families.insert(f.FamilyName);
+    for (const QString& family : families) {
+        EXPECT_TRUE(one.family_listed(family)) << family.toStdString();
+        EXPECT_TRUE(one.family_listed(family.toUpper())) << family.toStdString();
+    }
+    for (const char* missing : {"No Such Family 1234", "DejaVuSans", ""})
+        EXPECT_FALSE(one.family_listed(missing)) << missing;
+    // And the same from the list once it is read.
+    EXPECT_TRUE(all.family_listed("dejavu sans"));
+    EXPECT_FALSE(all.family_listed("No Such Family 1234"));
 }
