@@ -15,12 +15,12 @@
 #include <cstdio>
 
 #include "data_tools/data_generator_engine.h"
-#include "data_tools/output_file.h"
+#include "platform/files/safe_file.h"
 
 namespace {
 
 int make(const QString& path, qint64 rows) {
-    data_tools::OutputFile out(path);
+    files::SafeFile out(path);
     if (!out.open()) return 1;
     QByteArray line;
     for (qint64 i = 1; i <= rows; ++i) {

@@ -1,6 +1,8 @@
 #include "app/file_types.h"
 
 #include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 
 namespace app {
 

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+class QMimeData;
+
 namespace app {
 
 struct FileType {

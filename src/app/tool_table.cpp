@@ -1,5 +1,7 @@
 #include "app/tool_table.h"
 
+#include "shared/module1.h"
+
 namespace app {
 
 namespace {
@@ -53,6 +55,14 @@ bool set_tool_window(int index, ToolWindowAccessor accessor) {
 
 void clear_tool_windows() {
     for (Tool& t : table()) t.window = {};
+}
+
+void remove_open_window(const QString& name) {
+    for (qsizetype i = 0; i < Module1::openwindows.size(); ++i)
+        if (Module1::openwindows[i].compare(name, Qt::CaseInsensitive) == 0) {
+            Module1::openwindows.removeAt(i);
+            return;
+        }
 }
 
 }  // namespace app

@@ -43,17 +43,31 @@ bool set_tool_window(int index, ToolWindowAccessor accessor);
 // Clears every accessor.
 void clear_tool_windows();
 
-// The usual accessor of a tool window class W: one instance at a time, made
-// with W's default constructor, deleted when it closes. A window that has
-// been closed (hidden) counts as gone.
+// A tool window's close event: removes the first entry of
+// Module1::openwindows that names the window (letter case ignored); nothing
+// when none does.
+void remove_open_window(const QString& name);
+
+// Makes a tool window with W's default constructor, whose open event runs in
+// the constructor.
 template <class W>
+W* make_window() {
+    return new W();
+}
+
+// The usual accessor of a tool window class W: one instance at a time, made
+// by Make (W's default constructor unless given; a class whose open event
+// runs after its construction gives the function that builds the window and
+// runs that event once), deleted when it closes. A window that has been
+// closed (hidden) counts as gone.
+template <class W, W* (*Make)() = &make_window<W>>
 QWidget* single_window(bool create) {
     static QPointer<W> instance;
     // Open: shown and not closed since, or made and not shown yet.
     if (instance && (!instance->isHidden() || !instance->testAttribute(Qt::WA_WState_ExplicitShowHide)))
         return instance;
     if (!create) return nullptr;
-    instance = new W();
+    instance = Make();
     instance->setAttribute(Qt::WA_DeleteOnClose);
     return instance;
 }

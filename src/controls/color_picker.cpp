@@ -34,10 +34,12 @@ void color_picker::Event_Open()
 {
     cname_.clear();
     cvalue_.clear();
+    cink_.clear();
     const int rows = light_ ? 10 : 12;
     for (int i = 0; i < rows; ++i) {
         cname_.append(QString::fromLatin1(built_in[i].name));
         cvalue_.append(QString::fromLatin1(built_in[i].value));
+        cink_.append(QString());
     }
 
     // The colour list; a file that cannot be read leaves the built-in rows.
@@ -45,16 +47,18 @@ void color_picker::Event_Open()
     if (settings::read_spot_lines(Module1::spot_folder, &lines)) {
         for (const QString& line : lines) {
             const settings::SpotLine spot = settings::split_spot_line(line);
-            QString name, value;
+            QString name, value, ink;
             if (spot.type == u"0") {
                 name = spot.name;
                 value = spot.value;
             } else {
                 name = value = QStringLiteral("S-") + spot.name;
+                ink = spot.value;
             }
             // Each goes just before the last built-in row.
             cname_.insert(cname_.size() - 1, name);
             cvalue_.insert(cvalue_.size() - 1, value);
+            cink_.insert(cink_.size() - 1, ink);
         }
     }
 
@@ -77,6 +81,13 @@ QString color_picker::color_value(qint64 row)
         return QString();
     cmyk_values::show_modal();
     return Module1::cmyk;
+}
+
+QString color_picker::ink_value(qint64 row)
+{
+    if (row >= 0 && row < cink_.size() && !cink_[row].isEmpty())
+        return cink_[row];
+    return color_value(row);
 }
 
 void color_picker::set_color(const QString& name)

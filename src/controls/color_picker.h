@@ -26,6 +26,10 @@ public:
     // the CMYK dialog ("" when it was cancelled, and at once in the replay
     // run mode). "" for a row that does not exist (-1 included).
     QString color_value(qint64 row);
+    // The value of the row as an ink for drawn marks: as color_value, but a
+    // spot colour of the colour list gives its colour value text (its four
+    // CMYK fractions) instead of "S-" and its name.
+    QString ink_value(qint64 row);
     // Selects the first row of that name, letter case ignored; no row when
     // none has it.
     void set_color(const QString& name);
@@ -37,6 +41,7 @@ private:
     bool light_ = false;
     QStringList cname_;
     QStringList cvalue_;
+    QStringList cink_;  // per row: a spot colour's colour value text, else ""
 };
 
 // The light picker: no "Gradient" and no "Random" row; its last built-in row

@@ -1,7 +1,9 @@
 #include "converter/converter.h"
 
 #include "app/file_types.h"
+#include "app/tool_table.h"
 #include "platform/files/file_names.h"
+#include "platform/files/safe_file.h"
 #include "shared/dialogs.h"
 #include "shared/encodings.h"
 #include "shared/helpers.h"
@@ -25,11 +27,9 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
-#include <QUrl>
 
 #include <algorithm>
 #include <climits>
@@ -72,19 +72,10 @@ void set_family(QWidget* area, const QString& family) {
     area->setFont(f);
 }
 
-// The local files a drag carries, in order.
-QStringList local_files(const QMimeData* mime) {
-    QStringList out;
-    if (!mime || !mime->hasUrls()) return out;
-    for (const QUrl& url : mime->urls())
-        if (url.isLocalFile()) out << url.toLocalFile();
-    return out;
-}
-
 // The files the input area accepts: every file type of the application.
 QStringList accepted_files(const QMimeData* mime) {
     QStringList out;
-    for (const QString& file : local_files(mime))
+    for (const QString& file : files::local_files(mime))
         if (app::accepts(app::FileTypes1::All(), file)) out << file;
     return out;
 }
@@ -167,6 +158,11 @@ void converter::create_controls() {
         QFont f = a->font();
         f.setPixelSize(16);
         a->setFont(f);
+        // The selection shows only while the area has the focus.
+        QPalette p = a->palette();
+        p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Inactive, QPalette::Base));
+        p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Inactive, QPalette::Text));
+        a->setPalette(p);
         place(a, name, left, 161, 280, 306);
         return a;
     };
@@ -336,22 +332,12 @@ void converter::Event_Open() {
     e_menu_->setCurrentIndex(0);
 }
 
-void converter::Event_Close() {
-    for (qsizetype i = 0; i < Module1::openwindows.size(); ++i)
-        if (same_text(Module1::openwindows[i], "converter")) {
-            Module1::openwindows.removeAt(i);
-            return;
-        }
-}
+void converter::Event_Close() { app::remove_open_window(QStringLiteral("converter")); }
 
 void converter::closeEvent(QCloseEvent* event) {
     // A conversion yields to the event loop while it runs; the window stays
     // until it has finished and then closes.
-    if (converting_) {
-        close_pending_ = true;
-        event->ignore();
-        return;
-    }
+    if (held_close_.hold(event, converting_)) return;
     Event_Close();
     event->accept();
 }
@@ -448,10 +434,7 @@ void converter::end_conversion(const QString& shown) {
     completed_->repaint();
     completed_->hide();
     converting_ = false;
-    if (close_pending_) {
-        close_pending_ = false;
-        close();
-    }
+    held_close_.release(this);
 }
 
 QByteArray converter::input_tam() const {
@@ -577,17 +560,9 @@ void converter::save_file_Action() {
         }
     }
     // The file is replaced only once it is written whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        dialogs::seam().message(io_error("Unable to save ", path, file.error()));
-        return;
-    }
-    const QByteArray bytes = output_bytes();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        const int code = file.error() != QFileDevice::NoError ? file.error() : QFileDevice::WriteError;
-        file.cancelWriting();
+    int code = 0;
+    if (!files::write_file_safely(path, output_bytes(), nullptr, &code))
         dialogs::seam().message(io_error("Unable to save ", path, code));
-    }
 }
 
 // ---- Encodings and fonts -------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "app/held_close.h"
 #include "converter/tamil_engine.h"
 
 class QCheckBox;
@@ -167,5 +168,5 @@ private:
     QString output_;
     bool output_edited_ = false;
     bool converting_ = false;
-    bool close_pending_ = false;
+    app::HeldClose held_close_;  // a close asked for during a job
 };

@@ -3,8 +3,10 @@
 #include "app/app_object.h"
 #include "app/file_types.h"
 #include "app/main_menu.h"
+#include "app/tool_table.h"
 #include "data_tools/data_generator_engine.h"
 #include "data_tools/output_file.h"
+#include "data_tools/window_parts.h"
 #include "shared/dialogs.h"
 #include "help/help_window.h"
 #include "shared/helpers.h"
@@ -25,86 +27,21 @@
 #include <QTableWidget>
 #include <optional>
 
-namespace data_tools {
-
-// The scratch list: a table whose open cell editor can be committed and
-// closed before the list is read or another cell is opened (a view opens no
-// editor while one is open).
-class ScratchList : public QTableWidget {
-public:
-    using QTableWidget::QTableWidget;
-    void commit_edit() {
-        // Open editors are the shown children of the viewport (closed ones
-        // are hidden until they are deleted).
-        for (QWidget* editor : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (editor->isHidden()) continue;
-            commitData(editor);
-            closeEditor(editor, QAbstractItemDelegate::NoHint);
-        }
-    }
-};
-
-}  // namespace data_tools
-
 namespace {
 
+using data_tools::Busy;
 using data_tools::Result;
-
-QString text_filter() { return app::FileTypes1::Text().qt_filter(); }
+using data_tools::keep_painting;
+using data_tools::make_button;
+using data_tools::make_check;
+using data_tools::make_field;
+using data_tools::make_label;
+using data_tools::text_filter;
 
 double number_of(const QLineEdit* field) { return Module1::read_number(field->text()); }
 
-// The window's inputs are off while a tool runs, so no second click can
-// start another run in the middle of one.
-class Busy {
-public:
-    explicit Busy(QWidget* w) : w_(w) { w_->setEnabled(false); }
-    ~Busy() { w_->setEnabled(true); }
-
-private:
-    QWidget* w_;
-};
-
-// Lets the window paint during a long run; input stays out.
-void keep_painting() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
-
 void report(const Result& r) {
     if (!r.message.isEmpty()) dialogs::seam().message(r.message);
-}
-
-QLineEdit* make_field(QWidget* parent, const char* name, const char* text, const QRect& place,
-                      bool left = false) {
-    auto* f = new QLineEdit(QString::fromUtf8(text), parent);
-    f->setObjectName(QString::fromLatin1(name));
-    f->setGeometry(place);
-    f->setAlignment((left ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
-    return f;
-}
-
-QLabel* make_label(QWidget* parent, const char* name, const char* text, const QRect& place,
-                   Qt::Alignment align = Qt::AlignRight) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(place);
-    l->setAlignment(align | Qt::AlignVCenter);
-    l->setTextInteractionFlags(Qt::NoTextInteraction);
-    return l;
-}
-
-QCheckBox* make_check(QWidget* parent, const char* name, const char* text, const QRect& place) {
-    auto* c = new QCheckBox(QString::fromUtf8(text), parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setGeometry(place);
-    return c;
-}
-
-QPushButton* make_button(QWidget* parent, const char* name, const char* text, const QRect& place) {
-    auto* b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(place);
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
 }
 
 // A black line of one pixel between two points (upright or across).
@@ -217,7 +154,7 @@ void data_generator::create_controls() {
     Label49_ = make_label(w, "Label49", "Combine Files", {70, 454, 95, 20}, Qt::AlignLeft);
     calendar_ = make_check(w, "calendar", "Generate Calendar", {70, 101, 147, 20});
 
-    scratch_list_ = new data_tools::ScratchList(0, 2, w);
+    scratch_list_ = new data_tools::CellTable(0, 2, w);
     scratch_list_->setObjectName(QStringLiteral("scratch_list"));
     scratch_list_->setGeometry(70, 132, 147, 147);
     scratch_list_->setHorizontalHeaderLabels({QStringLiteral("Value"), QStringLiteral("Quantity")});
@@ -292,15 +229,14 @@ void data_generator::Event_Open() {
 }
 
 void data_generator::Event_Close() {
-    for (qsizetype i = 0; i < Module1::openwindows.size(); ++i)
-        if (Module1::openwindows[i].compare(QLatin1String("data_generator"), Qt::CaseInsensitive) == 0) {
-            Module1::openwindows.removeAt(i);
-            break;
-        }
+    app::remove_open_window(QStringLiteral("data_generator"));
     help::close_help(QStringLiteral("data_generator"));
 }
 
 void data_generator::closeEvent(QCloseEvent* event) {
+    // A run lets the window paint, and the window manager's close (no user
+    // input) comes in then: the window closes when the run has ended.
+    if (held_close_.hold(event, running_)) return;
     Event_Close();
     event->accept();
 }
@@ -459,19 +395,28 @@ void data_generator::run_numbering(bool skip_numbering) {
     }
     const QString path = dialogs::seam().save_file(QString(), QStringLiteral("data.txt"), text_filter());
     if (path.isEmpty()) return;
-    data_tools::NumberState state;
+    run_tool([&] {
+        data_tools::NumberState state;
+        const Result r = skip_numbering
+                             ? data_tools::generate_skip_data(o, path, &state, keep_painting)
+                             : data_tools::generate_data(o, path, app::randomizer(), &state, keep_painting);
+        if (state.set_fs) fs = state.fs;
+        if (state.set_bounds) {
+            min_num = state.min_num;
+            max_num = state.max_num;
+        }
+        return r;
+    });
+}
+
+void data_generator::run_tool(const std::function<Result()>& tool) {
     Result r;
     {
-        Busy busy(this);
-        r = skip_numbering ? data_tools::generate_skip_data(o, path, &state, keep_painting)
-                           : data_tools::generate_data(o, path, app::randomizer(), &state, keep_painting);
-    }
-    if (state.set_fs) fs = state.fs;
-    if (state.set_bounds) {
-        min_num = state.min_num;
-        max_num = state.max_num;
+        Busy busy(this, &running_);
+        r = tool();
     }
     report(r);
+    held_close_.release(this);
 }
 
 // ---- Scratch data ----------------------------------------------------------------------
@@ -521,12 +466,7 @@ void data_generator::generate_scratch() {
         };
         rows.push_back({cell(0), cell(1)});
     }
-    Result r;
-    {
-        Busy busy(this);
-        r = data_tools::generate_scratch(rows, setcount_->text(), path, app::randomizer(), keep_painting);
-    }
-    report(r);
+    run_tool([&] { return data_tools::generate_scratch(rows, setcount_->text(), path, app::randomizer(), keep_painting); });
 }
 
 // ---- Folder listing -------------------------------------------------------------------
@@ -540,12 +480,7 @@ void data_generator::list_folder() {
     if (folder.isEmpty()) return;
     const QString path = dialogs::seam().save_file(QString(), QStringLiteral("data.txt"), text_filter());
     if (path.isEmpty()) return;
-    Result r;
-    {
-        Busy busy(this);
-        r = data_tools::list_folder(folder, ftypes_->text(), path);
-    }
-    report(r);
+    run_tool([&] { return data_tools::list_folder(folder, ftypes_->text(), path); });
 }
 
 // ---- Combining files ---------------------------------------------------------------------
@@ -564,16 +499,14 @@ void data_generator::combine(int tool) {
     }
     const QString output = dialogs::seam().save_file(QString(), QStringLiteral("datac.txt"), text_filter());
     if (output.isEmpty()) return;
-    Result r;
-    {
-        Busy busy(this);
+    const QString csv = csv_->text();
+    run_tool([&] {
         switch (tool) {
-            case 0: r = data_tools::row_wise(inputs, output, csv_->text(), keep_painting); break;
-            case 1: r = data_tools::append_files(inputs, output, keep_painting); break;
-            default: r = data_tools::interleave(inputs, output, keep_painting); break;
+            case 0: return data_tools::row_wise(inputs, output, csv, keep_painting);
+            case 1: return data_tools::append_files(inputs, output, keep_painting);
+            default: return data_tools::interleave(inputs, output, keep_painting);
         }
-    }
-    report(r);
+    });
 }
 
 void data_generator::PushButton6_Action() { combine(0); }
@@ -619,12 +552,7 @@ void data_generator::PushButton8_Action() {
     const std::optional<bool> heading = ask_heading(o.input);
     if (!heading) return;
     o.heading = *heading;
-    Result r;
-    {
-        Busy busy(this);
-        r = data_tools::collate(o, keep_painting);
-    }
-    report(r);
+    run_tool([&] { return data_tools::collate(o, keep_painting); });
 }
 
 void data_generator::PushButton9_Action() {
@@ -647,12 +575,7 @@ void data_generator::PushButton9_Action() {
             return;
         if (!Module1::del_folder(folder)) return;  // it said what stopped it
     }
-    Result r;
-    {
-        Busy busy(this);
-        r = data_tools::split_file(o, keep_painting);
-    }
-    report(r);
+    run_tool([&] { return data_tools::split_file(o, keep_painting); });
 }
 
 // ---- Conversions -------------------------------------------------------------------------
@@ -660,12 +583,7 @@ void data_generator::PushButton9_Action() {
 void data_generator::convert(const std::function<data_tools::Result(const QString&)>& tool) {
     const QString input = dialogs::seam().open_file(QString(), text_filter());
     if (input.isEmpty()) return;
-    Result r;
-    {
-        Busy busy(this);
-        r = tool(input);
-    }
-    report(r);
+    run_tool([&] { return tool(input); });
 }
 
 void data_generator::PushButton10_Action() {

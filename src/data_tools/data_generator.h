@@ -6,6 +6,8 @@
 // tab). The window reads its controls, asks its questions through the dialog
 // seam and hands the work to the engine (data_generator_engine.h).
 
+#include "app/held_close.h"
+
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -19,7 +21,7 @@ class QTabWidget;
 class QTableWidget;
 
 namespace data_tools {
-class ScratchList;
+class CellTable;
 struct Result;
 }
 
@@ -152,6 +154,12 @@ private:
     void merging_mode_changed(QCheckBox* box, QCheckBox* other);
     void repeat_changed(QLineEdit* field, QLineEdit* other);
     void convert(const std::function<data_tools::Result(const QString&)>& tool);
+    // Runs a tool with the window's inputs off and shows its message; a
+    // close asked for meanwhile closes the window then.
+    void run_tool(const std::function<data_tools::Result()>& tool);
+
+    bool running_ = false;       // a tool is running
+    app::HeldClose held_close_;  // a close asked for during a run
 
     QPushButton* help_button_;
     QLabel* copyright_label_;
@@ -212,7 +220,7 @@ private:
     QPushButton* PushButton15_;
     QLabel* Label49_;
     QCheckBox* calendar_;
-    data_tools::ScratchList* scratch_list_;
+    data_tools::CellTable* scratch_list_;
     QPushButton* PushButton1_;
     QPushButton* PushButton2_;
     QLineEdit* setcount_;

@@ -7,6 +7,7 @@
 #include "data_tools/line_reader.h"
 #include "data_tools/output_file.h"
 #include "platform/files/file_names.h"
+#include "platform/files/safe_file.h"
 #include "shared/units.h"
 
 #include <QDir>
@@ -34,12 +35,12 @@ Result failure(const QString& message) {
 
 // Commits the output and makes the result: the success message, or the
 // message of the file that failed.
-Result finish(OutputFile& out, const QString& success, const LineReader* failed_input = nullptr) {
+Result finish(files::SafeFile& out, const QString& success, const LineReader* failed_input = nullptr) {
     if (failed_input) {
-        out.discard();
+        out.cancel();
         return failure(unable_to_read(failed_input->path()));
     }
-    if (!out.commit()) return failure(out.error_message());
+    if (!out.commit()) return failure(error_message(out));
     Result r;
     r.ok = true;
     r.message = success;
@@ -77,8 +78,8 @@ Result join_lines(const QStringList& inputs, const QString& output, QByteArrayVi
     if (output_among(inputs, output)) return failure(output_among_inputs_message());
     Readers readers;
     if (const QString e = open_all(inputs, &readers); !e.isEmpty()) return failure(e);
-    OutputFile out(output);
-    if (!out.open()) return failure(out.error_message());
+    files::SafeFile out(output);
+    if (!out.open()) return failure(error_message(out));
     QByteArray built;
     QByteArrayView line;
     qint64 written = 0, passes = 0;
@@ -142,8 +143,8 @@ Result collate(const CollateOptions& o, const Yield& yield) {
     if (same_file(o.input, o.output)) return failure(output_among_inputs_message());
     LineReader in;
     if (!in.open(o.input)) return failure(unable_to_read(o.input));
-    OutputFile out(o.output);
-    if (!out.open()) return failure(out.error_message());
+    files::SafeFile out(o.output);
+    if (!out.open()) return failure(error_message(out));
 
     QByteArrayView line;
     if (o.heading) {
@@ -234,6 +235,15 @@ Result split_file(const SplitOptions& o, const Yield& yield) {
     const QDir dir(folder);
     QSet<QString> taken;
     Result r;
+    // The files are synced together and put in place at the end; on a
+    // failure the files before the one that failed are put in place, as if
+    // each had been on its own. put_in_place returns the run's message: the
+    // one given, else the batch's own failure, else none.
+    files::SafeFileBatch batch;
+    const auto put_in_place = [&](const QString& message) {
+        if (!batch.finish() && message.isEmpty()) return unable_to_write(batch.failed_target());
+        return message;
+    };
     QByteArrayView line;
     while (in.next(&line)) {
         ++r.files;
@@ -245,10 +255,10 @@ Result split_file(const SplitOptions& o, const Yield& yield) {
             tag = QString::fromUtf8(tab < 0 ? line : line.first(tab));
         }
         const QString path = dir.filePath(split_name(base, tag, number, &taken));
-        OutputFile out(path);
+        files::SafeFile out(path, &batch);
         if (!out.open()) {
-            r.message = out.error_message();
             --r.files;
+            r.message = put_in_place(error_message(out));
             return r;
         }
         if (!heading.isEmpty()) {
@@ -263,19 +273,23 @@ Result split_file(const SplitOptions& o, const Yield& yield) {
             maybe_yield(yield, ++r.records);
         }
         if (in.failed()) {
-            out.discard();
+            out.cancel();
             --r.files;
-            r.message = unable_to_read(o.input);
+            r.message = put_in_place(unable_to_read(o.input));
             return r;
         }
         if (!out.commit()) {
             --r.files;
-            r.message = out.error_message();
+            r.message = put_in_place(error_message(out));
             return r;
         }
     }
     if (in.failed()) {
-        r.message = unable_to_read(o.input);
+        r.message = put_in_place(unable_to_read(o.input));
+        return r;
+    }
+    if (const QString e = put_in_place(QString()); !e.isEmpty()) {
+        r.message = e;
         return r;
     }
     r.ok = true;
@@ -307,8 +321,8 @@ Result append_files(const QStringList& inputs, const QString& output, const Yiel
             return failure(unable_to_read(path));
         files.push_back(std::move(f));
     }
-    OutputFile out(output);
-    if (!out.open()) return failure(out.error_message());
+    files::SafeFile out(output);
+    if (!out.open()) return failure(error_message(out));
     for (size_t i = 0; i < files.size(); ++i) {
         if (i > 0) out.put('\n');
         qint64 blocks = 0;
@@ -316,7 +330,7 @@ Result append_files(const QStringList& inputs, const QString& output, const Yiel
             if (yield && ++blocks % 64 == 0) yield();
         };
         if (!out.copy_from(*files[i], after_block)) {
-            out.discard();
+            out.cancel();
             return failure(unable_to_read(inputs[qsizetype(i)]));
         }
     }
@@ -339,15 +353,15 @@ namespace {
 
 // Opens the input and the output beside it for a conversion.
 QString open_conversion(const QString& input, const QString& output, LineReader* in,
-                        OutputFile* out) {
+                        files::SafeFile* out) {
     if (same_file(input, output)) return output_among_inputs_message();
     if (!in->open(input)) return unable_to_read(input);
-    if (!out->open()) return out->error_message();
+    if (!out->open()) return error_message(*out);
     return {};
 }
 
 // The end of a conversion: the output put in place, the counts kept.
-Result conversion_result(OutputFile& out, const LineReader& in, const QString& message, qint64 rows,
+Result conversion_result(files::SafeFile& out, const LineReader& in, const QString& message, qint64 rows,
                          qint64 columns) {
     Result r = finish(out, message, in.failed() ? &in : nullptr);
     r.rows = rows;
@@ -365,7 +379,7 @@ QString created_with(const QString& output, qint64 rows, qint64 columns) {
 Result line_to_tab(const QString& input, const QString& num_line, const Yield& yield) {
     const QString output = tab_output(input);
     LineReader in;
-    OutputFile out(output);
+    files::SafeFile out(output);
     if (const QString e = open_conversion(input, output, &in, &out); !e.isEmpty()) return failure(e);
     const qint64 v = whole_number(num_line);
     qint64 rows = 0, columns = 0, lines = 0;
@@ -391,7 +405,7 @@ Result line_to_tab(const QString& input, const QString& num_line, const Yield& y
 Result tab_to_line(const QString& input, bool blanks, bool line_separator, const Yield& yield) {
     const QString output = line_output(input);
     LineReader in;
-    OutputFile out(output);
+    files::SafeFile out(output);
     if (const QString e = open_conversion(input, output, &in, &out); !e.isEmpty()) return failure(e);
     qint64 sets = 0, most = 1;
     QByteArrayView line;
@@ -427,7 +441,7 @@ Result tab_to_line(const QString& input, bool blanks, bool line_separator, const
 Result number_to_tab(const QString& input, const Yield& yield) {
     const QString output = tab_output(input);
     LineReader in;
-    OutputFile out(output);
+    files::SafeFile out(output);
     if (const QString e = open_conversion(input, output, &in, &out); !e.isEmpty()) return failure(e);
     qint64 rows = 0, columns = 0;
     QByteArrayView line;

@@ -4,6 +4,7 @@
 
 #include "data_tools/output_file.h"
 #include "platform/files/file_names.h"
+#include "platform/files/safe_file.h"
 #include "shared/units.h"
 
 #include <QDir>
@@ -38,9 +39,9 @@ Result list_folder(const QString& folder, const QString& ftypes, const QString& 
 
     // Each comma-separated piece an accepted extension exactly as typed.
     const QStringList accepted = ftypes.split(u',');
-    OutputFile out(output);
+    files::SafeFile out(output);
     if (!out.open()) {
-        r.message = out.error_message();
+        r.message = error_message(out);
         return r;
     }
     for (const QString& name : names) {
@@ -57,7 +58,7 @@ Result list_folder(const QString& folder, const QString& ftypes, const QString& 
         ++r.records;
     }
     if (!out.commit()) {
-        r.message = out.error_message();
+        r.message = error_message(out);
         return r;
     }
     r.ok = true;
@@ -100,9 +101,9 @@ Result generate_scratch(const std::vector<ScratchRow>& rows, const QString& setc
     // A set writes the first T entries of its order, never more than the pool.
     const size_t per_set = total >= 1 ? size_t(std::min(std::floor(total), double(pool.size()))) : 0;
 
-    OutputFile out(output);
+    files::SafeFile out(output);
     if (!out.open()) {
-        r.message = out.error_message();
+        r.message = error_message(out);
         return r;
     }
     std::uniform_real_distribution<double> number(0.0, 1.0);
@@ -127,7 +128,7 @@ Result generate_scratch(const std::vector<ScratchRow>& rows, const QString& setc
         }
     }
     if (!out.commit()) {
-        r.message = out.error_message();
+        r.message = error_message(out);
         return r;
     }
     r.ok = true;

@@ -6,6 +6,7 @@
 
 #include "data_tools/line_reader.h"
 #include "data_tools/output_file.h"
+#include "platform/files/safe_file.h"
 #include "shared/helpers.h"
 #include "shared/units.h"
 
@@ -124,7 +125,7 @@ public:
         if (mode_ == AddMode::Column || mode_ == AddMode::ToData) {
             if (!in_.open(path_)) return unable_to_read(path_);
         }
-        if (!out_.open()) return out_.error_message();
+        if (!out_.open()) return error_message(out_);
         if (mode_ == AddMode::Rows) {
             // The old content exactly as it is, then the first line end.
             if (QFileInfo::exists(path_)) {
@@ -182,13 +183,13 @@ public:
         Result r;
         r.records = records_;
         if (in_.failed()) {
-            out_.discard();
+            out_.cancel();
             r.message = unable_to_read(path_);
             return r;
         }
         in_.close();
         if (!out_.commit()) {
-            r.message = out_.error_message();
+            r.message = error_message(out_);
             return r;
         }
         r.ok = true;
@@ -197,7 +198,7 @@ public:
     }
 
     Result fail(const QString& message) {
-        out_.discard();
+        out_.cancel();
         Result r;
         r.message = message;
         return r;
@@ -208,7 +209,7 @@ private:
     bool digit_column_;
     QString path_;
     LineReader in_;
-    OutputFile out_;
+    files::SafeFile out_;
     qint64 records_ = 0;
 };
 

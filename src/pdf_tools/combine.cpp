@@ -18,9 +18,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
-#include <QUrl>
 #include <algorithm>
 
+#include "platform/files/file_names.h"
 #include "app/app_object.h"
 #include "app/file_types.h"
 #include "controls/measure.h"
@@ -33,21 +33,11 @@
 #include "shared/open_document.h"
 
 namespace cmb = pdf_tools::combine;
+using pdf_tools::make_field;
+using pdf_tools::recording;
+using pdf_tools::replaying;
 
 namespace {
-
-bool replaying() { return Module1::run_mode.compare(QLatin1String("r"), Qt::CaseInsensitive) == 0; }
-bool recording() { return Module1::run_mode.compare(QLatin1String("n"), Qt::CaseInsensitive) == 0; }
-
-// The local files of a drag that are of the PDF file type.
-QStringList dropped_pdfs(const QMimeData* data) {
-    QStringList out;
-    if (!data) return out;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile() && app::FileTypes1::Pdf().matches(url.toLocalFile()))
-            out << url.toLocalFile();
-    return out;
-}
 
 QTableWidgetItem* cell(const QString& text) {
     auto* item = new QTableWidgetItem(text);
@@ -59,12 +49,7 @@ QTableWidgetItem* cell(const QString& text) {
 
 // ---- Creation -------------------------------------------------------------------
 
-combine::combine(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("combine"));
-    setWindowTitle(QStringLiteral("Combine PDF"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
-    setFixedSize(900, 600);
+combine::combine(QWidget* parent) : ToolDialog(QStringLiteral("combine"), QStringLiteral("Combine PDF"), parent) {
     create_controls();
     Event_Open();
 }
@@ -72,58 +57,25 @@ combine::combine(QWidget* parent) : QDialog(parent) {
 combine::~combine() = default;
 
 QCheckBox* combine::make_check(const char* name, const QString& caption, const QRect& at) {
-    auto* c = new QCheckBox(caption, this);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setGeometry(at);
-    return c;
+    return pdf_tools::make_check(this, name, caption, at);
 }
 
 QLabel* combine::make_label(const char* name, const QString& caption, const QRect& at) {
-    auto* l = new QLabel(caption, this);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(at);
-    l->setTextInteractionFlags(Qt::NoTextInteraction);
-    return l;
-}
-
-QLineEdit* combine::make_field(QLineEdit* field, const char* name, const QRect& at) {
-    field->setObjectName(QString::fromLatin1(name));
-    field->setGeometry(at);
-    return field;
+    return pdf_tools::make_label(this, name, caption, at);
 }
 
 QPushButton* combine::make_button(const char* name, const QString& caption, const QRect& at) {
-    auto* b = new QPushButton(caption, this);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(at);
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
+    return pdf_tools::make_button(this, name, caption, at);
 }
 
 void combine::create_controls() {
     // Every control stands at its place in the window's content area; those
     // that lie on the tab page are made after the tab panel, so they stand
     // over it.
-    auto sized = [](QWidget* w, double points) {
-        QFont f = w->font();
-        f.setPointSizeF(points);
-        w->setFont(f);
-    };
-    TabPanel1_ = new QTabWidget(this);
-    TabPanel1_->setObjectName(QStringLiteral("TabPanel1"));
-    TabPanel1_->setGeometry(50, 23, 800, 525);
-    TabPanel1_->addTab(new QWidget(TabPanel1_), QStringLiteral("COMBINE PDF"));
-    TabPanel1_->setFocusPolicy(Qt::NoFocus);
+    TabPanel1_ = pdf_tools::make_tab_panel(this, QStringLiteral("COMBINE PDF"), QRect(50, 23, 800, 525));
 
     action_button_ = make_button("action_button", QStringLiteral("Combine PDF"), QRect(252, 432, 396, 78));
-    progress_ = new QProgressBar(action_button_);
-    progress_->setObjectName(QStringLiteral("progress"));
-    progress_->setGeometry(11, 49, 374, 20);
-    progress_->setMaximum(100);
-    progress_->setValue(0);
-    progress_->setTextVisible(false);
-    progress_->setVisible(false);
+    progress_ = pdf_tools::make_progress(action_button_, QRect(263, 481, 374, 20));
 
     file_list_ = new QTableWidget(0, 2, this);
     file_list_->setObjectName(QStringLiteral("file_list"));
@@ -148,11 +100,7 @@ void combine::create_controls() {
     PushButton3_ = make_button("PushButton3", QStringLiteral("v"), QRect(708, 170, 34, 26));
     PushButton4_ = make_button("PushButton4", QStringLiteral("Select files to combine"), QRect(200, 80, 200, 26));
 
-    Canvas1_ = new QLabel(this);
-    Canvas1_->setObjectName(QStringLiteral("Canvas1"));
-    Canvas1_->setGeometry(790, 56, 50, 50);
-    Canvas1_->setAttribute(Qt::WA_TranslucentBackground);
-    Canvas1_->setScaledContents(true);
+    Canvas1_ = pdf_tools::make_logo(this, QRect(790, 56, 50, 50));
 
     PushButton5_ = make_button("PushButton5", QStringLiteral("C"), QRect(404, 80, 34, 26));
     name_sort_ = make_check("name_sort", QStringLiteral("Sort by File name"), QRect(200, 56, 200, 20));
@@ -170,7 +118,7 @@ void combine::create_controls() {
     last_pdf_ = make_check("last_pdf", QStringLiteral("Combine each PDF with last PDF"), QRect(90, 292, 300, 20));
     Label2_ = make_label("Label2", QStringLiteral("e.g. 5 or 10-15"), QRect(583, 371, 110, 16));
     Label2_->setAlignment(Qt::AlignCenter);
-    sized(Label2_, 10);
+    pdf_tools::set_point_size(Label2_, 10);
     left_side_ = make_check("left_side", QStringLiteral("Left side"), QRect(594, 264, 100, 20));
     top_side_ = make_check("top_side", QStringLiteral("Top side"), QRect(594, 292, 100, 20));
     Label3_ = make_label("Label3", QStringLiteral("Join Last PDF on"), QRect(470, 264, 120, 20));
@@ -210,31 +158,28 @@ void combine::create_controls() {
     top_bottom_->addItems({QStringLiteral("as Foreground"), QStringLiteral("as Background")});
     top_bottom_->setCurrentIndex(0);
     alternate_ = make_check("alternate", QStringLiteral("Alternate"), QRect(214, 348, 92, 20));
-    sized(alternate_, 11);
+    pdf_tools::set_point_size(alternate_, 11);
     reverse_ = make_check("reverse", QStringLiteral("Reverse"), QRect(310, 348, 92, 20));
-    sized(reverse_, 11);
+    pdf_tools::set_point_size(reverse_, 11);
     gx_ = new measure_n(this);
     make_field(gx_, "gx", QRect(146, 347, 60, 22));
     gx_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label8_ = make_label("Label8", QStringLiteral("Gutter"), QRect(84, 348, 58, 20));
     Label8_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    sized(Label8_, 11);
+    pdf_tools::set_point_size(Label8_, 11);
     pages_ = new page_list(this);
     make_field(pages_, "pages", QRect(664, 460, 150, 22));
     Label9_ = make_label("Label9", QStringLiteral("In pages"), QRect(664, 438, 150, 20));
     Label9_->setAlignment(Qt::AlignCenter);
     Label13_ = make_label("Label13", QStringLiteral("e.g. 1,5-7,10"), QRect(664, 486, 150, 16));
     Label13_->setAlignment(Qt::AlignCenter);
-    sized(Label13_, 10);
+    pdf_tools::set_point_size(Label13_, 10);
 
     help_button_ = make_button("help_button", QStringLiteral("HELP"), QRect(770, 20, 80, 26));
     script_button_ = make_button("script_button", QStringLiteral("SCRIPT"), QRect(2, 20, 46, 26));
     script_button_->setVisible(false);
 
-    Timer1_ = new QTimer(this);
-    Timer1_->setObjectName(QStringLiteral("Timer1"));
-    Timer1_->setSingleShot(true);
-    Timer1_->setInterval(100);
+    Timer1_ = pdf_tools::make_start_timer(this);
 
     // The handlers, attached after the design values are set.
     connect(action_button_, &QPushButton::clicked, this, &combine::action_button_Action);
@@ -269,11 +214,19 @@ void combine::do_variant() { Canvas1_->setPixmap(app::KelvorySmall()); }
 void combine::Event_Open() {
     do_variant();
     // The action button and the list take drops of PDF files.
-    action_button_->setAcceptDrops(true);
-    action_button_->installEventFilter(this);
+    // Only drags that carry a PDF, and none while a job runs.
+    auto drops = [this](std::function<void(const QStringList&)> drop) {
+        pdf_tools::FileDrops::Handlers h;
+        h.drop = [drop = std::move(drop)](const QStringList& pdfs) {
+            if (!pdfs.isEmpty()) drop(pdfs);
+        };
+        h.busy = [this] { return running(); };
+        h.pdf_drags_only = true;
+        return h;
+    };
+    new pdf_tools::FileDrops(action_button_, drops([this](const QStringList& f) { action_button_DropObject(f); }));
     file_list_->setAcceptDrops(true);
-    file_list_->viewport()->setAcceptDrops(true);
-    file_list_->viewport()->installEventFilter(this);
+    new pdf_tools::FileDrops(file_list_->viewport(), drops([this](const QStringList& f) { file_list_DropObject(f); }));
     for (QCheckBox* box : {constant_, add_blank_, odd_even_, last_pdf_, join_hor_, join_ver_, left_side_,
                            top_side_, right_side_, bottom_side_, last_insert_, last_replace_, place_})
         box->setChecked(false);
@@ -281,42 +234,7 @@ void combine::Event_Open() {
     constant_->setVisible(recording());
 }
 
-void combine::Event_Close() {
-    for (qsizetype i = 0; i < Module1::openwindows.size(); ++i)
-        if (Module1::openwindows[i].compare(QLatin1String("combine"), Qt::CaseInsensitive) == 0) {
-            Module1::openwindows.removeAt(i);
-            break;
-        }
-    help::close_help(QStringLiteral("combine"));
-}
-
-void combine::closeEvent(QCloseEvent* event) {
-    // A job runs to its end before the window may close.
-    if (running_) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-    if (event->isAccepted()) closed();
-}
-
-void combine::reject() {
-    // Escape closes the window as its close button does.
-    if (running_) return;
-    QDialog::reject();
-    closed();
-}
-
-void combine::showEvent(QShowEvent* event) {
-    close_done_ = false;
-    QDialog::showEvent(event);
-}
-
-void combine::closed() {
-    if (close_done_) return;
-    close_done_ = true;
-    Event_Close();
-}
+void combine::Event_Close() { leave(); }
 
 void combine::help_button_Action() { help::show_help(QStringLiteral("combine")); }
 
@@ -327,47 +245,7 @@ void combine::Timer1_Action() {
     if (replaying()) script_button_Action();
 }
 
-void combine::script_button_Action() {
-    if (Module1::files.isEmpty()) return;
-    if (Module1::wait) {
-        action_button_->setText(QStringLiteral("RESUME"));
-        return;
-    }
-    do_action();
-    close();
-}
-
-// ---- Drops -------------------------------------------------------------------------
-
-bool combine::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == action_button_ || watched == file_list_->viewport()) {
-        switch (event->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto* e = static_cast<QDropEvent*>(event);
-            // Only drags that carry a PDF, and none while a job runs.
-            if (!running_ && !dropped_pdfs(e->mimeData()).isEmpty()) e->acceptProposedAction();
-            else e->ignore();
-            return true;
-        }
-        case QEvent::Drop: {
-            auto* e = static_cast<QDropEvent*>(event);
-            if (running_) {
-                e->ignore();
-                return true;
-            }
-            e->acceptProposedAction();
-            const QStringList dropped = dropped_pdfs(e->mimeData());
-            if (watched == action_button_) action_button_DropObject(dropped);
-            else file_list_DropObject(dropped);
-            return true;
-        }
-        default:
-            break;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
+void combine::script_button_Action() { script_step(action_button_, [this] { do_action(); }); }
 
 // ---- The file list -----------------------------------------------------------------
 
@@ -619,42 +497,12 @@ cmb::Options combine::options() const {
 // ---- The job ----------------------------------------------------------------------
 
 pdf_tools::JobHooks combine::hooks() {
-    pdf_tools::JobHooks h;
-    h.caption = [this](const QString& text) {
-        action_button_->setText(text);
-        action_button_->repaint();
-    };
-    h.show_progress = [this](int64_t maximum) {
-        progress_->setValue(0);
-        progress_->setMaximum(static_cast<int>(std::clamp<int64_t>(maximum, 0, INT_MAX)));
-        progress_->setVisible(true);
-    };
-    h.progress = [this](int64_t value) {
-        progress_->setValue(static_cast<int>(std::clamp<int64_t>(value, 0, INT_MAX)));
-        progress_->repaint();
-    };
+    pdf_tools::JobHooks h = pdf_tools::window_hooks(action_button_, progress_);
     h.mark_row = [this](int row) {
         set_row_bold(row, true);
         file_list_->viewport()->repaint();
     };
-    h.confirm = [](const QString& question) { return Module1::confirm(question); };
-    h.yield = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     return h;
-}
-
-void combine::set_inputs_enabled(bool enabled) {
-    if (!enabled) {
-        disabled_.clear();
-        for (QObject* o : children()) {
-            auto* w = qobject_cast<QWidget*>(o);
-            if (!w || w == action_button_) continue;
-            disabled_.append({w, w->isEnabled()});
-            w->setEnabled(false);
-        }
-        return;
-    }
-    for (const auto& [w, was] : disabled_) w->setEnabled(was);
-    disabled_.clear();
 }
 
 bool combine::run_operation(const std::function<pdf_tools::JobOutcome(pdf::PdfEngine&)>& op) {
@@ -663,8 +511,7 @@ bool combine::run_operation(const std::function<pdf_tools::JobOutcome(pdf::PdfEn
     pdf_out = outcome_.output();
     // The frame's ending: the caption and the progress bar as between jobs.
     action_button_->setText(QStringLiteral("Combine PDF"));
-    progress_->setValue(0);
-    progress_->setVisible(false);
+    pdf_tools::rest_progress(progress_);
     if (outcome_.ok) Module1::files = {pdf_out};
     return outcome_.ok;
 }
@@ -701,12 +548,12 @@ bool combine::do_place_old() {
 }
 
 void combine::action_button_Action() {
-    if (running_) return;
+    if (running()) return;
     do_action();
 }
 
 void combine::do_action() {
-    if (running_) return;
+    if (running()) return;
     // Only this job's output is named, listed and viewed.
     file_names.clear();
     Module1::files.clear();
@@ -739,9 +586,9 @@ void combine::do_action() {
     }
 
     const qsizetype rows = file_list_->rowCount();
-    running_ = true;
-    set_inputs_enabled(false);
     bool ok = false;
+    {
+    Job job(*this, {action_button_});
     switch (choice) {
     case cmb::Interleave: ok = do_int(); break;
     case cmb::EachWithLast: ok = do_last_pdf(); break;
@@ -752,8 +599,7 @@ void combine::do_action() {
     case cmb::Place: ok = do_place(); break;
     default: ok = do_combine(); break;
     }
-    set_inputs_enabled(true);
-    running_ = false;
+    }
 
     for (const QString& m : outcome_.messages) dialogs::seam().message(m);
     dialogs::seam().message(ok ? cmb::success_message(static_cast<int>(choice), rows, QFileInfo(pdf_out).fileName())

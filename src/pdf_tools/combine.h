@@ -7,10 +7,10 @@
 // the combine engine (combine_engine.h) on the shared PDF object, with the
 // window's inputs disabled while it runs.
 
-#include <QDialog>
 #include <QStringList>
 
 #include "pdf_tools/combine_engine.h"
+#include "pdf_tools/tool_window.h"
 
 class QCheckBox;
 class QComboBox;
@@ -24,7 +24,7 @@ class QTimer;
 class measure_n;
 class page_list;
 
-class combine : public QDialog {
+class combine : public pdf_tools::ToolDialog {
     Q_OBJECT
 public:
     // Builds the window and its controls and runs its open event.
@@ -117,7 +117,7 @@ public:
     void script_button_Action();
     void Timer1_Action();
     void Event_Open();
-    void Event_Close();
+    void Event_Close() override;
 
     // ---- Methods ------------------------------------------------------------
     // The job: runs the chosen operation over the listed PDFs and reports it.
@@ -144,21 +144,11 @@ public:
     QStringList input_paths() const;
     // The option values of the controls, as the engine takes them.
     pdf_tools::combine::Options options() const;
-    // True while a job runs.
-    bool running() const { return running_; }
-
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void create_controls();
     QCheckBox* make_check(const char* name, const QString& caption, const QRect& at);
     QLabel* make_label(const char* name, const QString& caption, const QRect& at);
-    QLineEdit* make_field(QLineEdit* field, const char* name, const QRect& at);
     QPushButton* make_button(const char* name, const QString& caption, const QRect& at);
 
     // One option box's handler: the row-count test, the interlock and its
@@ -177,15 +167,8 @@ private:
 
     bool run_operation(const std::function<pdf_tools::JobOutcome(pdf::PdfEngine&)>& op);
     pdf_tools::JobHooks hooks();
-    void set_inputs_enabled(bool enabled);
 
-    // Runs the close event once, however the window closes.
-    void closed();
-
-    bool running_ = false;
-    bool close_done_ = false;
     pdf_tools::JobOutcome outcome_;  // of the operation last run
-    QList<QPair<QWidget*, bool>> disabled_;
 
     QTabWidget* TabPanel1_ = nullptr;
     QPushButton* action_button_ = nullptr;

@@ -10,6 +10,11 @@
 
 namespace pdf_tools {
 
+bool JobHooks::delete_folder(const QString& folder) const {
+    if (remove_folder) return remove_folder(folder);
+    return QDir(folder).removeRecursively();
+}
+
 QString output_beside(const QString& input, const QString& suffix) {
     const QFileInfo fi(input);
     return fi.dir().filePath(files::NameWithoutExtension(input) + suffix);
@@ -122,6 +127,23 @@ void OutputDocument::discard() {
     // The layer's one way to drop a document unwritten; it also closes the
     // import files, which a job that stops has no more use for.
     pdf_.FreePDF();
+}
+
+bool write_pages(pdf::PdfEngine& pdf, ImportSet& in, size_t file, const QString& target,
+                 const std::vector<int64_t>& pages, const JobHooks& h, JobOutcome& out, int64_t first_step) {
+    OutputDocument doc(pdf);
+    if (!doc.begin(target, out)) return false;
+    in.make_current(file);
+    int64_t step = first_step;
+    for (int64_t p : pages) {
+        h.step(step++);
+        if (pdf.ImportPDFPage(p, 1.0, 1.0) < 0) {
+            out.messages << QStringLiteral("Unable to read ") + files::FileName(in.path(file));
+            return false;
+        }
+        h.pause();
+    }
+    return doc.finish(out);
 }
 
 int64_t whole_number(double value) {

@@ -40,6 +40,9 @@ struct JobHooks {
     std::function<bool(const QString& question)> confirm;
     // Lets other cooperative work run (once per page, file or output).
     std::function<void()> yield;
+    // Deletes a folder with everything in it, reporting what stops it; true
+    // when it is gone. Unset: deleted without a report.
+    std::function<bool(const QString& folder)> remove_folder;
 
     void set_caption(const QString& text) const { if (caption) caption(text); }
     void start_progress(int64_t maximum) const { if (show_progress) show_progress(maximum); }
@@ -47,6 +50,7 @@ struct JobHooks {
     void mark(int row) const { if (mark_row) mark_row(row); }
     bool ask(const QString& question) const { return confirm && confirm(question); }
     void pause() const { if (yield) yield(); }
+    bool delete_folder(const QString& folder) const;
 };
 
 // What a job ends with.
@@ -135,6 +139,15 @@ private:
     QString path_;
     bool open_ = false;
 };
+
+// Writes a PDF of these pages of import file `file` of the set, in this
+// order, each a whole copy of its page. The progress bar steps from
+// first_step, one step a page. False, with the reason in the outcome, when
+// the output cannot be begun or written or a page cannot be copied; the
+// written file then joins the outcome's outputs.
+bool write_pages(pdf::PdfEngine& pdf, ImportSet& in, size_t file, const QString& target,
+                 const std::vector<int64_t>& pages, const JobHooks& h, JobOutcome& out,
+                 int64_t first_step = 0);
 
 // A whole number from a number read out of a text, its fraction dropped
 // (toward zero); values beyond the 64-bit range stay at its ends, and a

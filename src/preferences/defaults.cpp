@@ -5,9 +5,11 @@
 
 #include "app/app_object.h"
 #include "app/main_menu.h"
+#include "app/tool_table.h"
 #include "controls/color_box.h"
 #include "controls/color_picker.h"
 #include "controls/measure.h"
+#include "controls/tab_panel.h"
 #include "controls/up_down_arrows.h"
 #include "help/help_windows.h"
 #include "settings/colour_list.h"
@@ -29,24 +31,10 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStandardItemModel>
-#include <QStyle>
-#include <QStyleOptionTabWidgetFrame>
 #include <QTabWidget>
 #include <QTableWidget>
 
 namespace {
-
-// The tab panel, which tells where its pages begin.
-class tab_panel : public QTabWidget {
-public:
-    using QTabWidget::QTabWidget;
-    QRect page_rect() const
-    {
-        QStyleOptionTabWidgetFrame option;
-        initStyleOption(&option);
-        return style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this);
-    }
-};
 
 // A list box of set names: one column under a heading row, thin dotted lines
 // between the rows, one row selectable at a time, none required.
@@ -610,11 +598,7 @@ void defaults::closeEvent(QCloseEvent* event)
 
 void defaults::Event_Close()
 {
-    for (qsizetype i = 0; i < Module1::openwindows.size(); ++i)
-        if (Module1::openwindows[i].compare(QLatin1String("defaults"), Qt::CaseInsensitive) == 0) {
-            Module1::openwindows.removeAt(i);
-            break;
-        }
+    app::remove_open_window(QStringLiteral("defaults"));
     Module1::pref_unit = start_unit;
     help_defaults::close_open();
 }

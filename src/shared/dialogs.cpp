@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "shared/helpers.h"
+
 namespace dialogs {
 
 namespace {

@@ -51,6 +51,10 @@ QString user_input;
 QString index_name;
 QString cmyk;
 QColor color_in_memory = QColor(0, 0, 0);
+QString pdf_left;
+QString pdf_top;
+QString pdf_right;
+QString pdf_bottom;
 
 std::shared_ptr<QTextStream> script_file;
 std::shared_ptr<QTextStream> script_file_out;

@@ -64,6 +64,11 @@ extern QString user_input;
 extern QString index_name;
 extern QString cmyk;
 extern QColor color_in_memory;
+// The margins the PDF viewer's "Save Margins" keeps (texts as shown there).
+extern QString pdf_left;
+extern QString pdf_top;
+extern QString pdf_right;
+extern QString pdf_bottom;
 
 // Job settings and description files.
 extern std::shared_ptr<QTextStream> script_file;

@@ -50,12 +50,7 @@ protected:
         }
         const QString name = app::tool_by_index(N)->name;
         closed_order().push_back(name);
-        const qsizetype at = [&] {
-            for (qsizetype i = 0; i < Module1::openwindows.size(); ++i)
-                if (Module1::openwindows[i].compare(name, Qt::CaseInsensitive) == 0) return i;
-            return qsizetype(-1);
-        }();
-        if (at >= 0) Module1::openwindows.removeAt(at);
+        app::remove_open_window(name);
         e->accept();
     }
 };

@@ -4,6 +4,9 @@
 
 #include "app/file_types.h"
 
+#include <QMimeData>
+#include <QUrl>
+
 namespace {
 
 TEST(FileTypes, AllTextsNameEveryTypeInOrder) {
@@ -63,5 +66,6 @@ TEST(FileTypes, QtFiltersForOneTypeAndForASet) {
     EXPECT_EQ(entries[3], "image/tiff (*.jfx *.tif *.tiff)");
     EXPECT_EQ(app::qt_filter("no/such"), "");
 }
+
 
 }  // namespace

@@ -182,6 +182,21 @@ TEST_F(Converter, ControlsStandAtTheirWindowPositions) {
     EXPECT_FALSE(w().completed()->isVisible());
 }
 
+TEST_F(Converter, TextAreasShowTheirSelectionOnlyWithTheFocus) {
+    for (QPlainTextEdit* area : {w().TextArea1(), w().TextArea2()}) {
+        SCOPED_TRACE(area->objectName().toStdString());
+        EXPECT_FALSE(area->isReadOnly());
+        EXPECT_TRUE(area->tabChangesFocus());
+        EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        EXPECT_EQ(area->font().pixelSize(), 16);
+        const QPalette p = area->palette();
+        EXPECT_EQ(p.color(QPalette::Inactive, QPalette::Highlight), p.color(QPalette::Inactive, QPalette::Base));
+        EXPECT_EQ(p.color(QPalette::Inactive, QPalette::HighlightedText), p.color(QPalette::Inactive, QPalette::Text));
+        EXPECT_NE(p.color(QPalette::Active, QPalette::Highlight), p.color(QPalette::Active, QPalette::Base));
+    }
+}
+
 TEST_F(Converter, ClosingRemovesItsNameOnly) {
     w().show();
     w().close();

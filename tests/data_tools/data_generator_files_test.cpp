@@ -171,6 +171,24 @@ TEST_F(FileTools, SplitNamedByStartNumberNeverReplacesAFile) {
     EXPECT_FALSE(exists("a"));  // nothing outside the folder
 }
 
+// A file of the split that cannot be written stops the split with its
+// name; the files before it are in place, nothing half-written is left.
+TEST_F(FileTools, ASplitFileThatCannotBeWrittenStopsTheSplit) {
+    SplitOptions o;
+    o.input = put("big.txt", "r1\nr2\n" + QByteArray(8192, 'x') + "\nr4");
+    o.per_file = "1";
+    o.heading = false;
+    Result r;
+    {
+        dgtest::FileSizeLimit limit(4096);
+        r = split_file(o);
+    }
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Unable to write big_003.txt");
+    EXPECT_EQ(items("Split Files from big"), (QStringList{"big_001.txt", "big_002.txt"}));
+    EXPECT_EQ(get("Split Files from big/big_002.txt"), "r2");
+}
+
 TEST_F(FileTools, SplitRefusals) {
     for (const char* q : {"0", "", "-1", "abc"}) {
         SplitOptions o;

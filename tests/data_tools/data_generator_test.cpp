@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QPointer>
+#include <QTemporaryDir>
 #include <memory>
 
 namespace {
@@ -397,6 +399,29 @@ TEST_F(Window, SplitAsksBeforeReplacingAnEarlierSplit) {
     EXPECT_EQ(kinds(), std::vector<Shown::Kind>{Shown::Message});
 }
 
+TEST_F(Window, ACancelledDialogEndsTheClickAndTouchesNoFile) {
+    const QString in = put("cards.txt", "H\nr1\nr2");
+    put("data.txt", "old");
+    // COLLATE DATA at its open dialog, then at its save dialog.
+    w->PushButton8()->click();
+    dialogs.answer_file(in);
+    w->PushButton8()->click();
+    // SPLIT FILE at its open dialog.
+    w->PushButton9()->click();
+    // SCRATCH DATA at its save dialog.
+    w->PushButton1()->click();
+    type_cell("A");
+    w->scratch_list_CellClick(0, 1, 0, 0);
+    type_cell("3");
+    w->PushButton14()->click();
+    EXPECT_EQ(kinds(), (std::vector<Shown::Kind>{Shown::OpenFile, Shown::OpenFile, Shown::SaveFile,
+                                                 Shown::OpenFile, Shown::SaveFile}));
+    EXPECT_EQ(dialogs.shown()[2].detail, "data.txt");
+    EXPECT_EQ(items(), (QStringList{"cards.txt", "data.txt"}));
+    EXPECT_EQ(get("cards.txt"), "H\nr1\nr2");
+    EXPECT_EQ(get("data.txt"), "old");
+}
+
 TEST_F(Window, CombiningButtons) {
     const QString a = put("a.txt", "a1\na2"), b = put("b.txt", "b1\nb2");
     const QString out = path("datac.txt");
@@ -458,6 +483,39 @@ TEST_F(Window, ConversionButtons) {
     w->PushButton11()->click();
     w->PushButton13()->click();
     EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+// The window manager's close is no user input: it reaches the window while
+// a run lets it paint. It waits for the run's end: the file is written
+// whole, the run's message shows in the open window, and the window closes
+// after it.
+TEST(WindowRun, ACloseDuringARunWaitsForItsEnd) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("data.txt");
+    dgtest::WatchingDialogs dialogs;
+    Module1::openwindows = {"data_generator"};
+    QPointer<data_generator> w = qobject_cast<data_generator*>(app::single_window<data_generator>(true));
+    ASSERT_NE(w, nullptr);
+    w->show();
+    dialogs.window = w.data();
+    w->no_digits()->setText("6");
+    w->num_count()->setText("50000");
+    dialogs.answer_file(out);
+    dgtest::post_window_manager_close(w);
+    w->PushButton5()->click();
+    EXPECT_EQ(dialogs.messages(), QStringList{"Data file data.txt created."});
+    EXPECT_EQ(dialogs.window_open_at_message, std::vector<bool>{true});
+    const QList<QByteArray> lines = testsupport::read_file(out).split('\n');
+    ASSERT_EQ(lines.size(), 50000);
+    EXPECT_EQ(lines.back(), "050000");
+    // Closed at the end of the run.
+    dgtest::expect_closed_and_freed(w);
+    // With no run going, a close goes through at once.
+    w = qobject_cast<data_generator*>(app::single_window<data_generator>(true));
+    w->show();
+    dgtest::post_window_manager_close(w);
+    QCoreApplication::sendPostedEvents();
+    dgtest::expect_closed_and_freed(w);
 }
 
 TEST_F(Window, ClosingLeavesTheOpenWindowList) {

@@ -3,14 +3,22 @@
 // A fresh folder for every data-tools test, with helpers that write and
 // read its files as bytes.
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QWidget>
+#include <QWindow>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include "shared/dialogs.h"
+#include "shared/module1.h"
 #include "support/qstring_print.h"
 #include "support/test_support.h"
 
@@ -48,6 +56,51 @@ private:
     rlimit old_{};
     void (*old_signal_)(int) = nullptr;
 };
+
+// Checks that the keyboard focus moves through the controls in this order
+// (the widgets between them that take no part, such as a table's scroll
+// bars, are passed over).
+inline void expect_focus_order(std::initializer_list<QWidget*> order) {
+    const QSet<QWidget*> listed(order.begin(), order.end());
+    const std::vector<QWidget*> v(order);
+    for (size_t i = 1; i < v.size(); ++i) {
+        QWidget* next = v[i - 1]->nextInFocusChain();
+        while (!listed.contains(next)) next = next->nextInFocusChain();
+        EXPECT_EQ(next, v[i]) << v[i - 1]->objectName().toStdString() << " is followed by "
+                              << next->objectName().toStdString();
+    }
+}
+
+// A close of the shown window as the window manager asks for it: an event
+// of the window that no user input carries, so it is delivered while a run
+// lets the window paint.
+inline void post_window_manager_close(QWidget* window) {
+    ASSERT_NE(window->windowHandle(), nullptr);
+    QCoreApplication::postEvent(window->windowHandle(), new QCloseEvent);
+}
+
+// Scripted dialogs that note, for every message shown, whether the watched
+// window was still there and shown.
+class WatchingDialogs : public dialogs::ScriptedDialogs {
+public:
+    QPointer<QWidget> window;
+    std::vector<bool> window_open_at_message;
+    void message(const QString& text) override {
+        window_open_at_message.push_back(window && window->isVisible());
+        ScriptedDialogs::message(text);
+    }
+};
+
+// Checks that a tool window opened from the menu has closed: hidden, off
+// the open-window list, and freed once deferred deletions run.
+template <class W>
+void expect_closed_and_freed(const QPointer<W>& window) {
+    ASSERT_FALSE(window.isNull());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(Module1::openwindows.isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+}
 
 class Folder : public ::testing::Test {
 protected:

@@ -1,5 +1,7 @@
 #include "data_tools/output_file.h"
 
+#include "platform/files/safe_file.h"
+
 #include "data_tools_fixture.h"
 
 #include <QFile>
@@ -7,14 +9,15 @@
 
 namespace {
 
-using data_tools::OutputFile;
+using data_tools::error_message;
+using files::SafeFile;
 
 class OutputFileTest : public dgtest::Folder {};
 
 TEST_F(OutputFileTest, CommitReplacesTheOldFileWhole) {
     put("out.txt", "old content");
     {
-        OutputFile out(path("out.txt"));
+        SafeFile out(path("out.txt"));
         ASSERT_TRUE(out.open());
         out.write("new");
         // Nothing changes until the commit.
@@ -34,13 +37,13 @@ TEST_F(OutputFileTest, CommitReplacesTheOldFileWhole) {
 TEST_F(OutputFileTest, GivingUpLeavesTheOldFile) {
     put("out.txt", "keep me");
     {
-        OutputFile out(path("out.txt"));
+        SafeFile out(path("out.txt"));
         ASSERT_TRUE(out.open());
         out.write("half a job");
-        out.discard();
+        out.cancel();
     }
     {
-        OutputFile out(path("out.txt"));
+        SafeFile out(path("out.txt"));
         ASSERT_TRUE(out.open());
         out.write("dropped by the destructor");
     }
@@ -48,39 +51,51 @@ TEST_F(OutputFileTest, GivingUpLeavesTheOldFile) {
     EXPECT_EQ(items(), QStringList{"out.txt"});
 }
 
-TEST_F(OutputFileTest, AReplacedFileKeepsItsPermissionsAndLinks) {
+// A replaced file keeps its permissions; a link at the output's name is
+// replaced by the output, and the file it named stays as it was.
+TEST_F(OutputFileTest, AReplacedFileKeepsItsPermissionsAndALinkIsReplaced) {
     const QString p = put("job.txt", "old");
     QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
-    ASSERT_TRUE(QFile::link(p, path("link.txt")));
-    OutputFile out(path("link.txt"));
-    ASSERT_TRUE(out.open());
-    out.write("new");
-    ASSERT_TRUE(out.commit());
-    EXPECT_TRUE(QFileInfo(path("link.txt")).isSymLink());
-    EXPECT_EQ(get("job.txt"), "new");
     const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                     QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                                     QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    {
+        SafeFile out(p);
+        ASSERT_TRUE(out.open());
+        out.write("new");
+        ASSERT_TRUE(out.commit());
+    }
+    EXPECT_EQ(get("job.txt"), "new");
+    EXPECT_EQ(QFile::permissions(p) & mode, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+
+    ASSERT_TRUE(QFile::link(p, path("link.txt")));
+    SafeFile out(path("link.txt"));
+    ASSERT_TRUE(out.open());
+    out.write("the output");
+    ASSERT_TRUE(out.commit());
+    EXPECT_FALSE(QFileInfo(path("link.txt")).isSymLink());
+    EXPECT_EQ(get("link.txt"), "the output");
+    EXPECT_EQ(get("job.txt"), "new");
     EXPECT_EQ(QFile::permissions(p) & mode, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
     EXPECT_EQ(items(), (QStringList{"job.txt", "link.txt"}));
 }
 
 TEST_F(OutputFileTest, AFolderThatCannotBeWrittenIsReported) {
-    OutputFile out(path("no such folder/out.txt"));
+    SafeFile out(path("no such folder/out.txt"));
     EXPECT_FALSE(out.open());
     EXPECT_TRUE(out.failed());
-    EXPECT_EQ(out.error_message(), "Unable to create out.txt");
+    EXPECT_EQ(error_message(out), "Unable to create out.txt");
     EXPECT_FALSE(out.commit());
 }
 
 TEST_F(OutputFileTest, AWriteThatFailsIsReportedAndTheOldFileStays) {
     put("out.txt", "old");
     dgtest::FileSizeLimit limit(1 << 20);  // as a full disk would
-    OutputFile out(path("out.txt"));
+    SafeFile out(path("out.txt"));
     ASSERT_TRUE(out.open());
     out.write(QByteArray(4 << 20, 'z'));
     EXPECT_FALSE(out.commit());
-    EXPECT_EQ(out.error_message(), "Unable to write out.txt");
+    EXPECT_EQ(error_message(out), "Unable to write out.txt");
     EXPECT_EQ(get("out.txt"), "old");
 }
 
@@ -90,7 +105,7 @@ TEST_F(OutputFileTest, CopiesWholeFilesAndReportsAFullDisk) {
     QFile in(put("in.txt", big));
     ASSERT_TRUE(in.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
     {
-        OutputFile out(path("copy.txt"));
+        SafeFile out(path("copy.txt"));
         ASSERT_TRUE(out.open());
         out.write("head\n");
         EXPECT_TRUE(out.copy_from(in));
@@ -102,11 +117,11 @@ TEST_F(OutputFileTest, CopiesWholeFilesAndReportsAFullDisk) {
     put("copy.txt", "old");
     in.seek(0);
     dgtest::FileSizeLimit limit(64 << 10);
-    OutputFile out(path("copy.txt"));
+    SafeFile out(path("copy.txt"));
     ASSERT_TRUE(out.open());
     out.copy_from(in);
     EXPECT_FALSE(out.commit());
-    EXPECT_EQ(out.error_message(), "Unable to write copy.txt");
+    EXPECT_EQ(error_message(out), "Unable to write copy.txt");
     EXPECT_EQ(get("copy.txt"), "old");
 }
 

@@ -132,6 +132,22 @@ TEST_P(Hostile, TheViewerLoadRendersEveryPage) {
     e.FreePDF();
 }
 
+// The viewer's page turns: pages rendered straight from the open file,
+// without importing them into a document.
+TEST_P(Hostile, TheViewerRendersPagesOfTheOpenFile) {
+    PdfEngine e;
+    if (e.OpenImportFile(input, 0, QString()) < 0) return;
+    const int64_t n = std::min(e.GetInPageCount(), kPagesLooked);
+    for (int64_t p = 1; p <= n; ++p) {
+        const QImage img = e.RenderInPagePicture(p, 60, 80);
+        if (!img.isNull()) {
+            EXPECT_EQ(img.width(), 60);
+            EXPECT_EQ(img.height(), 80);
+        }
+    }
+    e.FreePDF();
+}
+
 // A production run with the file as its template, and one whose "PDF" and
 // "PDF Function" rows place it on a sound template.
 TEST_P(Hostile, ARunEndsWithASoundOutputOrAMessage) {

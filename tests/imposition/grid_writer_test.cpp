@@ -268,7 +268,7 @@ TEST_F(ImposeTest, AnOldOutputIsReplacedOrKept)
 TEST_F(ImposeTest, AnUnwrittenOutputIsAFailure)
 {
     // The input's name is as long as a name may be; its output's is longer.
-    const QString name = QString(247, QLatin1Char('n')) + QStringLiteral(".pdf");
+    const QString name = QString(251, QLatin1Char('n')) + QStringLiteral(".pdf");
     ASSERT_TRUE(make_input(path(QStringLiteral("short.pdf")), a6_pages(1)));
     ASSERT_TRUE(QFile::rename(path(QStringLiteral("short.pdf")), path(name)));
     EXPECT_FALSE(run_on(path(name)));

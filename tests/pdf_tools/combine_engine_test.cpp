@@ -695,12 +695,9 @@ const Operation kOperations[] = {
 };
 
 TEST_F(Combine, BrokenInputsStopEveryOperationBeforeItWrites) {
-    const testsupport::Broken kinds[] = {testsupport::Broken::Truncated, testsupport::Broken::NotPdf,
-                                         testsupport::Broken::UserPassword, testsupport::Broken::NoPages,
-                                         testsupport::Broken::LoopingTree};
     const QString good = numbered("good.pdf", "G", 2);
     int n = 0;
-    for (testsupport::Broken kind : kinds) {
+    for (testsupport::Broken kind : testsupport::kBrokenKinds) {
         const QString bad = broken(QString("bad%1.pdf").arg(n++), kind);
         for (const Operation& op : kOperations) {
             for (bool bad_first : {false, true}) {

@@ -24,6 +24,7 @@
 #include "controls/measure.h"
 #include "controls/page_list.h"
 #include "pdf_tools_fixture.h"
+#include "tool_window_fixture.h"
 #include "support/captions.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
@@ -92,10 +93,7 @@ protected:
 
 TEST_F(CombineWindow, OpensWithItsDesignStateAndControlsAtTheirPlaces) {
     combine& w = open();
-    EXPECT_EQ(w.windowTitle(), "Combine PDF");
-    EXPECT_EQ(w.size(), QSize(900, 600));
-    EXPECT_EQ(w.minimumSize(), w.maximumSize());
-    EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+    expect_tool_frame(w, "Combine PDF");
     EXPECT_EQ(w.TabPanel1()->count(), 1);
     EXPECT_EQ(w.TabPanel1()->tabText(0), "COMBINE PDF");
     EXPECT_EQ(w.TabPanel1()->geometry(), QRect(50, 23, 800, 525));
@@ -157,15 +155,7 @@ TEST_F(CombineWindow, OpensWithItsDesignStateAndControlsAtTheirPlaces) {
 
 TEST_F(CombineWindow, ControlsDoNotOverlapAndStayInsideTheWindow) {
     combine& w = open();
-    QList<QWidget*> controls;
-    for (QObject* o : w.children())
-        if (auto* c = qobject_cast<QWidget*>(o); c && c != w.TabPanel1() && !c->isHidden()) controls << c;
-    for (QWidget* c : controls) {
-        EXPECT_TRUE(QRect(0, 0, 900, 600).contains(c->geometry())) << c->objectName().toStdString();
-        for (QWidget* d : controls)
-            if (c < d) EXPECT_FALSE(c->geometry().intersects(d->geometry()))
-                    << c->objectName().toStdString() << " and " << d->objectName().toStdString();
-    }
+    expect_no_overlaps(w, w.TabPanel1());
 }
 
 TEST_F(CombineWindow, TheTimerFiresOnceAndDoesNothingInTheInteractiveMode) {

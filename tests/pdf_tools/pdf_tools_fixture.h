@@ -59,6 +59,13 @@ inline ::testing::AssertionResult box_of(const QImage& img, const std::array<dou
     return ::testing::AssertionSuccess();
 }
 
+// The broken inputs an operator meets, each under the name it is written as.
+inline const std::pair<const char*, testsupport::Broken> kBrokenInputs[] = {
+    {"truncated.pdf", testsupport::Broken::Truncated},  {"letter.pdf", testsupport::Broken::NotPdf},
+    {"locked.pdf", testsupport::Broken::UserPassword},  {"empty.pdf", testsupport::Broken::NoPages},
+    {"looping.pdf", testsupport::Broken::LoopingTree},
+};
+
 class ToolTest : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return dir.filePath(name); }

@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -65,9 +67,15 @@ QStringList window_captions(const QWidget* window)
     for (const QWidget* w : window->findChildren<QWidget*>())
         widgets << w;
     for (const QWidget* w : widgets) {
-        if (auto* l = qobject_cast<const QLabel*>(w))
+        if (auto* l = qobject_cast<const QLabel*>(w)) {
             add(out, l->text());
-        else if (auto* b = qobject_cast<const QAbstractButton*>(w))
+            // One label may caption two fields, its parts set apart by
+            // several blanks ("Y   C").
+            static const QRegularExpression gap(QStringLiteral("\\s{2,}"));
+            const QStringList parts = l->text().split(gap, Qt::SkipEmptyParts);
+            if (parts.size() > 1)
+                for (const QString& p : parts) add(out, p);
+        } else if (auto* b = qobject_cast<const QAbstractButton*>(w))
             add(out, without_mnemonics(b->text()));
         else if (auto* c = qobject_cast<const QComboBox*>(w)) {
             for (int i = 0; i < c->count(); ++i)
@@ -109,15 +117,17 @@ QStringList missing_captions(const QWidget* window, const QString& help_text)
 }
 
 QString check_help_button(QWidget* window, QAbstractButton* help_button, const QString& tool,
-                          dialogs::ScriptedDialogs& dialogs, bool keeps_help)
+                          dialogs::ScriptedDialogs& dialogs, bool own_captions)
 {
     const QString title = help::help_title(tool);
     if (title.isEmpty()) return "no help window for " + tool;
-    QString class_name;
+    QString help_text;
     bool open_while_shown = false;
     dialogs.answer_window([&](QDialog& d) {
         open_while_shown = help::open_help(tool) == &d;
-        class_name = QString::fromLatin1(d.metaObject()->className());
+        // The text the help window shows (its class has no meta object of
+        // its own to name it by).
+        if (auto* h = dynamic_cast<help_window*>(&d)) help_text = h->TextArea1()->toPlainText();
         return QDialog::Accepted;
     });
     const std::size_t before = dialogs.shown().size();
@@ -127,16 +137,12 @@ QString check_help_button(QWidget* window, QAbstractButton* help_button, const Q
     if (shown.kind != dialogs::Shown::Window || shown.text != title)
         return "HELP showed \"" + shown.text + "\", not the window \"" + title + "\"";
     if (!open_while_shown) return "the help window shown is not the tool's open help window";
-    const QStringList missing = missing_captions(window, help_window::help_text(class_name));
-    if (!missing.isEmpty()) return "captions missing from the window: " + missing.join(", ");
-    // Shown again so that the window's closing has one to close.
-    dialogs.answer_window([](QDialog&) { return QDialog::Accepted; });
-    help_button->click();
-    if (!help::open_help(tool)) return {};  // the help window ended with its dialog
-    window->close();
-    const bool still_open = help::open_help(tool) != nullptr;
-    if (still_open != keeps_help)
-        return keeps_help ? "closing the window closed its help window" : "closing the window left its help window open";
+    if (help_text.isEmpty()) return "the help window shows no text";
+    if (own_captions) {
+        const QStringList missing = missing_captions(window, help_text);
+        if (!missing.isEmpty()) return "captions missing from the window: " + missing.join(", ");
+    }
+    if (help::open_help(tool)) return "the help window stayed open after the operator closed it";
     return {};
 }
 

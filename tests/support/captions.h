@@ -23,8 +23,9 @@ namespace testsupport {
 QStringList quoted_texts(const QString& text);
 
 // Every caption of the window and its controls, shown or hidden: the window
-// title, labels, buttons and check boxes (a doubled "&" as one), the rows of
-// popups, tab titles, the headings of lists and tables.
+// title, labels (and the parts of a label set apart by several blanks),
+// buttons and check boxes (a doubled "&" as one), the rows of popups, tab
+// titles, the headings of lists and tables.
 QStringList window_captions(const QWidget* window);
 
 // The quoted texts of a help text that the window does not show: quotes
@@ -37,11 +38,11 @@ QStringList missing_captions(const QWidget* window, const QString& help_text);
 QStringList help_text_examples();
 
 // Presses a tool window's HELP button with the scripted dialogs in force and
-// checks that the tool's help window was shown modally, that the help text's
-// quoted captions are the window's own, and that closing the window closes
-// the help window (tools whose help window stays open pass keeps_help).
-// Empty when all holds; otherwise what went wrong.
+// checks that the tool's help window was shown modally and ended when it was
+// closed, and (unless the tool shows another tool's help window) that the
+// quoted captions of the text it showed are the window's own. Empty when all
+// holds; otherwise what went wrong.
 QString check_help_button(QWidget* window, QAbstractButton* help_button, const QString& tool,
-                          dialogs::ScriptedDialogs& dialogs, bool keeps_help = false);
+                          dialogs::ScriptedDialogs& dialogs, bool own_captions = true);
 
 }  // namespace testsupport

@@ -63,6 +63,7 @@ std::string content_of(const FixturePage& p) {
                       b.left + w / 2 - 9.0 * text.size() / 2, b.bottom + h / 2 - 6, text.constData());
         s += buf;
     }
+    s += p.content;
     return s;
 }
 
@@ -80,11 +81,40 @@ QPDFObjectHandle page_dict(QPDF& q, const FixturePage& p, QPDFObjectHandle f1) {
     d.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
     d.replaceKey("/MediaBox", rect(p.media));
     if (p.crop) d.replaceKey("/CropBox", rect(*p.crop));
+    if (p.art) d.replaceKey("/ArtBox", rect(*p.art));
+    if (p.trim) d.replaceKey("/TrimBox", rect(*p.trim));
+    if (p.bleed) d.replaceKey("/BleedBox", rect(*p.bleed));
     if (p.rotate) d.replaceKey("/Rotate", QPDFObjectHandle::newInteger(*p.rotate));
     auto fonts = QPDFObjectHandle::newDictionary();
     fonts.replaceKey("/F1", f1);
     auto res = QPDFObjectHandle::newDictionary();
     res.replaceKey("/Font", fonts);
+    if (p.image) {
+        QPDFObjectHandle im = QPDFObjectHandle::newStream(&q, p.image->samples);
+        QPDFObjectHandle dict = im.getDict();
+        dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+        dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+        dict.replaceKey("/Width", QPDFObjectHandle::newInteger(p.image->width));
+        dict.replaceKey("/Height", QPDFObjectHandle::newInteger(p.image->height));
+        dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
+        dict.replaceKey("/ColorSpace",
+                        QPDFObjectHandle::newName(p.image->components == 1 ? "/DeviceGray" : "/DeviceRGB"));
+        auto xobjects = QPDFObjectHandle::newDictionary();
+        xobjects.replaceKey("/Im1", im);
+        res.replaceKey("/XObject", xobjects);
+    }
+    if (p.spot) {
+        // A spot red: tint t gives C = 0, M = t, Y = t, K = 0.
+        auto fn = QPDFObjectHandle::parse("<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 1 1 0] /N 1 >>");
+        auto cs = QPDFObjectHandle::newArray();
+        cs.appendItem(QPDFObjectHandle::newName("/Separation"));
+        cs.appendItem(QPDFObjectHandle::newName("/SpotRed"));
+        cs.appendItem(QPDFObjectHandle::newName("/DeviceCMYK"));
+        cs.appendItem(fn);
+        auto spaces = QPDFObjectHandle::newDictionary();
+        spaces.replaceKey("/CS1", cs);
+        res.replaceKey("/ColorSpace", spaces);
+    }
     d.replaceKey("/Resources", res);
     d.replaceKey("/Contents", QPDFObjectHandle::newStream(&q, content_of(p)));
     return d;

@@ -27,11 +27,24 @@ struct FixturePage {
     QString label;              // drawn in the middle of the visible box ("" for none)
     Box media;                  // 200 x 300 unless given
     std::optional<Box> crop;
+    std::optional<Box> art, trim, bleed;  // left out when unset
     std::optional<int> rotate;  // /Rotate, left out when unset
     bool pattern = true;        // the colour blocks (a plain page without)
     // A solid fill of the whole visible box in this RGB colour instead of
     // the pattern (0..1 each), for pages placed over others.
     std::optional<std::array<double, 3>> fill;
+    // Content drawn after the fill or pattern and the label, in the page's
+    // own operators. It may use the picture /Im1 (`image`) and the spot
+    // colour space /CS1, a Separation colour whose alternate is a pure red
+    // in DeviceCMYK (`spot`).
+    std::string content;
+    struct Image {
+        int width = 2, height = 2;
+        int components = 3;        // 1 grey, 3 RGB
+        std::string samples;       // width x height x components bytes
+    };
+    std::optional<Image> image;
+    bool spot = false;
 };
 
 // The content of the orientation pattern over a box: a pale background
@@ -54,6 +67,9 @@ enum class Broken {
     LoopingTree,   // a page tree whose node lists itself as a kid
 };
 bool make_broken_pdf(const QString& path, Broken kind);
+// Every kind, for tables of cases.
+inline constexpr Broken kBrokenKinds[] = {Broken::Truncated, Broken::NotPdf, Broken::UserPassword, Broken::NoPages,
+                                         Broken::LoopingTree};
 
 // The boxes and /Rotate of a page (1-based) of a file, as qpdf reads them
 // (inherited values included; no crop box when the page has none).

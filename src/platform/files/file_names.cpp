@@ -1,5 +1,8 @@
 #include "platform/files/file_names.h"
 
+#include <QMimeData>
+#include <QUrl>
+
 namespace files {
 
 namespace {
@@ -30,6 +33,14 @@ QString NameExtension(const QString& path) {
     const QString name = FileName(path);
     const qsizetype dot = extension_dot(name);
     return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+QStringList local_files(const QMimeData* data) {
+    QStringList out;
+    if (!data) return out;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) out << url.toLocalFile();
+    return out;
 }
 
 }  // namespace files

@@ -1,7 +1,7 @@
 #pragma once
 
-// File-name helpers: a file's name without its extension, and the
-// extension alone. Both look at the last component of the path only, so a
+// File-name helpers: a file's name without its extension, the extension
+// alone, and the files a drag or a drop carries. Both look at the last component of the path only, so a
 // dot in a folder's name never counts.
 //
 // The extension is the text after the name's last dot. A dot that begins
@@ -16,6 +16,9 @@
 //   "/jobs/out.d/"      -> "out", "d"   (a folder's own name)
 
 #include <QString>
+#include <QStringList>
+
+class QMimeData;
 
 namespace files {
 
@@ -27,5 +30,8 @@ QString NameWithoutExtension(const QString& path);
 
 // The extension without the dot; empty when the name has none.
 QString NameExtension(const QString& path);
+
+// The local files a drag or a drop carries, in its order (none for no data).
+QStringList local_files(const QMimeData* data);
 
 }  // namespace files

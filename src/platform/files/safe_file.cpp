@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -44,13 +47,45 @@ qint64 allowed(qint64 n) {
     return n;
 }
 
+QString strerror_text(int code) { return code == 0 ? QString() : QString::fromLocal8Bit(std::strerror(code)); }
+
+// Makes a rename reach the disk.
+void sync_folder(const QString& folder) {
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+// The file as a device for Qt's writers.
+class Device final : public QIODevice {
+public:
+    explicit Device(SafeFile& file) : file_(file) { QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        if (file_.write(data, size)) return size;
+        setErrorString(file_.error_string());
+        return -1;
+    }
+
+private:
+    SafeFile& file_;
+};
+
 }  // namespace
 
 namespace testing {
 void set_write_limit(qint64 bytes) { write_limit.store(bytes < 0 ? -1 : bytes); }
 }  // namespace testing
 
-SafeFile::SafeFile(const QString& target) : target_(QFileInfo(target).absoluteFilePath()) {}
+// ---- SafeFile ---------------------------------------------------------------------
+
+SafeFile::SafeFile(const QString& target, SafeFileBatch* batch)
+    : target_(QFileInfo(target).absoluteFilePath()), batch_(batch) {}
 
 SafeFile::~SafeFile() { cancel(); }
 
@@ -59,25 +94,41 @@ bool SafeFile::fail(int code) {
     return false;
 }
 
-QString SafeFile::error_string() const {
-    return error_ == 0 ? QString() : QString::fromLocal8Bit(std::strerror(error_));
-}
+QString SafeFile::error_string() const { return strerror_text(error_); }
 
 bool SafeFile::open() {
     cancel();
     error_ = 0;
+    open_failed_ = false;
     const QFileInfo info(target_);
-    QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                                           QStringLiteral(".XXXXXX"));
+    const QByteArray target = QFile::encodeName(target_);
+    struct stat st {};
+    if (::stat(target.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        open_failed_ = true;
+        return fail(EISDIR);
+    }
+    // A hidden name beside the target, cut short where the target's own name is near the longest a
+    // name may be (the random suffix keeps it apart from other writers').
+    QByteArray name = QFile::encodeName(info.fileName());
+    const long name_max = ::pathconf(QFile::encodeName(info.absolutePath()).constData(), _PC_NAME_MAX);
+    const qsizetype room = (name_max > 0 ? name_max : 255) - 8;  // "." and ".XXXXXX"
+    if (name.size() > room) {
+        qsizetype cut = std::max<qsizetype>(room, 0);
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 characters
+        name.truncate(cut);
+    }
+    QByteArray pattern = QFile::encodeName(info.absolutePath()) + "/." + name + ".XXXXXX";
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) return fail(errno);
+    if (fd < 0) {
+        open_failed_ = true;
+        return fail(errno);
+    }
     fd_ = fd;
     temp_ = pattern;
     return true;
 }
 
-bool SafeFile::write(const char* data, qint64 size) {
-    if (fd_ < 0 || error_ != 0) return fail(error_ != 0 ? error_ : EBADF);
+bool SafeFile::write_out(const char* data, qint64 size) {
     while (size > 0) {
         const qint64 chunk = allowed(size);
         if (chunk == 0) return fail(ENOSPC);
@@ -93,15 +144,90 @@ bool SafeFile::write(const char* data, qint64 size) {
     return true;
 }
 
+bool SafeFile::flush() {
+    if (buf_.isEmpty()) return error_ == 0;
+    const bool ok = error_ == 0 && write_out(buf_.constData(), buf_.size());
+    buf_.resize(0);
+    return ok;
+}
+
+bool SafeFile::write(const char* data, qint64 size) {
+    if (fd_ < 0 || error_ != 0) return fail(error_ != 0 ? error_ : EBADF);
+    if (buf_.size() + size > buffer_size) {
+        if (!flush()) return false;
+        // A large block goes to the file as it is.
+        if (size >= buffer_size) return write_out(data, size);
+    }
+    if (buf_.capacity() < buffer_size) buf_.reserve(buffer_size);
+    buf_.append(data, size);
+    return true;
+}
+
+bool SafeFile::put_slow(char c) { return write(&c, 1); }
+
+bool SafeFile::copy_from(QIODevice& in, const std::function<void()>& after_block) {
+    if (fd_ < 0 || error_ != 0) return true;
+    if (!flush()) return true;
+    // File to file, the kernel copies (as cat does), when it can; a buffered
+    // QFile may hold bytes read ahead, so it is read through Qt.
+    auto* file = qobject_cast<QFile*>(&in);
+    if (file && file->handle() >= 0 && (file->openMode() & QIODevice::Unbuffered) && !file->isTextModeEnabled() &&
+        write_limit.load() < 0) {
+        constexpr size_t chunk = size_t(64) << 20;
+        for (;;) {
+            const ssize_t n = ::copy_file_range(file->handle(), nullptr, fd_, nullptr, chunk, 0);
+            if (n == 0) return true;
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                break;  // not for these files: copy through the buffer
+            }
+            if (after_block) after_block();
+        }
+        if (errno == EIO) return false;
+        if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) {
+            fail(errno);
+            return true;
+        }
+    }
+    // The buffer itself takes each block: no copy between reading and writing.
+    buf_.resize(buffer_size);
+    for (;;) {
+        const qint64 n = in.read(buf_.data(), buffer_size);
+        if (n < 0) {
+            buf_.resize(0);
+            return false;
+        }
+        if (n == 0) break;
+        if (!write_out(buf_.constData(), n)) break;
+        if (after_block) after_block();
+    }
+    buf_.resize(0);
+    return true;
+}
+
+QIODevice* SafeFile::device() {
+    if (!device_) device_ = std::make_unique<Device>(*this);
+    return device_.get();
+}
+
+bool SafeFile::set_mode() {
+    // The permissions of the plain file replaced, or of a new file.
+    struct stat st {};
+    const bool plain = ::lstat(QFile::encodeName(target_).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    const mode_t mode = plain ? (st.st_mode & 07777) : (0666 & ~process_umask());
+    return ::fchmod(fd_, mode) == 0 || fail(errno);
+}
+
 bool SafeFile::commit() {
     if (fd_ < 0) return fail(error_ != 0 ? error_ : EBADF);
-    if (error_ == 0) {
-        // The permissions of the file replaced, or of a new file.
-        const QByteArray target = QFile::encodeName(target_);
-        struct stat st {};
-        const bool plain = ::lstat(target.constData(), &st) == 0 && S_ISREG(st.st_mode);
-        const mode_t mode = plain ? (st.st_mode & 07777) : (0666 & ~process_umask());
-        if (::fchmod(fd_, mode) != 0) fail(errno);
+    flush();
+    buf_ = QByteArray();
+    if (error_ == 0) set_mode();
+    if (batch_ && error_ == 0) {
+        batch_->take(fd_, temp_, target_);
+        fd_ = -1;
+        temp_.clear();
+        return true;
     }
     if (error_ == 0 && ::fsync(fd_) != 0) fail(errno);
     const int fd = fd_;
@@ -115,17 +241,12 @@ bool SafeFile::commit() {
         return false;
     }
     temp_.clear();
-    // The rename itself reaches the disk with the folder.
-    const int dir = ::open(QFile::encodeName(QFileInfo(target_).absolutePath()).constData(),
-                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    sync_folder(QFileInfo(target_).absolutePath());
     return true;
 }
 
 void SafeFile::cancel() {
+    buf_ = QByteArray();
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
@@ -138,16 +259,107 @@ void SafeFile::cancel() {
 
 bool SafeFile::read_back(qint64 offset, char* data, qint64 size) const {
     if (fd_ < 0 || offset < 0 || size < 0) return false;
-    while (size > 0) {
-        const ssize_t n = ::pread(fd_, data, static_cast<size_t>(size), static_cast<off_t>(offset));
+    // The bytes up to the file's length are in the file, those after it
+    // still in the buffer.
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return false;
+    const qint64 on_disk = st.st_size;
+    while (size > 0 && offset < on_disk) {
+        const qint64 want = std::min(size, on_disk - offset);
+        const ssize_t n = ::pread(fd_, data, static_cast<size_t>(want), static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         data += n;
         offset += n;
         size -= n;
     }
+    if (size == 0) return true;
+    const qint64 at = offset - on_disk;
+    if (at + size > buf_.size()) return false;
+    std::memcpy(data, buf_.constData() + at, static_cast<size_t>(size));
     return true;
 }
+
+// ---- SafeFileBatch ----------------------------------------------------------------
+
+SafeFileBatch::~SafeFileBatch() { cancel(); }
+
+QString SafeFileBatch::error_string() const { return strerror_text(error_); }
+
+void SafeFileBatch::fail(const Entry& e, int code) {
+    ::unlink(e.temp.constData());
+    if (error_ != 0) return;
+    error_ = code != 0 ? code : EIO;
+    failed_ = e.target;
+}
+
+void SafeFileBatch::take(int fd, QByteArray temp, const QString& target) {
+    open_.push_back(Entry{fd, std::move(temp), target});
+    if (open_.size() >= max_open) sync_open();
+}
+
+void SafeFileBatch::sync_open() {
+    // One sync of each file system writes all the files at once, with the
+    // journal that holds their sizes and places; the first file opened on
+    // it is the one asked, so a failure since then is reported. Each file's
+    // own wait then finds its bytes written and reports that file's own
+    // failure. Where the file system's sync failed, each file is synced
+    // alone.
+    QHash<dev_t, bool> file_systems;
+    std::vector<bool> on_disk(open_.size(), false);
+    for (size_t i = 0; i < open_.size(); ++i) {
+        struct stat st {};
+        if (::fstat(open_[i].fd, &st) != 0) continue;
+        auto it = file_systems.find(st.st_dev);
+        if (it == file_systems.end()) it = file_systems.insert(st.st_dev, ::syncfs(open_[i].fd) == 0);
+        on_disk[i] = *it;
+    }
+    for (size_t i = 0; i < open_.size(); ++i) {
+        Entry& e = open_[i];
+        int code = 0;
+        if (on_disk[i] && ::sync_file_range(e.fd, 0, 0,
+                                            SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                                SYNC_FILE_RANGE_WAIT_AFTER) != 0)
+            code = errno;
+        if (!on_disk[i] || code == EINVAL || code == ENOSYS || code == ESPIPE)
+            code = ::fsync(e.fd) == 0 ? 0 : errno;
+        if (::close(e.fd) != 0 && code == 0) code = errno;
+        e.fd = -1;
+        if (code != 0) {
+            fail(e, code);
+            continue;
+        }
+        synced_.push_back(std::move(e));
+    }
+    open_.clear();
+}
+
+bool SafeFileBatch::finish() {
+    sync_open();
+    QSet<QString> folders;
+    for (const Entry& e : synced_) {
+        if (std::rename(e.temp.constData(), QFile::encodeName(e.target).constData()) != 0) {
+            fail(e, errno);
+            continue;
+        }
+        folders.insert(QFileInfo(e.target).absolutePath());
+    }
+    synced_.clear();
+    for (const QString& folder : std::as_const(folders)) sync_folder(folder);
+    return error_ == 0;
+}
+
+void SafeFileBatch::cancel() {
+    for (const Entry& e : open_) {
+        ::close(e.fd);
+        ::unlink(e.temp.constData());
+    }
+    open_.clear();
+    for (const Entry& e : synced_) ::unlink(e.temp.constData());
+    synced_.clear();
+}
+
+// ---- One call ---------------------------------------------------------------------
 
 bool write_file_safely(const QString& target, const QByteArray& bytes, QString* error, int* code) {
     SafeFile file(target);

@@ -1,38 +1,88 @@
 #pragma once
 
-// A file written whole or not at all. The bytes go to a new file beside the
-// target (in the same folder, so the rename never crosses file systems);
-// every write is checked, and commit() flushes the file to the disk
-// (fsync), closes it, checks both, and only then renames it over the
-// target. On any failure the new file is removed, the target stays exactly
-// as it was, and the first error is kept for the caller's message.
+// The system's writer for every file written through a temporary file:
+// settings, job files, data files, error.txt, PDF outputs, pictures, the
+// converter's text. A file is written whole or not at all.
 //
-// A new file gets the permissions of the file it replaces, or those of a
-// new file under the process's umask. A link at the target's name is
-// replaced by the new file, never written through: a file written never
-// lands on another file that the link names.
+// The bytes go to a hidden new file beside the target (in the same folder,
+// so the rename never crosses file systems). Every write is checked; writes
+// are gathered in a buffer of a megabyte, so many small ones cost little,
+// and a failed one is reported by that write or by the next one that empties
+// the buffer, at the latest by commit(). commit() empties the buffer, sets
+// the permissions, flushes the file to the disk (fsync), closes it, checks
+// each step, and only then renames it over the target and syncs the folder,
+// so the rename itself is on the disk too. On any failure the new file is
+// removed, the target stays exactly as it was, and the first error is kept
+// for the caller's message.
+//
+// Many new files at once (the files of a split, a vCard per card) go through
+// a SafeFileBatch: their commit() leaves them written but not yet synced or
+// in place; the batch syncs them together and renames them at finish().
+// Every file is still on the disk before its rename, but the disk is synced
+// once for many files instead of once a file.
+//
+// Permissions: a file that replaces a plain file keeps that file's mode
+// (its owner's, group's and others' rights); a new file gets the mode of a
+// new file under the process's umask.
+//
+// Links: a link at the target's name is replaced by the new file, never
+// written through. A file written never lands on another file that the link
+// names, which may be an input of the same job or a file in another folder;
+// the rename that puts a file in place works on names, so this is also the
+// only form that stays whole on a crash. The file a link named stays as it
+// was.
+//
+// A folder (or a link to one) at the target's name is refused at open()
+// (EISDIR).
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+
 namespace files {
+
+class SafeFileBatch;
 
 class SafeFile {
 public:
-    explicit SafeFile(const QString& target);
+    // With a batch, commit() hands the written file to the batch, which puts
+    // it in place at its finish(). The batch must outlive the commit.
+    explicit SafeFile(const QString& target, SafeFileBatch* batch = nullptr);
     ~SafeFile();  // an uncommitted file is removed
     SafeFile(const SafeFile&) = delete;
     SafeFile& operator=(const SafeFile&) = delete;
 
     // Creates the new file beside the target. False when the folder is
-    // missing or not writable.
+    // missing or not writable, or the target is a folder.
     bool open();
     // Appends bytes; false (and nothing more is written) once a write failed.
     bool write(const char* data, qint64 size);
-    bool write(const QByteArray& bytes) { return write(bytes.constData(), bytes.size()); }
-    // Flushes, closes and renames over the target. False on any failure of
-    // this or an earlier step; the target is then untouched.
+    bool write(QByteArrayView bytes) { return write(bytes.data(), bytes.size()); }
+    bool put(char c) {
+        if (fd_ < 0 || error_ != 0 || buf_.size() >= buffer_size) return put_slow(c);
+        buf_.append(c);
+        return true;
+    }
+    // Appends everything the device has left to read, block by block
+    // (after_block runs after each). An unbuffered QFile is copied by the
+    // kernel where it can. Returns false only when reading failed; a failed
+    // write is kept as the file's failure, as for write().
+    bool copy_from(QIODevice& in, const std::function<void()>& after_block = {});
+    // The file as a write-only device, for writers that take one (Qt's
+    // picture writers). It writes through write(); owned by this file.
+    QIODevice* device();
+
+    // Empties the buffer, syncs, closes and renames over the target (with a
+    // batch: empties the buffer, sets the permissions and hands the file to
+    // the batch). False on any failure of this or an earlier step; the
+    // target is then untouched.
     bool commit();
     // Removes the new file; the target is untouched.
     void cancel();
@@ -42,17 +92,82 @@ public:
 
     bool is_open() const { return fd_ >= 0; }
     const QString& target() const { return target_; }
+    // True once a step failed.
+    bool failed() const { return error_ != 0; }
+    // True when the failure was that the new file could not be made (open()).
+    bool open_failed() const { return open_failed_; }
     // errno of the first failure, 0 when there was none.
     int error_code() const { return error_; }
     // The system's text for the first failure ("" when there was none).
     QString error_string() const;
 
+    static constexpr qsizetype buffer_size = qsizetype(1) << 20;
+
 private:
     bool fail(int code);
+    bool put_slow(char c);
+    bool flush();
+    bool write_out(const char* data, qint64 size);
+    bool set_mode();
 
     QString target_;
     QByteArray temp_;  // the new file's name, encoded
     int fd_ = -1;
+    int error_ = 0;
+    bool open_failed_ = false;
+    QByteArray buf_;
+    SafeFileBatch* batch_ = nullptr;
+    std::unique_ptr<QIODevice> device_;
+};
+
+// The new files of one job, synced together and put in place together. A
+// file committed into the batch waits, written, under its hidden name; up
+// to max_open of them are held open and then synced in one go: one sync of
+// their file system (syncfs: the files' bytes and the journal that records
+// them, with whatever else was waiting to be written there), then each
+// file's own wait for its bytes, which reports that file's own failure.
+// finish() syncs what is left and renames every synced file over its
+// target, in the order they were committed, then syncs their folders.
+// Until finish(), no file of the batch is in place.
+class SafeFileBatch {
+public:
+    SafeFileBatch() = default;
+    ~SafeFileBatch();  // files not put in place are removed
+    SafeFileBatch(const SafeFileBatch&) = delete;
+    SafeFileBatch& operator=(const SafeFileBatch&) = delete;
+
+    // Puts every waiting file in place. False when any file of the batch
+    // could not be synced or renamed: that one is removed and its target
+    // stays as it was; the others are in place.
+    bool finish();
+    // Removes every waiting file; their targets stay as they were.
+    void cancel();
+
+    // Files committed and not yet put in place.
+    qsizetype waiting() const { return qsizetype(open_.size() + synced_.size()); }
+    // The target of the first file that failed, its errno and the system's
+    // text for it (empty and 0 when none failed).
+    const QString& failed_target() const { return failed_; }
+    int error_code() const { return error_; }
+    QString error_string() const;
+
+    // How many committed files are held open before they are synced.
+    static constexpr size_t max_open = 256;
+
+private:
+    friend class SafeFile;
+    struct Entry {
+        int fd;
+        QByteArray temp;
+        QString target;
+    };
+    void take(int fd, QByteArray temp, const QString& target);
+    void sync_open();
+    void fail(const Entry& e, int code);
+
+    std::vector<Entry> open_;    // written, still open, not synced
+    std::vector<Entry> synced_;  // synced and closed, waiting for the rename
+    QString failed_;
     int error_ = 0;
 };
 

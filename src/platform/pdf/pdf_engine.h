@@ -184,8 +184,16 @@ public:
                           int64_t index);
 
     // ---- Rendering and text extraction ---------------------------------
+    // Exactly width x height pixels of the page as a viewer shows it; with no
+    // size, one pixel per point of the displayed box, a larger page scaled
+    // down to at most kMaxDefaultRenderSide pixels on its longer side.
+    static constexpr int kMaxDefaultRenderSide = 4000;
     QImage RenderPagePicture(int64_t page, int width = 0, int height = 0, int scaleMode = 2,
                              const PdfMatrix* m = nullptr);
+    // Page p of the current import file rendered as RenderPagePicture renders
+    // it once imported, without a document or a copy of the page: the
+    // viewers show pages of a long file this way.
+    QImage RenderInPagePicture(int64_t page, int width = 0, int height = 0);
     bool ExtractText(int64_t page, int flags, const PdfRect& r, QString& text);
 
     // ---- Settings (recorded; they do not change the output) -------------

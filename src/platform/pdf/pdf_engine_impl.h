@@ -344,6 +344,8 @@ struct PdfEngine::Impl {
 
     // ---- rendering ----
     std::shared_ptr<Poppler::Document> poppler_for_page(int64_t page, int& page_in_doc);
+    std::shared_ptr<Poppler::Document> poppler_for_in_page(int64_t h, int64_t p);
+    void keep_copy(const PopplerKey& key, std::shared_ptr<Poppler::Document> copy);
 };
 
 }  // namespace pdf

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <poppler/qt6/poppler-qt6.h>
 
+#include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include "platform/pdf/pdf_engine_impl.h"
@@ -24,6 +25,53 @@ void configure(Poppler::Document& doc) {
 }
 
 constexpr size_t kMaxPopplerDocs = 8;
+
+// Makes a copy of `page` (a page dictionary of `src`) the one page of `one`:
+// without its annotations (so without any form), and with the attributes it
+// inherits made its own. Returns the copy.
+QPDFObjectHandle copy_page_into(QPDF& one, QPDF& src, QPDFObjectHandle page) {
+    QPDFObjectHandle carrier = page.shallowCopy();
+    QPDFPageObjectHelper helper(page);
+    for (const char* inherited : {"/MediaBox", "/CropBox", "/Resources", "/Rotate"})
+        if (!carrier.hasKey(inherited)) {
+            QPDFObjectHandle value = helper.getAttribute(inherited, false);
+            if (!value.isNull()) carrier.replaceKey(inherited, value);
+        }
+    carrier.removeKey("/Parent");
+    carrier.removeKey("/Annots");
+    carrier = src.makeIndirectObject(carrier);
+    QPDFObjectHandle copied = one.copyForeignObject(carrier);
+    // The carrier was only for copying: the source keeps no object per
+    // rendering.
+    src.replaceObject(carrier.getObjGen(), QPDFObjectHandle::newNull());
+    QPDFObjectHandle pages = one.getRoot().getKey("/Pages");
+    copied.replaceKey("/Parent", pages);
+    auto kids = QPDFObjectHandle::newArray();
+    kids.appendItem(copied);
+    pages.replaceKey("/Kids", kids);
+    pages.replaceKey("/Count", QPDFObjectHandle::newInteger(1));
+    return copied;
+}
+
+// The one-page PDF `one` written in memory and opened by Poppler; nullptr
+// (with the reason logged) when Poppler cannot read it.
+std::shared_ptr<Poppler::Document> load_copy(QPDF& one, int64_t page) {
+    QPDFWriter w(one);
+    w.setOutputMemory();
+    // Streams go over as they are: nothing is decoded for a rendering, so a
+    // stream that cannot be decoded costs only its own drawing.
+    w.setStreamDataMode(qpdf_s_preserve);
+    w.write();
+    std::shared_ptr<Buffer> buf = w.getBufferSharedPointer();
+    QByteArray bytes(reinterpret_cast<const char*>(buf->getBuffer()), static_cast<qsizetype>(buf->getSize()));
+    std::unique_ptr<Poppler::Document> pd = Poppler::Document::loadFromData(bytes);
+    if (!pd || pd->isLocked()) {
+        qCWarning(lcPdf) << "Poppler cannot read the copy of page" << page;
+        return nullptr;
+    }
+    configure(*pd);
+    return std::shared_ptr<Poppler::Document>(std::move(pd));
+}
 }  // namespace
 
 // The Poppler document that shows output page `page` (1-based): always a
@@ -57,17 +105,7 @@ std::shared_ptr<Poppler::Document> PdfEngine::Impl::poppler_for_page(int64_t pg,
     QPDF one;
     one.emptyPDF();
     one.setSuppressWarnings(true);
-    QPDFObjectHandle carrier = page_dict.shallowCopy();
-    carrier.removeKey("/Parent");
-    carrier.removeKey("/Annots");
-    carrier = doc->qpdf->makeIndirectObject(carrier);
-    QPDFObjectHandle copied = one.copyForeignObject(carrier);
-    QPDFObjectHandle pages = one.getRoot().getKey("/Pages");
-    copied.replaceKey("/Parent", pages);
-    auto kids = QPDFObjectHandle::newArray();
-    kids.appendItem(copied);
-    pages.replaceKey("/Kids", kids);
-    pages.replaceKey("/Count", QPDFObjectHandle::newInteger(1));
+    QPDFObjectHandle copied = copy_page_into(one, *doc->qpdf, page_dict);
     // The document's fonts are embedded only when it is written: give this
     // copy its own subsets of every glyph used so far.
     QPDFObjectHandle res = copied.getKey("/Resources");
@@ -96,34 +134,83 @@ std::shared_ptr<Poppler::Document> PdfEngine::Impl::poppler_for_page(int64_t pg,
         }
         tmp.finish(one);
     }
-    QPDFWriter w(one);
-    w.setOutputMemory();
-    // Streams go over as they are: nothing is decoded for a rendering, so a
-    // stream that cannot be decoded costs only its own drawing.
-    w.setStreamDataMode(qpdf_s_preserve);
-    w.write();
-    // The carrier was only for copying: the document keeps no object per
-    // rendering (the viewer renders the same pages again and again).
-    doc->qpdf->replaceObject(carrier.getObjGen(), QPDFObjectHandle::newNull());
-    // Nor for the content of a written page, read back for this rendering.
+    std::shared_ptr<Poppler::Document> shared = load_copy(one, pg);
+    // The content of a written page was read back only for this rendering:
+    // the document keeps no copy of it.
     if (info.written() && page_dict.getKey("/Contents").isStream())
         doc->qpdf->replaceObject(page_dict.getKey("/Contents").getObjGen(), QPDFObjectHandle::newNull());
-    std::shared_ptr<Buffer> buf = w.getBufferSharedPointer();
-    QByteArray bytes(reinterpret_cast<const char*>(buf->getBuffer()),
-                     static_cast<qsizetype>(buf->getSize()));
-    std::unique_ptr<Poppler::Document> pd = Poppler::Document::loadFromData(bytes);
-    if (!pd || pd->isLocked()) {
-        qCWarning(lcPdf) << "Poppler cannot read the copy of page" << pg;
-        return nullptr;
-    }
-    configure(*pd);
-    std::shared_ptr<Poppler::Document> shared(std::move(pd));
-    if (cacheable) {
-        if (poppler_cache.size() >= kMaxPopplerDocs) poppler_cache.erase(poppler_cache.begin());
-        poppler_cache.emplace(key, shared);
-    }
+    if (shared && cacheable) keep_copy(key, shared);
     return shared;
 }
+
+// The Poppler document that shows page p (1-based) of import file h: a
+// one-page copy like those of output pages, so that rendering a file never
+// depends on what Poppler makes of the file itself; the copy is kept for the
+// next rendering (the viewer shows the same pages again and again).
+std::shared_ptr<Poppler::Document> PdfEngine::Impl::poppler_for_in_page(int64_t h, int64_t p) {
+    ImportFile& f = files[static_cast<size_t>(h)];
+    // Import pages have keys of their own: negative page numbers.
+    const PopplerKey key{h, -p, f.generation};
+    auto it = poppler_cache.find(key);
+    if (it != poppler_cache.end()) return it->second;
+    QPDF one;
+    one.emptyPDF();
+    one.setSuppressWarnings(true);
+    copy_page_into(one, *f.qpdf, f.pages[static_cast<size_t>(p - 1)]);
+    std::shared_ptr<Poppler::Document> shared = load_copy(one, p);
+    if (shared) keep_copy(key, shared);
+    return shared;
+}
+
+void PdfEngine::Impl::keep_copy(const PopplerKey& key, std::shared_ptr<Poppler::Document> copy) {
+    if (poppler_cache.size() >= kMaxPopplerDocs) poppler_cache.erase(poppler_cache.begin());
+    poppler_cache.emplace(key, std::move(copy));
+}
+
+namespace {
+
+// A page rendered into a picture of width × height pixels (its own size in
+// points, rounded, when both are 0).
+QImage render_page(Poppler::Document& pd, int index, int width, int height) {
+    std::unique_ptr<Poppler::Page> p = pd.page(index);
+    if (!p) return {};
+    const QSizeF size = p->pageSizeF();
+    if (size.width() <= 0 || size.height() <= 0) return {};
+    if (width == 0) {
+        // One pixel a point; a page larger than the cap keeps its
+        // proportions at the cap (a 200-inch page would need 830 MB).
+        const double longer = std::max(size.width(), size.height());
+        const double scale = longer > PdfEngine::kMaxDefaultRenderSide ? PdfEngine::kMaxDefaultRenderSide / longer : 1.0;
+        width = std::max(1, static_cast<int>(std::lround(size.width() * scale)));
+        height = std::max(1, static_cast<int>(std::lround(size.height() * scale)));
+    }
+    if (static_cast<int64_t>(width) * height > 400'000'000LL) {
+        qCWarning(lcPdf) << "RenderPagePicture: picture too large" << width << height;
+        return {};
+    }
+    const double xres = 72.0 * width / size.width(), yres = 72.0 * height / size.height();
+    QImage img = p->renderToImage(xres, yres, 0, 0, width, height);
+    if (img.isNull()) return {};
+    if (img.width() != width || img.height() != height) {
+        QImage exact(width, height, QImage::Format_RGB32);
+        exact.fill(Qt::white);
+        QPainter painter(&exact);
+        painter.drawImage(0, 0, img);
+        painter.end();
+        img = exact;
+    }
+    return img.convertToFormat(QImage::Format_RGB32);
+}
+
+bool refused_size(int width, int height) {
+    if (width < 0 || height < 0 || (width == 0) != (height == 0)) {
+        qCWarning(lcPdf) << "RenderPagePicture: refused size" << width << height;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 QImage PdfEngine::RenderPagePicture(int64_t page, int width, int height, int scaleMode,
                                     const PdfMatrix* m) {
@@ -131,10 +218,7 @@ QImage PdfEngine::RenderPagePicture(int64_t page, int width, int height, int sca
         qCWarning(lcPdf) << "RenderPagePicture: a matrix is not supported";
         return {};
     }
-    if (width < 0 || height < 0 || (width == 0) != (height == 0)) {
-        qCWarning(lcPdf) << "RenderPagePicture: refused size" << width << height;
-        return {};
-    }
+    if (refused_size(width, height)) return {};
     try {
         int index = 0;
         std::shared_ptr<Poppler::Document> pd = d->poppler_for_page(page, index);
@@ -144,36 +228,28 @@ QImage PdfEngine::RenderPagePicture(int64_t page, int width, int height, int sca
             qCWarning(lcPdf) << "RenderPagePicture: Poppler cannot open page" << page;
             return {};
         }
-        const QSizeF size = p->pageSizeF();
-        if (!(size.width() > 0) || !(size.height() > 0)) {
-            qCWarning(lcPdf) << "RenderPagePicture: page" << page << "has no area" << size;
-            return {};
-        }
-        if (width == 0) {
-            width = std::max(1, static_cast<int>(std::lround(size.width())));
-            height = std::max(1, static_cast<int>(std::lround(size.height())));
-        }
-        if (static_cast<int64_t>(width) * height > 400'000'000LL) {
-            qCWarning(lcPdf) << "RenderPagePicture: picture too large" << width << height;
-            return {};
-        }
-        const double xres = 72.0 * width / size.width(), yres = 72.0 * height / size.height();
-        QImage img = p->renderToImage(xres, yres, 0, 0, width, height);
-        if (img.isNull()) {
-            qCWarning(lcPdf) << "RenderPagePicture: Poppler rendered nothing for page" << page;
-            return {};
-        }
-        if (img.width() != width || img.height() != height) {
-            QImage exact(width, height, QImage::Format_RGB32);
-            exact.fill(Qt::white);
-            QPainter painter(&exact);
-            painter.drawImage(0, 0, img);
-            painter.end();
-            img = exact;
-        }
-        return img.convertToFormat(QImage::Format_RGB32);
+        return render_page(*pd, index, width, height);
     } catch (std::exception& e) {
         qCWarning(lcPdf) << "RenderPagePicture:" << e.what();
+        return {};
+    }
+}
+
+QImage PdfEngine::RenderInPagePicture(int64_t page, int width, int height) {
+    if (refused_size(width, height)) return {};
+    try {
+        ImportFile* f = d->current();
+        if (!f || !d->parsed(d->current_file) || page < 1 || page > static_cast<int64_t>(f->pages.size())) {
+            qCWarning(lcPdf) << "RenderInPagePicture: no page" << page;
+            return {};
+        }
+        if (auto v = visible_box(f->pages[static_cast<size_t>(page - 1)]))
+            d->last_named_size = std::make_pair(v->Right - v->Left, v->Top - v->Bottom);
+        std::shared_ptr<Poppler::Document> pd = d->poppler_for_in_page(d->current_file, page);
+        if (!pd) return {};  // the reason is logged
+        return render_page(*pd, 0, width, height);
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "RenderInPagePicture:" << e.what();
         return {};
     }
 }

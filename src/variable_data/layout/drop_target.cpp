@@ -4,22 +4,11 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QUrl>
 #include <QWidget>
 
+#include "platform/files/file_names.h"
+
 namespace vdlayout {
-
-namespace {
-
-QStringList local_files(const QMimeData* data) {
-    QStringList files;
-    if (!data) return files;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile()) files << url.toLocalFile();
-    return files;
-}
-
-}  // namespace
 
 DropTarget::DropTarget(QWidget* widget, Handlers handlers) : QObject(widget), handlers_(std::move(handlers)) {
     widget->setAcceptDrops(true);
@@ -35,9 +24,9 @@ bool DropTarget::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* e = static_cast<QDragMoveEvent*>(event);
-        const QStringList files = local_files(e->mimeData());
-        if (files.isEmpty()) return false;
-        if (handlers_.enter) handlers_.enter(files);
+        const QStringList dragged = files::local_files(e->mimeData());
+        if (dragged.isEmpty()) return false;
+        if (handlers_.enter) handlers_.enter(dragged);
         e->acceptProposedAction();
         return true;
     }
@@ -46,10 +35,12 @@ bool DropTarget::eventFilter(QObject* watched, QEvent* event) {
         return true;
     case QEvent::Drop: {
         auto* e = static_cast<QDropEvent*>(event);
-        const QStringList files = local_files(e->mimeData());
-        if (files.isEmpty()) return false;
+        const QStringList dropped = files::local_files(e->mimeData());
+        if (dropped.isEmpty()) return false;
         e->acceptProposedAction();
-        if (handlers_.drop) handlers_.drop(files);
+        // The drop ends the drag as leaving would: no leave event follows it.
+        if (handlers_.leave) handlers_.leave();
+        if (handlers_.drop) handlers_.drop(dropped);
         return true;
     }
     default:

@@ -2,7 +2,8 @@
 
 // Drops of files on a control: the files a drag carries, in drop order,
 // handed to the control's owner when a drag enters, moves over or leaves
-// the control and when it is dropped. Every drag that carries files is
+// the control and when it is dropped (a drop ends the drag: the leave
+// handler runs just before the drop handler). Every drag that carries files is
 // accepted; which files count is the owner's decision.
 
 #include <QObject>

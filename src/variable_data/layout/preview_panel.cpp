@@ -199,7 +199,7 @@ void preview_panel::build() {
                      QStringLiteral("Drop pdf files into the above button or Click the button to select pdf files"),
                      Qt::AlignHCenter);
     QFont hint = Label28_->font();
-    hint.setPixelSize(11);
+    hint.setPixelSize(10);  // one line in the 396 pixels the hint has
     Label28_->setFont(hint);
     Label28_->setWordWrap(true);
     pdf_view_button_ = button(QStringLiteral("pdf_view_button"), QStringLiteral("Select PDF"));
@@ -343,25 +343,23 @@ void preview_panel::pdf_view_button_Action() {
     const QStringList chosen = dialogs::seam().open_files(
         QStringLiteral("Select PDF"), pdf_filter(), QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
     if (chosen.isEmpty()) return;
-    take_file(chosen.first(), false);
+    take_file(chosen.first(), TakenBy::Dialog);
+}
+
+bool preview_panel::refuse_not_pdf(const QString& file) {
+    if (is_pdf_name(file)) return false;
+    if (!setup_.not_pdf_message.isEmpty()) dialogs::seam().message(setup_.not_pdf_message);
+    return true;
 }
 
 void preview_panel::pdf_view_button_DropObject(const QStringList& files) {
-    if (files.isEmpty()) return;
-    if (!is_pdf_name(files.first())) {
-        dialogs::seam().message(QStringLiteral("Template is not a PDF file."));
-        return;
-    }
-    take_file(files.first(), true);
+    if (files.isEmpty() || refuse_not_pdf(files.first())) return;
+    take_file(files.first(), TakenBy::ButtonDrop);
 }
 
 void preview_panel::pdf_canvas_DropObject(const QStringList& files) {
-    if (files.isEmpty()) return;
-    if (!is_pdf_name(files.first())) {
-        dialogs::seam().message(QStringLiteral("Template is not a PDF file."));
-        return;
-    }
-    take_file(files.first(), false);
+    if (files.isEmpty() || refuse_not_pdf(files.first())) return;
+    take_file(files.first(), TakenBy::CanvasDrop);
 }
 
 bool preview_panel::pdf_view_button_DragEnter(const QStringList& files) {
@@ -379,13 +377,13 @@ QColor preview_panel::pdf_view_caption_colour() const {
 
 // The file is opened in an engine of its own before anything of the current
 // preview changes, so a file that cannot be read leaves the preview as it was.
-void preview_panel::take_file(const QString& file, bool whiten_swatch) {
+// It stays open as the engine's import file, whose pages are rendered from
+// it: a long PDF loads without a copy of every page.
+void preview_panel::take_file(const QString& file, TakenBy how) {
     auto e = std::make_unique<pdf::PdfEngine>();
-    bool ok = e->CreateNewPDF();
     e->SetImportFlags(kPreviewImportFlags);
-    ok = ok && e->OpenImportFile(file, 0, QString()) >= 0;
-    if (ok) e->ImportPDFFile(1, 1, 1);
-    if (!ok || e->GetPageCount() < 1) {
+    const bool ok = e->OpenImportFile(file, 0, QString()) >= 0;
+    if (!ok || e->GetInPageCount() < 1) {
         dialogs::seam().message(QStringLiteral("Unable to read ") + QFileInfo(file).fileName());
         // Without a document there is nothing to page through.
         if (!viewing_) disable_nav();
@@ -396,11 +394,13 @@ void preview_panel::take_file(const QString& file, bool whiten_swatch) {
         engine_->FreePDF();
     }
     engine_ = std::move(e);
+    document_page_ = 0;
     viewing_ = true;
     view_pdf_ = file;
     zoom_->setValue(100);
     z_value = 1.0;
-    if (whiten_swatch) copied_color_->set_fill_color(Qt::white);
+    if (how == TakenBy::ButtonDrop) copied_color_->set_fill_color(Qt::white);
+    document_taken(how);
     do_view_action();
 }
 
@@ -418,6 +418,7 @@ void preview_panel::close_document() {
         engine_->CloseFile();
         engine_->FreePDF();
         engine_.reset();
+        document_page_ = 0;
     }
     viewing_ = false;
     disable_nav();
@@ -437,7 +438,17 @@ void preview_panel::disable_nav() {
 
 // ---- Pages -------------------------------------------------------------------------------
 
-qint64 preview_panel::page_count() const { return engine_ ? engine_->GetPageCount() : 0; }
+qint64 preview_panel::page_count() const { return engine_ ? engine_->GetInPageCount() : 0; }
+
+bool preview_panel::page_in_document(qint64 page) {
+    if (!engine_) return false;
+    if (document_page_ == page && engine_->HasDocument()) return true;
+    document_page_ = 0;
+    if (engine_->HasDocument()) engine_->CloseFile();
+    if (!engine_->CreateNewPDF() || engine_->ImportPDFPage(page) != 1) return false;
+    document_page_ = page;
+    return true;
+}
 
 double preview_panel::field_number(const QLineEdit* field) const { return Module1::read_number(field->text()); }
 
@@ -450,7 +461,11 @@ void preview_panel::render_page(qint64 page) {
     if (!size) return;
     const QSize pixels = render_size(*size, r);
     if (pixels.isEmpty()) return;
-    QImage picture = engine_->RenderPagePicture(page, pixels.width(), pixels.height(), 2, nullptr);
+    QImage picture = engine_->RenderInPagePicture(page, pixels.width(), pixels.height());
+    // A file the renderer cannot read as it stands is shown through a copy
+    // of the page.
+    if (picture.isNull() && page_in_document(page))
+        picture = engine_->RenderPagePicture(1, pixels.width(), pixels.height(), 2, nullptr);
     if (picture.isNull()) return;
     pdf_page = std::move(picture);
     rendered_res = r;
@@ -479,14 +494,14 @@ void preview_panel::Prev_button_Action() {
     if (!viewing_) return;
     const double n = field_number(page_field_);
     if (n > 1) page_field_->setText(Module1::number_text(n - 1));
-    render_page(page_number(field_number(page_field_)));
+    render_page(page_to_show());
 }
 
 void preview_panel::next_button_Action() {
     if (!viewing_) return;
     const double n = field_number(page_field_);
     if (n < double(page_count())) page_field_->setText(Module1::number_text(n + 1));
-    render_page(page_number(field_number(page_field_)));
+    render_page(page_to_show());
 }
 
 void preview_panel::last_button_Action() {
@@ -497,7 +512,17 @@ void preview_panel::last_button_Action() {
 
 void preview_panel::go_button_Action() {
     if (!viewing_) return;
-    render_page(page_number(field_number(page_field_)));
+    render_page(page_to_show());
+}
+
+qint64 preview_panel::page_to_show() {
+    const double n = field_number(page_field_);
+    const qint64 p = page_number(n);
+    const qint64 count = page_count();
+    if (!setup_.clamp_pages || count < 1) return p;
+    const qint64 q = std::trunc(n) > double(count) ? count : std::max<qint64>(p, 1);
+    if (q != p) page_field_->setText(QString::number(q));
+    return q;
 }
 
 void preview_panel::page_field_KeyUp(const QString& key) {
@@ -588,11 +613,13 @@ QString preview_panel::length_text(double pixels) const {
     return panel_length(pixels, rendered_res, Module1::pref_unit);
 }
 
-QPointF preview_panel::click_distances(qint64 x, qint64 y) const {
+QPointF preview_panel::click_distances(qint64 x, qint64 y) const { return click_distances(x, y, corner()); }
+
+QPointF preview_panel::click_distances(qint64 x, qint64 y, Corner from) const {
     // The visible window as the paint computes it from the view state.
     const ViewWindow v = view_window(pdf_page.width(), pdf_page.height(), z_value, pc_x, pc_y);
     return corner_distances(v, double(x), double(y), pdf_canvas_->width(), pdf_canvas_->height(),
-                            pdf_page.width(), pdf_page.height(), corner());
+                            pdf_page.width(), pdf_page.height(), from);
 }
 
 void preview_panel::pick_colour(qint64 x, qint64 y) {
@@ -772,7 +799,7 @@ void preview_panel::PushButton8_Action() {
     r.Bottom = side(py_[2]);
     QString text;
     // Page 1 of the previewed document, whichever page is shown.
-    const bool ok = engine_ && engine_->ExtractText(1, 0, r, text);
+    const bool ok = page_in_document(1) && engine_->ExtractText(1, 0, r, text);
     dialogs::seam().message(ok ? text : QStringLiteral("ERROR"));
 }
 

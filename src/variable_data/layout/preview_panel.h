@@ -74,7 +74,16 @@ struct PanelSetup {
     QHash<QString, QRect> places;
     // Controls created hidden.
     QStringList hidden;
+    // What a file dropped on the panel that is no PDF by its name is told;
+    // empty: the drop is refused without a word.
+    QString not_pdf_message = QStringLiteral("Template is not a PDF file.");
+    // Whether a page number outside 1 to the page count is brought into
+    // range (and written back) instead of rendering nothing.
+    bool clamp_pages = false;
 };
+
+// How the panel was given the file it views.
+enum class TakenBy { Dialog, ButtonDrop, CanvasDrop };
 
 class PdfCanvas;
 
@@ -143,7 +152,8 @@ public:
     bool viewing() const { return viewing_; }
     // The file of the previewed document; kept when the document is closed.
     QString view_pdf() const { return view_pdf_; }
-    // The engine of the previewed document (nullptr while none is held).
+    // The engine of the previewed document (nullptr while none is held): the
+    // viewed file is its import file.
     pdf::PdfEngine* document() const { return engine_.get(); }
     // Ends the preview: the document is closed and freed, the navigation
     // disabled. The picture shown stays. Nothing happens with no document.
@@ -226,9 +236,13 @@ protected:
     // The panel length text of a distance in picture pixels, at the
     // resolution of the shown picture.
     QString length_text(double pixels) const;
-    // The distances of a canvas click from the chosen corner, in picture
-    // pixels.
+    // The distances of a canvas click from the chosen corner (or from the
+    // one given), in picture pixels.
     QPointF click_distances(qint64 x, qint64 y) const;
+    QPointF click_distances(qint64 x, qint64 y, Corner corner) const;
+    // Called when a readable file has become the viewed document, before its
+    // first page is shown.
+    virtual void document_taken(TakenBy) {}
     Corner corner() const;
     MeasureSink* sink() const { return sink_.get(); }
     bool sink_ready() const { return sink_ && sink_->ready(); }
@@ -241,9 +255,17 @@ private:
     friend class PdfCanvas;
     void build();
     void connect_handlers();
-    void take_file(const QString& file, bool whiten_swatch);
+    void take_file(const QString& file, TakenBy how);
+    bool refuse_not_pdf(const QString& file);
     void render_page(qint64 page);
+    // The page the page field names, brought into range when the host asks
+    // for it.
+    qint64 page_to_show();
     qint64 page_count() const;
+    // Makes the engine's document hold page `page` of the viewed file as its
+    // page 1 (for reading its text, or rendering a page the renderer cannot
+    // read from the file); false when it cannot.
+    bool page_in_document(qint64 page);
     double field_number(const QLineEdit* field) const;
     void update_origin();
     static void set_text_colour(QWidget* w, QPalette::ColorRole role, const QColor& c);
@@ -251,6 +273,7 @@ private:
     PanelSetup setup_;
     std::unique_ptr<MeasureSink> sink_;
     std::unique_ptr<pdf::PdfEngine> engine_;
+    qint64 document_page_ = 0;  // the page the engine's document holds (0: none)
     bool viewing_ = false;
     QString view_pdf_;
     QPoint origin_;          // the panel's top-left in window coordinates

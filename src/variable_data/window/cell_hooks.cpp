@@ -1,6 +1,7 @@
 #include "variable_data/window/cell_hooks.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPersistentModelIndex>
 #include <QTimer>
@@ -13,6 +14,7 @@ CellDelegate::CellDelegate(QObject* parent, Typed typed, Paint paint)
 QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
+    if (right_aligned(index.column())) editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (typed_) {
         const QPersistentModelIndex at(index);
         const Typed typed = typed_;
@@ -35,6 +37,24 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     painter->translate(option.rect.topLeft());
     paint_(*painter, QRect(QPoint(0, 0), option.rect.size()), index.row(), index.column());
     painter->restore();
+}
+
+bool CellDelegate::eventFilter(QObject* editor, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            auto* field = qobject_cast<QWidget*>(editor);
+            emit commitData(field);
+            emit closeEditor(field, QAbstractItemDelegate::NoHint);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(editor, event);
+}
+
+void CellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (right_aligned(index.column())) option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
 }
 
 EventHook::EventHook(QObject* parent, QEvent::Type type, std::function<void()> handler)

@@ -6,6 +6,7 @@
 // the select-all of a field that has just got it.
 
 #include <QEvent>
+#include <QList>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
@@ -24,15 +25,28 @@ public:
 
     CellDelegate(QObject* parent, Typed typed, Paint paint);
 
+    // Shows the cells (and the editor) of these columns right-aligned; the
+    // style's text margin keeps the text off the cell's right edge.
+    void set_right_aligned(QList<int> columns) { right_ = std::move(columns); }
+    bool right_aligned(int column) const { return right_.contains(column); }
+
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override;
     // The cell follows the editor at every keystroke; the editor is not
     // rewritten then, so the cursor stays where the operator types.
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+protected:
+    // Tab and Shift+Tab end the typing as Return does and open no other
+    // cell: a cell opens for typing only through its list's click handler,
+    // which decides what each column's editor is.
+    bool eventFilter(QObject* editor, QEvent* event) override;
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
 private:
     Typed typed_;
     Paint paint_;
+    QList<int> right_;
 };
 
 // Runs a handler when a widget receives an event of one type (the focus, a

@@ -18,6 +18,7 @@
 
 #include <cmath>
 
+#include "data_tools/get_sql.h"
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
 #include "shared/module1.h"
@@ -28,10 +29,6 @@
 #include "variable_data/window/cell_hooks.h"
 
 namespace {
-
-// Where the tab pages begin in window coordinates: the tab panel stands at
-// (50, 23) and its pages begin under the tab bar.
-constexpr QPoint page_origin(52, 50);
 
 const QStringList encoding_rows = {"UTF8", "UTF16", "ASCII", "MacRoman", "WindowsLatin1"};
 
@@ -62,10 +59,6 @@ struct WaitCursor {
 }  // namespace
 
 // ---- Controls ------------------------------------------------------------------
-
-void variable_data::place_on_data_tab(QWidget* control, int left, int top, int width, int height) const {
-    control->setGeometry(left - page_origin.x(), top - page_origin.y(), width, height);
-}
 
 void variable_data::build_data_tab() {
     QWidget* page = data_button_->parentWidget();
@@ -108,48 +101,48 @@ void variable_data::build_data_tab() {
     datafile_ = label("datafile", QStringLiteral("Data File"));
 
     // The shown controls, at their places (window coordinates).
-    place_on_data_tab(encoding_label_, 70, 67, 65, 20);
-    place_on_data_tab(in_file_encoding_, 140, 67, 120, 20);
-    place_on_data_tab(PushButton12_, 70, 92, 65, 20);
-    place_on_data_tab(data_button_, 140, 92, 120, 20);
-    place_on_data_tab(Label57_, 480, 92, 78, 20);
-    place_on_data_tab(view_rows_, 563, 92, 173, 22);
-    place_on_data_tab(view_data_button_, 748, 92, 80, 20);
-    place_on_data_tab(datafile_, 70, 117, 62, 20);
-    place_on_data_tab(datafile_name_, 140, 117, 307, 22);
-    place_on_data_tab(data_list_, 70, 141, 760, 202);
-    place_on_data_tab(Label61_, 60, 355, 95, 22);
-    place_on_data_tab(row_number_, 160, 355, 80, 22);
+    place(encoding_label_, 70, 73, 65, 20);
+    place(in_file_encoding_, 140, 73, 120, 20);
+    place(PushButton12_, 70, 98, 65, 20);
+    place(data_button_, 140, 98, 120, 20);
+    place(Label57_, 480, 98, 78, 20);
+    place(view_rows_, 563, 98, 173, 22);
+    place(view_data_button_, 748, 98, 80, 20);
+    place(datafile_, 70, 123, 62, 20);
+    place(datafile_name_, 140, 123, 307, 22);
+    place(data_list_, 70, 147, 760, 202);
+    place(Label61_, 60, 361, 95, 22);
+    place(row_number_, 160, 361, 80, 22);
     // The controls that are never shown keep their places all the same.
-    place_on_data_tab(Label56_, 290, 67, 102, 20);
-    place_on_data_tab(field_sep_, 397, 67, 50, 22);
-    place_on_data_tab(Label62_, 455, 68, 104, 20);
-    place_on_data_tab(text_sep_, 564, 68, 50, 22);
-    place_on_data_tab(sort_fields_, 656, 67, 80, 22);
-    place_on_data_tab(sort_button_, 748, 68, 80, 20);
-    place_on_data_tab(Label41_, 290, 92, 102, 20);
-    place_on_data_tab(group_, 397, 91, 50, 22);
-    place_on_data_tab(edit_button_, 260, 355, 60, 22);
-    place_on_data_tab(BevelButton1_, 330, 355, 60, 22);
-    place_on_data_tab(save_button_, 400, 355, 60, 22);
-    place_on_data_tab(field_label_, 505, 355, 70, 22);
-    place_on_data_tab(qty_field_name_, 579, 355, 105, 22);
-    place_on_data_tab(multiples_label_, 688, 355, 84, 22);
-    place_on_data_tab(multiples_, 776, 355, 54, 22);
-    place_on_data_tab(Label48_, 70, 377, 120, 20);
-    place_on_data_tab(konstants_, 70, 401, 455, 108);
-    place_on_data_tab(PushButton9_, 532, 415, 40, 20);
-    place_on_data_tab(PushButton10_, 532, 447, 40, 20);
-    place_on_data_tab(PushButton11_, 532, 479, 40, 20);
-    place_on_data_tab(Label53_, 600, 405, 110, 22);
-    place_on_data_tab(var_start_, 714, 405, 40, 22);
-    place_on_data_tab(Label54_, 756, 405, 30, 22);
-    place_on_data_tab(var_end_, 790, 405, 40, 22);
-    place_on_data_tab(ignore_linebreak_, 600, 435, 150, 20);
-    place_on_data_tab(Label55_, 600, 462, 110, 22);
-    place_on_data_tab(missing_glyph_, 714, 462, 40, 22);
-    place_on_data_tab(reat_text_, 70, 517, 135, 20);
-    place_on_data_tab(read_file_encoding_, 213, 516, 120, 20);
+    place(Label56_, 290, 73, 102, 20);
+    place(field_sep_, 397, 73, 50, 22);
+    place(Label62_, 455, 74, 104, 20);
+    place(text_sep_, 564, 74, 50, 22);
+    place(sort_fields_, 656, 73, 80, 22);
+    place(sort_button_, 748, 74, 80, 20);
+    place(Label41_, 290, 98, 102, 20);
+    place(group_, 397, 97, 50, 22);
+    place(edit_button_, 260, 361, 60, 22);
+    place(BevelButton1_, 330, 361, 60, 22);
+    place(save_button_, 400, 361, 60, 22);
+    place(field_label_, 505, 361, 70, 22);
+    place(qty_field_name_, 579, 361, 105, 22);
+    place(multiples_label_, 688, 361, 84, 22);
+    place(multiples_, 776, 361, 54, 22);
+    place(Label48_, 70, 383, 120, 20);
+    place(konstants_, 70, 407, 455, 108);
+    place(PushButton9_, 532, 421, 40, 20);
+    place(PushButton10_, 532, 453, 40, 20);
+    place(PushButton11_, 532, 485, 40, 20);
+    place(Label53_, 600, 411, 110, 22);
+    place(var_start_, 714, 411, 40, 22);
+    place(Label54_, 756, 411, 30, 22);
+    place(var_end_, 790, 411, 40, 22);
+    place(ignore_linebreak_, 600, 441, 150, 20);
+    place(Label55_, 600, 468, 110, 22);
+    place(missing_glyph_, 714, 468, 40, 22);
+    place(reat_text_, 70, 523, 135, 20);
+    place(read_file_encoding_, 213, 522, 120, 20);
 
     for (QLineEdit* f : std::initializer_list<QLineEdit*>{group_, field_sep_, text_sep_, row_number_, var_start_, var_end_})
         f->setAlignment(Qt::AlignRight);
@@ -327,9 +320,7 @@ void variable_data::sort_button_Action() {
 
 // ---- Data file ---------------------------------------------------------------------
 
-void variable_data::PushButton12_Action() {
-    // Shows the MySQL export window get_sql modally once the data tools provide it; until then it does nothing.
-}
+void variable_data::PushButton12_Action() { get_sql::show_modal(this); }
 
 bool variable_data::datafile_MouseDown(int, int) {
     if (!data_file.isEmpty())

@@ -72,11 +72,6 @@ void variable_data::build_editor_controls() {
         b->setObjectName(QLatin1String(name));
         return b;
     };
-    const auto small = [](QLabel* l) {
-        QFont f = l->font();
-        f.setPointSize(10);
-        l->setFont(f);
-    };
 
     PushButton1_ = button("PushButton1", QStringLiteral("+"));
     PushButton2_ = button("PushButton2", QStringLiteral("-"));
@@ -94,9 +89,7 @@ void variable_data::build_editor_controls() {
     vtext_align_ = make_popup(setting, "vtext_align", {"Bottom", "Centre", "Top"});
     htext_align_ = make_popup(setting, "htext_align", {"Left", "Centre", "Right"});
     Label40_ = label("Label40", QStringLiteral("S - Font Size, B - Border, G - Gap"));
-    small(Label40_);
     text_label_ = label("text_label", QStringLiteral("e.g. a.pdf or a.pdf(page)"));
-    small(text_label_);
     stroke_label_ = label("stroke_label", QStringLiteral("Stroke Color"));
     Label12_ = label("Label12", QStringLiteral("Text Color"));
 
@@ -182,13 +175,6 @@ void variable_data::connect_editor_handlers() {
     // takes that row's colour into the colour field.
     text_color_picker_Change();
     stroke_color_picker_Change();
-}
-
-void variable_data::editor_open() {
-    variable_type_->setCurrentIndex(0);
-    text_label_->setText(QStringLiteral("e.g. ABC ") + v_start + QStringLiteral("Var. Field") + v_end);
-    vtext_align_->setVisible(false);
-    clear_gradient();
 }
 
 // ---- Colour spec ------------------------------------------------------------------

@@ -8,9 +8,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QPainter>
 #include <QStandardPaths>
-#include <QStyledItemDelegate>
 
 #include "platform/pdf/pdf_engine.h"
 #include "shared/dialogs.h"
@@ -18,6 +16,7 @@
 #include "shared/units.h"
 #include "variable_data/layout/card_grid.h"
 #include "variable_data/layout/drop_target.h"
+#include "variable_data/window/cell_hooks.h"
 
 namespace {
 
@@ -29,40 +28,6 @@ void set_caption_colour(QPushButton* button, const QColor& colour) {
     p.setColor(QPalette::ButtonText, colour);
     button->setPalette(p);
 }
-
-// Cells of the orientation list: a thin black line along the left and the top
-// edge of every cell over the list's own drawing.
-class OrientationCells : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* g, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(g, option, index);
-        g->save();
-        g->setPen(QPen(Qt::black, 0.25));
-        const QRectF r = option.rect;
-        g->drawLine(r.topLeft(), r.bottomLeft());
-        g->drawLine(r.topLeft(), r.topRight());
-        g->restore();
-    }
-};
-
-// "Pages / Set" selects its whole text when it gets the focus.
-class FocusSelect : public QObject {
-public:
-    FocusSelect(QLineEdit* field, std::function<void()> got_focus)
-        : QObject(field), got_focus_(std::move(got_focus)) {
-        field->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn) got_focus_();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> got_focus_;
-};
 
 }  // namespace
 
@@ -113,7 +78,7 @@ void variable_data::build_print_layout() {
     card_label_ = label("card_label", QStringLiteral("Pages / Set"), Qt::AlignRight);
     card_label1_ = label("card_label1", QStringLiteral("Blank for all pages"), Qt::AlignHCenter);
     QFont small = card_label1_->font();
-    small.setPixelSize(10);
+    small.setPixelSize(9);
     card_label1_->setFont(small);
     orient_button_ = button("orient_button", QStringLiteral("Orientation"));
     Label59_ = label("Label59", QStringLiteral("Stroke"), Qt::AlignRight);
@@ -127,7 +92,10 @@ void variable_data::build_print_layout() {
     orientation_->setShowGrid(false);
     orientation_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     orientation_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    orientation_->setItemDelegate(new OrientationCells(orientation_));
+    orientation_->setItemDelegate(new vd::window::CellDelegate(
+        orientation_, nullptr, [this](QPainter& g, const QRect& cell, int row, int column) {
+            orientation_CellBackgroundPaint(g, cell, row, column);
+        }));
     for (QWidget* f : std::initializer_list<QWidget*>{cols_, rows_, sheetx_, sheety_, printx_, printy_, cardx_,
                                                        cardy_, gutterx_, guttery_, marginl_, marginb_, bleed_,
                                                        rm_width_, rm_height_, rm_offset_, rm_stroke_, pg_set_})
@@ -189,7 +157,7 @@ void variable_data::connect_print_layout() {
     connect(orientation_, &QTableWidget::cellClicked, this,
             [this](int row, int column) { orientation_CellClick(row, column); });
     connect(template_button_, &QPushButton::clicked, this, [this] { template_button_Action(); });
-    new FocusSelect(pg_set_, [this] { pg_set_GotFocus(); });
+    vd::window::EventHook::install(pg_set_, QEvent::FocusIn, [this] { pg_set_GotFocus(); });
     vdlayout::DropTarget::install(template_button_,
                                   {[this](const QStringList& f) { template_button_DragOver(f); },
                                    [this] { template_button_DragExit(); },
@@ -282,7 +250,7 @@ void variable_data::cut_stack_Action() {
     }
 }
 
-void variable_data::pg_set_GotFocus() { pg_set_->selectAll(); }
+void variable_data::pg_set_GotFocus() { vd::window::select_all(pg_set_); }
 
 void variable_data::pg_set_TextChange() {
     const double sets = num(pg_set_);
@@ -311,6 +279,13 @@ void variable_data::orient_button_Action() {
         orientation_->setItem(r, 0, number);
         orientation_->setItem(r, 1, new QTableWidgetItem(rows[r][1]));
     }
+}
+
+// A thin black line along the left and the top edge of every cell, over the
+// list's own drawing.
+bool variable_data::orientation_CellBackgroundPaint(QPainter& g, const QRect& cell, int, int) {
+    vd::window::cell_borders(g, cell);
+    return false;
 }
 
 bool variable_data::orientation_CellClick(int row, int column) {

@@ -10,10 +10,10 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QStandardPaths>
-#include <QUrl>
 
 #include <cmath>
 
+#include "platform/files/file_names.h"
 #include "platform/pdf/pdf_engine.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
@@ -38,15 +38,6 @@ bool is_pdf_name(const QString& file)
     return dot >= 0 && name.mid(dot + 1).compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
 }
 
-QStringList local_files(const QMimeData* data)
-{
-    QStringList files;
-    if (!data) return files;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile()) files << url.toLocalFile();
-    return files;
-}
-
 void set_caption(QPushButton* button, const QColor& colour)
 {
     QPalette p = button->palette();
@@ -67,14 +58,14 @@ void variable_data::build_run_controls() {
     progress_->setObjectName(QStringLiteral("progress"));
     progress_->setMaximum(100);
     progress_->setValue(0);
-    progress_->setVisible(false);
-    action_button_->setAcceptDrops(true);
     action_button_->installEventFilter(this);
-    thread_timer_ = new QTimer(this);
-    thread_timer_->setObjectName(QStringLiteral("thread_timer"));
+    thread_timer_ = new window_timer(this, "thread_timer");
     thread_timer_->setSingleShot(false);
     thread_timer_->setInterval(1000);
-    connect(thread_timer_, &QTimer::timeout, this, &variable_data::thread_timer_Action);
+    // The timer reaches the window only while the window exists.
+    connect(thread_timer_, &QTimer::timeout, thread_timer_, [t = thread_timer_] {
+        if (variable_data* w = t->Window()) w->thread_timer_Action();
+    });
     connect(action_button_, &QPushButton::clicked, this, &variable_data::action_button_Action);
     thread_timer_->start();
 }
@@ -120,7 +111,7 @@ bool variable_data::eventFilter(QObject* watched, QEvent* event) {
         switch (event->type()) {
         case QEvent::DragEnter: {
             auto* e = static_cast<QDragEnterEvent*>(event);
-            action_button_DragEnter(local_files(e->mimeData()));
+            action_button_DragEnter(files::local_files(e->mimeData()));
             e->acceptProposedAction();
             return true;
         }
@@ -130,7 +121,7 @@ bool variable_data::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Drop: {
             auto* e = static_cast<QDropEvent*>(event);
             e->acceptProposedAction();
-            action_button_DropObject(local_files(e->mimeData()));
+            action_button_DropObject(files::local_files(e->mimeData()));
             return true;
         }
         default:
@@ -345,25 +336,31 @@ void variable_data::thread_timer_Action() {
         // The thread has set its status as its last step; its files are closed.
         wait_for_run(-1);
         thread_timer_->stop();
+        QString report;
         if (status == QLatin1String("ERROR")) {
-            dialogs::seam().message(run_progress->message());
+            report = run_progress->message();
         } else {
             cv = run_progress->cv.load();
             progress_->setValue(static_cast<int>(std::clamp<qint64>(cv, 0, progress_->maximum())));
             const qint64 errors = run_progress->error_count.load();
             const QString out = QFileInfo(run_progress->pdf_out()).fileName();
             if (errors != 0) {
-                dialogs::seam().message(out + QStringLiteral(" created with ") + QString::number(errors) +
-                                        QStringLiteral(" errors. Please check ") +
-                                        QFileInfo(run_progress->fe()).fileName() + QStringLiteral(" for details."));
+                report = out + QStringLiteral(" created with ") + QString::number(errors) +
+                         QStringLiteral(" errors. Please check ") + QFileInfo(run_progress->fe()).fileName() +
+                         QStringLiteral(" for details.");
             } else {
                 QFile::remove(run_progress->fe());
-                dialogs::seam().message(out + QStringLiteral(" created."));
+                report = out + QStringLiteral(" created.");
             }
         }
+        // The run is over before the message shows, so that nothing of it is
+        // left to touch should the window close while the message is up.
         run_progress.reset();
         create_variable_.reset();
         set_run_inputs_enabled(true);
+        const QPointer<variable_data> self(this);
+        dialogs::seam().message(report);
+        if (!self) return;
     }
     reset_progress();
 }
@@ -384,18 +381,19 @@ void variable_data::stop_run() {
 void variable_data::closeEvent(QCloseEvent* event) {
     // A replayed job closes the window right after starting its run: the run
     // is finished and reported first. Otherwise the run stops at the next
-    // card.
+    // card and its files are closed before the window goes.
     if (run_active() && Module1::run_mode.compare(QLatin1String("r"), Qt::CaseInsensitive) == 0) {
         wait_for_run(-1);
         thread_timer_Action();
     }
     stop_run();
     QDialog::closeEvent(event);
-    if (event->isAccepted()) close_help_window();
+    if (event->isAccepted()) closed();
 }
 
 void variable_data::reject() {
+    // Escape closes the window as its close box does.
     stop_run();
     QDialog::reject();
-    close_help_window();
+    closed();
 }

@@ -5,8 +5,15 @@
 #include "shared/module1.h"
 #include "shared/units.h"
 #include "variable_data/run/run_thread.h"
+#include "variable_data/window/cell_hooks.h"
 
 #include <QHeaderView>
+#include <QRegularExpressionValidator>
+#include <QShowEvent>
+
+#include "app/app_object.h"
+#include "app/main_menu.h"
+#include "app/tool_table.h"
 
 variable_data* variable_data::create(QWidget* parent) {
     auto* window = new variable_data(parent);
@@ -14,9 +21,15 @@ variable_data* variable_data::create(QWidget* parent) {
     return window;
 }
 
+window_timer::window_timer(variable_data* owner, const char* name) : QTimer(owner) {
+    setObjectName(QLatin1String(name));
+    _SetWindow(owner);
+}
+
 variable_data::variable_data(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("variable_data"));
-    setWindowTitle(QStringLiteral("Variable Data"));
+    // Every control is made with its design-time values and place first;
+    // only then are the handlers connected, so building runs none of them.
+    build_frame();
     build_controls();
     build_run_controls();
     build_help_button();
@@ -25,12 +38,37 @@ variable_data::variable_data(QWidget* parent) : QDialog(parent) {
     build_print_layout();
     build_step_copy();
     build_data_tab();
+    build_setting_tab();
     connect_handlers();
     connect_editor_handlers();
     connect_print_layout();
     connect_data_tab();
+    // The drop targets take files from the open event on.
+    for (QWidget* target : {pdf_canvas(), static_cast<QWidget*>(pdf_view_button()),
+                            static_cast<QWidget*>(template_button_), static_cast<QWidget*>(action_button_)})
+        target->setAcceptDrops(false);
     // The window's timer runs once, about 100 ms after the window is built.
     Timer1_->start();
+}
+
+void variable_data::build_frame() {
+    setObjectName(QStringLiteral("variable_data"));
+    setWindowTitle(QStringLiteral("Variable Data"));
+    // A document window of 900 x 600 that cannot be resized, with a close and
+    // a minimise button and no zoom button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMinimizeButtonHint);
+    setFixedSize(900, 600);
+    setSizeGripEnabled(false);
+
+    copyright_label_ = new QLabel(this);
+    copyright_label_->setObjectName(QStringLiteral("copyright_label"));
+    copyright_label_->setGeometry(705, 560, 141, 20);
+    copyright_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void variable_data::place(QWidget* control, int left, int top, int width, int height) const {
+    control->setGeometry(left - page_origin_.x(), top - page_origin_.y(), width, height);
 }
 
 variable_data::~variable_data() { stop_run(); }
@@ -84,20 +122,23 @@ list_box* variable_data::make_list(QWidget* page, const char* name, const QStrin
 }
 
 void variable_data::build_controls() {
-    TabPanel1_ = new QTabWidget(this);
+    TabPanel1_ = new tab_panel(this);
     TabPanel1_->setObjectName(QStringLiteral("TabPanel1"));
+    TabPanel1_->setGeometry(50, 29, 800, 519);
     auto* setting = new QWidget;
     auto* data = new QWidget;
     auto* print = new QWidget;
     TabPanel1_->addTab(setting, QStringLiteral("VARIABLE SETTING"));
     TabPanel1_->addTab(data, QStringLiteral("SELECT / VIEW DATA"));
     TabPanel1_->addTab(print, QStringLiteral("PRINT LAYOUT"));
+    TabPanel1_->setCurrentIndex(0);
+    TabPanel1_->ensurePolished();
+    page_origin_ = TabPanel1_->page_origin();
 
     script_button_ = new QPushButton(QStringLiteral("SCRIPT"), this);
     script_button_->setObjectName(QStringLiteral("script_button"));
     script_button_->setVisible(false);
-    Timer1_ = new QTimer(this);
-    Timer1_->setObjectName(QStringLiteral("Timer1"));
+    Timer1_ = new window_timer(this, "Timer1");
     Timer1_->setSingleShot(true);
     Timer1_->setInterval(100);
 
@@ -114,13 +155,16 @@ void variable_data::build_controls() {
     load_settings_->setObjectName(QStringLiteral("load_settings"));
     old_script_ = make_check(setting, "old_script", QStringLiteral("Old"));
     num_start_ = make_field(setting, "num_start", QStringLiteral("1"));
+    // Digits only, at most 13 of them.
+    num_start_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,13}")), num_start_));
     digits_ = make_field(setting, "digits", QStringLiteral("1"));
     skip_ = make_field(setting, "skip", QStringLiteral("1"));
     prefix_text_ = make_field(setting, "prefix_text");
     suffix_text_ = make_field(setting, "suffix_text");
     qty_per_file_ = make_field(setting, "qty_per_file");
     pg_qty_ = make_field(setting, "pg_qty", QStringLiteral("1"));
-    qty_label_ = new QLabel(setting);
+    qty_label_ = new QLabel(QStringLiteral("Qty"), setting);
     qty_label_->setObjectName(QStringLiteral("qty_label"));
     pg_label_ = new QLabel(QStringLiteral("e.g. All or Even or Odd or 1,5-10,12 etc."), setting);
     pg_label_->setObjectName(QStringLiteral("pg_label"));
@@ -128,7 +172,8 @@ void variable_data::build_controls() {
     over_print_ = make_check(setting, "over_print", QStringLiteral("Over Print"));
     use_as_template_ = make_check(setting, "use_as_template", QStringLiteral("Use selected page as Template"));
     place_template_ = make_check(setting, "place_template", QStringLiteral("Place Template"));
-    reverse_ = make_check(print, "reverse", QStringLiteral("Back"));
+    place_template_->setChecked(true);
+    reverse_ = make_check(setting, "reverse", QStringLiteral("Back"));
     pg_no_ = new page_list(setting);
     pg_no_->setObjectName(QStringLiteral("pg_no"));
     font_name_ = make_popup(setting, "font_name", {});
@@ -227,7 +272,10 @@ void variable_data::connect_handlers() {
     connect(save_settings_, &QPushButton::clicked, this, [this] { save_settings_Action(); });
     connect(load_settings_, &QPushButton::clicked, this, [this] { load_settings_Action(); });
     connect(script_button_, &QPushButton::clicked, this, [this] { script_button_Action(); });
-    connect(Timer1_, &QTimer::timeout, this, [this] { Timer1_Action(); });
+    // The timer reaches the window only while the window exists.
+    connect(Timer1_, &QTimer::timeout, Timer1_, [t = Timer1_] {
+        if (variable_data* w = t->Window()) w->Timer1_Action();
+    });
     connect(data_button_, &QPushButton::clicked, this, [this] { data_button_Action(); });
     connect(view_data_button_, &QPushButton::clicked, this, [this] { view_data_button_Action(); });
     connect(in_file_encoding_, &QComboBox::currentIndexChanged, this,
@@ -251,20 +299,36 @@ void variable_data::connect_handlers() {
 }
 
 void variable_data::Event_Open() {
+    // 1. The preview canvas, "Select PDF" and "Template" take dropped PDFs.
+    for (QWidget* target : {pdf_canvas(), static_cast<QWidget*>(pdf_view_button()),
+                            static_cast<QWidget*>(template_button_)})
+        target->setAcceptDrops(true);
+    // 2. A new window previews no document yet; the canvas's largest size.
     preview_->cmax_w = 320.0;
     preview_->cmax_h = 460.0;
+    // 3. The sheet presets; the selected one is loaded.
     init_defaults();
+    // 4.
     layout_->setChecked(false);
+    // 5. The field markers.
     var_start_->setText(QStringLiteral("["));
     var_end_->setText(QStringLiteral("]"));
     v_start = QStringLiteral("[");
     v_end = QStringLiteral("]");
+    // 6.
+    text_label_->setText(QStringLiteral("e.g. ABC [Var. Field]"));
+    // 7. The action button takes dropped PDFs.
+    action_button_->setAcceptDrops(true);
+    // 8.-9.
+    progress_->setVisible(false);
     num_start_->setFocus();
+    // 10.
     datacount = 0;
     next_page = 2;
     filedata.clear();
     head.clear();
-
+    // 11. The font families, the default font selected (no row when it is
+    // not installed).
     font_name_->clear();
     font_name_->addItems(Module1::fonts);
     int font_row = -1;
@@ -275,37 +339,75 @@ void variable_data::Event_Open() {
         }
     }
     font_name_->setCurrentIndex(font_row);
+    // 12.
     font_type_->clear();
     font_type_->addItems(Module1::font_types);
     font_type_->setCurrentIndex(font_type_->count() > 0 ? 0 : -1);
-
-    text_color_picker_->setCurrentIndex(text_color_picker_->findText(QStringLiteral("Black")));
-    stroke_color_picker_->setCurrentIndex(stroke_color_picker_->findText(QStringLiteral("None")));
+    // 13.
+    text_color_picker_->set_color(QStringLiteral("Black"));
+    stroke_color_picker_->set_color(QStringLiteral("None"));
+    // 14. Its handler opens the page fields for a template page.
     use_as_template_->setChecked(true);
+    // 15.
     old_pref_unit = Module1::pref_unit;
     crow = -1;
+    // 16.-18.
+    anchor()->setCurrentIndex(2);
+    live()->setChecked(true);
     preview_->z_value = 1.0;
+    // 19.
+    variable_type_->setCurrentIndex(0);
+    // 20.
     qty_field_name_->setText(QString());
     multiples_->setText(QStringLiteral("1"));
+    // 21. The unit labels.
+    const QString u = Module1::pref_unit;
+    for (QLabel* l : {lunits1_, lunits2_, lunits3_}) l->setText(u);
+    unit_label()->setText(QStringLiteral("Units : ") + u);
+    // 22. The columns X to Leading of the field table stand right-aligned.
+    if (auto* cells = dynamic_cast<vd::window::CellDelegate*>(variable_box_->itemDelegate()))
+        cells->set_right_aligned({1, 2, 3, 4, 5, 6});
+    // 23.-24.
     field_names_->setEnabled(false);
     data_button_->setText(QStringLiteral("Select Data File"));
     data_button_->setEnabled(true);
-
-    const QString u = Module1::pref_unit;
+    // 25.-26. The headings in the preferred unit, and no field row.
     variable_box_->setHorizontalHeaderLabels(
-        {"Type", "X (" + u + ")", "Y (" + u + ")", "Align", "Angle", "Max.Wd", "Leading", "Text",
-         "Font", "Size", "Color", "If"});
-
-    editor_open();
-    // The unit labels, the preview's corner and zoom switch, and its measuring
-    // mode, whose change sets the "Enter" boxes for the empty field table.
-    for (QLabel* l : {lunits1_, lunits2_, lunits3_}) l->setText(u);
-    unit_label()->setText(QStringLiteral("Units : ") + u);
-    anchor()->setCurrentIndex(2);
-    live()->setChecked(true);
+        {"Type", "X (" + u + ")", "Y (" + u + ")", "Align", "Angle", "Max.Wd", "Leading", "Text", "Font", "Size",
+         "Color", "If"});
+    variable_box_->setRowCount(0);
+    // 27.-29.
+    vtext_align_->setVisible(false);
+    clear_gradient();
+    data_file.clear();
+    // 30. The measuring mode; its change sets the "Enter" boxes for the
+    // empty field table.
     measure_mode()->setCurrentIndex(0);
-
+    // The frame's own texts: the notice and the logo.
+    copyright_label_->setText(app::copyright_notice());
+    Canvas1_->setPixmap(app::KelvorySmall());
+    // 31. A replayed job reads its settings line.
     if (Module1::run_mode.compare(QLatin1String("r"), Qt::CaseInsensitive) == 0) load_script();
+}
+
+void variable_data::Event_Close() {
+    Module1::pref_unit = old_pref_unit;
+    if (preview_->viewing()) preview_->close_document();
+    app::remove_open_window(QStringLiteral("variable_data"));
+    close_help_window();
+}
+
+// Closing runs Event_Close once, whether through the close box, Escape or
+// the main window's quit; showing the window again opens a new round.
+void variable_data::closed() {
+    if (close_done_) return;
+    close_done_ = true;
+    Event_Close();
+}
+
+void variable_data::showEvent(QShowEvent* event) {
+    close_done_ = false;
+    QDialog::showEvent(event);
 }
 
 // ---- Field table -----------------------------------------------------------------

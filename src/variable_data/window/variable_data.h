@@ -1,11 +1,15 @@
 #pragma once
 
-// The variable-data window. This class holds the window's controls, its
-// properties and the handlers of its job settings file, its data file
-// readings, its check before a run, its sheet presets and its replay hooks.
-// The controls stand here with their names, kinds and start values; their
-// placing and the rest of the tool's handlers are added to this class as
-// the tool grows.
+// The variable-data window: a window of 900 x 600 with four tabs ("VARIABLE
+// SETTING", "VIEW TEMPLATE", "SELECT / VIEW DATA", "PRINT LAYOUT") on which
+// the operator builds the field table, chooses the data file, previews a
+// template, lays the cards out on sheets and starts the production run.
+// Every control is a member reached through the accessor named after it;
+// the handlers are methods named after the control and the event. The
+// controls are built with their design-time values and places before any
+// handler is connected, so building runs no handler; the open event then
+// sets up a new, empty design, and the close event puts back what the window
+// changed outside itself.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QStringList>
@@ -27,6 +32,7 @@
 #include "controls/color_picker.h"
 #include "controls/measure.h"
 #include "controls/page_list.h"
+#include "controls/tab_panel.h"
 #include "controls/up_down_arrows.h"
 #include "variable_data/job/data_reader.h"
 #include "variable_data/layout/preview_panel.h"
@@ -43,6 +49,25 @@ class RunThread;
 using list_box = QTableWidget;
 
 class QPainter;
+class variable_data;
+
+// A timer of the window (Timer1, thread_timer): owned by the window and bound
+// to it through a weak back-reference, so that its action reaches the
+// window's handler only while the window exists.
+class window_timer : public QTimer {
+    Q_OBJECT
+public:
+    window_timer(variable_data* owner, const char* name);
+    qint64 Index = 0;
+    // The window that owns the timer; nullptr once that window is gone.
+    variable_data* Window() const { return ownerWindow.data(); }
+    void _SetWindow(variable_data* owner) { ownerWindow = owner; }
+    qint64 _Index() const { return Index; }
+    void _SetIndex(qint64 index) { Index = index; }
+
+private:
+    QPointer<variable_data> ownerWindow;
+};
 
 class variable_data : public QDialog {
     Q_OBJECT
@@ -57,6 +82,11 @@ public:
     // The window's open event: a new empty design; in replay mode it loads
     // the job settings line waiting in Module1::script_file.
     void Event_Open();
+    // The window's close event, run once for each closing however the window
+    // is closed: the preferred unit found at opening is put back, a
+    // previewed document closed, the window's name taken off the open-window
+    // list and the tool's help window closed.
+    void Event_Close();
 
     // ---- Control accessors -------------------------------------------------
     // Tab "VARIABLE SETTING".
@@ -143,10 +173,32 @@ public:
     QLabel* max_x() const { return max_x_; }
     QLabel* max_y() const { return max_y_; }
     // Outside the tabs.
-    QTabWidget* TabPanel1() const { return TabPanel1_; }
+    tab_panel* TabPanel1() const { return TabPanel1_; }
     QPushButton* script_button() const { return script_button_; }
-    QTimer* Timer1() const { return Timer1_; }
+    window_timer* Timer1() const { return Timer1_; }
     QPushButton* help_button() const { return help_button_; }
+    QLabel* copyright_label() const { return copyright_label_; }
+    QLabel* Canvas1() const { return Canvas1_; }  // the logo
+    // The hidden list of every field type (no part of the window reads it).
+    QComboBox* variable_type_full() const { return variable_type_full_; }
+    // The production thread of the run under way; nullptr between runs.
+    vd::run::RunThread* create_variable() const { return create_variable_.get(); }
+    // Captions of the variable-setting tab.
+    QLabel* Label1() const { return Label1_; }    // "Data Filter"
+    QLabel* Label11() const { return Label11_; }  // the hint under the action button
+    QLabel* Label19() const { return Label19_; }  // "Suffix Text"
+    QLabel* Label20() const { return Label20_; }  // "Prefix Text"
+    QLabel* Label23() const { return Label23_; }  // "Start"
+    QLabel* Label22() const { return Label22_; }  // "Min. Digits"
+    QLabel* Label35() const { return Label35_; }  // the hint on the X and Y cells
+    QLabel* Label14() const { return Label14_; }  // "Font"
+    QLabel* auto_label() const { return auto_label_; }  // the built-in tokens
+    QLabel* Label21() const { return Label21_; }  // "Settings"
+    QLabel* Label37() const { return Label37_; }  // "Skip"
+    QLabel* Label27() const { return Label27_; }  // "Text & Stroke Opacity"
+    QLabel* Label15() const { return Label15_; }  // "Pages"
+    QLabel* qty_label1() const { return qty_label1_; }  // "Qty / File"
+    QComboBox* text_styles() const { return text_styles_; }  // hidden reference list
     // The production run's controls.
     QLineEdit* filter() const { return filter_; }
     QCheckBox* number_selected() const { return number_selected_; }
@@ -154,7 +206,7 @@ public:
     QLineEdit* ang_rad() const { return ang_rad_; }
     list_box* gradient_box() const { return gradient_box_; }
     QProgressBar* progress() const { return progress_; }
-    QTimer* thread_timer() const { return thread_timer_; }
+    window_timer* thread_timer() const { return thread_timer_; }
 
     // ---- Properties ----------------------------------------------------------
     QStringList filedata;     // records of the data file, fields separated by TAB
@@ -420,6 +472,7 @@ public:
     void pg_set_GotFocus();
     void orient_button_Action();
     bool orientation_CellClick(int row, int column);
+    bool orientation_CellBackgroundPaint(QPainter& g, const QRect& cell, int row, int column);
     void template_button_Action();
     void template_button_DropObject(const QStringList& files);
     bool template_button_DragOver(const QStringList& files);
@@ -496,16 +549,25 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 public:
     void reject() override;
 
 private:
+    // The window's frame, and the controls of the variable-setting tab at
+    // their places.
+    void build_frame();
+    void build_setting_tab();
+    // A control of a tab page at its place, given in window coordinates.
+    void place(QWidget* control, int left, int top, int width, int height) const;
+    QPoint page_origin_;  // where the tab pages begin, in window coordinates
+    bool close_done_ = false;  // Event_Close has run since the window was shown
+    void closed();
     // Field editor.
     void build_editor_controls();
     void connect_editor_handlers();
-    void editor_open();
     // The headings and editors of a field type, as a click (step false) or
     // "++" (step true) shows them.
     void show_field_headings(const QString& type, bool step);
@@ -559,7 +621,7 @@ private:
     void fill_field_names();
 
     // Controls.
-    QTabWidget* TabPanel1_ = nullptr;
+    tab_panel* TabPanel1_ = nullptr;
     list_box* variable_box_ = nullptr;
     QPushButton* action_button_ = nullptr;
     QPushButton* save_settings_ = nullptr;
@@ -642,14 +704,32 @@ private:
     QLabel* max_y_ = nullptr;
     QPushButton* script_button_ = nullptr;
     QPushButton* help_button_ = nullptr;
-    QTimer* Timer1_ = nullptr;
+    window_timer* Timer1_ = nullptr;
+    QLabel* copyright_label_ = nullptr;
+    QLabel* Canvas1_ = nullptr;
+    QComboBox* variable_type_full_ = nullptr;
+    QComboBox* text_styles_ = nullptr;
+    QLabel* Label1_ = nullptr;
+    QLabel* Label11_ = nullptr;
+    QLabel* Label19_ = nullptr;
+    QLabel* Label20_ = nullptr;
+    QLabel* Label23_ = nullptr;
+    QLabel* Label22_ = nullptr;
+    QLabel* Label35_ = nullptr;
+    QLabel* Label14_ = nullptr;
+    QLabel* auto_label_ = nullptr;
+    QLabel* Label21_ = nullptr;
+    QLabel* Label37_ = nullptr;
+    QLabel* Label27_ = nullptr;
+    QLabel* Label15_ = nullptr;
+    QLabel* qty_label1_ = nullptr;
     QLineEdit* filter_ = nullptr;
     QCheckBox* number_selected_ = nullptr;
     QCheckBox* save_number_ = nullptr;
     QLineEdit* ang_rad_ = nullptr;
     list_box* gradient_box_ = nullptr;
     QProgressBar* progress_ = nullptr;
-    QTimer* thread_timer_ = nullptr;
+    window_timer* thread_timer_ = nullptr;
     std::unique_ptr<vd::run::RunThread> create_variable_;
     // Field editor controls.
     QPushButton* PushButton1_ = nullptr;
@@ -715,8 +795,6 @@ private:
     // Data tab.
     void build_data_tab();
     void connect_data_tab();
-    // A control of the data tab at its place, given in window coordinates.
-    void place_on_data_tab(QWidget* control, int left, int top, int width, int height) const;
     QLabel* Label57_ = nullptr;
     QLabel* encoding_label_ = nullptr;
     QLabel* Label41_ = nullptr;

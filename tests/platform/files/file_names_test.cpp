@@ -1,5 +1,7 @@
 #include "platform/files/file_names.h"
 
+#include <QMimeData>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,6 +39,17 @@ TEST(FileNames, NameWithoutExtensionAndExtension) {
         EXPECT_EQ(files::NameWithoutExtension(path), QString::fromUtf8(c.without)) << c.path;
         EXPECT_EQ(files::NameExtension(path), QString::fromUtf8(c.extension)) << c.path;
     }
+}
+
+TEST(FileNames, LocalFilesOfADrag) {
+    EXPECT_TRUE(files::local_files(nullptr).isEmpty());
+    QMimeData text;
+    text.setText("/tmp/a.pdf");
+    EXPECT_TRUE(files::local_files(&text).isEmpty());
+    QMimeData drag;
+    drag.setUrls({QUrl::fromLocalFile("/jobs/b.pdf"), QUrl("https://example.com/c.pdf"),
+                  QUrl::fromLocalFile("/jobs/a b.txt")});
+    EXPECT_EQ(files::local_files(&drag), (QStringList{"/jobs/b.pdf", "/jobs/a b.txt"}));
 }
 
 }  // namespace

@@ -62,6 +62,25 @@ TEST(SafeFile, AFolderThatIsMissingFailsWithItsReason) {
     EXPECT_FALSE(error.isEmpty());
 }
 
+TEST(SafeFile, ANameAsLongAsANameMayBeIsWritten) {
+    // The hidden temporary name is cut to fit beside such a name, on whole characters.
+    testsupport::TempHome home;
+    const QString names[] = {QString(255, u'n'),
+                             QString(127, u'\u00e9') + QStringLiteral("x")};  // 255 bytes of 2-byte characters
+    for (const QString& name : names) {
+        const QString target = home.file(name);
+        QString error;
+        EXPECT_TRUE(files::write_file_safely(target, "long", &error)) << name.size() << error.toStdString();
+        EXPECT_EQ(testsupport::read_file(target), QByteArray("long"));
+        ASSERT_TRUE(QFile::remove(target));
+    }
+    EXPECT_TRUE(entries(home.path()).isEmpty());
+    // One byte over is the system's refusal, not ours.
+    int code = 0;
+    EXPECT_FALSE(files::write_file_safely(home.file(QString(256, u'n')), "x", nullptr, &code));
+    EXPECT_EQ(code, ENAMETOOLONG);
+}
+
 TEST(SafeFile, ACancelledOrUncommittedFileLeavesTheTargetAndNoTrace) {
     testsupport::TempHome home;
     const QString target = home.file("job.txt");
@@ -107,6 +126,142 @@ TEST(SafeFile, AFullDiskLeavesTheOldFileByteForByte) {
     // Room again: the write goes through.
     EXPECT_TRUE(files::write_file_safely(target, big));
     EXPECT_EQ(testsupport::read_file(target), big);
+}
+
+TEST(SafeFile, AFolderAtTheTargetsNameIsRefused) {
+    testsupport::TempHome home;
+    ASSERT_TRUE(QDir().mkpath(home.file("out.txt")));
+    ASSERT_TRUE(QFile::link(home.file("out.txt"), home.file("link.txt")));
+    for (const char* name : {"out.txt", "link.txt"}) {
+        files::SafeFile f(home.file(name));
+        EXPECT_FALSE(f.open());
+        EXPECT_TRUE(f.open_failed());
+        EXPECT_EQ(f.error_code(), EISDIR);
+    }
+    EXPECT_TRUE(QFileInfo(home.file("out.txt")).isDir());
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"link.txt", "out.txt"}));
+}
+
+// Small writes are gathered, large ones pass; bytes, characters and a
+// device's writes all land in order.
+TEST(SafeFile, WritesOfEverySizeAndThroughItsDevice) {
+    testsupport::TempHome home;
+    const QString target = home.file("out.bin");
+    files::SafeFile f(target);
+    ASSERT_TRUE(f.open());
+    QByteArray expected;
+    for (int i = 0; i < 50000; ++i) {
+        ASSERT_TRUE(f.put(char('a' + i % 26)));
+        expected += char('a' + i % 26);
+    }
+    const QByteArray big(files::SafeFile::buffer_size + 17, 'B');
+    ASSERT_TRUE(f.write(big));
+    expected += big;
+    ASSERT_EQ(f.device()->write("device"), 6);
+    expected += "device";
+    ASSERT_TRUE(f.write(QByteArray(files::SafeFile::buffer_size - 3, 'c')));
+    expected += QByteArray(files::SafeFile::buffer_size - 3, 'c');
+    EXPECT_FALSE(QFileInfo::exists(target));
+    // What is written reads back before the commit, from the file and from
+    // the buffer alike, and across the two.
+    const qint64 n = expected.size();
+    for (const auto& [from, size] : {std::pair<qint64, qint64>{0, n}, {49990, 40}, {n - 1000, 1000}, {n - 5, 5}}) {
+        QByteArray got(size, '\0');
+        ASSERT_TRUE(f.read_back(from, got.data(), size)) << from;
+        EXPECT_EQ(got, expected.mid(from, size)) << from;
+    }
+    char beyond[2];
+    EXPECT_FALSE(f.read_back(n - 1, beyond, 2));
+    ASSERT_TRUE(f.commit());
+    EXPECT_EQ(testsupport::read_file(target), expected);
+}
+
+TEST(SafeFile, ADeviceWriteOnAFullDiskFails) {
+    testsupport::FullDisk disk;
+    const QString target = disk.file("out.png");
+    disk.fill(0);
+    files::SafeFile f(target);
+    ASSERT_TRUE(f.open());
+    const QByteArray big(2 << 20, 'p');
+    EXPECT_EQ(f.device()->write(big), -1);
+    EXPECT_FALSE(f.device()->errorString().isEmpty());
+    EXPECT_FALSE(f.commit());
+    EXPECT_EQ(f.error_code(), ENOSPC);
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+// A batch puts nothing in place before finish(), then every file, more of
+// them than it holds open at once, each with its permissions.
+TEST(SafeFileBatch, PutsEveryFileInPlaceAtTheEnd) {
+    testsupport::TempHome home;
+    ASSERT_TRUE(testsupport::write_file(home.file("f0.txt"), "old"));
+    ASSERT_EQ(::chmod(QFile::encodeName(home.file("f0.txt")).constData(), 0640), 0);
+    const int count = int(files::SafeFileBatch::max_open) + 5;
+    files::SafeFileBatch batch;
+    for (int i = 0; i < count; ++i) {
+        files::SafeFile f(home.file(QStringLiteral("f%1.txt").arg(i)), &batch);
+        ASSERT_TRUE(f.open());
+        ASSERT_TRUE(f.write("file " + QByteArray::number(i)));
+        ASSERT_TRUE(f.commit());
+    }
+    EXPECT_EQ(batch.waiting(), count);
+    EXPECT_EQ(testsupport::read_file(home.file("f0.txt")), QByteArray("old"));
+    EXPECT_FALSE(QFileInfo::exists(home.file("f1.txt")));
+    ASSERT_TRUE(batch.finish()) << batch.error_string().toStdString();
+    EXPECT_EQ(batch.waiting(), 0);
+    EXPECT_EQ(entries(home.path()).size(), count);  // no hidden file left
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(testsupport::read_file(home.file(QStringLiteral("f%1.txt").arg(i))), "file " + QByteArray::number(i));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(home.file("f0.txt")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(SafeFileBatch, ABatchNotFinishedLeavesTheTargetsAndNoTrace) {
+    testsupport::TempHome home;
+    ASSERT_TRUE(testsupport::write_file(home.file("a.txt"), "keep"));
+    {
+        files::SafeFileBatch batch;
+        for (const char* name : {"a.txt", "b.txt"}) {
+            files::SafeFile f(home.file(name), &batch);
+            ASSERT_TRUE(f.open());
+            ASSERT_TRUE(f.write("new"));
+            ASSERT_TRUE(f.commit());
+        }
+        files::SafeFile uncommitted(home.file("c.txt"), &batch);
+        ASSERT_TRUE(uncommitted.open());
+    }
+    EXPECT_EQ(entries(home.path()), QStringList{"a.txt"});
+    EXPECT_EQ(testsupport::read_file(home.file("a.txt")), QByteArray("keep"));
+}
+
+// A file of the batch that cannot be written fails its own commit; the
+// batch still puts the others in place.
+TEST(SafeFileBatch, AFileThatFailsLeavesTheOthers) {
+    testsupport::FullDisk disk;
+    ASSERT_TRUE(files::write_file_safely(disk.file("b.txt"), "old b"));
+    files::SafeFileBatch batch;
+    {
+        files::SafeFile a(disk.file("a.txt"), &batch);
+        ASSERT_TRUE(a.open());
+        ASSERT_TRUE(a.write("a"));
+        ASSERT_TRUE(a.commit());
+    }
+    disk.fill(0);
+    {
+        files::SafeFile b(disk.file("b.txt"), &batch);
+        ASSERT_TRUE(b.open());
+        b.write(QByteArray(2 << 20, 'b'));
+        EXPECT_FALSE(b.commit());
+        EXPECT_EQ(b.error_code(), ENOSPC);
+    }
+    EXPECT_TRUE(batch.finish());
+    QFile::remove(disk.file(".filler"));
+    files::testing::set_write_limit(-1);
+    EXPECT_EQ(testsupport::read_file(disk.file("a.txt")), QByteArray("a"));
+    EXPECT_EQ(testsupport::read_file(disk.file("b.txt")), QByteArray("old b"));
+    EXPECT_EQ(entries(disk.path()), (QStringList{"a.txt", "b.txt"}));
 }
 
 }  // namespace

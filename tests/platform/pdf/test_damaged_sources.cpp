@@ -84,6 +84,14 @@ TEST_F(Damaged, SharedUnnamedFormFieldsRenderWithinASecond) {
     EXPECT_LT(timer.elapsed(), 1000);
     ASSERT_FALSE(img.isNull());
     EXPECT_EQ(qBlue(img.pixel(60, 140)), 255);
+    // Straight from the open file, as the viewer turns pages.
+    timer.restart();
+    PdfEngine viewer;
+    ASSERT_GE(viewer.OpenImportFile(in), 0);
+    const QImage shown = viewer.RenderInPagePicture(1, 200, 200);
+    EXPECT_LT(timer.elapsed(), 1000);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(qBlue(shown.pixel(60, 140)), 255);
     // A written copy of the page keeps its field and passes the check.
     ASSERT_TRUE(e.CreateNewPDF(out));
     ASSERT_EQ(e.ImportPDFPage(1), 1);

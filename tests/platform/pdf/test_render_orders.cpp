@@ -69,6 +69,64 @@ TEST_F(Render, ExactSizesAsTheViewerAsks) {
     EXPECT_TRUE(e.RenderPagePicture(1).isNull());
 }
 
+TEST_F(Render, ImportPagesRenderWithoutADocumentAsTheyDoImported) {
+    PdfEngine imported;
+    ASSERT_TRUE(imported.CreateNewPDF());
+    ASSERT_GE(imported.OpenImportFile(src), 0);
+    ASSERT_EQ(imported.ImportPDFFile(1, 1, 1), 2);
+    PdfEngine e;  // no document at all
+    EXPECT_TRUE(e.RenderInPagePicture(1, 10, 10).isNull());  // nor an import file
+    ASSERT_GE(e.OpenImportFile(src), 0);
+    const struct {
+        int64_t page;
+        int w, h;
+        QSize want;
+    } cases[] = {{1, 1240, 1753, {1240, 1753}}, {1, 0, 0, {595, 842}}, {2, 0, 0, {200, 160}}, {2, 417, 333, {417, 333}}};
+    for (const auto& c : cases) {
+        const QImage a = e.RenderInPagePicture(c.page, c.w, c.h);
+        ASSERT_EQ(a.size(), c.want) << c.page << " " << c.w;
+        EXPECT_EQ(a.format(), QImage::Format_RGB32);
+        EXPECT_EQ(pdftest::differing_pixels(a, imported.RenderPagePicture(c.page, c.w, c.h)), 0) << c.page;
+    }
+    EXPECT_FALSE(e.HasDocument());
+    EXPECT_DOUBLE_EQ(e.GetPageWidth(), 200);  // the visible box of the page last rendered
+    for (int64_t page : {0, 3, -1}) EXPECT_TRUE(e.RenderInPagePicture(page, 10, 10).isNull()) << page;
+    EXPECT_TRUE(e.RenderInPagePicture(1, -5, 10).isNull());
+    EXPECT_TRUE(e.RenderInPagePicture(1, 10, 0).isNull());
+    EXPECT_TRUE(e.RenderInPagePicture(1, 100000, 100000).isNull());
+    e.FreePDF();
+    EXPECT_TRUE(e.RenderInPagePicture(1).isNull());
+}
+
+TEST_F(Render, TheDefaultSizeIsAPixelAPointUpToTheCap) {
+    // The page tools judge pages on default-size pictures: a poster page is
+    // scaled down to the cap on its longer side, keeping its proportions.
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF());
+    struct Case { double w, h; int want_w, want_h; };
+    const Case cases[] = {
+        {4000, 1000, 4000, 1000},
+        {14400, 7200, 4000, 2000},
+        {3000, 9000, 1333, 4000},
+    };
+    for (const Case& c : cases) {
+        e.Append();
+        e.SetPageWidth(c.w);
+        e.SetPageHeight(c.h);
+        e.SetFillColor(0, 0, 0, 1);
+        e.Rectangle(0, 0, c.w / 2, c.h, 3);
+    }
+    e.EndPage();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QImage img = e.RenderPagePicture(static_cast<int64_t>(i + 1));
+        ASSERT_FALSE(img.isNull()) << i;
+        EXPECT_EQ(img.size(), QSize(cases[i].want_w, cases[i].want_h)) << i;
+        // The whole page is drawn, not a corner of it.
+        EXPECT_LT(qRed(img.pixel(img.width() / 4, img.height() / 2)), 70) << i;
+        EXPECT_EQ(img.pixel(img.width() * 3 / 4, img.height() / 2), qRgb(255, 255, 255)) << i;
+    }
+}
+
 TEST_F(Render, DrawnAndEditedPagesRender) {
     PdfEngine e;
     ASSERT_TRUE(e.CreateNewPDF());

@@ -524,7 +524,7 @@ TEST_F(PanelTest, ChoosingAndDroppingFiles) {
     EXPECT_EQ(panel->page_field()->text(), QStringLiteral("2"));
     EXPECT_EQ(panel->z_value, 4.0);
     ASSERT_NE(panel->document(), nullptr);
-    EXPECT_EQ(panel->document()->GetPageCount(), 5);
+    EXPECT_EQ(panel->document()->GetInPageCount(), 5);
     // A cancelled dialog keeps it too; a chosen file replaces it.
     panel->pdf_view_button_Action();
     EXPECT_EQ(panel->view_pdf(), capitals);

@@ -3,6 +3,7 @@
 // the constants, "Read text from file", the field markers, the quantity
 // fields, the path label and "SQL", and constants and markers reaching a run.
 
+#include "data_tools/get_sql.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -117,9 +118,19 @@ TEST_F(DataTabTest, ControlsAtCreation) {
     EXPECT_EQ(window->Label61()->text(), "Row Number : ");
 }
 
-TEST_F(DataTabTest, SqlChangesNothingAndThePathLabelShowsTheFile) {
+TEST_F(DataTabTest, SqlShowsTheMySqlExportModallyAndThePathLabelShowsTheFile) {
+    bool export_open = false;
+    dialogs->answer_window([&](QDialog& d) {
+        export_open = get_sql::open_window() == &d;
+        return QDialog::Rejected;
+    });
     window->PushButton12()->click();
-    EXPECT_TRUE(dialogs->shown().empty());
+    ASSERT_EQ(dialogs->shown().size(), 1u);
+    EXPECT_EQ(dialogs->shown()[0].kind, dialogs::Shown::Window);
+    EXPECT_EQ(dialogs->shown()[0].text, "SQL to TSV");
+    EXPECT_TRUE(export_open);
+    EXPECT_EQ(get_sql::open_window(), nullptr);
+    dialogs->clear();
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(window->datafile(), &press);
@@ -206,6 +217,18 @@ TEST_F(DataTabTest, ClicksSetTheRowNumberAndOpenTheEditorInEditMode) {
     type_and_commit(editor, "Lyon");
     EXPECT_EQ(window->data_list()->cell(2, 2), "Lyon");
     EXPECT_EQ(window->filedata.at(4), "5\tname5\tcity5");  // only the list changed
+    // Tab ends the typing too, and opens no cell of the next row, which
+    // UPDATE would not take.
+    click(1, 2);
+    editor = open_editor(window->data_list());
+    ASSERT_NE(editor, nullptr);
+    editor->setText("Nice");
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(editor, &tab);
+    QApplication::processEvents();
+    EXPECT_EQ(open_editor(window->data_list()), nullptr);
+    EXPECT_EQ(window->data_list()->cell(1, 2), "Nice");
+    EXPECT_EQ(window->data_row, 1);
     window->edit_button()->click();
     EXPECT_EQ(window->edit_button()->palette().color(QPalette::ButtonText), QColor(0, 0, 0));
     click(0, 0);

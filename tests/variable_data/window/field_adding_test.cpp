@@ -165,6 +165,11 @@ TEST_F(FieldAdding, EveryTypeInEveryUnitAsVariableAndHeaderField) {
                                                                   : "e.g. ABC ~$fnTimes~$fs12~$ftBold~[Var. Field]";
                 EXPECT_EQ(w->text_label()->text(), type == "PDF 417" ? "e.g. ABC ~$fnTimes~$fs12~$ftBold~[Var. Field]" : example);
 
+                // The measuring mode on "1 Point" for the new current row.
+                EXPECT_EQ(w->measure_mode()->currentIndex(), 0);
+                EXPECT_TRUE(w->enter_x()->isChecked() && w->enter_x()->isEnabled());
+                EXPECT_TRUE(w->enter_y()->isEnabled() && w->enter_a()->isEnabled());
+
                 // The common ending: the page cell or the first cell opened,
                 // a header row selected, the clip controls left alone.
                 const bool page = type == "Next Page" || type == "Add Pages";
@@ -220,6 +225,18 @@ TEST_F(FieldAdding, AddingWritesNothingIntoTheRowShownBefore) {
     // After "+" the style controls write into the new row.
     window->stroke_width()->setText("2");
     EXPECT_EQ(window->cell(2, 10), "None,0 0 0 1,2,100,100,0");
+}
+
+TEST_F(FieldAdding, DefaultFontNotInstalledLeavesTheFontPopupEmpty) {
+    Module1::default_font = "Not Installed";
+    std::unique_ptr<variable_data> w(variable_data::create());
+    w->font_name()->setCurrentIndex(1);
+    add(*w, "Text");
+    EXPECT_EQ(w->font_name()->currentIndex(), -1);
+    EXPECT_EQ(w->font_type()->currentText(), "Normal");
+    EXPECT_EQ(w->cell(0, 8), "*Normal");
+    add(*w, "Code 128");
+    EXPECT_EQ(w->cell(1, 8), "");
 }
 
 TEST_F(FieldAdding, NextPageNumbersRunOnUntilNew) {

@@ -245,6 +245,11 @@ TEST_F(FieldEditor, GradientKindsAndAngle) {
     EXPECT_EQ(window->gradient_box()->rowCount(), 0);
     EXPECT_TRUE(window->Radial()->isChecked());
     EXPECT_TRUE(shown(window->ang_rad()) && shown(window->ang_rad_label()));
+    // The next "+" brings the kind boxes back to unticked and disabled.
+    window->gr_add()->click();
+    EXPECT_FALSE(window->Radial()->isChecked() || window->Radial()->isEnabled());
+    EXPECT_FALSE(window->linear()->isChecked() || window->linear()->isEnabled());
+    EXPECT_FALSE(shown(window->ang_rad()) || shown(window->ang_rad_label()) || shown(window->ang_menu()));
     window->Radial()->setChecked(false);
     EXPECT_FALSE(shown(window->ang_rad()) || shown(window->ang_rad_label()) || shown(window->ang_menu()));
     window->linear()->setChecked(true);
@@ -304,11 +309,14 @@ TEST_F(FieldEditor, ShowingPlainColourSpecs) {
     EXPECT_EQ(Module1::cmyk, "S-Lost");
     EXPECT_TRUE(dialogs->shown().empty());  // "Custom" was shown without a dialog
 
-    // An empty cell changes nothing.
+    // An empty cell changes nothing, var_add included.
     w->variable_box()->item(0, 10)->setText("");
     click(*w, 0, 0);
     EXPECT_EQ(w->fill_opacity()->text(), "30");
     EXPECT_EQ(w->cell(0, 10), "");
+    w->disp_color("");
+    EXPECT_FALSE(w->var_add);
+    EXPECT_EQ(w->text_col()->text(), "0 0 0 1");
 }
 
 TEST_F(FieldEditor, ShowingGradientSpecs) {
@@ -415,6 +423,37 @@ TEST_F(FieldEditor, ClickShowsFontHeaderAndOpensTheColumnEditor) {
     EXPECT_EQ(editing(*w), (std::pair<int, int>{4, 2}));
 }
 
+// Typing ends with Tab or Shift+Tab as with Return: no other cell opens, so
+// the If cell still goes to its dialog and a Type cell is never typed into.
+TEST_F(FieldEditor, TabEndsTypingWithoutOpeningTheNextCell) {
+    add_row(*window, {"Text", "1", "2", "", "", "", "", "x", "", "", "0 0 0 1,None,.25,100,100,0", "c"});
+    add_row(*window, {"Start Clip"});
+    const struct {
+        int column;
+        Qt::Key key;
+        const char* typed;
+    } cases[] = {{10, Qt::Key_Tab, ""}, {1, Qt::Key_Backtab, ""}, {1, Qt::Key_Tab, "7"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        click(*window, 0, c.column);
+        QLineEdit* e = open_editor(*window);
+        ASSERT_NE(e, nullptr);
+        if (*c.typed) {
+            e->selectAll();
+            type(e, c.typed);
+        }
+        QKeyEvent press(QEvent::KeyPress, c.key, c.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        QApplication::sendEvent(e, &press);
+        QApplication::processEvents();
+        EXPECT_EQ(editing(*window).first, -1);
+    }
+    // What was typed stays; no other cell changed.
+    EXPECT_EQ(row_cells(*window, 0),
+              (QStringList{"Text", "7", "2", "", "", "", "", "x", "", "", "0 0 0 1,None,.25,100,100,0", "c"}));
+    EXPECT_EQ(row_cells(*window, 1), (QStringList{"Start Clip", "", "", "", "", "", "", "", "", "", "", ""}));
+    EXPECT_TRUE(dialogs->shown().empty());
+}
+
 TEST_F(FieldEditor, AlignCodesFromThePopupsShown) {
     const struct {
         const char* type;
@@ -478,12 +517,7 @@ TEST_F(FieldEditor, TextCellTakesFieldsFunctionsAndLongTextsInTheDialog) {
     });
     click(*window, 0, 11);
     EXPECT_EQ(window->cell(0, 11), "");
-    dialogs->answer_window([](QDialog& d) {
-        auto& u = dynamic_cast<app::get_user_input&>(d);
-        u.input_string()->setPlainText("[City]=Paris");
-        u.PushButton1()->click();
-        return u.result();
-    });
+    answer_user_text("[City]=Paris");
     click(*window, 0, 11);
     EXPECT_EQ(window->cell(0, 11), "[City]=Paris");
     EXPECT_EQ(dialogs->unanswered(), 0);
@@ -696,16 +730,30 @@ TEST_F(FieldEditor, RemovingSelectedRows) {
     window->variable_box()->selectionModel()->select(window->variable_box()->model()->index(3, 0),
                                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
     const QStringList heads = headings(*window);
+    // The measuring mode goes back to "1 Point", and with no current row the
+    // "Enter" boxes are unticked and disabled, also when "1 Point" was
+    // selected already.
+    ASSERT_EQ(window->measure_mode()->currentIndex(), 0);
+    window->enter_x()->setEnabled(true);
+    window->enter_x()->setChecked(true);
+    const auto measuring_reset = [this] {
+        EXPECT_EQ(window->measure_mode()->currentIndex(), 0);
+        for (QCheckBox* b : {window->enter_x(), window->enter_y(), window->enter_a()})
+            EXPECT_FALSE(b->isChecked() || b->isEnabled()) << b->objectName().toStdString();
+    };
     window->PushButton2()->click();
     ASSERT_EQ(window->variable_box()->rowCount(), 3);
     EXPECT_EQ(window->cell(0, 1) + window->cell(1, 1) + window->cell(2, 1), "024");
     EXPECT_EQ(window->crow, -1);
     EXPECT_EQ(headings(*window), heads);
+    measuring_reset();
     window->variable_box()->clearSelection();
     window->crow = 1;
+    window->measure_mode()->setCurrentIndex(3);
     window->PushButton2()->click();
     EXPECT_EQ(window->variable_box()->rowCount(), 3);
     EXPECT_EQ(window->crow, -1);
+    measuring_reset();
     window->variable_box()->selectAll();
     window->PushButton2()->click();
     EXPECT_EQ(window->variable_box()->rowCount(), 0);

@@ -10,6 +10,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTextEdit>
+
+#include "app/small_dialogs.h"
 
 class FieldTest : public WindowTest {
 protected:
@@ -83,6 +86,16 @@ protected:
             i = p->count() - 1;
         }
         p->setCurrentIndex(i);
+    }
+
+    // The next "User Text" dialog gets this text and OK.
+    void answer_user_text(const QString& text) {
+        dialogs->answer_window([text](QDialog& d) {
+            auto& u = dynamic_cast<app::get_user_input&>(d);
+            u.input_string()->setPlainText(text);
+            u.PushButton1()->click();
+            return u.result();
+        });
     }
 
     void add(variable_data& w, const QString& type, bool header = false) {

@@ -47,18 +47,10 @@ TEST_F(HelpButton, ClosingTheWindowClosesItsHelp) {
 }
 
 TEST_F(HelpButton, HelpTextNamesTheWindowsCaptions) {
-    // Controls that the window does not yet place with their captions; each
-    // leaves this list as the window gets it.
-    const QStringList still_to_come = {"Start", "Min. Digits", "Prefix Text", "Suffix Text", "Image",
-                                       "+",     "-",           "Pages",       "Qty"};
+    // Every quoted caption of the help text stands in the window.
     const QStringList missing =
         testsupport::missing_captions(window.get(), help_window::help_text("help_variable_data"));
-    for (const QString& caption : missing)
-        EXPECT_TRUE(still_to_come.contains(caption)) << caption.toStdString();
-    // The captions the window has now are checked in full.
-    for (const char* caption : {"Select Data File", "SELECT / VIEW DATA", "Use selected page as Template",
-                                "Variable Data", "Align", "Text"})
-        EXPECT_FALSE(missing.contains(caption)) << caption;
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
 }
 
 }  // namespace

@@ -5,12 +5,16 @@
 
 #include "window_fixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPainter>
 
 #include "platform/pdf/pdf_fixtures.h"
 #include "shared/units.h"
+#include "support/mouse_events.h"
 #include "variable_data/run/run_fixture.h"
+#include "variable_data/window/cell_hooks.h"
 
 namespace {
 
@@ -57,6 +61,7 @@ TEST_F(LayoutTest, TickingLayoutResetsAndEnablesTheGrid) {
     EXPECT_TRUE(window->bleed()->isHidden());
     EXPECT_FALSE(window->template_button()->isHidden());
     EXPECT_EQ(window->lunits1()->text(), QStringLiteral("mm"));
+    EXPECT_EQ(window->card_label1()->font().pixelSize(), 9);  // the 9-point hint
 
     set({{window->sheetx(), "320.00"}, {window->printx(), "310.00"}, {window->cols(), "3"},
          {window->rows(), "8"}, {window->cardx(), "90"}, {window->gutterx(), "5"}, {window->marginl(), "7"},
@@ -229,6 +234,26 @@ TEST_F(LayoutTest, CutAndStackAndPagesPerSet) {
     EXPECT_EQ(window->qty_per_file()->text(), QStringLiteral("48"));
 }
 
+TEST_F(LayoutTest, ClickingIntoPagesPerSetSelectsItsText) {
+    // The focus that a mouse press gives selects the whole text, and the
+    // press itself does not put the cursor in its place afterwards.
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    window->TabPanel1()->setCurrentIndex(3);
+    tick_layout();
+    window->cut_stack()->setChecked(true);
+    window->pg_set()->setText("12");
+    window->cols()->setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(window->pg_set()->hasFocus());
+    // The platform's press: the focus first, then the press itself.
+    window->pg_set()->setFocus(Qt::MouseFocusReason);
+    testsupport::click(window->pg_set(), 30, 10);
+    QApplication::processEvents();
+    EXPECT_TRUE(window->pg_set()->hasFocus());
+    EXPECT_EQ(window->pg_set()->selectedText(), QStringLiteral("12"));
+}
+
 TEST_F(LayoutTest, OrientationListAndBack) {
     tick_layout();
     const struct {
@@ -255,6 +280,19 @@ TEST_F(LayoutTest, OrientationListAndBack) {
     EXPECT_EQ(editors(), 0);
     window->orientation_CellClick(1, 1);
     EXPECT_EQ(editors(), 1);
+
+    // Every cell is ruled along its left and top edges in black over the
+    // list's own drawing, which goes on (the handler returns false).
+    auto* cells = dynamic_cast<vd::window::CellDelegate*>(window->orientation()->itemDelegate());
+    ASSERT_NE(cells, nullptr);
+    QImage cell(60, 20, QImage::Format_RGB32);
+    cell.fill(Qt::white);
+    QPainter g(&cell);
+    EXPECT_FALSE(window->orientation_CellBackgroundPaint(g, QRect(0, 0, 60, 20), 0, 1));
+    g.end();
+    EXPECT_EQ(cell.pixelColor(0, 10), QColor(0, 0, 0));
+    EXPECT_EQ(cell.pixelColor(30, 0), QColor(0, 0, 0));
+    EXPECT_EQ(cell.pixelColor(30, 10), QColor(Qt::white));
 
     // "Back" mirrors the start corner and locks it.
     window->start()->setCurrentIndex(2);
@@ -355,6 +393,14 @@ TEST_F(LayoutTest, TemplateCardSizeInEveryUnitAndRotation) {
     Module1::pref_unit = "pt";
     window->template_button_DropObject({path("media.pdf")});
     EXPECT_EQ(texts({window->cardx(), window->cardy()}), QStringList({"252.00", "144.00"}));
+    // Only page 1 counts, whatever the later pages are.
+    pdftest::SrcPage first, later;
+    first.media = {0, 0, 200, 100};
+    later.media = {0, 0, 800, 900};
+    later.rotate = 90;
+    ASSERT_TRUE(pdftest::make_pdf(path("pages.pdf"), {first, later, later}));
+    window->template_button_DropObject({path("pages.pdf")});
+    EXPECT_EQ(texts({window->cardx(), window->cardy()}), QStringList({"200.00", "100.00"}));
     EXPECT_TRUE(dialogs->messages().isEmpty());
 }
 

@@ -1,0 +1,634 @@
+// The page tool's operations: the page orders and split plans as tables of
+// the worked cases, and end to end on fixtures whose pages carry their
+// label as text (order read back by text extraction, boxes by qpdf, pages
+// by rendering and by their content streams).
+
+#include "pdf_tools/page_engine.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "pdf_tools_fixture.h"
+#include "support/pdf_content.h"
+
+namespace pdftools_test {
+namespace {
+
+namespace pg = pdf_tools::pages;
+using testsupport::page_boxes;
+using testsupport::page_labels;
+
+std::vector<int64_t> seq(std::initializer_list<int64_t> l) { return l; }
+std::vector<int64_t> range(int64_t from, int64_t to) {
+    std::vector<int64_t> v;
+    for (int64_t p = from; from <= to ? p <= to : p >= to; p += from <= to ? 1 : -1) v.push_back(p);
+    return v;
+}
+QStringList labels_of(const QString& prefix, const std::vector<int64_t>& pages) {
+    QStringList out;
+    for (int64_t p : pages) out << prefix + QString::number(p);
+    return out;
+}
+
+const QString kInvalid = "Invalid page numbers.";
+const QString kInsufficient = "Insufficient number of pages.";
+
+// ---- Page orders ---------------------------------------------------------------
+
+TEST(PageOrder, TheWorkedOrdersOfEveryCode) {
+    struct Case {
+        const char* code;
+        int64_t n;
+        const char* list;
+        bool back;
+        bool last;
+        const char* sections;
+        std::vector<int64_t> pages;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"s", 10, "1,5-7,10", false, false, "", seq({1, 5, 6, 7, 10}), ""},
+        {"s", 10, "7-5,2,2", false, false, "", seq({7, 6, 5, 2, 2}), ""},
+        {"s", 10, " 1, 3 ", false, false, "", seq({1, 3}), ""},
+        {"S", 10, "2.5", false, false, "", seq({2}), ""},
+        {"s", 10, "3", true, false, "", seq({3, 4}), ""},
+        {"s", 10, "4", true, false, "", seq({3, 4}), ""},
+        {"s", 10, "4,3", true, false, "", seq({3, 4}), ""},
+        {"s", 10, "6,3", true, false, "", seq({5, 6, 3, 4}), ""},
+        {"s", 10, "2,5", true, false, "", seq({1, 2, 5, 6}), ""},
+        {"s", 10, "1-3", true, false, "", seq({1, 2, 3, 4}), ""},
+        {"s", 10, "Odd", true, false, "", range(1, 10), ""},
+        {"s", 5, "5", true, false, "", {}, kInvalid},
+        {"s", 5, "2,6", false, false, "", {}, kInvalid},
+        // Pages below 1, and an output with no page, are refused.
+        {"s", 5, "", false, false, "", {}, kInvalid},
+        {"s", 5, "0,2", false, false, "", {}, kInvalid},
+        {"s", 5, "abc", false, false, "", {}, kInvalid},
+        {"s", 5, "L-1", false, false, "", {}, kInvalid},
+        {"s", 5, "2,,3", false, false, "", {}, kInvalid},
+        {"e", 5, "", false, false, "", seq({2, 4}), ""},
+        {"o", 5, "", false, false, "", seq({1, 3, 5}), ""},
+        {"r", 5, "", false, false, "", range(5, 1), ""},
+        {"e", 1, "", false, false, "", {}, kInvalid},
+        {"i", 8, "", false, false, "2", seq({1, 5, 2, 6, 3, 7, 4, 8}), ""},
+        {"i", 9, "", false, false, "3", seq({1, 4, 7, 2, 5, 8, 3, 6, 9}), ""},
+        {"i", 4, "", false, false, "1", range(1, 4), ""},
+        {"i", 7, "", false, false, "2", {}, kInsufficient},
+        {"i", 3, "", false, false, "5", {}, kInsufficient},
+        {"i", 8, "", false, false, "0", {}, kInvalid},
+        {"i", 8, "", false, false, "", {}, kInvalid},
+        {"i", 8, "", false, false, "-2", {}, kInvalid},
+        {"i", 4, "", false, true, "x", seq({1, 4, 2, 4, 3, 4}), ""},
+        {"i", 1, "", false, true, "2", {}, kInvalid},
+        {"d", 6, "2,5,3", false, false, "", seq({1, 4, 6}), ""},
+        {"d", 6, "5-3", false, false, "", seq({1, 2, 6}), ""},
+        {"d", 6, "3,3", false, false, "", seq({1, 2, 5, 6}), ""},
+        {"d", 6, "6,6", false, false, "", range(1, 5), ""},
+        {"d", 6, "", false, false, "", range(1, 6), ""},
+        {"d", 6, "7", false, false, "", {}, kInvalid},
+        {"d", 6, "0", false, false, "", {}, kInvalid},
+        {"d", 6, "1-6", false, false, "", {}, kInvalid},
+        {"c", 8, "", false, false, "1", seq({1, 8, 2, 7, 3, 6, 4, 5}), ""},
+        {"c", 8, "", false, false, "2", seq({1, 2, 7, 8, 3, 4, 5, 6}), ""},
+        {"c", 10, "", false, false, "2", seq({1, 2, 9, 10, 3, 4, 7, 8, 5, 6}), ""},
+        {"c", 6, "", false, false, "2", seq({1, 2, 5, 6, 3, 4}), ""},
+        {"c", 2, "", false, false, "2", seq({1, 2}), ""},
+        {"c", 7, "", false, false, "1", {}, kInsufficient},
+        {"c", 8, "", false, false, "3", {}, "Sectons should be 1 or 2"},
+        {"c", 8, "", false, false, "", {}, "Sectons should be 1 or 2"},
+        {"x", 8, "", false, false, "", {}, kInvalid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.n) + " '" + c.list + "' S=" + c.sections);
+        pg::SelectOptions o;
+        o.ex_pages = c.list;
+        o.back = c.back;
+        o.last_page = c.last;
+        o.inter_pages = c.sections;
+        const pg::PageOrder r = pg::page_order(c.code, c.n, o);
+        EXPECT_EQ(r.refusal, c.refusal);
+        EXPECT_EQ(r.pages, c.pages);
+    }
+}
+
+TEST(PageOrder, EveryCalendarPageStandsOnceAndOutputNamesFollowTheCode) {
+    for (int64_t n = 2; n <= 40; n += 2)
+        for (const char* s : {"1", "2"}) {
+            pg::SelectOptions o;
+            o.inter_pages = s;
+            std::vector<int64_t> p = pg::page_order("c", n, o).pages;
+            std::sort(p.begin(), p.end());
+            EXPECT_EQ(p, range(1, n)) << n << " S" << s;
+        }
+    const std::pair<const char*, const char*> names[] = {
+        {"s", "_Selected.pdf"}, {"e", "_Even.pdf"},       {"o", "_Odd.pdf"},      {"r", "_Reverse.pdf"},
+        {"i", "_Interleave.pdf"}, {"d", "_Deleted.pdf"}, {"c", "_Calendar.pdf"}, {"x", ""},
+    };
+    for (auto [code, suffix] : names) EXPECT_EQ(pg::output_suffix(code), suffix) << code;
+    EXPECT_EQ(pg::working_caption("c"), "Re-ordering pages in calendar format");
+    EXPECT_EQ(pg::working_caption("r"), "Reversing Page order");
+}
+
+// ---- Selecting end to end -----------------------------------------------------------
+
+class PageTool : public ToolTest {};
+
+TEST_F(PageTool, EachCodeWritesItsPagesWholeBesideTheInput) {
+    struct Case {
+        const char* code;
+        const char* list;
+        bool back;
+        const char* sections;
+        std::vector<int64_t> pages;
+    };
+    const Case cases[] = {
+        {"s", "1,5-7,10", false, "", seq({1, 5, 6, 7, 10})}, {"s", "6,3", true, "", seq({5, 6, 3, 4})},
+        {"e", "", false, "", seq({2, 4, 6, 8, 10})},          {"o", "", false, "", seq({1, 3, 5, 7, 9})},
+        {"r", "", false, "", range(10, 1)},                  {"i", "", false, "2", seq({1, 6, 2, 7, 3, 8, 4, 9, 5, 10})},
+        {"d", "2,5,3", false, "", seq({1, 4, 6, 7, 8, 9, 10})}, {"c", "", false, "1", seq({1, 10, 2, 9, 3, 8, 4, 7, 5, 6})},
+    };
+    // Pages with boxes and turns of their own, kept by the copies.
+    std::vector<FixturePage> pages = testsupport::numbered_pages("P", 10);
+    pages[1].crop = Box{10, 20, 190, 280};
+    pages[3].rotate = 90;
+    const QString in = fixture("report.pdf", pages);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        captions.clear();
+        maxima.clear();
+        steps.clear();
+        pg::SelectOptions o;
+        o.ex_pages = c.list;
+        o.back = c.back;
+        o.inter_pages = c.sections;
+        const pdf_tools::JobOutcome r = pg::select_pages(engine, in, c.code, o, {in}, hooks());
+        ASSERT_TRUE(r.ok) << r.messages.join("; ").toStdString();
+        const QString out = path("report" + pg::output_suffix(c.code));
+        EXPECT_EQ(r.outputs, QStringList{out});
+        EXPECT_TRUE(testsupport::qpdf_check(out));
+        EXPECT_EQ(page_labels(out), labels_of("P", c.pages));
+        for (size_t k = 0; k < c.pages.size(); ++k) {
+            const testsupport::PageBoxes b = page_boxes(out, static_cast<int>(k + 1));
+            const testsupport::PageBoxes s = page_boxes(in, static_cast<int>(c.pages[k]));
+            EXPECT_EQ(b.media, s.media);
+            EXPECT_EQ(b.crop, s.crop);
+            EXPECT_EQ(b.rotate, s.rotate);
+        }
+        EXPECT_EQ(captions, (QStringList{"Reading PDF", pg::working_caption(c.code)}));
+        // The bar runs from 0 to the number of pages less one.
+        EXPECT_EQ(maxima, QList<int64_t>{static_cast<int64_t>(c.pages.size()) - 1});
+        EXPECT_EQ(steps.size(), static_cast<qsizetype>(c.pages.size()));
+        EXPECT_EQ(steps.front(), 0);
+        expect_engine_clear();
+    }
+    // The input's own pages, unchanged, are the output's.
+    EXPECT_EQ(testsupport::page_content(path("report_Reverse.pdf"), 7), testsupport::page_content(in, 4));
+}
+
+TEST_F(PageTool, ARefusedOrderWritesNothingAndLeavesAnOldOutputWhole) {
+    const QString in = numbered("job.pdf", "P", 5);
+    const QString old = path("job_Selected.pdf");
+    ASSERT_TRUE(testsupport::make_numbered_pdf(old, "OLD", 2));
+    const QByteArray before = testsupport::read_file(old);
+    struct Case {
+        const char* code;
+        const char* list;
+        const char* sections;
+        QString message;
+    };
+    const Case cases[] = {
+        {"s", "2,6", "", kInvalid}, {"s", "", "", kInvalid}, {"i", "", "2", kInsufficient},
+        {"c", "", "1", kInsufficient}, {"e", "", "", ""},
+    };
+    const QString one = numbered("one.pdf", "P", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        pg::SelectOptions o;
+        o.ex_pages = c.list;
+        o.inter_pages = c.sections;
+        const QString input = QString(c.code) == "e" ? one : in;
+        const pdf_tools::JobOutcome r = pg::select_pages(engine, input, c.code, o, {input}, hooks());
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.messages, QStringList{c.message.isEmpty() ? kInvalid : c.message});
+        EXPECT_TRUE(r.outputs.isEmpty());
+        expect_engine_clear();
+    }
+    EXPECT_EQ(testsupport::read_file(old), before);
+    EXPECT_FALSE(QFileInfo::exists(path("job_Interleave.pdf")));
+    EXPECT_FALSE(QFileInfo::exists(path("job_Calendar.pdf")));
+    EXPECT_FALSE(QFileInfo::exists(path("one_Even.pdf")));
+}
+
+TEST_F(PageTool, BrokenInputsFailSilentlyAndWriteNothing) {
+    int n = 0;
+    for (testsupport::Broken kind : testsupport::kBrokenKinds) {
+        SCOPED_TRACE(n);
+        const QString name = QString("broken%1").arg(n++);
+        const QString in = broken(name + ".pdf", kind);
+        // An output of an earlier run stays as it was.
+        const QString old = path(name + "_Black.pdf");
+        ASSERT_TRUE(testsupport::make_numbered_pdf(old, "OLD", 1));
+        const QByteArray before = testsupport::read_file(old);
+        pg::SelectOptions o;
+        o.ex_pages = "1";
+        const pdf_tools::JobOutcome results[] = {
+            pg::select_pages(engine, in, "s", o, {in}, hooks()),
+            pg::select_pages(engine, in, "r", o, {in}, hooks()),
+            pg::split_pages(engine, in, "1", {in}, hooks()),
+            pg::separate(engine, in, true, {in}, hooks()),
+        };
+        for (const pdf_tools::JobOutcome& r : results) {
+            EXPECT_FALSE(r.ok);
+            // The window names the input in its own failure message.
+            EXPECT_TRUE(r.messages.isEmpty()) << r.messages.join("; ").toStdString();
+        }
+        EXPECT_EQ(testsupport::read_file(old), before);
+        const QStringList left = QDir(dir.path()).entryList({name + "*"}, QDir::Files | QDir::Dirs | QDir::Hidden);
+        EXPECT_EQ(left, (QStringList{name + ".pdf", name + "_Black.pdf"}));
+        expect_engine_clear();
+    }
+}
+
+TEST_F(PageTool, AnOutputNeverReplacesAnInputOfTheRun) {
+    const QString a = numbered("a.pdf", "A", 4);
+    const QString listed = numbered("a_Even.pdf", "E", 1);
+    const pdf_tools::JobOutcome r = pg::select_pages(engine, a, "e", {}, {a, listed}, hooks());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.messages, QStringList{"The output a_Even.pdf would replace an input file."});
+    EXPECT_EQ(page_labels(listed), QStringList{"E1"});
+}
+
+// ---- Split plans --------------------------------------------------------------------
+
+TEST(SplitPlan, TheFormsAndTheirFiles) {
+    struct File {
+        const char* label;
+        std::vector<int64_t> pages;
+    };
+    struct Case {
+        const char* spec;
+        int64_t n;
+        pg::SplitForm form;
+        std::vector<File> files;
+        QString refusal;
+    };
+    using F = pg::SplitForm;
+    const QString per_file = "Please specify number of pages in each file";
+    const Case cases[] = {
+        // Without a comma a range is a page count: files of 10 pages.
+        {"10-20", 25, F::PageCount, {{"1-10", range(1, 10)}, {"11-20", range(11, 20)}, {"21-25", range(21, 25)}}, ""},
+        {"30", 75, F::PageCount, {{"1-30", range(1, 30)}, {"31-60", range(31, 60)}, {"61-75", range(61, 75)}}, ""},
+        {"100", 75, F::PageCount, {{"1-75", range(1, 75)}}, ""},
+        {"0", 75, F::PageCount, {}, per_file},
+        {"", 75, F::PageCount, {}, per_file},
+        {"-5", 75, F::PageCount, {}, per_file},
+        {"x", 75, F::PageCount, {}, per_file},
+        {"1-20,35-60,70-80", 80, F::RangeList,
+         {{"1-20", range(1, 20)}, {"35-60", range(35, 60)}, {"70-80", range(70, 80)}}, ""},
+        {"5-9,1-6", 10, F::RangeList, {{"5-9", range(5, 9)}, {"1-6", range(1, 6)}}, ""},
+        {"7-7,1-2", 10, F::RangeList, {{"7-7", seq({7})}, {"1-2", range(1, 2)}}, ""},
+        {"1-5,6-12", 10, F::RangeList, {}, kInvalid},
+        {"7,1-2", 10, F::RangeList, {}, kInvalid},
+        {"3-1,4-5", 10, F::RangeList, {}, kInvalid},
+        // Items that name no first page, or could not be a file name.
+        {",1-2", 10, F::RangeList, {}, kInvalid},
+        {"1-2,", 10, F::RangeList, {}, kInvalid},
+        {"-3,1-2", 10, F::RangeList, {}, kInvalid},
+        {"0-2,3-4", 10, F::RangeList, {}, kInvalid},
+        {"1-2/x,3-4", 10, F::RangeList, {}, kInvalid},
+        {"1-2-..,3-4", 10, F::RangeList, {}, kInvalid},
+        {"S2", 10, F::Sections, {{"1", seq({1, 3, 5, 7, 9})}, {"2", seq({2, 4, 6, 8, 10})}}, ""},
+        {"s2", 4, F::Sections, {{"1", seq({1, 3})}, {"2", seq({2, 4})}}, ""},
+        {"S1", 3, F::Sections, {{"1", range(1, 3)}}, ""},
+        {"S3", 10, F::Sections, {}, kInsufficient},
+        {"S", 10, F::Sections, {}, kInsufficient},
+        {"S-2", 10, F::Sections, {}, kInsufficient},
+        {"S20", 10, F::Sections, {}, kInsufficient},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.spec) + " on " + std::to_string(c.n));
+        const pg::SplitPlan plan = pg::split_plan(c.spec, c.n);
+        EXPECT_EQ(plan.form, c.form);
+        EXPECT_EQ(plan.refusal, c.refusal);
+        ASSERT_EQ(plan.files.size(), c.files.size());
+        for (size_t i = 0; i < c.files.size(); ++i) {
+            EXPECT_EQ(plan.files[i].label, c.files[i].label);
+            EXPECT_EQ(plan.files[i].pages, c.files[i].pages);
+        }
+    }
+    EXPECT_EQ(pg::split_form("pl"), F::Orientation);
+    EXPECT_EQ(pg::split_form("PL"), F::Orientation);
+    // The bar of an item runs from its first page to its last.
+    const pg::SplitPlan p = pg::split_plan("1-20,31-60", 80);
+    EXPECT_EQ(p.files[1].first_step, 31);
+    EXPECT_EQ(p.files[1].last_step, 60);
+    const pg::SplitPlan s = pg::split_plan("S2", 10);
+    EXPECT_EQ(s.files[0].first_step, 0);
+    EXPECT_EQ(s.files[0].last_step, 4);
+}
+
+TEST(SplitPlan, OrientationTakesSquarePagesAsPortrait) {
+    const std::vector<pdf_tools::PageSize> shapes = {{200, 300}, {300, 200}, {200, 200}, {595, 842}};
+    const pg::SplitPlan plan = pg::split_plan("PL", 4, shapes);
+    ASSERT_EQ(plan.files.size(), 2u);
+    EXPECT_EQ(plan.files[0].label, "Portrait");
+    EXPECT_EQ(plan.files[0].pages, seq({1, 3, 4}));
+    EXPECT_EQ(plan.files[1].label, "Landscape");
+    EXPECT_EQ(plan.files[1].pages, seq({2}));
+}
+
+// ---- Splitting end to end -------------------------------------------------------------
+
+class Split : public ToolTest {
+protected:
+    QStringList folder_files(const QString& folder) const {
+        return QDir(folder).entryList(QDir::Files, QDir::Name);
+    }
+    // Nothing of a split is left beside the input but the input and the folder.
+    QStringList beside() const {
+        QStringList l = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        l.sort(Qt::CaseSensitive);
+        return l;
+    }
+};
+
+TEST_F(Split, RangesGoIntoANewFolderBesideTheInput) {
+    const QString in = numbered("book.pdf", "P", 8);
+    const pdf_tools::JobOutcome r = pg::split_pages(engine, in, "1-3,6-8,4-4", {in}, hooks());
+    ASSERT_TRUE(r.ok) << r.messages.join("; ").toStdString();
+    const QString folder = path("Pages from book");
+    EXPECT_EQ(pg::split_folder(in), folder);
+    EXPECT_EQ(folder_files(folder), (QStringList{"book_1-3.pdf", "book_4-4.pdf", "book_6-8.pdf"}));
+    EXPECT_EQ(r.outputs, (QStringList{folder + "/book_1-3.pdf", folder + "/book_6-8.pdf", folder + "/book_4-4.pdf"}));
+    EXPECT_EQ(page_labels(folder + "/book_1-3.pdf"), (QStringList{"P1", "P2", "P3"}));
+    EXPECT_EQ(page_labels(folder + "/book_6-8.pdf"), (QStringList{"P6", "P7", "P8"}));
+    EXPECT_EQ(page_labels(folder + "/book_4-4.pdf"), QStringList{"P4"});
+    EXPECT_TRUE(testsupport::qpdf_check(folder + "/book_6-8.pdf"));
+    EXPECT_EQ(captions, (QStringList{"Reading PDF", "Splitting pages 1-3", "Splitting pages 6-8", "Splitting pages 4-4"}));
+    EXPECT_EQ(maxima, (QList<int64_t>{3, 8, 4}));
+    EXPECT_EQ(steps, (QList<int64_t>{1, 2, 3, 6, 7, 8, 4}));
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(beside(), (QStringList{"Pages from book", "book.pdf"}));
+    expect_engine_clear();
+}
+
+TEST_F(Split, SectionsAndPageCountsNameTheirFiles) {
+    const QString in = numbered("deck.pdf", "D", 6);
+    ASSERT_TRUE(pg::split_pages(engine, in, "s3", {in}, hooks()).ok);
+    const QString folder = path("Pages from deck");
+    EXPECT_EQ(folder_files(folder), (QStringList{"deck_1.pdf", "deck_2.pdf", "deck_3.pdf"}));
+    EXPECT_EQ(page_labels(folder + "/deck_2.pdf"), (QStringList{"D2", "D5"}));
+    answers = {true};
+    ASSERT_TRUE(pg::split_pages(engine, in, "4", {in}, hooks()).ok);
+    EXPECT_EQ(folder_files(folder), (QStringList{"deck_1-4.pdf", "deck_5-6.pdf"}));
+    EXPECT_EQ(page_labels(folder + "/deck_5-6.pdf"), (QStringList{"D5", "D6"}));
+}
+
+TEST_F(Split, AnExistingFolderIsAskedAboutAndReplacedOnlyByAWholeSplit) {
+    const QString in = numbered("book.pdf", "P", 4);
+    const QString folder = path("Pages from book");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(testsupport::write_file(folder + "/earlier.pdf", "kept"));
+    const QString question = "Over write " + QDir::toNativeSeparators(folder) + " ?";
+
+    // "No": everything stays.
+    answers = {false};
+    pdf_tools::JobOutcome r = pg::split_pages(engine, in, "2", {in}, hooks());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(questions, QStringList{question});
+    EXPECT_EQ(folder_files(folder), QStringList{"earlier.pdf"});
+
+    // A refused specification asks nothing and leaves the folder whole.
+    questions.clear();
+    for (const char* spec : {"1-5,1-2", "0", "S3", "-1"}) {
+        r = pg::split_pages(engine, in, spec, {in}, hooks());
+        EXPECT_FALSE(r.ok) << spec;
+        EXPECT_EQ(r.messages.size(), 1) << spec;
+    }
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(folder_files(folder), QStringList{"earlier.pdf"});
+
+    // The old folder cannot be deleted: reported, and the new files go.
+    pdf_tools::JobHooks h = hooks();
+    QStringList asked_to_delete;
+    h.remove_folder = [&](const QString& f) {
+        asked_to_delete << f;
+        return false;
+    };
+    answers = {true};
+    r = pg::split_pages(engine, in, "2", {in}, h);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.messages, QStringList{"Unable to delete " + QDir::toNativeSeparators(folder)});
+    EXPECT_EQ(asked_to_delete, QStringList{folder});
+    EXPECT_EQ(folder_files(folder), QStringList{"earlier.pdf"});
+    EXPECT_EQ(beside(), (QStringList{"Pages from book", "book.pdf"}));
+
+    // "Yes": the folder holds the new split only.
+    answers = {true};
+    r = pg::split_pages(engine, in, "2", {in}, hooks());
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(folder_files(folder), (QStringList{"book_1-2.pdf", "book_3-4.pdf"}));
+    EXPECT_EQ(beside(), (QStringList{"Pages from book", "book.pdf"}));
+}
+
+TEST_F(Split, AFolderHoldingAnInputOfTheRunIsNotReplaced) {
+    const QString in = numbered("book.pdf", "P", 4);
+    const QString folder = path("Pages from book");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString other = folder + "/book_1-2.pdf";
+    ASSERT_TRUE(testsupport::make_numbered_pdf(other, "X", 2));
+    answers = {true};
+    const pdf_tools::JobOutcome r = pg::split_pages(engine, in, "2", {in, other}, hooks());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.messages, QStringList{"The output Pages from book would replace an input file."});
+    EXPECT_EQ(page_labels(other), (QStringList{"X1", "X2"}));
+}
+
+TEST_F(Split, OrientationSetsEveryPageUprightByItsShownSize) {
+    std::vector<FixturePage> pages(7);
+    pages[0].media = {0, 0, 200, 300};                      // portrait
+    pages[1].media = {0, 0, 300, 200};                      // landscape
+    pages[2].media = {0, 0, 250, 250};                      // square: portrait
+    pages[3].media = {0, 0, 300, 200};                      // turned: portrait
+    pages[3].rotate = 90;
+    pages[4].media = {0, 0, 300, 200};
+    pages[4].rotate = -90;
+    pages[5].media = {0, 0, 300, 200};                      // turned upside down: landscape
+    pages[5].rotate = 180;
+    pages[6].media = {0, 0, 400, 300};                      // an offset crop box decides
+    pages[6].crop = Box{50, 20, 250, 280};
+    for (size_t i = 0; i < pages.size(); ++i) pages[i].label = QString("O%1").arg(i + 1);
+    const QString in = fixture("mixed.pdf", pages);
+    const pdf_tools::JobOutcome r = pg::split_pages(engine, in, "PL", {in}, hooks());
+    ASSERT_TRUE(r.ok) << r.messages.join("; ").toStdString();
+    const QString folder = path("Pages from mixed");
+    const QString portrait = folder + "/mixed_Portrait.pdf", landscape = folder + "/mixed_Landscape.pdf";
+    EXPECT_EQ(page_labels(portrait), (QStringList{"O1", "O3", "O4", "O5", "O7"}));
+    EXPECT_EQ(page_labels(landscape), (QStringList{"O2", "O6"}));
+    EXPECT_EQ(captions, (QStringList{"Reading PDF", "Splitting pages", "Splitting pages"}));
+    EXPECT_TRUE(maxima.isEmpty());
+    const std::pair<QString, std::vector<std::pair<int, int>>> outputs[] = {
+        {portrait, {{1, 1}, {2, 3}, {3, 4}, {4, 5}, {5, 7}}}, {landscape, {{1, 2}, {2, 6}}}};
+    for (const auto& [file, pairs] : outputs) {
+        EXPECT_TRUE(testsupport::qpdf_check(file));
+        for (auto [k, p] : pairs) {
+            SCOPED_TRACE(QString("%1 page %2").arg(QFileInfo(file).fileName()).arg(k).toStdString());
+            // Upright, unturned, as large as the page is shown.
+            const QImage shown = testsupport::render_page(in, p);
+            const testsupport::PageBoxes b = page_boxes(file, k);
+            EXPECT_EQ(b.rotate, 0);
+            EXPECT_EQ(b.media, (Box{0, 0, double(shown.width()), double(shown.height())}));
+            EXPECT_LE(testsupport::differing_pixels(testsupport::render_page(file, k), shown, 40), 60);
+        }
+    }
+    // Every page of one orientation: the other file is written with none.
+    const QString tall = numbered("tall.pdf", "T", 2);
+    ASSERT_TRUE(pg::split_pages(engine, tall, "p", {tall}, hooks()).ok);
+    EXPECT_EQ(testsupport::page_count(path("Pages from tall/tall_Landscape.pdf")), 0);
+    EXPECT_TRUE(testsupport::qpdf_check(path("Pages from tall/tall_Landscape.pdf")));
+}
+
+// ---- Black-and-white and colour pages ----------------------------------------------------
+
+TEST(SeparationPlan, PagesAndTheirBacks) {
+    struct Case {
+        std::vector<bool> colour;
+        bool back;
+        std::vector<int64_t> black, coloured;
+    };
+    const Case cases[] = {
+        {{false, true, false, false}, true, seq({3, 4}), seq({1, 2})},
+        {{false, true, false, false}, false, seq({1, 3, 4}), seq({2})},
+        {{false, false, false}, true, seq({1, 2, 3}), {}},
+        {{true}, true, {}, seq({1})},
+        {{true}, false, {}, seq({1})},
+        {{true, false}, false, seq({2}), seq({1})},
+        {{true, true, false}, true, seq({3}), seq({1, 2})},
+        {{}, true, {}, {}},
+    };
+    for (const Case& c : cases) {
+        const pg::Separation s = pg::separation_plan(c.colour, c.back);
+        EXPECT_EQ(s.black, c.black);
+        EXPECT_EQ(s.colour, c.coloured);
+    }
+    EXPECT_FALSE(pg::black_and_white(QImage()));
+}
+
+// Pages of every kind an operator meets, each labelled by its number in
+// black text.
+std::vector<FixturePage> press_pages() {
+    std::vector<FixturePage> p(9);
+    for (size_t i = 0; i < p.size(); ++i) {
+        p[i].label = QString("C%1").arg(i + 1);
+        p[i].pattern = false;
+        p[i].media = {0, 0, 300, 200};
+    }
+    auto grey_picture = [](int components) {
+        FixturePage::Image im;
+        im.width = 4;
+        im.height = 1;
+        im.components = components;
+        for (int v : {0, 80, 160, 240})
+            im.samples += std::string(static_cast<size_t>(components), static_cast<char>(v));
+        return im;
+    };
+    // 1: black text and tints of black from 0 to 100 %.
+    p[0].content = "BT /F1 12 Tf 0 0 0 1 k 20 170 Td (Black text) Tj ET\n";
+    for (int t = 0; t <= 10; ++t)
+        p[0].content += QString("0 0 0 %1 k %2 20 20 40 re f\n").arg(t / 10.0).arg(20 + t * 24).toStdString();
+    // 2: a 2 % cyan tint.
+    p[1].content = "0.02 0 0 0 k 20 20 260 60 re f\n";
+    // 3: a grey picture; 4: a picture of equal red, green and blue.
+    p[2].image = grey_picture(1);
+    p[2].content = "q 200 0 0 50 50 20 cm /Im1 Do Q\n";
+    p[3].image = grey_picture(3);
+    p[3].content = "q 200 0 0 50 50 20 cm /Im1 Do Q\n";
+    // 5: a thin cyan line.
+    p[4].content = "1 0 0 0 K 0.25 w 20 40.3 m 280 40.3 l S\n";
+    // 6: nothing but the black label.
+    // 7: a colour picture.
+    p[6].image = FixturePage::Image{2, 1, 3, std::string("\xff\x00\x00\x00\x00\xff", 6)};
+    p[6].content = "q 100 0 0 50 50 20 cm /Im1 Do Q\n";
+    // 8: a spot colour.
+    p[7].spot = true;
+    p[7].content = "/CS1 cs 1 scn 20 20 100 40 re f\n";
+    // 9: grey in RGB and in grey.
+    p[8].content = "0.5 0.5 0.5 rg 20 20 100 40 re f 0.3 g 150 20 100 40 re f\n";
+    return p;
+}
+
+// The last word of each page's text: its label.
+QStringList tags(const QString& file) {
+    QStringList out;
+    for (const QString& l : page_labels(file)) out << l.section(u' ', -1);
+    return out;
+}
+
+TEST_F(PageTool, SeparationSendsEveryPageToThePressOfItsInks) {
+    const QString in = fixture("leaflet.pdf", press_pages());
+    struct Case {
+        bool back;
+        std::vector<int64_t> black, colour;
+    };
+    const Case cases[] = {
+        // Pages 2, 5, 7 and 8 carry colour.
+        {false, seq({1, 3, 4, 6, 9}), seq({2, 5, 7, 8})},
+        {true, seq({3, 4, 9}), seq({1, 2, 5, 6, 7, 8})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.back ? "with backs" : "single pages");
+        captions.clear();
+        const pdf_tools::JobOutcome r = pg::separate(engine, in, c.back, {in}, hooks());
+        ASSERT_TRUE(r.ok) << r.messages.join("; ").toStdString();
+        const QString black = path("leaflet_Black.pdf"), colour = path("leaflet_Color.pdf");
+        EXPECT_EQ(r.outputs, (QStringList{black, colour}));
+        EXPECT_EQ(tags(black), labels_of("C", c.black));
+        EXPECT_EQ(tags(colour), labels_of("C", c.colour));
+        EXPECT_TRUE(testsupport::qpdf_check(black));
+        EXPECT_TRUE(testsupport::qpdf_check(colour));
+        // The output pages are the input's, content and all.
+        for (size_t k = 0; k < c.colour.size(); ++k)
+            EXPECT_EQ(testsupport::page_content(colour, int(k + 1)), testsupport::page_content(in, int(c.colour[k])));
+        EXPECT_EQ(captions, (QStringList{"Reading leaflet.pdf", "Separating Black pages in leaflet.pdf",
+                                         "Separating Color pages in leaflet.pdf"}));
+        expect_engine_clear();
+    }
+    // The bar counts the pages judged, up to all 9.
+    EXPECT_EQ(maxima.mid(0, 1), QList<int64_t>{9});
+    EXPECT_TRUE(steps.contains(9));
+    EXPECT_GT(yields, 0);
+}
+
+TEST_F(PageTool, ALongInputIsJudgedInRunsAndKeepsItsOrder) {
+    // Enough pages for several engines to judge a run each.
+    std::vector<FixturePage> p = testsupport::numbered_pages("L", 130, 100, 80);
+    std::vector<int64_t> black, colour;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const bool grey = i % 3 == 1;
+        p[i].pattern = !grey;
+        (grey ? black : colour).push_back(static_cast<int64_t>(i + 1));
+    }
+    const QString in = fixture("long.pdf", p);
+    const pdf_tools::JobOutcome r = pg::separate(engine, in, false, {in}, hooks());
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(page_labels(path("long_Black.pdf")), labels_of("L", black));
+    EXPECT_EQ(page_labels(path("long_Color.pdf")), labels_of("L", colour));
+    EXPECT_EQ(maxima.front(), 130);
+    EXPECT_TRUE(steps.contains(130));
+}
+
+TEST_F(PageTool, AllBlackPagesStillReplaceAStaleColourOutput) {
+    std::vector<FixturePage> grey = testsupport::numbered_pages("M", 3);
+    for (FixturePage& p : grey) p.pattern = false;
+    const QString mono = fixture("mono.pdf", grey);
+    const QString stale = path("mono_Color.pdf");
+    ASSERT_TRUE(testsupport::make_numbered_pdf(stale, "OLD", 2));
+    const pdf_tools::JobOutcome r = pg::separate(engine, mono, true, {mono}, hooks());
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(page_labels(path("mono_Black.pdf")), (QStringList{"M1", "M2", "M3"}));
+    EXPECT_EQ(testsupport::page_count(stale), 0);
+    EXPECT_TRUE(testsupport::qpdf_check(stale));
+}
+
+}  // namespace
+}  // namespace pdftools_test
