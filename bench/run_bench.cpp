@@ -4,8 +4,9 @@
 // numbered Code 128 per card, ten cards up on SRA3 with cut marks. The field
 // rows are the cells the field-adding action ("+") writes for their types,
 // with positions, texts and sizes typed in. Reports cards per second, the
-// process's peak memory (and what it held before the run, the records
-// included), the output's size, then checks that the QR codes and Code 128s
+// peak memory during the run (and what it held before the run, the records
+// included; reading the data file peaks apart, before the run), the
+// output's size, then checks that the QR codes and Code 128s
 // of sheet 1 decode to records 1 to 10 (pdftoppm and zbarimg).
 //
 //   run_bench [--records=N] [--workers=W] [--out=FILE] [--no-check]
@@ -25,6 +26,7 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -134,6 +136,25 @@ double thread_cpu_seconds()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// VmHWM of /proc/self/status: the peak resident memory since the process
+// started or since reset_peak().
+long hwm_kb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// Starts the peak over from the memory now held (Linux: "5" to clear_refs),
+// so that the run's own peak is seen apart from reading the data file.
+bool reset_peak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
 
 long current_rss_kb()
@@ -263,7 +284,9 @@ int main(int argc, char** argv)
                code_row(QStringLiteral("Code 128"), QStringLiteral("[$number]"), QStringLiteral("45"),
                         QStringLiteral("7"), QStringLiteral("35"), QStringLiteral("9"))};
 
+    const long process_peak_before = peak_rss_kb();
     const long rss_before = current_rss_kb();
+    const bool peak_reset = reset_peak();
     auto progress = std::make_shared<vd::run::RunProgress>();
     QElapsedTimer timer;
     timer.start();
@@ -285,8 +308,12 @@ int main(int argc, char** argv)
                 "errors %lld\n",
                 static_cast<long long>(records), seconds, run_cpu, double(records) / seconds,
                 double(process.nsecsElapsed()) / 1e9, static_cast<long long>(progress->error_count.load()));
+    const long run_peak = peak_reset ? hwm_kb() : peak_rss_kb();
     std::printf("peak RSS %.1f MB (%.1f MB before the run, records included); output %.2f MB\n",
-                double(peak_rss_kb()) / 1024.0, double(rss_before) / 1024.0, double(bytes) / 1e6);
+                double(run_peak) / 1024.0, double(rss_before) / 1024.0, double(bytes) / 1e6);
+    std::printf("the run's own memory %.1f MB at its peak; process peak %.1f MB (reading the data file: %.1f MB)\n",
+                double(run_peak - rss_before) / 1024.0, double(std::max(peak_rss_kb(), process_peak_before)) / 1024.0,
+                double(process_peak_before) / 1024.0);
     std::fflush(stdout);
     if (!out.isEmpty()) {
         QFile::remove(out);

@@ -56,9 +56,11 @@ public:
     PdfEngine& operator=(const PdfEngine&) = delete;
 
     // ---- Documents and pages -------------------------------------------
-    // Starts a document; with a file it is written there at CloseFile,
-    // empty: a document in memory. Discards a document left open. Fails when
-    // the output's folder is missing or not writable.
+    // Starts a document; with a file it is written as it is made (see
+    // pdf_writer.h) and put in place at CloseFile, empty: a document in
+    // memory. Discards a document left open. Fails when the output's folder
+    // is missing or not writable, a folder stands at the file's name, or the
+    // new file beside it cannot be made.
     bool CreateNewPDF(const QString& file = {});
     // Ends the open page and writes the document (or discards one in memory).
     bool CloseFile();

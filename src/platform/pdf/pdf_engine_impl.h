@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTemporaryFile>
 #include <array>
+#include <deque>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -202,7 +203,7 @@ struct Document {
     std::unique_ptr<QPDF> qpdf;
     std::shared_ptr<Spool> spool;
     std::unique_ptr<FontEmbedder> fonts;
-    std::vector<PageInfo> pages;
+    std::deque<PageInfo> pages;    // a deque: a long run never moves (nor doubles) them all
     std::vector<ColorSpaceDef> spaces;
     std::vector<std::pair<PdfExtGState, QPDFObjectHandle>> gstates;
     std::vector<std::pair<std::string, QPDFObjectHandle>> shading_res;

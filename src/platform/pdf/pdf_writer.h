@@ -18,6 +18,28 @@
 // The /ID is the MD5 of everything before the cross-reference stream, so it
 // is the same for the same document.
 //
+// Where this differs from a document in memory (spooled pages, written
+// whole by qpdf's writer when it is saved):
+// - no spool for drawn pages: their content and dictionaries go straight to
+//   the new file beside the target, so a page that ended holds only its
+//   numbers in the file and a shared dictionary without /Contents (equal
+//   ones stored once): about a hundred bytes a page instead of a dictionary
+//   in qpdf; pictures and imported streams still go through the spool;
+// - the file is written by this writer, not by qpdf's: object streams are
+//   made of the layer's page dictionaries as pages end (100 to a stream) and
+//   of the shared objects at the end, beside the page tree and the
+//   cross-reference stream; streams the layer made are Flate-compressed,
+//   streams already filtered go as they are; the version is 1.6;
+// - the /ID is the MD5 of the file's bytes before the cross-reference
+//   stream (both halves alike), deterministic for the same document;
+// - the new file is made at CreateNewPDF, so a folder that cannot take it
+//   fails the document at its start; a write that fails later (a full disk)
+//   fails CloseFile, which removes the new file and leaves the target as it
+//   was;
+// - a written page is read back from the new file when it is rendered or
+//   edited (stand_for_written), and only for that.
+// Fonts are still subset, and their ToUnicode maps built, at the end.
+//
 // Object numbers: a qpdf object gets its number in the file the first time
 // it is named (number_of); the layer's own page objects are numbered as they
 // end. One thread (the engine's) uses a writer.
