@@ -312,7 +312,7 @@ int main(int argc, char** argv)
     std::printf("peak RSS %.1f MB (%.1f MB before the run, records included); output %.2f MB\n",
                 double(run_peak) / 1024.0, double(rss_before) / 1024.0, double(bytes) / 1e6);
     std::printf("the run's own memory %.1f MB at its peak; process peak %.1f MB (reading the data file: %.1f MB)\n",
-                double(run_peak - rss_before) / 1024.0, double(std::max(peak_rss_kb(), process_peak_before)) / 1024.0,
+                double(run_peak - rss_before) / 1024.0, double(std::max({peak_rss_kb(), process_peak_before, run_peak})) / 1024.0,
                 double(process_peak_before) / 1024.0);
     std::fflush(stdout);
     if (!out.isEmpty()) {
