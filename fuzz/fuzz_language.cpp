@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ctx.shc = 1;
     ctx.m_digits = size % 3 == 0 ? QStringLiteral("R") : QStringLiteral("3");
     ctx.m_of_pages = size % 2 == 0;
-    ctx.auto_number = {QStringLiteral("A1")};
+    ctx.stack_number = QStringLiteral("A1");
     ctx.u_array.clear();
     ctx.error_lines.clear();
 

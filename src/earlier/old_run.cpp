@@ -277,8 +277,8 @@ std::int64_t OldRun::import_template_page(std::int64_t page)
 
 void OldRun::numbering()
 {
-    vd::run::CardNumbers numbers = vd::run::number_cards(s_, digits_, [this] { check_stop(); });
-    rc_.auto_number = std::move(numbers.auto_number);
+    vd::run::CardNumbers numbers = vd::run::number_cards(s_, digits_, [this] { check_stop(); }, true);
+    auto_number_ = std::move(numbers.auto_number);
     data_sequence_ = std::move(numbers.data_sequence);
     rc_.m_pg_qty = s_.m_pg_qty;
 }

@@ -78,7 +78,7 @@ public:
     bool data_needed() const { return data_needed_; }
     int number_digits() const { return digits_; }
     // The running numbers and the record of each card, in production order.
-    const QStringList& auto_number() const { return rc_.auto_number; }
+    const QStringList& auto_number() const { return auto_number_; }
     const std::vector<std::int64_t>& data_sequence() const { return data_sequence_; }
 
     static constexpr std::int64_t kMaxCopies = 1000000;     // cards of one record
@@ -143,6 +143,7 @@ private:
     std::int64_t header_count_ = 0;
     bool data_needed_ = false;
     int digits_ = 0;
+    QStringList auto_number_;  // every card's running number, in production order
     QStringList template_pages_;
     std::vector<std::int64_t> template_handles_;
     QStringList listed_pages_;

@@ -44,7 +44,7 @@ void OldRun::record_loop()
     for (rc_.cv = 1; rc_.cv <= sides_; ++rc_.cv) {
         progress_->cv.store(rc_.cv);
         check_stop();
-        const bool pass = vd::run::begin_record(rc_, s_, ctx_->language, data_sequence_);
+        const bool pass = vd::run::begin_record(rc_, s_, ctx_->language, data_sequence_, digits_);
         flush_errors();
         if (!pass) continue;
         if (!s_.m_use_as_template) record_template();

@@ -143,22 +143,35 @@ double read_number(QStringView text)
         negative = text[i] == u'-';
         ++i;
     }
-    std::string buf;
-    buf.reserve(24);
+    // The digits as Latin-1 for from_chars; a short number (every number a
+    // cell holds) needs no allocation.
+    char small[64];
+    std::string large;
+    size_t len = 0;
+    const auto push = [&](char c) {
+        if (len < sizeof small) {
+            small[len++] = c;
+            return;
+        }
+        if (large.empty()) large.assign(small, len);
+        large.push_back(c);
+        ++len;
+    };
     while (i < n && is_digit(text[i]))
-        buf.push_back(char(text[i++].unicode()));
+        push(char(text[i++].unicode()));
     if (i + 1 < n && text[i] == u'.' && is_digit(text[i + 1])) {
-        if (buf.empty())
-            buf.push_back('0');
-        buf.push_back('.');
+        if (len == 0)
+            push('0');
+        push('.');
         ++i;
         while (i < n && is_digit(text[i]))
-            buf.push_back(char(text[i++].unicode()));
+            push(char(text[i++].unicode()));
     }
-    if (buf.empty())
+    if (len == 0)
         return 0;
+    const char* const digits = large.empty() ? small : large.data();
     double v = 0;
-    const auto res = std::from_chars(buf.data(), buf.data() + buf.size(), v);
+    const auto res = std::from_chars(digits, digits + len, v);
     if (res.ec == std::errc::result_out_of_range)
         v = HUGE_VAL;  // more digits than a Double holds
     else if (res.ec != std::errc())

@@ -6,11 +6,35 @@
 #include <cmath>
 #include <zint.h>
 
+#include "platform/barcode/zint_read.h"
 #include "platform/pdf/pdf_engine.h"
 
 Q_LOGGING_CATEGORY(lcBarcode, "kelvory.barcode")
 
 namespace barcode {
+
+namespace detail {
+
+void read_rects(const zint_vector* v, std::vector<VectorRect>& out) {
+    for (const zint_vector_rect* r = v ? v->rectangles : nullptr; r; r = r->next)
+        out.push_back({r->x, r->y, r->width, r->height, r->colour});
+}
+
+void read_strings(const zint_vector* v, std::vector<VectorString>& out) {
+    for (const zint_vector_string* s = v ? v->strings : nullptr; s; s = s->next) {
+        VectorString vs;
+        vs.x = s->x;
+        vs.y = s->y;
+        vs.fsize = s->fsize;
+        vs.width = s->width;
+        vs.rotation = s->rotation;
+        vs.halign = s->halign;
+        vs.text = QString::fromUtf8(reinterpret_cast<const char*>(s->text), s->length);
+        out.push_back(std::move(vs));
+    }
+}
+
+}  // namespace detail
 
 struct BarcodeGenerator::Impl {
     zint_symbol* symbol = nullptr;
@@ -32,23 +56,12 @@ struct BarcodeGenerator::Impl {
         if (!v) return;
         vector.width = v->width;
         vector.height = v->height;
-        for (const zint_vector_rect* r = v->rectangles; r; r = r->next)
-            vector.rectangles.push_back({r->x, r->y, r->width, r->height, r->colour});
+        detail::read_rects(v, vector.rectangles);
         for (const zint_vector_hexagon* h = v->hexagons; h; h = h->next)
             vector.hexagons.push_back({h->x, h->y, h->diameter, h->rotation});
         for (const zint_vector_circle* c = v->circles; c; c = c->next)
             vector.circles.push_back({c->x, c->y, c->diameter, c->width, c->colour});
-        for (const zint_vector_string* s = v->strings; s; s = s->next) {
-            VectorString out;
-            out.x = s->x;
-            out.y = s->y;
-            out.fsize = s->fsize;
-            out.width = s->width;
-            out.rotation = s->rotation;
-            out.halign = s->halign;
-            out.text = QString::fromUtf8(reinterpret_cast<const char*>(s->text), s->length);
-            vector.strings.push_back(std::move(out));
-        }
+        detail::read_strings(v, vector.strings);
         has_vector = true;
     }
 };

@@ -257,6 +257,29 @@ void SafeFile::cancel() {
     }
 }
 
+bool SafeFile::read_back(qint64 offset, char* data, qint64 size) const {
+    if (fd_ < 0 || offset < 0 || size < 0) return false;
+    // The bytes up to the file's length are in the file, those after it
+    // still in the buffer.
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return false;
+    const qint64 on_disk = st.st_size;
+    while (size > 0 && offset < on_disk) {
+        const qint64 want = std::min(size, on_disk - offset);
+        const ssize_t n = ::pread(fd_, data, static_cast<size_t>(want), static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        offset += n;
+        size -= n;
+    }
+    if (size == 0) return true;
+    const qint64 at = offset - on_disk;
+    if (at + size > buf_.size()) return false;
+    std::memcpy(data, buf_.constData() + at, static_cast<size_t>(size));
+    return true;
+}
+
 // ---- SafeFileBatch ----------------------------------------------------------------
 
 SafeFileBatch::~SafeFileBatch() { cancel(); }

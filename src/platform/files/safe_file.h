@@ -86,6 +86,9 @@ public:
     bool commit();
     // Removes the new file; the target is untouched.
     void cancel();
+    // Reads back size bytes written so far, from offset; false when they
+    // cannot all be read (a file written as it is made reads its own parts).
+    bool read_back(qint64 offset, char* data, qint64 size) const;
 
     bool is_open() const { return fd_ >= 0; }
     const QString& target() const { return target_; }

@@ -246,11 +246,27 @@ void FontEmbedder::use(int64_t face, const ShapedText& run) {
         if (g.gid >= e->state.size()) continue;
         uint8_t& st = e->state[g.gid];
         st |= kUsed;
-        if (!(st & kHasText) && !g.text.isEmpty()) {
+        if (!(st & kHasText) && g.cluster_size != 0) {
             st |= kHasText;
-            e->texts.insert(g.gid, g.text);
+            e->texts.insert(g.gid, run.text_of(g).toString());
         }
     }
+}
+
+bool FontEmbedder::uses(int64_t face) const {
+    if (face < 0 || size_t(face) >= d->entries.size()) return false;
+    const Entry& e = d->entries[size_t(face)];
+    return std::any_of(e.state.begin(), e.state.end(), [](uint8_t st) { return st & kUsed; });
+}
+
+void FontEmbedder::copy_face(FontEmbedder& other, int64_t face) const {
+    if (face < 0 || size_t(face) >= d->entries.size()) return;
+    const Entry& e = d->entries[size_t(face)];
+    Entry* o = other.d->entry(face);
+    if (!o || o->state.size() != e.state.size()) return;
+    for (size_t g = 0; g < e.state.size(); ++g) o->state[g] |= e.state[g];
+    for (auto it = e.texts.constBegin(); it != e.texts.constEnd(); ++it)
+        if (!o->texts.contains(it.key())) o->texts.insert(it.key(), it.value());
 }
 
 QPDFObjectHandle FontEmbedder::font_ref(QPDF& pdf, int64_t face) {

@@ -1,5 +1,8 @@
 #include "platform/pdf/font_face.h"
 
+#include <hb-aat.h>
+#include <hb-ot.h>
+
 #include <QFile>
 #include <QSet>
 #include <algorithm>
@@ -212,6 +215,39 @@ FontEngine::FontEngine(const QStringList& extra_font_dirs) : d(std::make_unique<
 
 FontEngine::~FontEngine() = default;
 
+bool FontEngine::family_listed(const QString& family) {
+    if (d->fonts) {
+        for (const PdfSysFont& f : *d->fonts)
+            if (f.FamilyName.compare(family, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    }
+    if (!d->config || family.isEmpty()) return false;
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+    const QByteArray name = family.toUtf8();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.constData()));
+    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_FONTFORMAT, nullptr);
+    FcFontSet* set = FcFontList(d->config, pat, os);
+    FcObjectSetDestroy(os);
+    FcPatternDestroy(pat);
+    bool found = false;
+    // The faces system_fonts() would list: the same tests, family by its
+    // first name.
+    for (int i = 0; set && i < set->nfont && !found; ++i) {
+        FcPattern* p = set->fonts[i];
+        const QString format = fc_string(p, FC_FONTFORMAT);
+        if (format != u"TrueType" && format != u"CFF") continue;
+        int index = 0;
+        FcPatternGetInteger(p, FC_INDEX, 0, &index);
+        if (index >> 16) continue;
+        const QString file = fc_string(p, FC_FILE);
+        if (file.isEmpty() || fc_string(p, FC_FAMILY).compare(family, Qt::CaseInsensitive) != 0) continue;
+        found = d->embeddable(file, index);
+    }
+    if (set) FcFontSetDestroy(set);
+    return found;
+}
+
 QList<PdfSysFont> FontEngine::system_fonts() {
     if (d->fonts) return *d->fonts;
     QList<PdfSysFont> result;
@@ -368,75 +404,175 @@ QString FontEngine::file_path(int64_t face) const {
     return f ? f->path : QString();
 }
 
-ShapedText FontEngine::shape(int64_t id, const QString& t) {
+namespace {
+
+// The features shaping turns off (D8): kerning, ligatures and contextual
+// alternates, so that a Latin advance never depends on its neighbours.
+const hb_feature_t kShapeFeatures[] = {
+    {HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+    {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+    {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+    {HB_TAG('c', 'a', 'l', 't'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+};
+
+bool plain_range(char16_t c) { return c >= 0x20 && c <= 0xFF && c != 0x7F && !(c >= 0x80 && c < 0xA0) && c != 0xAD; }
+
+// Which characters of the Latin range shape as their nominal glyph: those
+// whose glyph none of the plan's lookups names (as input, context or
+// output), for the plans a Latin or a script-neutral text gets.
+void prepare_plain(Face* f) {
+    f->plain_ready = true;
+    // A face shaped through its AAT tables (morx, kerx, trak) takes none:
+    // those tables are not read here.
+    if (hb_aat_layout_has_substitution(f->hb_face) || hb_aat_layout_has_positioning(f->hb_face) ||
+        hb_aat_layout_has_tracking(f->hb_face))
+        return;
+    hb_set_t* gsub = hb_set_create();
+    hb_set_t* gpos = hb_set_create();
+    for (hb_script_t script : {HB_SCRIPT_LATIN, HB_SCRIPT_COMMON}) {
+        hb_segment_properties_t props = HB_SEGMENT_PROPERTIES_DEFAULT;
+        props.direction = HB_DIRECTION_LTR;
+        props.script = script;
+        props.language = hb_language_get_default();
+        hb_shape_plan_t* plan = hb_shape_plan_create_cached(f->hb_face, &props, kShapeFeatures, 4, nullptr);
+        hb_ot_shape_plan_collect_lookups(plan, HB_OT_TAG_GSUB, gsub);
+        hb_ot_shape_plan_collect_lookups(plan, HB_OT_TAG_GPOS, gpos);
+        hb_shape_plan_destroy(plan);
+    }
+    hb_set_t* named = hb_set_create();
+    for (auto [table, lookups] : {std::pair{HB_OT_TAG_GSUB, gsub}, std::pair{HB_OT_TAG_GPOS, gpos}}) {
+        hb_codepoint_t index = HB_SET_VALUE_INVALID;
+        while (hb_set_next(lookups, &index))
+            hb_ot_layout_lookup_collect_glyphs(f->hb_face, table, index, named, named, named, named);
+    }
+    for (char16_t c = 0x20; c <= 0xFF; ++c) {
+        hb_codepoint_t g = 0;
+        if (!plain_range(c) || !hb_font_get_nominal_glyph(f->hb_font, c, &g) || g == 0 || hb_set_has(named, g))
+            continue;
+        // A glyph the face classes as a mark gets its advance zeroed.
+        if (hb_ot_layout_get_glyph_class(f->hb_face, g) == HB_OT_LAYOUT_GLYPH_CLASS_MARK) continue;
+        f->plain_glyph[c] = g;
+        f->plain_advance[c] = hb_font_get_glyph_h_advance(f->hb_font, g);
+    }
+    hb_set_destroy(named);
+    hb_set_destroy(gpos);
+    hb_set_destroy(gsub);
+}
+
+}  // namespace
+
+std::shared_ptr<const ShapedText> FontEngine::shape(int64_t id, const QString& t) {
+    static const std::shared_ptr<const ShapedText> kNothing = std::make_shared<const ShapedText>();
     Face* f = d->face(id);
-    if (!f || t.isEmpty()) return {};
+    if (!f || t.isEmpty()) return kNothing;
+    if (f->last_shape && t == f->last_text) return f->last_shape;
+
+    constexpr qsizetype kCachedLength = 256;
+    constexpr qsizetype kGeneration = 1024;  // entries of one generation: a long run stays flat
+    const bool cached = t.size() <= kCachedLength;
+    if (cached) {
+        auto it = f->shape_cache.constFind(t);
+        if (it != f->shape_cache.constEnd()) {
+            f->last_text = t;
+            f->last_shape = *it;
+            return *it;
+        }
+        auto old = f->shape_cache_old.constFind(t);
+        if (old != f->shape_cache_old.constEnd()) {
+            std::shared_ptr<const ShapedText> found = *old;
+            if (f->shape_cache.size() >= kGeneration) f->shape_cache_old = std::exchange(f->shape_cache, {});
+            f->shape_cache.insert(t, found);
+            f->last_text = t;
+            f->last_shape = found;
+            return found;
+        }
+    }
 
     QString s = t;
     for (qsizetype i = 0; i < s.size();) {
         if (is_control(s.at(i).unicode())) s.remove(i, 1);
         else ++i;
     }
-    if (s.isEmpty()) return {};
-    constexpr qsizetype kCachedLength = 64;
-    constexpr qsizetype kCacheEntries = 2048;  // bounded: a long run must stay flat
-    if (s.size() <= kCachedLength) {
-        auto it = f->shape_cache.constFind(s);
-        if (it != f->shape_cache.constEnd()) return *it;
-    }
-
-    static const hb_feature_t features[] = {
-        {HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
-        {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
-        {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
-        {HB_TAG('c', 'a', 'l', 't'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
-    };
-    hb_buffer_t* buf = f->buffer;
-    hb_buffer_clear_contents(buf);
-    hb_buffer_set_flags(buf, hb_buffer_flags_t(HB_BUFFER_FLAG_BOT | HB_BUFFER_FLAG_EOT |
-                                               HB_BUFFER_FLAG_DO_NOT_INSERT_DOTTED_CIRCLE |
-                                               HB_BUFFER_FLAG_REMOVE_DEFAULT_IGNORABLES));
-    hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(s.utf16()), int(s.size()), 0, int(s.size()));
-    hb_buffer_guess_segment_properties(buf);
-    hb_shape(f->hb_font, buf, features, 4);
-
-    unsigned n = 0;
-    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
-    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, nullptr);
-
-    // Cluster starts in text order: each cluster's text runs to the next start.
-    std::vector<uint32_t> starts(n);
-    for (unsigned i = 0; i < n; ++i) starts[i] = info[i].cluster;
-    std::sort(starts.begin(), starts.end());
-    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-    std::vector<bool> given(starts.size(), false);
-
-    ShapedText out;
-    out.glyphs.resize(n);
-    double total = 0;
-    for (unsigned i = 0; i < n; ++i) {
-        ShapedGlyph& g = out.glyphs[i];
-        g.gid = info[i].codepoint;
-        g.cid = f->cid(g.gid);
-        g.advance = to_milli_em(pos[i].x_advance, f->upem);
-        g.width = f->glyph_width(g.gid);
-        g.x_offset = to_milli_em(pos[i].x_offset, f->upem);
-        g.y_offset = to_milli_em(pos[i].y_offset, f->upem);
-        const size_t k = size_t(std::lower_bound(starts.begin(), starts.end(), info[i].cluster) - starts.begin());
-        if (!given[k]) {
-            given[k] = true;
-            const qsizetype from = qsizetype(starts[k]);
-            const qsizetype to = k + 1 < starts.size() ? qsizetype(starts[k + 1]) : s.size();
-            g.text = s.mid(from, to - from);
+    auto out = std::make_shared<ShapedText>();
+    if (!f->plain_ready) prepare_plain(f);
+    bool plain = !s.isEmpty();
+    for (QChar c : s) plain = plain && c.unicode() <= 0xFF && f->plain_glyph[c.unicode()] != 0;
+    if (plain) {
+        // What HarfBuzz gives for these characters, without running it.
+        out->glyphs.resize(size_t(s.size()));
+        double total = 0;
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const char16_t c = s.at(i).unicode();
+            ShapedGlyph& g = out->glyphs[size_t(i)];
+            g.gid = f->plain_glyph[c];
+            g.cid = f->cid(g.gid);
+            g.advance = to_milli_em(f->plain_advance[c], f->upem);
+            g.width = f->glyph_width(g.gid);
+            g.cluster = uint32_t(i);
+            g.cluster_size = 1;
+            total += g.advance;
         }
-        total += g.advance;
+        out->advance = total;
+        out->source = std::move(s);
+    } else if (!s.isEmpty()) {
+        hb_buffer_t* buf = f->buffer;
+        hb_buffer_clear_contents(buf);
+        hb_buffer_set_flags(buf, hb_buffer_flags_t(HB_BUFFER_FLAG_BOT | HB_BUFFER_FLAG_EOT |
+                                                   HB_BUFFER_FLAG_DO_NOT_INSERT_DOTTED_CIRCLE |
+                                                   HB_BUFFER_FLAG_REMOVE_DEFAULT_IGNORABLES));
+        hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(s.utf16()), int(s.size()), 0, int(s.size()));
+        hb_buffer_guess_segment_properties(buf);
+        hb_shape(f->hb_font, buf, kShapeFeatures, 4);
+
+        unsigned n = 0;
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, nullptr);
+
+        // Cluster starts in text order: each cluster's text runs to the next start.
+        std::vector<uint32_t> starts(n);
+        for (unsigned i = 0; i < n; ++i) starts[i] = info[i].cluster;
+        std::sort(starts.begin(), starts.end());
+        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+        std::vector<bool> given(starts.size(), false);
+
+        out->glyphs.resize(n);
+        double total = 0;
+        for (unsigned i = 0; i < n; ++i) {
+            ShapedGlyph& g = out->glyphs[i];
+            g.gid = info[i].codepoint;
+            g.cid = f->cid(g.gid);
+            g.advance = to_milli_em(pos[i].x_advance, f->upem);
+            g.width = f->glyph_width(g.gid);
+            g.x_offset = to_milli_em(pos[i].x_offset, f->upem);
+            g.y_offset = to_milli_em(pos[i].y_offset, f->upem);
+            const size_t k = size_t(std::lower_bound(starts.begin(), starts.end(), info[i].cluster) - starts.begin());
+            if (!given[k]) {
+                given[k] = true;
+                const uint32_t to = k + 1 < starts.size() ? starts[k + 1] : uint32_t(s.size());
+                g.cluster = starts[k];
+                g.cluster_size = to - starts[k];
+            }
+            total += g.advance;
+        }
+        out->advance = total;
+        out->source = std::move(s);
     }
-    out.advance = total;
-    if (s.size() <= kCachedLength) {
-        if (f->shape_cache.size() >= kCacheEntries) f->shape_cache.clear();
-        f->shape_cache.insert(s, out);
+    std::shared_ptr<const ShapedText> result = std::move(out);
+    if (cached) {
+        constexpr size_t kSeenSlots = 4096;
+        if (f->seen_once.empty()) f->seen_once.assign(kSeenSlots, 0);
+        const uint32_t h = uint32_t(qHash(t)) | 1u;
+        uint32_t& slot = f->seen_once[h & (kSeenSlots - 1)];
+        if (slot == h) {
+            if (f->shape_cache.size() >= kGeneration) f->shape_cache_old = std::exchange(f->shape_cache, {});
+            f->shape_cache.insert(t, result);
+        } else {
+            slot = h;
+        }
     }
-    return out;
+    f->last_text = t;
+    f->last_shape = result;
+    return result;
 }
 
 int64_t FontEngine::test_glyphs(int64_t face, const QString& t) {

@@ -40,13 +40,30 @@ struct ShapedGlyph {
     double width = 0;      // the glyph's /W width (hmtx advance)
     double x_offset = 0;   // shaped offsets
     double y_offset = 0;
-    QString text;          // the text of the cluster the glyph came from
-                           // (empty for the later glyphs of one cluster)
+    // The text of the cluster the glyph came from, in ShapedText::source
+    // (size 0 for the later glyphs of one cluster).
+    uint32_t cluster = 0;
+    uint32_t cluster_size = 0;
 };
 
 struct ShapedText {
     std::vector<ShapedGlyph> glyphs;
     double advance = 0;    // sum of the advances, 1/1000 em
+    QString source;        // the text shaped (control characters dropped)
+
+    QStringView text_of(const ShapedGlyph& g) const {
+        return QStringView(source).mid(qsizetype(g.cluster), qsizetype(g.cluster_size));
+    }
+    // Appends another run's glyphs (their clusters moved along).
+    void append(const ShapedText& other) {
+        const uint32_t shift = uint32_t(source.size());
+        source += other.source;
+        for (ShapedGlyph g : other.glyphs) {
+            g.cluster += shift;
+            glyphs.push_back(g);
+        }
+        advance += other.advance;
+    }
 };
 
 // Per-face metrics in 1/1000 em (positive distances above/below baseline).
@@ -71,6 +88,9 @@ public:
     // Embeddable faces, sorted by family (case-insensitive), weight, width,
     // slant. Cached after the first call.
     QList<PdfSysFont> system_fonts();
+    // True when system_fonts() lists a face of this family (letter case
+    // ignored); reads only that family's faces.
+    bool family_listed(const QString& family);
 
     // The face for a family and style flags (weight, width, italic bits),
     // matched through fontconfig; a family not installed gets fontconfig's
@@ -88,7 +108,11 @@ public:
 
     // Shapes t as WriteText draws it: control characters dropped, kern, liga,
     // clig and calt off, required script features on, no dotted circles.
-    ShapedText shape(int64_t face, const QString& t);
+    // Never null. The result is shared: a text measured and then drawn (or
+    // repeated on every card) is shaped once; the cache of each face holds
+    // two generations of a bounded size, the older dropped when the newer
+    // fills, so the texts in use stay while a long run's passing ones go.
+    std::shared_ptr<const ShapedText> shape(int64_t face, const QString& t);
 
     // TestGlyphs: 0-based code point index of the first character the face
     // lacks; -1 when all are there; -2 for an unknown face. Control
@@ -118,6 +142,10 @@ public:
     // Records the glyphs (and their cluster texts, for ToUnicode: a glyph
     // maps to the text of the cluster it first began).
     void use(int64_t face, const ShapedText& run);
+    // True when a glyph of the face was used.
+    bool uses(int64_t face) const;
+    // Records in `other` every glyph of the face used here, with its text.
+    void copy_face(FontEmbedder& other, int64_t face) const;
     // The indirect Type0 font object of the face in this document, made on
     // first request (empty until finish() fills it).
     QPDFObjectHandle font_ref(QPDF& pdf, int64_t face);

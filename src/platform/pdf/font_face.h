@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QLoggingCategory>
+#include <array>
 #include <QString>
 #include <cmath>
 #include <cstdint>
@@ -58,7 +59,22 @@ struct Face {
     QString postscript_name;
     FaceMetrics metrics;
     std::vector<double> widths;    // hmtx advance per glyph (1/1000 em), NaN = not yet read
-    QHash<QString, ShapedText> shape_cache;
+    // Shaped texts: the newer and the older generation, and the last one.
+    QHash<QString, std::shared_ptr<const ShapedText>> shape_cache, shape_cache_old;
+    QString last_text;
+    std::shared_ptr<const ShapedText> last_shape;
+    // Hashes of texts shaped once: a text enters the cache when it comes a
+    // second time, so texts met only once (a run's names and numbers) never
+    // push out those in use.
+    std::vector<uint32_t> seen_once;
+    // Characters of U+0020 to U+00FF that shape to their nominal glyph at
+    // its advance: no lookup of the shaping plan (GSUB or GPOS, for the
+    // Latin and the common script) touches the glyph. A text made only of
+    // them needs no HarfBuzz run, and gives exactly what HarfBuzz gives.
+    // Glyph 0: the character needs HarfBuzz.
+    bool plain_ready = false;
+    std::array<uint32_t, 256> plain_glyph{};
+    std::array<int32_t, 256> plain_advance{};
 
     ~Face();
     double glyph_width(uint32_t gid);

@@ -185,7 +185,7 @@ FTextLayout layout_ftext(FontEngine& fonts, double x, double y, double width, do
         Piece p;
         p.style = style;
         p.space = space;
-        p.glyphs = fonts.shape(s.face, t);
+        p.glyphs = *fonts.shape(s.face, t);
         p.width = p.glyphs.advance * s.size / 1000.0 + s.char_spacing * double(p.glyphs.glyphs.size());
         return p;
     };
@@ -370,11 +370,8 @@ FTextLayout layout_ftext(FontEngine& fonts, double x, double y, double width, do
             run.double_underline = FontEngine::is_double_underline(s.style);
             for (; pi < l.pieces.size() && l.pieces[pi].style == st; ++pi) {
                 Piece& p = l.pieces[pi];
-                for (ShapedGlyph& g : p.glyphs.glyphs) {
-                    run.glyphs.glyphs.push_back(std::move(g));
-                    run.is_space.push_back(p.space);
-                }
-                run.glyphs.advance += p.glyphs.advance;
+                run.glyphs.append(p.glyphs);
+                run.is_space.insert(run.is_space.end(), p.glyphs.glyphs.size(), p.space);
                 run.width += p.width + (p.space ? word_spacing * double(p.glyphs.glyphs.size()) : 0);
             }
             pen += run.width;

@@ -166,8 +166,8 @@ bool PdfEngine::Impl::paint(const char* op, bool) {
     close_text();
     if (!page->path.empty()) {
         write_path();
-        page->content.append(op);
-        page->content.append('\n');
+        page->content += op;
+        page->content += '\n';
         page->drawn = true;
     }
     page->path.clear();
@@ -343,6 +343,31 @@ bool PdfEngine::DrawChord(double cx, double cy, double w, double h, double start
     return finish_shape(*d, mode);
 }
 
+void RectPath::add(double x, double y, double w, double h) {
+    if (!finite_all({x, y, w, h})) return;
+    append_num(text_, x);
+    text_ += ' ';
+    append_num(text_, y);
+    text_ += ' ';
+    append_num(text_, w);
+    text_ += ' ';
+    append_num(text_, h);
+    text_ += " re f\n";
+}
+
+bool PdfEngine::FillRects(const PdfMatrix& m, const RectPath& rects) {
+    if (!d->need_page("FillRects") || !finite_all({m.a, m.b, m.c, m.d, m.x, m.y})) return false;
+    if (rects.empty()) return true;
+    d->close_text();
+    std::string out = "q ";
+    out += fmt_matrix(m);
+    out += " cm\n";
+    out += rects.text();
+    out += "Q\n";
+    d->put(out);
+    return true;
+}
+
 bool PdfEngine::StrokePath() {
     if (!d->need_page("StrokePath")) return false;
     if (d->page->path.empty()) return true;
@@ -380,14 +405,31 @@ std::string PdfEngine::Impl::color_ops(const ColorSide& c, bool stroke) {
     return s + (stroke ? " SCN\n" : " scn\n");
 }
 
+void PdfEngine::Impl::put_color(const ColorSide& c, bool stroke) {
+    if (c.space >= 0) {
+        put(color_ops(c, stroke));
+        return;
+    }
+    std::string& out = page->content;
+    for (size_t i = 0; i < c.cmyk.size(); ++i) {
+        if (i) out += ' ';
+        append_num(out, c.cmyk[i]);
+    }
+    out += stroke ? " K\n" : " k\n";
+    page->drawn = true;
+}
+
 static bool set_cmyk(PdfEngine::Impl& d, bool stroke, double c, double m, double y, double k) {
     if (!d.need_page(stroke ? "SetStrokeColor" : "SetFillColor")) return false;
     if (!finite_all({c, m, y, k})) return false;
     ColorSide& side = stroke ? d.page->gs.stroke : d.page->gs.fill;
+    const std::array<double, 4> v{clamp01(c), clamp01(m), clamp01(y), clamp01(k)};
+    if (side.written && side.space == -1 && side.cmyk == v) return true;  // in force already
     side.space = -1;
-    side.cmyk = {clamp01(c), clamp01(m), clamp01(y), clamp01(k)};
+    side.cmyk = v;
     side.comps.clear();
-    d.put(d.color_ops(side, stroke));
+    side.written = true;
+    d.put_color(side, stroke);
     return true;
 }
 
@@ -557,10 +599,13 @@ static bool set_ex(PdfEngine::Impl& d, bool stroke, const uint8_t* v, int n) {
         return false;
     }
     ColorSide& side = stroke ? d.page->gs.stroke : d.page->gs.fill;
-    side.space = sp;
     const int nc = d.doc->spaces[static_cast<size_t>(sp)].ncomps;
-    side.comps.assign(static_cast<size_t>(nc), 0.0);
-    for (int i = 0; i < nc && i < n && v; ++i) side.comps[static_cast<size_t>(i)] = v[i] / 255.0;
+    std::vector<double> comps(static_cast<size_t>(nc), 0.0);
+    for (int i = 0; i < nc && i < n && v; ++i) comps[static_cast<size_t>(i)] = v[i] / 255.0;
+    if (side.written && side.space == sp && side.comps == comps) return true;  // in force already
+    side.space = sp;
+    side.comps = std::move(comps);
+    side.written = true;
     d.put(d.color_ops(side, stroke));
     return true;
 }
@@ -603,6 +648,7 @@ bool PdfEngine::SetExtGState(int64_t h) {
         qCWarning(lcPdf) << "SetExtGState: unknown handle" << h;
         return false;
     }
+    if (d->page->gs.ext_gstate == h) return true;  // in force already
     const std::string name = "/KG" + std::to_string(h) + d->page->tag;
     d->page->extg[name] = d->doc->gstates[static_cast<size_t>(h)].second;
     d->put(name + " gs\n");

@@ -34,6 +34,18 @@ namespace {
 // rounding error of a half; those few (and everything large) go the long way.
 // Writes the same text as the general path; false when it cannot decide.
 bool append_num_fast(std::string& out, double v, int decimals) {
+    // Whole numbers (most of a page's 0s and 1s, and integer coordinates).
+    if (v == std::trunc(v) && std::fabs(v) < 1e15) {
+        if (v == 0) {
+            out += '0';  // never "-0"
+            return true;
+        }
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v));
+        out.append(buf, r.ptr);
+        if (std::fabs(v) > kMaxInteger) out += ".0";
+        return true;
+    }
     static constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
     static constexpr std::uint64_t kPow10i[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL,
                                                 1000000ULL, 10000000ULL, 100000000ULL,
@@ -128,9 +140,7 @@ std::optional<PdfMatrix> mat_inverse(const PdfMatrix& m) {
     return r;
 }
 
-std::string fmt_matrix(const PdfMatrix& m) {
-    std::string s;
-    s.reserve(64);
+void append_matrix(std::string& s, const PdfMatrix& m) {
     append_num(s, m.a, 6);
     s += ' ';
     append_num(s, m.b, 6);
@@ -142,6 +152,12 @@ std::string fmt_matrix(const PdfMatrix& m) {
     append_num(s, m.x);
     s += ' ';
     append_num(s, m.y);
+}
+
+std::string fmt_matrix(const PdfMatrix& m) {
+    std::string s;
+    s.reserve(64);
+    append_matrix(s, m);
     return s;
 }
 
@@ -217,6 +233,14 @@ bool Spool::attach(QPDFObjectHandle stream, const QByteArray& encoded, QPDFObjec
     return true;
 }
 
+std::optional<QByteArray> Spool::data_of(QPDFObjGen og) {
+    auto it = places_.find((uint64_t(og.getObj()) << 16) ^ uint64_t(og.getGen()));
+    if (it == places_.end()) return std::nullopt;
+    QByteArray b = read(it->second.first, it->second.second);
+    if (b.size() != it->second.second) throw std::runtime_error("the spool file could not be read back");
+    return b;
+}
+
 QByteArray Spool::read(int64_t offset, int64_t length) {
     if (!file_.seek(offset)) return {};
     return file_.read(length);
@@ -259,8 +283,8 @@ bool PdfEngine::Impl::need_page(const char* op) {
     return false;
 }
 
-void PdfEngine::Impl::put(const std::string& s) {
-    page->content.append(s.data(), static_cast<qsizetype>(s.size()));
+void PdfEngine::Impl::put(std::string_view s) {
+    page->content.append(s);
     page->drawn = true;
 }
 
@@ -273,7 +297,9 @@ void PdfEngine::Impl::close_text() {
 
 void PdfEngine::Impl::set_ctm_op(const PdfMatrix& m) {
     close_text();
-    put(fmt_matrix(m) + " cm\n");
+    append_matrix(page->content, m);
+    page->content += " cm\n";
+    page->drawn = true;
     page->gs.ctm = mat_mul(m, page->gs.ctm);
 }
 
@@ -357,7 +383,7 @@ bool PdfEngine::Impl::end_page() {
     PageInfo& info = doc->pages[static_cast<size_t>(page->index)];
     QPDFObjectHandle dict = info.dict;
     if (page->editing) {
-        if (!page->content.isEmpty()) {
+        if (!page->content.empty()) {
             QPDFObjectHandle old = dict.getKey("/Contents");
             auto arr = QPDFObjectHandle::newArray();
             arr.appendItem(make_stream("q\n", false));
@@ -366,7 +392,7 @@ bool PdfEngine::Impl::end_page() {
             } else if (old.isStream()) {
                 arr.appendItem(old);
             }
-            arr.appendItem(make_stream("Q\n" + page->content));
+            arr.appendItem(make_stream(QByteArray("Q\n") + QByteArray::fromStdString(page->content)));
             dict.replaceKey("/Contents", arr);
             QPDFObjectHandle res = dict.getKey("/Resources");
             if (!res.isDictionary()) res = QPDFObjectHandle::newDictionary();
@@ -374,13 +400,90 @@ bool PdfEngine::Impl::end_page() {
             info.modified = true;
         }
     } else {
-        if (!page->content.isEmpty()) dict.replaceKey("/Contents", make_stream(page->content));
         dict.replaceKey("/Resources", page_resources(*page, QPDFObjectHandle()));
+        if (doc->writer) {
+            write_page(info);
+        } else if (!page->content.empty()) {
+            dict.replaceKey("/Contents", make_stream(QByteArray::fromStdString(page->content)));
+        }
     }
     page.reset();
     doc->shadings.clear();  // shading handles last until their page ends
     return true;
 }
+
+namespace {
+
+// The content of a written page, read back from the document's file when
+// the page is rendered or edited.
+class WrittenContent : public QPDFObjectHandle::StreamDataProvider {
+public:
+    WrittenContent(DocWriter& writer, uint32_t number) : writer_(writer), number_(number) {}
+    void provideStreamData(QPDFObjGen const&, Pipeline* pipeline) override {
+        std::optional<QByteArray> data = writer_.stream_data(number_);
+        if (!data) throw std::runtime_error("a written page could not be read back");
+        pipeline->write(reinterpret_cast<const unsigned char*>(data->constData()), static_cast<size_t>(data->size()));
+        pipeline->finish();
+    }
+
+private:
+    DocWriter& writer_;
+    uint32_t number_;
+};
+
+}  // namespace
+
+void PdfEngine::Impl::write_page(PageInfo& info) {
+    DocWriter& w = *doc->writer;
+    QPDFObjectHandle dict = info.dict;
+    // Pages of one size with one set of resources share one shape.
+    std::string key;
+    for (auto& [k, v] : dict.ditems()) {
+        if (k == "/Contents") continue;
+        key += k;
+        key += '=';
+        key += v.isIndirect() ? std::to_string(v.getObjectID()) + "R" : v.unparse();
+        key += ';';
+    }
+    auto [it, added] = doc->shape_index.try_emplace(key, static_cast<int32_t>(doc->shapes.size()));
+    if (added) {
+        QPDFObjectHandle shape = dict.shallowCopy();
+        shape.removeKey("/Contents");
+        std::string text;
+        w.unparse(shape, text);
+        text.resize(text.size() - 2);  // open for the /Contents entry
+        doc->shapes.push_back(shape);
+        doc->shape_text.push_back(std::move(text));
+    }
+    info.shape = it->second;
+    info.written_contents = page->content.empty() ? 0 : w.add_content(std::move(page->content));
+    page->content = std::string();
+    info.written_dict = w.new_number();
+    std::string text = doc->shape_text[static_cast<size_t>(info.shape)];
+    if (info.written_contents) {
+        text += "/Contents ";
+        text += std::to_string(info.written_contents);
+        text += " 0 R ";
+    }
+    text += ">>";
+    w.add_object(info.written_dict, std::move(text));
+    info.dict = QPDFObjectHandle();
+}
+
+QPDFObjectHandle PdfEngine::Impl::page_dict(PageInfo& info) {
+    if (!info.written()) return info.dict;
+    QPDFObjectHandle dict = doc->shapes[static_cast<size_t>(info.shape)].shallowCopy();
+    if (info.written_contents) {
+        QPDFObjectHandle s = QPDFObjectHandle::newStream(doc->qpdf.get());
+        s.replaceStreamData(std::make_shared<WrittenContent>(*doc->writer, info.written_contents),
+                            QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
+        doc->writer->stand_for_written(s, info.written_contents);
+        dict.replaceKey("/Contents", s);
+    }
+    return dict;
+}
+
+void PdfEngine::SetWorkPool(std::shared_ptr<WorkPool> pool) { d->pool = std::move(pool); }
 
 bool PdfEngine::CreateNewPDF(const QString& file) {
     if (d->doc) d->discard_document("a new document was started");
@@ -396,6 +499,11 @@ bool PdfEngine::CreateNewPDF(const QString& file) {
     doc->file = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
     doc->spool = std::make_shared<Spool>();
     if (!doc->spool->ok()) return false;
+    if (!doc->file.isEmpty()) {
+        // The file is written as the document is made, beside the target.
+        doc->writer = std::make_unique<DocWriter>(doc->file, d->pool);
+        if (!doc->writer->open()) return false;
+    }
     try {
         doc->qpdf = std::make_unique<QPDF>();
         doc->qpdf->emptyPDF();
@@ -408,58 +516,38 @@ bool PdfEngine::CreateNewPDF(const QString& file) {
     return true;
 }
 
-namespace {
-
-// qpdf's writer output into a SafeFile: every write is checked, and a
-// failed one (a full disk) ends the writing at once.
-class SafeFilePipeline : public Pipeline {
-public:
-    explicit SafeFilePipeline(files::SafeFile& file) : Pipeline("output file", nullptr), file_(file) {}
-    void write(unsigned char const* data, size_t len) override {
-        if (!file_.write(reinterpret_cast<const char*>(data), static_cast<qint64>(len)))
-            throw std::runtime_error("writing failed: " + file_.error_string().toStdString());
-    }
-    void finish() override {}
-
-private:
-    files::SafeFile& file_;
-};
-
-}  // namespace
-
-// Writes the document to a new file beside the target and renames it over
-// the target only when every byte is on the disk: the writer's own output
-// checked at every write, then flushed, synced and closed. On failure the
-// new file is removed and the target stays as it was.
+// Writes what the file still lacks: the fonts (subset now), every page not
+// written yet, the page tree and the objects they name, the cross-reference
+// stream; the file is then renamed over the target, only when every byte is
+// on the disk. On failure the new file is removed and the target stays as
+// it was.
 static bool write_document(Document& doc) {
-    const QString target = doc.file;
-    files::SafeFile out(target);
+    DocWriter& w = *doc.writer;
     try {
         if (doc.fonts && !doc.fonts->finish(*doc.qpdf))
             qCWarning(lcPdf) << "CloseFile: a font could not be embedded";
-        QPDFObjectHandle root_pages = doc.qpdf->getRoot().getKey("/Pages");
-        auto kids = QPDFObjectHandle::newArray();
-        for (auto& p : doc.pages) kids.appendItem(p.dict);
-        root_pages.replaceKey("/Kids", kids);
-        root_pages.replaceKey("/Count",
-                              QPDFObjectHandle::newInteger(static_cast<long long>(doc.pages.size())));
-        if (!out.open())
-            throw std::runtime_error("cannot create a file beside the output: " +
-                                     out.error_string().toStdString());
-        SafeFilePipeline pipe(out);
-        QPDFWriter w(*doc.qpdf);
-        w.setOutputPipeline(&pipe);
-        w.setObjectStreamMode(qpdf_o_generate);
-        w.setCompressStreams(true);
-        w.setDeterministicID(true);
-        w.setMinimumPDFVersion("1.6");
-        w.write();
-        if (!out.commit())
-            throw std::runtime_error("finishing the file failed: " + out.error_string().toStdString());
-        return true;
+        QPDFObjectHandle pages_node = doc.qpdf->getRoot().getKey("/Pages");
+        std::vector<uint32_t> kids;
+        kids.reserve(doc.pages.size());
+        for (PageInfo& p : doc.pages) {
+            if (p.written()) {
+                kids.push_back(p.written_dict);
+            } else if (p.dict.isIndirect()) {
+                kids.push_back(w.number_of(p.dict));
+            } else {
+                const uint32_t n = w.new_number();
+                std::string text;
+                w.unparse(p.dict, text);
+                w.add_object(n, std::move(text));
+                kids.push_back(n);
+            }
+        }
+        Spool& spool = *doc.spool;
+        return w.finish(doc.qpdf->getRoot(), pages_node, kids,
+                        [&spool](QPDFObjGen og) { return spool.data_of(og); });
     } catch (std::exception& e) {
-        qCWarning(lcPdf) << "CloseFile: writing" << target << "failed:" << e.what();
-        out.cancel();
+        qCWarning(lcPdf) << "CloseFile: writing" << doc.file << "failed:" << e.what();
+        w.cancel();
         return false;
     }
 }
@@ -503,7 +591,8 @@ int64_t PdfEngine::Append() {
         dict.replaceKey("/Parent", d->doc->qpdf->getRoot().getKey("/Pages"));
         dict.replaceKey("/MediaBox", d->shared_box(0, 0, 595.276, 841.89));
         PageInfo info;
-        info.dict = d->doc->qpdf->makeIndirectObject(dict);
+        // A page written as it ends is no object of the document's qpdf.
+        info.dict = d->doc->writer ? dict : d->doc->qpdf->makeIndirectObject(dict);
         d->doc->pages.push_back(info);
         d->page = std::make_unique<OpenPage>();
         d->page->index = static_cast<int64_t>(d->doc->pages.size()) - 1;
@@ -614,7 +703,17 @@ bool PdfEngine::EditPage(int64_t n) {
             qCWarning(lcPdf) << "EditPage: no page" << n;
             return false;
         }
-        QPDFObjectHandle dict = d->doc->pages[static_cast<size_t>(n - 1)].dict;
+        PageInfo& info = d->doc->pages[static_cast<size_t>(n - 1)];
+        if (info.written()) {
+            // Made again in memory, its content read back from the file; it
+            // is written again (under a new number) when the file is finished.
+            info.dict = d->page_dict(info);
+            info.written_dict = 0;
+            info.written_contents = 0;
+            info.shape = -1;
+            info.modified = true;
+        }
+        QPDFObjectHandle dict = info.dict;
         d->page = std::make_unique<OpenPage>();
         d->page->index = n - 1;
         d->page->editing = true;

@@ -21,11 +21,32 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/pdf/pdf_records.h"
 
 namespace pdf {
+
+class WorkPool;
+
+// Filled rectangles formatted once, on any thread, and drawn by FillRects
+// as often as needed, in the units of its matrix (a barcode's modules):
+// "x y w h re f" each. Each rectangle is its own fill because viewers
+// (Poppler, as Acrobat) fit a filled path to the pixel grid only when it is
+// one rectangle: so the rectangles render exactly as if drawn one by one.
+class RectPath {
+public:
+    // A rectangle from (x, y); a negative width or height extends the
+    // other way. Rectangles with a NaN or infinite value are left out.
+    void add(double x, double y, double w, double h);
+    bool empty() const { return text_.empty(); }
+    const std::string& text() const { return text_; }
+    void reserve(size_t bytes) { text_.reserve(bytes); }
+
+private:
+    std::string text_;
+};
 
 class PdfEngine {
 public:
@@ -35,9 +56,11 @@ public:
     PdfEngine& operator=(const PdfEngine&) = delete;
 
     // ---- Documents and pages -------------------------------------------
-    // Starts a document; with a file it is written there at CloseFile,
-    // empty: a document in memory. Discards a document left open. Fails when
-    // the output's folder is missing or not writable.
+    // Starts a document; with a file it is written as it is made (see
+    // pdf_writer.h) and put in place at CloseFile, empty: a document in
+    // memory. Discards a document left open. Fails when the output's folder
+    // is missing or not writable, a folder stands at the file's name, or the
+    // new file beside it cannot be made.
     bool CreateNewPDF(const QString& file = {});
     // Ends the open page and writes the document (or discards one in memory).
     bool CloseFile();
@@ -106,6 +129,10 @@ public:
     bool DrawCircle(double cx, double cy, double r, int mode);
     bool DrawChord(double cx, double cy, double w, double h, double start, double end, int mode);
     bool StrokePath();
+    // Fills the rectangles in the system m applied to the current one, in
+    // the fill colour, under one transform in a saved state of its own. A
+    // pending path stays pending.
+    bool FillRects(const PdfMatrix& m, const RectPath& rects);
     // clipMode 0 nonzero, 1 even-odd; fillMode 10 none, 3 fill, 5 fill+stroke.
     bool ClipPath(int clipMode, int fillMode);
 
@@ -140,6 +167,9 @@ public:
 
     // ---- Text and fonts ------------------------------------------------
     QList<PdfSysFont> GetSysFontInfos();
+    // True when GetSysFontInfos lists a face of this family (letter case
+    // ignored), asking only for that family.
+    bool HasSysFontFamily(const QString& family);
     int64_t SetFont(const QString& name, int64_t style, double size, bool embed = true,
                     int64_t codePage = 39);
     double GetTextWidth(const QString& t);
@@ -176,6 +206,11 @@ public:
     bool SetUseTransparency(bool value);
     bool SetSaveNewImageFormat(bool value);
     bool SetJPEGQuality(int value);
+
+    // Threads that compress the pages of a document with a file as they
+    // end; none (the default): the engine's own thread does. The output is
+    // the same byte for byte either way. Takes effect at CreateNewPDF.
+    void SetWorkPool(std::shared_ptr<WorkPool> pool);
 
     // ---- Getters of recorded values (tests) -----------------------------
     uint32_t GetImportFlags() const;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTemporaryFile>
 #include <array>
+#include <deque>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -26,6 +28,8 @@
 
 #include "platform/pdf/font_engine.h"
 #include "platform/pdf/pdf_engine.h"
+#include "platform/pdf/pdf_writer.h"
+#include "platform/pdf/work_pool.h"
 
 namespace Poppler {
 class Document;
@@ -55,6 +59,7 @@ inline void mat_apply(const PdfMatrix& m, double u, double v, double& x, double&
     y = m.b * u + m.d * v + m.y;
 }
 std::string fmt_matrix(const PdfMatrix& m);  // "a b c d x y"
+void append_matrix(std::string& out, const PdfMatrix& m);
 
 // ---- page dictionaries ---------------------------------------------------
 
@@ -80,6 +85,8 @@ public:
                 QPDFObjectHandle decode_parms);
     void provideStreamData(QPDFObjGen const& og, Pipeline* pipeline) override;
     QByteArray read(int64_t offset, int64_t length);
+    // The encoded data of a stream attached here; nullopt for any other.
+    std::optional<QByteArray> data_of(QPDFObjGen og);
 
 private:
     QTemporaryFile file_;
@@ -99,6 +106,9 @@ struct ColorSide {
     int64_t space = -1;            // -1 DeviceCMYK, else a spot handle
     std::array<double, 4> cmyk{0, 0, 0, 1};
     std::vector<double> comps;     // components in the spot space
+    // Written in the content for the state in force: setting the same
+    // colour again writes nothing.
+    bool written = false;
 };
 
 struct GState {
@@ -161,10 +171,17 @@ struct Template {
 // ---- the document ------------------------------------------------------
 
 struct PageInfo {
-    QPDFObjectHandle dict;
+    QPDFObjectHandle dict;         // null once the page is written to the file
     int64_t src_file = -1;         // unmodified import: source file and page
     int64_t src_page = 0;
     bool modified = false;
+    // A page the layer drew, written to the file as it ended: the numbers
+    // of its dictionary and content there (0: no content), and its
+    // dictionary without /Contents (an entry of Document::shapes).
+    uint32_t written_dict = 0;
+    uint32_t written_contents = 0;
+    int32_t shape = -1;
+    bool written() const { return written_dict != 0; }
 };
 
 struct ColorSpaceDef {
@@ -181,10 +198,12 @@ struct ShadingDef {
 
 struct Document {
     QString file;                  // "" = in memory
+    // The file being written (documents with a file), destroyed after qpdf.
+    std::unique_ptr<DocWriter> writer;
     std::unique_ptr<QPDF> qpdf;
     std::shared_ptr<Spool> spool;
     std::unique_ptr<FontEmbedder> fonts;
-    std::vector<PageInfo> pages;
+    std::deque<PageInfo> pages;    // a deque: a long run never moves (nor doubles) them all
     std::vector<ColorSpaceDef> spaces;
     std::vector<std::pair<PdfExtGState, QPDFObjectHandle>> gstates;
     std::vector<std::pair<std::string, QPDFObjectHandle>> shading_res;
@@ -200,14 +219,16 @@ struct Document {
     std::set<uint64_t> spooled;    // copied streams already in the spool
     std::map<std::string, QPDFObjectHandle> boxes;  // shared box arrays of drawn pages
     std::unique_ptr<QPDFAcroFormDocumentHelper> acroform;  // form fields of imported pages
-    // Glyphs used per face (with their first cluster text), so that a page
-    // can be rendered with its fonts before the document is written.
-    std::map<int64_t, std::map<uint32_t, QString>> glyphs_used;
+    // The dictionaries of written pages without their /Contents, each once
+    // (a long run has one or two), and their text up to the /Contents entry.
+    std::vector<QPDFObjectHandle> shapes;
+    std::vector<std::string> shape_text;
+    std::unordered_map<std::string, int32_t> shape_index;
 };
 
 struct OpenPage {
     int64_t index = -1;            // 0-based page index
-    QByteArray content;
+    std::string content;
     GState gs;
     std::vector<GState> stack;
     std::vector<PathSeg> path;
@@ -263,6 +284,7 @@ struct PdfEngine::Impl {
 
     std::unique_ptr<Document> doc;
     std::unique_ptr<OpenPage> page;
+    std::shared_ptr<WorkPool> pool;  // compresses written pages; none: on this thread
     int64_t page_serial = 0;
 
     // the page most recently named, for GetPageWidth with no page open
@@ -280,10 +302,15 @@ struct PdfEngine::Impl {
     QPDFObjectHandle make_stream(const QByteArray& data, bool compress = true);
     QPDFObjectHandle page_resources(const OpenPage& p, QPDFObjectHandle existing);
     bool need_page(const char* op);
-    void put(const std::string& s);
+    void put(std::string_view s);
     void close_text();
     void set_ctm_op(const PdfMatrix& m);
     QPDFObjectHandle shared_box(double l, double b, double r, double t);
+    // Writes an ended page the layer drew to the document's file.
+    void write_page(PageInfo& info);
+    // The dictionary of a page; for a written page one made again from its
+    // shape, its content read back from the file.
+    QPDFObjectHandle page_dict(PageInfo& info);
 
     // ---- import (pdf_import.cpp) ----
     QPDF* parsed(int64_t h);
@@ -305,10 +332,13 @@ struct PdfEngine::Impl {
     void add_ellipse_arc(double cx, double cy, double rx, double ry, double start, double sweep,
                          bool move_first);
     std::string color_ops(const ColorSide& c, bool stroke);
+    // The same, appended to the page's content.
+    void put_color(const ColorSide& c, bool stroke);
     std::string space_name(int64_t h);
 
     // ---- text ----
-    std::string font_name(int64_t face);
+    const std::string& font_name(int64_t face);
+    std::vector<std::string> font_names;  // by face, for the open page's tag
     bool write_run(double x, double y, int64_t face, double size, const ShapedText& run,
                    double char_spacing, double word_spacing, const std::vector<bool>* is_space);
     void decoration(double x, double y, double width, int64_t face, double size, int64_t style);

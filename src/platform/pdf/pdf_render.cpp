@@ -89,7 +89,8 @@ std::shared_ptr<Poppler::Document> PdfEngine::Impl::poppler_for_page(int64_t pg,
         return nullptr;
     }
     PageInfo& info = doc->pages[static_cast<size_t>(pg - 1)];
-    if (auto v = visible_box(info.dict))
+    QPDFObjectHandle page_dict = this->page_dict(info);
+    if (auto v = visible_box(page_dict))
         last_named_size = std::make_pair(v->Right - v->Left, v->Top - v->Bottom);
     index = 0;
     const bool cacheable = !info.modified && info.src_file >= 0 &&
@@ -104,7 +105,7 @@ std::shared_ptr<Poppler::Document> PdfEngine::Impl::poppler_for_page(int64_t pg,
     QPDF one;
     one.emptyPDF();
     one.setSuppressWarnings(true);
-    QPDFObjectHandle copied = copy_page_into(one, *doc->qpdf, info.dict);
+    QPDFObjectHandle copied = copy_page_into(one, *doc->qpdf, page_dict);
     // The document's fonts are embedded only when it is written: give this
     // copy its own subsets of every glyph used so far.
     QPDFObjectHandle res = copied.getKey("/Resources");
@@ -115,7 +116,7 @@ std::shared_ptr<Poppler::Document> PdfEngine::Impl::poppler_for_page(int64_t pg,
         font_dict = font_dict.shallowCopy();
         res.replaceKey("/Font", font_dict);
         copied.replaceKey("/Resources", res);
-        QPDFObjectHandle doc_res = info.dict.getKey("/Resources");
+        QPDFObjectHandle doc_res = page_dict.getKey("/Resources");
         QPDFObjectHandle doc_fonts =
             doc_res.isDictionary() ? doc_res.getKey("/Font") : QPDFObjectHandle();
         FontEmbedder tmp(fonts());
@@ -125,22 +126,19 @@ std::shared_ptr<Poppler::Document> PdfEngine::Impl::poppler_for_page(int64_t pg,
             // Only this document's own fonts: an imported page may hold a
             // /KF name of another document, already embedded.
             QPDFObjectHandle own = doc_fonts.isDictionary() ? doc_fonts.getKey(key) : QPDFObjectHandle();
-            if (!doc->glyphs_used.count(face) || !own.isIndirect() ||
+            if (!doc->fonts->uses(face) || !own.isIndirect() ||
                 own.getObjGen() != doc->fonts->font_ref(*doc->qpdf, face).getObjGen())
                 continue;
-            ShapedText run;
-            for (const auto& [gid, text] : doc->glyphs_used[face]) {
-                ShapedGlyph g;
-                g.gid = gid;
-                g.text = text;
-                run.glyphs.push_back(g);
-            }
-            tmp.use(face, run);
+            doc->fonts->copy_face(tmp, face);
             font_dict.replaceKey(key, tmp.font_ref(one, face));
         }
         tmp.finish(one);
     }
     std::shared_ptr<Poppler::Document> shared = load_copy(one, pg);
+    // The content of a written page was read back only for this rendering:
+    // the document keeps no copy of it.
+    if (info.written() && page_dict.getKey("/Contents").isStream())
+        doc->qpdf->replaceObject(page_dict.getKey("/Contents").getObjGen(), QPDFObjectHandle::newNull());
     if (shared && cacheable) keep_copy(key, shared);
     return shared;
 }

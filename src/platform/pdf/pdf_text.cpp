@@ -18,6 +18,15 @@ QList<PdfSysFont> PdfEngine::GetSysFontInfos() {
     }
 }
 
+bool PdfEngine::HasSysFontFamily(const QString& family) {
+    try {
+        return d->fonts().family_listed(family);
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "HasSysFontFamily:" << e.what();
+        return false;
+    }
+}
+
 int64_t PdfEngine::SetFont(const QString& name, int64_t style, double size, bool embed,
                            int64_t codePage) {
     if (!std::isfinite(size)) {
@@ -40,7 +49,7 @@ int64_t PdfEngine::SetFont(const QString& name, int64_t style, double size, bool
 
 double PdfEngine::GetTextWidth(const QString& t) {
     if (d->face < 0) return 0;
-    return d->fonts().shape(d->face, t).advance * d->font_size / 1000.0;
+    return d->fonts().shape(d->face, t)->advance * d->font_size / 1000.0;
 }
 
 double PdfEngine::GetAscent() {
@@ -67,18 +76,17 @@ int64_t PdfEngine::TestGlyphs(int64_t font, const QString& t) {
     return d->fonts().test_glyphs(font, t);
 }
 
-std::string PdfEngine::Impl::font_name(int64_t face) {
-    return "/KF" + std::to_string(face) + page->tag;
-}
-
-static std::string hex_gid(uint32_t gid) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string s(4, '0');
-    for (int i = 3; i >= 0; --i) {
-        s[static_cast<size_t>(i)] = digits[gid & 15];
-        gid >>= 4;
+const std::string& PdfEngine::Impl::font_name(int64_t face) {
+    // Remembered per face; an edited page's names carry its tag.
+    if (!page->tag.empty()) {
+        static thread_local std::string tagged;
+        tagged = "/KF" + std::to_string(face) + page->tag;
+        return tagged;
     }
-    return s;
+    if (face >= static_cast<int64_t>(font_names.size())) font_names.resize(static_cast<size_t>(face) + 1);
+    std::string& name = font_names[static_cast<size_t>(face)];
+    if (name.empty()) name = "/KF" + std::to_string(face);
+    return name;
 }
 
 bool PdfEngine::Impl::write_run(double x, double y, int64_t f, double size, const ShapedText& run,
@@ -87,40 +95,39 @@ bool PdfEngine::Impl::write_run(double x, double y, int64_t f, double size, cons
     if (run.glyphs.empty()) return true;
     if (!doc->fonts) doc->fonts = std::make_unique<FontEmbedder>(fonts());
     doc->fonts->use(f, run);
-    auto& used = doc->glyphs_used[f];
-    for (const ShapedGlyph& g : run.glyphs) {
-        auto [it, added] = used.try_emplace(g.gid, g.text);  // no node made for a known glyph
-        if (!added && it->second.isEmpty() && !g.text.isEmpty()) it->second = g.text;
-    }
-    std::string out;
+    std::string& out = page->content;
+    page->drawn = true;
     if (!page->in_text) {
         out += "BT\n";
         page->in_text = true;
     }
     if (page->written_text_mode != page->gs.text_mode) {
-        out += std::to_string(page->gs.text_mode) + " Tr\n";
+        out += std::to_string(page->gs.text_mode);
+        out += " Tr\n";
         page->written_text_mode = page->gs.text_mode;
     }
     if (!page->text_font_written || page->written_face != f || page->written_size != size) {
-        const std::string name = font_name(f);
-        page->fonts[name] = doc->fonts->font_ref(*doc->qpdf, f);
-        out += name + " " + fmt_num(size) + " Tf\n";
+        const std::string& name = font_name(f);
+        if (page->fonts.find(name) == page->fonts.end()) page->fonts.emplace(name, doc->fonts->font_ref(*doc->qpdf, f));
+        out += name;
+        out += ' ';
+        append_num(out, size);
+        out += " Tf\n";
         page->text_font_written = true;
         page->written_face = f;
         page->written_size = size;
     }
-    // Distances in text space units (1/1000 em).
+    // Distances in text space units (1/1000 em). Glyphs that follow one
+    // another at their /W widths share one hex string.
+    static const char* const hex = "0123456789ABCDEF";
     const double to_units = size != 0 ? 1000.0 / size : 0.0;
     const double cs_units = char_spacing * to_units, ws_units = word_spacing * to_units;
     double pen = 0, pos = 0;
-    bool tj_open = false, need_tm = true;
-    std::string tj;
+    bool tj_open = false, hex_open = false, need_tm = true;
     auto flush = [&] {
-        if (tj_open) {
-            out += tj + "] TJ\n";
-            tj.clear();
-            tj_open = false;
-        }
+        if (hex_open) out += '>';
+        if (tj_open) out += "] TJ\n";
+        tj_open = hex_open = false;
     };
     for (size_t i = 0; i < run.glyphs.size(); ++i) {
         const ShapedGlyph& g = run.glyphs[i];
@@ -128,25 +135,36 @@ bool PdfEngine::Impl::write_run(double x, double y, int64_t f, double size, cons
         const bool offset_y = g.y_offset != 0;
         if (need_tm || offset_y) {
             flush();
-            double tx = x + target * size / 1000.0;
-            double ty = y + g.y_offset * size / 1000.0;
-            out += "1 0 0 1 " + fmt_num(tx) + " " + fmt_num(ty) + " Tm\n";
+            out += "1 0 0 1 ";
+            append_num(out, x + target * size / 1000.0);
+            out += ' ';
+            append_num(out, y + g.y_offset * size / 1000.0);
+            out += " Tm\n";
             pos = target;
             need_tm = offset_y;
         }
         if (!tj_open) {
-            tj = "[";
+            out += '[';
             tj_open = true;
         }
         const double shift = target - pos;
-        if (std::fabs(shift) > 5e-5) tj += fmt_num(-shift);
-        tj += "<" + hex_gid(g.cid) + ">";
+        if (std::fabs(shift) > 5e-5) {
+            if (hex_open) out += '>';
+            hex_open = false;
+            append_num(out, -shift);
+        }
+        if (!hex_open) {
+            out += '<';
+            hex_open = true;
+        }
+        const uint32_t c = g.cid;
+        const char code[4] = {hex[(c >> 12) & 15], hex[(c >> 8) & 15], hex[(c >> 4) & 15], hex[c & 15]};
+        out.append(code, 4);
         pos = target + g.width;
         pen += g.advance + cs_units;
         if (is_space && i < is_space->size() && (*is_space)[i]) pen += ws_units;
     }
     flush();
-    put(out);
     return true;
 }
 
@@ -192,10 +210,10 @@ bool PdfEngine::WriteText(double x, double y, const QString& t) {
         return false;
     }
     try {
-        ShapedText run = d->fonts().shape(d->face, t);
-        if (run.glyphs.empty()) return true;
-        d->write_run(x, y, d->face, d->font_size, run, 0, 0, nullptr);
-        d->decoration(x, y, run.advance * d->font_size / 1000.0, d->face, d->font_size,
+        const std::shared_ptr<const ShapedText> run = d->fonts().shape(d->face, t);
+        if (run->glyphs.empty()) return true;
+        d->write_run(x, y, d->face, d->font_size, *run, 0, 0, nullptr);
+        d->decoration(x, y, run->advance * d->font_size / 1000.0, d->face, d->font_size,
                       d->font_style);
         return true;
     } catch (std::exception& e) {
@@ -226,6 +244,7 @@ bool PdfEngine::WriteFTextEx(double x, double y, double width, double height, in
             if (r.fill) {
                 d->page->gs.fill.space = -1;
                 d->page->gs.fill.cmyk = *r.fill;
+                d->page->gs.fill.written = true;
                 d->put(d->color_ops(d->page->gs.fill, false));
             }
             if (r.face < 0 || r.glyphs.glyphs.empty()) continue;

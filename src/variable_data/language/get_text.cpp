@@ -307,8 +307,7 @@ bool FieldLanguage::builtin_token(QStringView name, const QString& record, QStri
         c.page_no = saturating_sum(c.page_no, -1);
         break;
     case kStack:
-        if (c.cv >= 1 && c.cv <= c.auto_number.size())
-            value = c.auto_number[qsizetype(c.cv - 1)];
+        value = c.stack_number;
         break;
     case kSave:
         c.saved_page_number = c.page_no;

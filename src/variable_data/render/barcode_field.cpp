@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/barcode/barcode_generator.h"
+#include "platform/barcode/symbol.h"
 #include "platform/pdf/pdf_engine.h"
 #include "shared/units.h"
 #include "variable_data/editor/colour_spec.h"
@@ -80,6 +81,24 @@ private:
 
 }  // namespace
 
+QString barcode_text(vd::language::FieldLanguage& language, const QString& cell, const QString& record,
+                     std::int64_t symbology) {
+    QString text = language.get_text(cell, record);
+    if (symbology == barcode::kQrCode || symbology == barcode::kDataMatrix) text.replace(QLatin1Char('|'), QLatin1Char('\n'));
+    if (text.contains(QLatin1String("@@"))) text = language.call_function(text);
+    return text;
+}
+
+barcode::SymbolKey barcode_key(std::int64_t symbology, const QString& leading, const QString& text) {
+    barcode::SymbolKey key;
+    key.symbology = int(symbology);
+    const double lead = num(leading);
+    if (symbology == barcode::kDataMatrix && lead != 0) key.option_3 = 100;
+    if (symbology == barcode::kQrCode && lead >= 1 && lead <= 4) key.option_1 = int(std::trunc(num(field(leading, u',', 1))));
+    key.data = text.toUtf8();
+    return key;
+}
+
 void write_var_barcode(RenderContext& ctx, std::int64_t symbology) {
     if (!ctx.pdf) return;
     pdf::PdfEngine& p = *ctx.pdf;
@@ -88,22 +107,20 @@ void write_var_barcode(RenderContext& ctx, std::int64_t symbology) {
     const bool dm = symbology == barcode::kDataMatrix;
 
     // ---- Encoding -----------------------------------------------------
-    QString text = ctx.language.get_text(ctx.cell(7), record(ctx));
-    if (qr || dm) text.replace(QLatin1Char('|'), QLatin1Char('\n'));
-    if (text.contains(QLatin1String("@@"))) text = ctx.language.call_function(text);
-
-    barcode::BarcodeGenerator gen;  // new for every call: no option reaches another row
-    gen.SetSymbology(int(symbology));
+    // One symbol for the call, as a new encoder with the row's options
+    // gives it: from the run's symbols when it has them (encoded ahead).
+    const QString text = barcode_text(ctx.language, ctx.cell(7), ctx.record(), symbology);
     const QString leading = ctx.cell(6);
     const double lead = num(leading);
-    if (dm && lead != 0) gen.SetOption3(100);
-    if (qr && lead >= 1 && lead <= 4) gen.SetOption1(int(std::trunc(num(field(leading, u',', 1)))));
-    if (gen.Encode(text) > 0) {
-        ctx.report(gen.ErrorText());
+    const barcode::SymbolKey key = barcode_key(symbology, leading, text);
+    const std::shared_ptr<const barcode::Symbol> symbol =
+        ctx.symbols ? ctx.symbols->get(key) : barcode::encode_symbol(key);
+    if (symbol->result > 0) {
+        ctx.report(symbol->error_text);
         return;
     }
-    const barcode::Vector& v = *gen.GetVector();
-    const auto& rects = v.rectangles;
+    const barcode::Symbol& v = *symbol;
+    const auto& rects = v.rects;
     const size_t n = rects.size();
 
     // ---- Placement point ----------------------------------------------
@@ -154,7 +171,7 @@ void write_var_barcode(RenderContext& ctx, std::int64_t symbology) {
         if (group != Group::TwoD) H = spts(ctx, lead);
         else if (qr) H = W;
         else if (dm && lead != 0) H = spts(ctx, lead);
-        else if (gen.Width() > 0) H = W / gen.Width() * gen.Height();
+        else if (v.width > 0) H = W / v.width * v.height;
 
         double x0 = ax;
         if (same(first, u"C")) x0 = ax - W / 2;
@@ -181,7 +198,7 @@ void write_var_barcode(RenderContext& ctx, std::int64_t symbology) {
         bool scaled = false;
         if (n > 0) {
             if (group == Group::TwoD) {
-                sx = sy = W / double(v.width);
+                sx = sy = W / double(v.vector_width);
             } else {
                 const float span = rects[n - 1].x - rects[0].x + rects[n - 1].width;
                 sx = W / double(span);
@@ -191,17 +208,22 @@ void write_var_barcode(RenderContext& ctx, std::int64_t symbology) {
             if (!scaled && k == 1) ctx.report(QStringLiteral("Barcode cannot be scaled"));
         }
         if (scaled) {
+            // Every bar or module in the symbol's own units under one
+            // transform: a bar at (x, y) of Zint's units lands
+            // at x0 + (x - first x) * sx; 2-D symbols hang from y0 + H (Zint's
+            // y runs down), linear bars stand on y0 + y * sx (hang from it for
+            // EAN and UPC).
             bar_colour.apply();
-            for (const auto& r : rects) {
-                const double x = x0 + double(r.x - rects[0].x) * sx;
-                const double w = double(r.width) * sx;
-                const double h = double(r.height) * sy;
-                switch (group) {
-                case Group::TwoD: p.Rectangle(x, y0 + H - double(r.y) * sx, w, -h, 3); break;
-                case Group::Ean: p.Rectangle(x, y0 + double(r.y) * sx, w, -h, 3); break;
-                case Group::Linear: p.Rectangle(x, y0 + double(r.y) * sx, w, h, 3); break;
-                }
-                ctx.yield();
+            if (group == Group::TwoD) {
+                p.FillRects(pdf::PdfMatrix(sx, 0, 0, -sx, x0, y0 + H), v.path);
+            } else if (v.flat) {
+                p.FillRects(pdf::PdfMatrix(sx, 0, 0, sy, x0, y0), v.path);
+            } else {
+                pdf::RectPath bars;
+                for (const auto& r : rects)
+                    bars.add(double(r.x - rects[0].x), double(r.y) * sx / sy, double(r.width),
+                             group == Group::Ean ? -double(r.height) : double(r.height));
+                p.FillRects(pdf::PdfMatrix(sx, 0, 0, sy, x0, y0), bars);
             }
         }
 

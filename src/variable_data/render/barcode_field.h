@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "platform/barcode/symbol.h"
 #include "variable_data/render/render_context.h"
 
 namespace vd::render {
@@ -17,6 +18,15 @@ namespace vd::render {
 // field type (20, 13, 34, 8, 3, 58, 71, 55). A text the encoder refuses
 // becomes one error line and nothing is drawn.
 void write_var_barcode(RenderContext& ctx, std::int64_t symbology);
+
+// The text a barcode row of that symbology encodes: its Text cell filled
+// from the record, "|" a line feed for QR Code and Data Matrix, then its
+// calls evaluated.
+QString barcode_text(vd::language::FieldLanguage& language, const QString& cell, const QString& record,
+                     std::int64_t symbology);
+// The encoding a row asks for: the symbology, the options its Leading cell
+// sets (Data Matrix square sizes, the QR error-correction level) and the text.
+barcode::SymbolKey barcode_key(std::int64_t symbology, const QString& leading, const QString& text);
 
 // The symbology number of a barcode field type name (letter case ignored),
 // or 0 when the name is no barcode type.

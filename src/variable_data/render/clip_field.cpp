@@ -18,7 +18,7 @@ void ellipse_ranges(RenderContext& ctx, double x, double y, double W, double H) 
     // Every range is filled before anything is drawn.
     const QStringList raw = ctx.cell(7).split(QLatin1Char('|'));
     QStringList ranges;
-    const QString rec = record(ctx);
+    const QString rec = ctx.record();
     for (const QString& r : raw) ranges << fill(ctx, r, rec);
     for (const QString& r : ranges) {
         double start = num(field(r, u',', 1));

@@ -63,15 +63,9 @@ QString EffectsFrame::field(int k, QChar sep, int i) const
     return i < parts.size() ? parts.at(i) : QString();
 }
 
-double EffectsFrame::signed_length(double value) const
-{
-    return Module1::read_number(Module1::spoints(value, ctx_.pref_unit));
-}
+double EffectsFrame::signed_length(double value) const { return ctx_.signed_points(value); }
 
-double EffectsFrame::absolute_length(double value) const
-{
-    return Module1::read_number(Module1::points(value, ctx_.pref_unit));
-}
+double EffectsFrame::absolute_length(double value) const { return ctx_.unsigned_points(value); }
 
 double EffectsFrame::origin(int k, double page, FarEdge rule) const
 {
@@ -109,16 +103,6 @@ std::int64_t EffectsFrame::set_font(const Font& f) const
 {
     ctx_.check_font(f.name);
     return ctx_.pdf->SetFont(f.name, f.style, f.size, true, 39);
-}
-
-QString EffectsFrame::record_by_data_file() const
-{
-    return ctx_.run.data_file.isEmpty() ? QString() : ctx_.run.var_data;
-}
-
-QString EffectsFrame::record_by_records() const
-{
-    return ctx_.run.filedata.isEmpty() ? QString() : ctx_.run.var_data;
 }
 
 QString EffectsFrame::get_text(const QString& text, const QString& record) const

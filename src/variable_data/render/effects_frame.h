@@ -98,8 +98,7 @@ public:
     std::int64_t set_font(const Font& f) const;
 
     // The field text language.
-    QString record_by_data_file() const;
-    QString record_by_records() const;
+    QString record() const { return ctx_.record(); }
     bool has_records() const { return !ctx_.run.filedata.isEmpty(); }
     QString get_text(const QString& text, const QString& record) const;
     QString call_function(const QString& text) const;

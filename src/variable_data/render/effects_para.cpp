@@ -89,7 +89,7 @@ void write_var_ptext(RenderContext& context, const ParaSettings& settings)
         EffectsFrame::Font font = f.font(EffectsFrame::Styles::FourStyle, size);
         font_name = font.name;
         font_handle = f.set_font(font);
-        text = f.call_function_marked(f.get_text(text, f.record_by_data_file()));
+        text = f.call_function_marked(f.get_text(text, f.record()));
     }
     if (!settings.ignore_linebreak) text.replace(u'|', QChar(13));
     text = EffectsFrame::brackets(text);

@@ -70,7 +70,7 @@ void write_var_rtext(RenderContext& context)
 
     // The text, not cut into lines.
     const QString text = EffectsFrame::brackets(
-        f.call_function_marked(f.get_text(f.cell(7), f.record_by_data_file())));
+        f.call_function_marked(f.get_text(f.cell(7), f.record())));
     const QStringList chars = characters(text);
 
     pdf.SaveGraphicState();

@@ -52,7 +52,7 @@ void write_var_sptext(RenderContext& context)
     const bool random_stroke = f.stroke_is(ColourKind::Random);
 
     for (const QString& raw : lines) {
-        const QString line = EffectsFrame::brackets(f.get_text(raw, f.record_by_data_file()));
+        const QString line = EffectsFrame::brackets(f.get_text(raw, f.record()));
         const EffectsFrame::Font font = f.font(EffectsFrame::Styles::FourStyle, f.number(9));
         f.set_font(font);
         const double half = f.measure(font, line) / 2;

@@ -39,7 +39,7 @@ void write_var_stext(RenderContext& context)
     const double max_width = f.signed_length_cell(5);
 
     for (const QString& raw : lines) {
-        const QString line = EffectsFrame::brackets(f.get_text(raw, f.record_by_data_file()));
+        const QString line = EffectsFrame::brackets(f.get_text(raw, f.record()));
 
         const double x = f.origin_x(EffectsFrame::FarEdge::SignOrMinus);
         EffectsFrame::Font font = f.font(EffectsFrame::Styles::FourStyle, f.number(9));

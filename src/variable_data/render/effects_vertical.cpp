@@ -24,7 +24,7 @@ void write_var_vtext(RenderContext& context)
     if (text.isEmpty()) {
         columns.append(f.number_text());
     } else {
-        QString t = f.get_text(text, f.record_by_records());
+        QString t = f.get_text(text, f.record());
         t = EffectsFrame::brackets(f.call_function_marked(t));
         columns = t.split(u'|');
     }

@@ -151,7 +151,7 @@ void write_var_image(RenderContext& ctx) {
     pdf::PdfEngine& p = *ctx.pdf;
 
     // ---- File name ----------------------------------------------------
-    QString name = ctx.language.get_text(ctx.cell(7), record(ctx));
+    QString name = ctx.language.get_text(ctx.cell(7), ctx.record());
     if (silent_file_name(name)) return;  // e.g. an empty data field before ".jpg"
     if (name.contains(QLatin1String("@@"))) name = ctx.language.call_function(name);
     const QString file = file_beside_template(ctx, name);

@@ -10,13 +10,9 @@
 
 namespace vd::render::marks_detail {
 
-double spts(RenderContext& ctx, double value) {
-    return Module1::read_number(Module1::spoints(value, ctx.pref_unit));
-}
+double spts(RenderContext& ctx, double value) { return ctx.signed_points(value); }
 
-double upts(RenderContext& ctx, double value) {
-    return Module1::read_number(Module1::points(value, ctx.pref_unit));
-}
+double upts(RenderContext& ctx, double value) { return ctx.unsigned_points(value); }
 
 QString after_first(const QString& text, QChar sep) {
     const qsizetype at = text.indexOf(sep);
@@ -90,10 +86,6 @@ void fit_size(RenderContext& ctx, double& W, double& H, double nw, double nh) {
         if (H >= prop) H = prop;
         else W = H / nh * nw;
     }
-}
-
-QString record(const RenderContext& ctx) {
-    return ctx.run.data_file.isEmpty() ? QString() : ctx.run.var_data;
 }
 
 QString fill(RenderContext& ctx, const QString& text, const QString& rec) {

@@ -68,10 +68,6 @@ void fit_size(RenderContext& ctx, double& W, double& H, double nw, double nh);
 // A zero width or height from the other side and the natural proportions.
 void complete_size(double& W, double& H, double nw, double nh);
 
-// The record the field texts are filled from: the current record when a
-// data file is chosen, else empty.
-QString record(const RenderContext& ctx);
-
 // Fills a text with the field language, then evaluates its calls when it
 // holds "@@".
 QString fill(RenderContext& ctx, const QString& text, const QString& record);

@@ -100,7 +100,7 @@ bool prepare_pdf_functions(RenderContext& ctx, PdfFunctionPages& pages, QString*
 void write_var_pdf(RenderContext& ctx) {
     if (!ctx.pdf) return;
     pdf::PdfEngine& p = *ctx.pdf;
-    QString ref = ctx.language.get_text(ctx.cell(7), record(ctx));
+    QString ref = ctx.language.get_text(ctx.cell(7), ctx.record());
     if (silent_file_name(field(ref, u'(', 1))) return;
     if (ref.contains(QLatin1String("@@"))) ref = ctx.language.call_function(ref);
     const QString name = field(ref, u'(', 1);
@@ -131,7 +131,7 @@ void write_var_pdf(RenderContext& ctx) {
 void write_var_fpdf(RenderContext& ctx, const PdfFunctionPages& pages) {
     if (!ctx.pdf) return;
     const QString typed = ctx.cell(7);
-    const QString name = field(ctx.language.get_text(typed, record(ctx)), u'(', 1);
+    const QString name = field(ctx.language.get_text(typed, ctx.record()), u'(', 1);
     if (file_beside_template(ctx, name).isEmpty()) {
         error_line(ctx, not_found(ctx, name));
         return;

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -22,6 +23,9 @@
 
 namespace pdf {
 class PdfEngine;
+}
+namespace barcode {
+class SymbolSource;
 }
 
 namespace vd::render {
@@ -72,6 +76,9 @@ public:
     vd::RunContext& run;               // cr, var_data, filedata, data_file, vars, random source, errors
     vd::language::FieldLanguage language;  // filling of field texts
     pdf::PdfEngine* pdf = nullptr;     // the run's own PDF object, with a page open
+    // The run's barcode symbols (encoded ahead of the cards); none: every
+    // barcode field encodes its own.
+    barcode::SymbolSource* symbols = nullptr;
 
     std::vector<QStringList> m_var;    // the field table: twelve cells a row
     double pw = 0;                     // width of the page being drawn, points
@@ -100,6 +107,11 @@ public:
     {
         if (yield_hook) yield_hook();
     }
+
+    // The record the renderers fill their texts from: the current record
+    // when records are loaded, else the empty text. Every renderer decides
+    // the same way (a data file chosen always loads its records).
+    QString record() const { return run.filedata.isEmpty() ? QString() : run.var_data; }
 
     // The cell of the current row (column from 0); empty when missing.
     QString cell(int column) const
@@ -134,6 +146,12 @@ public:
         return spec;
     }
 
+    // Val(spoints(v)) and Val(points(v)) in the run's unit: the lengths of
+    // the cells in points, signed and without the sign. Remembered per
+    // value, as a card's cells come again on every card.
+    double signed_points(double value);
+    double unsigned_points(double value);
+
     // Whether a font family is installed (letter case ignored), asked of the
     // PDF object once per family. The family "" counts as installed.
     bool font_installed(const QString& family);
@@ -143,10 +161,17 @@ public:
 
 private:
     static constexpr qsizetype kMaxCachedSpecs = 4096;
+    double remembered_points(double value, bool keep_sign);
+    struct PointsSlot {
+        double value = 0, points = 0;
+        bool used = false;
+    };
+    QString points_unit_;
+    std::array<PointsSlot, 256> signed_points_{}, unsigned_points_{};
     QHash<QString, bool> font_known_;
+    QString last_font_family_;
+    bool last_font_known_ = true;
     QHash<QString, bool> reported_;
-    QStringList installed_families_;
-    bool families_read_ = false;
     QHash<QString, std::shared_ptr<const vd::editor::ColourSpec>> spec_cache_;
     QHash<QString, std::shared_ptr<const vd::editor::ColourSpec>> plain_cache_;
 };

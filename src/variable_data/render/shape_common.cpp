@@ -106,7 +106,7 @@ double label_width(RenderContext& ctx, const QString& text)
     const QString font = ctx.cell(8);
     const double size = num(field(ctx.cell(9), u',', 1));
     ctx.pdf->SetFont(field(font, u'*', 1), style_number(field(font, u'*', 2)), size, true, 39);
-    const QString record = ctx.run.data_file.isEmpty() ? QString() : ctx.run.var_data;
+    const QString record = ctx.record();
     const double w = ctx.pdf->GetTextWidth(ctx.language.fill(text, record));
     return std::isfinite(w) ? w : 0.0;
 }

@@ -191,8 +191,7 @@ bool TextRenderer::set_font(const QString& name, std::int64_t style, double size
 double TextRenderer::to_points(QStringView cell, bool keep_sign) const
 {
     const double v = Module1::read_number(cell);
-    return Module1::read_number(keep_sign ? Module1::spoints(v, ctx_.pref_unit)
-                                          : Module1::points(v, ctx_.pref_unit));
+    return keep_sign ? ctx_.signed_points(v) : ctx_.unsigned_points(v);
 }
 
 double TextRenderer::origin(const QString& cell, double page_size) const
@@ -205,7 +204,7 @@ double TextRenderer::origin(const QString& cell, double page_size) const
 
 QString TextRenderer::fill_text(const QString& cell)
 {
-    const QString record = ctx_.run.filedata.isEmpty() ? QString() : ctx_.run.var_data;
+    const QString record = ctx_.record();
     QString t = ctx_.language.fill(cell, record);
     t.replace(QLatin1String("(("), QLatin1String("["));
     t.replace(QLatin1String("))"), QLatin1String("]"));
@@ -215,9 +214,19 @@ QString TextRenderer::fill_text(const QString& cell)
 double TextRenderer::get_string_width(const QString& font, std::int64_t style, double size,
                                       const QString& text)
 {
+    if (!text.contains(QLatin1Char('~')) && (text.isEmpty() || inline_code(text) == InlineCode::None)) {
+        // One segment of text and no code: as the loop below measures it.
+        double w = 0;
+        if (!text.isEmpty()) {
+            set_font(font, style, size * ctx_.fscale);
+            w = ctx_.pdf->GetTextWidth(text);
+        }
+        ctx_.yield();
+        return w;
+    }
     CodeFont at{font, style, size};
     double sum = 0;
-    for (QStringView seg : QStringView(text).split(QLatin1Char('~'))) {
+    for (QStringView seg : QStringView(text).tokenize(QLatin1Char('~'))) {
         if (!seg.isEmpty()) {
             // Colour codes take no width.
             const InlineCode code = inline_code(seg);
@@ -480,7 +489,7 @@ void TextRenderer::draw_segment_line(Field& f, const Line& line_in)
     QString colour;
     bool colour_pending = false;
     double pen = 0;
-    for (QStringView seg : QStringView(line.text).split(QLatin1Char('~'))) {
+    for (QStringView seg : QStringView(line.text).tokenize(QLatin1Char('~'))) {
         if (!seg.isEmpty()) {
             const InlineCode code = inline_code(seg);
             switch (code) {
@@ -578,7 +587,11 @@ void TextRenderer::write_var_text()
     const QString font_cell = ctx_.cell(8);
     const qsizetype star = font_cell.indexOf(QLatin1Char('*'));
     const QString family = star < 0 ? font_cell : font_cell.left(star);
-    const std::int64_t style = star < 0 ? 0 : font_style(QStringView(font_cell).mid(star + 1));
+    if (font_cell != style_cell_) {  // the same cell on every card: its style read once
+        style_cell_ = font_cell;
+        style_of_cell_ = star < 0 ? 0 : font_style(QStringView(font_cell).mid(star + 1));
+    }
+    const std::int64_t style = style_of_cell_;
     ctx_.check_font(family);
     ctx_.default_font = family;
     ctx_.default_type = style;
@@ -808,7 +821,7 @@ void TextRenderer::write_var_variable()
 {
     QString value = ctx_.cell(7);
     if (!value.isEmpty()) {
-        const QString record = ctx_.run.data_file.isEmpty() ? QString() : ctx_.run.var_data;
+        const QString record = ctx_.record();
         value = ctx_.language.fill(value, record);
     }
     ctx_.run.vars.set(ctx_.cell(1), value);

@@ -100,6 +100,10 @@ private:
     void place(const Field& f, const Line& line, bool decimal_shift, bool vertical_shift);
 
     RenderContext& ctx_;
+    // The style of the last Font cell read (a row's cell comes again on
+    // every card).
+    QString style_cell_;
+    std::int64_t style_of_cell_ = 0;
 };
 
 }  // namespace vd::render

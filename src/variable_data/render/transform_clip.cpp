@@ -25,7 +25,7 @@ void write_var_textclip(RenderContext& context)
     if (text.isEmpty()) {
         lines.append(f.number_text());
     } else {
-        lines = EffectsFrame::brackets(f.call_function_marked(f.get_text(text, f.record_by_records())))
+        lines = EffectsFrame::brackets(f.call_function_marked(f.get_text(text, f.record())))
                     .split(u'|');
     }
 

@@ -92,7 +92,7 @@ void write_var_textfill(RenderContext& context)
 
     QString text = f.call_function(f.cell(7));
     if (text.isEmpty()) text = QStringLiteral("[$number]");
-    text = EffectsFrame::brackets(f.get_text(text, f.record_by_data_file()));
+    text = EffectsFrame::brackets(f.get_text(text, f.record()));
 
     const QString repeated = repeated_text(f, text, width);
     // A size below 0 gives no rows; a size of 0 no number of rows that
@@ -142,7 +142,7 @@ void write_var_textrepeat(RenderContext& context)
 
     QString text = f.cell(7);
     if (text.isEmpty()) text = QStringLiteral("[$number]");
-    text = EffectsFrame::brackets(f.call_function(f.get_text(text, f.record_by_data_file())));
+    text = EffectsFrame::brackets(f.call_function(f.get_text(text, f.record())));
 
     const QString repeated = repeated_text(f, text, width);
     const double x0 = align_left(f, width);

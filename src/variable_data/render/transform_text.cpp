@@ -45,7 +45,7 @@ private:
 
     QString line_text(const QString& line) const
     {
-        return EffectsFrame::brackets(f_.get_text(line, f_.record_by_data_file()));
+        return EffectsFrame::brackets(f_.get_text(line, f_.record()));
     }
     Font cell_font(double size) const { return f_.font(EffectsFrame::Styles::StyleName, size); }
     double width_limit() const { return std::fabs(f_.signed_length_cell(5)); }

@@ -7,11 +7,15 @@
 #include <cmath>
 #include <exception>
 
+#include "platform/barcode/symbol.h"
 #include "platform/files/safe_file.h"
 #include "platform/pdf/pdf_engine.h"
+#include "platform/pdf/work_pool.h"
 #include "shared/page_list.h"
 #include "shared/pdf_helpers.h"
 #include "shared/units.h"
+#include "variable_data/language/field_language.h"
+#include "variable_data/render/barcode_field.h"
 #include "variable_data/render/marks.h"
 #include "variable_data/render/marks_common.h"
 #include "variable_data/render/render_context.h"
@@ -44,6 +48,11 @@ bool is_header(const QString& type) { return type.left(2).compare(QLatin1String(
 ProductionRun::ProductionRun(RunSettings settings, std::shared_ptr<RunProgress> progress)
     : s_(std::move(settings)), progress_(std::move(progress)), pdf_(std::make_unique<pdf::PdfEngine>())
 {
+    if (const int threads = pdf::WorkPool::threads_for(s_.workers); threads > 0)
+        pool_ = std::make_shared<pdf::WorkPool>(threads);
+    pdf_->SetWorkPool(pool_);
+    symbols_ = std::make_unique<barcode::SymbolSource>(pool_);
+    ahead_language_ = std::make_unique<vd::language::FieldLanguage>(ahead_rc_);
     if (!progress_) progress_ = std::make_shared<RunProgress>();
     fill_run_context(rc_, s_);
     // The run works from its own copy of the data; the snapshot's copy is not
@@ -52,6 +61,7 @@ ProductionRun::ProductionRun(RunSettings settings, std::shared_ptr<RunProgress> 
 
     ctx_ = std::make_unique<vd::render::RenderContext>(rc_);
     ctx_->pdf = pdf_.get();
+    ctx_->symbols = symbols_.get();
     ctx_->m_var = s_.m_var;
     ctx_->pref_unit = s_.pref_unit;
     ctx_->spot_file = s_.spot_file;
@@ -63,11 +73,11 @@ ProductionRun::~ProductionRun() = default;
 
 // ---- Helpers -------------------------------------------------------------
 
-double ProductionRun::pt_value(double value) const { return val(Module1::points(value, s_.pref_unit)); }
+double ProductionRun::pt_value(double value) const { return ctx_->unsigned_points(value); }
 double ProductionRun::pt(const QString& length) const { return pt_value(val(length)); }
 double ProductionRun::spt(const QString& length) const
 {
-    return val(Module1::spoints(val(length), s_.pref_unit));
+    return ctx_->signed_points(val(length));
 }
 
 void ProductionRun::write_error(const QString& line)
@@ -318,7 +328,6 @@ std::int64_t ProductionRun::import_template_page(std::int64_t page)
 void ProductionRun::record_order()
 {
     CardNumbers numbers = number_cards(s_, number_digits_, [this] { check_stop(); });
-    rc_.auto_number = std::move(numbers.auto_number);
     data_sequence_ = std::move(numbers.data_sequence);
     cards_per_page_ = numbers.cards_per_page;
     rc_.m_pg_qty = s_.m_pg_qty;
@@ -338,13 +347,72 @@ void ProductionRun::start_corner()
 
 // ---- Card loop -------------------------------------------------------------
 
+void ProductionRun::encode_ahead()
+{
+    if (!symbols_->ahead() || barcode_rows_.empty()) return;
+    symbols_->forget_through(rc_.cv - 1);
+    // In batches of a few cards: one job (and one wake of a thread) each.
+    const std::int64_t batch = std::max<std::int64_t>(1, ahead_cards_ / 4);
+    const std::int64_t last = std::min(sides_, rc_.cv + ahead_cards_);
+    const std::int64_t first = std::max(ahead_through_ + 1, rc_.cv);
+    if (last < first || (last - first + 1 < batch && last < sides_ && ahead_through_ >= rc_.cv)) return;
+    ahead_keys_.clear();
+    for (std::int64_t j = first; j <= last; ++j) predict_card(j);
+    symbols_->prefetch(std::move(ahead_keys_));
+    ahead_keys_.clear();
+    ahead_through_ = last;
+}
+
+void ProductionRun::predict_card(std::int64_t card)
+{
+    vd::RunContext& a = ahead_rc_;
+    a.cv = card;
+    a.var_data = card_record(a, data_sequence_, s_.m_cut_stack, card);
+    a.stack_number = card_stack_text(s_, number_digits_, data_sequence_, card);
+    const std::int64_t steps = card - rc_.cv;
+    a.page_no = s_.m_number_selected ? rc_.page_no : whole(double(rc_.page_no) + double(steps) * val(s_.m_skip));
+    a.saved_page_number = s_.m_save_number ? a.page_no : rc_.saved_page_number;
+    a.counter = rc_.counter;
+    a.sheet_no = rc_.sheet_no;
+    a.shr = rc_.shr;
+    a.shc = rc_.shc;
+    a.vars.clear();
+    a.u_array.clear();
+    const QString record = a.filedata.isEmpty() ? QString() : a.var_data;
+    for (const auto& [row, symbology] : barcode_rows_) {
+        a.cr = row;
+        const QStringList& cells = ctx_->m_var[static_cast<size_t>(row)];
+        const QString text = vd::render::barcode_text(*ahead_language_, cells.value(7), record, symbology);
+        ahead_keys_.emplace_back(vd::render::barcode_key(symbology, cells.value(6), text), card);
+    }
+    a.error_lines.clear();
+}
+
 void ProductionRun::card_loop()
 {
+    // The context the barcodes of cards to come are filled in: the run's,
+    // with a random source of its own, so that nothing done ahead changes
+    // what the cards draw.
+    barcode_rows_.clear();
+    for (std::int64_t r = 0; r < static_cast<std::int64_t>(s_.m_var.size()); ++r) {
+        const QString& type = s_.m_var[static_cast<size_t>(r)].value(0);
+        if (const std::int64_t sym = vd::render::barcode_symbology(type); sym > 0 && !is_header(type))
+            barcode_rows_.emplace_back(r, sym);
+    }
+    if (symbols_->ahead() && !barcode_rows_.empty()) {
+        ahead_rc_ = rc_;
+        ahead_rc_.randomizer = nullptr;
+        ahead_rc_.error_lines.clear();
+        ahead_cards_ = std::min(64, 4 * pool_->threads() + 8);
+        ahead_through_ = 0;
+    }
     for (rc_.cv = 1; rc_.cv <= sides_; ++rc_.cv) {
         progress_->cv.store(rc_.cv);
         check_stop();
         // Record.
-        const bool pass = begin_record(rc_, s_, ctx_->language, data_sequence_);
+        start_record(rc_, s_, data_sequence_, number_digits_);
+        encode_ahead();
+        const bool pass = record_passes(rc_, s_, ctx_->language);
         flush_errors();
         if (!pass) continue;
         if (!s_.m_use_as_template) {

@@ -18,17 +18,25 @@
 #include <optional>
 #include <vector>
 
+#include "platform/barcode/symbol.h"
 #include "variable_data/render/pdf_field.h"
 #include "variable_data/run/run_context.h"
 #include "variable_data/run/run_progress.h"
 #include "variable_data/run/run_settings.h"
 #include "variable_data/run/run_steps.h"
 
+namespace barcode {
+class SymbolSource;
+}
 namespace files {
 class SafeFile;
 }
 namespace pdf {
 class PdfEngine;
+class WorkPool;
+}
+namespace vd::language {
+class FieldLanguage;
 }
 namespace vd::render {
 class RenderContext;
@@ -88,6 +96,11 @@ private:
     void card_size(std::int64_t page, double& w, double& h, std::int64_t& rotation);
     void record_order();
     void start_corner();
+    // Starts encoding the barcodes of the cards to come on the work pool:
+    // their texts filled as the card loop will fill them, in a context of
+    // their own (a text that comes out otherwise is encoded when drawn).
+    void encode_ahead();
+    void predict_card(std::int64_t card);
 
     // The card loop.
     void card_loop();
@@ -120,7 +133,10 @@ private:
 
     RunSettings s_;
     std::shared_ptr<RunProgress> progress_;
+    // Threads beside the run's own: page compression and barcode encoding.
+    std::shared_ptr<pdf::WorkPool> pool_;
     std::unique_ptr<pdf::PdfEngine> pdf_;
+    std::unique_ptr<barcode::SymbolSource> symbols_;
     vd::RunContext rc_;
     std::unique_ptr<vd::render::RenderContext> ctx_;
     std::unique_ptr<vd::render::TextRenderer> text_;
@@ -162,6 +178,16 @@ private:
     std::int64_t template_index_ = 0;
     std::int64_t var_head_ = 0;
     int clip_depth_ = 0;
+
+    // Encoding ahead: the barcode rows (row, symbology), the context their
+    // texts are filled in for cards to come, the last card asked for and
+    // how far ahead.
+    std::vector<std::pair<std::int64_t, std::int64_t>> barcode_rows_;
+    vd::RunContext ahead_rc_;
+    std::unique_ptr<vd::language::FieldLanguage> ahead_language_;
+    std::int64_t ahead_through_ = 0;
+    std::int64_t ahead_cards_ = 0;
+    std::vector<std::pair<barcode::SymbolKey, std::int64_t>> ahead_keys_;
 };
 
 }  // namespace vd::run

@@ -89,7 +89,7 @@ public:
     std::int64_t cr = 0;                 // index of the field row being drawn
     std::int64_t shr = 0;                // row of the card's place, from 1, from the bottom
     std::int64_t shc = 0;                // column of the card's place, from 1, from the left
-    QStringList auto_number;             // cut-and-stack number texts, entry cv - 1 for card cv
+    QString stack_number;                // "$stack": the stack number of card cv, set by the run for every card
     QStringList u_array;                 // values returned by random calls with the flag "u"
     QString pdf_out;                     // path of the output PDF
     QString template_file;               // path of the template PDF (first entry of the input list)

@@ -71,6 +71,12 @@ struct RunSettings {
     QString spot_file;      // the colour list ("spot.txt"); empty: none
     QString v_start = QStringLiteral("[");
     QString v_end = QStringLiteral("]");
+
+    // ---- How the run works (not a window option) -------------------------
+    // Threads that encode the barcodes of the cards ahead and compress the
+    // finished sheets: 0 one per core (at most 8), 1 none beside the run's
+    // own. The output is the same byte for byte whatever the number.
+    int workers = 0;
 };
 
 }  // namespace vd::run

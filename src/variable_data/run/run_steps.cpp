@@ -231,15 +231,27 @@ void page_range(const QString& text, std::int64_t page_count, std::int64_t& firs
     else last = whole(val(part2) - 1);
 }
 
-bool begin_record(vd::RunContext& rc, const RunSettings& s, vd::language::FieldLanguage& language,
-                  const std::vector<std::int64_t>& data_sequence)
+void start_record(vd::RunContext& rc, const RunSettings& s, const std::vector<std::int64_t>& data_sequence,
+                  int digits)
 {
     rc.var_data = card_record(rc, data_sequence, s.m_cut_stack, rc.cv);
+    rc.stack_number = card_stack_text(s, digits, data_sequence, rc.cv);
     if (!s.m_number_selected) rc.page_no = whole(double(rc.page_no) + double(whole(val(s.m_skip))));
     if (s.m_save_number) rc.saved_page_number = rc.page_no;
+}
+
+bool record_passes(vd::RunContext& rc, const RunSettings& s, vd::language::FieldLanguage& language)
+{
     if (s.m_filter.isEmpty()) return true;
     rc.cr = -1;
     return language.get_filter(s.m_filter);
+}
+
+bool begin_record(vd::RunContext& rc, const RunSettings& s, vd::language::FieldLanguage& language,
+                  const std::vector<std::int64_t>& data_sequence, int digits)
+{
+    start_record(rc, s, data_sequence, digits);
+    return record_passes(rc, s, language);
 }
 
 void discard_run(pdf::PdfEngine& pdf, files::SafeFile* error_file, bool& open)
@@ -390,7 +402,21 @@ QString card_number_text(const RunSettings& s, int digits, std::int64_t n)
     return s.m_prefix_text + text + s.m_suffix_text;
 }
 
-CardNumbers number_cards(RunSettings& s, int digits, const std::function<void()>& check)
+QString card_stack_text(const RunSettings& s, int digits, const std::vector<std::int64_t>& data_sequence,
+                        std::int64_t card)
+{
+    const std::int64_t start = whole(val(s.m_num_start));
+    if (s.m_cut_stack) {
+        if (card < 1 || card > static_cast<std::int64_t>(data_sequence.size())) return QString();
+        return card_number_text(s, digits, start + data_sequence[static_cast<size_t>(card - 1)]);
+    }
+    std::int64_t step = 0, n = 0;
+    if (__builtin_mul_overflow(card - 1, whole(val(s.m_skip)), &step) || __builtin_add_overflow(start, step, &n))
+        return QString();
+    return card_number_text(s, digits, n);
+}
+
+CardNumbers number_cards(RunSettings& s, int digits, const std::function<void()>& check, bool with_texts)
 {
     CardNumbers out;
     const std::int64_t start = whole(val(s.m_num_start));
@@ -405,21 +431,21 @@ CardNumbers number_cards(RunSettings& s, int digits, const std::function<void()>
         std::int64_t R = sides % S;
         if (R == 0) R = S;
         const std::int64_t wanted = sides * P;
-        out.auto_number.reserve(static_cast<qsizetype>(std::min<std::int64_t>(wanted, 50000000)));
+        if (with_texts) out.auto_number.reserve(static_cast<qsizetype>(std::min<std::int64_t>(wanted, 50000000)));
         out.data_sequence.reserve(static_cast<size_t>(std::min<std::int64_t>(wanted, 50000000)));
         for (std::int64_t set = 1; set <= sets; ++set) {
             for (std::int64_t j = 0; j < S; ++j) {
                 if (static_cast<std::int64_t>(out.data_sequence.size()) >= wanted) break;
                 std::int64_t n = start + (set - 1) * S * P + j;
                 for (std::int64_t k = 1; k <= P; ++k) {
-                    out.auto_number.append(card_number_text(s, digits, n));
+                    if (with_texts) out.auto_number.append(card_number_text(s, digits, n));
                     out.data_sequence.push_back(n - start);
                     n += set == sets ? R : S;
                 }
             }
             if (check) check();
         }
-    } else {
+    } else if (with_texts) {
         const std::int64_t sides = whole(val(s.m_pg_qty));
         std::int64_t n = start;
         const std::int64_t skip = whole(val(s.m_skip));

@@ -36,8 +36,10 @@ class FieldLanguage;
 
 namespace vd::run {
 
-// The running numbers of a run, one entry per card in production order, and
-// the record (line of the data, from 0) each card shows.
+// The running numbers of a run, one entry per card in production order
+// (only when asked for: a card's number is otherwise made as it is drawn,
+// card_stack_text), and the record (line of the data, from 0) each card
+// shows.
 struct CardNumbers {
     QStringList auto_number;
     std::vector<std::int64_t> data_sequence;  // cut-and-stack only; plain order is card - 1
@@ -108,8 +110,15 @@ private:
 // it is 0) and numbered so that each stack of cut sheets holds consecutive
 // numbers. Each number is written with the prefix, at least `digits` digits
 // and the suffix. `check` runs now and then during a long numbering (a stop
-// request throws from it).
-CardNumbers number_cards(RunSettings& s, int digits, const std::function<void()>& check);
+// request throws from it). The numbers' texts are listed with `with_texts`.
+CardNumbers number_cards(RunSettings& s, int digits, const std::function<void()>& check, bool with_texts = false);
+
+// The running number of card `card` (from 1), "$stack": the first number
+// plus (card - 1) steps, or under cut-and-stack the number its place in the
+// record order gives; with the prefix, `digits` digits and the suffix.
+// Empty past the numbers or when the arithmetic would overflow.
+QString card_stack_text(const RunSettings& s, int digits, const std::vector<std::int64_t>& data_sequence,
+                        std::int64_t card);
 
 // The run context of a run from its settings snapshot: the data in memory,
 // the constants, the field markers, the template and the numbering options.
@@ -127,11 +136,16 @@ QString card_record(const vd::RunContext& rc, const std::vector<std::int64_t>& d
 void page_range(const QString& text, std::int64_t page_count, std::int64_t& first, std::int64_t& last);
 
 // The start of record rc.cv: its line of the data (in the cut-and-stack
-// order when the run has one), the running number advanced by the step
-// (unless only selected cards advance it) and saved when asked, and the
-// record condition. False when the record does not pass the condition.
+// order when the run has one), its stack number, the running number
+// advanced by the step (unless only selected cards advance it) and saved
+// when asked.
+void start_record(vd::RunContext& rc, const RunSettings& s, const std::vector<std::int64_t>& data_sequence,
+                  int digits);
+// The record condition; true when there is none.
+bool record_passes(vd::RunContext& rc, const RunSettings& s, vd::language::FieldLanguage& language);
+// Both: false when the record does not pass the condition.
 bool begin_record(vd::RunContext& rc, const RunSettings& s, vd::language::FieldLanguage& language,
-                  const std::vector<std::int64_t>& data_sequence);
+                  const std::vector<std::int64_t>& data_sequence, int digits);
 
 // After a run stopped: commits its error file (open is cleared), so the
 // lines written so far stay readable, and discards the output document

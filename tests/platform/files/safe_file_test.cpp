@@ -163,6 +163,16 @@ TEST(SafeFile, WritesOfEverySizeAndThroughItsDevice) {
     ASSERT_TRUE(f.write(QByteArray(files::SafeFile::buffer_size - 3, 'c')));
     expected += QByteArray(files::SafeFile::buffer_size - 3, 'c');
     EXPECT_FALSE(QFileInfo::exists(target));
+    // What is written reads back before the commit, from the file and from
+    // the buffer alike, and across the two.
+    const qint64 n = expected.size();
+    for (const auto& [from, size] : {std::pair<qint64, qint64>{0, n}, {49990, 40}, {n - 1000, 1000}, {n - 5, 5}}) {
+        QByteArray got(size, '\0');
+        ASSERT_TRUE(f.read_back(from, got.data(), size)) << from;
+        EXPECT_EQ(got, expected.mid(from, size)) << from;
+    }
+    char beyond[2];
+    EXPECT_FALSE(f.read_back(n - 1, beyond, 2));
     ASSERT_TRUE(f.commit());
     EXPECT_EQ(testsupport::read_file(target), expected);
 }

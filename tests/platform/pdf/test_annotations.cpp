@@ -165,9 +165,9 @@ TEST(Annotations, FormFieldsAreCopiedWithEveryPage) {
 TEST(Annotations, FailedWriteKeepsTheOldFile) {
     testsupport::TempHome home;
     const QString target = home.file("dir.pdf");
-    QDir().mkpath(target);  // a folder where the file should go: the rename fails
+    QDir().mkpath(target);  // a folder where the file should go: refused at once
     PdfEngine e;
-    ASSERT_TRUE(e.CreateNewPDF(target));
+    EXPECT_FALSE(e.CreateNewPDF(target));
     e.Append();
     EXPECT_FALSE(e.CloseFile());
     EXPECT_TRUE(QFileInfo(target).isDir());

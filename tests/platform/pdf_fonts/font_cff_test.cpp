@@ -71,7 +71,7 @@ TEST(CffCids, NameKeyedOpenTypeFontsShowGlyphIds) {
         if (!f.FilePath.endsWith(".otf", Qt::CaseInsensitive)) continue;
         const int64_t id = fonts.open_face(f.FilePath, f.FaceIndex);
         ASSERT_GE(id, 0);
-        for (const auto& g : fonts.shape(id, "Abc").glyphs) EXPECT_EQ(g.cid, g.gid) << f.FilePath.toStdString();
+        for (const auto& g : (*fonts.shape(id, "Abc")).glyphs) EXPECT_EQ(g.cid, g.gid) << f.FilePath.toStdString();
         return;
     }
     GTEST_SKIP() << "no CFF OpenType font installed";

@@ -43,7 +43,7 @@ QString build_pdf(const QString& path, FontEngine& fonts, const std::vector<Line
             names[l.face] = "/F" + std::to_string(names.size() + 1);
             font_dict.replaceKey(names[l.face], emb.font_ref(pdf, l.face));
         }
-        const pdf::ShapedText run = fonts.shape(l.face, l.text);
+        const pdf::ShapedText run = (*fonts.shape(l.face, l.text));
         emb.use(l.face, run);
         content += "BT " + names[l.face] + " " + std::to_string(l.size) + " Tf\n";
         double pen = l.x;
@@ -154,7 +154,7 @@ TEST(FontEmbedding, TrueTypeSubsetRendersAndExtracts) {
                                      HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     hb_face_t* sub = hb_face_create(blob, 0);
     hb_font_t* subfont = hb_font_create(sub);
-    const pdf::ShapedText shaped = fonts.shape(face, text);
+    const pdf::ShapedText shaped = (*fonts.shape(face, text));
     for (const auto& g : shaped.glyphs) {
         hb_glyph_extents_t ext{};
         EXPECT_TRUE(hb_font_get_glyph_extents(subfont, g.gid, &ext)) << g.gid;

@@ -6,7 +6,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <hb.h>
+#include <random>
 #include <thread>
+
+#include <QRegularExpression>
+#include <QSet>
 
 #include "platform/pdf/font_engine.h"
 #include "sfnt_fixture.h"
@@ -24,7 +28,7 @@ int width_of(int64_t style) { return int((style >> 8) & 0xF); }
 
 QString text_of(const pdf::ShapedText& s) {
     QString t;
-    for (const auto& g : s.glyphs) t += g.text;
+    for (const auto& g : s.glyphs) t += s.text_of(g).toString();
     return t;
 }
 
@@ -217,7 +221,7 @@ TEST(FontMatch, MissingFamilyGetsAnEmbeddableSubstitute) {
     const int64_t id = fonts.select("No Such Family Kelvory", 734003200);
     ASSERT_GE(id, 0);
     EXPECT_FALSE(fonts.file_path(id).isEmpty());
-    EXPECT_GT(fonts.shape(id, "Abc").advance, 0);
+    EXPECT_GT((*fonts.shape(id, "Abc")).advance, 0);
     const int64_t empty = fonts.select("", 1280);
     EXPECT_GE(empty, 0);
 }
@@ -246,9 +250,9 @@ TEST(FontShaping, LatinIsNeitherKernedNorLigated) {
 
     // "AV": DejaVu kerns the pair; the engine does not.
     auto kerned = default_shaping(fonts.file_path(id), "AV", &n);
-    const pdf::ShapedText av = fonts.shape(id, "AV");
+    const pdf::ShapedText av = (*fonts.shape(id, "AV"));
     ASSERT_EQ(av.glyphs.size(), 2u);
-    const double unkerned = fonts.shape(id, "A").advance + fonts.shape(id, "V").advance;
+    const double unkerned = (*fonts.shape(id, "A")).advance + (*fonts.shape(id, "V")).advance;
     EXPECT_DOUBLE_EQ(av.advance, unkerned);
     EXPECT_LT((kerned[0].x_advance + kerned[1].x_advance) * 1000.0 / 2048, unkerned - 1) << "the font kerns AV";
     for (const auto& g : av.glyphs) EXPECT_DOUBLE_EQ(g.advance, g.width);
@@ -256,29 +260,29 @@ TEST(FontShaping, LatinIsNeitherKernedNorLigated) {
     // "fi": DejaVu has a ligature; the engine keeps two glyphs.
     default_shaping(fonts.file_path(id), "fi", &n);
     EXPECT_EQ(n, 1u) << "the font ligates fi";
-    const pdf::ShapedText fi = fonts.shape(id, "fi");
+    const pdf::ShapedText fi = (*fonts.shape(id, "fi"));
     ASSERT_EQ(fi.glyphs.size(), 2u);
-    EXPECT_EQ(fi.glyphs[0].text, "f");
-    EXPECT_EQ(fi.glyphs[1].text, "i");
-    EXPECT_DOUBLE_EQ(fi.advance, fonts.shape(id, "f").advance + fonts.shape(id, "i").advance);
+    EXPECT_EQ(fi.text_of(fi.glyphs[0]).toString(), "f");
+    EXPECT_EQ(fi.text_of(fi.glyphs[1]).toString(), "i");
+    EXPECT_DOUBLE_EQ(fi.advance, (*fonts.shape(id, "f")).advance + (*fonts.shape(id, "i")).advance);
 
     // A line is the sum of its characters.
     const QString line = "Typesetting AVA ffi Wo.";
     double sum = 0;
-    for (QChar c : line) sum += fonts.shape(id, QString(c)).advance;
-    EXPECT_NEAR(fonts.shape(id, line).advance, sum, 1e-9);
+    for (QChar c : line) sum += (*fonts.shape(id, QString(c))).advance;
+    EXPECT_NEAR((*fonts.shape(id, line)).advance, sum, 1e-9);
 }
 
 TEST(FontShaping, ControlCharactersAreDropped) {
     FontEngine fonts;
     const int64_t id = fonts.select("DejaVu Sans", 1280);
-    const pdf::ShapedText s = fonts.shape(id, QString("A\tB\r\nC") + QChar(0x01) + QChar(0x7F) + QChar(0x85) + "D");
+    const pdf::ShapedText s = (*fonts.shape(id, QString("A\tB\r\nC") + QChar(0x01) + QChar(0x7F) + QChar(0x85) + "D"));
     ASSERT_EQ(s.glyphs.size(), 4u);
     EXPECT_EQ(text_of(s), "ABCD");
-    EXPECT_DOUBLE_EQ(s.advance, fonts.shape(id, "ABCD").advance);
-    EXPECT_TRUE(fonts.shape(id, "\r\n\t").glyphs.empty());
-    EXPECT_TRUE(fonts.shape(id, "").glyphs.empty());
-    EXPECT_TRUE(fonts.shape(-1, "abc").glyphs.empty());
+    EXPECT_DOUBLE_EQ(s.advance, (*fonts.shape(id, "ABCD")).advance);
+    EXPECT_TRUE((*fonts.shape(id, "\r\n\t")).glyphs.empty());
+    EXPECT_TRUE((*fonts.shape(id, "")).glyphs.empty());
+    EXPECT_TRUE((*fonts.shape(-1, "abc")).glyphs.empty());
 }
 
 TEST(FontShaping, TamilKeepsItsConjunctsWithoutDottedCircles) {
@@ -289,47 +293,47 @@ TEST(FontShaping, TamilKeepsItsConjunctsWithoutDottedCircles) {
 
     // க்ஷ (ka + virama + ssa) is one conjunct glyph.
     const QString ksha = QString::fromUtf8("க்ஷ");
-    const pdf::ShapedText k = fonts.shape(id, ksha);
+    const pdf::ShapedText k = (*fonts.shape(id, ksha));
     EXPECT_LT(k.glyphs.size(), 3u);
     EXPECT_EQ(text_of(k), ksha);
 
     // கொ: the two-part vowel sign is split around the consonant, one cluster.
     const QString ko = QString::fromUtf8("கொ");
-    const pdf::ShapedText kos = fonts.shape(id, ko);
+    const pdf::ShapedText kos = (*fonts.shape(id, ko));
     ASSERT_GE(kos.glyphs.size(), 2u);
-    EXPECT_EQ(kos.glyphs[0].text, ko);
+    EXPECT_EQ(kos.text_of(kos.glyphs[0]).toString(), ko);
     EXPECT_EQ(text_of(kos), ko);
 
     // A vowel sign with no consonant gets no dotted circle.
-    const pdf::ShapedText circle = fonts.shape(id, QString(QChar(0x25CC)));
+    const pdf::ShapedText circle = (*fonts.shape(id, QString(QChar(0x25CC))));
     ASSERT_EQ(circle.glyphs.size(), 1u);
     const uint32_t circle_gid = circle.glyphs[0].gid;
     ASSERT_NE(circle_gid, 0u) << "the font has a dotted circle";
     for (const QString& lone : {QString::fromUtf8("ி"), QString::fromUtf8("ொ"), QString::fromUtf8("்")}) {
-        const pdf::ShapedText s = fonts.shape(id, lone);
+        const pdf::ShapedText s = (*fonts.shape(id, lone));
         ASSERT_FALSE(s.glyphs.empty());
         for (const auto& g : s.glyphs) EXPECT_NE(g.gid, circle_gid) << lone.toStdString();
     }
     const QString word = QString::fromUtf8("தமிழ்நாடு");
-    EXPECT_EQ(text_of(fonts.shape(id, word)), word);
+    EXPECT_EQ(text_of((*fonts.shape(id, word))), word);
 }
 
 TEST(FontShaping, RepeatedShapingGivesEqualResults) {
     FontEngine fonts;
     const int64_t id = fonts.select("DejaVu Sans", 1280);
-    const pdf::ShapedText a = fonts.shape(id, "Card 0042");
-    const pdf::ShapedText b = fonts.shape(id, "Card 0042");
+    const pdf::ShapedText a = (*fonts.shape(id, "Card 0042"));
+    const pdf::ShapedText b = (*fonts.shape(id, "Card 0042"));
     ASSERT_EQ(a.glyphs.size(), b.glyphs.size());
     for (size_t i = 0; i < a.glyphs.size(); ++i) {
         EXPECT_EQ(a.glyphs[i].gid, b.glyphs[i].gid);
-        EXPECT_EQ(a.glyphs[i].text, b.glyphs[i].text);
+        EXPECT_EQ(a.text_of(a.glyphs[i]).toString(), b.text_of(b.glyphs[i]));
     }
     // A long text (not cached) shapes the same as pieces of it.
     QString longer;
     for (int i = 0; i < 50; ++i) longer += "AVfi ";
     double sum = 0;
-    for (int i = 0; i < 50; ++i) sum += fonts.shape(id, "AVfi ").advance;
-    EXPECT_NEAR(fonts.shape(id, longer).advance, sum, 1e-6);
+    for (int i = 0; i < 50; ++i) sum += (*fonts.shape(id, "AVfi ")).advance;
+    EXPECT_NEAR((*fonts.shape(id, longer)).advance, sum, 1e-6);
 }
 
 TEST(FontGlyphs, TestGlyphsReportsTheFirstMissingCodePoint) {
@@ -362,7 +366,7 @@ TEST(FontEngineThreads, TwoEnginesShapeAtOnce) {
         FontEngine fonts;
         const int64_t id = fonts.select("DejaVu Sans", 734003200);
         double sum = 0;
-        for (int i = 0; i < 2000; ++i) sum += fonts.shape(id, QString("Card %1").arg(i % 97)).advance;
+        for (int i = 0; i < 2000; ++i) sum += (*fonts.shape(id, QString("Card %1").arg(i % 97))).advance;
         *out = sum;
     };
     double a = 0, b = 0;
@@ -371,4 +375,119 @@ TEST(FontEngineThreads, TwoEnginesShapeAtOnce) {
     t2.join();
     EXPECT_GT(a, 0);
     EXPECT_DOUBLE_EQ(a, b);
+}
+
+namespace {
+
+// HarfBuzz run directly as the engine must shape (kern, liga, clig and
+// calt off, no dotted circles, default ignorables removed): glyph ids,
+// advances in font units, offsets and clusters.
+struct Reference {
+    std::vector<unsigned> glyphs, clusters;
+    std::vector<int> advances, x_offsets, y_offsets;
+};
+
+Reference shaped_by_harfbuzz(hb_font_t* font, const QString& text) {
+    static const hb_feature_t features[] = {
+        {HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('c', 'a', 'l', 't'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+    };
+    hb_buffer_t* buf = hb_buffer_create();
+    hb_buffer_set_flags(buf, hb_buffer_flags_t(HB_BUFFER_FLAG_BOT | HB_BUFFER_FLAG_EOT |
+                                               HB_BUFFER_FLAG_DO_NOT_INSERT_DOTTED_CIRCLE |
+                                               HB_BUFFER_FLAG_REMOVE_DEFAULT_IGNORABLES));
+    hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(text.utf16()), int(text.size()), 0, int(text.size()));
+    hb_buffer_guess_segment_properties(buf);
+    hb_shape(font, buf, features, 4);
+    unsigned n = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, nullptr);
+    Reference r;
+    for (unsigned i = 0; i < n; ++i) {
+        r.glyphs.push_back(info[i].codepoint);
+        r.clusters.push_back(info[i].cluster);
+        r.advances.push_back(pos[i].x_advance);
+        r.x_offsets.push_back(pos[i].x_offset);
+        r.y_offsets.push_back(pos[i].y_offset);
+    }
+    hb_buffer_destroy(buf);
+    return r;
+}
+
+}  // namespace
+
+// Latin texts shaped without a HarfBuzz run give exactly what HarfBuzz
+// gives, in every listed face (fonts with and without GSUB/GPOS lookups on
+// these characters), for single characters, every character at once and
+// mixed lines.
+TEST(FontShaping, PlainLatinTextsShapeAsHarfBuzzShapesThem) {
+    FontEngine fonts;
+    const QList<pdf::PdfSysFont> list = fonts.system_fonts();
+    ASSERT_FALSE(list.isEmpty());
+    QStringList texts;
+    QString all;
+    for (char16_t c = 0x20; c <= 0xFF; ++c) {
+        if (c == 0x7F || (c >= 0x80 && c < 0xA0)) continue;
+        texts << QString(QChar(c));
+        all += QChar(c);
+    }
+    texts << all << "AV To. fi ffl Wa, 1/2" << "Anna977 Miller" << "10000 Springfield" << "Member M0000123"
+          << QString::fromUtf8("Ærø Straße 12 – ünd ﬁ") << "x\u0301y" << QString::fromUtf8("caf\u00e9 naïve");
+    std::mt19937 random(7);
+    for (int i = 0; i < 40; ++i) {
+        QString t;
+        for (int k = 0; k < 12; ++k) t += QChar(char16_t(0x20 + random() % 0xE0));
+        texts << t;
+    }
+    int faces = 0;
+    for (const pdf::PdfSysFont& f : list) {
+        if (faces >= 60) break;
+        ++faces;
+        const int64_t id = fonts.open_face(f.FilePath, f.FaceIndex);
+        ASSERT_GE(id, 0) << f.FilePath.toStdString();
+        hb_blob_t* blob = hb_blob_create_from_file(f.FilePath.toLocal8Bit().constData());
+        hb_face_t* face = hb_face_create(blob, unsigned(f.FaceIndex));
+        hb_font_t* font = hb_font_create(face);
+        const unsigned upem = hb_face_get_upem(face);
+        hb_font_set_scale(font, int(upem), int(upem));
+        for (const QString& t : texts) {
+            QString visible = t;
+            visible.remove(QRegularExpression("[\\x00-\\x1F\\x7F-\\x9F]"));
+            const Reference want = shaped_by_harfbuzz(font, visible);
+            const pdf::ShapedText got = *fonts.shape(id, t);
+            ASSERT_EQ(got.glyphs.size(), want.glyphs.size()) << f.FilePath.toStdString() << " " << t.toStdString();
+            for (size_t i = 0; i < want.glyphs.size(); ++i) {
+                SCOPED_TRACE(f.FilePath.toStdString() + " " + t.toStdString() + " glyph " + std::to_string(i));
+                EXPECT_EQ(got.glyphs[i].gid, want.glyphs[i]);
+                EXPECT_DOUBLE_EQ(got.glyphs[i].advance, std::round(want.advances[i] * 1000000.0 / upem) / 1000.0);
+                EXPECT_EQ(got.glyphs[i].x_offset, std::round(want.x_offsets[i] * 1000000.0 / upem) / 1000.0);
+                EXPECT_EQ(got.glyphs[i].y_offset, std::round(want.y_offsets[i] * 1000000.0 / upem) / 1000.0);
+                if (got.glyphs[i].cluster_size) EXPECT_EQ(got.glyphs[i].cluster, want.clusters[i]);
+            }
+        }
+        hb_font_destroy(font);
+        hb_face_destroy(face);
+        hb_blob_destroy(blob);
+    }
+    EXPECT_GT(faces, 5);
+}
+
+// Asking for one family answers as the whole list does, without reading it.
+TEST(FontList, OneFamilyIsListedAsTheWholeListSays) {
+    FontEngine one, all;
+    const QList<pdf::PdfSysFont> list = all.system_fonts();
+    ASSERT_FALSE(list.isEmpty());
+    QSet<QString> families;
+    for (const auto& f : list) families.insert(f.FamilyName);
+    for (const QString& family : families) {
+        EXPECT_TRUE(one.family_listed(family)) << family.toStdString();
+        EXPECT_TRUE(one.family_listed(family.toUpper())) << family.toStdString();
+    }
+    for (const char* missing : {"No Such Family 1234", "DejaVuSans", ""})
+        EXPECT_FALSE(one.family_listed(missing)) << missing;
+    // And the same from the list once it is read.
+    EXPECT_TRUE(all.family_listed("dejavu sans"));
+    EXPECT_FALSE(all.family_listed("No Such Family 1234"));
 }

@@ -26,7 +26,7 @@ std::vector<LaidLine> lines_of(const FTextLayout& l) {
         LaidLine& line = out.back();
         EXPECT_NEAR(r.x, line.x + line.width, 1e-9) << "runs of a line follow each other";
         line.width += r.width;
-        for (const auto& g : r.glyphs.glyphs) line.text += g.text;
+        for (const auto& g : r.glyphs.glyphs) line.text += r.glyphs.text_of(g).toString();
     }
     return out;
 }
@@ -40,7 +40,7 @@ protected:
         start.family = "DejaVu Sans Mono";
         start.style = 1280;
         start.size = 10;
-        cw = fonts.shape(mono, "a").advance * 10 / 1000;
+        cw = (*fonts.shape(mono, "a")).advance * 10 / 1000;
         ascent = fonts.metrics(mono).ascent * 10 / 1000;
     }
     std::vector<LaidLine> lay(double width, int align, const QString& text, double height = -1, double x = 0, double y = 0) {
@@ -331,7 +331,7 @@ TEST_F(FTextTest, EmptyTextAndBadArguments) {
     FTextStart sans = start;
     sans.family = "DejaVu Sans";
     const int64_t face = fonts.select("DejaVu Sans", 1280);
-    const double w = fonts.shape(face, "Wide Wide").advance * 10 / 1000;
+    const double w = (*fonts.shape(face, "Wide Wide")).advance * 10 / 1000;
     const auto l = lines_of(pdf::layout_ftext(fonts, 0, 0, w + 0.001, -1, 0, "Wide Wide iii", sans));
     ASSERT_EQ(l.size(), 2u);
     EXPECT_EQ(l[0].text, "Wide Wide");

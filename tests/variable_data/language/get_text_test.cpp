@@ -268,12 +268,10 @@ TEST_F(GetTextTest, FileAndStackTokens)
     ctx.data_file = "/data/list.txt";
     expect_fills({{"[$datafile]", "list.txt"}});
 
-    ctx.auto_number = {"A1", "A2"};
+    ctx.stack_number = "A2";
     ctx.cv = 2;
     expect_fills({{"[$stack]", "A2"}});
-    ctx.cv = 3;
-    expect_fills({{"[$stack]", ""}});
-    ctx.cv = 0;
+    ctx.stack_number.clear();
     expect_fills({{"[$stack]", ""}});
 }
 

@@ -25,6 +25,7 @@ TEST_P(ClipShapes, ClipsToTheShape) {
     const ClipCase& c = GetParam();
     run.head = QStringList{"a"};
     run.var_data = "90";
+    run.filedata = QStringList{run.var_data};  // records loaded
     run.data_file = "data.txt";
     QStringList cells{"Clip"};
     cells << c.cells;

@@ -361,6 +361,7 @@ TEST_F(ImageField, CopiesStepWithoutSign) {
 TEST_F(ImageField, FileNamesAndMissingFiles) {
     run.head = QStringList{"pic"};
     run.data_file = "data.txt";
+    run.filedata = QStringList{"P001"};  // records loaded
     picture("P001.jpg", 10, 10, Qt::black);
     QImage(10, 10, QImage::Format_RGB32).save(dir.filePath("secret.jpg"));
 

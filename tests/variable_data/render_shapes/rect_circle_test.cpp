@@ -115,23 +115,25 @@ TEST_F(ShapeRectTest, NoLabelSelectsNoFont)
     expect_box(img, {100, 100, 60, 40}, "no label");
 }
 
-TEST_F(ShapeRectTest, LabelIsFilledFromTheRecordOnlyWithADataFile)
+TEST_F(ShapeRectTest, LabelIsFilledFromTheRecordOnlyWithRecords)
 {
     run.head = QStringList{QStringLiteral("name")};
     run.var_data = QStringLiteral("A much wider label");
     const QStringList r = row("Rectangle", "20", "100", "LB", "0", "10", "40", "[name]", "DejaVu Sans*Normal",
                               "20", kBlack);
     run.data_file = QStringLiteral("data.txt");
+    run.filedata = QStringList{run.var_data};
     draw(write_var_rect, {r});
     const double tw = engine->GetTextWidth(run.var_data);
     ASSERT_GT(tw, 100);
     run.data_file.clear();
+    run.filedata.clear();
     QStringList lower = r;
     lower[2] = QStringLiteral("250");
     draw(write_var_rect, {lower});
     const QImage img = finish();
-    expect_box(img, {20, 100, 10 + tw, 40}, "with data file");
-    expect_box(img, {20, 250, 10, 40}, "without data file");
+    expect_box(img, {20, 100, 10 + tw, 40}, "with records");
+    expect_box(img, {20, 250, 10, 40}, "without records");
 }
 
 struct CopyCase {

@@ -479,3 +479,31 @@ TEST_F(AllTypes, AddPagesBeginningNoPageLeavesTheCardOnItsPage)
                                           "Card 2 : Page : 9 of PDF card.pdf not found"}));
     EXPECT_EQ(progress->error_count.load(), 2);
 }
+
+// The barcodes of the cards to come are encoded and finished pages
+// compressed on worker threads: the file is the same byte for byte whatever
+// their number.
+TEST_F(AllTypes, TheOutputIsTheSameByteForByteWithOneOrEightWorkers)
+{
+    two_up();
+    QStringList lines;
+    for (int i = 0; i < 3; ++i)
+        for (const Record& r : records()) lines << r.name + QString::number(i) + '\t' + r.ean + '\t' + r.upc + '\t' + r.i25;
+    data({"name", "ean", "upc", "i25"}, lines);
+    s.m_pg_qty = QString::number(lines.size());
+    const QString file = out(QStringLiteral("card_list_variable.pdf"));
+    QByteArray first;
+    for (int workers : {1, 8, 2}) {
+        SCOPED_TRACE(workers);
+        s.workers = workers;
+        ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+        const QByteArray bytes = testsupport::read_file(file);
+        ASSERT_FALSE(bytes.isEmpty());
+        if (first.isEmpty()) {
+            first = bytes;
+            EXPECT_EQ(testsupport::page_count(file), 6);
+        } else {
+            EXPECT_TRUE(bytes == first) << "sizes " << bytes.size() << " and " << first.size();
+        }
+    }
+}

@@ -1,0 +1,436 @@
+#include "platform/pdf/pdf_writer.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <zlib.h>
+
+#include "platform/pdf/work_pool.h"
+
+namespace pdf {
+
+Q_DECLARE_LOGGING_CATEGORY(lcPdf)
+
+namespace {
+
+constexpr size_t kBufferBytes = 1 << 20;      // handed to the file in pieces of this size
+constexpr size_t kBatchObjects = 100;         // objects of one object stream
+constexpr size_t kBatchBytes = 1 << 16;
+constexpr uint64_t kAtOffset = uint64_t(1) << 62;
+constexpr uint64_t kInStream = uint64_t(2) << 62;
+
+uint64_t key_of(QPDFObjGen og) { return (uint64_t(uint32_t(og.getObj())) << 32) | uint32_t(og.getGen()); }
+
+void append_uint(std::string& out, uint64_t v) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+// A name in PDF syntax: the characters that are not regular, and '#',
+// written as #xx.
+void append_name(std::string& out, const std::string& name) {
+    static const char* hex = "0123456789ABCDEF";
+    out += '/';
+    for (size_t i = 1; i < name.size(); ++i) {
+        const auto u = static_cast<unsigned char>(name[i]);
+        if (u < 33 || u > 126 || std::strchr("#()<>[]{}/%", u)) {
+            out += '#';
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        } else {
+            out += static_cast<char>(u);
+        }
+    }
+}
+
+// "n 0 obj" ... "endobj" of a stream: its dictionary entries (each followed
+// by a blank), its /Length and its data.
+std::string stream_object(uint32_t number, const std::string& entries, const char* data, size_t size) {
+    std::string s;
+    s.reserve(size + entries.size() + 64);
+    append_uint(s, number);
+    s += " 0 obj\n<< ";
+    s += entries;
+    s += "/Length ";
+    append_uint(s, size);
+    s += " >>\nstream\n";
+    s.append(data, size);
+    s += "\nendstream\nendobj\n";
+    return s;
+}
+
+}  // namespace
+
+std::string deflate_text(const char* data, size_t size) {
+    uLongf len = compressBound(static_cast<uLong>(size));
+    std::string out(len, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &len, reinterpret_cast<const Bytef*>(data),
+                  static_cast<uLong>(size), 6) != Z_OK)
+        throw std::runtime_error("compression failed");
+    out.resize(len);
+    return out;
+}
+
+DocWriter::DocWriter(const QString& target, std::shared_ptr<WorkPool> pool)
+    : file_(target), pool_(std::move(pool)) {}
+
+DocWriter::~DocWriter() {
+    // Jobs still running own their data; their results are dropped.
+    items_.clear();
+    file_.cancel();
+}
+
+bool DocWriter::open() {
+    if (!file_.open()) {
+        fail(QStringLiteral("cannot create a file beside the output: ") + file_.error_string());
+        return false;
+    }
+    // Binary bytes in the second line tell transfer programs the file is binary.
+    put_bytes(std::string("%PDF-1.6\n%\xE2\xE3\xCF\xD3\n"));
+    return true;
+}
+
+void DocWriter::fail(const QString& why) {
+    if (!failed_) {
+        failed_ = true;
+        error_ = why;
+        qCWarning(lcPdf) << "writing" << file_.target() << "failed:" << why;
+    }
+}
+
+uint32_t DocWriter::number_of(QPDFObjectHandle o) {
+    const uint64_t key = key_of(o.getObjGen());
+    auto it = numbers_.find(key);
+    if (it != numbers_.end()) return it->second;
+    const uint32_t n = new_number();
+    numbers_.emplace(key, n);
+    pending_.push_back(o);
+    return n;
+}
+
+void DocWriter::stand_for_written(QPDFObjectHandle o, uint32_t number) {
+    const uint64_t key = key_of(o.getObjGen());
+    numbers_[key] = number;
+    done_.insert(key);
+}
+
+void DocWriter::unparse_item(QPDFObjectHandle o, std::string& out) {
+    if (o.isIndirect()) {
+        append_uint(out, number_of(o));
+        out += " 0 R";
+    } else {
+        unparse(o, out);
+    }
+}
+
+void DocWriter::unparse(QPDFObjectHandle o, std::string& out) {
+    switch (o.getTypeCode()) {
+    case ::ot_array: {
+        // Spaced as qpdf spaces them: "[ 1 2 ]", "<< /A 1 >>".
+        out += "[ ";
+        for (QPDFObjectHandle item : o.aitems()) {
+            unparse_item(item, out);
+            out += ' ';
+        }
+        out += ']';
+        return;
+    }
+    case ::ot_dictionary: {
+        out += "<< ";
+        for (auto& [k, v] : o.ditems()) {
+            if (!v.isIndirect() && v.isNull()) continue;  // absent
+            append_name(out, k);
+            out += ' ';
+            unparse_item(v, out);
+            out += ' ';
+        }
+        out += ">>";
+        return;
+    }
+    case ::ot_stream:
+        // A stream is always indirect: only its dictionary could stand here.
+        unparse(o.getDict(), out);
+        return;
+    case ::ot_name:
+        append_name(out, o.getName());
+        return;
+    case ::ot_integer:
+        if (o.getIntValue() < 0) {
+            out += '-';
+            append_uint(out, uint64_t(-(o.getIntValue() + 1)) + 1);
+        } else {
+            append_uint(out, uint64_t(o.getIntValue()));
+        }
+        return;
+    case ::ot_null:
+    case ::ot_uninitialized:
+    case ::ot_reserved:
+    case ::ot_destroyed:
+        out += "null";
+        return;
+    default:
+        out += o.unparse();  // booleans, reals, strings, operators
+        return;
+    }
+}
+
+void DocWriter::set_offset(uint32_t number, uint64_t offset) {
+    if (xref_.size() <= number) xref_.resize(number + 1, 0);
+    xref_[number] = kAtOffset | (offset << 16);
+}
+
+void DocWriter::set_in_stream(uint32_t number, uint32_t stream, uint32_t index) {
+    if (xref_.size() <= number) xref_.resize(number + 1, 0);
+    xref_[number] = kInStream | (uint64_t(stream) << 16) | index;
+}
+
+void DocWriter::put_bytes(const char* data, size_t size) {
+    if (failed_) return;
+    md5_.addData(QByteArrayView(data, static_cast<qsizetype>(size)));
+    buffer_.append(data, size);
+    if (buffer_.size() >= kBufferBytes) flush_buffer();
+}
+
+bool DocWriter::flush_buffer() {
+    if (failed_) return false;
+    if (buffer_.empty()) return true;
+    if (!file_.write(buffer_.data(), static_cast<qint64>(buffer_.size()))) {
+        fail(QStringLiteral("writing failed: ") + file_.error_string());
+        buffer_.clear();
+        return false;
+    }
+    written_ += buffer_.size();
+    buffer_.clear();
+    return true;
+}
+
+void DocWriter::queue(Item item) {
+    items_.push_back(std::move(item));
+    drain(false);
+}
+
+DocWriter::Item DocWriter::make_item(uint32_t number, std::function<std::string()> make) {
+    Item item;
+    item.number = number;
+    if (!pool_) {
+        item.text = make();
+        return item;
+    }
+    auto job = std::make_shared<Job>();
+    job->finished = pool_->run([job, make = std::move(make)] {
+        job->text = make();
+        job->done.store(true, std::memory_order_release);
+    });
+    item.job = std::move(job);
+    return item;
+}
+
+void DocWriter::write_item(Item& item) {
+    if (item.job) {
+        try {
+            item.job->finished.get();  // rethrows what the job threw
+            item.text = std::move(item.job->text);
+        } catch (std::exception& e) {
+            fail(QString::fromStdString(e.what()));
+            return;
+        }
+    }
+    if (item.number) set_offset(item.number, written_ + buffer_.size());
+    put_bytes(item.text);
+}
+
+void DocWriter::drain(bool all) {
+    const size_t in_flight = pool_ ? size_t(4 * pool_->threads() + 4) : 0;
+    while (!items_.empty()) {
+        Item& front = items_.front();
+        if (front.job && !all && items_.size() <= in_flight && !front.job->done.load(std::memory_order_acquire))
+            break;
+        write_item(front);
+        items_.pop_front();
+    }
+}
+
+uint32_t DocWriter::add_content(std::string content) {
+    const uint32_t n = new_number();
+    queue(make_item(n, [n, c = std::move(content)] {
+        const std::string packed = deflate_text(c.data(), c.size());
+        return stream_object(n, "/Filter /FlateDecode ", packed.data(), packed.size());
+    }));
+    return n;
+}
+
+void DocWriter::add_object(uint32_t number, std::string text) {
+    batch_bytes_ += text.size();
+    batch_.emplace_back(number, std::move(text));
+    if (batch_.size() >= kBatchObjects || batch_bytes_ >= kBatchBytes) flush_objects();
+}
+
+void DocWriter::flush_objects() {
+    if (batch_.empty()) return;
+    const uint32_t stm = new_number();
+    std::string head, body;
+    for (size_t i = 0; i < batch_.size(); ++i) {
+        set_in_stream(batch_[i].first, stm, static_cast<uint32_t>(i));
+        append_uint(head, batch_[i].first);
+        head += ' ';
+        append_uint(head, body.size());
+        head += ' ';
+        body += batch_[i].second;
+        body += '\n';
+    }
+    std::string entries = "/Type /ObjStm /N ";
+    append_uint(entries, batch_.size());
+    entries += " /First ";
+    append_uint(entries, head.size());
+    entries += " /Filter /FlateDecode ";
+    batch_.clear();
+    batch_bytes_ = 0;
+    queue(make_item(stm, [stm, entries = std::move(entries), data = head + body] {
+        const std::string packed = deflate_text(data.data(), data.size());
+        return stream_object(stm, entries, packed.data(), packed.size());
+    }));
+}
+
+std::optional<QByteArray> DocWriter::stream_data(uint32_t number) {
+    drain(true);
+    if (!flush_buffer() || number >= xref_.size() || (xref_[number] >> 62) != 1) return std::nullopt;
+    const qint64 at = static_cast<qint64>((xref_[number] & ~(uint64_t(3) << 62)) >> 16);
+    char head[256];
+    const qint64 n = std::min<qint64>(sizeof head, static_cast<qint64>(written_) - at);
+    if (n <= 0 || !file_.read_back(at, head, n)) return std::nullopt;
+    const std::string_view h(head, static_cast<size_t>(n));
+    const size_t len_at = h.find("/Length ");
+    const size_t data_at = h.find(">>\nstream\n");
+    if (len_at == std::string_view::npos || data_at == std::string_view::npos) return std::nullopt;
+    uint64_t length = 0;
+    std::from_chars(h.data() + len_at + 8, h.data() + h.size(), length);
+    QByteArray data(static_cast<qsizetype>(length), Qt::Uninitialized);
+    if (!file_.read_back(at + static_cast<qint64>(data_at) + 10, data.data(), static_cast<qint64>(length)))
+        return std::nullopt;
+    return data;
+}
+
+void DocWriter::write_qpdf_object(QPDFObjectHandle o,
+                                  const std::function<std::optional<QByteArray>(QPDFObjGen)>& spooled) {
+    const uint32_t n = numbers_.at(key_of(o.getObjGen()));
+    if (!o.isStream()) {
+        std::string text;
+        unparse(o, text);
+        add_object(n, std::move(text));
+        return;
+    }
+    QPDFObjectHandle dict = o.getDict();
+    std::string entries;
+    bool filtered = false;
+    for (auto& [k, v] : dict.ditems()) {
+        if (k == "/Length" || (!v.isIndirect() && v.isNull())) continue;
+        if (k == "/Filter" || k == "/DecodeParms") filtered = true;
+        append_name(entries, k);
+        entries += ' ';
+        unparse_item(v, entries);
+        entries += ' ';
+    }
+    std::optional<QByteArray> data = spooled(o.getObjGen());
+    if (!data) {
+        std::shared_ptr<Buffer> raw = o.getRawStreamData();
+        data = QByteArray(reinterpret_cast<const char*>(raw->getBuffer()), static_cast<qsizetype>(raw->getSize()));
+    }
+    Item item;
+    item.number = n;
+    if (!filtered && data->size() >= 64) {
+        const std::string packed = deflate_text(data->constData(), static_cast<size_t>(data->size()));
+        item.text = stream_object(n, entries + "/Filter /FlateDecode ", packed.data(), packed.size());
+    } else {
+        item.text = stream_object(n, entries, data->constData(), static_cast<size_t>(data->size()));
+    }
+    queue(std::move(item));
+}
+
+bool DocWriter::finish(QPDFObjectHandle root, QPDFObjectHandle pages_node, const std::vector<uint32_t>& kids,
+                       const std::function<std::optional<QByteArray>(QPDFObjGen)>& spooled) {
+    try {
+        const uint32_t pages = number_of(pages_node);
+        done_.insert(key_of(pages_node.getObjGen()));
+        std::string tree = "<< /Type /Pages /Count ";
+        append_uint(tree, kids.size());
+        tree += " /Kids [ ";
+        tree.reserve(tree.size() + kids.size() * 10 + 4);
+        for (size_t i = 0; i < kids.size(); ++i) {
+            append_uint(tree, kids[i]);
+            tree += " 0 R ";
+        }
+        tree += "] >>";
+        add_object(pages, std::move(tree));
+        const uint32_t catalog = number_of(root);
+        while (!pending_.empty() && !failed_) {
+            QPDFObjectHandle o = pending_.front();
+            pending_.pop_front();
+            if (!done_.insert(key_of(o.getObjGen())).second) continue;
+            write_qpdf_object(o, spooled);
+        }
+        flush_objects();
+        drain(true);
+        if (failed_) {
+            file_.cancel();
+            return false;
+        }
+        // The cross-reference stream.
+        const uint32_t xref = new_number();
+        const uint64_t at = written_ + buffer_.size();
+        set_offset(xref, at);
+        xref_.resize(next_, 0);
+        const QByteArray digest = md5_.result().toHex().toUpper();
+        uint64_t widest = 0;
+        for (uint64_t e : xref_) widest = std::max(widest, (e & ~(uint64_t(3) << 62)) >> 16);
+        int w2 = 1;
+        while (w2 < 8 && (widest >> (8 * w2)) != 0) ++w2;
+        std::string table;
+        table.reserve(xref_.size() * size_t(3 + w2));
+        for (size_t i = 0; i < xref_.size(); ++i) {
+            const uint64_t e = xref_[i];
+            const int type = i == 0 ? 0 : int(e >> 62);
+            const uint64_t f2 = (e & ~(uint64_t(3) << 62)) >> 16;
+            const uint32_t f3 = i == 0 ? 65535 : type == 2 ? uint32_t(e & 0xFFFF) : 0;
+            table += char(type);
+            for (int b = w2 - 1; b >= 0; --b) table += char((f2 >> (8 * b)) & 0xFF);
+            table += char(f3 >> 8);
+            table += char(f3 & 0xFF);
+        }
+        const std::string packed = deflate_text(table.data(), table.size());
+        std::string entries = "/Type /XRef /Size ";
+        append_uint(entries, xref_.size());
+        entries += " /W [1 ";
+        append_uint(entries, uint64_t(w2));
+        entries += " 2] /Root ";
+        append_uint(entries, catalog);
+        entries += " 0 R /ID [<" + digest.toStdString() + "><" + digest.toStdString() + ">] /Filter /FlateDecode ";
+        std::string text = stream_object(xref, entries, packed.data(), packed.size());
+        text += "startxref\n";
+        append_uint(text, at);
+        text += "\n%%EOF\n";
+        put_bytes(text);
+        if (!flush_buffer()) {
+            file_.cancel();
+            return false;
+        }
+        if (!file_.commit()) {
+            fail(QStringLiteral("finishing the file failed: ") + file_.error_string());
+            return false;
+        }
+        return true;
+    } catch (std::exception& e) {
+        fail(QString::fromStdString(e.what()));
+        file_.cancel();
+        return false;
+    }
+}
+
+void DocWriter::cancel() {
+    items_.clear();
+    file_.cancel();
+}
+
+}  // namespace pdf

@@ -1,0 +1,167 @@
+#pragma once
+
+// The writer of an output document that has a file. The file is made beside
+// the target when the document starts (files::SafeFile) and receives the
+// document as it is made:
+// - the content of each page the layer draws, Flate-compressed on the work
+//   pool when there is one, as the page ends; the page's dictionary goes
+//   into an object stream of up to 100 objects, also as the page ends;
+// - at the end (finish): every object of the document's qpdf that a written
+//   object named or that the catalog reaches (fonts, forms, colour spaces,
+//   ExtGStates, shadings, shared resources and boxes, imported pages), the
+//   page tree, the last object stream, the cross-reference stream and the
+//   trailer; then the file is renamed over the target.
+//
+// Every write goes through one queue in the order the document asked for
+// it, and a job that is still being compressed holds back the writes after
+// it: the file is the same byte for byte whatever the number of threads.
+// The /ID is the MD5 of everything before the cross-reference stream, so it
+// is the same for the same document.
+//
+// Where this differs from a document in memory (spooled pages, written
+// whole by qpdf's writer when it is saved):
+// - no spool for drawn pages: their content and dictionaries go straight to
+//   the new file beside the target, so a page that ended holds only its
+//   numbers in the file and a shared dictionary without /Contents (equal
+//   ones stored once): about a hundred bytes a page instead of a dictionary
+//   in qpdf; pictures and imported streams still go through the spool;
+// - the file is written by this writer, not by qpdf's: object streams are
+//   made of the layer's page dictionaries as pages end (100 to a stream) and
+//   of the shared objects at the end, beside the page tree and the
+//   cross-reference stream; streams the layer made are Flate-compressed,
+//   streams already filtered go as they are; the version is 1.6;
+// - the /ID is the MD5 of the file's bytes before the cross-reference
+//   stream (both halves alike), deterministic for the same document;
+// - the new file is made at CreateNewPDF, so a folder that cannot take it
+//   fails the document at its start; a write that fails later (a full disk)
+//   fails CloseFile, which removes the new file and leaves the target as it
+//   was;
+// - a written page is read back from the new file when it is rendered or
+//   edited (stand_for_written), and only for that.
+// Fonts are still subset, and their ToUnicode maps built, at the end.
+//
+// Object numbers: a qpdf object gets its number in the file the first time
+// it is named (number_of); the layer's own page objects are numbered as they
+// end. One thread (the engine's) uses a writer.
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include "platform/files/safe_file.h"
+
+namespace pdf {
+
+class WorkPool;
+
+// zlib's deflate at level 6, as the layer compresses every stream it makes.
+std::string deflate_text(const char* data, size_t size);
+
+class DocWriter {
+public:
+    DocWriter(const QString& target, std::shared_ptr<WorkPool> pool);
+    ~DocWriter();
+    DocWriter(const DocWriter&) = delete;
+    DocWriter& operator=(const DocWriter&) = delete;
+
+    // Makes the file beside the target; false when that cannot be done.
+    bool open();
+    // True once a write failed (a full disk): the document can no longer be
+    // written, and finish() reports it.
+    bool failed() const { return failed_; }
+    QString error() const { return error_; }
+
+    uint32_t new_number() { return next_++; }
+    // The number in the file of an indirect object of the document's qpdf:
+    // assigned the first time, and the object is then written by finish()
+    // unless it stands for one already written.
+    uint32_t number_of(QPDFObjectHandle indirect);
+    // Makes a qpdf object stand for the object `number` already in the file
+    // (a written page's content read back): it is named, never written.
+    void stand_for_written(QPDFObjectHandle indirect, uint32_t number);
+
+    // Appends the text of a direct object; indirect objects become
+    // references "n 0 R" through number_of. Dictionary entries whose value
+    // is null are left out, as PDF reads them absent.
+    void unparse(QPDFObjectHandle o, std::string& out);
+    // The same for an item inside an object: a reference when indirect.
+    void unparse_item(QPDFObjectHandle o, std::string& out);
+
+    // A page's content stream, compressed on the pool: its number.
+    uint32_t add_content(std::string content);
+    // A non-stream object (its text without "obj"/"endobj"), in an object stream.
+    void add_object(uint32_t number, std::string text);
+
+    // The encoded data of a stream this writer wrote (a page's content),
+    // read back from the file; nullopt when it cannot be read.
+    std::optional<QByteArray> stream_data(uint32_t number);
+
+    // Writes what is left (see above) and renames the file over the target.
+    // `kids` are the numbers of the pages in order; `spooled` gives the
+    // encoded data of a stream the layer keeps in its spool.
+    bool finish(QPDFObjectHandle root, QPDFObjectHandle pages_node, const std::vector<uint32_t>& kids,
+                const std::function<std::optional<QByteArray>(QPDFObjGen)>& spooled);
+    // Removes the file; the target stays as it was.
+    void cancel();
+
+private:
+    // A job of the pool making an object's text; `done` is read without a
+    // system call, the future waited on only when the queue is full.
+    struct Job {
+        std::atomic<bool> done{false};
+        std::string text;
+        std::future<void> finished;
+    };
+    struct Item {
+        uint32_t number = 0;        // the object's number (0: no object)
+        std::string text;           // the whole object, when known now
+        std::shared_ptr<Job> job;   // or the job that makes it
+    };
+    void queue(Item item);
+    // An item whose text `make` gives, made on the pool when there is one.
+    Item make_item(uint32_t number, std::function<std::string()> make);
+    void drain(bool all);
+    void write_item(Item& item);
+    void put_bytes(const char* data, size_t size);
+    void put_bytes(const std::string& s) { put_bytes(s.data(), s.size()); }
+    bool flush_buffer();
+    void flush_objects();
+    void write_qpdf_object(QPDFObjectHandle o, const std::function<std::optional<QByteArray>(QPDFObjGen)>& spooled);
+    void fail(const QString& why);
+    void set_offset(uint32_t number, uint64_t offset);
+    void set_in_stream(uint32_t number, uint32_t stream, uint32_t index);
+
+    files::SafeFile file_;
+    std::shared_ptr<WorkPool> pool_;
+    bool failed_ = false;
+    QString error_;
+    uint32_t next_ = 1;
+    std::string buffer_;        // bytes not yet handed to the file
+    uint64_t written_ = 0;      // bytes handed to the file
+    QCryptographicHash md5_{QCryptographicHash::Md5};
+    std::deque<Item> items_;
+    // Per object number: 0 free; 1 << 62 | offset << 16: at an offset;
+    // 2 << 62 | stream << 16 | index: in an object stream.
+    std::vector<uint64_t> xref_;
+    std::unordered_map<uint64_t, uint32_t> numbers_;  // qpdf object -> number
+    std::unordered_set<uint64_t> done_;               // qpdf objects written or standing for written ones
+    std::deque<QPDFObjectHandle> pending_;            // numbered, still to be written
+    std::vector<std::pair<uint32_t, std::string>> batch_;  // objects for the next object stream
+    size_t batch_bytes_ = 0;
+};
+
+}  // namespace pdf

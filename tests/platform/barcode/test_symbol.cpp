@@ -1,0 +1,157 @@
+// Encoded symbols: what encode_symbol gives is what a new generator with
+// the same options gives, on one reused Zint symbol per thread and on the
+// threads of a pool; 2-D modules read from the matrix cover exactly Zint's
+// vector rectangles.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/barcode/barcode_generator.h"
+#include "platform/barcode/symbol.h"
+#include "platform/pdf/work_pool.h"
+
+namespace {
+
+using barcode::SymbolKey;
+
+SymbolKey key(int symbology, const char* text, int option_1 = 0, int option_3 = 0) {
+    SymbolKey k;
+    k.symbology = symbology;
+    k.option_1 = option_1;
+    k.option_3 = option_3;
+    k.data = QByteArray(text);
+    return k;
+}
+
+// A mix of types and options, with refused texts between them: nothing of
+// one encoding may reach the next.
+std::vector<SymbolKey> mixed_keys() {
+    return {key(barcode::kQrCode, "https://example.com/m/M0000001"),
+            key(barcode::kEan13, "12X"),  // refused
+            key(barcode::kQrCode, "Error correction 0123456789", 4),
+            key(barcode::kDataMatrix, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0, 100),
+            key(barcode::kDataMatrix, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"),
+            key(barcode::kCode128, "Card 42"),
+            key(barcode::kPdf417, "Kelvory PDF417 with a longer text 0123456789"),
+            key(barcode::kUpcA, "01234567890"),
+            key(barcode::kQrCode, std::string(4000, 'x').c_str()),  // too long
+            key(barcode::kCode39, "KELVORY-39"),
+            key(barcode::kQrCode, "A\nB", 2),
+            key(barcode::kCodeI25, "12345678"),
+            key(barcode::kEan13, "400638133393"),
+            key(barcode::kPdf417, "P")};
+}
+
+struct Fresh {
+    int result = 0, width = 0, height = 0;
+    QString error, text;
+    barcode::Vector vector;
+};
+
+Fresh fresh_generator(const SymbolKey& k) {
+    barcode::BarcodeGenerator gen;
+    gen.SetSymbology(k.symbology);
+    if (k.option_1) gen.SetOption1(k.option_1);
+    if (k.option_3) gen.SetOption3(k.option_3);
+    Fresh f;
+    f.result = gen.Encode(QString::fromUtf8(k.data));
+    f.error = gen.ErrorText();
+    f.width = gen.Width();
+    f.height = gen.Height();
+    f.text = gen.Text();
+    if (gen.GetVector()) f.vector = *gen.GetVector();
+    return f;
+}
+
+bool covered(const std::vector<barcode::VectorRect>& rects, double x, double y) {
+    for (const auto& r : rects)
+        if (x > r.x && x < r.x + r.width && y > r.y && y < r.y + r.height) return true;
+    return false;
+}
+
+// The symbol against a new generator's: result, message, sizes, text; the
+// bars of a linear symbol equal, the modules of a 2-D one covering the same
+// cells (Zint's vector has two units to a module).
+void expect_same(const barcode::Symbol& s, const Fresh& f, const std::string& what) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(s.result, f.result);
+    EXPECT_EQ(s.error_text, f.error);
+    if (f.result >= barcode::kErrorFirst) return;
+    EXPECT_EQ(s.width, f.width);
+    EXPECT_EQ(s.height, f.height);
+    EXPECT_EQ(s.text, f.text);
+    ASSERT_FALSE(s.rects.empty());
+    EXPECT_FALSE(s.path.empty());
+    if (!s.matrix) {
+        EXPECT_EQ(s.vector_width, f.vector.width);
+        ASSERT_EQ(s.rects.size(), f.vector.rectangles.size());
+        for (size_t i = 0; i < s.rects.size(); ++i) {
+            EXPECT_EQ(s.rects[i].x, f.vector.rectangles[i].x);
+            EXPECT_EQ(s.rects[i].y, f.vector.rectangles[i].y);
+            EXPECT_EQ(s.rects[i].width, f.vector.rectangles[i].width);
+            EXPECT_EQ(s.rects[i].height, f.vector.rectangles[i].height);
+        }
+        ASSERT_EQ(s.strings.size(), f.vector.strings.size());
+        for (size_t i = 0; i < s.strings.size(); ++i) EXPECT_EQ(s.strings[i].text, f.vector.strings[i].text);
+        return;
+    }
+    EXPECT_EQ(s.vector_width * 2, f.vector.width);
+    EXPECT_EQ(s.rects.front().x * 2, f.vector.rectangles.front().x);
+    int cells = 0, wrong = 0;
+    for (double vy = 0.5; vy < f.vector.height; vy += 1)
+        for (double vx = 0.5; vx < f.vector.width; vx += 1) {
+            ++cells;
+            if (covered(s.rects, vx / 2, vy / 2) != covered(f.vector.rectangles, vx, vy)) ++wrong;
+        }
+    EXPECT_GT(cells, 100);
+    EXPECT_EQ(wrong, 0);
+    // Runs joined and stacked: no more rectangles than Zint draws.
+    EXPECT_LE(s.rects.size(), f.vector.rectangles.size());
+}
+
+TEST(Symbols, OneReusedZintSymbolEncodesAsANewGenerator) {
+    const std::vector<SymbolKey> keys = mixed_keys();
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < keys.size(); ++i)
+            expect_same(*barcode::encode_symbol(keys[i]), fresh_generator(keys[i]),
+                        "round " + std::to_string(round) + " key " + std::to_string(i));
+}
+
+TEST(Symbols, EncodedAheadOnAPoolTheSameAsNow) {
+    auto pool = std::make_shared<pdf::WorkPool>(4);
+    barcode::SymbolSource ahead(pool), now;
+    EXPECT_TRUE(ahead.ahead());
+    EXPECT_FALSE(now.ahead());
+    const std::vector<SymbolKey> keys = mixed_keys();
+    std::vector<std::pair<SymbolKey, std::int64_t>> batch;
+    for (size_t i = 0; i < keys.size(); ++i) batch.emplace_back(keys[i], std::int64_t(i));
+    ahead.prefetch(batch);
+    ahead.prefetch(batch);  // asked for again: encoded once
+    // Asked for in another order, one of them never prefetched.
+    const SymbolKey other = key(barcode::kQrCode, "never asked ahead");
+    for (size_t i = keys.size(); i-- > 0;) {
+        const auto a = ahead.get(keys[i]);
+        const auto b = now.get(keys[i]);
+        expect_same(*a, fresh_generator(keys[i]), "ahead " + std::to_string(i));
+        EXPECT_EQ(a->path.text(), b->path.text());
+    }
+    expect_same(*ahead.get(other), fresh_generator(other), "not prefetched");
+    // Forgotten predictions cost nothing and change nothing.
+    ahead.prefetch({{key(barcode::kQrCode, "card 7"), 7}});
+    ahead.forget_through(7);
+    expect_same(*ahead.get(key(barcode::kQrCode, "card 7")), fresh_generator(key(barcode::kQrCode, "card 7")),
+                "forgotten");
+}
+
+// The path of a QR Code: whole modules, no more than one rectangle per run.
+TEST(Symbols, QrPathIsInWholeModules) {
+    const auto s = barcode::encode_symbol(key(barcode::kQrCode, "https://example.com/m/M0000001"));
+    ASSERT_EQ(s->result, 0);
+    EXPECT_TRUE(s->matrix);
+    EXPECT_EQ(s->vector_width, float(s->width));
+    EXPECT_EQ(s->path.text().find('.'), std::string::npos) << s->path.text();
+}
+
+}  // namespace
