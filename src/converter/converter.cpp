@@ -48,12 +48,6 @@ bool same_text(const QString& a, const char* b) { return a.compare(QLatin1String
 
 QString text_filter() { return app::FileTypes1::Text().qt_filter(); }
 
-// The message for a file that cannot be read or written.
-QString io_error(const char* what, const QString& path, int code) {
-    return QLatin1String(what) + QFileInfo(path).fileName() + QLatin1Char('\r') +
-           QStringLiteral("I/O Error Code : ") + QString::number(code);
-}
-
 // The single-byte encoding that shows TAM bytes for a file-encoding row:
 // Windows Latin 1 for its own row, Mac OS Roman for every other.
 encodings::Encoding tam_encoding(const QString& row) {
@@ -482,12 +476,12 @@ void converter::convert_to_tam(
 bool converter::read_input(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        dialogs::seam().message(io_error("Unable to open ", path, file.error()));
+        dialogs::seam().message(Module1::io_error(QStringLiteral("Unable to open "), path, file.error()));
         return false;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        dialogs::seam().message(io_error("Unable to read ", path, file.error()));
+        dialogs::seam().message(Module1::io_error(QStringLiteral("Unable to read "), path, file.error()));
         return false;
     }
     file.close();
@@ -562,7 +556,7 @@ void converter::save_file_Action() {
     // The file is replaced only once it is written whole.
     int code = 0;
     if (!files::write_file_safely(path, output_bytes(), nullptr, &code))
-        dialogs::seam().message(io_error("Unable to save ", path, code));
+        dialogs::seam().message(Module1::io_error(QStringLiteral("Unable to save "), path, code));
 }
 
 // ---- Encodings and fonts -------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "platform/files/file_names.h"
 #include "platform/pdf/pdf_engine.h"
 #include "shared/dialogs.h"
+#include "shared/helpers.h"
 #include "shared/pdf_helpers.h"
 
 namespace imposition {
@@ -24,8 +25,7 @@ bool delete_old_output(const QString& output)
     errno = 0;
     if (std::remove(QFile::encodeName(output).constData()) == 0) return true;
     const int code = errno;
-    dialogs::seam().message(QStringLiteral("Unable to delete existing ") + files::FileName(output) + QChar(13) +
-                            QStringLiteral("I/O Error Code : ") + QString::number(code));
+    dialogs::seam().message(Module1::io_error(QStringLiteral("Unable to delete existing "), output, code));
     return false;
 }
 

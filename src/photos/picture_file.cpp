@@ -2,6 +2,7 @@
 
 #include "platform/files/safe_file.h"
 #include "platform/image/jpeg_decoder.h"
+#include "shared/helpers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -164,8 +165,7 @@ QImage on_white(const QImage& picture) {
 ReadResult read_picture(const QString& path, qint64 pixel_limit) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {QImage(), QStringLiteral("Unable to open ") + QFileInfo(path).fileName() + QLatin1Char('\r') +
-                              QStringLiteral("I/O Error Code : ") + QString::number(int(file.error()))};
+        return {QImage(), Module1::io_error(QStringLiteral("Unable to open "), path, int(file.error()))};
     const qint64 size = file.size();
     if (size >= 3) {
         const QByteArray head = file.peek(3);

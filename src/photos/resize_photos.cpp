@@ -35,6 +35,7 @@
 #include "platform/files/file_names.h"
 #include "platform/files/safe_file.h"
 #include "shared/dialogs.h"
+#include "shared/helpers.h"
 #include "shared/module1.h"
 #include "shared/units.h"
 
@@ -813,9 +814,8 @@ bool resize_photos::open_index() {
     }
     auto file = std::make_unique<files::SafeFile>(path);
     if (!file->open()) {
-        dialogs::seam().message(QStringLiteral("Unable to create the index file ") + Module1::index_name +
-                                QLatin1Char('\r') + QStringLiteral("I/O Error Code : ") +
-                                QString::number(file->error_code()));
+        dialogs::seam().message(
+            Module1::io_error(QStringLiteral("Unable to create the index file "), path, file->error_code()));
         return false;
     }
     ino_ = std::move(file);

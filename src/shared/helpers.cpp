@@ -149,6 +149,12 @@ bool del_folder(const QString& folder)
     return true;
 }
 
+QString io_error(const QString& what, const QString& path, int code)
+{
+    return what + QFileInfo(path).fileName() + QLatin1Char('\r') + QStringLiteral("I/O Error Code : ") +
+           QString::number(code);
+}
+
 QString decode_desc(const QString& text)
 {
     QString result;

@@ -62,6 +62,11 @@ bool del_folder(const QString& folder);
 // the script variables).
 QString decode_desc(const QString& text);
 
+// The message of a file that cannot be opened, read, written or deleted:
+// `what` + the file's name, a line end (CR) and "I/O Error Code : " with
+// the error number.
+QString io_error(const QString& what, const QString& path, int code);
+
 // The least common multiple of two counts: the first multiple of the smaller
 // one that the other divides (so with a negative count the result has the
 // smaller count's sign); 0 when either is 0, and 0 when the result does not

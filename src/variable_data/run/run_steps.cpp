@@ -10,6 +10,7 @@
 
 #include "platform/files/safe_file.h"
 #include "platform/pdf/pdf_engine.h"
+#include "shared/helpers.h"
 #include "shared/pdf_helpers.h"
 #include "shared/units.h"
 #include "variable_data/language/field_language.h"
@@ -266,9 +267,8 @@ void discard_run(pdf::PdfEngine& pdf, files::SafeFile* error_file, bool& open)
 
 QString open_error_file(std::unique_ptr<files::SafeFile>& file, const QString& path)
 {
-    const auto io_message = [](const char* what, int code) {
-        return QLatin1String(what) + QStringLiteral("error.txt") + QChar(13) + QStringLiteral("I/O Error Code : ") +
-               QString::number(code);
+    const auto io_message = [&path](const char* what, int code) {
+        return Module1::io_error(QLatin1String(what), path, code);
     };
     if (QFileInfo::exists(path)) {
         std::error_code ec;

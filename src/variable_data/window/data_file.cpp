@@ -46,9 +46,7 @@ bool variable_data::open_data(vdjob::LineSource& source, QStringList* heading) {
     int error = 0;
     const std::optional<vdjob::LineSource> opened = vdjob::LineSource::open(data_file, encoding, &error);
     if (!opened) {
-        dialogs::seam().message(QStringLiteral("Unable to open ") + QFileInfo(data_file).fileName() +
-                                QLatin1Char('\r') + QStringLiteral("I/O Error Code : ") +
-                                QString::number(error));
+        dialogs::seam().message(Module1::io_error(QStringLiteral("Unable to open "), data_file, error));
         data_file.clear();
         datafile_name_->setText(QStringLiteral("None"));
         field_names_->setEnabled(false);

@@ -40,11 +40,6 @@ qint64 record_number(const QString& text) {
     return std::fabs(v) < 9.0e18 ? qint64(v) : 0;
 }
 
-QString io_error(const QString& what, const QString& path, int code) {
-    return what + QFileInfo(path).fileName() + QLatin1Char('\r') + QStringLiteral("I/O Error Code : ") +
-           QString::number(code);
-}
-
 // The wait cursor while a pass over every record runs on the GUI thread.
 struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -282,7 +277,7 @@ void variable_data::save_button_Action() {
     // Written whole to a temporary file that then takes the chosen name.
     files::SafeFile file(path);
     if (!file.open()) {
-        dialogs::seam().message(io_error(QStringLiteral("Unable to create "), path, file.error_code()));
+        dialogs::seam().message(Module1::io_error(QStringLiteral("Unable to create "), path, file.error_code()));
         return;
     }
     QByteArray block = head.join(QLatin1Char('\t')).toUtf8();
@@ -297,7 +292,7 @@ void variable_data::save_button_Action() {
     }
     file.write(block);
     if (!file.commit()) {
-        dialogs::seam().message(io_error(QStringLiteral("Unable to save "), path, file.error_code()));
+        dialogs::seam().message(Module1::io_error(QStringLiteral("Unable to save "), path, file.error_code()));
         return;
     }
     dialogs::seam().message(name + QStringLiteral(" created."));
@@ -367,7 +362,7 @@ void variable_data::reat_text_Action() {
     std::optional<vdjob::LineSource> source =
         vdjob::LineSource::open(path, encodings::from_name(read_file_encoding_->currentText()), &error);
     if (!source) {
-        dialogs::seam().message(io_error(QStringLiteral("Unable to open "), path, error));
+        dialogs::seam().message(Module1::io_error(QStringLiteral("Unable to open "), path, error));
         return;
     }
     const QString line = vdjob::drop_bom(source->read_line());

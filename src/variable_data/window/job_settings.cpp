@@ -16,11 +16,6 @@
 
 namespace {
 
-QString io_error(const QString& what, const QString& path, int code) {
-    return what + QFileInfo(path).fileName() + QLatin1Char('\r') +
-           QStringLiteral("I/O Error Code : ") + QString::number(code);
-}
-
 }  // namespace
 
 // ---- Writing -----------------------------------------------------------------------
@@ -40,7 +35,7 @@ void variable_data::save_settings_Action() {
     Module1::script_file_out.reset();
     int code = 0;
     if (!files::write_file_safely(path, bytes, nullptr, &code))
-        dialogs::seam().message(io_error(QStringLiteral("Unable to save "), path, code));
+        dialogs::seam().message(Module1::io_error(QStringLiteral("Unable to save "), path, code));
 }
 
 void variable_data::write_script() {
@@ -133,12 +128,12 @@ void variable_data::load_settings_Action() {
     if (path.isEmpty()) return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        dialogs::seam().message(io_error(QStringLiteral("Unable to open "), path, file.error()));
+        dialogs::seam().message(Module1::io_error(QStringLiteral("Unable to open "), path, file.error()));
         return;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        dialogs::seam().message(io_error(QStringLiteral("Unable to open "), path, file.error()));
+        dialogs::seam().message(Module1::io_error(QStringLiteral("Unable to open "), path, file.error()));
         return;
     }
     file.close();
