@@ -354,19 +354,27 @@ QPDFObjectHandle PdfEngine::Impl::page_resources(const OpenPage& p, QPDFObjectHa
         }
         return res;
     }
-    std::string key;
+    std::string key, parts[5];
     for (int i = 0; i < 5; ++i) {
-        key += kResKinds[i];
+        parts[i] = kResKinds[i];
         for (auto& [name, obj] : *maps[i])
-            key += name + "=" + std::to_string(obj.getObjectID()) + ";";
+            parts[i] += name + "=" + std::to_string(obj.getObjectID()) + ";";
+        key += parts[i];
     }
     auto it = doc->resources_cache.find(key);
     if (it != doc->resources_cache.end()) return it->second;
     auto res = QPDFObjectHandle::newDictionary();
+    // Each kind's dictionary is a direct object shared by the pages that
+    // name the same resources of that kind (the marks of every imposed
+    // sheet): nothing changes one once made, and each page's text is the same.
+    if (doc->resource_parts.size() > 4096) doc->resource_parts.clear();
     for (int i = 0; i < 5; ++i) {
         if (maps[i]->empty()) continue;
-        auto sub = QPDFObjectHandle::newDictionary();
-        for (auto& [name, obj] : *maps[i]) sub.replaceKey(name, obj);
+        QPDFObjectHandle& sub = doc->resource_parts[parts[i]];
+        if (!sub.isInitialized()) {
+            sub = QPDFObjectHandle::newDictionary();
+            for (auto& [name, obj] : *maps[i]) sub.replaceKey(name, obj);
+        }
         res.replaceKey(kResKinds[i], sub);
     }
     res = doc->qpdf->makeIndirectObject(res);

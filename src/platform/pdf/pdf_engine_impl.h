@@ -214,6 +214,7 @@ struct Document {
     std::unordered_map<int64_t, ShadingDef> shadings;
     int64_t next_shading = 0;
     std::map<std::string, QPDFObjectHandle> resources_cache;
+    std::map<std::string, QPDFObjectHandle> resource_parts;  // shared /Font, /XObject ... dictionaries
     std::map<std::pair<int64_t, int64_t>, QPDFObjectHandle> imported_pages;   // (file, page)
     std::map<std::pair<int64_t, int64_t>, QPDFObjectHandle> forms;            // (file, page)
     std::map<std::string, std::pair<int64_t, QPDFObjectHandle>> images;       // identity -> (n, xobj)
