@@ -354,19 +354,27 @@ QPDFObjectHandle PdfEngine::Impl::page_resources(const OpenPage& p, QPDFObjectHa
         }
         return res;
     }
-    std::string key;
+    std::string key, parts[5];
     for (int i = 0; i < 5; ++i) {
-        key += kResKinds[i];
+        parts[i] = kResKinds[i];
         for (auto& [name, obj] : *maps[i])
-            key += name + "=" + std::to_string(obj.getObjectID()) + ";";
+            parts[i] += name + "=" + std::to_string(obj.getObjectID()) + ";";
+        key += parts[i];
     }
     auto it = doc->resources_cache.find(key);
     if (it != doc->resources_cache.end()) return it->second;
     auto res = QPDFObjectHandle::newDictionary();
+    // Each kind's dictionary is a direct object shared by the pages that
+    // name the same resources of that kind (the marks of every imposed
+    // sheet): nothing changes one once made, and each page's text is the same.
+    if (doc->resource_parts.size() > 4096) doc->resource_parts.clear();
     for (int i = 0; i < 5; ++i) {
         if (maps[i]->empty()) continue;
-        auto sub = QPDFObjectHandle::newDictionary();
-        for (auto& [name, obj] : *maps[i]) sub.replaceKey(name, obj);
+        QPDFObjectHandle& sub = doc->resource_parts[parts[i]];
+        if (!sub.isInitialized()) {
+            sub = QPDFObjectHandle::newDictionary();
+            for (auto& [name, obj] : *maps[i]) sub.replaceKey(name, obj);
+        }
         res.replaceKey(kResKinds[i], sub);
     }
     res = doc->qpdf->makeIndirectObject(res);
@@ -436,10 +444,13 @@ private:
 void PdfEngine::Impl::write_page(PageInfo& info) {
     DocWriter& w = *doc->writer;
     QPDFObjectHandle dict = info.dict;
-    // Pages of one size with one set of resources share one shape.
+    // Pages of one size share one shape, whatever their resources: an
+    // imposed sheet has resources of its own, named by the page's entry.
+    QPDFObjectHandle res = dict.getKey("/Resources");
+    const bool own_res = res.isIndirect();
     std::string key;
     for (auto& [k, v] : dict.ditems()) {
-        if (k == "/Contents") continue;
+        if (k == "/Contents" || (own_res && k == "/Resources")) continue;
         key += k;
         key += '=';
         key += v.isIndirect() ? std::to_string(v.getObjectID()) + "R" : v.unparse();
@@ -449,17 +460,39 @@ void PdfEngine::Impl::write_page(PageInfo& info) {
     if (added) {
         QPDFObjectHandle shape = dict.shallowCopy();
         shape.removeKey("/Contents");
+        // The text is cut where the resources stand (a name holds the place),
+        // so every page's entry goes in the order the dictionary has.
+        static const std::string slot = "/KvResourcesSlot";
+        if (own_res) shape.replaceKey("/Resources", QPDFObjectHandle::newName(slot));
         std::string text;
         w.unparse(shape, text);
         text.resize(text.size() - 2);  // open for the /Contents entry
+        Document::ShapeText st;
+        if (own_res) {
+            const size_t at = text.find("/Resources " + slot + " ");
+            if (at == std::string::npos) throw std::logic_error("a page's shape lost its resources");
+            st.head = text.substr(0, at + 11);
+            st.tail = text.substr(at + 11 + slot.size() + 1);
+            shape.removeKey("/Resources");
+        } else {
+            st.head = std::move(text);
+        }
         doc->shapes.push_back(shape);
-        doc->shape_text.push_back(std::move(text));
+        doc->shape_text.push_back(std::move(st));
     }
     info.shape = it->second;
+    const uint32_t res_number = own_res ? w.number_of(res) : 0;
     info.written_contents = page->content.empty() ? 0 : w.add_content(std::move(page->content));
     page->content = std::string();
     info.written_dict = w.new_number();
-    std::string text = doc->shape_text[static_cast<size_t>(info.shape)];
+    const Document::ShapeText& st = doc->shape_text[static_cast<size_t>(info.shape)];
+    std::string text = st.head;
+    if (own_res) {
+        text += std::to_string(res_number);
+        text += " 0 R ";
+        text += st.tail;
+        info.resources = res;
+    }
     if (info.written_contents) {
         text += "/Contents ";
         text += std::to_string(info.written_contents);
@@ -473,6 +506,7 @@ void PdfEngine::Impl::write_page(PageInfo& info) {
 QPDFObjectHandle PdfEngine::Impl::page_dict(PageInfo& info) {
     if (!info.written()) return info.dict;
     QPDFObjectHandle dict = doc->shapes[static_cast<size_t>(info.shape)].shallowCopy();
+    if (info.resources.isInitialized()) dict.replaceKey("/Resources", info.resources);
     if (info.written_contents) {
         QPDFObjectHandle s = QPDFObjectHandle::newStream(doc->qpdf.get());
         s.replaceStreamData(std::make_shared<WrittenContent>(*doc->writer, info.written_contents),
@@ -711,6 +745,7 @@ bool PdfEngine::EditPage(int64_t n) {
             info.written_dict = 0;
             info.written_contents = 0;
             info.shape = -1;
+            info.resources = QPDFObjectHandle();
             info.modified = true;
         }
         QPDFObjectHandle dict = info.dict;

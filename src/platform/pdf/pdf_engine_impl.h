@@ -181,6 +181,7 @@ struct PageInfo {
     uint32_t written_dict = 0;
     uint32_t written_contents = 0;
     int32_t shape = -1;
+    QPDFObjectHandle resources;    // a written page's resources, kept outside its shape
     bool written() const { return written_dict != 0; }
 };
 
@@ -213,16 +214,24 @@ struct Document {
     std::unordered_map<int64_t, ShadingDef> shadings;
     int64_t next_shading = 0;
     std::map<std::string, QPDFObjectHandle> resources_cache;
+    std::map<std::string, QPDFObjectHandle> resource_parts;  // shared /Font, /XObject ... dictionaries
     std::map<std::pair<int64_t, int64_t>, QPDFObjectHandle> imported_pages;   // (file, page)
     std::map<std::pair<int64_t, int64_t>, QPDFObjectHandle> forms;            // (file, page)
     std::map<std::string, std::pair<int64_t, QPDFObjectHandle>> images;       // identity -> (n, xobj)
     std::set<uint64_t> spooled;    // copied streams already in the spool
     std::map<std::string, QPDFObjectHandle> boxes;  // shared box arrays of drawn pages
+    // The /BBox arrays of forms, direct and each shared by the forms of one box.
+    std::map<std::string, QPDFObjectHandle> form_boxes;
     std::unique_ptr<QPDFAcroFormDocumentHelper> acroform;  // form fields of imported pages
-    // The dictionaries of written pages without their /Contents, each once
-    // (a long run has one or two), and their text up to the /Contents entry.
+    // The dictionaries of written pages without their /Contents and their
+    // own indirect /Resources, each once (a long run or an imposition has one
+    // or two), and their text up to the /Contents entry.
     std::vector<QPDFObjectHandle> shapes;
-    std::vector<std::string> shape_text;
+    // Each shape's text is cut where the page's own /Resources entry goes.
+    struct ShapeText {
+        std::string head, tail;
+    };
+    std::vector<ShapeText> shape_text;
     std::unordered_map<std::string, int32_t> shape_index;
 };
 
@@ -324,6 +333,7 @@ struct PdfEngine::Impl {
     void spool_copied(QPDFObjectHandle o, const std::set<uint64_t>& own_pages = {});
     QPDFObjectHandle copy_page(int64_t h, int64_t p);
     QPDFObjectHandle form_for(int64_t h, int64_t p, const PdfRect& box);
+    QPDFObjectHandle form_box(const PdfRect& box);
 
     // ---- drawing (pdf_draw.cpp) ----
     void path_add(char op, std::initializer_list<double> pts);

@@ -634,6 +634,15 @@ double PdfEngine::GetTemplHeight(int64_t t) {
     return b.Top - b.Bottom;
 }
 
+QPDFObjectHandle PdfEngine::Impl::form_box(const PdfRect& box) {
+    const std::string key = fmt_num(box.Left) + " " + fmt_num(box.Bottom) + " " + fmt_num(box.Right) + " " +
+                            fmt_num(box.Top);
+    auto it = doc->form_boxes.find(key);
+    if (it != doc->form_boxes.end()) return it->second;
+    if (doc->form_boxes.size() > 4096) doc->form_boxes.clear();
+    return doc->form_boxes.emplace(key, pdf_rect(box.Left, box.Bottom, box.Right, box.Top)).first->second;
+}
+
 QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& box) {
     auto key = std::make_pair(h, p);
     auto it = doc->forms.find(key);
@@ -643,7 +652,7 @@ QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& 
     ImportFile& f = files[static_cast<size_t>(h)];
     QPDF& src = *f.qpdf;
     // The content is read again for every document that places the page,
-    // never kept: a long job holds only the small carriers of its pages.
+    // never kept: a long job holds at most the small carriers of its pages.
     auto cit = f.form_carriers.find(p);
     const bool have_carrier = cit != f.form_carriers.end();
     QPDFPageObjectHelper ph(sp);
@@ -655,13 +664,19 @@ QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& 
         content.append(reinterpret_cast<const char*>(b->getBuffer()), static_cast<qsizetype>(b->getSize()));
         content.append('\n');
     }
-    QPDFObjectHandle res;
-    if (!have_carrier) {
-        res = ph.getAttribute("/Resources", false);
-        res = res.isDictionary() ? res.shallowCopy() : QPDFObjectHandle::newDictionary();
-    }
-    // Print-visible annotation appearances become part of the content.
+    // A page whose resources are one indirect dictionary (pages that share
+    // their resources) and that brings nothing else along (no group, no
+    // annotations) needs no carrier: its resources are copied as they are,
+    // once for all the pages that share them. Any other page goes through a
+    // carrier made in the source and copied whole (kept for later documents).
+    QPDFObjectHandle own_res = ph.getAttribute("/Resources", false);
     QPDFObjectHandle annots = sp.getKey("/Annots");
+    const bool plain = !have_carrier && own_res.isIndirect() && own_res.isDictionary() &&
+                       !sp.hasKey("/Group") && !(annots.isArray() && annots.getArrayNItems() > 0);
+    QPDFObjectHandle res;
+    if (!have_carrier && !plain)
+        res = own_res.isDictionary() ? own_res.shallowCopy() : QPDFObjectHandle::newDictionary();
+    // Print-visible annotation appearances become part of the content.
     if (annots.isArray()) {
         QPDFObjectHandle xo;
         if (!have_carrier) {
@@ -685,28 +700,41 @@ QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& 
         }
         if (!have_carrier && n > 0) res.replaceKey("/XObject", xo);
     }
-    QPDFObjectHandle carrier;
-    if (have_carrier) {
-        carrier = cit->second;
+    QPDFObjectHandle copied_res, copied_group;
+    if (plain) {
+        copied_res = doc->qpdf->copyForeignObject(own_res);
+        spool_copied(copied_res);
     } else {
-        QPDFObjectHandle c = QPDFObjectHandle::newDictionary();
-        c.replaceKey("/R", res);
-        QPDFObjectHandle group = sp.getKey("/Group");
-        if (group.isDictionary()) c.replaceKey("/G", group);
-        carrier = src.makeIndirectObject(c);
-        f.form_carriers[p] = carrier;
+        QPDFObjectHandle carrier;
+        if (have_carrier) {
+            carrier = cit->second;
+        } else {
+            QPDFObjectHandle c = QPDFObjectHandle::newDictionary();
+            c.replaceKey("/R", res);
+            QPDFObjectHandle group = sp.getKey("/Group");
+            if (group.isDictionary()) c.replaceKey("/G", group);
+            carrier = src.makeIndirectObject(c);
+            f.form_carriers[p] = carrier;
+        }
+        QPDFObjectHandle copied = doc->qpdf->copyForeignObject(carrier);
+        spool_copied(copied);
+        copied_res = copied.getKey("/R");
+        if (copied.hasKey("/G")) copied_group = copied.getKey("/G");
     }
-    QPDFObjectHandle copied = doc->qpdf->copyForeignObject(carrier);
-    spool_copied(copied);
     QPDFObjectHandle form = QPDFObjectHandle::newStream(doc->qpdf.get());
-    doc->spool->attach(form, flate(content), QPDFObjectHandle::newName("/FlateDecode"),
-                       QPDFObjectHandle::newNull());
+    // The names and the box are direct objects shared by every form of the
+    // document (nothing changes them): a long job holds one of each.
+    static thread_local QPDFObjectHandle flate_name = QPDFObjectHandle::newName("/FlateDecode");
+    static thread_local QPDFObjectHandle null_obj = QPDFObjectHandle::newNull();
+    static thread_local QPDFObjectHandle xobject_name = QPDFObjectHandle::newName("/XObject");
+    static thread_local QPDFObjectHandle form_name = QPDFObjectHandle::newName("/Form");
+    doc->spool->attach(form, flate(content), flate_name, null_obj);
     QPDFObjectHandle dict = form.getDict();
-    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
-    dict.replaceKey("/BBox", pdf_rect(box.Left, box.Bottom, box.Right, box.Top));
-    dict.replaceKey("/Resources", copied.getKey("/R"));
-    if (copied.hasKey("/G")) dict.replaceKey("/Group", copied.getKey("/G"));
+    dict.replaceKey("/Type", xobject_name);
+    dict.replaceKey("/Subtype", form_name);
+    dict.replaceKey("/BBox", form_box(box));
+    dict.replaceKey("/Resources", copied_res);
+    if (copied_group.isInitialized()) dict.replaceKey("/Group", copied_group);
     doc->forms.emplace(key, form);
     return form;
 }

@@ -22,9 +22,10 @@
 // whole by qpdf's writer when it is saved):
 // - no spool for drawn pages: their content and dictionaries go straight to
 //   the new file beside the target, so a page that ended holds only its
-//   numbers in the file and a shared dictionary without /Contents (equal
-//   ones stored once): about a hundred bytes a page instead of a dictionary
-//   in qpdf; pictures and imported streams still go through the spool;
+//   numbers in the file, its own /Resources (an imposed sheet's) and a
+//   shared dictionary without /Contents and /Resources (equal ones stored
+//   once): about a hundred bytes a page instead of a dictionary in qpdf;
+//   pictures and imported streams still go through the spool;
 // - the file is written by this writer, not by qpdf's: object streams are
 //   made of the layer's page dictionaries as pages end (100 to a stream) and
 //   of the shared objects at the end, beside the page tree and the

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "pdf_fixtures.h"
 #include "platform/pdf/pdf_engine.h"
 #include "support/test_support.h"
@@ -169,6 +171,82 @@ TEST(TemplateGeometry, StoredOncePerDocumentAndAcrossDocuments) {
         EXPECT_EQ(pdftest::count_objects(out, "/Subtype", "/Form"), 1) << doc;
         EXPECT_EQ(testsupport::page_count(out), 100);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Pages the layer drew share one indirect /Resources; imposed, each becomes
+// a form of its own whose resources are that one dictionary, copied once,
+// beside a page with resources of its own (copied through a carrier). The
+// imposed sheets share one written shape but keep resources of their own,
+// and a written sheet still renders and edits.
+TEST(TemplateGeometry, FormsOfPagesThatShareResourcesShareOneCopy) {
+    testsupport::TempHome home;
+    const QString drawn = home.file("drawn.pdf"), fixture = home.file("fixture.pdf"), out = home.file("out.pdf");
+    {
+        PdfEngine src;
+        ASSERT_TRUE(src.CreateNewPDF(drawn));
+        for (int i = 1; i <= 3; ++i) {
+            src.Append();
+            src.SetPageWidth(200);
+            src.SetPageHeight(300);
+            src.SetFillColor(0.1 * i, 0.6, 0, 0);
+            src.Rectangle(10, 200, 180, 80, 3);
+            src.SetFont(QStringLiteral("DejaVu Sans"), 0, 20);
+            src.SetFillColor(0, 0, 0, 1);
+            src.WriteText(20, 100, QStringLiteral("Card %1").arg(i));
+        }
+        ASSERT_TRUE(src.CloseFile());
+    }
+    ASSERT_TRUE(pdftest::make_pdf(fixture, {SrcPage{}}));
+
+    PdfEngine e;
+    ASSERT_GE(e.OpenImportFile(drawn), 0);
+    const int64_t t1 = e.ImportPage(1), t2 = e.ImportPage(2), t3 = e.ImportPage(3);
+    ASSERT_GE(e.OpenImportFile(fixture), 0);
+    const int64_t tf = e.ImportPage(1);
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    e.Append();
+    e.SetPageWidth(400);
+    e.SetPageHeight(300);
+    ASSERT_TRUE(e.PlaceTemplateEx(t1, 0, 0, 200, 300));
+    ASSERT_TRUE(e.PlaceTemplateEx(t2, 200, 0, 200, 300));
+    e.Append();
+    e.SetPageWidth(400);
+    e.SetPageHeight(300);
+    ASSERT_TRUE(e.PlaceTemplateEx(t3, 0, 0, 200, 300));
+    ASSERT_TRUE(e.PlaceTemplateEx(tf, 200, 0, 200, 300));
+    e.Append();
+    e.SetPageWidth(200);
+    e.SetPageHeight(300);
+    ASSERT_TRUE(e.PlaceTemplateEx(t1, 0, 0, 0, 0));  // the form made for the first sheet
+    e.EndPage();
+    const QImage sheet2 = e.RenderPagePicture(2);  // written already: made again from its shape
+    ASSERT_TRUE(e.EditPage(1));
+    e.SetFillColor(0, 0, 0, 1);
+    e.Rectangle(195, 0, 10, 10, 3);
+    ASSERT_TRUE(e.CloseFile());
+
+    ASSERT_TRUE(testsupport::qpdf_check(out));
+    EXPECT_EQ(pdftest::count_objects(out, "/Subtype", "/Form"), 4);
+    EXPECT_EQ(pdftest::count_objects(out, "/Subtype", "/Type0"), 1);  // the cards' font, once
+    auto q = pdftest::open(out);
+    std::set<QPDFObjGen> form_resources, sheet_resources;
+    for (QPDFObjectHandle page : q->getAllPages()) {
+        if (page.getKey("/Resources").isIndirect()) sheet_resources.insert(page.getKey("/Resources").getObjGen());
+        for (auto& [name, xo] : page.getKey("/Resources").getKey("/XObject").ditems())
+            if (xo.getDict().getKey("/BBox").unparse() == "[ 0 0 200 300 ]" && xo.getDict().getKey("/Resources").isIndirect())
+                form_resources.insert(xo.getDict().getKey("/Resources").getObjGen());
+    }
+    EXPECT_EQ(sheet_resources.size(), 2u);  // the sheets left as written; the edited one merges its own
+    EXPECT_EQ(form_resources.size(), 1u);  // the three cards' forms name one dictionary
+    EXPECT_EQ(pdftest::differing_pixels(testsupport::render_page(out, 3), testsupport::render_page(drawn, 1)), 0);
+    EXPECT_EQ(pdftest::differing_pixels(sheet2, testsupport::render_page(out, 2)), 0);
+    const QImage sheet1 = testsupport::render_page(out, 1);
+    EXPECT_LT(qGray(pdftest::pixel_at(sheet1, 200, 5)), 60);  // the edit's black square
+    EXPECT_NE(qGray(pdftest::pixel_at(sheet1, 100, 240)), 255);  // the first card's band
 }
 
 }  // namespace
