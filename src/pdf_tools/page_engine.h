@@ -8,7 +8,7 @@
 // shared PDF object), and return their outcome (tool_job.h).
 //
 // Every check runs before anything is written or deleted: a refused page
-// order or split specification leaves every file and folder as it was. An
+// order or split text leaves every file and folder as it was. An
 // input that is no PDF with a page fails with no message of its own (the
 // window names the input in its failure message).
 
@@ -63,7 +63,7 @@ JobOutcome select_pages(pdf::PdfEngine& pdf, const QString& input, const QString
 
 enum class SplitForm { PageCount, RangeList, Sections, Orientation };
 
-// The form of a split specification: "P..." orientation, "s..." sections,
+// The form of a split text: "P..." orientation, "s..." sections,
 // a text with "," a range list, anything else a page count.
 SplitForm split_form(const QString& spec);
 

@@ -398,7 +398,7 @@ TEST_F(Split, AnExistingFolderIsAskedAboutAndReplacedOnlyByAWholeSplit) {
     EXPECT_EQ(questions, QStringList{question});
     EXPECT_EQ(folder_files(folder), QStringList{"earlier.pdf"});
 
-    // A refused specification asks nothing and leaves the folder whole.
+    // A refused split text asks nothing and leaves the folder whole.
     questions.clear();
     for (const char* spec : {"1-5,1-2", "0", "S3", "-1"}) {
         r = pg::split_pages(engine, in, spec, {in}, hooks());
