@@ -9,7 +9,7 @@ namespace pdf_tools {
 
 PageSize page_size(const std::optional<pdf::PdfRect>& crop,
                    const std::optional<pdf::PdfRect>& media, int64_t orientation) {
-    if (const auto s = Module1::shown_page_size(crop, media, orientation)) return {s->width, s->height};
+    if (const auto s = Module1::shown_page_size(crop, media, orientation)) return *s;
     PageSize s = default_page_size;
     if (Module1::quarter_turn(orientation)) std::swap(s.width, s.height);
     return s;

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/pdf/pdf_records.h"
+#include "shared/pdf_helpers.h"
 
 namespace pdf {
 class PdfEngine;
@@ -16,10 +17,7 @@ class PdfEngine;
 
 namespace pdf_tools {
 
-struct PageSize {
-    double width = 0;
-    double height = 0;
-};
+using PageSize = Module1::ShownSize;
 
 // The size a page without a usable crop or media box is given: the default
 // media box of PDF (US Letter), as the PDF layer gives such a page on import.

@@ -99,9 +99,7 @@ std::optional<MaximumFit> maximum_fit(const GridFields& in) {
 
 std::optional<PageSize> page_size(const std::optional<pdf::PdfRect>& media,
                                   const std::optional<pdf::PdfRect>& crop, std::int64_t rotation) {
-    const auto s = Module1::shown_page_size(crop, media, rotation);
-    if (!s) return std::nullopt;
-    return PageSize{s->width, s->height};
+    return Module1::shown_page_size(crop, media, rotation);
 }
 
 GridSheet sheet_from_grid(const GridOfCards& g, const PageSize& card, QStringView unit) {

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/pdf/pdf_records.h"
+#include "shared/pdf_helpers.h"
 
 namespace vdlayout {
 
@@ -63,9 +64,7 @@ std::optional<MaximumFit> maximum_fit(const GridFields& f);
 // box when the crop box is missing or less than 1 point wide, with width and
 // height exchanged for a quarter turn. In points. None when neither box
 // gives the size.
-struct PageSize {
-    double width = 0, height = 0;
-};
+using PageSize = Module1::ShownSize;
 std::optional<PageSize> page_size(const std::optional<pdf::PdfRect>& media,
                                   const std::optional<pdf::PdfRect>& crop, std::int64_t rotation);
 
