@@ -270,7 +270,7 @@ template <int W>
 }
 
 template <int W>
-KELVORY_COUNTS_BITS int put_best_mask(zint_symbol* s, int n, int version, unsigned ecc_indicator)
+[[gnu::always_inline]] inline int put_best_mask(zint_symbol* s, int n, int version, unsigned ecc_indicator)
 {
     Rows<W> m, trial;
     for (Bits<W>& b : m.at) b = Bits<W>::first(0);
@@ -313,6 +313,13 @@ KELVORY_COUNTS_BITS int put_best_mask(zint_symbol* s, int n, int version, unsign
     return best;
 }
 
+KELVORY_COUNTS_BITS int put_best_mask_of_size(zint_symbol* s, int n, int version, unsigned ecc_indicator)
+{
+    if (n <= 64) return put_best_mask<1>(s, n, version, ecc_indicator);
+    if (n <= 128) return put_best_mask<2>(s, n, version, ecc_indicator);
+    return put_best_mask<3>(s, n, version, ecc_indicator);
+}
+
 }  // namespace
 
 bool qr_mask_choosable(const zint_symbol* s)
@@ -337,10 +344,7 @@ int qr_put_best_mask(zint_symbol* s)
         }
     const unsigned ecc_indicator = ((copies[0] ^ 0x5412) >> 13) & 3;
     if (copies[0] != copies[1] || copies[0] != format_bits(ecc_indicator, kQrGivenMask)) return -1;
-    const int version = (n - 17) / 4;
-    if (n <= 64) return put_best_mask<1>(s, n, version, ecc_indicator);
-    if (n <= 128) return put_best_mask<2>(s, n, version, ecc_indicator);
-    return put_best_mask<3>(s, n, version, ecc_indicator);
+    return put_best_mask_of_size(s, n, (n - 17) / 4, ecc_indicator);
 }
 
 }  // namespace barcode::detail
