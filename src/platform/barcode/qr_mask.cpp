@@ -1,6 +1,5 @@
 #include "platform/barcode/qr_mask.h"
 
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -77,7 +76,6 @@ struct Bits {
         return n;
     }
     void flip(int c) { w[c >> 6] ^= std::uint64_t(1) << (c & 63); }
-    bool test(int c) const { return (w[c >> 6] >> (c & 63)) & 1; }
 
     // Columns 0 to n - 1.
     static Bits first(int n)
@@ -308,8 +306,10 @@ template <int W>
     }
     if (best == kQrGivenMask) return best;
     remask(best);
-    for (int r = 0; r < n; ++r)
-        for (int k = 0; k < bytes; ++k) s->encoded_data[r][k] = std::uint8_t(trial[r].w[k / 8] >> (8 * (k % 8)));
+    for (int r = 0; r < n; ++r) {
+        const Bits<W> turned = trial[r] ^ m[r];
+        for (int k = 0; k < bytes; ++k) s->encoded_data[r][k] ^= std::uint8_t(turned.w[k / 8] >> (8 * (k % 8)));
+    }
     return best;
 }
 
