@@ -172,6 +172,17 @@ TEST_F(BlankPageWindow, AFileThatCannotTakeTheIntervalStopsTheJob) {
     w.do_action();
     EXPECT_EQ(dialogs.messages(), QStringList{"Unable to read bad.pdf"});
     EXPECT_FALSE(QFileInfo::exists(path("c_blank.pdf")));
+    // Blank pages at the beginning empty the every-N count, and the interval
+    // left beside it still has to divide the pages.
+    w.vpage()->setText("4");
+    w.fblanks()->setText("2");
+    ASSERT_TRUE(w.vblanks()->text().isEmpty());
+    dialogs.clear();
+    const QString six = numbered("six.pdf", "S", 6);
+    Module1::files = {six};
+    w.do_action();
+    EXPECT_EQ(dialogs.messages(), QStringList{"Number of pages not multiples of 4"});
+    EXPECT_FALSE(QFileInfo::exists(path("six_blank.pdf")));
 }
 
 TEST_F(BlankPageWindow, SettingsNoFileCanTakeAreRefusedBeforeTheDialog) {
