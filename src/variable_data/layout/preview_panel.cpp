@@ -375,23 +375,21 @@ QColor preview_panel::pdf_view_caption_colour() const {
     return pdf_view_button_->palette().color(QPalette::ButtonText);
 }
 
-// The file is opened in an engine of its own before anything of the current
-// preview changes, so a file that cannot be read leaves the preview as it was.
-// It stays open as the engine's import file, whose pages are rendered from
-// it: a long PDF loads without a copy of every page.
+// A choice ends the current preview first. The file then opens in an
+// engine of its own; one that cannot be read leaves no document: nothing to
+// page through and no page shown. A readable file stays open as the
+// engine's import file, whose pages are rendered from it: a long PDF loads
+// without a copy of every page.
 void preview_panel::take_file(const QString& file, TakenBy how) {
+    close_document();
     auto e = std::make_unique<pdf::PdfEngine>();
     e->SetImportFlags(kPreviewImportFlags);
     const bool ok = e->OpenImportFile(file, 0, QString()) >= 0;
     if (!ok || e->GetInPageCount() < 1) {
+        clear_page();
+        disable_nav();
         dialogs::seam().message(QStringLiteral("Unable to read ") + QFileInfo(file).fileName());
-        // Without a document there is nothing to page through.
-        if (!viewing_) disable_nav();
         return;
-    }
-    if (viewing_) {
-        engine_->CloseFile();
-        engine_->FreePDF();
     }
     engine_ = std::move(e);
     document_page_ = 0;
@@ -422,6 +420,14 @@ void preview_panel::close_document() {
     }
     viewing_ = false;
     disable_nav();
+}
+
+void preview_panel::clear_page() {
+    pdf_page = QImage();
+    rendered_res = 0;
+    for (LineControl* line : frame_) line->setVisible(false);
+    pdf_view_button_->setText(QStringLiteral("Select PDF"));
+    pdf_canvas_->update();
 }
 
 void preview_panel::enable_nav() {
