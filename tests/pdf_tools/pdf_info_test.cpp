@@ -127,10 +127,13 @@ TEST_F(InfoWindow, OpensWithItsControlsAtTheirPlacesAndTheReportView) {
 }
 
 TEST_F(InfoWindow, SelectAnalysesThePickedFileAndACancelKeepsTheReport) {
+    const testsupport::TempHome home;  // one without a desktop folder
     dialogs.answer_file(uniform());
     window->PushButton16()->click();
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].kind, dialogs::Shown::OpenFile);
+    // Without a desktop folder the dialog opens in the home folder.
+    EXPECT_EQ(dialogs.shown()[0].start, QDir::homePath());
     EXPECT_EQ(window->pdf_file()->text(), "uniform.pdf");
     // The field is display only, and its name is drawn as legibly as any
     // text: dark, not in the pale grey of a disabled field.
