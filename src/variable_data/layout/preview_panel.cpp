@@ -237,6 +237,28 @@ void preview_panel::build() {
         copy_color_->setVisible(false);
         copied_color_->setVisible(false);
     }
+    fit_mode_popup();
+}
+
+// The mode popup is as wide as its longest row needs in the system's font,
+// never narrower than its place; a caption beside it on its right gives way
+// (its right edge stays).
+void preview_panel::fit_mode_popup() {
+    const QComboBox::SizeAdjustPolicy policy = measure_mode_->sizeAdjustPolicy();
+    measure_mode_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    const int needed = measure_mode_->sizeHint().width();
+    measure_mode_->setSizeAdjustPolicy(policy);
+    QRect popup = measure_mode_->geometry();
+    if (needed <= popup.width()) return;
+    popup.setWidth(needed);
+    measure_mode_->setGeometry(popup);
+    for (QObject* child : children()) {
+        auto* caption = qobject_cast<QLabel*>(child);
+        if (!caption || !caption->geometry().intersects(popup)) continue;
+        QRect r = caption->geometry();
+        r.setLeft(popup.right() + 5);
+        caption->setGeometry(r);
+    }
 }
 
 void preview_panel::connect_handlers() {

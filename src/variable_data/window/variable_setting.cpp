@@ -132,8 +132,11 @@ void variable_data::build_setting_tab() {
     rows->setSectionResizeMode(QHeaderView::Fixed);
     variable_box_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Headings wider than their column are cut at the end with an ellipsis.
+    // They keep their weight when rows are selected (the table's default
+    // sets them bold, wider than their columns).
     variable_box_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     variable_box_->horizontalHeader()->setTextElideMode(Qt::ElideRight);
+    variable_box_->horizontalHeader()->setHighlightSections(false);
     variable_box_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     // ---- Places (window coordinates) ----
