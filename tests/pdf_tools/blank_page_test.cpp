@@ -14,6 +14,7 @@
 #include <QTabWidget>
 
 #include "controls/page_list.h"
+#include "controls/type_size.h"
 #include "help/help_window.h"
 #include "support/captions.h"
 #include "tool_window_fixture.h"
@@ -46,10 +47,13 @@ TEST_F(BlankPageWindow, OpensWithEmptyRowsAndItsControlsAtTheirPlaces) {
     EXPECT_EQ(w.vlabel1()->text(), "pages after every");
     EXPECT_EQ(w.vlabel2()->text(), "pages");
     EXPECT_EQ(w.Label20()->text(), "e.g. 10,20,25,L-1");
-    EXPECT_LE(w.Label20()->font().pointSizeF(), 10);
+    EXPECT_LE(w.Label20()->font().pixelSize(), 10);
+    EXPECT_GE(w.Label20()->font().pixelSize(), controls::kSmallestType);
     EXPECT_LE(QFontMetricsF(w.Label20()->font()).horizontalAdvance(w.Label20()->text()), w.Label20()->width());
-    // 11 points, or smaller when the text needs it to be read whole.
-    EXPECT_LE(w.Label11()->font().pointSizeF(), 11);
+    // 11 points (a pixel each, as in every window), or smaller when the
+    // text needs it to be read whole.
+    EXPECT_LE(w.Label11()->font().pixelSize(), 11);
+    EXPECT_GE(w.Label11()->font().pixelSize(), controls::kSmallestType);
     EXPECT_LE(QFontMetricsF(w.Label11()->font()).horizontalAdvance(w.Label11()->text()), w.Label11()->width());
     EXPECT_EQ(w.fblanks()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     EXPECT_EQ(w.pg_after()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);

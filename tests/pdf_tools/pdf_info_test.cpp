@@ -104,6 +104,9 @@ TEST_F(InfoWindow, OpensWithItsControlsAtTheirPlacesAndTheReportView) {
     EXPECT_EQ(w.Label1()->text(), "PDF Filename");
     EXPECT_EQ(w.Label11()->text(), "Drop pdf files in the above box or Select pdf files");
     EXPECT_EQ(w.Label14()->text(), "PDF Properties");
+    // The design's 10-point type, one pixel to a point as in every window.
+    EXPECT_EQ(w.Label11()->font().pixelSize(), 10);
+    EXPECT_EQ(w.Label14()->font().pixelSize(), 10);
     EXPECT_EQ(w.page_no()->text(), "1");
     EXPECT_FALSE(w.pdf_file()->isEnabled());
     EXPECT_TRUE(w.pdf_file()->text().isEmpty());

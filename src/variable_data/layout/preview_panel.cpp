@@ -12,6 +12,7 @@
 
 #include <cmath>
 
+#include "controls/type_size.h"
 #include "platform/pdf/pdf_engine.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
@@ -198,9 +199,9 @@ void preview_panel::build() {
     Label28_ = label(QStringLiteral("Label28"),
                      QStringLiteral("Drop pdf files into the above button or Click the button to select pdf files"),
                      Qt::AlignHCenter);
-    QFont hint = Label28_->font();
-    hint.setPixelSize(10);  // one line in the 396 pixels the hint has
-    Label28_->setFont(hint);
+    // 11-point type, smaller where the system's font would not keep the
+    // hint to one line of its width.
+    controls::fit_type_size(Label28_, 11);
     Label28_->setWordWrap(true);
     pdf_view_button_ = button(QStringLiteral("pdf_view_button"), QStringLiteral("Select PDF"));
     set_text_colour(pdf_view_button_, QPalette::ButtonText, kBlack);
