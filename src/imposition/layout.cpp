@@ -13,6 +13,12 @@ QString too_many_cells_message()
            QStringLiteral(" can be laid out.");
 }
 
+QString too_many_fitted_cells_message()
+{
+    return QStringLiteral("Too many cells on a sheet: at most ") + QString::number(kMaxFittedCells) +
+           QStringLiteral(" can be laid out.");
+}
+
 QString too_many_folds_message()
 {
     return QStringLiteral("Too many folds: at most ") + QString::number(kMaxFolds) +
@@ -157,7 +163,9 @@ std::optional<QString> grid_page(const UpsJob& job, UpsLayout& st, double& pw, d
             }
         }
         if ((st.add_col || st.add_row) && st.aocol > 0 && st.aorow > 0) {
-            if (cells(st.aocol, st.aorow) > kMaxCells - st.total) return too_many_cells_message();
+            // The added block fits the print area beside the grid.
+            if (cells(st.aocol, st.aorow) > static_cast<double>(kMaxFittedCells - st.total))
+                return too_many_fitted_cells_message();
             st.total += st.aocol * st.aorow;
         }
     }
@@ -228,7 +236,7 @@ std::optional<QString> duplex_grid(const UpsJob& job, UpsLayout& st, bool turn, 
     if (st.ocol < 1 || st.orow < 1)
         return turn ? QStringLiteral("Cannot impose for Work and Turn on this sheet size.")
                     : QStringLiteral("Cannot impose for Work and Tumble on this sheet size.");
-    if (cells(st.ocol, st.orow) > kMaxCells) return too_many_cells_message();
+    if (auto refusal = cells_refusal(st)) return refusal;
 
     // Margins and the centre gap: the layout stays centred along the split axis.
     double& g = st.cgap;

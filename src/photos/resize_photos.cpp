@@ -8,7 +8,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -32,6 +31,7 @@
 #include "app/main_menu.h"
 #include "app/small_dialogs.h"
 #include "app/tool_table.h"
+#include "controls/type_size.h"
 #include "platform/files/file_names.h"
 #include "platform/files/safe_file.h"
 #include "shared/dialogs.h"
@@ -334,15 +334,9 @@ void resize_photos::create_controls() {
     Label15_ = label("Label15", QStringLiteral("mm"), Qt::AlignHCenter, 251, 482, 30, 20);
     Label16_ = label("Label16", QStringLiteral("To enter a value in inches or cm e.g. .8in or 2cm"), Qt::AlignLeft, 141,
                      458, 250, 16);
-    {
-        // The hint is set at 10 points, made smaller where the screen's
-        // resolution would not let it fit its 250 pixels.
-        QFont f = Label16_->font();
-        f.setPointSizeF(10);
-        while (f.pointSizeF() > 6 && QFontMetrics(f).horizontalAdvance(Label16_->text()) > Label16_->width())
-            f.setPointSizeF(f.pointSizeF() - 0.5);
-        Label16_->setFont(f);
-    }
+    // The hint is set at 10 points, smaller where the system's font would
+    // not fit it into its 250 pixels.
+    controls::fit_type_size(Label16_, 10, Label16_->width());
     copyright_label_ = new QLabel(this);
     copyright_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     copyright_label_->setTextInteractionFlags(Qt::NoTextInteraction);

@@ -21,6 +21,7 @@
 #include <QDirIterator>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QImageReader>
@@ -169,6 +170,12 @@ TEST_F(ResizePhotos, OpensWithItsDefaults) {
     EXPECT_EQ(at(w().pict_type()).width(), 129);
     EXPECT_FALSE(w().Canvas1()->pixmap().isNull());
     EXPECT_FALSE(w().copyright_label()->text().isEmpty());
+    // The hint's 10-point type, one pixel to a point as in every window,
+    // smaller only where the text would not fit.
+    const QLabel* hint = w().Label16();
+    EXPECT_LE(hint->font().pixelSize(), 10);
+    EXPECT_GE(hint->font().pixelSize(), 7);
+    EXPECT_LE(QFontMetrics(hint->font()).horizontalAdvance(hint->text()), hint->width());
 
     EXPECT_EQ(w().dow()->text(), QStringLiteral("20"));
     EXPECT_EQ(w().doh()->text(), QStringLiteral("25"));

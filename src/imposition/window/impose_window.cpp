@@ -26,6 +26,7 @@
 #include "controls/caption_colour.h"
 #include "controls/color_picker.h"
 #include "controls/measure.h"
+#include "controls/type_size.h"
 #include "help/help_window.h"
 #include "platform/files/file_names.h"
 #include "shared/dialogs.h"
@@ -114,13 +115,6 @@ QPushButton* impose_window::make_button(QPushButton*& b, const char* name, const
     return b;
 }
 
-void impose_window::small_type(QWidget* w, int pixels)
-{
-    QFont f = w->font();
-    f.setPixelSize(pixels);
-    w->setFont(f);
-}
-
 void impose_window::make_frame(const QString& page_title, const QString& action_caption)
 {
     QLabel*& copyright_label = copyright_label_;
@@ -154,10 +148,10 @@ void impose_window::make_frame(const QString& page_title, const QString& action_
     make_field(pdf_file_, "pdf_file", QString(), {349, 420, 299, 22}, Qt::AlignLeft | Qt::AlignVCenter)
         ->setEnabled(false);
     make_label(label1, "Label1", QStringLiteral("PDF Filename"), {250, 421, 95, 20}, Qt::AlignRight | Qt::AlignVCenter);
-    small_type(make_label(label11, "Label11",
-                          QStringLiteral("Drop pdf files into the above button or Click the button to select pdf files"),
-                          {252, 533, 396, 18}, Qt::AlignCenter),
-               11);
+    make_label(label11, "Label11",
+               QStringLiteral("Drop pdf files into the above button or Click the button to select pdf files"),
+               {252, 533, 396, 18}, Qt::AlignCenter);
+    controls::set_type_size(label11, 11);
     // Set a little closer, so that the whole hint keeps to its width.
     QFont f = label11->font();
     f.setLetterSpacing(QFont::PercentageSpacing, 96);

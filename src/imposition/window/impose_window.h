@@ -251,9 +251,6 @@ protected:
         p->setGeometry(at);
         return p;
     }
-    // The hint labels' small type: a size in pixels, so that a hint keeps to
-    // its place beside its controls.
-    static void small_type(QWidget* w, int pixels);
     // The controls both windows have at the same places: HELP, the notice,
     // the timer, the hidden SCRIPT button, the tab panel with its one page,
     // and the action area (the action button with its progress bar, the

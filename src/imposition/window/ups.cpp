@@ -19,6 +19,7 @@
 #include "app/main_menu.h"
 #include "controls/color_picker.h"
 #include "controls/measure.h"
+#include "controls/type_size.h"
 #include "imposition/ups_writer.h"
 #include "shared/module1.h"
 #include "shared/open_document.h"
@@ -57,7 +58,8 @@ void ups::create_controls()
     make_frame(QStringLiteral("FOLD AND FUSE"), QStringLiteral("Impose Pages"));
 
     // Gutters, margins, rows and columns (the right column).
-    small_type(make_label(Label12_, "Label12", QStringLiteral("Leave blank to centre"), {515, 226, 157, 16}, kCentre), 10);
+    make_label(Label12_, "Label12", QStringLiteral("Leave blank to centre"), {515, 226, 157, 16}, kCentre);
+    controls::set_type_size(Label12_, 10);
     make_label(Label13_, "Label13", QStringLiteral("Bottom"), {677, 201, 60, 20}, kLeft);
     make_field(bottom_margin_, "bottom_margin", QString(), {612, 200, 60, 22}, kRight);
     make_unit_label(5, {578, 201, 31, 20}, Qt::AlignHCenter);
@@ -73,8 +75,8 @@ void ups::create_controls()
     make_label(Label19_, "Label19", QStringLiteral("Cols"), {572, 117, 32, 20}, kLeft);
     make_field(rows_, "rows", QString(), {515, 116, 50, 22}, kRight);
     make_label(Label20_, "Label20", QStringLiteral("Rows"), {420, 117, 90, 20}, kRight);
-    small_type(make_label(Label21_, "Label21", QStringLiteral("Leave blank to maximize"), {515, 98, 142, 16}, kCentre),
-               10);
+    make_label(Label21_, "Label21", QStringLiteral("Leave blank to maximize"), {515, 98, 142, 16}, kCentre);
+    controls::set_type_size(Label21_, 10);
 
     // Cut marks, bleed and the sizes (the left column).
     make_field(cut_mark_color_, "cut_mark_color", QStringLiteral("0 0 0 1"), {356, 245, 70, 22}, kLeft)->setVisible(false);
@@ -141,9 +143,9 @@ void ups::create_controls()
     }
     make_check(r_mark_, "r_mark", QStringLiteral("Side Reg. Mark Offset"), {485, 260, 160, 20})->setVisible(false);
     make_check(top_strip_, "top_strip", QStringLiteral("Top Color Strip"), {729, 260, 115, 20})->setVisible(false);
-    small_type(make_label(Label39_, "Label39", QStringLiteral("[filename], [page], [pageof], [date] for substitution"),
-                     {485, 313, 315, 16}, kCentre),
-               10);
+    make_label(Label39_, "Label39", QStringLiteral("[filename], [page], [pageof], [date] for substitution"),
+               {485, 313, 315, 16}, kCentre);
+    controls::set_type_size(Label39_, 10);
     make_check(side_lay_, "side_lay", QStringLiteral("Side Lay Marks"), {282, 274, 130, 20})->setVisible(false);
 
     // The OPA marks (bottom left).

@@ -12,6 +12,7 @@
 #include "app/app_object.h"
 #include "controls/color_picker.h"
 #include "controls/measure.h"
+#include "controls/type_size.h"
 #include "platform/pdf/pdf_engine.h"
 #include "shared/module1.h"
 #include "single_copy/sc_writer.h"
@@ -134,8 +135,8 @@ void single_copy::create_controls()
     make_unit_label(8, {188, 518, 31, 20}, Qt::AlignLeft);
 
     // Rows and columns, scale, gutters and margins (the right column).
-    small_type(make_label(Label21_, "Label21", QStringLiteral("Leave blank to maximize"), {515, 98, 142, 16}, kCentre),
-               10);
+    make_label(Label21_, "Label21", QStringLiteral("Leave blank to maximize"), {515, 98, 142, 16}, kCentre);
+    controls::set_type_size(Label21_, 10);
     make_label(Label20_, "Label20", QStringLiteral("Rows"), {420, 117, 90, 20}, kRight);
     make_field(rows_, "rows", QString(), {515, 116, 50, 22}, kRight);
     make_label(Label19_, "Label19", QStringLiteral("Cols"), {572, 117, 32, 20}, kLeft);
@@ -156,8 +157,8 @@ void single_copy::create_controls()
     make_unit_label(5, {578, 201, 31, 20}, Qt::AlignHCenter);
     make_field(bottom_margin_, "bottom_margin", QString(), {612, 200, 60, 22}, kRight);
     make_label(Label13_, "Label13", QStringLiteral("Bottom"), {677, 201, 60, 20}, kLeft);
-    small_type(make_label(Label12_, "Label12", QStringLiteral("Leave blank to centre"), {515, 226, 157, 16}, kCentre),
-               10);
+    make_label(Label12_, "Label12", QStringLiteral("Leave blank to centre"), {515, 226, 157, 16}, kCentre);
+    controls::set_type_size(Label12_, 10);
     make_check(centre_page_, "centre_page", QStringLiteral("Center Individual page"), {485, 248, 200, 20});
     make_check(equal_margins_, "equal_margins", QStringLiteral("Equal Margins"), {694, 248, 140, 20});
 
@@ -174,10 +175,10 @@ void single_copy::create_controls()
     make_popup(job_location_, "job_location", {735, 288, 110, 24});
     job_location_->addItems({QStringLiteral("Right Bottom"), QStringLiteral("Bottom Right")});
     job_location_->setCurrentIndex(0);
-    small_type(make_label(Label42_, "Label42",
-                          QStringLiteral("[filename], [page], [pagefb], [pageof], [date] for substitution"),
-                          {485, 313, 360, 16}, kCentre),
-               10);
+    make_label(Label42_, "Label42",
+               QStringLiteral("[filename], [page], [pagefb], [pageof], [date] for substitution"),
+               {485, 313, 360, 16}, kCentre);
+    controls::set_type_size(Label42_, 10);
     make_label(Label39_, "Label39", QStringLiteral("Plate"), {440, 334, 40, 20}, kRight)->setVisible(false);
     make_field(plate_desc_, "plate_desc", QString(), {485, 333, 205, 22}, kLeft)->setVisible(false);
     make_field(plate_desc_size_, "plate_desc_size", QStringLiteral("36"), {695, 333, 35, 22}, kRight)

@@ -12,6 +12,7 @@
 
 #include <cmath>
 
+#include "controls/type_size.h"
 #include "platform/pdf/pdf_engine.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
@@ -198,9 +199,9 @@ void preview_panel::build() {
     Label28_ = label(QStringLiteral("Label28"),
                      QStringLiteral("Drop pdf files into the above button or Click the button to select pdf files"),
                      Qt::AlignHCenter);
-    QFont hint = Label28_->font();
-    hint.setPixelSize(10);  // one line in the 396 pixels the hint has
-    Label28_->setFont(hint);
+    // 11-point type, smaller where the system's font would not keep the
+    // hint to one line of its width.
+    controls::fit_type_size(Label28_, 11);
     Label28_->setWordWrap(true);
     pdf_view_button_ = button(QStringLiteral("pdf_view_button"), QStringLiteral("Select PDF"));
     set_text_colour(pdf_view_button_, QPalette::ButtonText, kBlack);
@@ -236,6 +237,28 @@ void preview_panel::build() {
     if (!setup_.colour_picking) {
         copy_color_->setVisible(false);
         copied_color_->setVisible(false);
+    }
+    fit_mode_popup();
+}
+
+// The mode popup is as wide as its longest row needs in the system's font,
+// never narrower than its place; a caption beside it on its right gives way
+// (its right edge stays).
+void preview_panel::fit_mode_popup() {
+    const QComboBox::SizeAdjustPolicy policy = measure_mode_->sizeAdjustPolicy();
+    measure_mode_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    const int needed = measure_mode_->sizeHint().width();
+    measure_mode_->setSizeAdjustPolicy(policy);
+    QRect popup = measure_mode_->geometry();
+    if (needed <= popup.width()) return;
+    popup.setWidth(needed);
+    measure_mode_->setGeometry(popup);
+    for (QObject* child : children()) {
+        auto* caption = qobject_cast<QLabel*>(child);
+        if (!caption || !caption->geometry().intersects(popup)) continue;
+        QRect r = caption->geometry();
+        r.setLeft(popup.right() + 5);
+        caption->setGeometry(r);
     }
 }
 
@@ -375,23 +398,21 @@ QColor preview_panel::pdf_view_caption_colour() const {
     return pdf_view_button_->palette().color(QPalette::ButtonText);
 }
 
-// The file is opened in an engine of its own before anything of the current
-// preview changes, so a file that cannot be read leaves the preview as it was.
-// It stays open as the engine's import file, whose pages are rendered from
-// it: a long PDF loads without a copy of every page.
+// A choice ends the current preview first. The file then opens in an
+// engine of its own; one that cannot be read leaves no document: nothing to
+// page through and no page shown. A readable file stays open as the
+// engine's import file, whose pages are rendered from it: a long PDF loads
+// without a copy of every page.
 void preview_panel::take_file(const QString& file, TakenBy how) {
+    close_document();
     auto e = std::make_unique<pdf::PdfEngine>();
     e->SetImportFlags(kPreviewImportFlags);
     const bool ok = e->OpenImportFile(file, 0, QString()) >= 0;
     if (!ok || e->GetInPageCount() < 1) {
+        clear_page();
+        disable_nav();
         dialogs::seam().message(QStringLiteral("Unable to read ") + QFileInfo(file).fileName());
-        // Without a document there is nothing to page through.
-        if (!viewing_) disable_nav();
         return;
-    }
-    if (viewing_) {
-        engine_->CloseFile();
-        engine_->FreePDF();
     }
     engine_ = std::move(e);
     document_page_ = 0;
@@ -422,6 +443,14 @@ void preview_panel::close_document() {
     }
     viewing_ = false;
     disable_nav();
+}
+
+void preview_panel::clear_page() {
+    pdf_page = QImage();
+    rendered_res = 0;
+    for (LineControl* line : frame_) line->setVisible(false);
+    pdf_view_button_->setText(QStringLiteral("Select PDF"));
+    pdf_canvas_->update();
 }
 
 void preview_panel::enable_nav() {

@@ -256,6 +256,10 @@ private:
     void build();
     void connect_handlers();
     void take_file(const QString& file, TakenBy how);
+    // Leaves the panel without a page: no picture, no frame, the button's
+    // caption back to "Select PDF".
+    void clear_page();
+    void fit_mode_popup();
     bool refuse_not_pdf(const QString& file);
     void render_page(qint64 page);
     // The page the page field names, brought into range when the host asks

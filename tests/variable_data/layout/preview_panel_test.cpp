@@ -558,17 +558,41 @@ TEST_F(PanelTest, BrokenFilesLeaveThePanelUsable) {
         EXPECT_FALSE(panel->first_button()->isEnabled()) << f.toStdString();
         EXPECT_FALSE(panel->page_field()->isEnabled()) << f.toStdString();
     }
-    // A good file loads afterwards, and a broken one keeps it shown.
+    // A good file loads afterwards. Choosing a broken one ends its preview
+    // all the same: no document, nothing to page through, no page shown.
+    for (const QString& f : {locked, fake, missing}) {
+        load(pages_pdf());
+        EXPECT_TRUE(panel->first_button()->isEnabled());
+        panel->last_button_Action();
+        ASSERT_EQ(panel->pdf_page.size(), QSize(625, 625));
+        dialogs.clear();
+        load(f);
+        EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Unable to read ") + QFileInfo(f).fileName()});
+        EXPECT_FALSE(panel->viewing()) << f.toStdString();
+        EXPECT_EQ(panel->document(), nullptr) << f.toStdString();
+        EXPECT_TRUE(panel->pdf_page.isNull()) << f.toStdString();
+        EXPECT_EQ(panel->pdf_view_button()->text(), QStringLiteral("Select PDF"));
+        for (QWidget* w : std::initializer_list<QWidget*>{panel->first_button(), panel->Prev_button(),
+                                                           panel->next_button(), panel->last_button(),
+                                                           panel->go_button(), panel->page_field()})
+            EXPECT_FALSE(w->isEnabled()) << f.toStdString();
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(panel->frame(i)->isHidden());
+        // ">" moves through nothing.
+        panel->next_button_Action();
+        EXPECT_TRUE(panel->pdf_page.isNull());
+    }
+    // Dropped on the canvas or the button, the same.
+    for (const bool on_canvas : {true, false}) {
+        load(pages_pdf());
+        if (on_canvas) panel->pdf_canvas_DropObject({damaged});
+        else panel->pdf_view_button_DropObject({damaged});
+        EXPECT_FALSE(panel->viewing());
+        EXPECT_TRUE(panel->pdf_page.isNull());
+        EXPECT_FALSE(panel->next_button()->isEnabled());
+    }
     load(pages_pdf());
-    EXPECT_TRUE(panel->first_button()->isEnabled());
-    panel->last_button_Action();
-    load(locked);
-    EXPECT_TRUE(panel->viewing());
-    EXPECT_EQ(panel->view_pdf(), pages_pdf());
-    EXPECT_EQ(panel->pdf_page.size(), QSize(625, 625));
-    EXPECT_TRUE(panel->first_button()->isEnabled());
-    panel->first_button_Action();
     EXPECT_EQ(panel->pdf_page.size(), QSize(1240, 1753));
+    EXPECT_TRUE(panel->next_button()->isEnabled());
 }
 
 TEST_F(PanelTest, ClosingTheDocumentKeepsThePicture) {
