@@ -153,10 +153,13 @@ std::optional<QString> grid_counts(const QString& columns, const QString& rows, 
         st.cw = ph;
         st.ch = pw;
     }
-    st.plm = (st.osx - st.ocol * st.cw - (st.ocol - 1) * st.ogx) / 2;
-    st.pbm = (st.osy - st.orow * st.ch - (st.orow - 1) * st.ogy) / 2;
+    // The counts are checked before any arithmetic: a count that is no
+    // number of cells (a page without a usable size gives the most negative
+    // 64-bit integer) must not reach a subtraction.
     if (st.ocol < 1 || st.orow < 1) return QStringLiteral("Sheet size is small.");
     if (cells(st.ocol, st.orow) > kMaxCells) return too_many_cells_message();
+    st.plm = (st.osx - st.ocol * st.cw - (st.ocol - 1) * st.ogx) / 2;
+    st.pbm = (st.osy - st.orow * st.ch - (st.orow - 1) * st.ogy) / 2;
     return std::nullopt;
 }
 
