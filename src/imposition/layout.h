@@ -168,10 +168,14 @@ std::optional<QString> grid_counts(const QString& columns, const QString& rows, 
         st.cw = ph;
         st.ch = pw;
     }
+    // The counts are checked before any arithmetic: a count that is no
+    // number of cells (a page without a usable size gives the most negative
+    // 64-bit integer) must not reach a subtraction.
+    if (st.ocol < 1 || st.orow < 1) return QStringLiteral("Sheet size is small.");
+    if (auto refusal = cells_refusal(st)) return refusal;
     st.plm = (st.osx - st.ocol * st.cw - (st.ocol - 1) * st.ogx) / 2;
     st.pbm = (st.osy - st.orow * st.ch - (st.orow - 1) * st.ogy) / 2;
-    if (st.ocol < 1 || st.orow < 1) return QStringLiteral("Sheet size is small.");
-    return cells_refusal(st);
+    return std::nullopt;
 }
 
 template <class Layout>

@@ -796,16 +796,45 @@ bool resize_photos::check_index_name() {
     return true;
 }
 
-bool resize_photos::open_index() {
+QString resize_photos::index_refusal(bool batch) const {
+    // The index is put in place when it closes, after the pictures: one
+    // named like an output of the job would replace that picture. The job's
+    // outputs: a batch writes the pictures from the current place in the
+    // list to its end; single saves write the current picture, and keep the
+    // index open through the saves of the pictures after it.
+    int segment = 0;
+    while (segment <= 2 && !(pict_type_->segment(segment) && pict_type_->segment(segment)->isChecked())) ++segment;
+    QStringList names;
+    if (!batch) names << photoname;
+    for (qint64 i = batch ? photonumber : photonumber + 1; i >= 0 && i < photos.size(); ++i)
+        names << name_of(photos[i]);
+    for (const QString& name : names) {
+        if (photos::output_name(name, photos::output_format(segment, name)) != Module1::index_name) continue;
+        return QStringLiteral("The index file ") + Module1::index_name +
+               QStringLiteral(" has the name of the output of ") + name + QLatin1Char('.');
+    }
+    return QString();
+}
+
+bool resize_photos::open_index(bool batch) {
     const QString path = QDir(destinationfolder).filePath(Module1::index_name);
-    if (ino_ && ino_->target() == QFileInfo(path).absoluteFilePath()) return true;
-    close_index();
-    const QString refused = refused_output(path);
-    if (!refused.isEmpty()) {
-        dialogs::seam().message(QStringLiteral("The index file ") + Module1::index_name +
-                                QStringLiteral(" would replace a picture being worked on."));
+    const bool kept = ino_ && ino_->target() == QFileInfo(path).absoluteFilePath();
+    if (!kept) {
+        close_index();
+        const QString refused = refused_output(path);
+        if (!refused.isEmpty()) {
+            dialogs::seam().message(QStringLiteral("The index file ") + Module1::index_name +
+                                    QStringLiteral(" would replace a picture being worked on."));
+            return false;
+        }
+    }
+    // Checked at every save: the output format may have changed since the
+    // index was opened.
+    if (const QString taken = index_refusal(batch); !taken.isEmpty()) {
+        dialogs::seam().message(taken);
         return false;
     }
+    if (kept) return true;
     auto file = std::make_unique<files::SafeFile>(path);
     if (!file->open()) {
         dialogs::seam().message(
@@ -910,7 +939,7 @@ void resize_photos::PushButton6_Action() {
 void resize_photos::save_single(QSize size, qint64 resolution) {
     const bool index = indexlist_->isChecked();
     const QString index_before = index_path();
-    if (index && !open_index()) return;
+    if (index && !open_index(false)) return;
     QString error;
     if (!save_current(size, resolution, &error)) {
         // An index file that this save opened holds no line: it goes.
@@ -926,7 +955,7 @@ void resize_photos::save_single(QSize size, qint64 resolution) {
 
 void resize_photos::save_batch(QSize size, qint64 resolution) {
     const bool index = indexlist_->isChecked();
-    if (index && !open_index()) return;
+    if (index && !open_index(true)) return;
     QStringList failures;
     qint64 looked_at = 0;
     busy_ = true;

@@ -104,6 +104,30 @@ TEST(GridLayout, MixedLayoutAddsATurnedColumn)
     EXPECT_EQ(st.total, 50);
 }
 
+TEST(GridLayout, AnAddedBlockWithoutACellIsNoBlock)
+{
+    // A page almost without a height: 400 million turned columns would fit
+    // beside the typed cell, but not one row of them.
+    UpsJob job = points_job("0");
+    job.sh_wd = job.prt_wd = QStringLiteral("500");
+    job.sh_ht = job.prt_ht = QStringLiteral("50");
+    job.mixed = true;
+    job.columns = job.rows = QStringLiteral("1");
+    UpsLayout st;
+    double w = 100, h = 1e-6;
+    ASSERT_FALSE(grid(job, st, w, h));
+    EXPECT_GT(st.aocol, 1000000);
+    EXPECT_EQ(st.aorow, 0);
+    EXPECT_FALSE(st.add_col || st.add_row);  // the writer walks no column
+    EXPECT_EQ(st.total, 1);
+
+    // A page with no height at all: no count of added rows.
+    w = 100, h = 0;
+    ASSERT_FALSE(grid(job, st, w, h));
+    EXPECT_FALSE(st.add_col || st.add_row);
+    EXPECT_EQ(st.total, 1);
+}
+
 TEST(GridLayout, MixedLayoutAddsTurnedRows)
 {
     UpsJob job = points_job("1000");

@@ -605,6 +605,7 @@ bool PdfEngine::CloseFile() {
 bool PdfEngine::FreePDF() {
     d->discard_document(nullptr);
     d->poppler_cache.clear();
+    d->given_up.clear();
     for (auto& f : d->files) {
         f.open = false;
         f.drop_parsed();

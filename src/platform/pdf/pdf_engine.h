@@ -196,6 +196,14 @@ public:
     // it once imported, without a document or a copy of the page: the
     // viewers show pages of a long file this way.
     QImage RenderInPagePicture(int64_t page, int width = 0, int height = 0);
+    // What a render may cost. A picture asked for is at most
+    // kMaxRenderPixels (four bytes each); a page that draws a picture
+    // declaring more pixels than Poppler may read in one go is refused
+    // before it is drawn; a render that runs past the time limit (10 s
+    // unless set) is given up, and that source page is not tried again.
+    // Each gives a null picture and logs why.
+    static constexpr int64_t kMaxRenderPixels = 200'000'000;
+    void SetRenderTimeLimit(int64_t milliseconds);
     bool ExtractText(int64_t page, int flags, const PdfRect& r, QString& text);
 
     // ---- Settings (recorded; they do not change the output) -------------

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTemporaryFile>
 #include <array>
+#include <chrono>
 #include <deque>
 #include <cmath>
 #include <cstdint>
@@ -29,6 +30,7 @@
 #include "platform/pdf/font_engine.h"
 #include "platform/pdf/pdf_engine.h"
 #include "platform/pdf/pdf_writer.h"
+#include "platform/pdf/render_guard.h"
 #include "platform/pdf/work_pool.h"
 
 namespace Poppler {
@@ -302,7 +304,20 @@ struct PdfEngine::Impl {
     // rendering: the one-page copies of unmodified imported pages, by
     // (source file, source page, its parse generation)
     using PopplerKey = std::tuple<int64_t, int64_t, uint64_t>;
-    std::map<PopplerKey, std::shared_ptr<Poppler::Document>> poppler_cache;
+    // A one-page copy for Poppler, and why rendering it would cost more
+    // than a render may take ("" when it may be rendered).
+    struct PopplerCopy {
+        std::shared_ptr<Poppler::Document> doc;
+        QString costly;
+        // The source page it shows, (file, page, generation), when it is an
+        // unmodified page of an import file.
+        std::optional<PopplerKey> source;
+    };
+    std::map<PopplerKey, PopplerCopy> poppler_cache;
+    // Source pages whose render ran past the time limit: not tried again.
+    std::set<PopplerKey> given_up;
+    // The longest a page render may take.
+    std::chrono::milliseconds render_limit{10000};
 
     // ---- helpers (pdf_engine.cpp) ----
     void discard_document(const char* why);
@@ -354,9 +369,15 @@ struct PdfEngine::Impl {
     void decoration(double x, double y, double width, int64_t face, double size, int64_t style);
 
     // ---- rendering ----
-    std::shared_ptr<Poppler::Document> poppler_for_page(int64_t page, int& page_in_doc);
-    std::shared_ptr<Poppler::Document> poppler_for_in_page(int64_t h, int64_t p);
-    void keep_copy(const PopplerKey& key, std::shared_ptr<Poppler::Document> copy);
+    // The copies look at the pictures of their page only by the deadline.
+    PopplerCopy poppler_for_page(int64_t page, int& page_in_doc, const RenderDeadline& deadline);
+    PopplerCopy poppler_for_in_page(int64_t h, int64_t p, const RenderDeadline& deadline);
+    void keep_copy(const PopplerKey& key, const PopplerCopy& copy);
+    // The picture of a copy's page, or null with the reason logged: a
+    // page that would cost too much, or one that was given up before or
+    // is given up now at the deadline.
+    QImage render_copy(const PopplerCopy& copy, int index, int width, int height, const RenderDeadline& deadline,
+                       const char* who, int64_t page);
 };
 
 }  // namespace pdf

@@ -21,6 +21,7 @@
 #include "shared/units.h"
 #include "support/mouse_events.h"
 #include "support/qstring_print.h"
+#include "support/hostile_pdfs.h"
 #include "support/test_support.h"
 
 using namespace vdlayout;
@@ -593,6 +594,22 @@ TEST_F(PanelTest, BrokenFilesLeaveThePanelUsable) {
     load(pages_pdf());
     EXPECT_EQ(panel->pdf_page.size(), QSize(1240, 1753));
     EXPECT_TRUE(panel->next_button()->isEnabled());
+}
+
+TEST_F(PanelTest, APageTooCostlyToRenderKeepsThePreviousPicture) {
+    // Page 2 draws a picture that would keep the renderer busy for minutes.
+    const QString huge = home.file(QStringLiteral("huge.pdf"));
+    ASSERT_TRUE(testsupport::write_file(huge, testsupport::huge_picture_pdf("xobject", true)));
+    load(huge);
+    ASSERT_TRUE(panel->viewing());
+    const QImage first = panel->pdf_page;
+    ASSERT_FALSE(first.isNull());
+    panel->next_button_Action();
+    EXPECT_EQ(panel->page_field()->text(), QStringLiteral("2"));
+    EXPECT_EQ(panel->pdf_page, first);
+    // The panel goes on: page 1 shows again.
+    panel->first_button_Action();
+    EXPECT_EQ(panel->pdf_page, first);
 }
 
 TEST_F(PanelTest, ClosingTheDocumentKeepsThePicture) {
