@@ -351,6 +351,7 @@ struct PdfEngine::Impl {
     std::vector<std::string> font_names;  // by face, for the open page's tag
     bool write_run(double x, double y, int64_t face, double size, const ShapedText& run,
                    double char_spacing, double word_spacing, const std::vector<bool>* is_space);
+    std::vector<ActualTextSpan> span_scratch;  // write_run's, kept to spare allocations
     void decoration(double x, double y, double width, int64_t face, double size, int64_t style);
 
     // ---- rendering ----

@@ -129,8 +129,18 @@ bool PdfEngine::Impl::write_run(double x, double y, int64_t f, double size, cons
         if (tj_open) out += "] TJ\n";
         tj_open = hex_open = false;
     };
+    // Clusters whose text ToUnicode cannot give carry it in a span around
+    // their glyphs; splitting the TJ there moves no glyph.
+    std::vector<ActualTextSpan>& spans = span_scratch;
+    spans.clear();
+    actual_text_spans(run, spans);
+    size_t next_span = 0;
     for (size_t i = 0; i < run.glyphs.size(); ++i) {
         const ShapedGlyph& g = run.glyphs[i];
+        if (next_span < spans.size() && spans[next_span].first == i) {
+            flush();
+            append_span_begin(out, spans[next_span].text);
+        }
         const double target = pen + g.x_offset;
         const bool offset_y = g.y_offset != 0;
         if (need_tm || offset_y) {
@@ -163,6 +173,11 @@ bool PdfEngine::Impl::write_run(double x, double y, int64_t f, double size, cons
         pos = target + g.width;
         pen += g.advance + cs_units;
         if (is_space && i < is_space->size() && (*is_space)[i]) pen += ws_units;
+        if (next_span < spans.size() && spans[next_span].end == i + 1) {
+            flush();
+            out += "EMC\n";
+            ++next_span;
+        }
     }
     flush();
     return true;
