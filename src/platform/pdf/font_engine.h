@@ -29,7 +29,7 @@ namespace pdf {
 // size s points a value v is v * s / 1000 points. The writer places each
 // glyph at exactly its shaped advance: where `advance` differs from `width`
 // (the /W entry) it adds a TJ adjustment of (width - advance), and a glyph
-// with a y offset gets a Tm of its own. Equal unit values give bit-equal
+// with a y offset gets a text move of its own. Equal unit values give bit-equal
 // numbers (both are rounded to 1/1000 of a unit), so unkerned glyphs need
 // no adjustment.
 struct ShapedGlyph {

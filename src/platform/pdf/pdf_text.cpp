@@ -140,7 +140,7 @@ bool PdfEngine::Impl::write_run(double x, double y, int64_t f, double size, cons
     const double to_units = size != 0 ? 1000.0 / size : 0.0;
     const double cs_units = char_spacing * to_units, ws_units = word_spacing * to_units;
     double pen = 0, pos = 0;
-    bool tj_open = false, hex_open = false, need_tm = true;
+    bool tj_open = false, hex_open = false, need_move = true;
     auto flush = [&] {
         if (hex_open) out += '>';
         if (tj_open) out += "] TJ\n";
@@ -160,11 +160,11 @@ bool PdfEngine::Impl::write_run(double x, double y, int64_t f, double size, cons
         }
         const double target = pen + g.x_offset;
         const bool offset_y = g.y_offset != 0;
-        if (need_tm || offset_y) {
+        if (need_move || offset_y) {
             flush();
             move_text(x + target * size / 1000.0, y + g.y_offset * size / 1000.0);
             pos = target;
-            need_tm = offset_y;
+            need_move = offset_y;
         }
         if (!tj_open) {
             out += '[';
