@@ -8,12 +8,13 @@
 
 #include "shared/encodings.h"
 
-#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
 #include <memory>
 #include <optional>
+
+class QFile;
 
 namespace vdjob {
 
