@@ -618,6 +618,12 @@ private:
     // *heading is the first line split at TAB after Yes, empty after No.
     // Returns false when the reading stops (no file, or it cannot be read).
     bool open_data(vdjob::LineSource& source, QStringList* heading);
+    // Reports a data file that cannot be opened or read (the error code of
+    // QFileDevice) and leaves no data file chosen and nothing loaded.
+    void data_file_unreadable(int error);
+    // True, after the report, when the file failed part way through its
+    // reading: what was read of it is not kept.
+    bool read_failed(const vdjob::LineSource& source);
     void fill_field_names();
 
     // Controls.
