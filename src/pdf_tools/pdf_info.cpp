@@ -22,7 +22,7 @@
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
 #include "shared/module1.h"
-#include "variable_data/layout/drop_target.h"
+#include "widgets/drop_target.h"
 
 namespace info = pdf_tools::info;
 

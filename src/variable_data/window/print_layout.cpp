@@ -16,7 +16,7 @@
 #include "shared/module1.h"
 #include "shared/units.h"
 #include "variable_data/layout/card_grid.h"
-#include "variable_data/layout/drop_target.h"
+#include "widgets/drop_target.h"
 #include "variable_data/window/cell_hooks.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "variable_data/layout/preview_panel.h"
+#include "widgets/preview_panel.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -16,7 +16,7 @@
 #include "shared/dialogs.h"
 #include "shared/module1.h"
 #include "shared/units.h"
-#include "variable_data/layout/drop_target.h"
+#include "widgets/drop_target.h"
 
 namespace vdlayout {
 

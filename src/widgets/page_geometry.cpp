@@ -1,4 +1,4 @@
-#include "variable_data/layout/page_geometry.h"
+#include "widgets/page_geometry.h"
 
 #include <algorithm>
 #include <cmath>
