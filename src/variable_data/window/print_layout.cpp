@@ -16,8 +16,8 @@
 #include "shared/module1.h"
 #include "shared/units.h"
 #include "variable_data/layout/card_grid.h"
-#include "widgets/drop_target.h"
 #include "variable_data/window/cell_hooks.h"
+#include "widgets/drop_target.h"
 
 namespace {
 
