@@ -7,7 +7,7 @@
 
 #include "app/small_dialogs.h"
 #include "controls/cmyk_values.h"
-#include "variable_data/editor/colour_spec.h"
+#include "shared/colour_spec.h"
 
 #include <QFocusEvent>
 #include <QTextEdit>
