@@ -19,11 +19,11 @@
 #include <QTabWidget>
 #include <exception>
 
-#include "app/app_object.h"
 #include "app/menu_bar.h"
-#include "app/tool_table.h"
 #include "platform/files/safe_file.h"
 #include "platform/pdf/pdf_engine.h"
+#include "services/app_object.h"
+#include "services/tool_table.h"
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
 #include "shared/module1.h"

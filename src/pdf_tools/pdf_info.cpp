@@ -13,12 +13,12 @@
 #include <QTableView>
 #include <QTextEdit>
 
-#include "app/app_object.h"
-#include "app/tool_table.h"
-#include "app/file_types.h"
 #include "controls/caption_colour.h"
 #include "help/help_window.h"
 #include "platform/pdf/pdf_engine.h"
+#include "services/app_object.h"
+#include "services/file_types.h"
+#include "services/tool_table.h"
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
 #include "shared/module1.h"

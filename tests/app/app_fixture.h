@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/app_object.h"
 #include "app/main_menu.h"
-#include "app/tool_table.h"
+#include "services/app_object.h"
+#include "services/tool_table.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
 #include "support/test_support.h"

@@ -20,14 +20,14 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/file_types.h"
 #include "app/main_menu.h"
-#include "app/small_dialogs.h"
 #include "controls/caption_colour.h"
 #include "controls/color_picker.h"
 #include "controls/measure.h"
 #include "help/help_window.h"
 #include "platform/files/file_names.h"
+#include "services/file_types.h"
+#include "services/small_dialogs.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
 #include "shared/open_document.h"

@@ -8,11 +8,11 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-#include "app/small_dialogs.h"
 #include "controls/color_picker.h"
 #include "controls/measure.h"
 #include "imposition/presets.h"
 #include "imposition/window/impose_window.h"
+#include "services/small_dialogs.h"
 #include "settings/text_files.h"
 #include "shared/dialogs.h"
 #include "shared/helpers.h"

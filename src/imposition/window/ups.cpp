@@ -15,11 +15,11 @@
 #include <type_traits>
 #include <climits>
 
-#include "app/app_object.h"
 #include "app/main_menu.h"
 #include "controls/color_picker.h"
 #include "controls/measure.h"
 #include "imposition/ups_writer.h"
+#include "services/app_object.h"
 #include "shared/module1.h"
 #include "shared/open_document.h"
 

@@ -9,10 +9,10 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include "app/app_object.h"
 #include "controls/color_picker.h"
 #include "controls/measure.h"
 #include "platform/pdf/pdf_engine.h"
+#include "services/app_object.h"
 #include "shared/module1.h"
 #include "single_copy/sc_writer.h"
 

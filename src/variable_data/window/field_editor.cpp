@@ -19,8 +19,8 @@
 #include <cmath>
 #include <functional>
 
-#include "app/small_dialogs.h"
 #include "controls/cmyk_values.h"
+#include "services/small_dialogs.h"
 #include "shared/colour_spec.h"
 #include "shared/helpers.h"
 #include "shared/module1.h"

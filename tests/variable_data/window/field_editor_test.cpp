@@ -5,8 +5,8 @@
 
 #include "field_fixture.h"
 
-#include "app/small_dialogs.h"
 #include "controls/cmyk_values.h"
+#include "services/small_dialogs.h"
 #include "shared/colour_spec.h"
 
 #include <QFocusEvent>

@@ -1,4 +1,4 @@
-#include "app/app_object.h"
+#include "services/app_object.h"
 
 #include "platform/pdf/pdf_engine.h"
 #include "shared/module1.h"

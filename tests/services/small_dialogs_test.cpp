@@ -8,8 +8,8 @@
 #include <QTableWidget>
 #include <QTextEdit>
 
-#include "app/small_dialogs.h"
-#include "app_fixture.h"
+#include "app/app_fixture.h"
+#include "services/small_dialogs.h"
 
 namespace apptest {
 namespace {
