@@ -53,8 +53,6 @@ QString app_data_folder(const QString& product_name) {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' + product_name;
 }
 
-QString copyright_notice() { return QStringLiteral("\u00A9 2026 Kelvory"); }
-
 MainThread::MainThread(main_menu* window) : QThread(window), window_(window) {}
 
 void MainThread::run() { window_->Thread1_Run(); }

@@ -1,6 +1,5 @@
 #include "data_tools/data_generator.h"
 
-#include "app/main_menu.h"
 #include "data_tools/data_generator_engine.h"
 #include "data_tools/output_file.h"
 #include "data_tools/window_parts.h"

@@ -27,7 +27,6 @@
 
 #include <cmath>
 
-#include "app/main_menu.h"
 #include "platform/files/file_names.h"
 #include "platform/files/safe_file.h"
 #include "services/app_object.h"

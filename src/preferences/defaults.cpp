@@ -3,7 +3,6 @@
 
 #include "preferences/defaults.h"
 
-#include "app/main_menu.h"
 #include "controls/color_box.h"
 #include "controls/color_picker.h"
 #include "controls/measure.h"

@@ -35,6 +35,8 @@ std::mt19937_64& randomizer() {
     return fallback;
 }
 
+QString copyright_notice() { return QStringLiteral("\u00A9 2026 Kelvory"); }
+
 QPixmap KelvorySmall() {
     static QPixmap cache;
     if (cache.isNull()) cache.load(QStringLiteral(":/KelvorySmall.png"));

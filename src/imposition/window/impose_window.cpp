@@ -20,12 +20,12 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/main_menu.h"
 #include "controls/caption_colour.h"
 #include "controls/color_picker.h"
 #include "controls/measure.h"
 #include "help/help_window.h"
 #include "platform/files/file_names.h"
+#include "services/app_object.h"
 #include "services/file_types.h"
 #include "services/small_dialogs.h"
 #include "shared/dialogs.h"

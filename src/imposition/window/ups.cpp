@@ -15,7 +15,6 @@
 #include <type_traits>
 #include <climits>
 
-#include "app/main_menu.h"
 #include "controls/color_picker.h"
 #include "controls/measure.h"
 #include "imposition/ups_writer.h"

@@ -11,7 +11,6 @@
 #include <QRegularExpressionValidator>
 #include <QShowEvent>
 
-#include "app/main_menu.h"
 #include "services/app_object.h"
 #include "services/tool_table.h"
 
