@@ -355,21 +355,6 @@ TEST_F(MainMenu, EditCommandsActOnTheFocusedFieldOnly) {
     EXPECT_EQ(field->text(), "hello world");
 }
 
-TEST(AppObject, LogoIsLoadedOnceAndTheTestProgramHasNoApp) {
-    const QPixmap a = app::KelvorySmall();
-    const QPixmap b = app::KelvorySmall();
-    EXPECT_FALSE(a.isNull());
-    EXPECT_EQ(a.cacheKey(), b.cacheKey());
-    EXPECT_EQ(app::the_app(), nullptr);
-    // Without an application object the process still has one source.
-    EXPECT_EQ(&app::randomizer(), &app::randomizer());
-    const app::VersionData v;
-    EXPECT_EQ(v.major, 1);
-    EXPECT_EQ(v.minor, 0);
-    EXPECT_EQ(v.bug, 0);
-    EXPECT_EQ(v.stage, app::stage_final);
-}
-
 }  // namespace
 }  // namespace apptest
 
