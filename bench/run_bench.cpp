@@ -32,7 +32,7 @@
 #include <memory>
 
 #include "platform/pdf/pdf_engine.h"
-#include "variable_data/editor/colour_spec.h"
+#include "shared/colour_spec.h"
 #include "variable_data/editor/field_types.h"
 #include "variable_data/job/data_reader.h"
 #include "variable_data/run/production_run.h"

@@ -13,17 +13,17 @@
 #include <QTableView>
 #include <QTextEdit>
 
-#include "app/app_object.h"
-#include "app/tool_table.h"
-#include "app/file_types.h"
 #include "controls/caption_colour.h"
 #include "controls/type_size.h"
 #include "help/help_window.h"
 #include "platform/pdf/pdf_engine.h"
+#include "services/app_object.h"
+#include "services/file_types.h"
+#include "services/tool_table.h"
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
 #include "shared/module1.h"
-#include "variable_data/layout/drop_target.h"
+#include "widgets/drop_target.h"
 
 namespace info = pdf_tools::info;
 

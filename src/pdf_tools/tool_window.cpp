@@ -18,11 +18,11 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/file_types.h"
-#include "app/tool_table.h"
 #include "help/help_window.h"
 #include "platform/files/file_names.h"
 #include "scripts/script_line.h"
+#include "services/file_types.h"
+#include "services/tool_table.h"
 #include "shared/helpers.h"
 #include "shared/module1.h"
 #include "shared/open_document.h"

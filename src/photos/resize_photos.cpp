@@ -26,14 +26,13 @@
 
 #include <cmath>
 
-#include "app/app_object.h"
-#include "app/file_types.h"
-#include "app/main_menu.h"
-#include "app/small_dialogs.h"
-#include "app/tool_table.h"
 #include "controls/type_size.h"
 #include "platform/files/file_names.h"
 #include "platform/files/safe_file.h"
+#include "services/app_object.h"
+#include "services/file_types.h"
+#include "services/small_dialogs.h"
+#include "services/tool_table.h"
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
 #include "shared/module1.h"

@@ -20,8 +20,8 @@
 #include <initializer_list>
 #include <memory>
 
-#include "app/held_close.h"
 #include "photos/photo_engine.h"
+#include "services/held_close.h"
 
 class QAbstractButton;
 class QButtonGroup;

@@ -30,7 +30,7 @@
 #include "shared/module1.h"
 #include "shared/units.h"
 #include "support/mouse_events.h"
-#include "variable_data/layout/page_geometry.h"
+#include "widgets/page_geometry.h"
 
 namespace pdftools_test {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "photos/resize_photos.h"
 
-#include "app/small_dialogs.h"
 #include "photos/photo_pictures.h"
+#include "services/small_dialogs.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
 #include "support/qstring_print.h"

@@ -20,15 +20,15 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/file_types.h"
-#include "app/main_menu.h"
-#include "app/small_dialogs.h"
 #include "controls/caption_colour.h"
 #include "controls/color_picker.h"
 #include "controls/measure.h"
 #include "controls/type_size.h"
 #include "help/help_window.h"
 #include "platform/files/file_names.h"
+#include "services/app_object.h"
+#include "services/file_types.h"
+#include "services/small_dialogs.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
 #include "shared/open_document.h"
@@ -177,6 +177,32 @@ void impose_window::set_focus_order(const QList<QWidget*>& first)
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
+void impose_window::build(const QString& title)
+{
+    setWindowTitle(title);
+    create_controls();
+    connect_frame();
+    connect_handlers();
+    Event_Open();
+    Timer1_->start();
+}
+
+void impose_window::open_fields()
+{
+    action_button_->setAcceptDrops(true);
+    for (QLineEdit* f : std::initializer_list<QLineEdit*>{rows_, columns_, xg_, yg_, left_margin_, bottom_margin_})
+        f->setText(QString());
+    fold_h_->setText(QStringLiteral("0"));
+    fold_v_->setText(QStringLiteral("0"));
+    r_mark_->setChecked(false);
+    r_offset_->setText(QStringLiteral("3mm"));
+    opa_dia_->setText(QStringLiteral("4mm"));
+    s_margin_->setText(QStringLiteral("3mm"));
+    t_margin_->setText(QStringLiteral("12.5mm"));
+    w_margin_->setText(QStringLiteral("2mm"));
+    init_defaults();
+}
+
 void impose_window::finish_open()
 {
     progress_->setVisible(false);
@@ -289,6 +315,15 @@ void impose_window::connect_frame()
     connect(PushButton6_, &QPushButton::clicked, this, &impose_window::PushButton6_Action);
     connect(PushButton7_, &QPushButton::clicked, this, &impose_window::PushButton7_Action);
     connect(plate_names_, &QComboBox::currentIndexChanged, this, &impose_window::plate_names_Change);
+    connect_checks<impose_window>({
+        {centre_page_, &impose_window::centre_page_Action}, {equal_margins_, &impose_window::equal_margins_Action},
+        {auto__, &impose_window::auto_Action},              {fit_page_, &impose_window::fit_page_Action},
+        {duplex_, &impose_window::duplex_Action},           {percent_, &impose_window::percent_Action},
+        {cut_marks_, &impose_window::cut_marks_Action},     {top_strip_, &impose_window::top_strip_Action},
+    });
+    connect(columns_, &QLineEdit::textChanged, this, &impose_window::columns_TextChange);
+    connect(rows_, &QLineEdit::textChanged, this, &impose_window::rows_TextChange);
+    connect(BevelButton1_, &QPushButton::clicked, this, &impose_window::BevelButton1_Action);
 }
 
 // ---- Closing ----------------------------------------------------------------------

@@ -15,34 +15,20 @@
 #include <type_traits>
 #include <climits>
 
-#include "app/app_object.h"
-#include "app/main_menu.h"
 #include "controls/color_picker.h"
 #include "controls/measure.h"
 #include "controls/type_size.h"
 #include "imposition/ups_writer.h"
+#include "services/app_object.h"
 #include "shared/module1.h"
 #include "shared/open_document.h"
-
-namespace {
-
-constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
-constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
-constexpr Qt::Alignment kCentre = Qt::AlignCenter;
-
-}  // namespace
 
 // ---- Construction -------------------------------------------------------------------
 
 ups::ups(QWidget* parent)
     : impose_window({QStringLiteral("ups"), QStringLiteral("Select PDF files to be modified")}, parent)
 {
-    setWindowTitle(QStringLiteral("IMPOSE FOLD AND FUSE"));
-    create_controls();
-    connect_frame();
-    connect_handlers();
-    Event_Open();
-    Timer1_->start();
+    build(QStringLiteral("IMPOSE FOLD AND FUSE"));
 }
 
 ups::~ups() = default;
@@ -192,20 +178,12 @@ void ups::create_controls()
 
 void ups::connect_handlers()
 {
-    const std::pair<QCheckBox*, void (ups::*)()> boxes[] = {
-        {centre_page_, &ups::centre_page_Action}, {equal_margins_, &ups::equal_margins_Action},
-        {mixed_, &ups::mixed_Action},             {turn_, &ups::turn_Action},
-        {tumble_, &ups::tumble_Action},           {head_, &ups::head_Action},
-        {auto__, &ups::auto_Action},              {fit_page_, &ups::fit_page_Action},
-        {duplex_, &ups::duplex_Action},           {percent_, &ups::percent_Action},
-        {cut_marks_, &ups::cut_marks_Action},     {top_strip_, &ups::top_strip_Action},
-    };
-    // A check box runs its handler on every real change of its state, by a
-    // click or from code, at once and nested in the code that changed it.
-    for (const auto& [box, handler] : boxes) connect(box, &QCheckBox::toggled, this, handler);
-    connect(columns_, &QLineEdit::textChanged, this, &ups::columns_TextChange);
-    connect(rows_, &QLineEdit::textChanged, this, &ups::rows_TextChange);
-    connect(BevelButton1_, &QPushButton::clicked, this, &ups::BevelButton1_Action);
+    connect_checks<ups>({
+        {mixed_, &ups::mixed_Action},
+        {turn_, &ups::turn_Action},
+        {tumble_, &ups::tumble_Action},
+        {head_, &ups::head_Action},
+    });
     on_label_press(Label37_, [this](int x, int y) { Label37_MouseDown(x, y); });
     on_label_press(Label38_, [this](int x, int y) { Label38_MouseDown(x, y); });
 }
@@ -215,19 +193,7 @@ void ups::connect_handlers()
 void ups::Event_Open()
 {
     Canvas1_->setPixmap(app::KelvorySmall());
-    action_button_->setAcceptDrops(true);
-    for (QLineEdit* f : {rows_, columns_, static_cast<QLineEdit*>(xg_), static_cast<QLineEdit*>(yg_),
-                         static_cast<QLineEdit*>(left_margin_), static_cast<QLineEdit*>(bottom_margin_)})
-        f->setText(QString());
-    fold_h_->setText(QStringLiteral("0"));
-    fold_v_->setText(QStringLiteral("0"));
-    r_offset_->setText(QStringLiteral("3mm"));
-    r_mark_->setChecked(false);
-    opa_dia_->setText(QStringLiteral("4mm"));
-    s_margin_->setText(QStringLiteral("3mm"));
-    t_margin_->setText(QStringLiteral("12.5mm"));
-    w_margin_->setText(QStringLiteral("2mm"));
-    init_defaults();
+    open_fields();
     duplex_->setChecked(true);
     mixed_->setChecked(false);
     auto_rotate_->setChecked(true);
@@ -248,19 +214,9 @@ void ups::cut_marks_Action()
     if (!cut_marks_->isChecked()) inner_->setChecked(false);
 }
 
-void ups::top_strip_Action() {}  // the job reads the check box itself
+bool ups::Label38_MouseDown(int, int) { return edit_job_desc(); }
 
-bool ups::Label38_MouseDown(int, int)
-{
-    edit_description(job_desc_);
-    return false;
-}
-
-bool ups::Label37_MouseDown(int, int)
-{
-    if (plate_desc_->isEnabled()) edit_description(plate_desc_);
-    return false;
-}
+bool ups::Label37_MouseDown(int, int) { return edit_plate_desc(); }
 
 // ---- The job ------------------------------------------------------------------------
 

@@ -9,21 +9,13 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include "app/app_object.h"
 #include "controls/color_picker.h"
 #include "controls/measure.h"
 #include "controls/type_size.h"
 #include "platform/pdf/pdf_engine.h"
+#include "services/app_object.h"
 #include "shared/module1.h"
 #include "single_copy/sc_writer.h"
-
-namespace {
-
-constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
-constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
-constexpr Qt::Alignment kCentre = Qt::AlignCenter;
-
-}  // namespace
 
 // The window's side of a running job, and the scale "Fit to" finds, which
 // the window keeps in its scale field.
@@ -46,12 +38,7 @@ single_copy::single_copy(QWidget* parent)
     : impose_window({QStringLiteral("single_copy"), QStringLiteral("Select PDF files to be imposed for Single Copy")},
                     parent)
 {
-    setWindowTitle(QStringLiteral("Impose Single Copy"));
-    create_controls();
-    connect_frame();
-    connect_handlers();
-    Event_Open();
-    Timer1_->start();
+    build(QStringLiteral("Impose Single Copy"));
 }
 
 single_copy::~single_copy() = default;
@@ -214,22 +201,13 @@ void single_copy::create_controls()
 
 void single_copy::connect_handlers()
 {
-    const std::pair<QCheckBox*, void (single_copy::*)()> boxes[] = {
-        {centre_page_, &single_copy::centre_page_Action}, {equal_margins_, &single_copy::equal_margins_Action},
-        {duplex_, &single_copy::duplex_Action},           {cut_stack_, &single_copy::cut_stack_Action},
-        {auto__, &single_copy::auto_Action},              {percent_, &single_copy::percent_Action},
-        {fit_page_, &single_copy::fit_page_Action},       {fit_to_page_, &single_copy::fit_to_page_Action},
-        {cut_marks_, &single_copy::cut_marks_Action},     {top_strip_, &single_copy::top_strip_Action},
-    };
-    // A check box runs its handler on every real change of its state, by a
-    // click or from code, at once and nested in the code that changed it.
-    for (const auto& [box, handler] : boxes) connect(box, &QCheckBox::toggled, this, handler);
-    connect(columns_, &QLineEdit::textChanged, this, &single_copy::columns_TextChange);
-    connect(rows_, &QLineEdit::textChanged, this, &single_copy::rows_TextChange);
+    connect_checks<single_copy>({
+        {cut_stack_, &single_copy::cut_stack_Action},
+        {fit_to_page_, &single_copy::fit_to_page_Action},
+    });
     connect(layout_field_, &QLineEdit::textChanged, this, &single_copy::layout_TextChange);
     connect(no_pg_, &QLineEdit::textChanged, this, &single_copy::no_pg_TextChange);
     connect(job_desc_, &QLineEdit::textChanged, this, &single_copy::job_desc_TextChange);
-    connect(BevelButton1_, &QPushButton::clicked, this, &single_copy::BevelButton1_Action);
     on_label_press(Label39_, [this](int x, int y) { Label39_MouseDown(x, y); });
     on_label_press(Label40_, [this](int x, int y) { Label40_MouseDown(x, y); });
 }
@@ -249,21 +227,9 @@ void single_copy::do_variant()
 void single_copy::Event_Open()
 {
     do_variant();
-    action_button_->setAcceptDrops(true);
-    for (QLineEdit* f : {rows_, columns_, xg_, yg_, static_cast<QLineEdit*>(left_margin_),
-                         static_cast<QLineEdit*>(bottom_margin_)})
-        f->setText(QString());
     repeat_->setCurrentIndex(0);
     duplex_->setChecked(true);
-    fold_h_->setText(QStringLiteral("0"));
-    fold_v_->setText(QStringLiteral("0"));
-    r_mark_->setChecked(false);
-    r_offset_->setText(QStringLiteral("3mm"));
-    opa_dia_->setText(QStringLiteral("4mm"));
-    s_margin_->setText(QStringLiteral("3mm"));
-    t_margin_->setText(QStringLiteral("12.5mm"));
-    w_margin_->setText(QStringLiteral("2mm"));
-    init_defaults();
+    open_fields();
     finish_open();
 }
 

@@ -17,8 +17,8 @@
 #include "shared/module1.h"
 #include "shared/units.h"
 #include "variable_data/layout/card_grid.h"
-#include "variable_data/layout/drop_target.h"
 #include "variable_data/window/cell_hooks.h"
+#include "widgets/drop_target.h"
 
 namespace {
 

@@ -35,10 +35,11 @@
 #include "controls/tab_panel.h"
 #include "controls/up_down_arrows.h"
 #include "variable_data/job/data_reader.h"
-#include "variable_data/layout/preview_panel.h"
+#include "variable_data/layout/card_grid.h"
 #include "variable_data/run/run_progress.h"
 #include "variable_data/run/run_settings.h"
 #include "variable_data/window/record_list.h"
+#include "widgets/preview_panel.h"
 
 namespace vd::run {
 class RunThread;

@@ -5,9 +5,9 @@
 
 #include "field_fixture.h"
 
-#include "app/small_dialogs.h"
 #include "controls/cmyk_values.h"
-#include "variable_data/editor/colour_spec.h"
+#include "services/small_dialogs.h"
+#include "shared/colour_spec.h"
 
 #include <QFocusEvent>
 #include <QHeaderView>

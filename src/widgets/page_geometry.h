@@ -14,7 +14,7 @@
 #include <QString>
 #include <QStringView>
 
-#include "variable_data/layout/card_grid.h"
+#include "shared/pdf_helpers.h"
 
 namespace vdlayout {
 
@@ -27,7 +27,7 @@ QString panel_length(double pixels, double resolution, QStringView unit);
 // The picture size at which a page of `page` points renders at `resolution`:
 // resolution / 72 × each side, cut toward zero. Empty for a resolution that
 // is not above 0 or a side that comes to less than a pixel.
-QSize render_size(const PageSize& page, double resolution);
+QSize render_size(const Module1::ShownSize& page, double resolution);
 
 // The page area on the canvas: the picture's proportions fitted into
 // cmax_w × cmax_h (by width when cmax_h is greater than H / W × cmax_w,

@@ -5,7 +5,7 @@
 #include <QCloseEvent>
 #include <QWidget>
 
-#include "app/held_close.h"
+#include "services/held_close.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "variable_data/layout/page_geometry.h"
+#include "widgets/page_geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@ QString panel_length(double pixels, double resolution, QStringView unit) {
     return Module1::fixed_text(Module1::pref_units(pixels, unit) * (72 / resolution), 2);
 }
 
-QSize render_size(const PageSize& page, double resolution) {
+QSize render_size(const Module1::ShownSize& page, double resolution) {
     if (!(resolution > 0) || !std::isfinite(resolution)) return {};
     const double w = std::trunc(resolution / 72 * page.width);
     const double h = std::trunc(resolution / 72 * page.height);

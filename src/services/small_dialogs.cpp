@@ -1,4 +1,4 @@
-#include "app/small_dialogs.h"
+#include "services/small_dialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,7 +14,7 @@
 #include <QTextEdit>
 #include <QTextOption>
 
-#include "app/file_types.h"
+#include "services/file_types.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
 

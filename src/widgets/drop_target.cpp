@@ -1,4 +1,4 @@
-#include "variable_data/layout/drop_target.h"
+#include "widgets/drop_target.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

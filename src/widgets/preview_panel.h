@@ -34,8 +34,8 @@
 #include <memory>
 
 #include "controls/color_box.h"
-#include "variable_data/layout/line_control.h"
-#include "variable_data/layout/page_geometry.h"
+#include "widgets/line_control.h"
+#include "widgets/page_geometry.h"
 
 namespace pdf {
 class PdfEngine;

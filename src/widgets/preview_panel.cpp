@@ -1,4 +1,4 @@
-#include "variable_data/layout/preview_panel.h"
+#include "widgets/preview_panel.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -16,8 +16,9 @@
 #include "platform/pdf/pdf_engine.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
+#include "shared/pdf_helpers.h"
 #include "shared/units.h"
-#include "variable_data/layout/drop_target.h"
+#include "widgets/drop_target.h"
 
 namespace vdlayout {
 
@@ -486,7 +487,7 @@ void preview_panel::render_page(qint64 page) {
     if (!viewing_ || !engine_ || !(r > 0) || page < 1 || page > page_count()) return;
     const auto media = engine_->GetInBBox(page, 4);
     const auto crop = engine_->GetInBBox(page, 2);
-    const auto size = page_size(media, crop, engine_->GetInOrientation(page));
+    const auto size = Module1::shown_page_size(crop, media, engine_->GetInOrientation(page));
     if (!size) return;
     const QSize pixels = render_size(*size, r);
     if (pixels.isEmpty()) return;

@@ -1,4 +1,4 @@
-#include "app/held_close.h"
+#include "services/held_close.h"
 
 #include <QCloseEvent>
 #include <QWidget>

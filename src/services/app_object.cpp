@@ -1,4 +1,4 @@
-#include "app/app_object.h"
+#include "services/app_object.h"
 
 #include "platform/pdf/pdf_engine.h"
 #include "shared/module1.h"
@@ -37,6 +37,8 @@ std::mt19937_64& randomizer() {
     static std::mt19937_64 fallback{std::random_device{}()};
     return fallback;
 }
+
+QString copyright_notice() { return QStringLiteral("\u00A9 2026 Kelvory"); }
 
 QPixmap KelvorySmall() {
     static QPixmap cache;

@@ -1,4 +1,4 @@
-#include "variable_data/layout/line_control.h"
+#include "widgets/line_control.h"
 
 #include <QPainter>
 

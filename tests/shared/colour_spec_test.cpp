@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "variable_data/editor/colour_spec.h"
+#include "shared/colour_spec.h"
 
 using namespace vd::editor;
 

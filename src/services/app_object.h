@@ -1,7 +1,8 @@
 #pragma once
 
 // The application object: the one random-number source of the program, the
-// application's version data and the product logo.
+// application's version data, the product logo and the one-line notice of
+// the windows.
 
 #include <QApplication>
 #include <QPixmap>
@@ -63,6 +64,9 @@ App* the_app();
 // one (the tests), one source of the process. Its draws are not locked:
 // callers on two threads must not draw at the same time.
 std::mt19937_64& randomizer();
+
+// The one-line notice of the windows.
+QString copyright_notice();
 
 // The product logo from the program's resources, loaded on the first request
 // and kept; a null picture when it cannot be loaded (the next request then

@@ -1,4 +1,4 @@
-#include "app/tool_table.h"
+#include "services/tool_table.h"
 
 #include <exception>
 

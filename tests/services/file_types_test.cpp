@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/file_types.h"
+#include "services/file_types.h"
 
 #include <QMimeData>
 #include <QUrl>

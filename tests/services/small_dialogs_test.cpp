@@ -8,13 +8,13 @@
 #include <QTableWidget>
 #include <QTextEdit>
 
-#include "app/small_dialogs.h"
-#include "app_fixture.h"
+#include "services/services_fixture.h"
+#include "services/small_dialogs.h"
 
 namespace apptest {
 namespace {
 
-using Dialogs = AppTest;
+using Dialogs = ServicesTest;
 
 void press(QWidget* target, int key, const QString& text = {}) {
     QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);

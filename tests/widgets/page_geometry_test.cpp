@@ -1,7 +1,7 @@
 // The preview arithmetic: picture sizes, canvas fitting, click distances,
 // the length rule, angles and the picked pixel.
 
-#include "variable_data/layout/page_geometry.h"
+#include "widgets/page_geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "variable_data/editor/colour_spec.h"
+#include "shared/colour_spec.h"
 
 #include <algorithm>
 

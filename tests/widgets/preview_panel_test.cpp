@@ -4,7 +4,7 @@
 // mode, colour picking, the rubber band, text of a rectangle, and broken
 // files.
 
-#include "variable_data/layout/preview_panel.h"
+#include "widgets/preview_panel.h"
 
 #include <QApplication>
 #include <QDropEvent>
