@@ -43,7 +43,7 @@ bool outputs_but_last(const QStringList& inputs, const QString& suffix, QStringL
 
 // Stops a job at an input that could not be imported after all.
 JobOutcome& unreadable(const QString& path, JobOutcome& out) {
-    out.messages << QStringLiteral("Unable to read ") + files::FileName(path);
+    out.messages << unable_to_read(path);
     return out;
 }
 

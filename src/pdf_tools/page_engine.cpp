@@ -310,7 +310,7 @@ bool write_upright(pdf::PdfEngine& pdf, ImportSet& in, const QString& target, co
         const PageSize& s = shapes[static_cast<size_t>(p - 1)];
         int64_t t = pdf.ImportPage(p);
         if (t < 0) {
-            out.messages << QStringLiteral("Unable to read ") + files::FileName(in.path(0));
+            out.messages << unable_to_read(in.path(0));
             return false;
         }
         pdf.Append();

@@ -52,6 +52,11 @@ QByteArray undecodable_content_pdf();
 // A sound page that draws a picture whose stream cannot be decoded.
 QByteArray undecodable_image_pdf();
 
+// The shape of a damaged file whose page tree lists two sound pages among
+// things that are no pages (an object the file lacks, a null object, a
+// number and a text), with a /Count of 100.
+QByteArray damaged_page_tree_pdf();
+
 struct HostilePdf {
     std::string name;
     QByteArray bytes;

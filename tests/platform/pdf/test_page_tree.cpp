@@ -1,0 +1,196 @@
+// Page trees read straight from a file: which trees are sound, and the boxes
+// of every page in one walk, the same as an import file gives them page by
+// page.
+
+#include <gtest/gtest.h>
+
+#include "platform/pdf/pdf_engine.h"
+#include "support/hostile_pdfs.h"
+#include "support/test_support.h"
+
+using pdf::PdfEngine;
+using testsupport::RawPdf;
+
+namespace {
+
+const std::string kContent = "0 0 1 rg 20 20 80 80 re f";
+
+// A catalog (1) naming the tree's root (2), and a content stream (4).
+RawPdf tree(const std::string& root) {
+    RawPdf p;
+    p.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    p.set(2, root);
+    p.set(4, RawPdf::stream("", kContent));
+    return p;
+}
+
+std::string page(int parent, const std::string& entries = {}) {
+    return "<< /Type /Page /Parent " + std::to_string(parent) + " 0 R /Contents 4 0 R " + entries + " >>";
+}
+
+struct Case {
+    const char* name;
+    RawPdf pdf;
+    int64_t pages;  // 0: the tree is not sound
+};
+
+std::vector<Case> cases() {
+    std::vector<Case> all;
+    {
+        // Boxes and /Rotate inherited from the root and a node between; an
+        // art box on a node is no page's.
+        RawPdf p = tree("<< /Type /Pages /Kids [3 0 R 10 0 R] /Count 4 /MediaBox [0 0 300 400] /Rotate 90 >>");
+        p.set(3, page(2, "/MediaBox [0 0 100 200] /TrimBox [5 5 95 195]"));
+        p.set(10, "<< /Type /Pages /Parent 2 0 R /Kids [11 0 R 12 0 R 13 0 R] /Count 3 /CropBox [10 10 290 390] "
+                  "/ArtBox [1 1 2 2] >>");
+        p.set(11, page(10));
+        p.set(12, page(10, "/Rotate -270 /BleedBox [0 0 300 400] /ArtBox [20 20 40 40]"));
+        p.set(13, page(10, "/CropBox [0 0 50 60] /Rotate 0"));
+        all.push_back({"inherited", p, 4});
+    }
+    {
+        RawPdf p = tree("<< /Type /Pages /Kids [<< /Type /Page /MediaBox [0 0 70 80] /Contents 4 0 R >> 3 0 R] "
+                        "/Count 2 >>");
+        p.set(3, page(2, "/MediaBox [0 0 90 100]"));
+        all.push_back({"a page stored directly", p, 2});
+    }
+    {
+        RawPdf p = tree("<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 /MediaBox [0 0 200 200] >>");
+        p.set(3, page(2));
+        all.push_back({"a page listed twice", p, 2});
+    }
+    {
+        RawPdf p = tree("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        p.set(1, "<< /Type /Catalog /Pages 3 0 R >>");
+        p.set(3, page(2, "/MediaBox [0 0 120 130]"));
+        all.push_back({"the catalog naming a page below the root", p, 1});
+    }
+    {
+        RawPdf p = tree("<< /Type /Pages /Kids [10 0 R] /Count 1 /MediaBox [0 0 333 444] >>");
+        const int levels = 200;
+        for (int i = 0; i < levels; ++i) {
+            const int n = 10 + i;
+            const std::string kid = i + 1 < levels ? std::to_string(n + 1) + " 0 R" : "3 0 R";
+            p.set(n, "<< /Type /Pages /Parent " + std::to_string(i == 0 ? 2 : n - 1) + " 0 R /Kids [" + kid +
+                         "] /Count 1 >>");
+        }
+        p.set(3, page(10 + levels - 1));
+        all.push_back({"a deep tree", p, 1});
+    }
+    {
+        RawPdf p = tree("<< /Type /Pages /Kids [3 0 R 10 0 R] /Count 2 >>");
+        p.set(3, page(2, "/MediaBox [0 0 100 100]"));
+        p.set(10, "<< /Type /Pages /Parent 2 0 R /Count 0 >>");  // no /Kids: counted as a page
+        all.push_back({"a node without kids", p, 2});
+    }
+    // Not sound.
+    for (const char* bad : {"null", "40 0 R", "12", "(text)", "[3 0 R]"}) {
+        RawPdf p = tree(std::string("<< /Type /Pages /Kids [3 0 R ") + bad + "] /Count 2 >>");
+        p.set(3, page(2, "/MediaBox [0 0 100 100]"));
+        all.push_back({"a kid that is no page", p, 0});
+    }
+    all.push_back({"the shape of a damaged file", RawPdf(), 0});
+    {
+        RawPdf p = tree("<< /Type /Pages /Kids [3 0 R 2 0 R] /Count 2 >>");
+        p.set(3, page(2, "/MediaBox [0 0 100 100]"));
+        all.push_back({"a loop", p, 0});
+    }
+    {
+        RawPdf p = tree("<< /Type /Pages /Kids [10 0 R 10 0 R] /Count 2 >>");
+        p.set(10, "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R] /Count 1 >>");
+        p.set(3, page(10, "/MediaBox [0 0 100 100]"));
+        all.push_back({"a branch listed twice", p, 0});
+    }
+    all.push_back({"no pages", tree("<< /Type /Pages /Kids [] /Count 0 >>"), 0});
+    {
+        RawPdf p = tree("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        p.set(1, "<< /Type /Catalog >>");
+        all.push_back({"no page tree", p, 0});
+    }
+    return all;
+}
+
+class PageTree : public ::testing::Test {
+protected:
+    QString write(const Case& c) {
+        const QString f = home.file("tree.pdf");
+        const QByteArray bytes =
+            std::string(c.name) == "the shape of a damaged file" ? testsupport::damaged_page_tree_pdf() : c.pdf.bytes();
+        EXPECT_TRUE(testsupport::write_file(f, bytes));
+        return f;
+    }
+    testsupport::TempHome home;
+};
+
+void expect_same(const std::optional<pdf::PdfRect>& a, const std::optional<pdf::PdfRect>& b) {
+    ASSERT_EQ(a.has_value(), b.has_value());
+    if (!a) return;
+    EXPECT_EQ(a->Left, b->Left);
+    EXPECT_EQ(a->Bottom, b->Bottom);
+    EXPECT_EQ(a->Right, b->Right);
+    EXPECT_EQ(a->Top, b->Top);
+}
+
+// The one walk and the import file agree on every tree: the same verdict,
+// and for a sound tree the same pages with the same boxes and rotations.
+TEST_F(PageTree, TheWalkGivesWhatTheImportFileGivesPageByPage) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        const QString f = write(c);
+        PdfEngine walker;
+        const auto pages = walker.ReadPageBoxes(f);
+        PdfEngine e;
+        const bool opened = e.OpenImportFile(f) >= 0;
+        const bool sound = opened && e.GetInPageCount() > 0 && e.InPageTreeSound();
+        EXPECT_EQ(sound, c.pages > 0);
+        EXPECT_EQ(pages.has_value(), c.pages > 0);
+        if (!pages || !sound) continue;
+        ASSERT_EQ(static_cast<int64_t>(pages->size()), c.pages);
+        ASSERT_EQ(e.GetInPageCount(), c.pages);
+        for (int64_t p = 1; p <= c.pages; ++p) {
+            SCOPED_TRACE(p);
+            const pdf::PdfPageBoxes& b = (*pages)[static_cast<size_t>(p - 1)];
+            for (int box = 0; box < 5; ++box) expect_same(b.box[static_cast<size_t>(box)], e.GetInBBox(p, box));
+            EXPECT_EQ(b.rotate, e.GetInOrientation(p));
+        }
+        // Neither reading leaves the walker an import file.
+        EXPECT_EQ(walker.GetInPageCount(), 0);
+    }
+}
+
+TEST_F(PageTree, InheritedBoxesAndRotationsReachEveryPage) {
+    const auto pages = PdfEngine().ReadPageBoxes(write(cases().front()));
+    ASSERT_TRUE(pages);
+    ASSERT_EQ(pages->size(), 4u);
+    const auto& p = *pages;
+    // Page 1: its own media box and trim box, the root's rotation, no crop box.
+    EXPECT_EQ(p[0].box[4]->Right, 100);
+    EXPECT_EQ(p[0].box[3]->Left, 5);
+    EXPECT_FALSE(p[0].box[2]);
+    EXPECT_EQ(p[0].rotate, 90);
+    // Page 2: the root's media box, the node's crop box, no art box.
+    EXPECT_EQ(p[1].box[4]->Top, 400);
+    EXPECT_EQ(p[1].box[2]->Left, 10);
+    EXPECT_FALSE(p[1].box[0]);
+    EXPECT_EQ(p[1].rotate, 90);
+    // Page 3 and 4: their own.
+    EXPECT_EQ(p[2].rotate, -270);
+    EXPECT_EQ(p[2].box[0]->Right, 40);
+    EXPECT_EQ(p[2].box[1]->Top, 400);
+    EXPECT_EQ(p[3].box[2]->Top, 60);
+    EXPECT_EQ(p[3].rotate, 0);
+}
+
+TEST_F(PageTree, AFileThatIsNoPdfGivesNothing) {
+    const QString garbage = home.file("letter.pdf");
+    ASSERT_TRUE(testsupport::write_file(garbage, "Dear reader, this is a letter."));
+    PdfEngine e;
+    EXPECT_FALSE(e.ReadPageBoxes(garbage));
+    EXPECT_FALSE(e.ReadPageBoxes(home.file("gone.pdf")));
+    EXPECT_FALSE(e.ReadPageBoxes(home.path()));
+    EXPECT_FALSE(e.ReadPageBoxes(QString()));
+    // No import file is current: nothing to judge.
+    EXPECT_FALSE(e.InPageTreeSound());
+}
+
+}  // namespace
