@@ -148,6 +148,11 @@ bool write_pages(pdf::PdfEngine& pdf, ImportSet& in, size_t file, const QString&
     return doc.finish(out);
 }
 
+QString page_count_refusal(double value) {
+    if (!(value > static_cast<double>(kMaxPageCount))) return QString();
+    return QStringLiteral("Please enter numbers of pages up to ") + QString::number(kMaxPageCount) + u'.';
+}
+
 int64_t whole_number(double value) {
     if (!std::isfinite(value)) return 0;
     constexpr double limit = 9.2e18;

@@ -154,6 +154,13 @@ bool write_pages(pdf::PdfEngine& pdf, ImportSet& in, size_t file, const QString&
                  const std::vector<int64_t>& pages, const JobHooks& h, JobOutcome& out,
                  int64_t first_step = 0);
 
+// The most pages a count the operator types may add to an output (blank
+// pages at the beginning, at the end, up to a multiple ...), and the refusal
+// of a count field's value above it: "Please enter numbers of pages up to
+// 100000." ("" for a value within the bound).
+inline constexpr int64_t kMaxPageCount = 100000;
+QString page_count_refusal(double value);
+
 // A whole number from a number read out of a text, its fraction dropped
 // (toward zero); values beyond the 64-bit range stay at its ends, and a
 // value that is not finite gives 0.
