@@ -181,6 +181,72 @@ TEST_F(PageTree, InheritedBoxesAndRotationsReachEveryPage) {
     EXPECT_EQ(p[3].rotate, 0);
 }
 
+// A long file's tree is read in shares on threads of their own: the pages
+// come in their order with their own boxes, and damage is found wherever it
+// lies, also a branch listed in two shares.
+TEST_F(PageTree, ALongTreeReadInSharesGivesTheSameAsTheImportFile) {
+    const int kids = 2600;
+    // Kid k is page object 10 + k, except at the branches: object 5 holds
+    // two pages (objects 6 and 7) under a crop box of its own.
+    const auto long_tree = [&](const std::map<int, std::string>& replaced) {
+        RawPdf p;
+        std::string list;
+        for (int k = 0; k < kids; ++k) {
+            auto it = replaced.find(k);
+            list += (it != replaced.end() ? it->second : std::to_string(10 + k) + " 0 R") + " ";
+        }
+        p = tree("<< /Type /Pages /Kids [" + list + "] /Count 2602 /Rotate 180 >>");
+        for (int k = 0; k < kids; ++k)
+            p.set(10 + k, page(2, "/MediaBox [0 0 " + std::to_string(100 + k % 50) + " " + std::to_string(200 + k) +
+                                      "]" + (k % 7 == 0 ? " /Rotate 90" : "")));
+        p.set(5, "<< /Type /Pages /Parent 2 0 R /Kids [6 0 R 7 0 R] /Count 2 /CropBox [1 2 30 40] >>");
+        p.set(6, page(5, "/MediaBox [0 0 50 60]"));
+        p.set(7, page(5, "/MediaBox [0 0 70 80] /TrimBox [3 3 9 9]"));
+        return p;
+    };
+    struct Long {
+        const char* name;
+        std::map<int, std::string> replaced;
+        bool sound;
+    };
+    const Long cases[] = {
+        {"sound, a branch in the second half", {{1900, "5 0 R"}}, true},
+        {"a missing page late in the tree", {{2400, "9999 0 R"}}, false},
+        {"a branch listed early and late", {{10, "5 0 R"}, {2500, "5 0 R"}}, false},
+        {"a branch late in the tree leading back to the root", {{2300, "8 0 R"}}, false},
+    };
+    for (const Long& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawPdf p = long_tree(c.replaced);
+        p.set(8, "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R] /Count 1 >>");
+        const QString f = home.file("long.pdf");
+        ASSERT_TRUE(testsupport::write_file(f, p.bytes()));
+        const auto pages = PdfEngine().ReadPageBoxes(f);
+        PdfEngine e;
+        const bool opened = e.OpenImportFile(f) >= 0;
+        EXPECT_EQ(opened && e.InPageTreeSound(), c.sound);
+        ASSERT_EQ(pages.has_value(), c.sound);
+        if (!c.sound) continue;
+        ASSERT_EQ(static_cast<int64_t>(pages->size()), e.GetInPageCount());
+        ASSERT_EQ(pages->size(), size_t(kids) + 1);
+        for (int64_t n = 1; n <= e.GetInPageCount(); ++n) {
+            const pdf::PdfPageBoxes& b = (*pages)[static_cast<size_t>(n - 1)];
+            for (int box = 0; box < 5; ++box) {
+                const auto want = e.GetInBBox(n, box);
+                const auto& got = b.box[static_cast<size_t>(box)];
+                ASSERT_EQ(got.has_value(), want.has_value()) << "page " << n << " box " << box;
+                if (got) ASSERT_EQ(got->Top, want->Top) << "page " << n << " box " << box;
+            }
+            ASSERT_EQ(b.rotate, e.GetInOrientation(n)) << "page " << n;
+        }
+        // The branch's two pages stand in its place.
+        EXPECT_EQ((*pages)[1900].box[4]->Right, 50);
+        EXPECT_EQ((*pages)[1901].box[3]->Right, 9);
+        EXPECT_EQ((*pages)[1901].box[2]->Top, 40);
+        EXPECT_EQ((*pages)[1902].box[4]->Top, 200 + 1901);
+    }
+}
+
 TEST_F(PageTree, AFileThatIsNoPdfGivesNothing) {
     const QString garbage = home.file("letter.pdf");
     ASSERT_TRUE(testsupport::write_file(garbage, "Dear reader, this is a letter."));
