@@ -91,12 +91,12 @@ row() {  # job peer ours_s ours_mb peer_s peer_mb sense goal
     awk -v j="$1" -v p="$2" -v a="$3" -v am="$4" -v b="$5" -v bm="$6" -v sense="$7" -v goal="$8" 'BEGIN {
         if (sense == "faster") { r = b / a; how = sprintf("%.2f times as fast as %s", r, p); ok = r >= goal }
         else { r = a / b; how = sprintf("%.2f times %s'"'"'s time", r, p); ok = r <= goal }
-        printf "  %-34s kelvory %7.2f s %5d MB   %-13s %7.2f s %5d MB   %s (goal %s)%s\n",
+        printf "  %-38s kelvory %7.2f s %5d MB   %-13s %7.2f s %5d MB   %s (goal %s)%s\n",
             j, a, am, p, b, bm, how, goal, ok ? "" : "  MISSED" }'
 }
 ref_row() {  # job ours_s ref_s
     awk -v j="$1" -v a="$2" -v b="$3" 'BEGIN {
-        printf "  %-34s kelvory %7.2f s   reference %7.2f s   %.2f times the reference'"'"'s time\n", j, a, b, a / b }'
+        printf "  %-38s kelvory %7.2f s   reference %7.2f s   %.2f times the reference'"'"'s time\n", j, a, b, a / b }'
 }
 
 # ---- Checks ----------------------------------------------------------------------
@@ -290,7 +290,8 @@ for n in $impose_pages; do
             a=$secs
             mv "$d/$out" "$d/ours-$out"
             timed reference "$ref/bench/$prog" "${args[@]}"
-            ref_row "$prog ${mode/-/}, $n pages" "$a" "$secs"
+            [ "$mode" = "-" ] && mode="" || mode=" $mode"
+            ref_row "$prog$mode, $n pages" "$a" "$secs"
             qcheck "$d/ours-$out"
             [ "$(npages "$d/ours-$out")" -eq "$(npages "$d/$out")" ] || bad "$prog: the sheet counts differ from the reference's"
             same_renders "$d/ours-$out" "$d/$out" 1 2 "$(npages "$d/$out")"
