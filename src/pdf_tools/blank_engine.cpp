@@ -25,8 +25,7 @@ bool every_n(const BlankSettings& s) { return value(s.vblanks) > 0 && !(value(s.
 
 QString settings_refusal(const BlankSettings& s) {
     for (const QString* field : {&s.fblanks, &s.lblanks, &s.ablanks, &s.vblanks, &s.mblanks})
-        if (value(*field) > static_cast<double>(kMaxCount))
-            return QStringLiteral("Please enter numbers of pages up to ") + QString::number(kMaxCount) + u'.';
+        if (QString refusal = page_count_refusal(value(*field)); !refusal.isEmpty()) return refusal;
     if (every_n(s) && !(value(s.vpage) >= 1))
         return QStringLiteral("Please specify the interval (pages) as 1 or more");
     return QString();

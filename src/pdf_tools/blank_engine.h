@@ -19,8 +19,8 @@
 
 namespace pdf_tools::blanks {
 
-// The most pages a count field may ask for.
-inline constexpr int64_t kMaxCount = 100000;
+// The most pages a count field may ask for (every tool's bound).
+inline constexpr int64_t kMaxCount = kMaxPageCount;
 
 // The seven setting fields of the blank-page window, as typed. A field's
 // value is the number at the start of its text (0 when there is none); a

@@ -409,7 +409,8 @@ void preview_panel::take_file(const QString& file, TakenBy how) {
     auto e = std::make_unique<pdf::PdfEngine>();
     e->SetImportFlags(kPreviewImportFlags);
     const bool ok = e->OpenImportFile(file, 0, QString()) >= 0;
-    if (!ok || e->GetInPageCount() < 1) {
+    // The rule every PDF tool reads a file by: a sound page tree.
+    if (!ok || e->GetInPageCount() < 1 || !e->InPageTreeSound()) {
         clear_page();
         disable_nav();
         dialogs::seam().message(QStringLiteral("Unable to read ") + QFileInfo(file).fileName());

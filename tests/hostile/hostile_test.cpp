@@ -125,6 +125,33 @@ TEST_P(Hostile, TheLayerImportsRendersAndWritesSafely) {
     e.FreePDF();
 }
 
+// The one rule of the PDF tools: the page tree read straight (the PDF
+// information) and the file opened for import (every other tool) refuse the
+// same files, and agree on the pages and boxes of the others.
+TEST_P(Hostile, ThePageTreeReadStraightAgreesWithTheImportFile) {
+    PdfEngine walker;
+    const auto pages = walker.ReadPageBoxes(input);
+    PdfEngine e;
+    const bool readable = e.OpenImportFile(input, 0, QString()) >= 0 && e.GetInPageCount() > 0 && e.InPageTreeSound();
+    ASSERT_EQ(pages.has_value(), readable);
+    if (!readable) return;
+    ASSERT_EQ(static_cast<int64_t>(pages->size()), e.GetInPageCount());
+    for (int64_t p = 1; p <= std::min(e.GetInPageCount(), kPagesLooked); ++p) {
+        const pdf::PdfPageBoxes& b = (*pages)[static_cast<size_t>(p - 1)];
+        for (int box = 0; box < 5; ++box) {
+            const auto want = e.GetInBBox(p, box);
+            const auto& got = b.box[static_cast<size_t>(box)];
+            ASSERT_EQ(got.has_value(), want.has_value());
+            if (got) {
+                EXPECT_EQ(got->Left, want->Left);
+                EXPECT_EQ(got->Top, want->Top);
+            }
+        }
+        EXPECT_EQ(b.rotate, e.GetInOrientation(p));
+    }
+    e.FreePDF();
+}
+
 // The viewer's load: every page imported whole into a document in memory,
 // then sized by its boxes and rendered.
 TEST_P(Hostile, TheViewerLoadRendersEveryPage) {

@@ -232,6 +232,14 @@ QByteArray no_usable_size_pdf(int shape) {
     return pdf.bytes();
 }
 
+QByteArray damaged_page_tree_pdf() {
+    RawPdf p = one_page_pdf(kRects);
+    p.set(2, "<< /Type /Pages /Kids [3 0 R 40 0 R 6 0 R 5 0 R 12 (text)] /Count 100 >>");
+    p.set(5, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>");
+    p.set(6, "null");
+    return p.bytes();
+}
+
 std::vector<HostilePdf> hostile_pdfs() {
     std::vector<HostilePdf> out;
     const QByteArray rects = one_page_pdf(kRects).bytes();

@@ -65,6 +65,11 @@ QByteArray huge_picture_pdf(const std::string& how = "xobject", bool sound_page_
 // file of a few bytes whose objects are recovered without any page box.
 QByteArray no_usable_size_pdf(int shape);
 
+// The shape of a damaged file whose page tree lists two sound pages among
+// things that are no pages (an object the file lacks, a null object, a
+// number and a text), with a /Count of 100.
+QByteArray damaged_page_tree_pdf();
+
 struct HostilePdf {
     std::string name;
     QByteArray bytes;

@@ -263,6 +263,13 @@ Spool::Spool() : file_(QDir::tempPath() + "/kelvory-spool-XXXXXX") {
 
 Spool::~Spool() = default;
 
+bool Spool::reset() {
+    places_.clear();
+    end_ = 0;
+    ok_ = ok_ && file_.resize(0);
+    return ok_;
+}
+
 bool Spool::append(const QByteArray& bytes, int64_t& offset) {
     if (!ok_) return false;
     if (!file_.seek(end_)) return false;
@@ -373,7 +380,10 @@ void PdfEngine::Impl::discard_document(const char* why) {
     if (!doc) return;
     if (why) qCInfo(lcPdf) << "document discarded unwritten:" << why;
     page.reset();
+    std::shared_ptr<Spool> spool = std::move(doc->spool);
     doc.reset();
+    // Kept for the next document when nothing else reads from it any more.
+    if (spool && spool.use_count() == 1 && spool->reset()) spare_spool = std::move(spool);
 }
 
 QPDFObjectHandle PdfEngine::Impl::make_stream(const QByteArray& data, bool compress) {
@@ -586,7 +596,7 @@ bool PdfEngine::CreateNewPDF(const QString& file) {
     }
     auto doc = std::make_unique<Document>();
     doc->file = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
-    doc->spool = std::make_shared<Spool>();
+    doc->spool = d->spare_spool ? std::move(d->spare_spool) : std::make_shared<Spool>();
     if (!doc->spool->ok()) return false;
     if (!doc->file.isEmpty()) {
         // The file is written as the document is made, beside the target.

@@ -86,6 +86,9 @@ public:
     Spool();
     ~Spool() override;
     bool ok() const { return ok_; }
+    // Empties the spool for another document (its file kept); false when
+    // the file cannot be emptied.
+    bool reset();
     // Appends the bytes and returns their place.
     bool append(const QByteArray& bytes, int64_t& offset);
     // Replaces the stream's data with these bytes (already encoded by filter).
@@ -347,6 +350,9 @@ struct PdfEngine::Impl {
     std::vector<Template> templates;
 
     std::unique_ptr<Document> doc;
+    // The spool of the last document, emptied, for the next one: a job of
+    // many outputs (a split) makes one spool file, not one per output.
+    std::shared_ptr<Spool> spare_spool;
     std::unique_ptr<OpenPage> page;
     std::shared_ptr<WorkPool> pool;  // compresses written pages; none: on this thread
     int64_t page_serial = 0;
