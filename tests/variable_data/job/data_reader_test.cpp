@@ -413,8 +413,10 @@ TEST(HeadingFields, HeldWithinTheNamesMemory) {
     EXPECT_LT(h.fields.size(), 3000000);
     EXPECT_EQ(h.fields.first(), QString());
 
-    const QString huge(67 * 1024 * 1024, QLatin1Char('H'));
-    h = heading_fields(QStringLiteral("Key\t ") + huge);
+    // "Key", TAB, a blank and 67 million H: one field of 134 MB.
+    QString line(5 + 67 * 1024 * 1024, QLatin1Char('H'));
+    line.replace(0, 5, QStringLiteral("Key\t "));
+    h = heading_fields(line);
     EXPECT_EQ(h.count, 2);
     EXPECT_TRUE(h.kept.cut);
     EXPECT_FALSE(h.kept.full);
