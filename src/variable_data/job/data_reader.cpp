@@ -419,7 +419,9 @@ QStringList record_fields(QStringView record) {
 
 QStringList grouped_names(const HeadingFields& heading, qsizetype width, qsizetype positions,
                           qsizetype limit, NamesKept* kept) {
-    NamesKept how = heading.kept;
+    // Full only where the names themselves stop at the memory, not at `limit`.
+    NamesKept how;
+    how.cut = heading.kept.cut;
     const bool named = heading.count > 0;
     QStringList fields = heading.fields;
     // The names are whole when, whole, they fit. Fields that stopped at the

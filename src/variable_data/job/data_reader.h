@@ -178,7 +178,7 @@ QStringList record_fields(QStringView record);
 // they fit max_names_bytes; otherwise their heading fields are cut to
 // max_name_length characters, and they stop where the next would pass
 // max_names_bytes, or where the heading's fields stopped. *kept (when
-// given) says which happened, with what the heading's fields kept.
+// given) says which happened (cut also when the heading's fields were).
 QStringList grouped_names(const HeadingFields& heading, qsizetype width, qsizetype positions,
                           qsizetype limit, NamesKept* kept = nullptr);
 // How many names a grouped read would make (positions x names per line).

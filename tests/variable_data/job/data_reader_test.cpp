@@ -459,6 +459,9 @@ TEST(GroupedNames, AHeadingThatStoppedStopsTheNames) {
     EXPECT_EQ(grouped_names(h, 0, 3, 100, &kept), QStringList({"A(1)", "B(1)"}));
     EXPECT_TRUE(kept.full);
     EXPECT_EQ(grouped_name_count(h, 0, 3), 15);
+    // Names that stop at their bound first are not said to stop at the memory.
+    EXPECT_EQ(grouped_names(h, 0, 3, 1, &kept), QStringList({"A(1)"}));
+    EXPECT_FALSE(kept.full);
     // A heading read from a line names its fields as the list of them does.
     EXPECT_EQ(grouped_names(heading_fields(u"Name\t City "), 0, 2, 100),
               QStringList({"Name(1)", "City(1)", "Name(2)", "City(2)"}));
