@@ -6,6 +6,8 @@
 #include <QPersistentModelIndex>
 #include <QTimer>
 
+#include "shared/text_fields.h"
+
 namespace vd::window {
 
 CellDelegate::CellDelegate(QObject* parent, Typed typed, Paint paint)
@@ -13,6 +15,9 @@ CellDelegate::CellDelegate(QObject* parent, Typed typed, Paint paint)
 
 QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
     auto* editor = new QLineEdit(parent);
+    // A cell of a data record or a loaded job can be longer than a line
+    // field holds by default; the editor must give it back whole.
+    Module1::keep_whole_text(editor);
     editor->setFrame(false);
     if (right_aligned(index.column())) editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (typed_) {

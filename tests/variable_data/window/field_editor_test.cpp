@@ -456,6 +456,21 @@ TEST_F(FieldEditor, TabEndsTypingWithoutOpeningTheNextCell) {
     EXPECT_TRUE(dialogs->shown().empty());
 }
 
+// A cell longer than a line field holds by default (a loaded design's) is
+// opened whole in place and committed whole.
+TEST_F(FieldEditor, ALongCellOpenedInPlaceIsCommittedWhole) {
+    const QString text = QString(40000, QLatin1Char('7')) + QStringLiteral("end");
+    add_row(*window, {"Text", "1", "2", "", "", text});
+    click(*window, 0, 5);
+    QLineEdit* e = open_editor(*window);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->text().size(), text.size());
+    commit(e);
+    EXPECT_EQ(editing(*window).first, -1);
+    EXPECT_EQ(window->cell(0, 5).size(), text.size());
+    EXPECT_TRUE(window->cell(0, 5) == text);
+}
+
 TEST_F(FieldEditor, AlignCodesFromThePopupsShown) {
     const struct {
         const char* type;
