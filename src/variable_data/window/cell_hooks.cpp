@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "shared/text_fields.h"
+#include "variable_data/job/data_reader.h"
 
 namespace vd::window {
 
@@ -42,6 +43,10 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     painter->translate(option.rect.topLeft());
     paint_(*painter, QRect(QPoint(0, 0), option.rect.size()), index.row(), index.column());
     painter->restore();
+}
+
+QString CellDelegate::displayText(const QVariant& value, const QLocale& locale) const {
+    return vdjob::shown_part(QStyledItemDelegate::displayText(value, locale));
 }
 
 bool CellDelegate::eventFilter(QObject* editor, QEvent* event) {
