@@ -3,7 +3,7 @@
 // through "Read text from file", then the field table and the whole window
 // are painted a few times. Reports the read, the time of one paint (the best
 // and the mean) and the process's peak memory; the cell is checked to hold
-// the whole line before anything is timed.
+// the whole line before the paints are timed.
 //
 //     field_table_bench [kilobytes] [paints]
 
