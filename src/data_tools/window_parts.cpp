@@ -1,6 +1,7 @@
 #include "data_tools/window_parts.h"
 
 #include "services/file_types.h"
+#include "shared/text_fields.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -46,8 +47,11 @@ QString text_filter() { return app::FileTypes1::Text().qt_filter(); }
 
 QLineEdit* make_field(QWidget* parent, const char* name, const char* text, const QRect& place,
                       bool left) {
-    auto* f = new QLineEdit(QString::fromUtf8(text), parent);
+    auto* f = new QLineEdit(parent);
     f->setObjectName(QString::fromLatin1(name));
+    // The MySQL fields take their values from the defaults file.
+    Module1::keep_whole_text(f);
+    f->setText(QString::fromUtf8(text));
     f->setGeometry(place);
     f->setAlignment((left ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
     return f;

@@ -16,6 +16,7 @@
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
 #include "shared/module1.h"
+#include "shared/text_fields.h"
 #include "shared/units.h"
 
 #include <QCloseEvent>
@@ -85,6 +86,8 @@ Field* make_field(QWidget* page, const char* name, const QString& text = {},
 {
     auto* f = new Field(page);
     f->setObjectName(QString::fromLatin1(name));
+    // The defaults file fills the fields with what it holds.
+    Module1::keep_whole_text(f);
     f->setText(text);
     f->setAlignment(align | Qt::AlignVCenter);
     return f;

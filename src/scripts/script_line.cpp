@@ -11,6 +11,7 @@
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
 #include "shared/module1.h"
+#include "shared/text_fields.h"
 #include "shared/units.h"
 
 namespace scripts {
@@ -52,6 +53,9 @@ int popup_index(const QString& value) {
 Key text_key(const QString& key, const QString& name, QLineEdit* field) {
     return {key, name, [field] { return field->text(); },
             [field](const QString& value) {
+                // A script line can carry a longer text than a line field
+                // holds by default.
+                Module1::keep_whole_text(field);
                 field->setText(value);
                 field->update();
             }};

@@ -27,6 +27,16 @@ QString shown_text(const QString& text) {
     out.replace(u'\r', u'\n');
     return out;
 }
+
+// A message or question is plain text, whatever it starts with: one that
+// quotes a data line such as "<b>..." would otherwise be taken for markup
+// and shown without its tags, or not at all. The box carries the
+// application's shown name as its title.
+void show_text(QMessageBox& box, const QString& text) {
+    box.setWindowTitle(QGuiApplication::applicationDisplayName());
+    box.setTextFormat(Qt::PlainText);
+    box.setText(shown_text(text));
+}
 }  // namespace
 
 QString start_folder(const QString& folder) {
@@ -44,18 +54,15 @@ QString save_start(const QString& suggested) {
 DialogSeam& seam() { return current ? *current : qt_seam(); }
 void set_seam(DialogSeam* s) { current = s; }
 
-// Message boxes carry the application's shown name as their title.
 void QtDialogs::message(const QString& text) {
     QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(QGuiApplication::applicationDisplayName());
-    box.setText(shown_text(text));
+    show_text(box, text);
     box.exec();
 }
 
 bool QtDialogs::yes_no(const QString& question) {
     QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(QGuiApplication::applicationDisplayName());
-    box.setText(shown_text(question));
+    show_text(box, question);
     QPushButton* yes = box.addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("No"), QMessageBox::RejectRole);
     box.setDefaultButton(yes);

@@ -119,6 +119,15 @@ TEST_F(GetSql, OpensWithTheDefaultsAndItsControlsInPlace) {
                                 w.sql_table(), w.convert_button(), w.close_button(), w.sql_db(), w.disconnect_button()});
 }
 
+// A default longer than a line field holds by default reaches its field whole.
+TEST_F(GetSql, ALongDefaultReachesItsFieldWhole) {
+    const QString db = QString(40000, QLatin1Char('d')) + QStringLiteral("_jobs");
+    set_defaults("db.example", "3306", db, "press", "secret");
+    get_sql w;
+    EXPECT_EQ(w.sql_db()->text().size(), db.size());
+    EXPECT_TRUE(w.sql_db()->text() == db);
+}
+
 TEST_F(GetSql, AnEmptyDefaultOpensEmptyAndConnectWaits) {
     set_defaults("", "", "jobs", "", "secret");
     get_sql w;

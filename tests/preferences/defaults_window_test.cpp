@@ -159,6 +159,20 @@ TEST_F(Prefs, ReadingRules)
     EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 
+// A value of the defaults file longer than a line field holds by default
+// reaches its field whole.
+TEST_F(Prefs, ALongValueOfTheFileReachesItsFieldWhole)
+{
+    const QString host = QString(40000, QLatin1Char('h')) + QStringLiteral(".example");
+    ASSERT_TRUE(testsupport::write_file(Module1::defaults_folder,
+                                        ("default_font~Times,Bold,12\ndefault_sql~" + host + ",1,d,u\n").toUtf8()));
+    defaults& w = open();
+    EXPECT_EQ(Module1::default_sql_host.size(), host.size());
+    EXPECT_EQ(w.sql_host()->text().size(), host.size());
+    EXPECT_TRUE(w.sql_host()->text() == host);
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
 TEST_F(Prefs, UnreadableDefaultsFileIsReportedAndKeepsTheSets)
 {
     QDir().mkpath(Module1::defaults_folder);  // a folder where the file should be

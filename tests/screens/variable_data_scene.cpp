@@ -157,4 +157,18 @@ KELVORY_SCENE(variable_data) {
     w->cut_stack()->setChecked(true);
     w->pg_set()->setText(QStringLiteral("10"));
     shots.shoot(QStringLiteral("variable_data_print_layout"), w);
+
+    // A Text field given a long first line of a file through "Read text
+    // from file": the cell shows its start.
+    select_tab(w, "VARIABLE SETTING");
+    const QString long_line = folder + QStringLiteral("/long line.txt");
+    QFile line(long_line);
+    if (!line.open(QIODevice::WriteOnly)) return;
+    line.write("Dear [Name], " + QByteArray(300000, 'w') + "\nsecond line\n");
+    line.close();
+    add_field(w, QStringLiteral("Text"), {"20", "200", keep, keep, keep, keep, "x"});
+    w->crow = w->variable_box()->rowCount() - 1;
+    dialogs.answer_file(long_line);
+    w->reat_text()->click();
+    shots.shoot(QStringLiteral("variable_data_setting_long_text"), w);
 }

@@ -162,6 +162,16 @@ TEST_F(Controls, ATableOfLinesSetsTheControls) {
     }
 }
 
+// A replayed line can carry a text longer than a line field holds by
+// default; the field gets all of it.
+TEST_F(Controls, ALongTextOfALineReachesItsFieldWhole) {
+    const QString value = QString(40000, QLatin1Char('7')) + QStringLiteral(",8");
+    scripts::apply_line("text~" + value + "|box~1", keys);
+    EXPECT_EQ(text->text().size(), value.size());
+    EXPECT_TRUE(text->text() == value);
+    EXPECT_TRUE(box->isChecked());
+}
+
 TEST_F(Controls, HandlersRunItemByItemInTheOrderOfTheLineOrOfTheTable) {
     scripts::apply_line(QStringLiteral("popup~1|box~1|text~x"), keys);
     EXPECT_EQ(changes, (QStringList{"popup=1", "box=1", "text=x"}));

@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QStandardPaths>
 #include <QTimer>
 #include <functional>
@@ -136,4 +138,29 @@ TEST(DialogStart, QtDialogsOpenInAFolderThatIsThere) {
         EXPECT_EQ(save.folder, expected) << made;
         EXPECT_EQ(save.name, QStringLiteral("Untitled.pdf")) << made;
     }
+}
+
+// A message or question that starts like markup (a quoted data line) is
+// shown as the text it is, tags and all, in the real message box.
+TEST(DialogStart, QtMessageBoxesShowTheirTextAsPlainText) {
+    dialogs::QtDialogs qt;
+    const auto shown = [](const std::function<void()>& open) {
+        auto seen = std::make_shared<std::pair<Qt::TextFormat, QString>>(Qt::AutoText, QString());
+        QTimer::singleShot(0, [seen] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            if (auto* label = box->findChild<QLabel*>("qt_msgbox_label"))
+                *seen = {label->textFormat(), label->text()};
+            box->reject();
+        });
+        open();
+        return *seen;
+    };
+    const QString line = QStringLiteral("<b>Smith</b>\t<i>London</i>");
+    const auto message = shown([&] { qt.message(line + "\r\rsecond line"); });
+    EXPECT_EQ(message.first, Qt::PlainText);
+    EXPECT_EQ(message.second, line + "\n\nsecond line");
+    const auto question = shown([&] { EXPECT_FALSE(qt.yes_no(line + "\rIs this a heading ?")); });
+    EXPECT_EQ(question.first, Qt::PlainText);
+    EXPECT_EQ(question.second, line + "\nIs this a heading ?");
 }

@@ -43,6 +43,7 @@
 
 #include "imposition/ups_job.h"
 #include "scripts/script_line.h"
+#include "shared/text_fields.h"
 
 class QComboBox;
 class QLabel;
@@ -309,6 +310,8 @@ protected:
         f = new Field(this);
         f->setObjectName(QString::fromLatin1(name));
         f->setGeometry(at);
+        // Presets and the saved description fill fields from files.
+        Module1::keep_whole_text(f);
         f->setText(text);
         f->setAlignment(align);
         return f;

@@ -1,5 +1,7 @@
 #include "variable_data/job/data_check.h"
 
+#include <algorithm>
+
 namespace vdjob {
 
 namespace {
@@ -18,6 +20,71 @@ const QStringList& argument_tokens() {
     return tokens;
 }
 
+// Removes from the text, again and again, the first place that starts with
+// `opening` (letter case aside) and runs to the end marker that comes next
+// from there, until no opening is left. False when an opening has no end
+// marker after it.
+//
+// In one pass: the text kept so far is `out`, and what is still to be read
+// is `t` from `i`. A removal joins the kept text to the rest, and an
+// opening can newly stand across the join, starting fewer than its length
+// before it; nothing before that changed, and the place removed was the
+// first opening, so the next one is looked for from there (`from`, a
+// place in `out`) and not from the start. The places across the join are
+// looked for in a short copy of the few characters around it and the rest
+// of `t` where it stands: each character is copied once, and a removal
+// costs what it reads rather than the length of the text.
+bool remove_arguments(QString& text, const QString& opening, const QString& v_end) {
+    const qsizetype length = opening.size();
+    const QString& t = text;
+    QString out;
+    out.reserve(t.size());
+    qsizetype i = 0, from = 0;
+    while (true) {
+        // An opening that starts in the kept text and runs into the rest.
+        qsizetype at = -1;
+        if (from < out.size()) {
+            const QString around = out.mid(from) + t.mid(i, length - 1);
+            const qsizetype k = around.indexOf(opening, 0, Qt::CaseInsensitive);
+            if (k >= 0) at = from + k;
+        }
+        if (at >= 0) {
+            if (v_end.isEmpty()) return false;
+            // Its end marker: one starting in the kept text, else in the rest.
+            const qsizetype kept = out.size() - at;
+            const QString around = out.mid(at) + t.mid(i, v_end.size() - 1);
+            const qsizetype k = around.indexOf(v_end);
+            if (k >= 0 && k < kept) {
+                const qsizetype past = k + v_end.size();  // what is removed, from `at`
+                if (past <= kept) {
+                    out.remove(at, past);
+                } else {
+                    i += past - kept;
+                    out.truncate(at);
+                }
+            } else {
+                const qsizetype end = t.indexOf(v_end, i);
+                if (end < 0) return false;
+                out.truncate(at);
+                i = end + v_end.size();
+            }
+            from = std::max<qsizetype>(0, at - length + 1);
+            continue;
+        }
+        // An opening in the rest.
+        const qsizetype found = t.indexOf(opening, i, Qt::CaseInsensitive);
+        if (found < 0) break;
+        const qsizetype end = v_end.isEmpty() ? -1 : t.indexOf(v_end, found);
+        if (end < 0) return false;
+        out += QStringView(t).mid(i, found - i);
+        i = end + v_end.size();
+        from = std::max<qsizetype>(0, out.size() - length + 1);
+    }
+    out += QStringView(t).mid(i);
+    text = std::move(out);
+    return true;
+}
+
 }  // namespace
 
 DataReference refers_to_data(const QString& text, const QString& v_start, const QString& v_end,
@@ -29,18 +96,11 @@ DataReference refers_to_data(const QString& text, const QString& v_start, const 
     for (const QString& name : constant_names) t.remove(v_start + name + v_end, Qt::CaseInsensitive);
     if (!v_start.isEmpty()) {
         for (const QString& token : argument_tokens()) {
-            const QString opening = v_start + token;
-            while (true) {
-                const qsizetype at = t.indexOf(opening, 0, Qt::CaseInsensitive);
-                if (at < 0) break;
-                const qsizetype end = v_end.isEmpty() ? -1 : t.indexOf(v_end, at);
-                if (end < 0) {
-                    // Nothing to remove up to: the loop would never end.
-                    result.unterminated = true;
-                    result.refers = true;
-                    return result;
-                }
-                t.remove(at, end + v_end.size() - at);
+            if (!remove_arguments(t, v_start + token, v_end)) {
+                // Nothing to remove up to.
+                result.unterminated = true;
+                result.refers = true;
+                return result;
             }
         }
     }

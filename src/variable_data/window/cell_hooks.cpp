@@ -6,6 +6,9 @@
 #include <QPersistentModelIndex>
 #include <QTimer>
 
+#include "shared/text_fields.h"
+#include "variable_data/job/data_reader.h"
+
 namespace vd::window {
 
 CellDelegate::CellDelegate(QObject* parent, Typed typed, Paint paint)
@@ -13,6 +16,9 @@ CellDelegate::CellDelegate(QObject* parent, Typed typed, Paint paint)
 
 QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
     auto* editor = new QLineEdit(parent);
+    // A cell of a data record or a loaded job can be longer than a line
+    // field holds by default; the editor must give it back whole.
+    Module1::keep_whole_text(editor);
     editor->setFrame(false);
     if (right_aligned(index.column())) editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (typed_) {
@@ -37,6 +43,10 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     painter->translate(option.rect.topLeft());
     paint_(*painter, QRect(QPoint(0, 0), option.rect.size()), index.row(), index.column());
     painter->restore();
+}
+
+QString CellDelegate::displayText(const QVariant& value, const QLocale& locale) const {
+    return vdjob::shown_part(QStyledItemDelegate::displayText(value, locale));
 }
 
 bool CellDelegate::eventFilter(QObject* editor, QEvent* event) {

@@ -3,6 +3,7 @@
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
 #include "shared/module1.h"
+#include "shared/text_fields.h"
 #include "shared/units.h"
 #include "variable_data/run/run_thread.h"
 #include "variable_data/window/cell_hooks.h"
@@ -81,6 +82,8 @@ QString variable_data::text_filter() {
 QLineEdit* variable_data::make_field(QWidget* page, const char* name, const QString& text) {
     auto* field = new QLineEdit(page);
     field->setObjectName(QLatin1String(name));
+    // Loading a job settings file fills the fields with what it holds.
+    Module1::keep_whole_text(field);
     field->setText(text);
     return field;
 }
@@ -92,6 +95,7 @@ template <class Field>
 Field* make_length(QWidget* page, const char* name, const QString& text = {}) {
     auto* field = new Field(page);
     field->setObjectName(QLatin1String(name));
+    Module1::keep_whole_text(field);
     field->setText(text);
     return field;
 }
@@ -175,6 +179,7 @@ void variable_data::build_controls() {
     reverse_ = make_check(setting, "reverse", QStringLiteral("Back"));
     pg_no_ = new page_list(setting);
     pg_no_->setObjectName(QStringLiteral("pg_no"));
+    Module1::keep_whole_text(pg_no_);
     font_name_ = make_popup(setting, "font_name", {});
     font_type_ = make_popup(setting, "font_type", {});
     text_color_picker_ = new color_picker_light(setting);

@@ -208,6 +208,21 @@ TEST_F(Presets, DescriptionsRoundTripWithoutALineEnd)
     EXPECT_EQ(w.job_desc()->text(), "Zürich – வணக்கம்");
 }
 
+// A saved description longer than a line field holds by default is read
+// back whole.
+TEST_F(Presets, ALongSavedDescriptionIsReadBackWhole)
+{
+    add_plate_set("SM74", {{"pref_unit", "mm"}, {"pl_wd", "1030"}, {"pl_ht", "790"}});
+    const QString job = QString(40000, QLatin1Char('j')) + QStringLiteral(" end");
+    ASSERT_TRUE(testsupport::write_file(Module1::plate_desc_folder, (job + "|plate").toUtf8()));
+    ups& w = open();
+    w.plate_names()->setCurrentIndex(1);
+    w.PushButton7()->click();
+    EXPECT_EQ(w.job_desc()->text().size(), job.size());
+    EXPECT_TRUE(w.job_desc()->text() == job);
+    EXPECT_EQ(w.plate_desc()->text(), "plate");
+}
+
 TEST_F(Presets, EmptyDescriptionsSaveAsABar)
 {
     add_plate_set("SM74", {{"pref_unit", "mm"}, {"pl_wd", "1030"}, {"pl_ht", "790"}});

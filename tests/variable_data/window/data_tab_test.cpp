@@ -220,6 +220,38 @@ TEST_F(DataTabTest, ALongFieldIsShownByItsStartAndUpdatedWhole) {
     EXPECT_EQ(window->filedata, QStringList({field + "\tParis"}));
 }
 
+// A field longer than a line field holds by default comes back whole from
+// the in-place editor: opened on it, ended with Return, then UPDATE.
+TEST_F(DataTabTest, ALongFieldEditedInPlaceIsUpdatedWhole) {
+    const QString field = QString(40000, QLatin1Char('x')) + QStringLiteral("end");
+    read("long.txt", ("Name\tCity\n" + field + "\tParis\n").toLatin1(), true);
+    view("");
+    window->edit_button()->click();
+    click(0, 0);
+    QLineEdit* editor = open_editor(window->data_list());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text().size(), field.size());
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &press);
+    QApplication::processEvents();
+    EXPECT_EQ(open_editor(window->data_list()), nullptr);
+    EXPECT_TRUE(window->data_list()->cell(0, 0) == field);
+    // Typing onto its end keeps the rest.
+    click(0, 0);
+    editor = open_editor(window->data_list());
+    ASSERT_NE(editor, nullptr);
+    editor->end(false);
+    editor->insert(QStringLiteral("!"));
+    QApplication::sendEvent(editor, &press);
+    QApplication::processEvents();
+    window->row_number()->setText("1");
+    dialogs->answer_yes_no(true);
+    window->BevelButton1()->click();
+    ASSERT_EQ(window->filedata.size(), 1);
+    EXPECT_EQ(window->filedata.at(0).size(), field.size() + 7);
+    EXPECT_TRUE(window->filedata.at(0) == field + "!\tParis");
+}
+
 // ---- Clicks, editing and row numbers ---------------------------------------------------
 
 TEST_F(DataTabTest, ClicksSetTheRowNumberAndOpenTheEditorInEditMode) {

@@ -11,6 +11,7 @@
 
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QStyleOptionHeader>
 #include <QTextEdit>
 #include <QToolButton>
@@ -454,6 +455,57 @@ TEST_F(FieldEditor, TabEndsTypingWithoutOpeningTheNextCell) {
               (QStringList{"Text", "7", "2", "", "", "", "", "x", "", "", "0 0 0 1,None,.25,100,100,0", "c"}));
     EXPECT_EQ(row_cells(*window, 1), (QStringList{"Start Clip", "", "", "", "", "", "", "", "", "", "", ""}));
     EXPECT_TRUE(dialogs->shown().empty());
+}
+
+// A cell longer than a line field holds by default (a loaded design's) is
+// opened whole in place and committed whole.
+TEST_F(FieldEditor, ALongCellOpenedInPlaceIsCommittedWhole) {
+    const QString text = QString(40000, QLatin1Char('7')) + QStringLiteral("end");
+    add_row(*window, {"Text", "1", "2", "", "", text});
+    click(*window, 0, 5);
+    QLineEdit* e = open_editor(*window);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->text().size(), text.size());
+    commit(e);
+    EXPECT_EQ(editing(*window).first, -1);
+    EXPECT_EQ(window->cell(0, 5).size(), text.size());
+    EXPECT_TRUE(window->cell(0, 5) == text);
+}
+
+// A long first line read from a file into a Text cell is shown by its start
+// (the cell is laid out as wide as 500 characters, not as the whole line),
+// and the cell, the dialog that edits it and the design keep the whole line.
+TEST_F(FieldEditor, ALongLineReadIntoACellIsShownByItsStartAndKeptWhole) {
+    const QString line = QString(200000, QLatin1Char('w')) + QStringLiteral("[Name]");
+    ASSERT_TRUE(testsupport::write_file(path("long.txt"), (line + "\nnext\n").toUtf8()));
+    add_row(*window, {"Text", "1", "2", "", "", "", "", "old"});
+    window->crow = 0;
+    dialogs->answer_file(path("long.txt"));
+    window->reat_text()->click();
+    EXPECT_TRUE(window->cell(0, 7) == line);
+
+    QTableWidget* table = window->variable_box();
+    const QModelIndex at = table->model()->index(0, 7);
+    auto* delegate = qobject_cast<QStyledItemDelegate*>(table->itemDelegateForIndex(at));
+    ASSERT_NE(delegate, nullptr);
+    EXPECT_TRUE(delegate->displayText(at.data(), QLocale()) == line.left(500) + QChar(0x2026));
+    QStyleOptionViewItem option;
+    option.initFrom(table->viewport());
+    const int wide = delegate->sizeHint(option, at).width();
+    EXPECT_LT(wide, QFontMetrics(option.font).horizontalAdvance(QString(600, QLatin1Char('w'))));
+    EXPECT_GT(wide, QFontMetrics(option.font).horizontalAdvance(QString(400, QLatin1Char('w'))));
+
+    // The "User Text" dialog it opens in gets all of it, and OK gives it back.
+    dialogs->answer_window([&line](QDialog& d) {
+        auto& u = dynamic_cast<app::get_user_input&>(d);
+        EXPECT_TRUE(u.input_string()->toPlainText() == line);
+        u.PushButton1()->click();
+        return u.result();
+    });
+    click(*window, 0, 7);
+    EXPECT_EQ(dialogs->unanswered(), 0);
+    EXPECT_TRUE(window->cell(0, 7) == line);
+    EXPECT_TRUE(design(*window).contains(line));
 }
 
 TEST_F(FieldEditor, AlignCodesFromThePopupsShown) {

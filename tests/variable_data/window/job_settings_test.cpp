@@ -465,3 +465,26 @@ TEST_F(WindowTest, AwkwardCellTextsComeBackThroughSaveAndLoad) {
     EXPECT_EQ(other->field_rows(), saved);
     for (int r = 0; r < texts.size(); ++r) EXPECT_EQ(other->cell(r, 7), texts.at(r));
 }
+
+// Texts longer than a line field holds by default, in a text field, a
+// length field and a Text cell, come back whole from a load and a save.
+TEST_F(WindowTest, LongTextsComeBackWholeThroughLoadAndSave) {
+    const QString prefix = QString(40000, QLatin1Char('p')) + QStringLiteral("[Name]");
+    const QString pages = QString(40000, QLatin1Char('1')) + QStringLiteral(",2");
+    const QString bleed = QString(40000, QLatin1Char('0')) + QStringLiteral("3");
+    const QString cell = QString(40000, QLatin1Char('t')) + QStringLiteral("[City]");
+    const QString items = "variable_box~" + vdjob::field_table_value({{"Text", "1", "2", "", "", "", "", cell}}) +
+                          "|prefix_text~" + prefix + "|pg_no~" + pages + "|bleed~" + bleed + "|";
+    load(*window, job_file(items));
+    EXPECT_TRUE(dialogs->messages().isEmpty());
+    EXPECT_EQ(window->prefix_text()->text().size(), prefix.size());
+    EXPECT_TRUE(window->prefix_text()->text() == prefix);
+    EXPECT_TRUE(window->pg_no()->text() == pages);
+    EXPECT_TRUE(window->bleed()->text() == bleed);
+    EXPECT_TRUE(window->cell(0, 7) == cell);
+
+    const QString saved = save(*window);
+    for (const QString& item : {"|prefix_text~" + prefix + "|", "|pg_no~" + pages + "|", "|bleed~" + bleed + "|"})
+        EXPECT_TRUE(saved.contains(item)) << item.right(20).toStdString();
+    EXPECT_TRUE(saved.contains(cell));
+}

@@ -1,0 +1,33 @@
+// The program's message box and question as the dialog seam shows them,
+// with texts that quote a data line starting with a tag: shown as typed.
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "screens/scenes.h"
+#include "shared/dialogs.h"
+
+namespace {
+
+// Takes the picture of the box once it is open, then closes it.
+void shoot_when_open(screens::Shooter& shots, const QString& name) {
+    QTimer::singleShot(100, [&shots, name] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible()) continue;
+            shots.shoot(name, box);
+            box->done(0);
+        }
+    });
+}
+
+}  // namespace
+
+KELVORY_SCENE(message_box) {
+    dialogs::QtDialogs qt;
+    shoot_when_open(shots, QStringLiteral("message_box_data_line"));
+    qt.message(QStringLiteral("<b>Smith</b>\t<i>London</i>\tW1 4AB\rUnable to read line 12 of mailing list.txt"));
+    shoot_when_open(shots, QStringLiteral("message_box_heading_question"));
+    qt.yes_no(QStringLiteral("<html>Name</html>\tCity\tPostcode\rIs this a heading ?"));
+}
