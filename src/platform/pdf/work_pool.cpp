@@ -7,6 +7,24 @@
 
 namespace pdf {
 
+namespace {
+
+// How long a thread that ran out of work keeps looking before it sleeps:
+// work handed in at once after the last job (the next card, the next page)
+// is taken without a wake-up, and nothing longer is spent spinning.
+constexpr std::chrono::microseconds kLookBeforeSleep{5};
+
+inline void relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+}  // namespace
+
 WorkPool::WorkPool(int threads)
 {
     threads = std::clamp(threads, 1, 64);
@@ -33,34 +51,62 @@ int WorkPool::threads_for(int workers)
     return workers <= 1 ? 0 : std::min(workers, 64) - 1;
 }
 
+void WorkPool::push(std::function<void()> job)
+{
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.push_back(std::move(job));
+        queued_.fetch_add(1, std::memory_order_release);
+        // A thread still looking for work takes it; a sleeping one is woken
+        // only when no thread is awake to come back for it.
+        wake = sleeping_ > 0;
+    }
+    if (wake) wake_.notify_one();
+}
+
+bool WorkPool::run_one()
+{
+    std::function<void()> job;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (queue_.empty()) return false;
+        job = std::move(queue_.front());
+        queue_.pop_front();
+        queued_.fetch_sub(1, std::memory_order_relaxed);
+    }
+    job();
+    return true;
+}
+
+int WorkPool::sleeping() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return sleeping_;
+}
+
+std::function<void()> WorkPool::next()
+{
+    // A short look first, without the lock.
+    const auto until = std::chrono::steady_clock::now() + kLookBeforeSleep;
+    while (queued_.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) relax();
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!stopping_ && queue_.empty()) {
+        ++sleeping_;
+        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        --sleeping_;
+    }
+    if (queue_.empty()) return {};  // stopping, and nothing is left
+    std::function<void()> job = std::move(queue_.front());
+    queue_.pop_front();
+    queued_.fetch_sub(1, std::memory_order_relaxed);
+    return job;
+}
+
 void WorkPool::loop()
 {
     pthread_setname_np(pthread_self(), "kelvory-work");
-    for (;;) {
-        std::function<void()> job;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            if (!stopping_ && queue_.empty() && spinning_ == 0) {
-                ++spinning_;
-                lock.unlock();
-                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
-                while (queued_.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until)
-                    std::this_thread::yield();
-                lock.lock();
-                --spinning_;
-            }
-            if (!stopping_ && queue_.empty()) {
-                ++idle_;
-                wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-                --idle_;
-            }
-            if (queue_.empty()) return;  // stopping, and nothing is left
-            job = std::move(queue_.front());
-            queue_.pop_front();
-            queued_.fetch_sub(1, std::memory_order_relaxed);
-        }
-        job();
-    }
+    while (std::function<void()> job = next()) job();
 }
 
 }  // namespace pdf

@@ -1,14 +1,16 @@
 #pragma once
 
 // A small pool of threads for work that can run beside a job's own thread:
-// the page compression of a PDF engine and the barcode encoding of a
-// production run share one. Work is handed in as a function and comes back
-// through a std::future; the pool keeps no order of its own, so whoever
-// needs an order (the writer of a document) waits for the futures in its
-// order. Destroying the pool finishes the work queued and joins the threads.
-// A thread that runs out of work looks for more for a millisecond (giving
-// way to others) before it sleeps, so work handed in at a steady pace needs
-// no wake-up.
+// the page compression of a PDF engine and the cards of a production run
+// share one. Work is handed in as a function and comes back through a
+// std::future; the pool keeps no order of its own, so whoever needs an
+// order (the writer of a document, the run placing its cards) waits for the
+// futures in its order. Destroying the pool finishes the work queued and
+// joins the threads.
+//
+// A thread with nothing to do looks for work for a few microseconds and
+// then sleeps on a condition variable until work is handed in: an idle pool
+// takes no processor time from the job's own thread or anyone else's.
 
 #include <atomic>
 #include <condition_variable>
@@ -39,18 +41,17 @@ public:
         using R = std::invoke_result_t<F>;
         auto task = std::make_shared<std::packaged_task<R()>>(std::move(f));
         std::future<R> result = task->get_future();
-        bool wake = false;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            queue_.emplace_back([task] { (*task)(); });
-            queued_.fetch_add(1, std::memory_order_release);
-            // A thread that is looking for work (or busy) takes it: waking
-            // a sleeping one costs a system call.
-            wake = idle_ > 0 && spinning_ == 0;
-        }
-        if (wake) wake_.notify_one();
+        push([task] { (*task)(); });
         return result;
     }
+
+    // Runs the oldest job still queued on the calling thread: a thread that
+    // waits for a result does queued work meanwhile instead of idling.
+    // False when nothing was queued.
+    bool run_one();
+
+    // Threads asleep, waiting for work (tests).
+    int sleeping() const;
 
     // The threads of a pool for a job of `workers` threads in all, the
     // job's own among them: 0 asks for one per core, at most 8; 1 (or a
@@ -58,14 +59,18 @@ public:
     static int threads_for(int workers);
 
 private:
+    void push(std::function<void()> job);
     void loop();
+    // The next job, waiting (and at last sleeping) for one; empty when the
+    // pool stops.
+    std::function<void()> next();
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> queue_;
     bool stopping_ = false;
-    int idle_ = 0;      // threads asleep, waiting for work
-    int spinning_ = 0;  // a thread looking for work a while before it sleeps
+    int sleeping_ = 0;
+    // The jobs queued, read without the lock by a thread looking for work.
     std::atomic<int> queued_{0};
     std::vector<std::thread> threads_;
 };
