@@ -105,6 +105,8 @@ public:
     // The face's PostScript name and font file ("" for an unknown face).
     QString postscript_name(int64_t face) const;
     QString file_path(int64_t face) const;
+    // The face's index in its file (-1 for an unknown face).
+    int face_index(int64_t face) const;
 
     // Shapes t as WriteText draws it: control characters dropped, kern, liga,
     // clig and calt off, required script features on, no dotted circles.

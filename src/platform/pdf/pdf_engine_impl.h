@@ -168,6 +168,86 @@ struct Template {
     int64_t base = -1;             // the template this one was rotated from
 };
 
+// ---- cards ---------------------------------------------------------------
+
+// A resource a card drew with, described so that the document the card
+// goes to can name its own: made once per resource of the drawing engine's
+// document, never changed, shared by every drawing that names it.
+struct CardResource {
+    enum class Kind { Font, ExtGState, Shading, Image, Form };
+    Kind kind = Kind::Font;
+    uint64_t serial = 0;         // unique in the process: the documents' key
+    QString file;                // Font: face file; Image: picture file; Form: PDF file (canonical)
+    int64_t number = 0;          // Font: face index; Image: picture index; Form: page
+    PdfRect box;                 // Form: the page's box
+    PdfExtGState gstate;         // ExtGState
+    std::string text;            // Shading: its dictionary; Image: its identity
+};
+
+// A resource's name in a card's content: where it stands and what it names.
+struct CardName {
+    uint32_t at = 0, length = 0;
+    std::shared_ptr<const CardResource> resource;
+};
+
+// The content a card drew on one page.
+struct CardSegment {
+    std::string content;
+    std::vector<CardName> names;
+    std::vector<int64_t> spaces;                 // colour spaces named (handles of the document's list)
+    std::vector<std::pair<int, double>> sizes;   // SetPageWidth (0) and SetPageHeight (1), in order
+    bool drawn = false;
+    bool ended = false;                          // the page was ended after it
+};
+
+// What a card starts from or ends in: the part of an open page that drawing
+// reads, and the font selected. ExtGState handles are the engine's own; the
+// records beside them let another engine find its own.
+struct CardPage {
+    bool open = true;            // a page is open (a card may end its last page)
+    GState gs;
+    std::vector<GState> stack;
+    std::vector<PathSeg> path;
+    bool have_point = false;
+    double cur_x = 0, cur_y = 0, start_x = 0, start_y = 0;
+    bool in_text = false;
+    bool text_font_written = false;
+    int written_text_mode = -1;
+    double written_size = 0;
+    double width = 595.276, height = 841.89;
+    std::vector<std::pair<int64_t, PdfExtGState>> gstates;
+    // The font selected (SetFont's arguments) and its face.
+    bool font = false;
+    QString family;
+    int64_t style = 0;
+    double size = 0;
+    bool embed = true;
+    int64_t code_page = 39;
+    std::shared_ptr<const CardResource> face;
+};
+
+struct CardStateData {
+    CardPage page;
+    uint64_t document = 0;       // the document's serial
+    // The document's colour spaces (key, components): a card names them by
+    // the document's handles.
+    std::shared_ptr<const std::vector<std::pair<std::string, int>>> spaces;
+};
+
+struct CardDrawingData {
+    std::vector<CardSegment> segments;
+    // The glyph runs written, in order, with the face of each.
+    std::vector<std::pair<std::shared_ptr<const CardResource>, std::shared_ptr<const ShapedText>>> runs;
+    CardPage end;
+};
+
+// A card being drawn: its segments so far and its glyph runs.
+struct CardCanvas {
+    std::vector<CardSegment> segments;
+    std::vector<std::pair<std::shared_ptr<const CardResource>, std::shared_ptr<const ShapedText>>> runs;
+    std::shared_ptr<const std::vector<std::pair<std::string, int>>> spaces;
+};
+
 // ---- the document ------------------------------------------------------
 
 struct PageInfo {
@@ -207,7 +287,7 @@ struct Document {
     std::deque<PageInfo> pages;    // a deque: a long run never moves (nor doubles) them all
     std::vector<ColorSpaceDef> spaces;
     std::vector<std::pair<PdfExtGState, QPDFObjectHandle>> gstates;
-    std::vector<std::pair<std::string, QPDFObjectHandle>> shading_res;
+    std::vector<std::pair<std::string, QPDFObjectHandle>> shading_res;  // (dictionary text, object)
     std::unordered_map<std::string, int64_t> shading_index;      // resource key -> index
     // Shading handles of the open page (dropped when it ends); numbers are
     // never reused within a document, so a stale handle stays unknown.
@@ -233,6 +313,18 @@ struct Document {
     };
     std::vector<ShapeText> shape_text;
     std::unordered_map<std::string, int32_t> shape_index;
+    // Cards: a drawing engine's descriptions of its resources, by (kind,
+    // handle); a document's names for the resources of cards placed on it,
+    // by the resource's serial; its colour spaces as cards see them.
+    std::map<std::pair<int, int64_t>, std::shared_ptr<const CardResource>> described;
+    struct PlacedName {
+        std::string name;        // without an edited page's tag
+        CardResource::Kind kind = CardResource::Kind::Font;
+        QPDFObjectHandle object;
+        int64_t face = -1;
+    };
+    std::unordered_map<uint64_t, PlacedName> placed_names;
+    std::shared_ptr<const std::vector<std::pair<std::string, int>>> card_spaces;
 };
 
 struct OpenPage {
@@ -293,6 +385,8 @@ struct PdfEngine::Impl {
 
     std::unique_ptr<Document> doc;
     std::unique_ptr<OpenPage> page;
+    uint64_t document_serial = 0;      // counts the documents begun
+    std::unique_ptr<CardCanvas> canvas;  // a card being drawn (BeginCard .. EndCard)
     std::shared_ptr<WorkPool> pool;  // compresses written pages; none: on this thread
     int64_t page_serial = 0;
 
@@ -345,6 +439,29 @@ struct PdfEngine::Impl {
     // The same, appended to the page's content.
     void put_color(const ColorSide& c, bool stroke);
     std::string space_name(int64_t h);
+
+    // ---- cards (pdf_cards.cpp) ----
+    // Writes a resource's name into the open page's content; on a card the
+    // place is recorded with the resource it names (fonts, graphics states
+    // and shadings are described from the document's lists, pictures and
+    // placed pages by `with`).
+    void put_name(const std::string& name, CardResource::Kind kind, int64_t id, const CardResource* with = nullptr);
+    // The description of one of this engine's resources, made once.
+    std::shared_ptr<const CardResource> described(CardResource::Kind kind, int64_t id, const CardResource* with);
+    // The name of a face's font in the content, registered for the page.
+    void put_font_name(int64_t face);
+    // Records the glyphs of a run for the document (or for the card).
+    void use_glyphs(int64_t face, const ShapedText& run);
+    // Refuses an operation on the document while a card is being drawn.
+    bool refuse_in_card(const char* op);
+    // Ends the card's page: the segment is closed.
+    void end_card_segment();
+    int64_t ext_gstate(const PdfExtGState& g);
+    int64_t shading_resource(const std::string& key, QPDFObjectHandle dict);
+    // The picture of a file in the document, inserted the first time;
+    // nullopt (and *err) when the file gives none.
+    std::optional<std::pair<int64_t, QPDFObjectHandle>> image_object(const QString& file, int64_t index,
+                                                                     const std::string& key, QString* err);
 
     // ---- text ----
     const std::string& font_name(int64_t face);

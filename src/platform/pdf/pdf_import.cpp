@@ -465,6 +465,7 @@ static int64_t append_imported(PdfEngine::Impl& d, int64_t h, int64_t p) {
 }
 
 int64_t PdfEngine::ImportPDFPage(int64_t p, double sx, double sy) {
+    if (d->refuse_in_card("ImportPDFPage")) return -1;
     if (!d->doc) {
         qCWarning(lcPdf) << "ImportPDFPage: no document";
         return -1;
@@ -492,6 +493,7 @@ int64_t PdfEngine::ImportPDFPage(int64_t p, double sx, double sy) {
 }
 
 int64_t PdfEngine::ImportPDFFile(int64_t dest, double sx, double sy) {
+    if (d->refuse_in_card("ImportPDFFile")) return -1;
     if (!d->doc) {
         qCWarning(lcPdf) << "ImportPDFFile: no document";
         return -1;
@@ -783,7 +785,15 @@ bool PdfEngine::PlaceTemplateEx(int64_t t, double x, double y, double w, double 
         m = mat_mul(m, PdfMatrix(1, 0, 0, 1, x, y));
         const std::string name = "/KX" + std::to_string(form.getObjectID()) + d->page->tag;
         d->close_text();
-        d->put("q " + fmt_matrix(m) + " cm " + name + " Do Q\n");
+        d->put("q " + fmt_matrix(m) + " cm ");
+        CardResource placed;  // what a card's document needs to make the form itself
+        if (d->canvas) {
+            placed.file = d->files[static_cast<size_t>(tp.file)].path;
+            placed.number = tp.page;
+            placed.box = tp.box;
+        }
+        d->put_name(name, CardResource::Kind::Form, form.getObjectID(), &placed);
+        d->put(" Do Q\n");
         d->page->xobjects[name] = form;
         return true;
     } catch (std::exception& e) {
