@@ -46,17 +46,18 @@ int WorkPool::threads_for(int workers)
 {
     if (workers <= 0) {
         const unsigned cores = std::thread::hardware_concurrency();
-        workers = static_cast<int>(std::clamp(cores, 1u, 8u));
+        workers = static_cast<int>(std::clamp(cores, 1u, 64u));
     }
     return workers <= 1 ? 0 : std::min(workers, 64) - 1;
 }
 
-void WorkPool::push(std::function<void()> job)
+void WorkPool::push(std::function<void()> job, bool first)
 {
     bool wake = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        queue_.push_back(std::move(job));
+        if (first) queue_.push_front(std::move(job));
+        else queue_.push_back(std::move(job));
         queued_.fetch_add(1, std::memory_order_release);
         // A thread still looking for work takes it; a sleeping one is woken
         // only when no thread is awake to come back for it.

@@ -38,11 +38,13 @@ public:
     template <class F>
     std::future<std::invoke_result_t<F>> run(F f)
     {
-        using R = std::invoke_result_t<F>;
-        auto task = std::make_shared<std::packaged_task<R()>>(std::move(f));
-        std::future<R> result = task->get_future();
-        push([task] { (*task)(); });
-        return result;
+        return submit(std::move(f), false);
+    }
+    // The same, taken before every job queued: work someone waits for now.
+    template <class F>
+    std::future<std::invoke_result_t<F>> run_next(F f)
+    {
+        return submit(std::move(f), true);
     }
 
     // Runs the oldest job still queued on the calling thread: a thread that
@@ -54,12 +56,21 @@ public:
     int sleeping() const;
 
     // The threads of a pool for a job of `workers` threads in all, the
-    // job's own among them: 0 asks for one per core, at most 8; 1 (or a
-    // machine of one core) gives 0: no pool.
+    // job's own among them: 0 asks for one per core; 1 (or a machine of one
+    // core) gives 0: no pool. At most 64 in all.
     static int threads_for(int workers);
 
 private:
-    void push(std::function<void()> job);
+    template <class F>
+    std::future<std::invoke_result_t<F>> submit(F f, bool first)
+    {
+        using R = std::invoke_result_t<F>;
+        auto task = std::make_shared<std::packaged_task<R()>>(std::move(f));
+        std::future<R> result = task->get_future();
+        push([task] { (*task)(); }, first);
+        return result;
+    }
+    void push(std::function<void()> job, bool first);
     void loop();
     // The next job, waiting (and at last sleeping) for one; empty when the
     // pool stops.

@@ -31,6 +31,12 @@ bool same_spots(const std::shared_ptr<const vd::render::SpotColours>& a,
 
 }  // namespace
 
+const std::mt19937_64& RandomState::engine() const
+{
+    static const std::mt19937_64 none;
+    return d_ ? *d_ : none;
+}
+
 FieldFont FieldFont::of(const vd::render::RenderContext& ctx)
 {
     return FieldFont{ctx.default_font, ctx.default_type, ctx.default_size, ctx.fscale, ctx.new_line};
@@ -172,7 +178,7 @@ CardOutput CardPainter::draw(const CardInput& in)
     rc_.u_array.clear();
     rc_.vars.clear();
     rc_.error_lines.clear();
-    rng_ = in.carried.rng;
+    rng_ = in.carried.rng.engine();
     ctx_->deferred_once.clear();
     in.carried.font.apply(*ctx_);
     ctx_->pw = in.pw;
@@ -207,13 +213,13 @@ CardOutput CardPainter::draw(const CardInput& in)
     flush_errors();
     out.drawing = pdf_.EndCard();
     out.carried.take(rc_);
-    out.carried.rng = rng_;
+    out.carried.rng = RandomState::of(rng_, in.carried.rng);
     out.carried.font = FieldFont::of(*ctx_);
     out.u_array = rc_.u_array;
     out.vars = rc_.vars;
     // The numbers drawn (most cards draw the same count every time, which
     // lets the run tell the next card's random source ahead).
-    std::mt19937_64 probe = in.carried.rng;
+    std::mt19937_64 probe = in.carried.rng.engine();
     constexpr std::int64_t kMaxCounted = 65536;
     while (out.draws < kMaxCounted && !(probe == rng_)) {
         probe();

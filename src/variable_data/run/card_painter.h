@@ -56,6 +56,25 @@ struct FieldFont {
     bool operator==(const FieldFont&) const = default;
 };
 
+// The state of a random source, shared by the starts and ends that hold the
+// same one: a run whose cards draw no random numbers copies and compares a
+// pointer, not the source.
+class RandomState {
+public:
+    RandomState() = default;
+    explicit RandomState(const std::mt19937_64& engine) : d_(std::make_shared<const std::mt19937_64>(engine)) {}
+    // `like` when it holds that engine's state, else a state of its own.
+    static RandomState of(const std::mt19937_64& engine, const RandomState& like)
+    {
+        return like.d_ && *like.d_ == engine ? like : RandomState(engine);
+    }
+    const std::mt19937_64& engine() const;
+    bool operator==(const RandomState& o) const { return d_ == o.d_ || (d_ && o.d_ && *d_ == *o.d_); }
+
+private:
+    std::shared_ptr<const std::mt19937_64> d_;
+};
+
 // The part of the run's state that a card's drawing reads and may change,
 // and that the next card (or the sheet's header pass, or the record
 // condition) reads after it.
@@ -65,7 +84,7 @@ struct CarriedState {
     std::int64_t saved_page_number = 0;
     std::int64_t sheet_no = 0;
     std::int64_t cr = 0;
-    std::mt19937_64 rng;
+    RandomState rng;
     FieldFont font;
 
     // The numbering and the row of a run context, and back.

@@ -374,6 +374,7 @@ struct ProductionRun::Ahead {
     std::int64_t copy = 0, copies = 0;  // copies of card cv drawn ahead, and its copies
     vd::RunContext rc;
     std::mt19937_64 rng;
+    RandomState rng_state;
     vd::language::FieldLanguage language{rc};
     FieldFont font;
     std::int64_t card_no = 1, file_number = 1;
@@ -445,32 +446,53 @@ void ProductionRun::refresh_spots()
 CardInput ProductionRun::card_input()
 {
     CardInput in = card_start(rc_, FieldFont::of(*ctx_), card_no_, ctx_->pw, ctx_->ph, !s_.m_use_as_template);
-    in.carried.rng = rc_.rng();
+    rng_state_ = RandomState::of(rc_.rng(), rng_state_);
+    in.carried.rng = rng_state_;
     in.spots = spots_;
     in.page = pdf_->GetCardState();
     return in;
 }
 
-CardOutput ProductionRun::take_card(const CardInput& in)
+std::future<CardOutput> ProductionRun::draw_on_pool(const std::shared_ptr<const CardInput>& in, bool first)
 {
+    auto job = [painters = painters_, in] {
+        std::unique_ptr<CardPainter> painter = painters->take();
+        CardOutput out = painter->draw(*in);
+        painters->give(std::move(painter));
+        return out;
+    };
+    return first ? pool_->run_next(std::move(job)) : pool_->run(std::move(job));
+}
+
+CardOutput ProductionRun::take_card(const std::shared_ptr<const CardInput>& in)
+{
+    // While the card is still being drawn this thread draws cards to come.
+    const auto wait = [this](std::future<CardOutput>& f) {
+        while (f.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            if (!pool_->run_one()) f.wait();
+        return f.get();
+    };
     if (!pending_.empty()) {
         Pending p = std::move(pending_.front());
         pending_.pop_front();
-        if (*p.input == in) {
-            // While it is still being drawn this thread draws cards to come.
-            while (p.output.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-                if (!pool_->run_one()) p.output.wait();
+        if (*p.input == *in) {
             window_ = std::min(max_window_, window_ * 2);
             ++drawn_ahead_;
-            return p.output.get();
+            return wait(p.output);
         }
         // Drawn from a start the run did not reach: so were the cards after it.
         dropped_.push_back(std::move(p.output));
         drop_ahead();
     }
     ahead_->valid = false;
-    if (!own_painter_) own_painter_ = std::make_unique<CardPainter>(painters_->setup);
-    return own_painter_->draw(in);
+    if (!pool_) {
+        if (!own_painter_) own_painter_ = std::make_unique<CardPainter>(painters_->setup);
+        return own_painter_->draw(*in);
+    }
+    // Before the cards drawn ahead, on a painter of the pool (this thread
+    // most likely takes it itself).
+    std::future<CardOutput> now = draw_on_pool(in, true);
+    return wait(now);
 }
 
 void ProductionRun::place_card(const CardInput& in, CardOutput& out)
@@ -507,7 +529,8 @@ void ProductionRun::place_card(const CardInput& in, CardOutput& out)
     for (const QString& file : std::as_const(out.inputs))
         if (const QString problem = files_.add_input(file); !problem.isEmpty()) stop(problem);
     out.carried.give(rc_);
-    rc_.rng() = out.carried.rng;
+    rc_.rng() = out.carried.rng.engine();
+    rng_state_ = out.carried.rng;
     rc_.u_array = out.u_array;
     rc_.vars = out.vars;
     out.carried.font.apply(*ctx_);
@@ -569,7 +592,8 @@ bool ProductionRun::predict(CardInput& in)
         }
     }
     in = card_start(a.rc, a.font, a.card_no, a.pw, a.ph, !s_.m_use_as_template);
-    in.carried.rng = a.rng;
+    a.rng_state = RandomState::of(a.rng, a.rng_state);
+    in.carried.rng = a.rng_state;
     in.spots = spots_;
     in.page = like->page;
     // The card leaves the state as the last card drawn left it.
@@ -598,6 +622,7 @@ void ProductionRun::draw_ahead()
         // From the run as it stands, before the next copy of this card.
         a.rc = rc_;
         a.rng = rc_.rng();
+        a.rng_state = rng_state_;
         a.rc.randomizer = &a.rng;
         a.rc.error_lines.clear();
         a.cv = rc_.cv;
@@ -613,15 +638,7 @@ void ProductionRun::draw_ahead()
     while (pending_.size() < window_) {
         auto in = std::make_shared<CardInput>();
         if (!predict(*in)) break;
-        Pending p;
-        p.input = in;
-        p.output = pool_->run([painters = painters_, in] {
-            std::unique_ptr<CardPainter> painter = painters->take();
-            CardOutput out = painter->draw(*in);
-            painters->give(std::move(painter));
-            return out;
-        });
-        pending_.push_back(std::move(p));
+        pending_.push_back(Pending{in, draw_on_pool(in, false)});
     }
 }
 
@@ -665,7 +682,7 @@ void ProductionRun::draw_copy()
     const bool first = rc_.shc == first_c_ && rc_.shr == first_r_;
     if (first) new_sheet();
     const auto in = std::make_shared<const CardInput>(card_input());
-    CardOutput out = take_card(*in);
+    CardOutput out = take_card(in);
     place_card(*in, out);
     learn(in, out, first);
     close_card();

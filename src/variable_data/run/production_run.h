@@ -137,7 +137,8 @@ private:
     CardInput card_input();
     // The drawing of that card: the one drawn ahead from this very start,
     // or one drawn now.
-    CardOutput take_card(const CardInput& in);
+    CardOutput take_card(const std::shared_ptr<const CardInput>& in);
+    std::future<CardOutput> draw_on_pool(const std::shared_ptr<const CardInput>& in, bool first);
     // Places a card's drawing and takes up the state it leaves.
     void place_card(const CardInput& in, CardOutput& out);
     void learn(const std::shared_ptr<const CardInput>& in, const CardOutput& out, bool first_on_sheet);
@@ -213,6 +214,7 @@ private:
     std::unique_ptr<vd::RunContext> painter_run_;
     std::unique_ptr<CardPainter> own_painter_;
     std::shared_ptr<const vd::render::SpotColours> spots_;
+    RandomState rng_state_;  // the run's random source as the last card left it
     std::deque<Pending> pending_;
     std::vector<std::future<CardOutput>> dropped_;
     size_t window_ = 0, max_window_ = 0;

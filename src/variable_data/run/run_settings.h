@@ -75,7 +75,7 @@ struct RunSettings {
 
     // ---- How the run works (not a window option) -------------------------
     // Threads that draw the cards and compress the finished sheets, the
-    // run's own among them: 0 one per core (at most 8), 1 the run's thread
+    // run's own among them: 0 one per core, 1 the run's thread
     // alone. The output is the same byte for byte whatever the number.
     int workers = 0;
     // The seed of the run's random source (tests); none: a fresh seed.

@@ -138,5 +138,5 @@ TEST(WorkPool, ThreadsForAJobLeaveTheJobsOwnThreadOut)
     EXPECT_EQ(pdf::WorkPool::threads_for(8), 7);
     EXPECT_EQ(pdf::WorkPool::threads_for(1000), 63);
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    EXPECT_EQ(pdf::WorkPool::threads_for(0), std::min(cores, 8) - 1);
+    EXPECT_EQ(pdf::WorkPool::threads_for(0), std::min(cores, 64) - 1);
 }
