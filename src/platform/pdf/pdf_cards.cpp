@@ -348,7 +348,7 @@ namespace {
 
 // The document's name (and object) for a resource a card named, made the
 // first time a card names it.
-const Document::PlacedName& placed_name(PdfEngine& engine, PdfEngine::Impl& d, const CardResource& r) {
+Document::PlacedName& placed_name(PdfEngine& engine, PdfEngine::Impl& d, const CardResource& r) {
     auto it = d.doc->placed_names.find(r.serial);
     if (it != d.doc->placed_names.end()) return it->second;
     Document::PlacedName n;
@@ -428,14 +428,17 @@ bool PdfEngine::PlaceCard(const CardDrawing& card, int segment) {
         std::string& out = page.content;
         out.reserve(out.size() + seg.content.size() + 16 * seg.names.size());
         size_t at = 0;
-        std::string name;
         for (const CardName& n : seg.names) {
             out.append(seg.content, at, n.at - at);
-            const Document::PlacedName& placed = placed_name(*this, *d, *n.resource);
-            name = placed.name;
-            name += page.tag;
-            register_name(page, placed, name);
-            out += name;
+            Document::PlacedName& placed = placed_name(*this, *d, *n.resource);
+            const size_t name_at = out.size();
+            out += placed.name;
+            out += page.tag;
+            // Named on this page already: its resource is there.
+            if (placed.on_page != d->page_serial) {
+                register_name(page, placed, out.substr(name_at));
+                placed.on_page = d->page_serial;
+            }
             at = n.at + n.length;
         }
         out.append(seg.content, at, std::string::npos);

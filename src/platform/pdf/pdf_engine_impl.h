@@ -322,6 +322,7 @@ struct Document {
         CardResource::Kind kind = CardResource::Kind::Font;
         QPDFObjectHandle object;
         int64_t face = -1;
+        uint64_t on_page = 0;    // the open page it was last named on (its serial)
     };
     std::unordered_map<uint64_t, PlacedName> placed_names;
     std::shared_ptr<const std::vector<std::pair<std::string, int>>> card_spaces;

@@ -220,7 +220,8 @@ DocWriter::Item DocWriter::make_item(uint32_t number, std::function<std::string(
         return item;
     }
     auto job = std::make_shared<Job>();
-    job->finished = pool_->run([job, make = std::move(make)] {
+    // Before other work of the pool: the file waits for it in its order.
+    job->finished = pool_->run_next([job, make = std::move(make)] {
         job->text = make();
         job->done.store(true, std::memory_order_release);
     });
@@ -231,7 +232,7 @@ DocWriter::Item DocWriter::make_item(uint32_t number, std::function<std::string(
 void DocWriter::write_item(Item& item) {
     if (item.job) {
         try {
-            item.job->finished.get();  // rethrows what the job threw
+            pool_->wait_for(item.job->finished);  // rethrows what the job threw
             item.text = std::move(item.job->text);
         } catch (std::exception& e) {
             fail(QString::fromStdString(e.what()));

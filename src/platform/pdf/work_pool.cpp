@@ -56,8 +56,7 @@ void WorkPool::push(std::function<void()> job, bool first)
     bool wake = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (first) queue_.push_front(std::move(job));
-        else queue_.push_back(std::move(job));
+        (first ? soon_ : queue_).push_back(std::move(job));
         queued_.fetch_add(1, std::memory_order_release);
         // A thread still looking for work takes it; a sleeping one is woken
         // only when no thread is awake to come back for it.
@@ -66,15 +65,22 @@ void WorkPool::push(std::function<void()> job, bool first)
     if (wake) wake_.notify_one();
 }
 
+bool WorkPool::take(std::function<void()>& job)
+{
+    std::deque<std::function<void()>>& from = soon_.empty() ? queue_ : soon_;
+    if (from.empty()) return false;
+    job = std::move(from.front());
+    from.pop_front();
+    queued_.fetch_sub(1, std::memory_order_relaxed);
+    return true;
+}
+
 bool WorkPool::run_one()
 {
     std::function<void()> job;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (queue_.empty()) return false;
-        job = std::move(queue_.front());
-        queue_.pop_front();
-        queued_.fetch_sub(1, std::memory_order_relaxed);
+        if (!take(job)) return false;
     }
     job();
     return true;
@@ -92,15 +98,13 @@ std::function<void()> WorkPool::next()
     const auto until = std::chrono::steady_clock::now() + kLookBeforeSleep;
     while (queued_.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) relax();
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!stopping_ && queue_.empty()) {
+    if (!stopping_ && queued_.load(std::memory_order_relaxed) == 0) {
         ++sleeping_;
-        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        wake_.wait(lock, [this] { return stopping_ || queued_.load(std::memory_order_relaxed) > 0; });
         --sleeping_;
     }
-    if (queue_.empty()) return {};  // stopping, and nothing is left
-    std::function<void()> job = std::move(queue_.front());
-    queue_.pop_front();
-    queued_.fetch_sub(1, std::memory_order_relaxed);
+    std::function<void()> job;
+    take(job);  // none: stopping, and nothing is left
     return job;
 }
 

@@ -13,6 +13,7 @@
 // takes no processor time from the job's own thread or anyone else's.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -40,17 +41,26 @@ public:
     {
         return submit(std::move(f), false);
     }
-    // The same, taken before every job queued: work someone waits for now.
+    // The same, taken before the jobs queued with run(): work someone will
+    // wait for soon (jobs handed in this way keep their own order).
     template <class F>
     std::future<std::invoke_result_t<F>> run_next(F f)
     {
         return submit(std::move(f), true);
     }
 
-    // Runs the oldest job still queued on the calling thread: a thread that
-    // waits for a result does queued work meanwhile instead of idling.
-    // False when nothing was queued.
+    // Runs the next job queued on the calling thread: a thread that waits
+    // for a result does queued work meanwhile instead of idling. False when
+    // nothing was queued.
     bool run_one();
+    // Waits for a result, running queued jobs meanwhile.
+    template <class R>
+    R wait_for(std::future<R>& f)
+    {
+        while (f.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            if (!run_one()) f.wait();
+        return f.get();
+    }
 
     // Threads asleep, waiting for work (tests).
     int sleeping() const;
@@ -75,10 +85,12 @@ private:
     // The next job, waiting (and at last sleeping) for one; empty when the
     // pool stops.
     std::function<void()> next();
+    // The first queued job (the lock held); false when there is none.
+    bool take(std::function<void()>& job);
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::function<void()>> queue_;
+    std::deque<std::function<void()>> soon_, queue_;
     bool stopping_ = false;
     int sleeping_ = 0;
     // The jobs queued, read without the lock by a thread looking for work.

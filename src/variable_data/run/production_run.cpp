@@ -403,7 +403,9 @@ void ProductionRun::start_painters()
     painters_ = std::make_shared<Painters>(std::move(setup));
     ahead_ = std::make_unique<Ahead>();
     if (!pool_) return;
-    max_window_ = static_cast<size_t>(4 * pool_->threads() + 4);
+    // Enough cards to keep every thread busy while this one, on a busy
+    // machine, waits for a processor.
+    max_window_ = static_cast<size_t>(8 * pool_->threads() + 8);
     window_ = max_window_;
     // The pool's painters are made on its threads while the first cards
     // are drawn here.
@@ -467,11 +469,7 @@ std::future<CardOutput> ProductionRun::draw_on_pool(const std::shared_ptr<const 
 CardOutput ProductionRun::take_card(const std::shared_ptr<const CardInput>& in)
 {
     // While the card is still being drawn this thread draws cards to come.
-    const auto wait = [this](std::future<CardOutput>& f) {
-        while (f.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-            if (!pool_->run_one()) f.wait();
-        return f.get();
-    };
+    const auto wait = [this](std::future<CardOutput>& f) { return pool_->wait_for(f); };
     if (!pending_.empty()) {
         Pending p = std::move(pending_.front());
         pending_.pop_front();

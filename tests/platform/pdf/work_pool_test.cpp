@@ -63,13 +63,27 @@ TEST(WorkPool, AWaitingThreadRunsQueuedJobsItself)
     });
     ASSERT_TRUE(eventually([&] { return started.load(); }));
     const std::thread::id self = std::this_thread::get_id();
+    // Jobs handed in with run_next go first, each kind in its own order.
+    std::vector<int> order;
     std::vector<std::future<std::thread::id>> queued;
-    for (int i = 0; i < 3; ++i) queued.push_back(pool.run([] { return std::this_thread::get_id(); }));
+    for (int i : {1, 2, 10, 20}) {
+        auto job = [i, &order] {
+            order.push_back(i);
+            return std::this_thread::get_id();
+        };
+        queued.push_back(i < 10 ? pool.run(job) : pool.run_next(job));
+    }
     int ran_here = 0;
     while (pool.run_one()) ++ran_here;
-    EXPECT_EQ(ran_here, 3);
+    EXPECT_EQ(ran_here, 4);
+    EXPECT_EQ(order, std::vector<int>({10, 20, 1, 2}));
     for (auto& f : queued) EXPECT_EQ(f.get(), self);
     EXPECT_FALSE(pool.run_one());
+    // Waiting for a result runs what is queued before it.
+    std::future<int> first = pool.run([] { return 1; });
+    std::future<int> second = pool.run([] { return 2; });
+    EXPECT_EQ(pool.wait_for(second), 2);
+    EXPECT_EQ(first.wait_for(std::chrono::seconds(0)), std::future_status::ready);
     release.store(true);
     blocker.get();
 }
