@@ -328,6 +328,7 @@ void CardPainter::inserted_page(std::int64_t page, std::int64_t handle, bool pla
     flush_errors();
     pdf_.Append();
     ++segment_;
+    if (out_) out_->break_rows.push_back(rc_.cr);
     // The boxes are read from the template, whatever import file a field
     // opened since.
     pdf_.ReOpenImportFile(template_file_);

@@ -129,6 +129,7 @@ struct CardOutput {
     pdf::CardDrawing drawing;
     std::vector<CardError> errors;
     QStringList inputs;  // files named by data that the card read
+    std::vector<std::int64_t> break_rows;  // the row (cr) that began each further page
     bool stopped = false;
     QString stop;        // the run stops at this card with this message
     bool failed = false;

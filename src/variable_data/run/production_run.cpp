@@ -511,6 +511,7 @@ void ProductionRun::place_card(const CardInput& in, CardOutput& out)
     for (int i = 0; i < segments; ++i) {
         if (i > 0) {
             // A further page of the card, begun here as the card's rows begin it.
+            if (static_cast<size_t>(i) <= out.break_rows.size()) rc_.cr = out.break_rows[static_cast<size_t>(i - 1)];
             pdf_->Append();
             text_->create_spot();
             flush_errors();

@@ -159,10 +159,11 @@ private:
 
     RunSettings s_;
     std::shared_ptr<RunProgress> progress_;
-    // Threads beside the run's own: page compression and barcode encoding.
+    // Threads beside the run's own: the cards' drawing and the pages'
+    // compression.
     std::shared_ptr<pdf::WorkPool> pool_;
     std::unique_ptr<pdf::PdfEngine> pdf_;
-    std::unique_ptr<barcode::SymbolSource> symbols_;
+    std::unique_ptr<barcode::SymbolSource> symbols_;  // of the header rows
     vd::RunContext rc_;
     std::unique_ptr<vd::render::RenderContext> ctx_;
     std::unique_ptr<vd::render::TextRenderer> text_;
@@ -206,7 +207,8 @@ private:
     int clip_depth_ = 0;
     std::int64_t copy_ = 0, copies_ = 0;  // the copy being drawn of the card, and its copies
 
-    // Cards: the painters, the run context they copy, the spot colours of
+    // Cards: the painters (of the pool's jobs, and this thread's when there
+    // is no pool), the run context they copy, the spot colours of
     // the output document as cards see them, the cards drawn ahead (in
     // order) and those dropped but still being drawn, how many to draw
     // ahead, and where the drawing ahead stands.
