@@ -333,6 +333,24 @@ bool CardState::operator==(const CardState& other) const {
     return a.document == b.document && na == nb && same_page(a.page, b.page);
 }
 
+CardState CardState::with_font_of(const CardState& other) const {
+    if (!d || !other.d) return *this;
+    auto data = std::make_shared<CardStateData>(*d);
+    CardPage& p = data->page;
+    const CardPage& o = other.d->page;
+    p.font = o.font;
+    p.family = o.family;
+    p.style = o.style;
+    p.size = o.size;
+    p.embed = o.embed;
+    p.code_page = o.code_page;
+    p.face = o.face;
+    if (!same_face(p.face, d->page.face)) p.text_font_written = false;
+    CardState out;
+    out.d = std::move(data);
+    return out;
+}
+
 int CardDrawing::segments() const { return d ? static_cast<int>(d->segments.size()) : 0; }
 
 std::vector<std::pair<int, double>> CardDrawing::segment_sizes(int i) const {

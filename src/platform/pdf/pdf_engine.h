@@ -59,6 +59,8 @@ class CardState {
 public:
     bool empty() const { return !d; }
     bool operator==(const CardState& other) const;
+    // This state with the font another one selects.
+    CardState with_font_of(const CardState& other) const;
 
 private:
     friend class PdfEngine;

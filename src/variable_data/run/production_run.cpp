@@ -580,6 +580,7 @@ bool ProductionRun::predict(CardInput& in)
     const bool first = a.rc.shc == first_c_ && a.rc.shr == first_r_;
     const std::shared_ptr<const CardInput>& like = first ? first_start_ : next_start_;
     if (!like || !last_carried_) return false;  // nothing drawn yet to go by
+    if (first && header_rows_ == 0 && !next_start_) return false;
     if (first) {
         a.card_no = 1;
         if (header_rows_ > 0) {
@@ -594,7 +595,13 @@ bool ProductionRun::predict(CardInput& in)
     a.rng_state = RandomState::of(a.rng, a.rng_state);
     in.carried.rng = a.rng_state;
     in.spots = spots_;
-    in.page = like->page;
+    if (first && header_rows_ == 0) {
+        // A sheet begins as the last one did, with the font the card before
+        // it left selected (as every other card begins).
+        in.page = first_start_->page.with_font_of(next_start_->page);
+    } else {
+        in.page = like->page;
+    }
     // The card leaves the state as the last card drawn left it.
     const CarriedState& left = *last_carried_;
     a.rc.page_no += page_step_;

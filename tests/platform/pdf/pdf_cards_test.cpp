@@ -211,6 +211,33 @@ TEST_F(Cards, ACardThatBeginsPagesComesInSegments)
     }
 }
 
+TEST_F(Cards, StatesOfPagesCompareByWhatTheyHold)
+{
+    PdfEngine doc;
+    ASSERT_TRUE(begin(doc, home.file("states.pdf")));
+    const pdf::CardState bare = doc.GetCardState();
+    EXPECT_TRUE(bare == doc.GetCardState());
+    doc.SetFont(QStringLiteral("DejaVu Sans"), 0, 10);
+    const pdf::CardState with_font = doc.GetCardState();
+    EXPECT_FALSE(bare == with_font);
+    // The next page starts bare but for the font: as the last one did, with
+    // the font the last page left selected.
+    doc.SetLineWidth(3);
+    EXPECT_FALSE(with_font == doc.GetCardState());
+    doc.Append();
+    doc.SetPageWidth(600);
+    doc.SetPageHeight(400);
+    EXPECT_FALSE(bare == doc.GetCardState());
+    EXPECT_TRUE(bare.with_font_of(with_font) == doc.GetCardState());
+    // A pending path, an open saved state: part of the state.
+    doc.Rectangle(0, 0, 5, 5, 10);
+    const pdf::CardState pending = doc.GetCardState();
+    EXPECT_FALSE(pending == bare.with_font_of(with_font));
+    doc.SaveGraphicState();
+    EXPECT_FALSE(pending == doc.GetCardState());
+    EXPECT_TRUE(pdf::CardState().with_font_of(with_font).empty());
+}
+
 TEST_F(Cards, ADrawingEngineRefusesDocumentWorkWhileItDrawsACard)
 {
     PdfEngine doc, painter;
