@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include "pdf_tools_fixture.h"
+#include "support/hostile_pdfs.h"
 #include "support/pdf_content.h"
 
 namespace pdftools_test {
@@ -597,6 +598,17 @@ TEST_F(PageTool, SeparationSendsEveryPageToThePressOfItsInks) {
     EXPECT_EQ(maxima.mid(0, 1), QList<int64_t>{9});
     EXPECT_TRUE(steps.contains(9));
     EXPECT_GT(yields, 0);
+}
+
+TEST_F(PageTool, APageTooCostlyToRenderCountsAsColour) {
+    // Page 2 draws a picture that would keep the renderer busy for minutes.
+    const QString in = path("huge.pdf");
+    ASSERT_TRUE(testsupport::write_file(in, testsupport::huge_picture_pdf("xobject", true)));
+    const pdf_tools::JobOutcome r = pg::separate(engine, in, false, {in}, hooks());
+    ASSERT_TRUE(r.ok) << r.messages.join("; ").toStdString();
+    EXPECT_EQ(testsupport::page_count(path("huge_Black.pdf")), 1);
+    EXPECT_EQ(testsupport::page_count(path("huge_Color.pdf")), 1);
+    EXPECT_EQ(testsupport::page_content(path("huge_Color.pdf"), 1), testsupport::page_content(in, 2));
 }
 
 TEST_F(PageTool, ALongInputIsJudgedInRunsAndKeepsItsOrder) {

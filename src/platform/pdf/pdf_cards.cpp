@@ -20,24 +20,37 @@
 
 namespace pdf {
 
+// A card takes every field of these that drawing reads: a field added to
+// them must be added to CardPage, page_part, take_page_part and same_page
+// too, or cards drawn on different engines would no longer agree.
+static_assert(sizeof(GState) == 336 && sizeof(WrittenState) == 256 && sizeof(SavedState) == 600,
+              "the state of a page changed: carry the new fields in the state a card starts from");
+
 namespace {
 
 std::atomic<uint64_t> g_card_resources{0};
 
 using Kind = CardResource::Kind;
 
-bool same_side(const ColorSide& a, const ColorSide& b) {
-    return a.space == b.space && a.cmyk == b.cmyk && a.comps == b.comps && a.written == b.written;
-}
-
 bool same_matrix(const PdfMatrix& a, const PdfMatrix& b) {
     return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.x == b.x && a.y == b.y;
 }
 
 bool same_gs(const GState& a, const GState& b) {
-    return same_matrix(a.ctm, b.ctm) && same_side(a.fill, b.fill) && same_side(a.stroke, b.stroke) &&
-           a.ext_space == b.ext_space && a.colorspace_number == b.colorspace_number &&
-           a.line_width == b.line_width && a.text_mode == b.text_mode && a.ext_gstate == b.ext_gstate;
+    return same_matrix(a.ctm, b.ctm) &&
+           std::equal(a.pending.begin(), a.pending.end(), b.pending.begin(), b.pending.end(), same_matrix) &&
+           a.fill == b.fill && a.stroke == b.stroke && a.ext_space == b.ext_space &&
+           a.colorspace_number == b.colorspace_number && a.line_width == b.line_width && a.dash == b.dash &&
+           a.text_mode == b.text_mode && a.ext_gstate == b.ext_gstate && a.ext == b.ext;
+}
+
+bool same_written(const WrittenState& a, const WrittenState& b) {
+    return a.fill == b.fill && a.stroke == b.stroke && a.line_width == b.line_width && a.dash == b.dash &&
+           a.ext == b.ext && a.text_mode == b.text_mode && a.face == b.face && (a.face < 0 || a.size == b.size);
+}
+
+bool same_saved(const SavedState& a, const SavedState& b) {
+    return a.q_written == b.q_written && same_gs(a.gs, b.gs) && (!a.q_written || same_written(a.at_q, b.at_q));
 }
 
 bool same_path(const std::vector<PathSeg>& a, const std::vector<PathSeg>& b) {
@@ -52,50 +65,95 @@ bool same_face(const std::shared_ptr<const CardResource>& a, const std::shared_p
 }
 
 bool same_page(const CardPage& a, const CardPage& b) {
-    if (a.open != b.open) return false;
-    if (!same_gs(a.gs, b.gs) || a.stack.size() != b.stack.size() || !same_path(a.path, b.path)) return false;
-    for (size_t i = 0; i < a.stack.size(); ++i)
-        if (!same_gs(a.stack[i], b.stack[i])) return false;
+    if (a.open != b.open || a.gstates != b.gstates || a.faces != b.faces) return false;
+    if (!same_gs(a.gs, b.gs) || !same_written(a.wr, b.wr) || !same_path(a.path, b.path)) return false;
+    if (!std::equal(a.stack.begin(), a.stack.end(), b.stack.begin(), b.stack.end(), same_saved)) return false;
     return a.have_point == b.have_point && a.cur_x == b.cur_x && a.cur_y == b.cur_y && a.start_x == b.start_x &&
-           a.start_y == b.start_y && a.in_text == b.in_text && a.text_font_written == b.text_font_written &&
-           a.written_text_mode == b.written_text_mode && a.written_size == b.written_size && a.width == b.width &&
-           a.height == b.height && a.font == b.font && a.family == b.family && a.style == b.style &&
-           a.size == b.size && a.embed == b.embed && a.code_page == b.code_page && same_face(a.face, b.face);
+           a.start_y == b.start_y && a.in_text == b.in_text && (!a.in_text || (a.line_x == b.line_x && a.line_y == b.line_y)) &&
+           a.width == b.width && a.height == b.height && a.font == b.font && a.family == b.family &&
+           a.style == b.style && a.size == b.size && a.embed == b.embed && a.code_page == b.code_page &&
+           same_face(a.face, b.face);
 }
 
-// The record of every ExtGState handle a page's states hold.
-void note_gstates(const Document& doc, CardPage& p) {
-    auto note = [&](int64_t h) {
-        if (h < 0 || h >= static_cast<int64_t>(doc.gstates.size())) return;
-        for (const auto& e : p.gstates)
-            if (e.first == h) return;
-        p.gstates.emplace_back(h, doc.gstates[static_cast<size_t>(h)].first);
+// Every handle of a page's states, of one engine or the other: ExtGState
+// handles and written faces as the engine knows them, or as indexes into the
+// records and identities a card state carries.
+template <class Gstate, class Face>
+void each_handle(CardPage& p, Gstate&& gstate, Face&& face) {
+    gstate(p.gs.ext_gstate);
+    face(p.wr.face);
+    for (SavedState& s : p.stack) {
+        gstate(s.gs.ext_gstate);
+        face(s.at_q.face);
+    }
+}
+
+// A page's states with this engine's handles made engine-free.
+void note_handles(const PdfEngine::Impl& d, CardPage& p) {
+    std::vector<int64_t> gstate_handles, faces;
+    const auto index = [](std::vector<int64_t>& seen, int64_t h) {
+        for (size_t i = 0; i < seen.size(); ++i)
+            if (seen[i] == h) return static_cast<int64_t>(i);
+        seen.push_back(h);
+        return static_cast<int64_t>(seen.size()) - 1;
     };
-    note(p.gs.ext_gstate);
-    for (const GState& g : p.stack) note(g.ext_gstate);
-}
-
-// The same states in another document's handles, the records made there
-// when it lacks them.
-void adopt_gstates(PdfEngine::Impl& d, CardPage& p) {
-    auto map = [&](int64_t& h) {
-        if (h < 0) return;
-        for (const auto& e : p.gstates)
-            if (e.first == h) {
-                h = d.ext_gstate(e.second);
+    each_handle(
+        p,
+        [&](int64_t& h) {
+            if (h < 0 || h >= static_cast<int64_t>(d.doc->gstates.size())) {
+                h = -1;
                 return;
             }
-        h = -1;
-    };
-    map(p.gs.ext_gstate);
-    for (GState& g : p.stack) map(g.ext_gstate);
-    p.gstates.clear();
+            const int64_t i = index(gstate_handles, h);
+            if (i == static_cast<int64_t>(p.gstates.size())) p.gstates.push_back(d.doc->gstates[static_cast<size_t>(h)].first);
+            h = i;
+        },
+        [&](int64_t& f) {
+            if (f < 0) return;
+            const int64_t i = index(faces, f);
+            if (i == static_cast<int64_t>(p.faces.size()))
+                p.faces.emplace_back(d.font_engine->file_path(f), d.font_engine->face_index(f));
+            f = i;
+        });
 }
 
-// The page's part of an open page (the font is taken apart).
-CardPage page_part(const OpenPage& o) {
+// The same states in another engine's handles: the graphics states made in
+// its document and the faces opened in its fonts when they lack them.
+void adopt_handles(PdfEngine::Impl& d, CardPage& p) {
+    std::vector<int64_t> gstates(p.gstates.size(), -2), faces(p.faces.size(), -2);
+    each_handle(
+        p,
+        [&](int64_t& h) {
+            if (h < 0 || h >= static_cast<int64_t>(gstates.size())) {
+                h = -1;
+                return;
+            }
+            int64_t& mine = gstates[static_cast<size_t>(h)];
+            if (mine == -2) mine = d.make_ext_gstate(p.gstates[static_cast<size_t>(h)]);
+            h = mine;
+        },
+        [&](int64_t& f) {
+            if (f < 0 || f >= static_cast<int64_t>(faces.size())) {
+                f = -1;
+                return;
+            }
+            int64_t& mine = faces[static_cast<size_t>(f)];
+            if (mine == -2) {
+                const auto& [file, index] = p.faces[static_cast<size_t>(f)];
+                mine = d.fonts().open_face(file, index);
+            }
+            f = mine;
+        });
+    p.gstates.clear();
+    p.faces.clear();
+}
+
+// The page's part of an open page (the font is taken apart), its handles
+// made engine-free.
+CardPage page_part(const PdfEngine::Impl& d, const OpenPage& o) {
     CardPage p;
     p.gs = o.gs;
+    p.wr = o.wr;
     p.stack = o.stack;
     p.path = o.path;
     // The current point means nothing once the path is painted.
@@ -107,11 +165,13 @@ CardPage page_part(const OpenPage& o) {
         p.start_y = o.start_y;
     }
     p.in_text = o.in_text;
-    p.text_font_written = o.text_font_written;
-    p.written_text_mode = o.written_text_mode;
-    p.written_size = o.text_font_written ? o.written_size : 0;  // read only while the font is written
+    if (o.in_text) {
+        p.line_x = o.line_x;
+        p.line_y = o.line_y;
+    }
     p.width = o.width;
     p.height = o.height;
+    note_handles(d, p);
     return p;
 }
 
@@ -127,17 +187,21 @@ bool take_font(const PdfEngine::Impl& d, CardPage& p) {
     return true;
 }
 
-void take_page_part(OpenPage& o, const CardPage& p) {
-    o.gs = p.gs;
-    o.stack = p.stack;
-    o.path = p.path;
+// An open page takes a card state's page (its handles this engine's own).
+void take_page_part(PdfEngine::Impl& d, OpenPage& o, CardPage p) {
+    adopt_handles(d, p);
+    o.gs = std::move(p.gs);
+    o.wr = p.wr;
+    o.stack = std::move(p.stack);
+    o.path = std::move(p.path);
     o.have_point = p.have_point;
     o.cur_x = p.cur_x;
     o.cur_y = p.cur_y;
     o.start_x = p.start_x;
     o.start_y = p.start_y;
     o.in_text = p.in_text;
-    o.written_text_mode = p.written_text_mode;
+    o.line_x = p.line_x;
+    o.line_y = p.line_y;
     o.width = p.width;
     o.height = p.height;
 }
@@ -204,7 +268,8 @@ void PdfEngine::Impl::use_glyphs(int64_t face, const ShapedText& run) {
 
 void PdfEngine::Impl::end_card_segment() {
     close_text();
-    for (size_t i = 0; i < page->stack.size(); ++i) put("Q\n");
+    for (const SavedState& saved : page->stack)
+        if (saved.q_written) put("Q\n");
     page->stack.clear();
     page->path.clear();
     CardSegment& seg = canvas->segments.back();
@@ -240,8 +305,7 @@ bool PdfEngine::BeginCard(const CardState& start) {
                 for (const auto& [key, comps] : *s.spaces) d->doc->spaces.push_back(ColorSpaceDef{key, QPDFObjectHandle(), comps});
             d->doc->card_spaces = s.spaces;
         }
-        CardPage p = s.page;
-        adopt_gstates(*d, p);
+        const CardPage& p = s.page;
         if (p.font) {
             if (SetFont(p.family, p.style, p.size, p.embed, p.code_page) < 0) d->face = -1;
         } else {
@@ -251,12 +315,7 @@ bool PdfEngine::BeginCard(const CardState& start) {
             d->font_size = 0;
         }
         d->page = std::make_unique<OpenPage>();
-        take_page_part(*d->page, p);
-        // A font written on the page is the one selected (as every card
-        // begins after a saved state, Tf is written again otherwise).
-        d->page->text_font_written = p.text_font_written && d->face >= 0;
-        d->page->written_face = d->page->text_font_written ? d->face : -1;
-        d->page->written_size = p.written_size;
+        take_page_part(*d, *d->page, p);
         ++d->page_serial;
         d->canvas = std::make_unique<CardCanvas>();
         d->canvas->segments.emplace_back();
@@ -278,8 +337,7 @@ CardDrawing PdfEngine::EndCard() {
     }
     auto data = std::make_shared<CardDrawingData>();
     if (d->page) {
-        data->end = page_part(*d->page);
-        note_gstates(*d->doc, data->end);
+        data->end = page_part(*d, *d->page);
         CardSegment& seg = d->canvas->segments.back();
         seg.content = std::move(d->page->content);
         seg.drawn = d->page->drawn;
@@ -302,8 +360,7 @@ CardState PdfEngine::GetCardState() {
     CardState out;
     if (!d->page || !d->doc || d->canvas) return out;
     auto data = std::make_shared<CardStateData>();
-    data->page = page_part(*d->page);
-    note_gstates(*d->doc, data->page);
+    data->page = page_part(*d, *d->page);
     if (take_font(*d, data->page)) {
         // Only its file and index are read: a description of no document.
         auto face = std::make_shared<CardResource>();
@@ -311,7 +368,6 @@ CardState PdfEngine::GetCardState() {
         face->number = d->fonts().face_index(d->face);
         data->page.face = std::move(face);
     }
-    if (!d->page->text_font_written || d->page->written_face != d->face) data->page.text_font_written = false;
     data->document = d->document_serial;
     auto& spaces = d->doc->card_spaces;
     if (!spaces || spaces->size() != d->doc->spaces.size()) {
@@ -345,7 +401,6 @@ CardState CardState::with_font_of(const CardState& other) const {
     p.embed = o.embed;
     p.code_page = o.code_page;
     p.face = o.face;
-    if (!same_face(p.face, d->page.face)) p.text_font_written = false;
     CardState out;
     out.d = std::move(data);
     return out;
@@ -381,7 +436,7 @@ Document::PlacedName& placed_name(PdfEngine& engine, PdfEngine::Impl& d, const C
         break;
     }
     case Kind::ExtGState: {
-        const int64_t h = d.ext_gstate(r.gstate);
+        const int64_t h = d.make_ext_gstate(r.gstate);
         n.name = "/KG" + std::to_string(h);
         n.object = d.doc->gstates[static_cast<size_t>(h)].second;
         break;
@@ -475,18 +530,8 @@ bool PdfEngine::PlaceCard(const CardDrawing& card, int segment) {
             page.stack.clear();
             page.path.clear();
             page.in_text = false;
-            page.text_font_written = false;
         } else {
-            CardPage end = c.end;
-            adopt_gstates(*d, end);
-            take_page_part(page, end);
-            page.text_font_written = false;
-            page.written_face = -1;
-            if (end.text_font_written && end.face) {
-                page.text_font_written = true;
-                page.written_face = placed_name(*this, *d, *end.face).face;
-                page.written_size = end.written_size;
-            }
+            take_page_part(*d, page, c.end);
         }
         if (segment + 1 == card.segments()) {
             if (c.end.font && c.end.face) {

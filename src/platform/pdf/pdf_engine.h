@@ -139,6 +139,22 @@ public:
     // The raw /Rotate (inherited), 0 when absent.
     int64_t GetInOrientation(int64_t p);
 
+    // ---- Page trees ----------------------------------------------------
+    // A file's page tree is sound when it lists at least one page, no node
+    // of it is met twice on the way down, and every page it lists is a page
+    // dictionary (not a null, a missing object, a number or a text). The
+    // PDF tools read no file whose tree is not: its pages cannot be counted
+    // or carried as they stand.
+    // True when the current import file's page tree is sound (and lists the
+    // GetInPageCount pages).
+    bool InPageTreeSound();
+    // The boxes and /Rotate of every page of the file, in page order, read in
+    // one walk down its page tree (the media and crop boxes and /Rotate
+    // inherited as GetInBBox and GetInOrientation inherit them), without
+    // opening it as an import file or making qpdf's list of its pages.
+    // Nothing when the file is no readable PDF or its page tree is not sound.
+    std::optional<std::vector<PdfPageBoxes>> ReadPageBoxes(const QString& file);
+
     // ---- Templates -----------------------------------------------------
     int64_t ImportPage(int64_t p);
     // Same page with absolute display rotation `angle` (normalised).
@@ -264,6 +280,14 @@ public:
     // it once imported, without a document or a copy of the page: the
     // viewers show pages of a long file this way.
     QImage RenderInPagePicture(int64_t page, int width = 0, int height = 0);
+    // What a render may cost. A picture asked for is at most
+    // kMaxRenderPixels (four bytes each); a page that draws a picture
+    // declaring more pixels than Poppler may read in one go is refused
+    // before it is drawn; a render that runs past the time limit (10 s
+    // unless set) is given up, and that source page is not tried again.
+    // Each gives a null picture and logs why.
+    static constexpr int64_t kMaxRenderPixels = 200'000'000;
+    void SetRenderTimeLimit(int64_t milliseconds);
     bool ExtractText(int64_t page, int flags, const PdfRect& r, QString& text);
 
     // ---- Settings (recorded; they do not change the output) -------------

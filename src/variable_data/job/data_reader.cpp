@@ -1,5 +1,6 @@
 #include "variable_data/job/data_reader.h"
 
+#include "shared/helpers.h"
 #include "shared/units.h"
 
 #include <QFile>
@@ -10,38 +11,91 @@
 
 namespace vdjob {
 
-LineSource::LineSource(const QString& text) {
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-            lines_.append(text.mid(start, i - start));
-            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n')) ++i;
-            start = i + 1;
-        }
-    }
-    if (start < n) lines_.append(text.mid(start));
-}
+LineSource::LineSource() = default;
+LineSource::LineSource(const QString& text) : text_(text) {}
+LineSource::~LineSource() = default;
+LineSource::LineSource(LineSource&&) noexcept = default;
+LineSource& LineSource::operator=(LineSource&&) noexcept = default;
 
 std::optional<LineSource> LineSource::open(const QString& path, encodings::Encoding encoding,
                                            int* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = file.error();
+    LineSource source;
+    source.file_ = std::make_unique<QFile>(path);
+    if (!source.file_->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        if (error) *error = source.file_->error();
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error) *error = file.error();
+    source.decoder_.emplace(encoding);
+    // A file that cannot be read at all is refused as one that cannot be
+    // opened, before any of it is taken for a line.
+    source.fill();
+    if (source.error_ != 0) {
+        if (error) *error = source.error_;
         return std::nullopt;
     }
-    return LineSource(encodings::decode(bytes, encoding));
+    return source;
+}
+
+bool LineSource::fill() {
+    if (!file_) return false;
+    // The lines given so far are dropped; a long line being read is kept
+    // where it stands, so that it grows without being copied per block.
+    if (pos_ > 0) {
+        text_.remove(0, pos_);
+        scanned_ -= pos_;
+        pos_ = 0;
+    }
+    if (block_.size() != block_size) block_ = QByteArray(block_size, Qt::Uninitialized);
+    while (true) {
+        const qint64 got = file_->read(block_.data(), block_size);
+        if (got <= 0) {
+            if (got < 0)
+                error_ = file_->error() != QFileDevice::NoError ? file_->error() : QFileDevice::ReadError;
+            file_.reset();
+            block_ = QByteArray();
+            return false;
+        }
+        const qsizetype before = text_.size();
+        decoder_->decode(QByteArrayView(block_.constData(), got), &text_);
+        // A block may end inside a character and give no text of its own.
+        if (text_.size() > before) return true;
+    }
+}
+
+bool LineSource::at_end() {
+    while (true) {
+        if (pos_ < text_.size()) {
+            if (!after_cr_) return false;
+            after_cr_ = false;
+            if (text_.at(pos_) != QLatin1Char('\n')) return false;
+            ++pos_;
+            scanned_ = std::max(scanned_, pos_);
+            continue;
+        }
+        if (!fill()) return true;
+    }
 }
 
 QString LineSource::read_line() {
     if (at_end()) return QString();
-    return lines_.at(next_++);
+    while (true) {
+        const QChar* const data = text_.constData();
+        for (qsizetype i = std::max(scanned_, pos_); i < text_.size(); ++i) {
+            const QChar c = data[i];
+            if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+                QString line = text_.mid(pos_, i - pos_);
+                after_cr_ = c == QLatin1Char('\r');
+                pos_ = scanned_ = i + 1;
+                return line;
+            }
+        }
+        scanned_ = text_.size();
+        if (!fill()) {
+            QString line = text_.mid(pos_);
+            pos_ = scanned_ = text_.size();
+            return line;
+        }
+    }
 }
 
 QString csv_to_tsv(const QString& line, const QString& text_sep) {
@@ -99,23 +153,40 @@ QString drop_bom(const QString& line) {
 
 qsizetype field_count(const QString& record) { return record.count(QLatin1Char('\t')) + 1; }
 
+namespace {
+
+// A record as it is kept: its markers replaced, and without the room that
+// growing left behind it when it was joined from several lines or its
+// markers were replaced (the records stay in memory while the data is
+// loaded, a million of them or more).
+QString kept_record(QString record, bool joined) {
+    const qsizetype size = record.size();
+    record = replace_markers(std::move(record));
+    if (joined || record.size() != size) record.squeeze();
+    return record;
+}
+
+}  // namespace
+
 PlainRecords read_plain_records(LineSource& source, int lines_per_record,
                                 const QString& separator, const QString& text_sep) {
     PlainRecords out;
     const int n = std::max(lines_per_record, 1);
     while (!source.at_end()) {
         QString record;
+        bool joined = false;
         for (int j = 1; j <= n; ++j) {
             const QString line = convert_separator(source.read_line(), separator, text_sep);
-            if (j == 1)
+            if (j == 1) {
                 record = drop_bom(line);
-            else
+            } else {
                 record += QLatin1Char('\t') + line;
+                joined = true;
+            }
             if (source.at_end() || line.isEmpty()) break;
         }
         out.widest = std::max(out.widest, field_count(record));
-        out.last = record;
-        out.records.append(replace_markers(record));
+        out.records.append(kept_record(std::move(record), joined));
     }
     return out;
 }
@@ -148,11 +219,9 @@ int key_number_of(const QString& name, const QStringList& heading) {
 
 namespace {
 
-QString key_of(const QString& line, int key_number) {
-    if (key_number <= 0) return QString();
-    const QStringList fields = line.split(QLatin1Char('\t'));
-    if (fields.size() < key_number) return QString();
-    return fields.at(key_number - 1);
+// Field key_number of a line (counted from 1); empty when there is none.
+QStringView key_of(QStringView line, int key_number) {
+    return key_number <= 0 ? QStringView() : Module1::tab_field(line, key_number - 1);
 }
 
 }  // namespace
@@ -166,8 +235,8 @@ GroupedRecords group_records(LineSource& source, int limit, int key_number,
     bool have_line = true;      // current holds a line not yet put in a record
     bool past_end = false;      // current was read after the file's last line
     while (true) {
-        const QString run_key = key_of(current, key_number);
         const QString run_first = current;
+        const QStringView run_key = key_of(run_first, key_number);
         QString record;
         qsizetype count = 0;
         while (key_of(current, key_number).compare(run_key, Qt::CaseInsensitive) == 0 &&
@@ -188,7 +257,7 @@ GroupedRecords group_records(LineSource& source, int limit, int key_number,
             current = convert_separator(source.read_line(), separator, text_sep);
         }
         out.widest = std::max(out.widest, field_count(record));
-        out.records.append(replace_markers(record));
+        out.records.append(kept_record(std::move(record), count > 1));
         if (first_run) {
             // The line that ended the first run gives the fields of one line.
             // When the file ended it there is no such line, and the run's own
@@ -202,7 +271,7 @@ GroupedRecords group_records(LineSource& source, int limit, int key_number,
     }
     if (have_line && !current.isEmpty()) {
         out.widest = std::max(out.widest, field_count(current));
-        out.records.append(replace_markers(current));
+        out.records.append(kept_record(current, false));
     }
     return out;
 }
@@ -215,22 +284,79 @@ qsizetype grouped_name_count(const QStringList& heading, qsizetype width, qsizet
     return positions > most / per_line ? most : positions * per_line;
 }
 
+namespace {
+
+// The bytes a name takes beside its characters: its header and the
+// allocator's, and its slot in the list.
+constexpr qsizetype name_overhead = 64;
+
+qsizetype name_bytes(qsizetype length) { return 2 * length + name_overhead; }
+
+qsizetype digits(qsizetype n) {
+    qsizetype d = 1;
+    for (; n >= 10; n /= 10) ++d;
+    return d;
+}
+
+// The bytes of the first `limit` names made of the fields whole, counted
+// until they pass max_names_bytes.
+qsizetype whole_names_bytes(const QStringList& fields, qsizetype positions, qsizetype limit) {
+    qsizetype chars = 0;
+    for (const QString& f : fields) chars += f.size();
+    const qsizetype per_line = fields.size();
+    qsizetype bytes = 0;
+    qsizetype made = 0;
+    for (qsizetype i = 1; i <= positions && made < limit && bytes <= max_names_bytes; ++i) {
+        const qsizetype suffix = digits(i) + 2;
+        if (limit - made >= per_line) {
+            bytes += 2 * chars + per_line * name_bytes(suffix);
+            made += per_line;
+        } else {
+            for (qsizetype f = 0; made < limit; ++f, ++made) bytes += name_bytes(fields.at(f).size() + suffix);
+        }
+    }
+    return bytes;
+}
+
+}  // namespace
+
 QStringList grouped_names(const QStringList& heading, qsizetype width, qsizetype positions,
-                          qsizetype limit) {
-    QStringList names;
-    names.reserve(std::min(grouped_name_count(heading, width, positions), std::max<qsizetype>(limit, 0)));
+                          qsizetype limit, NamesKept* kept) {
+    NamesKept how;
     QStringList trimmed;
     for (const QString& field : heading) trimmed.append(field.trimmed());
-    for (qsizetype i = 1; i <= positions && names.size() < limit; ++i) {
+    if (!trimmed.isEmpty() && whole_names_bytes(trimmed, positions, limit) > max_names_bytes) {
+        for (QString& field : trimmed) {
+            if (field.size() <= max_name_length) continue;
+            field.truncate(max_name_length);
+            field.squeeze();
+            how.cut = true;
+        }
+    }
+    QStringList names;
+    const qsizetype wanted = std::min(grouped_name_count(heading, width, positions), std::max<qsizetype>(limit, 0));
+    names.reserve(std::min(wanted, max_names_bytes / name_overhead));
+    qsizetype bytes = 0;
+    const auto add = [&](QString name) {
+        bytes += name_bytes(name.size());
+        if (bytes > max_names_bytes) {
+            how.full = true;
+            return false;
+        }
+        names.append(std::move(name));
+        return true;
+    };
+    for (qsizetype i = 1; i <= positions && names.size() < limit && !how.full; ++i) {
         const QString suffix = QLatin1Char('(') + QString::number(i) + QLatin1Char(')');
         if (!heading.isEmpty()) {
             for (qsizetype f = 0; f < trimmed.size() && names.size() < limit; ++f)
-                names.append(trimmed.at(f) + suffix);
+                if (!add(trimmed.at(f) + suffix)) break;
         } else {
             for (qsizetype f = 1; f <= width && names.size() < limit; ++f)
-                names.append(QStringLiteral("Fld") + QString::number(f) + suffix);
+                if (!add(QStringLiteral("Fld") + QString::number(f) + suffix)) break;
         }
     }
+    if (kept) *kept = how;
     return names;
 }
 

@@ -11,29 +11,53 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <memory>
 #include <optional>
+
+class QFile;
 
 namespace vdjob {
 
 // The lines of a text file, read one at a time. LF, CR LF and a lone CR
 // each end a line; a line end at the very end of the file starts no further
 // line. Once the lines are used up, at_end() is true and every further line
-// read is empty.
+// read is empty. A file is read and decoded a block at a time: what is held
+// is the block and the line being read, never the whole file.
 class LineSource {
 public:
-    LineSource() = default;
+    LineSource();
+    // The lines of a text in memory.
     explicit LineSource(const QString& text);
-    // The file decoded in the encoding; nullopt when it cannot be read, with
-    // the file error code (QFileDevice::FileError) in *error.
+    ~LineSource();
+    LineSource(LineSource&&) noexcept;
+    LineSource& operator=(LineSource&&) noexcept;
+
+    // The file in the encoding, its first block read; nullopt when it cannot
+    // be opened or that block cannot be read, with the file error code
+    // (QFileDevice::FileError) in *error.
     static std::optional<LineSource> open(const QString& path, encodings::Encoding encoding,
                                           int* error = nullptr);
 
-    bool at_end() const { return next_ >= lines_.size(); }
+    bool at_end();
     QString read_line();
+    // The file error code (QFileDevice::FileError) of a read that failed
+    // part way through the file, where the lines then stopped; 0 when none.
+    int error() const { return error_; }
+
+    // Bytes read from the file at a time.
+    static constexpr qint64 block_size = 256 * 1024;
 
 private:
-    QStringList lines_;
-    qsizetype next_ = 0;
+    bool fill();  // decodes the next block behind the text; false at the end of the file
+
+    std::unique_ptr<QFile> file_;
+    std::optional<encodings::Decoder> decoder_;
+    QString text_;            // decoded text from the start of the next line on
+    qsizetype pos_ = 0;       // where the next line starts in text_
+    qsizetype scanned_ = 0;   // text_ from pos_ up to here holds no line end
+    bool after_cr_ = false;   // the last line ended at CR: a LF right behind it belongs to that end
+    QByteArray block_;        // the bytes of the block being decoded
+    int error_ = 0;
 };
 
 // One comma-separated line as TAB-separated fields. The quote is the
@@ -60,7 +84,6 @@ qsizetype field_count(const QString& record);
 struct PlainRecords {
     QStringList records;  // after the marker replacement
     qsizetype widest = 0; // most fields of any record
-    QString last;         // the last record (before the marker replacement)
 };
 PlainRecords read_plain_records(LineSource& source, int lines_per_record,
                                 const QString& separator, const QString& text_sep);
@@ -96,11 +119,28 @@ struct GroupedRecords {
 GroupedRecords group_records(LineSource& source, int limit, int key_number,
                              const QString& separator, const QString& text_sep);
 
+// How the field names of a grouped read were held within their memory.
+struct NamesKept {
+    bool cut = false;   // heading fields longer than max_name_length were cut to it
+    bool full = false;  // the names stopped at max_names_bytes
+};
+
+// The memory the field names of a grouped read may take. Each name repeats
+// a heading field for every line position, so a long heading field times
+// thousands of positions would otherwise take gigabytes.
+inline constexpr qsizetype max_names_bytes = 128 * 1024 * 1024;
+// The characters of a heading field that the names keep when, whole, they
+// would take more than max_names_bytes.
+inline constexpr qsizetype max_name_length = 256;
+
 // Field names of grouped records: each heading field trimmed, or "Fld" and
 // its number for fields 1 to width, with "(i)" for every line position i;
-// at most `limit` of them, in that order.
+// at most `limit` of them, in that order. The names are whole when, whole,
+// they fit max_names_bytes; otherwise their heading fields are cut to
+// max_name_length characters, and they stop where the next would pass
+// max_names_bytes. *kept (when given) says which happened.
 QStringList grouped_names(const QStringList& heading, qsizetype width, qsizetype positions,
-                          qsizetype limit);
+                          qsizetype limit, NamesKept* kept = nullptr);
 // How many names a grouped read would make (positions x names per line).
 qsizetype grouped_name_count(const QStringList& heading, qsizetype width, qsizetype positions);
 

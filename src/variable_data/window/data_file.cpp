@@ -44,25 +44,42 @@ bool variable_data::open_data(vdjob::LineSource& source, QStringList* heading) {
     datafile_name_->setText(QFileInfo(data_file).fileName());
     const encodings::Encoding encoding = encodings::from_name(in_file_encoding_->currentText());
     int error = 0;
-    const std::optional<vdjob::LineSource> opened = vdjob::LineSource::open(data_file, encoding, &error);
+    std::optional<vdjob::LineSource> opened = vdjob::LineSource::open(data_file, encoding, &error);
     if (!opened) {
-        dialogs::seam().message(Module1::io_error(QStringLiteral("Unable to open "), data_file, error));
-        data_file.clear();
-        datafile_name_->setText(QStringLiteral("None"));
-        field_names_->setEnabled(false);
+        data_file_unreadable(error);
         return false;
     }
-    // The same file read again from its first line, for the answer No.
-    const vdjob::LineSource from_start = *opened;
-    source = *opened;
+    source = std::move(*opened);
     const QString first = vdjob::convert_separator(vdjob::drop_bom(source.read_line()),
                                                    m_field_sep, text_sep_->text());
+    if (read_failed(source)) return false;
     if (Module1::confirm(first + QLatin1Char('\r') + QStringLiteral("Is this a heading ?"))) {
         *heading = split_fields(first);
     } else {
+        // The same file read again from its first line.
         heading->clear();
-        source = from_start;
+        opened = vdjob::LineSource::open(data_file, encoding, &error);
+        if (!opened) {
+            data_file_unreadable(error);
+            return false;
+        }
+        source = std::move(*opened);
     }
+    return true;
+}
+
+void variable_data::data_file_unreadable(int error) {
+    dialogs::seam().message(Module1::io_error(QStringLiteral("Unable to open "), data_file, error));
+    data_file.clear();
+    filedata.clear();
+    head.clear();
+    datafile_name_->setText(QStringLiteral("None"));
+    field_names_->setEnabled(false);
+}
+
+bool variable_data::read_failed(const vdjob::LineSource& source) {
+    if (source.error() == 0) return false;
+    data_file_unreadable(source.error());
     return true;
 }
 
@@ -93,9 +110,10 @@ void variable_data::select_datafile() {
         dialogs::seam().message(QStringLiteral("Invalid group info"));
     } else {
         const int lines = n > 1e6 ? 1000000 : static_cast<int>(n);
-        const vdjob::PlainRecords read =
+        vdjob::PlainRecords read =
             vdjob::read_plain_records(source, lines, m_field_sep, text_sep_->text());
-        filedata = read.records;
+        if (read_failed(source)) return;
+        filedata = std::move(read.records);
         if (!filedata.isEmpty()) {
             Module1::d = filedata.last().split(QLatin1Char('\t'));
             datacount = filedata.size();
@@ -127,9 +145,10 @@ void variable_data::group_datafile() {
             return;
         }
     }
-    const vdjob::GroupedRecords read =
+    vdjob::GroupedRecords read =
         vdjob::group_records(source, rule.limit, key, m_field_sep, text_sep_->text());
-    filedata = read.records;
+    if (read_failed(source)) return;
+    filedata = std::move(read.records);
     if (!filedata.isEmpty()) {
         Module1::d = read.first_d;
         dialogs::seam().message(QStringLiteral("Maximum Lines : ") + QString::number(read.longest));
@@ -138,8 +157,18 @@ void variable_data::group_datafile() {
         const qsizetype positions = rule.limit > 0 ? rule.limit : read.longest;
         const qsizetype wanted = vdjob::grouped_name_count(heading, Module1::d.size(), positions);
         const qsizetype bound = vdjob::grouped_name_bound(read);
-        head = vdjob::grouped_names(heading, Module1::d.size(), positions, bound);
-        if (wanted > bound)
+        vdjob::NamesKept kept;
+        head = vdjob::grouped_names(heading, Module1::d.size(), positions, bound, &kept);
+        const QString most = QString::number(vdjob::max_names_bytes / (1024 * 1024)) + QStringLiteral(" MB.");
+        if (kept.cut)
+            dialogs::seam().message(QStringLiteral("Field names hold the first ") +
+                                    QString::number(vdjob::max_name_length) +
+                                    QStringLiteral(" characters of longer heading fields: whole, they would "
+                                                   "take more than ") + most);
+        if (kept.full)
+            dialogs::seam().message(QStringLiteral("Only the first ") + QString::number(head.size()) +
+                                    QStringLiteral(" field names are made: more would take more than ") + most);
+        else if (wanted > bound)
             dialogs::seam().message(QStringLiteral("Only the first ") + QString::number(bound) +
                                     QStringLiteral(" field names are made: the widest record has ") +
                                     QString::number(read.widest) + QStringLiteral(" fields."));
