@@ -381,7 +381,27 @@ struct ProductionRun::Ahead {
     double pw = 0, ph = 0;
 };
 
-ProductionRun::~ProductionRun() { wait_for_cards(); }
+ProductionRun::~ProductionRun()
+{
+    wait_for_cards();
+    // The painters go on the threads that made them, all at once.
+    if (pool_ && painters_) {
+        std::vector<std::future<void>> gone;
+        for (int i = 0; i < pool_->threads(); ++i)
+            gone.push_back(pool_->run([painters = painters_] {
+                for (;;) {
+                    std::unique_ptr<CardPainter> p;
+                    {
+                        std::lock_guard<std::mutex> lock(painters->mutex);
+                        if (painters->idle.empty()) return;
+                        p = std::move(painters->idle.back());
+                        painters->idle.pop_back();
+                    }
+                }
+            }));
+        for (std::future<void>& f : gone) f.wait();
+    }
+}
 
 void ProductionRun::start_painters()
 {
@@ -407,13 +427,10 @@ void ProductionRun::start_painters()
     // machine, waits for a processor.
     max_window_ = static_cast<size_t>(8 * pool_->threads() + 8);
     window_ = max_window_;
-    // The pool's painters are made on its threads while the first cards
-    // are drawn here.
-    for (int i = 0; i < pool_->threads(); ++i)
-        dropped_.push_back(pool_->run([painters = painters_] {
-            painters->give(painters->take());
-            return CardOutput();
-        }));
+    // The first card drawn is drawn on every thread at once: each thread's
+    // painter is made and has its fonts, symbols and pages ready before
+    // the cards drawn ahead come.
+    warm_up_ = pool_->threads();
 }
 
 void ProductionRun::wait_for_cards()
@@ -487,10 +504,11 @@ CardOutput ProductionRun::take_card(const std::shared_ptr<const CardInput>& in)
         if (!own_painter_) own_painter_ = std::make_unique<CardPainter>(painters_->setup);
         return own_painter_->draw(*in);
     }
-    // Before the cards drawn ahead, on a painter of the pool (this thread
-    // most likely takes it itself).
+    // Before the cards drawn ahead, on a painter of the pool. Nothing is
+    // drawn ahead until it is done: this thread waits for it alone.
     std::future<CardOutput> now = draw_on_pool(in, true);
-    return wait(now);
+    for (; warm_up_ > 0; --warm_up_) dropped_.push_back(draw_on_pool(in, true));
+    return now.get();
 }
 
 void ProductionRun::place_card(const CardInput& in, CardOutput& out)

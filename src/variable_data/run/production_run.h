@@ -220,6 +220,7 @@ private:
     std::deque<Pending> pending_;
     std::vector<std::future<CardOutput>> dropped_;
     size_t window_ = 0, max_window_ = 0;
+    int warm_up_ = 0;  // threads whose painters are still to be made
     std::unique_ptr<Ahead> ahead_;
     // What the cards drawn so far began from and left: the start of the
     // last first card of a sheet and of the last other card, and the state
