@@ -69,6 +69,10 @@ QByteArray no_usable_size_pdf(int shape);
 // things that are no pages (an object the file lacks, a null object, a
 // number and a text), with a /Count of 100.
 QByteArray damaged_page_tree_pdf();
+// Two pages: the first draws blue and red rectangles with the file's page
+// tree node as its /Resources; the content of the second claims
+// /FlateDecode but holds no compressed data.
+QByteArray page_tree_resources_pdf();
 
 struct HostilePdf {
     std::string name;

@@ -219,6 +219,34 @@ int key_number_of(const QString& name, const QStringList& heading) {
 
 namespace {
 
+// Calls f with each TAB-separated field of the line in turn (none for an
+// empty line) until f returns false.
+template <typename F>
+void each_field(QStringView line, F f) {
+    if (line.isEmpty()) return;
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'), start);
+        if (!f(line.mid(start, tab < 0 ? -1 : tab - start)) || tab < 0) return;
+        start = tab + 1;
+    }
+}
+
+}  // namespace
+
+int key_number_in_line(const QString& name, QStringView heading_line) {
+    qsizetype number = 0;
+    qsizetype found = 0;
+    each_field(heading_line, [&](QStringView field) {
+        ++number;
+        if (field.compare(name, Qt::CaseInsensitive) == 0) found = number;
+        return found == 0;
+    });
+    return found > std::numeric_limits<int>::max() ? 0 : static_cast<int>(found);
+}
+
+namespace {
+
 // Field key_number of a line (counted from 1); empty when there is none.
 QStringView key_of(QStringView line, int key_number) {
     return key_number <= 0 ? QStringView() : Module1::tab_field(line, key_number - 1);
@@ -263,7 +291,9 @@ GroupedRecords group_records(LineSource& source, int limit, int key_number,
             // When the file ended it there is no such line, and the run's own
             // first line gives them, so the names still fit the fields.
             const bool ended_by_line = have_line && !past_end;
-            out.first_d = (ended_by_line ? current : run_first).split(QLatin1Char('\t'));
+            const QString& line = ended_by_line ? current : run_first;
+            out.first_d = record_fields(line);
+            out.first_width = field_count(line);
             first_run = false;
         }
         out.longest = std::max(out.longest, count);
@@ -276,8 +306,8 @@ GroupedRecords group_records(LineSource& source, int limit, int key_number,
     return out;
 }
 
-qsizetype grouped_name_count(const QStringList& heading, qsizetype width, qsizetype positions) {
-    const qsizetype per_line = heading.isEmpty() ? width : heading.size();
+qsizetype grouped_name_count(const HeadingFields& heading, qsizetype width, qsizetype positions) {
+    const qsizetype per_line = heading.count == 0 ? width : heading.count;
     if (per_line <= 0 || positions <= 0) return 0;
     // Saturates instead of overflowing.
     const qsizetype most = std::numeric_limits<qsizetype>::max();
@@ -318,15 +348,86 @@ qsizetype whole_names_bytes(const QStringList& fields, qsizetype positions, qsiz
     return bytes;
 }
 
+// Names appended while they fit max_names_bytes; the first that would pass
+// it is refused and marks the names full.
+class NameBudget {
+public:
+    NameBudget(QStringList& names, NamesKept& kept) : names_(names), kept_(kept) {}
+    bool add(QString name) {
+        bytes_ += name_bytes(name.size());
+        if (bytes_ > max_names_bytes) {
+            kept_.full = true;
+            return false;
+        }
+        names_.append(std::move(name));
+        return true;
+    }
+
+private:
+    QStringList& names_;
+    NamesKept& kept_;
+    qsizetype bytes_ = 0;
+};
+
 }  // namespace
 
-QStringList grouped_names(const QStringList& heading, qsizetype width, qsizetype positions,
-                          qsizetype limit, NamesKept* kept) {
+HeadingFields::HeadingFields(const QStringList& all) : count(all.size()) {
+    fields.reserve(all.size());
+    for (const QString& field : all) fields.append(field.trimmed());
+}
+
+HeadingFields heading_fields(QStringView line) {
+    HeadingFields out;
+    qsizetype whole = 0;
+    each_field(line, [&](QStringView field) {
+        ++out.count;
+        whole += name_bytes(field.trimmed().size());
+        return true;
+    });
+    const bool cut = whole > max_names_bytes;
+    NameBudget budget(out.fields, out.kept);
+    each_field(line, [&](QStringView field) {
+        QStringView name = field.trimmed();
+        if (cut && name.size() > max_name_length) {
+            name = name.left(max_name_length);
+            out.kept.cut = true;
+        }
+        return budget.add(name.toString());
+    });
+    return out;
+}
+
+QStringList numbered_names(qsizetype width, NamesKept* kept) {
     NamesKept how;
-    QStringList trimmed;
-    for (const QString& field : heading) trimmed.append(field.trimmed());
-    if (!trimmed.isEmpty() && whole_names_bytes(trimmed, positions, limit) > max_names_bytes) {
-        for (QString& field : trimmed) {
+    QStringList names;
+    NameBudget budget(names, how);
+    for (qsizetype i = 1; i <= width && budget.add(QString::number(i)); ++i) {}
+    if (kept) *kept = how;
+    return names;
+}
+
+QStringList record_fields(QStringView record) {
+    // An empty record holds one empty field, as a split gives it.
+    if (record.isEmpty()) return {QString()};
+    QStringList fields;
+    each_field(record, [&](QStringView field) {
+        fields.append(field.toString());
+        return fields.size() < max_record_fields;
+    });
+    return fields;
+}
+
+QStringList grouped_names(const HeadingFields& heading, qsizetype width, qsizetype positions,
+                          qsizetype limit, NamesKept* kept) {
+    // Full only where the names themselves stop at the memory, not at `limit`.
+    NamesKept how;
+    how.cut = heading.kept.cut;
+    const bool named = heading.count > 0;
+    QStringList fields = heading.fields;
+    // The names are whole when, whole, they fit. Fields that stopped at the
+    // memory were cut already where they were long.
+    if (named && !heading.kept.full && whole_names_bytes(fields, positions, limit) > max_names_bytes) {
+        for (QString& field : fields) {
             if (field.size() <= max_name_length) continue;
             field.truncate(max_name_length);
             field.squeeze();
@@ -336,28 +437,35 @@ QStringList grouped_names(const QStringList& heading, qsizetype width, qsizetype
     QStringList names;
     const qsizetype wanted = std::min(grouped_name_count(heading, width, positions), std::max<qsizetype>(limit, 0));
     names.reserve(std::min(wanted, max_names_bytes / name_overhead));
-    qsizetype bytes = 0;
-    const auto add = [&](QString name) {
-        bytes += name_bytes(name.size());
-        if (bytes > max_names_bytes) {
-            how.full = true;
-            return false;
-        }
-        names.append(std::move(name));
-        return true;
-    };
-    for (qsizetype i = 1; i <= positions && names.size() < limit && !how.full; ++i) {
+    NameBudget budget(names, how);
+    const qsizetype per_line = named ? heading.count : width;
+    bool stopped = false;
+    for (qsizetype i = 1; i <= positions && names.size() < limit && !stopped; ++i) {
         const QString suffix = QLatin1Char('(') + QString::number(i) + QLatin1Char(')');
-        if (!heading.isEmpty()) {
-            for (qsizetype f = 0; f < trimmed.size() && names.size() < limit; ++f)
-                if (!add(trimmed.at(f) + suffix)) break;
-        } else {
-            for (qsizetype f = 1; f <= width && names.size() < limit; ++f)
-                if (!add(QStringLiteral("Fld") + QString::number(f) + suffix)) break;
+        for (qsizetype f = 0; f < per_line && names.size() < limit; ++f) {
+            if (named && f >= fields.size()) {
+                // The heading's own fields stopped here.
+                how.full = true;
+                stopped = true;
+                break;
+            }
+            QString name = named ? fields.at(f) + suffix
+                                 : QStringLiteral("Fld") + QString::number(f + 1) + suffix;
+            if (!budget.add(std::move(name))) {
+                stopped = true;
+                break;
+            }
         }
     }
     if (kept) *kept = how;
     return names;
+}
+
+QString shown_part(const QString& text) {
+    if (text.size() <= max_shown_length) return text;
+    // A character of two UTF-16 units is not cut in half.
+    const qsizetype n = text.at(max_shown_length - 1).isHighSurrogate() ? max_shown_length - 1 : max_shown_length;
+    return text.left(n) + QChar(0x2026);
 }
 
 }  // namespace vdjob

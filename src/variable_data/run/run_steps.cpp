@@ -69,8 +69,9 @@ std::int64_t RunSteps::copy_count(const vd::RunContext& rc) const
     for (qsizetype i = 0; i < rc.head.size(); ++i)
         if (equals(rc.head[i], s_.m_qty_field_name)) { index = i; break; }
     if (index < 0) return 0;
-    const QStringList fields = rc.var_data.split(QLatin1Char('\t'));
-    const double q = val(fields.value(index));
+    // One field read where it stands: a record of millions of fields split
+    // into a list for it would cost some thirty times its size a card.
+    const double q = val(Module1::tab_field(rc.var_data, index));
     return whole(std::ceil(q / mult) * mult);
 }
 

@@ -384,3 +384,105 @@ TEST(GroupRecords, FirstRunEndedByTheFileCountsItsOwnLine) {
     // A line that does end the first run still gives the count.
     EXPECT_EQ(group("A\t1\nB\t2\t3\n", 0, 1).first_d, QStringList({"B", "2", "3"}));
 }
+
+TEST(HeadingFields, TrimmedAndCounted) {
+    HeadingFields h = heading_fields(u"  Name \t City\t");
+    EXPECT_EQ(h.fields, QStringList({"Name", "City", ""}));
+    EXPECT_EQ(h.count, 3);
+    EXPECT_FALSE(h.kept.cut);
+    EXPECT_FALSE(h.kept.full);
+    h = heading_fields(u"");
+    EXPECT_TRUE(h.fields.isEmpty());
+    EXPECT_EQ(h.count, 0);
+    // The key field is found in the line as in its fields: nothing trimmed.
+    EXPECT_EQ(key_number_in_line("city", u"Name\tCity"), 2);
+    EXPECT_EQ(key_number_in_line("City", u"Name\t City"), 0);
+    EXPECT_EQ(key_number_in_line("", u"a\t\tb"), 2);
+    EXPECT_EQ(key_number_in_line("b", u"a\t\tb"), 3);
+    EXPECT_EQ(key_number_in_line("a", u""), 0);
+}
+
+// A heading line of millions of fields keeps its first fields within the
+// names' memory; a field longer than that memory is cut, not dropped.
+TEST(HeadingFields, HeldWithinTheNamesMemory) {
+    HeadingFields h = heading_fields(QString(3000000, QLatin1Char('\t')) + "Last");
+    EXPECT_EQ(h.count, 3000001);
+    EXPECT_TRUE(h.kept.full);
+    EXPECT_FALSE(h.kept.cut);
+    EXPECT_GT(h.fields.size(), 1000000);
+    EXPECT_LT(h.fields.size(), 3000000);
+    EXPECT_EQ(h.fields.first(), QString());
+
+    // "Key", TAB, a blank and 67 million H: one field of 134 MB.
+    QString line(5 + 67 * 1024 * 1024, QLatin1Char('H'));
+    line.replace(0, 5, QStringLiteral("Key\t "));
+    h = heading_fields(line);
+    EXPECT_EQ(h.count, 2);
+    EXPECT_TRUE(h.kept.cut);
+    EXPECT_FALSE(h.kept.full);
+    EXPECT_EQ(h.fields, QStringList({"Key", QString(max_name_length, QLatin1Char('H'))}));
+}
+
+TEST(NumberedNames, NumbersWithinTheNamesMemory) {
+    EXPECT_EQ(numbered_names(3), QStringList({"1", "2", "3"}));
+    EXPECT_TRUE(numbered_names(0).isEmpty());
+    NamesKept kept;
+    const QStringList names = numbered_names(100000000, &kept);
+    EXPECT_TRUE(kept.full);
+    EXPECT_FALSE(kept.cut);
+    EXPECT_GT(names.size(), 1000000);
+    EXPECT_LT(names.size(), 2000000);
+    EXPECT_EQ(names.last(), QString::number(names.size()));
+}
+
+TEST(RecordFields, AllOrTheFirstOfThem) {
+    EXPECT_EQ(record_fields(u"a\t\tb"), QStringList({"a", "", "b"}));
+    EXPECT_EQ(record_fields(u"a\t"), QStringList({"a", ""}));
+    EXPECT_EQ(record_fields(u""), QStringList({""}));
+    const QStringList first = record_fields(QStringLiteral("v\t").repeated(3000000));
+    EXPECT_EQ(first.size(), max_record_fields);
+    EXPECT_EQ(first.last(), QStringLiteral("v"));
+    // The line that ended the first run: its first fields, and its count whole.
+    const GroupedRecords r = group("A\t1\nB" + QString(3000000, QLatin1Char('\t')) + "\n", 0, 1);
+    EXPECT_EQ(r.first_d.size(), max_record_fields);
+    EXPECT_EQ(r.first_width, 3000001);
+}
+
+// Where a heading's fields stopped at their memory, the names stop there in
+// the first line position: past it they would name the wrong fields.
+TEST(GroupedNames, AHeadingThatStoppedStopsTheNames) {
+    HeadingFields h;
+    h.fields = {"A", "B"};
+    h.count = 5;
+    h.kept.full = true;
+    NamesKept kept;
+    EXPECT_EQ(grouped_names(h, 0, 3, 100, &kept), QStringList({"A(1)", "B(1)"}));
+    EXPECT_TRUE(kept.full);
+    EXPECT_EQ(grouped_name_count(h, 0, 3), 15);
+    // Names that stop at their bound first are not said to stop at the memory.
+    EXPECT_EQ(grouped_names(h, 0, 3, 1, &kept), QStringList({"A(1)"}));
+    EXPECT_FALSE(kept.full);
+    // A heading read from a line names its fields as the list of them does.
+    EXPECT_EQ(grouped_names(heading_fields(u"Name\t City "), 0, 2, 100),
+              QStringList({"Name(1)", "City(1)", "Name(2)", "City(2)"}));
+}
+
+TEST(ShownPart, LongTextsCutWithAnEllipsis) {
+    const QChar ellipsis(0x2026);
+    const QString emoji = QString::fromUtf8("😀");
+    const auto a = [](qsizetype n) { return QString(n, QLatin1Char('a')); };
+    const struct {
+        QString text;
+        QString shown;
+    } cases[] = {
+        {"", ""},
+        {"Name\tCity", "Name\tCity"},
+        {a(max_shown_length), a(max_shown_length)},
+        {a(max_shown_length + 1), a(max_shown_length) + ellipsis},
+        {a(1000000), a(max_shown_length) + ellipsis},
+        // A character of two UTF-16 units across the cut is left out whole.
+        {a(max_shown_length - 1) + emoji, a(max_shown_length - 1) + ellipsis},
+        {a(max_shown_length - 2) + emoji + "b", a(max_shown_length - 2) + emoji + ellipsis},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shown_part(c.text), c.shown) << c.text.size();
+}

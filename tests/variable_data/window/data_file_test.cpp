@@ -210,6 +210,84 @@ TEST_F(DataFileTest, FieldSeparatorCommaSetsTheQuote) {
     EXPECT_FALSE(window->text_sep()->isEnabled());
 }
 
+namespace {
+
+constexpr qint64 mb = 1024 * 1024;
+
+// A line of n TABs: n + 1 empty fields in n bytes, the most fields a file
+// can hold for its size.
+QByteArray tabs(qsizetype n) { return QByteArray(n, '\t'); }
+
+QString names_made(qsizetype made) {
+    return "Only the first " + QString::number(made) + " field names are made: more would take more than 128 MB.";
+}
+QString popup_holds(qsizetype names) {
+    return "The field list shows the first 10000 of " + QString::number(names) + " field names.";
+}
+
+}  // namespace
+
+// A line of ten million TABs without a heading: a number name and a listed
+// field for each of its fields took about 1 GB. The names stop at their
+// memory and say so; the record stays whole.
+TEST_F(DataFileTest, ALineOfMillionsOfFieldsMakesNamesWithinTheirMemory) {
+    const qsizetype n = 10000000;
+    testsupport::reset_peak_memory();
+    const qint64 before = testsupport::peak_memory();
+    read("tabs.txt", "a\tb\n" + tabs(n) + "\n", false);
+    const qint64 peak = testsupport::peak_memory() - before;
+    std::fprintf(stderr, "plain read of a line of %lld TABs: peak %.1f MB above the start\n", (long long)n,
+                 peak / double(mb));
+    EXPECT_LT(peak, 250 * mb);
+    ASSERT_EQ(window->filedata.size(), 2);
+    EXPECT_EQ(window->filedata.at(1), QString::fromLatin1(tabs(n)));
+    const qsizetype made = window->head.size();
+    EXPECT_GT(made, 1000000);
+    EXPECT_LT(made, n);
+    EXPECT_EQ(window->head.first(), QStringLiteral("1"));
+    EXPECT_EQ(window->head.last(), QString::number(made));
+    EXPECT_EQ(dialogs->messages(), QStringList({names_made(made), popup_holds(made)}));
+    // The shared list of the last record's fields holds the first of them.
+    EXPECT_GT(Module1::d.size(), 1000000);
+    EXPECT_LT(Module1::d.size(), n);
+}
+
+// Such a line as a heading (its fields held twice took over 900 MB): the
+// names are its first fields, and say so.
+TEST_F(DataFileTest, AHeadingOfMillionsOfFieldsNamesItsFirstFields) {
+    const qsizetype n = 12000000;
+    testsupport::reset_peak_memory();
+    const qint64 before = testsupport::peak_memory();
+    read("heading.txt", tabs(n) + "Last\nAnn\tParis\n", true);
+    const qint64 peak = testsupport::peak_memory() - before;
+    std::fprintf(stderr, "plain read of a heading of %lld TABs: peak %.1f MB above the start\n", (long long)n,
+                 peak / double(mb));
+    EXPECT_LT(peak, 250 * mb);
+    EXPECT_EQ(window->filedata, QStringList({"Ann\tParis"}));
+    const qsizetype made = window->head.size();
+    EXPECT_GT(made, 1000000);
+    EXPECT_LT(made, n);
+    EXPECT_EQ(window->head.first(), QString());
+    EXPECT_EQ(dialogs->messages(), QStringList({names_made(made), popup_holds(made)}));
+}
+
+// The heading question shows the start of a first line of a megabyte, cut
+// with an ellipsis; the heading is still the whole line.
+TEST_F(DataFileTest, TheHeadingQuestionShowsTheStartOfALongFirstLine) {
+    QByteArray first;
+    int fields = 0;
+    while (first.size() < 1000000) {
+        if (fields > 0) first += '\t';
+        first += "Field" + QByteArray::number(++fields);
+    }
+    read("long_first.txt", first + "\nAnn\tParis\n", true);
+    const QString line = QString::fromLatin1(first);
+    EXPECT_EQ(dialogs->questions(), QStringList({line.left(500) + QChar(0x2026) + "\rIs this a heading ?"}));
+    ASSERT_EQ(window->head.size(), fields);
+    EXPECT_EQ(window->head.last(), "Field" + QString::number(fields));
+    EXPECT_EQ(window->filedata, QStringList({"Ann\tParis"}));
+}
+
 // ---- Grouped reading ------------------------------------------------------------------
 
 class GroupedTest : public DataFileTest {
@@ -392,4 +470,30 @@ TEST_F(GroupedTest, AHeadingFieldOfMegabytesMakesNamesOfItsFirstCharacters) {
                            "Field names hold the first 256 characters of longer heading fields: whole, they "
                            "would take more than 128 MB.",
                            "The field list shows the first 10000 of 20000 field names."}));
+}
+
+// A heading and a data line of ten million TABs each, grouped by a key
+// named in the heading: the heading's fields, the names and the shared list
+// of the line that ended the first run each took a list of every field,
+// about 1 GB. The names are the heading's first fields, within their memory.
+TEST_F(GroupedTest, AHeadingAndALineOfMillionsOfFieldsStayWithinTheirMemory) {
+    const qsizetype n = 10000000;
+    window->group()->setText("0*Key");
+    testsupport::reset_peak_memory();
+    const qint64 before = testsupport::peak_memory();
+    read("wide_key.txt", "Key" + tabs(n) + "\nk1\tv\nk2" + tabs(n) + "\n", true);
+    const qint64 peak = testsupport::peak_memory() - before;
+    std::fprintf(stderr, "grouped read of a heading and a line of %lld TABs: peak %.1f MB above the start\n",
+                 (long long)n, peak / double(mb));
+    EXPECT_LT(peak, 400 * mb);
+    ASSERT_EQ(window->filedata.size(), 2);
+    EXPECT_EQ(window->filedata.at(0), QStringLiteral("k1\tv"));
+    EXPECT_EQ(window->filedata.at(1), "k2" + QString::fromLatin1(tabs(n)));
+    const qsizetype made = window->head.size();
+    EXPECT_GT(made, 1000000);
+    EXPECT_LT(made, n);
+    EXPECT_EQ(window->head.at(0), QStringLiteral("Key(1)"));
+    EXPECT_EQ(window->head.last(), QStringLiteral("(1)"));
+    EXPECT_EQ(dialogs->messages(), QStringList({"Maximum Lines : 1", names_made(made), popup_holds(made)}));
+    EXPECT_LT(Module1::d.size(), n);
 }
