@@ -64,11 +64,11 @@ std::string stream_object(uint32_t number, const std::string& entries, const cha
 
 }  // namespace
 
-std::string deflate_text(const char* data, size_t size) {
+std::string deflate_text(const char* data, size_t size, int level) {
     uLongf len = compressBound(static_cast<uLong>(size));
     std::string out(len, '\0');
     if (compress2(reinterpret_cast<Bytef*>(out.data()), &len, reinterpret_cast<const Bytef*>(data),
-                  static_cast<uLong>(size), 6) != Z_OK)
+                  static_cast<uLong>(size), level) != Z_OK)
         throw std::runtime_error("compression failed");
     out.resize(len);
     return out;
@@ -257,7 +257,7 @@ void DocWriter::drain(bool all) {
 uint32_t DocWriter::add_content(std::string content) {
     const uint32_t n = new_number();
     queue(make_item(n, [n, c = std::move(content)] {
-        const std::string packed = deflate_text(c.data(), c.size());
+        const std::string packed = deflate_text(c.data(), c.size(), kContentLevel);
         return stream_object(n, "/Filter /FlateDecode ", packed.data(), packed.size());
     }));
     return n;
