@@ -59,10 +59,35 @@ void WorkPool::push(std::function<void()> job, bool first)
         (first ? soon_ : queue_).push_back(std::move(job));
         queued_.fetch_add(1, std::memory_order_release);
         // A thread still looking for work takes it; a sleeping one is woken
-        // only when no thread is awake to come back for it.
-        wake = sleeping_ > 0;
+        // when there is one, or at the end of the batch this job is part of.
+        if (batches_ > 0) ++held_;
+        else wake = sleeping_ > 0;
     }
     if (wake) wake_.notify_one();
+}
+
+WorkPool::Batch::Batch(WorkPool* pool) : pool_(pool)
+{
+    if (!pool_) return;
+    std::lock_guard<std::mutex> lock(pool_->mutex_);
+    ++pool_->batches_;
+}
+
+WorkPool::Batch::~Batch()
+{
+    if (!pool_) return;
+    int wake = 0;
+    bool all = false;
+    {
+        std::lock_guard<std::mutex> lock(pool_->mutex_);
+        if (--pool_->batches_ > 0) return;
+        wake = std::min(pool_->held_, pool_->sleeping_);
+        all = wake > 0 && wake == pool_->sleeping_;
+        pool_->held_ = 0;
+    }
+    if (all) pool_->wake_.notify_all();
+    else
+        for (int i = 0; i < wake; ++i) pool_->wake_.notify_one();
 }
 
 bool WorkPool::take(std::function<void()>& job)

@@ -65,6 +65,21 @@ public:
     // Threads asleep, waiting for work (tests).
     int sleeping() const;
 
+    // While one lives, jobs handed in wake no thread; at its end the
+    // sleeping threads are woken at once, as many as the jobs queued
+    // meanwhile: a run of jobs handed in together costs one wake-up call
+    // instead of one a job.
+    class Batch {
+    public:
+        explicit Batch(WorkPool* pool);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        WorkPool* pool_;
+    };
+
     // The threads of a pool for a job of `workers` threads in all, the
     // job's own among them: 0 asks for one per core; 1 (or a machine of one
     // core) gives 0: no pool. At most 64 in all.
@@ -93,6 +108,7 @@ private:
     std::deque<std::function<void()>> soon_, queue_;
     bool stopping_ = false;
     int sleeping_ = 0;
+    int batches_ = 0, held_ = 0;  // batches open, and the jobs they queued
     // The jobs queued, read without the lock by a thread looking for work.
     std::atomic<int> queued_{0};
     std::vector<std::thread> threads_;

@@ -659,6 +659,11 @@ void ProductionRun::draw_ahead()
         a.ph = ctx_->ph;
         a.valid = true;
     }
+    // The window is filled up once a thread's share of it is free, the
+    // cards handed to the pool together: one wake-up call for them all.
+    const size_t step = std::min(window_, static_cast<size_t>(pool_->threads()));
+    if (pending_.size() + step > window_) return;
+    pdf::WorkPool::Batch batch(pool_.get());
     while (pending_.size() < window_) {
         auto in = std::make_shared<CardInput>();
         if (!predict(*in)) break;

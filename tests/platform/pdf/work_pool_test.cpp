@@ -119,6 +119,39 @@ TEST(WorkPool, IdleThreadsSleepAndWakeForNewWork)
     EXPECT_EQ(pool.run([] { return 42; }).get(), 42);
 }
 
+TEST(WorkPool, JobsHandedInTogetherWakeTheSleepingThreadsWhenTheBatchEnds)
+{
+    pdf::WorkPool pool(3);
+    ASSERT_TRUE(eventually([&] { return pool.sleeping() == 3; }));
+    std::vector<std::future<int>> jobs;
+    {
+        pdf::WorkPool::Batch batch(&pool);
+        {
+            // A batch inside a batch wakes nobody at its end either.
+            pdf::WorkPool::Batch inner(&pool);
+            for (int i = 0; i < 3; ++i) jobs.push_back(pool.run([i] { return i + 1; }));
+        }
+        for (int i = 3; i < 8; ++i) jobs.push_back(pool.run([i] { return i + 1; }));
+        // Every thread sleeps on while the batch is open: the jobs wait.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(pool.sleeping(), 3);
+        for (auto& j : jobs) EXPECT_EQ(j.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    }
+    // Its end wakes the threads, which run every job.
+    int sum = 0;
+    for (auto& j : jobs) sum += j.get();
+    EXPECT_EQ(sum, 8 * 9 / 2);
+    // One job in a batch of its own wakes one thread.
+    {
+        pdf::WorkPool::Batch batch(&pool);
+        jobs.clear();
+        jobs.push_back(pool.run([] { return 42; }));
+    }
+    EXPECT_EQ(jobs[0].get(), 42);
+    // A batch of no pool is nothing.
+    { pdf::WorkPool::Batch none(nullptr); }
+}
+
 TEST(WorkPool, WorkHandedInNowAndThenCostsThePoolLittleProcessorTime)
 {
     // A tiny job every 200 microseconds for a fifth of a second: a pool
