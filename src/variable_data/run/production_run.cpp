@@ -659,9 +659,10 @@ void ProductionRun::draw_ahead()
         a.ph = ctx_->ph;
         a.valid = true;
     }
-    // The window is filled up once a thread's share of it is free, the
-    // cards handed to the pool together: one wake-up call for them all.
-    const size_t step = std::min(window_, static_cast<size_t>(pool_->threads()));
+    // The window is filled up once half of it (at least a card for every
+    // thread) is free, the cards handed to the pool together: one wake-up
+    // call for them all.
+    const size_t step = std::min(window_, std::max(window_ / 2, static_cast<size_t>(pool_->threads())));
     if (pending_.size() + step > window_) return;
     pdf::WorkPool::Batch batch(pool_.get());
     while (pending_.size() < window_) {
@@ -717,7 +718,22 @@ void ProductionRun::draw_copy()
     close_card();
     ctx_->pw = saved_w;
     ctx_->ph = saved_h;
+    let_go(in, std::move(out));
     draw_ahead();
+}
+
+void ProductionRun::let_go(std::shared_ptr<const CardInput> in, CardOutput out)
+{
+    if (!pool_) return;
+    // A placed card's start and drawing, made mostly on the pool's threads,
+    // are freed there too, a few cards at a time: this thread does only
+    // what must go in order.
+    constexpr size_t kSpentCards = 32;
+    spent_.emplace_back(std::move(in), std::move(out));
+    if (spent_.size() < kSpentCards) return;
+    auto cards = std::make_shared<std::vector<std::pair<std::shared_ptr<const CardInput>, CardOutput>>>();
+    cards->swap(spent_);
+    pool_->run([cards = std::move(cards)]() mutable { cards.reset(); });
 }
 
 void ProductionRun::new_sheet()

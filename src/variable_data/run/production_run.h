@@ -141,6 +141,8 @@ private:
     std::future<CardOutput> draw_on_pool(const std::shared_ptr<const CardInput>& in, bool first);
     // Places a card's drawing and takes up the state it leaves.
     void place_card(const CardInput& in, CardOutput& out);
+    // Frees a placed card's start and drawing on the pool.
+    void let_go(std::shared_ptr<const CardInput> in, CardOutput out);
     void learn(const std::shared_ptr<const CardInput>& in, const CardOutput& out, bool first_on_sheet);
     // Draws ahead the cards to come, up to the window.
     void draw_ahead();
@@ -218,6 +220,7 @@ private:
     std::shared_ptr<const vd::render::SpotColours> spots_;
     RandomState rng_state_;  // the run's random source as the last card left it
     std::deque<Pending> pending_;
+    std::vector<std::pair<std::shared_ptr<const CardInput>, CardOutput>> spent_;  // placed, to be freed
     std::vector<std::future<CardOutput>> dropped_;
     size_t window_ = 0, max_window_ = 0;
     int warm_up_ = 0;  // threads whose painters are still to be made
