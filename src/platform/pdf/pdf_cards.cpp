@@ -259,7 +259,15 @@ void PdfEngine::Impl::put_font_name(int64_t face) {
 
 void PdfEngine::Impl::use_glyphs(int64_t face, const ShapedText& run) {
     if (canvas) {
-        canvas->runs.emplace_back(described(Kind::Font, face, nullptr), std::make_shared<const ShapedText>(run));
+        // Only the glyphs go with the card, each once: the document's
+        // subset records them when the card is placed.
+        auto it = std::find_if(canvas->glyphs.begin(), canvas->glyphs.end(),
+                               [face](const CardGlyphs& g) { return g.face == face; });
+        if (it == canvas->glyphs.end()) {
+            canvas->glyphs.push_back(CardGlyphs{face, described(Kind::Font, face, nullptr), {}});
+            it = std::prev(canvas->glyphs.end());
+        }
+        for (const ShapedGlyph& g : run.glyphs) it->uses.push_back(FontEmbedder::glyph_use(g));
         return;
     }
     if (!doc->fonts) doc->fonts = std::make_unique<FontEmbedder>(fonts());
@@ -348,7 +356,11 @@ CardDrawing PdfEngine::EndCard() {
     }
     if (take_font(*d, data->end)) data->end.face = d->described(Kind::Font, d->face, nullptr);
     data->segments = std::move(d->canvas->segments);
-    data->runs = std::move(d->canvas->runs);
+    data->glyphs = std::move(d->canvas->glyphs);
+    for (CardGlyphs& g : data->glyphs) {
+        std::sort(g.uses.begin(), g.uses.end());
+        g.uses.erase(std::unique(g.uses.begin(), g.uses.end()), g.uses.end());
+    }
     d->canvas.reset();
     out.d = std::move(data);
     return out;
@@ -520,10 +532,9 @@ bool PdfEngine::PlaceCard(const CardDrawing& card, int segment) {
             if (h < 0 || h >= static_cast<int64_t>(d->doc->spaces.size())) continue;
             page.spaces[d->space_name(h)] = d->doc->spaces[static_cast<size_t>(h)].obj;
         }
-        if (segment == 0 && !c.runs.empty()) {
+        if (segment == 0 && !c.glyphs.empty()) {
             if (!d->doc->fonts) d->doc->fonts = std::make_unique<FontEmbedder>(d->fonts());
-            for (const auto& [face, run] : c.runs)
-                d->doc->fonts->use(placed_name(*this, *d, *face).face, *run);
+            for (const CardGlyphs& g : c.glyphs) d->doc->fonts->use(placed_name(*this, *d, *g.resource).face, g.uses);
         }
         if (segment + 1 < card.segments() || !c.end.open) {
             // The card ended the page: its saved states and text are closed.

@@ -295,17 +295,25 @@ struct CardStateData {
     std::shared_ptr<const std::vector<std::pair<std::string, int>>> spaces;
 };
 
+// The glyphs a card used of one face (FontEmbedder::glyph_use codes),
+// each once, in order of their codes.
+struct CardGlyphs {
+    int64_t face = -1;  // the drawing engine's face
+    std::shared_ptr<const CardResource> resource;
+    std::vector<uint32_t> uses;
+};
+
 struct CardDrawingData {
     std::vector<CardSegment> segments;
-    // The glyph runs written, in order, with the face of each.
-    std::vector<std::pair<std::shared_ptr<const CardResource>, std::shared_ptr<const ShapedText>>> runs;
+    // The glyphs used, by face in order of first use.
+    std::vector<CardGlyphs> glyphs;
     CardPage end;
 };
 
-// A card being drawn: its segments so far and its glyph runs.
+// A card being drawn: its segments so far and its glyphs used.
 struct CardCanvas {
     std::vector<CardSegment> segments;
-    std::vector<std::pair<std::shared_ptr<const CardResource>, std::shared_ptr<const ShapedText>>> runs;
+    std::vector<CardGlyphs> glyphs;
     std::shared_ptr<const std::vector<std::pair<std::string, int>>> spaces;
 };
 
