@@ -24,7 +24,7 @@
 # pixel for pixel.
 #
 #   bash bench/run_vs_pdflib.sh [build folder]
-#   PEER=<folder of vdp.js>       the peer (default ../shared/bench-peers/vdp-pdflib)
+#   PEER=<folder of vdp.js>       the peer (default ../shared/bench-peers/vdp-pdflib, or ../../shared/...)
 #   SPEED_RECORDS="1000 10000"    MEMORY_RECORDS="100000 1000000"    QPDF_CHECK_MAX=100000
 #   ROUNDS=5                      runs of each build per record count
 #
@@ -36,9 +36,12 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$repo/build}
 bench="$build/bench/run_bench"
+# The peer beside the checkout, or beside the folder of worktrees.
 peer=${PEER:-$repo/../shared/bench-peers/vdp-pdflib}
-speed_records=${SPEED_RECORDS:-1000 10000}
-memory_records=${MEMORY_RECORDS:-100000 1000000}
+[ -n "${PEER:-}" ] || [ -f "$peer/vdp.js" ] || peer=$repo/../../shared/bench-peers/vdp-pdflib
+# An empty list (SPEED_RECORDS= or MEMORY_RECORDS=) leaves that part out.
+speed_records=${SPEED_RECORDS-1000 10000}
+memory_records=${MEMORY_RECORDS-100000 1000000}
 [ -x "$bench" ] || { echo "build $bench first" >&2; exit 1; }
 [ -f "$peer/vdp.js" ] || { echo "no peer at $peer (set PEER)" >&2; exit 1; }
 for tool in node npm qpdf zbarimg pdftoppm pdftotext; do
