@@ -7,11 +7,12 @@
 // peak memory during the run (and what it held before the run, the records
 // included; reading the data file peaks apart, before the run), the memory
 // the records hold and the process peak as a multiple of it, the output's
-// size, then checks that the QR codes and Code 128s
-// of sheet 1 decode to records 1 to 10 (pdftoppm and zbarimg).
+// size, then checks the first and the last sheet: their QR codes and Code
+// 128s decode to their records (pdftoppm and zbarimg) and their texts are
+// there (pdftotext).
 //
 //   run_bench [--records=N] [--workers=W] [--out=FILE] [--no-check]
-//   run_bench --check=FILE         only the decoding check of a kept output
+//   run_bench --check=FILE [--records=N]   only the checks of a kept output of N records
 //
 // bench/run_vs_pdflib.sh runs it beside the pdf-lib peer.
 
@@ -132,12 +133,13 @@ long peak_rss_kb()
     return u.ru_maxrss;
 }
 
-double thread_cpu_seconds()
+double cpu_seconds(clockid_t clock)
 {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
+double thread_cpu_seconds() { return cpu_seconds(CLOCK_THREAD_CPUTIME_ID); }
 
 // VmHWM of /proc/self/status: the peak resident memory since the process
 // started or since reset_peak().
@@ -166,16 +168,18 @@ long current_rss_kb()
     return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
 }
 
-// Sheet 1 rendered by Poppler's pdftoppm and read by zbarimg: its QR codes
-// must hold the members of records 1 to 10 and its Code 128s the card
-// numbers 1 to 10.
-bool check_sheet_one(const QString& pdf)
+// A sheet (from 1) rendered by Poppler's pdftoppm and read by zbarimg: its
+// QR codes must hold the members of its records (from `first`, 0-based) and
+// its Code 128s their card numbers; and pdftotext must find each record's
+// name, member, points and card number on it.
+bool check_sheet(const QString& pdf, qint64 sheet, qint64 first, qint64 count)
 {
     QTemporaryDir dir;
     const QString prefix = dir.filePath(QStringLiteral("sheet"));
+    const QString page = QString::number(sheet);
     QProcess render;
     render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-f"),
-                                              QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                              page, QStringLiteral("-l"), page,
                                               QStringLiteral("-gray"), QStringLiteral("-png"),
                                               QStringLiteral("-singlefile"), pdf, prefix});
     if (!render.waitForFinished(120000) || render.exitCode() != 0) {
@@ -192,18 +196,49 @@ bool check_sheet_one(const QString& pdf)
     for (const QByteArray& line : scan.readAllStandardOutput().split('\n'))
         if (!line.isEmpty()) found.insert(QString::fromUtf8(line));
     QSet<QString> wanted;
-    for (int i = 0; i < 10; ++i) {
+    for (qint64 i = first; i < first + count; ++i) {
         wanted.insert(QStringLiteral("QR-Code:https://example.com/m/M%1").arg(i, 7, 10, QLatin1Char('0')));
         wanted.insert(QStringLiteral("CODE-128:%1").arg(i + 1));
     }
     if (found != wanted) {
-        std::fprintf(stderr, "check: sheet 1 decodes to %lld symbols, not the 20 of records 1 to 10:\n",
-                     static_cast<long long>(found.size()));
+        std::fprintf(stderr, "check: sheet %lld decodes to %lld symbols, not the %lld of records %lld to %lld:\n",
+                     static_cast<long long>(sheet), static_cast<long long>(found.size()),
+                     static_cast<long long>(2 * count), static_cast<long long>(first + 1),
+                     static_cast<long long>(first + count));
         for (const QString& s : found) std::fprintf(stderr, "  %s\n", qPrintable(s));
         return false;
     }
-    std::printf("check: sheet 1 decodes to records 1 to 10 (10 QR codes, 10 Code 128s)\n");
+    QProcess extract;
+    extract.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), page, QStringLiteral("-l"), page, pdf,
+                                                QStringLiteral("-")});
+    if (!extract.waitForFinished(120000) || extract.exitCode() != 0) {
+        std::fprintf(stderr, "check: pdftotext failed (poppler-utils)\n");
+        return false;
+    }
+    const QString text = QString::fromUtf8(extract.readAllStandardOutput());
+    for (qint64 i = first; i < first + count; ++i) {
+        const QStringList texts{QStringLiteral("Anna%1 Miller").arg(i % 977),
+                                QStringLiteral("Member M%1").arg(i, 7, 10, QLatin1Char('0')),
+                                QStringLiteral("Points: %1").arg(i % 5000), QStringLiteral("Card %1").arg(i + 1)};
+        for (const QString& t : texts)
+            if (!text.contains(t)) {
+                std::fprintf(stderr, "check: sheet %lld lacks the text \"%s\"\n", static_cast<long long>(sheet),
+                             qPrintable(t));
+                return false;
+            }
+    }
+    std::printf("check: sheet %lld decodes to records %lld to %lld (%lld QR codes, %lld Code 128s), their texts are there\n",
+                static_cast<long long>(sheet), static_cast<long long>(first + 1),
+                static_cast<long long>(first + count), static_cast<long long>(count), static_cast<long long>(count));
     return true;
+}
+
+// The first and the last sheet of an output of `records` cards, ten up.
+bool check_output(const QString& pdf, qint64 records)
+{
+    const qint64 sheets = (records + 9) / 10;
+    if (!check_sheet(pdf, 1, 0, std::min<qint64>(records, 10))) return false;
+    return sheets < 2 || check_sheet(pdf, sheets, 10 * (sheets - 1), records - 10 * (sheets - 1));
 }
 
 QString option(const QStringList& args, const QString& name)
@@ -221,15 +256,14 @@ int main(int argc, char** argv)
     process.start();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const QString check_only = option(args, QStringLiteral("--check"));
-    if (!check_only.isEmpty()) return check_sheet_one(check_only) ? 0 : 1;
-
     const QString records_text = option(args, QStringLiteral("--records"));
     const qint64 records = records_text.isEmpty() ? 10000 : records_text.toLongLong();
     if (records < 1) {
         std::fprintf(stderr, "--records=N needs N of 1 or more\n");
         return 2;
     }
+    const QString check_only = option(args, QStringLiteral("--check"));
+    if (!check_only.isEmpty()) return check_output(check_only, records) ? 0 : 1;
     QTemporaryDir dir;
     const QString tpl = dir.filePath(QStringLiteral("card.pdf"));
     const QString data = dir.filePath(QStringLiteral("members.txt"));
@@ -293,12 +327,13 @@ int main(int argc, char** argv)
     auto progress = std::make_shared<vd::run::RunProgress>();
     QElapsedTimer timer;
     timer.start();
-    const double cpu0 = thread_cpu_seconds();
+    const double cpu0 = thread_cpu_seconds(), process_cpu0 = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
     vd::run::ProductionRun job(s, progress);
     s = vd::run::RunSettings();  // the run holds its own copy of the records
     job.run();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     const double run_cpu = thread_cpu_seconds() - cpu0;
+    const double process_cpu = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - process_cpu0;
     if (progress->job_status() != vd::run::JobStatus::End) {
         std::fprintf(stderr, "the run failed: %s\n", qPrintable(progress->message()));
         return 1;
@@ -311,6 +346,8 @@ int main(int argc, char** argv)
                 "errors %lld\n",
                 static_cast<long long>(records), seconds, run_cpu, double(records) / seconds,
                 double(process.nsecsElapsed()) / 1e9, static_cast<long long>(progress->error_count.load()));
+    std::printf("cores busy %.1f on average (processor time %.3f s); cards drawn ahead on the pool %lld\n",
+                process_cpu / seconds, process_cpu, static_cast<long long>(job.cards_drawn_ahead()));
     const long run_peak = peak_reset ? hwm_kb() : peak_rss_kb();
     std::printf("peak RSS %.1f MB (%.1f MB before the run, records included); output %.2f MB\n",
                 double(run_peak) / 1024.0, double(rss_before) / 1024.0, double(bytes) / 1e6);
@@ -329,5 +366,5 @@ int main(int argc, char** argv)
         }
     }
     if (args.contains(QStringLiteral("--no-check"))) return 0;
-    return check_sheet_one(out.isEmpty() ? output : out) ? 0 : 1;
+    return check_output(out.isEmpty() ? output : out, records) ? 0 : 1;
 }

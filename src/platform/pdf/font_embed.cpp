@@ -243,6 +243,13 @@ void FontEmbedder::use(int64_t face, const ShapedText& run) {
         if (g.gid < e->state.size()) e->state[g.gid] |= g.own_text ? kUsed | kOwnText : kUsed;
 }
 
+void FontEmbedder::use(int64_t face, const std::vector<uint32_t>& uses) {
+    Entry* e = d->entry(face);
+    if (!e) return;
+    for (const uint32_t u : uses)
+        if ((u >> 1) < e->state.size()) e->state[u >> 1] |= (u & 1) ? kUsed | kOwnText : kUsed;
+}
+
 bool FontEmbedder::uses(int64_t face) const {
     if (face < 0 || size_t(face) >= d->entries.size()) return false;
     const Entry& e = d->entries[size_t(face)];

@@ -421,6 +421,11 @@ QString FontEngine::file_path(int64_t face) const {
     return f ? f->path : QString();
 }
 
+int FontEngine::face_index(int64_t face) const {
+    const Face* f = d->face(face);
+    return f ? f->index : -1;
+}
+
 namespace {
 
 // The features shaping turns off (D8): kerning, ligatures and contextual

@@ -131,6 +131,8 @@ public:
     // The face's PostScript name and font file ("" for an unknown face).
     QString postscript_name(int64_t face) const;
     QString file_path(int64_t face) const;
+    // The face's index in its file (-1 for an unknown face).
+    int face_index(int64_t face) const;
 
     // Shapes t as WriteText draws it: control characters dropped, kern, liga,
     // clig and calt off, required script features on, no dotted circles.
@@ -169,6 +171,11 @@ public:
     // their own text (ShapedGlyph::own_text): only they are mapped, each to
     // that text. What it records does not depend on the order of the uses.
     void use(int64_t face, const ShapedText& run);
+    // The same for glyph uses as glyph_use() codes them.
+    void use(int64_t face, const std::vector<uint32_t>& uses);
+    // A glyph's use in one code: its id and whether it was used with its
+    // own text.
+    static uint32_t glyph_use(const ShapedGlyph& g) { return g.gid << 1 | (g.own_text ? 1u : 0u); }
     // True when a glyph of the face was used.
     bool uses(int64_t face) const;
     // Records in `other` every glyph of the face used here, as used here.

@@ -154,7 +154,8 @@ void PdfEngine::Impl::sync_state(unsigned needs) {
         }
         const std::string name = "/KG" + std::to_string(h) + page->tag;
         page->extg[name] = doc->gstates[static_cast<size_t>(h)].second;
-        put(name + " gs\n");
+        put_name(name, CardResource::Kind::ExtGState, h);
+        put(" gs\n");
         w.ext = g.ext;
     }
     if ((needs & kTextMode) && w.text_mode != g.text_mode) {
@@ -536,7 +537,12 @@ std::string PdfEngine::Impl::color_ops(const ColorSide& c, bool stroke) {
     if (c.space < 0) return cmyk_text(c.cmyk) + (stroke ? " K\n" : " k\n");
     const ColorSpaceDef& def = doc->spaces[static_cast<size_t>(c.space)];
     const std::string name = space_name(c.space);
-    page->spaces[name] = def.obj;
+    if (canvas) {
+        std::vector<int64_t>& named = canvas->segments.back().spaces;
+        if (std::find(named.begin(), named.end(), c.space) == named.end()) named.push_back(c.space);
+    } else {
+        page->spaces[name] = def.obj;
+    }
     std::string s = name + (stroke ? " CS" : " cs");
     for (double v : c.comps) s += " " + fmt_num(v);
     return s + (stroke ? " SCN\n" : " scn\n");
@@ -632,6 +638,8 @@ static bool valid_calculator(const QString& text) {
 
 int64_t PdfEngine::CreateDeviceNColorSpace(const QStringList& colorants, const QString& psFunc,
                                            int64_t alt, int64_t handle) {
+    // A card names the colour spaces of the document it goes to.
+    if (d->refuse_in_card("CreateDeviceNColorSpace")) return -1;
     if (!d->doc) {
         qCWarning(lcPdf) << "CreateDeviceNColorSpace: no document";
         return -1;
@@ -672,6 +680,8 @@ int64_t PdfEngine::CreateDeviceNColorSpace(const QStringList& colorants, const Q
 
 int64_t PdfEngine::CreateSeparationCS(const QString& name, int64_t alt, int64_t handle,
                                       uint32_t cmyk) {
+    // A card names the colour spaces of the document it goes to.
+    if (d->refuse_in_card("CreateSeparationCS")) return -1;
     if (!d->doc) {
         qCWarning(lcPdf) << "CreateSeparationCS: no document";
         return -1;
@@ -695,6 +705,8 @@ int64_t PdfEngine::CreateSeparationCS(const QString& name, int64_t alt, int64_t 
 
 bool PdfEngine::AddDeviceNSeparations(int64_t devN, const QStringList& names,
                                       const std::vector<int64_t>& seps) {
+    // A card names the colour spaces of the document it goes to.
+    if (d->refuse_in_card("AddDeviceNSeparations")) return false;
     if (!d->doc || devN < 0 || devN >= static_cast<int64_t>(d->doc->spaces.size())) return false;
     ColorSpaceDef& def = d->doc->spaces[static_cast<size_t>(devN)];
     if (def.key.rfind("N|", 0) != 0 || static_cast<size_t>(names.size()) != seps.size()) {
@@ -799,21 +811,22 @@ static QPDFObjectHandle cmyk_array(uint32_t c) {
                     ((c >> 8) & 255) / 255.0, (c & 255) / 255.0);
 }
 
+// The document's shading of that dictionary (its text the key), made the
+// first time.
+int64_t PdfEngine::Impl::shading_resource(const std::string& key, QPDFObjectHandle dict) {
+    auto it = doc->shading_index.find(key);
+    if (it != doc->shading_index.end()) return it->second;
+    doc->shading_res.emplace_back(key, doc->qpdf->makeIndirectObject(dict));
+    const int64_t resource = static_cast<int64_t>(doc->shading_res.size()) - 1;
+    doc->shading_index.emplace(key, resource);
+    return resource;
+}
+
 static int64_t add_shading(PdfEngine::Impl& d, QPDFObjectHandle dict, bool empty) {
     ShadingDef def;
     def.ctm = d.page->gs.ctm;
     def.page_serial = d.page_serial;
-    if (!empty) {
-        const std::string key = dict.unparse();
-        auto it = d.doc->shading_index.find(key);
-        if (it != d.doc->shading_index.end()) {
-            def.resource = it->second;
-        } else {
-            d.doc->shading_res.emplace_back(std::string(), d.doc->qpdf->makeIndirectObject(dict));
-            def.resource = static_cast<int64_t>(d.doc->shading_res.size()) - 1;
-            d.doc->shading_index.emplace(key, def.resource);
-        }
-    }
+    if (!empty) def.resource = d.shading_resource(dict.unparse(), dict);
     const int64_t h = d.doc->next_shading++;
     d.doc->shadings.emplace(h, def);
     return h;
@@ -879,7 +892,9 @@ bool PdfEngine::ApplyShading(int64_t h) {
     const PdfMatrix m = mat_mul(def.ctm, *inv);
     const std::string name = "/KS" + std::to_string(def.resource) + d->page->tag;
     d->page->shadings[name] = d->doc->shading_res[static_cast<size_t>(def.resource)].second;
-    d->put("q " + fmt_matrix(m) + " cm " + name + " sh Q\n");
+    d->put("q " + fmt_matrix(m) + " cm ");
+    d->put_name(name, CardResource::Kind::Shading, def.resource);
+    d->put(" sh Q\n");
     return true;
 }
 

@@ -448,6 +448,10 @@ QPDFObjectHandle PdfEngine::Impl::page_resources(const OpenPage& p, QPDFObjectHa
 
 bool PdfEngine::Impl::end_page() {
     if (!page) return false;
+    if (canvas) {
+        end_card_segment();
+        return true;
+    }
     close_text();
     for (const SavedState& saved : page->stack)
         if (saved.q_written) put("Q\n");
@@ -585,6 +589,7 @@ QPDFObjectHandle PdfEngine::Impl::page_dict(PageInfo& info) {
 void PdfEngine::SetWorkPool(std::shared_ptr<WorkPool> pool) { d->pool = std::move(pool); }
 
 bool PdfEngine::CreateNewPDF(const QString& file) {
+    if (d->refuse_in_card("CreateNewPDF")) return false;
     if (d->doc) d->discard_document("a new document was started");
     if (!file.isEmpty()) {
         QFileInfo dir(QFileInfo(file).absolutePath());
@@ -612,6 +617,7 @@ bool PdfEngine::CreateNewPDF(const QString& file) {
         return false;
     }
     d->doc = std::move(doc);
+    ++d->document_serial;
     return true;
 }
 
@@ -652,7 +658,7 @@ static bool write_document(Document& doc) {
 }
 
 bool PdfEngine::CloseFile() {
-    if (!d->doc) return false;
+    if (!d->doc || d->refuse_in_card("CloseFile")) return false;
     try {
         d->end_page();
     } catch (std::exception& e) {
@@ -668,6 +674,7 @@ bool PdfEngine::CloseFile() {
 }
 
 bool PdfEngine::FreePDF() {
+    if (d->refuse_in_card("FreePDF")) return false;
     d->discard_document(nullptr);
     d->poppler_cache.clear();
     d->given_up.clear();
@@ -686,6 +693,13 @@ int64_t PdfEngine::Append() {
     }
     try {
         d->end_page();
+        if (d->canvas) {
+            // A further page of a card: a segment of its own.
+            d->canvas->segments.emplace_back();
+            d->page = std::make_unique<OpenPage>();
+            ++d->page_serial;
+            return static_cast<int64_t>(d->canvas->segments.size());
+        }
         auto dict = QPDFObjectHandle::newDictionary();
         dict.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
         dict.replaceKey("/Parent", d->doc->qpdf->getRoot().getKey("/Pages"));
@@ -796,7 +810,7 @@ static std::string edit_tag(QPDFObjectHandle res) {
 }
 
 bool PdfEngine::EditPage(int64_t n) {
-    if (!d->doc) return false;
+    if (!d->doc || d->refuse_in_card("EditPage")) return false;
     try {
         d->end_page();
         if (n < 1 || n > static_cast<int64_t>(d->doc->pages.size())) {
@@ -835,7 +849,7 @@ bool PdfEngine::EditPage(int64_t n) {
 }
 
 int64_t PdfEngine::DeletePage(int64_t n) {
-    if (!d->doc) return -1;
+    if (!d->doc || d->refuse_in_card("DeletePage")) return -1;
     if (n < 1 || n > static_cast<int64_t>(d->doc->pages.size())) {
         qCInfo(lcPdf) << "DeletePage: no page" << n;
         return -1;
@@ -856,6 +870,13 @@ int64_t PdfEngine::GetPageCount() {
 }
 
 static bool set_media(PdfEngine::Impl& d, double w, double h) {
+    if (d.canvas) {
+        // The card's document sizes its own page the same way.
+        d.canvas->segments.back().sizes.emplace_back(w != d.page->width ? 0 : 1, w != d.page->width ? w : h);
+        d.page->width = w;
+        d.page->height = h;
+        return true;
+    }
     QPDFObjectHandle dict = d.doc->pages[static_cast<size_t>(d.page->index)].dict;
     double l = 0, b = 0;
     if (auto m = box_of_page(dict, "/MediaBox", true)) {
@@ -899,6 +920,7 @@ double PdfEngine::GetPageHeight() {
 
 bool PdfEngine::SetBBox(int box, double left, double bottom, double right, double top) {
     if (!d->need_page("SetBBox")) return false;
+    if (d->refuse_in_card("SetBBox")) return false;
     static const char* const keys[] = {"/ArtBox", "/BleedBox", "/CropBox", "/TrimBox",
                                        "/MediaBox"};
     if (box < 0 || box > 4 || !finite_all({left, bottom, right, top})) {

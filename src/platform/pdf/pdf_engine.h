@@ -48,6 +48,45 @@ private:
     std::string text_;
 };
 
+struct CardStateData;
+struct CardDrawingData;
+
+// The state a card's drawing starts from: the open page's graphics state
+// with its saved states and pending path, the page's size, the text state
+// written and the font selected. Taken from the engine of the document the
+// card goes to (GetCardState); two equal states give the same drawing.
+class CardState {
+public:
+    bool empty() const { return !d; }
+    bool operator==(const CardState& other) const;
+    // This state with the font another one selects.
+    CardState with_font_of(const CardState& other) const;
+
+private:
+    friend class PdfEngine;
+    std::shared_ptr<const CardStateData> d;
+};
+
+// What a card drew on an engine of its own (BeginCard .. EndCard), ready to
+// be placed on the open page of another engine's document (PlaceCard): the
+// content, the resources it names (fonts with the glyphs used, graphics
+// states, shadings, pictures, placed pages, colour spaces) and the state it
+// ends in. A card that begins pages (Append inside the drawing) comes in
+// segments, one per page; every segment but the last ended its page.
+class CardDrawing {
+public:
+    bool empty() const { return !d; }
+    int segments() const;
+    // The page sizes segment i set, in order: (0 width / 1 height, points).
+    std::vector<std::pair<int, double>> segment_sizes(int i) const;
+    // True when the drawing ended its page after segment i (EndPage).
+    bool segment_ended(int i) const;
+
+private:
+    friend class PdfEngine;
+    std::shared_ptr<const CardDrawingData> d;
+};
+
 class PdfEngine {
 public:
     PdfEngine();
@@ -200,6 +239,35 @@ public:
     // ---- Pictures ------------------------------------------------------
     int64_t InsertImageEx(double x, double y, double w, double h, const QString& file,
                           int64_t index);
+
+    // ---- Cards: drawing made on another engine ---------------------------
+    // A production run draws each card on an engine of its own (one per
+    // thread) and places the drawings on its document's pages in card
+    // order. The document's engine gives the state a card starts from; the
+    // drawing engine draws it on a page of its own that takes that state,
+    // with every drawing operation as on a document's page (Append and
+    // EndPage begin and end the card's further pages, SetPageWidth and
+    // SetPageHeight size them); the document's engine then places it,
+    // naming every resource as its own and embedding the glyphs used, and
+    // its open page takes the state the card ended in. Placing a card gives
+    // the same page, byte for byte, whichever engine drew it and whatever
+    // it drew before.
+    //
+    // The state a card on the open page starts from; empty with no page.
+    CardState GetCardState();
+    // Begins drawing a card from that state (a drawing engine; it keeps a
+    // document in memory of its own for the resources). Refused while a
+    // card is being drawn.
+    bool BeginCard(const CardState& start);
+    // The drawing since BeginCard; the engine's page is gone afterwards.
+    CardDrawing EndCard();
+    // True while a card is being drawn.
+    bool DrawingCard() const;
+    // Places segment i of a card on the open page: the first on the page the
+    // card's state was taken from, each later one on a page the caller
+    // appended and sized (segment_sizes). After the last segment the page
+    // has the card's end state and the engine the font the card ended with.
+    bool PlaceCard(const CardDrawing& card, int segment);
 
     // ---- Rendering and text extraction ---------------------------------
     // Exactly width x height pixels of the page as a viewer shows it; with no

@@ -227,6 +227,96 @@ struct Template {
     int64_t base = -1;             // the template this one was rotated from
 };
 
+// ---- cards ---------------------------------------------------------------
+
+// A resource a card drew with, described so that the document the card
+// goes to can name its own: made once per resource of the drawing engine's
+// document, never changed, shared by every drawing that names it.
+struct CardResource {
+    enum class Kind { Font, ExtGState, Shading, Image, Form };
+    Kind kind = Kind::Font;
+    uint64_t serial = 0;         // unique in the process: the documents' key
+    QString file;                // Font: face file; Image: picture file; Form: PDF file (canonical)
+    int64_t number = 0;          // Font: face index; Image: picture index; Form: page
+    PdfRect box;                 // Form: the page's box
+    PdfExtGState gstate;         // ExtGState
+    std::string text;            // Shading: its dictionary; Image: its identity
+};
+
+// A resource's name in a card's content: where it stands and what it names.
+struct CardName {
+    uint32_t at = 0, length = 0;
+    std::shared_ptr<const CardResource> resource;
+};
+
+// The content a card drew on one page.
+struct CardSegment {
+    std::string content;
+    std::vector<CardName> names;
+    std::vector<int64_t> spaces;                 // colour spaces named (handles of the document's list)
+    std::vector<std::pair<int, double>> sizes;   // SetPageWidth (0) and SetPageHeight (1), in order
+    bool drawn = false;
+    bool ended = false;                          // the page was ended after it
+};
+
+// What a card starts from or ends in: the part of an open page that drawing
+// reads (the state asked for, the state the content written puts in force,
+// the saves and the pending path), and the font selected. The handles in it
+// are no engine's: an ExtGState handle is an index into `gstates` and a
+// written face an index into `faces`, so that another engine finds its own.
+struct CardPage {
+    bool open = true;            // a page is open (a card may end its last page)
+    GState gs;
+    WrittenState wr;
+    std::vector<SavedState> stack;
+    std::vector<PathSeg> path;
+    bool have_point = false;
+    double cur_x = 0, cur_y = 0, start_x = 0, start_y = 0;
+    bool in_text = false;
+    int64_t line_x = 0, line_y = 0;
+    double width = 595.276, height = 841.89;
+    std::vector<PdfExtGState> gstates;
+    std::vector<std::pair<QString, int>> faces;  // (file, index)
+    // The font selected (SetFont's arguments) and its face.
+    bool font = false;
+    QString family;
+    int64_t style = 0;
+    double size = 0;
+    bool embed = true;
+    int64_t code_page = 39;
+    std::shared_ptr<const CardResource> face;
+};
+
+struct CardStateData {
+    CardPage page;
+    uint64_t document = 0;       // the document's serial
+    // The document's colour spaces (key, components): a card names them by
+    // the document's handles.
+    std::shared_ptr<const std::vector<std::pair<std::string, int>>> spaces;
+};
+
+// The glyphs a card used of one face (FontEmbedder::glyph_use codes),
+// each once, in order of their codes.
+struct CardGlyphs {
+    int64_t face = -1;  // the drawing engine's face
+    std::shared_ptr<const CardResource> resource;
+    std::vector<uint32_t> uses;
+};
+
+struct CardDrawingData {
+    std::vector<CardSegment> segments;
+    // The glyphs used, by face in order of first use.
+    std::vector<CardGlyphs> glyphs;
+    CardPage end;
+};
+
+// A card being drawn: its segments so far and its glyphs used.
+struct CardCanvas {
+    std::vector<CardSegment> segments;
+    std::vector<CardGlyphs> glyphs;
+    std::shared_ptr<const std::vector<std::pair<std::string, int>>> spaces;
+};
+
 // ---- the document ------------------------------------------------------
 
 struct PageInfo {
@@ -266,7 +356,7 @@ struct Document {
     std::deque<PageInfo> pages;    // a deque: a long run never moves (nor doubles) them all
     std::vector<ColorSpaceDef> spaces;
     std::vector<std::pair<PdfExtGState, QPDFObjectHandle>> gstates;
-    std::vector<std::pair<std::string, QPDFObjectHandle>> shading_res;
+    std::vector<std::pair<std::string, QPDFObjectHandle>> shading_res;  // (dictionary text, object)
     std::unordered_map<std::string, int64_t> shading_index;      // resource key -> index
     // Shading handles of the open page (dropped when it ends); numbers are
     // never reused within a document, so a stale handle stays unknown.
@@ -292,6 +382,19 @@ struct Document {
     };
     std::vector<ShapeText> shape_text;
     std::unordered_map<std::string, int32_t> shape_index;
+    // Cards: a drawing engine's descriptions of its resources, by (kind,
+    // handle); a document's names for the resources of cards placed on it,
+    // by the resource's serial; its colour spaces as cards see them.
+    std::map<std::pair<int, int64_t>, std::shared_ptr<const CardResource>> described;
+    struct PlacedName {
+        std::string name;        // without an edited page's tag
+        CardResource::Kind kind = CardResource::Kind::Font;
+        QPDFObjectHandle object;
+        int64_t face = -1;
+        uint64_t on_page = 0;    // the open page it was last named on (its serial)
+    };
+    std::unordered_map<uint64_t, PlacedName> placed_names;
+    std::shared_ptr<const std::vector<std::pair<std::string, int>>> card_spaces;
 };
 
 struct OpenPage {
@@ -354,6 +457,8 @@ struct PdfEngine::Impl {
     // many outputs (a split) makes one spool file, not one per output.
     std::shared_ptr<Spool> spare_spool;
     std::unique_ptr<OpenPage> page;
+    uint64_t document_serial = 0;      // counts the documents begun
+    std::unique_ptr<CardCanvas> canvas;  // a card being drawn (BeginCard .. EndCard)
     std::shared_ptr<WorkPool> pool;  // compresses written pages; none: on this thread
     int64_t page_serial = 0;
 
@@ -436,6 +541,28 @@ struct PdfEngine::Impl {
     std::string space_name(int64_t h);
     // The ExtGState of these values in the document (made once).
     int64_t make_ext_gstate(const PdfExtGState& g);
+
+    // ---- cards (pdf_cards.cpp) ----
+    // Writes a resource's name into the open page's content; on a card the
+    // place is recorded with the resource it names (fonts, graphics states
+    // and shadings are described from the document's lists, pictures and
+    // placed pages by `with`).
+    void put_name(const std::string& name, CardResource::Kind kind, int64_t id, const CardResource* with = nullptr);
+    // The description of one of this engine's resources, made once.
+    std::shared_ptr<const CardResource> described(CardResource::Kind kind, int64_t id, const CardResource* with);
+    // The name of a face's font in the content, registered for the page.
+    void put_font_name(int64_t face);
+    // Records the glyphs of a run for the document (or for the card).
+    void use_glyphs(int64_t face, const ShapedText& run);
+    // Refuses an operation on the document while a card is being drawn.
+    bool refuse_in_card(const char* op);
+    // Ends the card's page: the segment is closed.
+    void end_card_segment();
+    int64_t shading_resource(const std::string& key, QPDFObjectHandle dict);
+    // The picture of a file in the document, inserted the first time;
+    // nullopt (and *err) when the file gives none.
+    std::optional<std::pair<int64_t, QPDFObjectHandle>> image_object(const QString& file, int64_t index,
+                                                                     const std::string& key, QString* err);
 
     // ---- text ----
     const std::string& font_name(int64_t face);

@@ -488,6 +488,7 @@ static int64_t append_imported(PdfEngine::Impl& d, int64_t h, int64_t p) {
 }
 
 int64_t PdfEngine::ImportPDFPage(int64_t p, double sx, double sy) {
+    if (d->refuse_in_card("ImportPDFPage")) return -1;
     if (!d->doc) {
         qCWarning(lcPdf) << "ImportPDFPage: no document";
         return -1;
@@ -515,6 +516,7 @@ int64_t PdfEngine::ImportPDFPage(int64_t p, double sx, double sy) {
 }
 
 int64_t PdfEngine::ImportPDFFile(int64_t dest, double sx, double sy) {
+    if (d->refuse_in_card("ImportPDFFile")) return -1;
     if (!d->doc) {
         qCWarning(lcPdf) << "ImportPDFFile: no document";
         return -1;
@@ -811,9 +813,16 @@ bool PdfEngine::PlaceTemplateEx(int64_t t, double x, double y, double w, double 
         d->write_pending_cm();
         // The page's content takes what it does not set from the state in force.
         d->sync_state(Impl::kFill | Impl::kStroke | Impl::kLine | Impl::kExt | Impl::kTextMode);
+        CardResource placed;  // what a card's document needs to make the form itself
+        if (d->canvas) {
+            placed.file = d->files[static_cast<size_t>(tp.file)].path;
+            placed.number = tp.page;
+            placed.box = tp.box;
+        }
         // A form is drawn inside a state of its own: with no transform it needs no q.
-        if (is_identity(m)) d->put(name + " Do\n");
-        else d->put("q " + fmt_matrix(m) + " cm " + name + " Do Q\n");
+        if (!is_identity(m)) d->put("q " + fmt_matrix(m) + " cm ");
+        d->put_name(name, CardResource::Kind::Form, form.getObjectID(), &placed);
+        d->put(is_identity(m) ? " Do\n" : " Do Q\n");
         d->page->xobjects[name] = form;
         return true;
     } catch (std::exception& e) {

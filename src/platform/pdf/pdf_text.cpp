@@ -93,8 +93,7 @@ bool PdfEngine::Impl::write_run(double x, double y, int64_t f, double size, cons
                                 double char_spacing, double word_spacing,
                                 const std::vector<bool>* is_space) {
     if (run.glyphs.empty()) return true;
-    if (!doc->fonts) doc->fonts = std::make_unique<FontEmbedder>(fonts());
-    doc->fonts->use(f, run);
+    use_glyphs(f, run);
     const int mode = page->gs.text_mode;
     // A translation still to be written moves the text instead; any other
     // transform is written.
@@ -123,9 +122,7 @@ bool PdfEngine::Impl::write_run(double x, double y, int64_t f, double size, cons
         page->line_x = page->line_y = 0;
     }
     if (page->wr.face != f || page->wr.size != size) {
-        const std::string& name = font_name(f);
-        if (page->fonts.find(name) == page->fonts.end()) page->fonts.emplace(name, doc->fonts->font_ref(*doc->qpdf, f));
-        out += name;
+        put_font_name(f);
         out += ' ';
         append_num(out, size);
         out += " Tf\n";
@@ -308,69 +305,84 @@ int64_t PdfEngine::InsertImageEx(double x, double y, double w, double h, const Q
                             std::to_string(fi.lastModified().toMSecsSinceEpoch()) + "|" +
                             std::to_string(index);
     try {
-        auto it = d->doc->images.find(key);
-        if (it == d->doc->images.end()) {
-            QString err;
-            std::optional<LoadedImage> img = load_image(file, static_cast<int>(index), &err);
-            if (!img) {
-                qCWarning(lcPdf) << "InsertImageEx:" << file << err;
-                return -1;
-            }
-            QPDF& q = *d->doc->qpdf;
-            QPDFObjectHandle xo = QPDFObjectHandle::newStream(&q);
-            const QPDFObjectHandle filter =
-                img->filter.isEmpty() ? QPDFObjectHandle::newNull()
-                                      : QPDFObjectHandle::newName("/" + img->filter.toStdString());
-            d->doc->spool->attach(xo, img->data, filter, QPDFObjectHandle::newNull());
-            QPDFObjectHandle dict = xo.getDict();
-            dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-            dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
-            dict.replaceKey("/Width", QPDFObjectHandle::newInteger(img->width));
-            dict.replaceKey("/Height", QPDFObjectHandle::newInteger(img->height));
-            dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(img->bits));
-            if (img->color_space == "Indexed") {
-                auto cs = QPDFObjectHandle::newArray();
-                cs.appendItem(QPDFObjectHandle::newName("/Indexed"));
-                cs.appendItem(QPDFObjectHandle::newName(
-                    "/" + (img->indexed_base.isEmpty() ? QByteArray("DeviceRGB") : img->indexed_base)
-                              .toStdString()));
-                cs.appendItem(QPDFObjectHandle::newInteger(img->indexed_hival));
-                cs.appendItem(QPDFObjectHandle::newString(img->palette.toStdString()));
-                dict.replaceKey("/ColorSpace", cs);
-            } else {
-                dict.replaceKey("/ColorSpace",
-                                QPDFObjectHandle::newName("/" + img->color_space.toStdString()));
-            }
-            if (img->invert_cmyk) dict.replaceKey("/Decode", QPDFObjectHandle::parse("[1 0 1 0 1 0 1 0]"));
-            if (img->has_smask) {
-                QPDFObjectHandle sm = QPDFObjectHandle::newStream(&q);
-                d->doc->spool->attach(sm, img->smask_data, QPDFObjectHandle::newName("/FlateDecode"),
-                                      QPDFObjectHandle::newNull());
-                QPDFObjectHandle sd = sm.getDict();
-                sd.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-                sd.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
-                sd.replaceKey("/Width", QPDFObjectHandle::newInteger(img->width));
-                sd.replaceKey("/Height", QPDFObjectHandle::newInteger(img->height));
-                sd.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(img->smask_bits));
-                sd.replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceGray"));
-                dict.replaceKey("/SMask", sm);
-            }
-            const int64_t n = static_cast<int64_t>(d->doc->images.size());
-            it = d->doc->images.emplace(key, std::make_pair(n, xo)).first;
+        QString err;
+        const std::optional<std::pair<int64_t, QPDFObjectHandle>> image = d->image_object(file, index, key, &err);
+        if (!image) {
+            qCWarning(lcPdf) << "InsertImageEx:" << file << err;
+            return -1;
         }
-        const int64_t handle = it->second.first;
+        const int64_t handle = image->first;
         if (w == 0 || h == 0) return handle;  // inserted with size 0: nothing drawn
         const std::string name = "/KI" + std::to_string(handle) + d->page->tag;
-        d->page->xobjects[name] = it->second.second;
+        d->page->xobjects[name] = image->second;
         d->close_text();
         d->write_pending_cm();
         d->sync_state(Impl::kExt);
-        d->put("q " + fmt_matrix(PdfMatrix(w, 0, 0, h, x, y)) + " cm " + name + " Do Q\n");
+        d->put("q " + fmt_matrix(PdfMatrix(w, 0, 0, h, x, y)) + " cm ");
+        CardResource picture;  // what a card's document needs to insert the picture itself
+        if (d->canvas) {
+            picture.file = file;
+            picture.number = index;
+            picture.text = key;
+        }
+        d->put_name(name, CardResource::Kind::Image, handle, &picture);
+        d->put(" Do Q\n");
         return handle;
     } catch (std::exception& e) {
         qCWarning(lcPdf) << "InsertImageEx:" << e.what();
         return -1;
     }
+}
+
+std::optional<std::pair<int64_t, QPDFObjectHandle>> PdfEngine::Impl::image_object(const QString& file, int64_t index,
+                                                                                 const std::string& key, QString* err) {
+    auto it = doc->images.find(key);
+    if (it == doc->images.end()) {
+        std::optional<LoadedImage> img = load_image(file, static_cast<int>(index), err);
+        if (!img) return std::nullopt;
+        QPDF& q = *doc->qpdf;
+        QPDFObjectHandle xo = QPDFObjectHandle::newStream(&q);
+        const QPDFObjectHandle filter =
+            img->filter.isEmpty() ? QPDFObjectHandle::newNull()
+                                  : QPDFObjectHandle::newName("/" + img->filter.toStdString());
+        doc->spool->attach(xo, img->data, filter, QPDFObjectHandle::newNull());
+        QPDFObjectHandle dict = xo.getDict();
+        dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+        dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+        dict.replaceKey("/Width", QPDFObjectHandle::newInteger(img->width));
+        dict.replaceKey("/Height", QPDFObjectHandle::newInteger(img->height));
+        dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(img->bits));
+        if (img->color_space == "Indexed") {
+            auto cs = QPDFObjectHandle::newArray();
+            cs.appendItem(QPDFObjectHandle::newName("/Indexed"));
+            cs.appendItem(QPDFObjectHandle::newName(
+                "/" + (img->indexed_base.isEmpty() ? QByteArray("DeviceRGB") : img->indexed_base)
+                          .toStdString()));
+            cs.appendItem(QPDFObjectHandle::newInteger(img->indexed_hival));
+            cs.appendItem(QPDFObjectHandle::newString(img->palette.toStdString()));
+            dict.replaceKey("/ColorSpace", cs);
+        } else {
+            dict.replaceKey("/ColorSpace",
+                            QPDFObjectHandle::newName("/" + img->color_space.toStdString()));
+        }
+        if (img->invert_cmyk) dict.replaceKey("/Decode", QPDFObjectHandle::parse("[1 0 1 0 1 0 1 0]"));
+        if (img->has_smask) {
+            QPDFObjectHandle sm = QPDFObjectHandle::newStream(&q);
+            doc->spool->attach(sm, img->smask_data, QPDFObjectHandle::newName("/FlateDecode"),
+                                  QPDFObjectHandle::newNull());
+            QPDFObjectHandle sd = sm.getDict();
+            sd.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+            sd.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+            sd.replaceKey("/Width", QPDFObjectHandle::newInteger(img->width));
+            sd.replaceKey("/Height", QPDFObjectHandle::newInteger(img->height));
+            sd.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(img->smask_bits));
+            sd.replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceGray"));
+            dict.replaceKey("/SMask", sm);
+        }
+        const int64_t n = static_cast<int64_t>(doc->images.size());
+        it = doc->images.emplace(key, std::make_pair(n, xo)).first;
+    }
+    return it->second;
 }
 
 }  // namespace pdf

@@ -64,11 +64,11 @@ std::string stream_object(uint32_t number, const std::string& entries, const cha
 
 }  // namespace
 
-std::string deflate_text(const char* data, size_t size) {
+std::string deflate_text(const char* data, size_t size, int level) {
     uLongf len = compressBound(static_cast<uLong>(size));
     std::string out(len, '\0');
     if (compress2(reinterpret_cast<Bytef*>(out.data()), &len, reinterpret_cast<const Bytef*>(data),
-                  static_cast<uLong>(size), 6) != Z_OK)
+                  static_cast<uLong>(size), level) != Z_OK)
         throw std::runtime_error("compression failed");
     out.resize(len);
     return out;
@@ -220,7 +220,8 @@ DocWriter::Item DocWriter::make_item(uint32_t number, std::function<std::string(
         return item;
     }
     auto job = std::make_shared<Job>();
-    job->finished = pool_->run([job, make = std::move(make)] {
+    // Before other work of the pool: the file waits for it in its order.
+    job->finished = pool_->run_next([job, make = std::move(make)] {
         job->text = make();
         job->done.store(true, std::memory_order_release);
     });
@@ -231,7 +232,7 @@ DocWriter::Item DocWriter::make_item(uint32_t number, std::function<std::string(
 void DocWriter::write_item(Item& item) {
     if (item.job) {
         try {
-            item.job->finished.get();  // rethrows what the job threw
+            pool_->wait_for(item.job->finished);  // rethrows what the job threw
             item.text = std::move(item.job->text);
         } catch (std::exception& e) {
             fail(QString::fromStdString(e.what()));
@@ -256,7 +257,7 @@ void DocWriter::drain(bool all) {
 uint32_t DocWriter::add_content(std::string content) {
     const uint32_t n = new_number();
     queue(make_item(n, [n, c = std::move(content)] {
-        const std::string packed = deflate_text(c.data(), c.size());
+        const std::string packed = deflate_text(c.data(), c.size(), kContentLevel);
         return stream_object(n, "/Filter /FlateDecode ", packed.data(), packed.size());
     }));
     return n;

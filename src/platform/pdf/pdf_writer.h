@@ -69,8 +69,14 @@ namespace pdf {
 
 class WorkPool;
 
-// zlib's deflate at level 6, as the layer compresses every stream it makes.
-std::string deflate_text(const char* data, size_t size);
+// zlib's deflate, at level 6 unless told: as the layer compresses every
+// stream it makes.
+std::string deflate_text(const char* data, size_t size, int level = 6);
+
+// The level of pages' content streams: the bulk of a long run's output and
+// of its compression time. zlib's fast levels (1 to 3) take less than half
+// the time of level 6 on page content, for a stream about a quarter larger.
+inline constexpr int kContentLevel = 3;
 
 class DocWriter {
 public:

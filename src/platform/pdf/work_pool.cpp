@@ -7,6 +7,24 @@
 
 namespace pdf {
 
+namespace {
+
+// How long a thread that ran out of work keeps looking before it sleeps:
+// work handed in at once after the last job (the next card, the next page)
+// is taken without a wake-up, and nothing longer is spent spinning.
+constexpr std::chrono::microseconds kLookBeforeSleep{5};
+
+inline void relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+}  // namespace
+
 WorkPool::WorkPool(int threads)
 {
     threads = std::clamp(threads, 1, 64);
@@ -28,39 +46,97 @@ int WorkPool::threads_for(int workers)
 {
     if (workers <= 0) {
         const unsigned cores = std::thread::hardware_concurrency();
-        workers = static_cast<int>(std::clamp(cores, 1u, 8u));
+        workers = static_cast<int>(std::clamp(cores, 1u, 64u));
     }
     return workers <= 1 ? 0 : std::min(workers, 64) - 1;
+}
+
+void WorkPool::push(std::function<void()> job, bool first)
+{
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        (first ? soon_ : queue_).push_back(std::move(job));
+        queued_.fetch_add(1, std::memory_order_release);
+        // A thread still looking for work takes it; a sleeping one is woken
+        // when there is one, or at the end of the batch this job is part of.
+        if (batches_ > 0) ++held_;
+        else wake = sleeping_ > 0;
+    }
+    if (wake) wake_.notify_one();
+}
+
+WorkPool::Batch::Batch(WorkPool* pool) : pool_(pool)
+{
+    if (!pool_) return;
+    std::lock_guard<std::mutex> lock(pool_->mutex_);
+    ++pool_->batches_;
+}
+
+WorkPool::Batch::~Batch()
+{
+    if (!pool_) return;
+    int wake = 0;
+    bool all = false;
+    {
+        std::lock_guard<std::mutex> lock(pool_->mutex_);
+        if (--pool_->batches_ > 0) return;
+        wake = std::min(pool_->held_, pool_->sleeping_);
+        all = wake > 0 && wake == pool_->sleeping_;
+        pool_->held_ = 0;
+    }
+    if (all) pool_->wake_.notify_all();
+    else
+        for (int i = 0; i < wake; ++i) pool_->wake_.notify_one();
+}
+
+bool WorkPool::take(std::function<void()>& job)
+{
+    std::deque<std::function<void()>>& from = soon_.empty() ? queue_ : soon_;
+    if (from.empty()) return false;
+    job = std::move(from.front());
+    from.pop_front();
+    queued_.fetch_sub(1, std::memory_order_relaxed);
+    return true;
+}
+
+bool WorkPool::run_one()
+{
+    std::function<void()> job;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!take(job)) return false;
+    }
+    job();
+    return true;
+}
+
+int WorkPool::sleeping() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return sleeping_;
+}
+
+std::function<void()> WorkPool::next()
+{
+    // A short look first, without the lock.
+    const auto until = std::chrono::steady_clock::now() + kLookBeforeSleep;
+    while (queued_.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) relax();
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!stopping_ && queued_.load(std::memory_order_relaxed) == 0) {
+        ++sleeping_;
+        wake_.wait(lock, [this] { return stopping_ || queued_.load(std::memory_order_relaxed) > 0; });
+        --sleeping_;
+    }
+    std::function<void()> job;
+    take(job);  // none: stopping, and nothing is left
+    return job;
 }
 
 void WorkPool::loop()
 {
     pthread_setname_np(pthread_self(), "kelvory-work");
-    for (;;) {
-        std::function<void()> job;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            if (!stopping_ && queue_.empty() && spinning_ == 0) {
-                ++spinning_;
-                lock.unlock();
-                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
-                while (queued_.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until)
-                    std::this_thread::yield();
-                lock.lock();
-                --spinning_;
-            }
-            if (!stopping_ && queue_.empty()) {
-                ++idle_;
-                wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-                --idle_;
-            }
-            if (queue_.empty()) return;  // stopping, and nothing is left
-            job = std::move(queue_.front());
-            queue_.pop_front();
-            queued_.fetch_sub(1, std::memory_order_relaxed);
-        }
-        job();
-    }
+    while (std::function<void()> job = next()) job();
 }
 
 }  // namespace pdf

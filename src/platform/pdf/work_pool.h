@@ -1,16 +1,19 @@
 #pragma once
 
 // A small pool of threads for work that can run beside a job's own thread:
-// the page compression of a PDF engine and the barcode encoding of a
-// production run share one. Work is handed in as a function and comes back
-// through a std::future; the pool keeps no order of its own, so whoever
-// needs an order (the writer of a document) waits for the futures in its
-// order. Destroying the pool finishes the work queued and joins the threads.
-// A thread that runs out of work looks for more for a millisecond (giving
-// way to others) before it sleeps, so work handed in at a steady pace needs
-// no wake-up.
+// the page compression of a PDF engine and the cards of a production run
+// share one. Work is handed in as a function and comes back through a
+// std::future; the pool keeps no order of its own, so whoever needs an
+// order (the writer of a document, the run placing its cards) waits for the
+// futures in its order. Destroying the pool finishes the work queued and
+// joins the threads.
+//
+// A thread with nothing to do looks for work for a few microseconds and
+// then sleeps on a condition variable until work is handed in: an idle pool
+// takes no processor time from the job's own thread or anyone else's.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -36,36 +39,77 @@ public:
     template <class F>
     std::future<std::invoke_result_t<F>> run(F f)
     {
-        using R = std::invoke_result_t<F>;
-        auto task = std::make_shared<std::packaged_task<R()>>(std::move(f));
-        std::future<R> result = task->get_future();
-        bool wake = false;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            queue_.emplace_back([task] { (*task)(); });
-            queued_.fetch_add(1, std::memory_order_release);
-            // A thread that is looking for work (or busy) takes it: waking
-            // a sleeping one costs a system call.
-            wake = idle_ > 0 && spinning_ == 0;
-        }
-        if (wake) wake_.notify_one();
-        return result;
+        return submit(std::move(f), false);
+    }
+    // The same, taken before the jobs queued with run(): work someone will
+    // wait for soon (jobs handed in this way keep their own order).
+    template <class F>
+    std::future<std::invoke_result_t<F>> run_next(F f)
+    {
+        return submit(std::move(f), true);
     }
 
+    // Runs the next job queued on the calling thread: a thread that waits
+    // for a result does queued work meanwhile instead of idling. False when
+    // nothing was queued.
+    bool run_one();
+    // Waits for a result, running queued jobs meanwhile.
+    template <class R>
+    R wait_for(std::future<R>& f)
+    {
+        while (f.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            if (!run_one()) f.wait();
+        return f.get();
+    }
+
+    // Threads asleep, waiting for work (tests).
+    int sleeping() const;
+
+    // While one lives, jobs handed in wake no thread; at its end the
+    // sleeping threads are woken at once, as many as the jobs queued
+    // meanwhile: a run of jobs handed in together costs one wake-up call
+    // instead of one a job.
+    class Batch {
+    public:
+        explicit Batch(WorkPool* pool);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        WorkPool* pool_;
+    };
+
     // The threads of a pool for a job of `workers` threads in all, the
-    // job's own among them: 0 asks for one per core, at most 8; 1 (or a
-    // machine of one core) gives 0: no pool.
+    // job's own among them: 0 asks for one per core; 1 (or a machine of one
+    // core) gives 0: no pool. At most 64 in all.
     static int threads_for(int workers);
 
 private:
+    template <class F>
+    std::future<std::invoke_result_t<F>> submit(F f, bool first)
+    {
+        using R = std::invoke_result_t<F>;
+        auto task = std::make_shared<std::packaged_task<R()>>(std::move(f));
+        std::future<R> result = task->get_future();
+        push([task] { (*task)(); }, first);
+        return result;
+    }
+    void push(std::function<void()> job, bool first);
     void loop();
+    // The next job, waiting (and at last sleeping) for one; empty when the
+    // pool stops.
+    std::function<void()> next();
+    // The first queued job (the lock held); false when there is none.
+    bool take(std::function<void()>& job);
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::function<void()>> queue_;
+    std::deque<std::function<void()>> soon_, queue_;
     bool stopping_ = false;
-    int idle_ = 0;      // threads asleep, waiting for work
-    int spinning_ = 0;  // a thread looking for work a while before it sleeps
+    int sleeping_ = 0;
+    int batches_ = 0, held_ = 0;  // batches open, and the jobs they queued
+    // The jobs queued, read without the lock by a thread looking for work.
     std::atomic<int> queued_{0};
     std::vector<std::thread> threads_;
 };

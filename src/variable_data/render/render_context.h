@@ -125,13 +125,29 @@ public:
     // One line to the run's error lines.
     void report(const QString& message) { run.report_error(message); }
     // One line, only the first time this key is reported in the run (a bad
-    // setting that every card would repeat).
+    // setting that every card would repeat). A card drawn apart from the run
+    // (defer_once set) cannot know what the run reported before it: its line
+    // is kept with its key, and the run writes it only if it is the first.
     void report_once(const QString& key, const QString& message)
     {
-        if (reported_.contains(key)) return;
-        reported_.insert(key, true);
+        if (defer_once) {
+            deferred_once.emplace_back(run.error_lines.size(), key);
+            report(message);
+            return;
+        }
+        if (!first_report(key)) return;
         report(message);
     }
+    // True the first time a key is reported in the run (and it is noted).
+    bool first_report(const QString& key)
+    {
+        if (reported_.contains(key)) return false;
+        reported_.insert(key, true);
+        return true;
+    }
+    bool defer_once = false;
+    // The keys of the deferred lines, by their place in run.error_lines.
+    std::vector<std::pair<qsizetype, QString>> deferred_once;
 
     // The parsed colour spec of a Color cell, parsed once per distinct text.
     std::shared_ptr<const vd::editor::ColourSpec> colour_spec(const QString& cell, bool allow_gradient)

@@ -4,8 +4,11 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
+#include <mutex>
+#include <stdexcept>
 
 #include "platform/barcode/symbol.h"
 #include "platform/files/safe_file.h"
@@ -15,35 +18,17 @@
 #include "shared/pdf_helpers.h"
 #include "shared/units.h"
 #include "variable_data/language/field_language.h"
-#include "variable_data/render/barcode_field.h"
 #include "variable_data/render/marks.h"
 #include "variable_data/render/marks_common.h"
 #include "variable_data/render/render_context.h"
 #include "variable_data/render/text_renderer.h"
 #include "variable_data/run/field_dispatch.h"
 #include "variable_data/run/run_steps.h"
+#include "variable_data/run/run_text.h"
 
 namespace vd::run {
 
-namespace {
-
-double val(QStringView text) { return Module1::read_number(text); }
-
-// A number kept as a whole number: its integer part, cut toward zero, and
-// held inside the range of a 64-bit integer.
-std::int64_t whole(double v)
-{
-    if (!std::isfinite(v)) return 0;
-    if (v >= 9.0e18) return static_cast<std::int64_t>(9.0e18);
-    if (v <= -9.0e18) return static_cast<std::int64_t>(-9.0e18);
-    return static_cast<std::int64_t>(std::trunc(v));
-}
-
-bool equals(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
-bool is_header(const QString& type) { return type.left(2).compare(QLatin1String("H_"), Qt::CaseInsensitive) == 0; }
-
-}  // namespace
+using namespace vd::run::text;
 
 ProductionRun::ProductionRun(RunSettings settings, std::shared_ptr<RunProgress> progress)
     : s_(std::move(settings)), progress_(std::move(progress)), pdf_(std::make_unique<pdf::PdfEngine>())
@@ -51,10 +36,15 @@ ProductionRun::ProductionRun(RunSettings settings, std::shared_ptr<RunProgress> 
     if (const int threads = pdf::WorkPool::threads_for(s_.workers); threads > 0)
         pool_ = std::make_shared<pdf::WorkPool>(threads);
     pdf_->SetWorkPool(pool_);
-    symbols_ = std::make_unique<barcode::SymbolSource>(pool_);
-    ahead_language_ = std::make_unique<vd::language::FieldLanguage>(ahead_rc_);
+    // The header rows are drawn on the run's thread: their symbols are
+    // encoded there.
+    symbols_ = std::make_unique<barcode::SymbolSource>();
     if (!progress_) progress_ = std::make_shared<RunProgress>();
     fill_run_context(rc_, s_);
+    if (s_.seed) {
+        seeded_.seed(*s_.seed);
+        rc_.randomizer = &seeded_;
+    }
     // The run works from its own copy of the data; the snapshot's copy is not
     // needed twice.
     s_.filedata.clear();
@@ -69,7 +59,6 @@ ProductionRun::ProductionRun(RunSettings settings, std::shared_ptr<RunProgress> 
     dispatch_ = std::make_unique<FieldDispatch>(*this);
 }
 
-ProductionRun::~ProductionRun() = default;
 
 // ---- Helpers -------------------------------------------------------------
 
@@ -111,6 +100,7 @@ void ProductionRun::stop(const QString& message) { throw Stop{message}; }
 // import files.
 void ProductionRun::cleanup_after_stop()
 {
+    wait_for_cards();
     flush_errors();
     discard_run(*pdf_, error_file_.get(), error_open_);
     output_open_ = false;
@@ -347,105 +337,403 @@ void ProductionRun::start_corner()
 
 // ---- Card loop -------------------------------------------------------------
 
-void ProductionRun::encode_ahead()
+// ---- Painters and the cards drawn ahead -------------------------------------
+
+// The painters of the pool's jobs: made by the first job that finds none
+// idle, kept for the next.
+struct ProductionRun::Painters {
+    explicit Painters(PainterSetup s) : setup(std::move(s)) {}
+    std::unique_ptr<CardPainter> take()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!idle.empty()) {
+                std::unique_ptr<CardPainter> p = std::move(idle.back());
+                idle.pop_back();
+                return p;
+            }
+        }
+        return std::make_unique<CardPainter>(setup);
+    }
+    void give(std::unique_ptr<CardPainter> p)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        idle.push_back(std::move(p));
+    }
+    PainterSetup setup;
+    std::mutex mutex;
+    std::vector<std::unique_ptr<CardPainter>> idle;
+};
+
+// Where the drawing ahead stands: the card whose copies it draws and the
+// run's state as it will be before the next of them, the cards before it
+// having left the state as the cards drawn so far did.
+struct ProductionRun::Ahead {
+    bool valid = false;
+    std::int64_t cv = 0;
+    std::int64_t copy = 0, copies = 0;  // copies of card cv drawn ahead, and its copies
+    vd::RunContext rc;
+    std::mt19937_64 rng;
+    RandomState rng_state;
+    vd::language::FieldLanguage language{rc};
+    FieldFont font;
+    std::int64_t card_no = 1, file_number = 1;
+    double pw = 0, ph = 0;
+};
+
+ProductionRun::~ProductionRun()
 {
-    if (!symbols_->ahead() || barcode_rows_.empty()) return;
-    symbols_->forget_through(rc_.cv - 1);
-    // In batches of a few cards: one job (and one wake of a thread) each.
-    const std::int64_t batch = std::max<std::int64_t>(1, ahead_cards_ / 4);
-    const std::int64_t last = std::min(sides_, rc_.cv + ahead_cards_);
-    const std::int64_t first = std::max(ahead_through_ + 1, rc_.cv);
-    if (last < first || (last - first + 1 < batch && last < sides_ && ahead_through_ >= rc_.cv)) return;
-    ahead_keys_.clear();
-    for (std::int64_t j = first; j <= last; ++j) predict_card(j);
-    symbols_->prefetch(std::move(ahead_keys_));
-    ahead_keys_.clear();
-    ahead_through_ = last;
+    wait_for_cards();
+    // The painters go on the threads that made them, all at once.
+    if (pool_ && painters_) {
+        std::vector<std::future<void>> gone;
+        for (int i = 0; i < pool_->threads(); ++i)
+            gone.push_back(pool_->run([painters = painters_] {
+                for (;;) {
+                    std::unique_ptr<CardPainter> p;
+                    {
+                        std::lock_guard<std::mutex> lock(painters->mutex);
+                        if (painters->idle.empty()) return;
+                        p = std::move(painters->idle.back());
+                        painters->idle.pop_back();
+                    }
+                }
+            }));
+        for (std::future<void>& f : gone) f.wait();
+    }
 }
 
-void ProductionRun::predict_card(std::int64_t card)
+void ProductionRun::start_painters()
 {
-    vd::RunContext& a = ahead_rc_;
-    a.cv = card;
-    a.var_data = card_record(a, data_sequence_, s_.m_cut_stack, card);
-    a.stack_number = card_stack_text(s_, number_digits_, data_sequence_, card);
-    const std::int64_t steps = card - rc_.cv;
-    a.page_no = s_.m_number_selected ? rc_.page_no : whole(double(rc_.page_no) + double(steps) * val(s_.m_skip));
-    a.saved_page_number = s_.m_save_number ? a.page_no : rc_.saved_page_number;
-    a.counter = rc_.counter;
-    a.sheet_no = rc_.sheet_no;
-    a.shr = rc_.shr;
-    a.shc = rc_.shc;
-    a.vars.clear();
-    a.u_array.clear();
-    const QString record = a.filedata.isEmpty() ? QString() : a.var_data;
-    for (const auto& [row, symbology] : barcode_rows_) {
-        a.cr = row;
-        const QStringList& cells = ctx_->m_var[static_cast<size_t>(row)];
-        const QString text = vd::render::barcode_text(*ahead_language_, cells.value(7), record, symbology);
-        ahead_keys_.emplace_back(vd::render::barcode_key(symbology, cells.value(6), text), card);
-    }
-    a.error_lines.clear();
+    // What every painter copies, taken once: the run's own context goes on
+    // changing while they are made.
+    painter_run_ = std::make_unique<vd::RunContext>(rc_);
+    painter_run_->randomizer = nullptr;
+    painter_run_->error_lines.clear();
+    PainterSetup setup;
+    setup.settings = &s_;
+    setup.run = painter_run_.get();
+    setup.files = &files_;
+    setup.template_pdf = s_.template_pdf;
+    setup.listed_pages = listed_pages_;
+    if (s_.m_use_as_template)
+        for (const QString& entry : std::as_const(listed_pages_)) setup.template_page_numbers.push_back(whole(val(entry)));
+    setup.template_pages_count = template_pages_count_;
+    setup.placed = &placed_;
+    painters_ = std::make_shared<Painters>(std::move(setup));
+    ahead_ = std::make_unique<Ahead>();
+    if (!pool_) return;
+    // Enough cards to keep every thread busy while this one, on a busy
+    // machine, waits for a processor.
+    max_window_ = static_cast<size_t>(8 * pool_->threads() + 8);
+    window_ = max_window_;
+    // The first card drawn is drawn on every thread at once: each thread's
+    // painter is made and has its fonts, symbols and pages ready before
+    // the cards drawn ahead come.
+    warm_up_ = pool_->threads();
 }
+
+void ProductionRun::wait_for_cards()
+{
+    for (Pending& p : pending_)
+        if (p.output.valid()) p.output.wait();
+    pending_.clear();
+    for (std::future<CardOutput>& f : dropped_)
+        if (f.valid()) f.wait();
+    dropped_.clear();
+}
+
+void ProductionRun::drop_ahead()
+{
+    for (Pending& p : pending_) dropped_.push_back(std::move(p.output));
+    pending_.clear();
+    // Those done are let go; the others are waited for at the end.
+    std::erase_if(dropped_, [](std::future<CardOutput>& f) {
+        return !f.valid() || f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    ahead_->valid = false;
+    window_ = std::max<size_t>(1, window_ / 4);
+}
+
+void ProductionRun::refresh_spots()
+{
+    const vd::render::SpotColours& now = ctx_->spots;
+    if (spots_ && spots_->names == now.names && spots_->handles == now.handles) return;
+    spots_ = std::make_shared<const vd::render::SpotColours>(now);
+}
+
+CardInput ProductionRun::card_input()
+{
+    CardInput in = card_start(rc_, FieldFont::of(*ctx_), card_no_, ctx_->pw, ctx_->ph, !s_.m_use_as_template);
+    rng_state_ = RandomState::of(rc_.rng(), rng_state_);
+    in.carried.rng = rng_state_;
+    in.spots = spots_;
+    in.page = pdf_->GetCardState();
+    return in;
+}
+
+std::future<CardOutput> ProductionRun::draw_on_pool(const std::shared_ptr<const CardInput>& in, bool first)
+{
+    auto job = [painters = painters_, in] {
+        std::unique_ptr<CardPainter> painter = painters->take();
+        CardOutput out = painter->draw(*in);
+        painters->give(std::move(painter));
+        return out;
+    };
+    return first ? pool_->run_next(std::move(job)) : pool_->run(std::move(job));
+}
+
+CardOutput ProductionRun::take_card(const std::shared_ptr<const CardInput>& in)
+{
+    // While the card is still being drawn this thread draws cards to come.
+    const auto wait = [this](std::future<CardOutput>& f) { return pool_->wait_for(f); };
+    if (!pending_.empty()) {
+        Pending p = std::move(pending_.front());
+        pending_.pop_front();
+        if (*p.input == *in) {
+            window_ = std::min(max_window_, window_ * 2);
+            ++drawn_ahead_;
+            return wait(p.output);
+        }
+        // Drawn from a start the run did not reach: so were the cards after it.
+        dropped_.push_back(std::move(p.output));
+        drop_ahead();
+    }
+    ahead_->valid = false;
+    if (!pool_) {
+        if (!own_painter_) own_painter_ = std::make_unique<CardPainter>(painters_->setup);
+        return own_painter_->draw(*in);
+    }
+    // Before the cards drawn ahead, on a painter of the pool. Nothing is
+    // drawn ahead until it is done: this thread waits for it alone.
+    std::future<CardOutput> now = draw_on_pool(in, true);
+    for (; warm_up_ > 0; --warm_up_) dropped_.push_back(draw_on_pool(in, true));
+    return now.get();
+}
+
+void ProductionRun::place_card(const CardInput& in, CardOutput& out)
+{
+    Q_UNUSED(in);
+    const auto write_errors = [this, &out](int segment) {
+        for (const CardError& e : out.errors)
+            if (e.segment == segment && (e.once_key.isEmpty() || ctx_->first_report(e.once_key))) write_error(e.line);
+    };
+    if (out.stopped || out.failed) {
+        const int last = out.drawing.empty() ? 0 : std::max(0, out.drawing.segments() - 1);
+        for (int i = 0; i <= last; ++i) write_errors(i);
+        if (out.stopped) stop(out.stop);
+        throw std::runtime_error(out.failure.isEmpty() ? std::string("the card could not be drawn")
+                                                       : out.failure.toStdString());
+    }
+    const int segments = out.drawing.segments();
+    for (int i = 0; i < segments; ++i) {
+        if (i > 0) {
+            // A further page of the card, begun here as the card's rows begin it.
+            if (static_cast<size_t>(i) <= out.break_rows.size()) rc_.cr = out.break_rows[static_cast<size_t>(i - 1)];
+            pdf_->Append();
+            text_->create_spot();
+            flush_errors();
+            refresh_spots();
+            for (const auto& [which, value] : out.drawing.segment_sizes(i)) {
+                if (which == 0) pdf_->SetPageWidth(value);
+                else pdf_->SetPageHeight(value);
+            }
+        }
+        write_errors(i);
+        pdf_->PlaceCard(out.drawing, i);
+        if (out.drawing.segment_ended(i)) pdf_->EndPage();
+    }
+    for (const QString& file : std::as_const(out.inputs))
+        if (const QString problem = files_.add_input(file); !problem.isEmpty()) stop(problem);
+    out.carried.give(rc_);
+    rc_.rng() = out.carried.rng.engine();
+    rng_state_ = out.carried.rng;
+    rc_.u_array = out.u_array;
+    rc_.vars = out.vars;
+    out.carried.font.apply(*ctx_);
+}
+
+void ProductionRun::learn(const std::shared_ptr<const CardInput>& in, const CardOutput& out, bool first_on_sheet)
+{
+    (first_on_sheet ? first_start_ : next_start_) = in;
+    page_step_ = out.carried.page_no - in->carried.page_no;
+    counter_step_ = out.carried.counter - in->carried.counter;
+    saved_step_ = out.carried.saved_page_number - in->carried.saved_page_number;
+    draws_ = out.draws;
+    last_carried_ = out.carried;
+    last_u_array_ = out.u_array;
+    last_vars_ = out.vars;
+}
+
+bool ProductionRun::predict(CardInput& in)
+{
+    Ahead& a = *ahead_;
+    while (a.copy >= a.copies) {
+        // The card after: the end of this one's copies, then the next record.
+        if (a.cv > 0) {
+            if (s_.m_save_number) a.rc.page_no = a.rc.saved_page_number;
+            if (qty_per_file_ > 0 && a.cv % qty_per_file_ == 0) {
+                if (a.cv >= sides_) return false;
+                ++a.file_number;
+                a.rc.pdf_out = output_name(a.file_number);
+                a.rc.shc = first_c_;
+                a.rc.shr = first_r_;
+                a.card_no = 1;
+            }
+        }
+        if (a.cv >= sides_) return false;
+        a.rc.cv = ++a.cv;
+        a.copy = a.copies = 0;
+        start_record(a.rc, s_, data_sequence_, number_digits_);
+        const bool pass = record_passes(a.rc, s_, a.language);
+        a.rc.error_lines.clear();
+        if (!pass) continue;
+        if (!s_.m_use_as_template) {
+            std::int64_t rotation = 0;
+            pdf_->ReOpenImportFile(template_file_);
+            card_size(a.cv, a.pw, a.ph, rotation);
+        }
+        a.copies = RunSteps(s_, *ctx_).copy_count(a.rc, kMaxCopies, nullptr);
+    }
+    const bool first = a.rc.shc == first_c_ && a.rc.shr == first_r_;
+    const std::shared_ptr<const CardInput>& like = first ? first_start_ : next_start_;
+    if (!like || !last_carried_) return false;  // nothing drawn yet to go by
+    if (first && header_rows_ == 0 && !next_start_) return false;
+    if (first) {
+        a.card_no = 1;
+        if (header_rows_ > 0) {
+            // The header rows leave what they left on the last sheet.
+            ++a.rc.sheet_no;
+            a.rc.vars.clear();
+            a.rc.cr = static_cast<std::int64_t>(s_.m_var.size());
+            a.font = like->carried.font;
+        }
+    }
+    in = card_start(a.rc, a.font, a.card_no, a.pw, a.ph, !s_.m_use_as_template);
+    a.rng_state = RandomState::of(a.rng, a.rng_state);
+    in.carried.rng = a.rng_state;
+    in.spots = spots_;
+    if (first && header_rows_ == 0) {
+        // A sheet begins as the last one did, with the font the card before
+        // it left selected (as every other card begins).
+        in.page = first_start_->page.with_font_of(next_start_->page);
+    } else {
+        in.page = like->page;
+    }
+    // The card leaves the state as the last card drawn left it.
+    const CarriedState& left = *last_carried_;
+    a.rc.page_no += page_step_;
+    a.rc.counter += counter_step_;
+    a.rc.saved_page_number += saved_step_;
+    if (draws_ > 0) a.rng.discard(static_cast<unsigned long long>(draws_));
+    a.rc.cr = left.cr;
+    a.rc.u_array = last_u_array_;
+    a.rc.vars = last_vars_;
+    a.font = left.font;
+    ++a.copy;
+    if (s_.m_layout) {
+        ++a.card_no;
+        RunSteps(s_, *ctx_).advance_grid(a.rc.shc, a.rc.shr);
+    }
+    return true;
+}
+
+void ProductionRun::draw_ahead()
+{
+    if (!pool_) return;
+    Ahead& a = *ahead_;
+    if (!a.valid) {
+        // From the run as it stands, before the next copy of this card.
+        a.rc = rc_;
+        a.rng = rc_.rng();
+        a.rng_state = rng_state_;
+        a.rc.randomizer = &a.rng;
+        a.rc.error_lines.clear();
+        a.cv = rc_.cv;
+        a.copy = copy_;
+        a.copies = copies_;
+        a.font = FieldFont::of(*ctx_);
+        a.card_no = card_no_;
+        a.file_number = file_number_;
+        a.pw = ctx_->pw;
+        a.ph = ctx_->ph;
+        a.valid = true;
+    }
+    // The window is filled up once half of it (at least a card for every
+    // thread) is free, the cards handed to the pool together: one wake-up
+    // call for them all.
+    const size_t step = std::min(window_, std::max(window_ / 2, static_cast<size_t>(pool_->threads())));
+    if (pending_.size() + step > window_) return;
+    pdf::WorkPool::Batch batch(pool_.get());
+    while (pending_.size() < window_) {
+        auto in = std::make_shared<CardInput>();
+        if (!predict(*in)) break;
+        pending_.push_back(Pending{in, draw_on_pool(in, false)});
+    }
+}
+
+// ---- The card loop -----------------------------------------------------------
 
 void ProductionRun::card_loop()
 {
-    // The context the barcodes of cards to come are filled in: the run's,
-    // with a random source of its own, so that nothing done ahead changes
-    // what the cards draw.
-    barcode_rows_.clear();
-    for (std::int64_t r = 0; r < static_cast<std::int64_t>(s_.m_var.size()); ++r) {
-        const QString& type = s_.m_var[static_cast<size_t>(r)].value(0);
-        if (const std::int64_t sym = vd::render::barcode_symbology(type); sym > 0 && !is_header(type))
-            barcode_rows_.emplace_back(r, sym);
-    }
-    if (symbols_->ahead() && !barcode_rows_.empty()) {
-        ahead_rc_ = rc_;
-        ahead_rc_.randomizer = nullptr;
-        ahead_rc_.error_lines.clear();
-        ahead_cards_ = std::min(64, 4 * pool_->threads() + 8);
-        ahead_through_ = 0;
-    }
+    start_painters();
     for (rc_.cv = 1; rc_.cv <= sides_; ++rc_.cv) {
         progress_->cv.store(rc_.cv);
         check_stop();
         // Record.
         start_record(rc_, s_, data_sequence_, number_digits_);
-        encode_ahead();
         const bool pass = record_passes(rc_, s_, ctx_->language);
         flush_errors();
         if (!pass) continue;
         if (!s_.m_use_as_template) {
             pdf_->ReOpenImportFile(template_file_);
             template_handle_ = import_template_page(rc_.cv);
-            card_size(rc_.cv, ctx_->pw, ctx_->ph, page_orientation_);
+            std::int64_t rotation = 0;
+            card_size(rc_.cv, ctx_->pw, ctx_->ph, rotation);
         }
         QString too_many;
-        const std::int64_t copies = RunSteps(s_, *ctx_).copy_count(rc_, kMaxCopies, &too_many);
+        copies_ = RunSteps(s_, *ctx_).copy_count(rc_, kMaxCopies, &too_many);
         if (!too_many.isEmpty()) write_error(too_many);
-        for (std::int64_t copy = 1; copy <= copies; ++copy) {
+        for (copy_ = 1; copy_ <= copies_; ++copy_) {
             draw_copy();
-            if ((copy & 0xFF) == 0) check_stop();
+            if ((copy_ & 0xFF) == 0) check_stop();
         }
         if (s_.m_save_number) rc_.page_no = rc_.saved_page_number;
         if (qty_per_file_ > 0 && rc_.cv % qty_per_file_ == 0) split_output();
     }
     rc_.cv = std::max<std::int64_t>(sides_, 0);
     progress_->cv.store(rc_.cv);
+    wait_for_cards();
 }
 
 void ProductionRun::draw_copy()
 {
     const double saved_w = ctx_->pw, saved_h = ctx_->ph;
-    const std::int64_t saved_orientation = page_orientation_;
-    template_index_ = 0;
-    if (rc_.shc == first_c_ && rc_.shr == first_r_) new_sheet();
-    card_step();
-    template_page();
+    const bool first = rc_.shc == first_c_ && rc_.shr == first_r_;
+    if (first) new_sheet();
+    const auto in = std::make_shared<const CardInput>(card_input());
+    CardOutput out = take_card(in);
+    place_card(*in, out);
+    learn(in, out, first);
     close_card();
     ctx_->pw = saved_w;
     ctx_->ph = saved_h;
-    page_orientation_ = saved_orientation;
+    let_go(in, std::move(out));
+    draw_ahead();
+}
+
+void ProductionRun::let_go(std::shared_ptr<const CardInput> in, CardOutput out)
+{
+    if (!pool_) return;
+    // A placed card's start and drawing, made mostly on the pool's threads,
+    // are freed there too, a few cards at a time: this thread does only
+    // what must go in order.
+    constexpr size_t kSpentCards = 32;
+    spent_.emplace_back(std::move(in), std::move(out));
+    if (spent_.size() < kSpentCards) return;
+    auto cards = std::make_shared<std::vector<std::pair<std::shared_ptr<const CardInput>, CardOutput>>>();
+    cards->swap(spent_);
+    pool_->run([cards = std::move(cards)]() mutable { cards.reset(); });
 }
 
 void ProductionRun::new_sheet()
@@ -453,46 +741,8 @@ void ProductionRun::new_sheet()
     RunSteps(s_, *ctx_).begin_sheet(*text_);
     card_no_ = 1;
     flush_errors();
+    refresh_spots();
     if (header_rows_ > 0) header_pass();
-}
-
-void ProductionRun::cut_marks(double x, double y, double w, double h, double bleed, double offset,
-                              double length, std::int64_t column, std::int64_t row)
-{
-    vd::render::cut_marks(*ctx_, x, y, w, h, bleed, offset, length, column, row);
-}
-
-void ProductionRun::cross_hair(double x, double y, double w, double h) { vd::render::cross_hair(*ctx_, x, y, w, h); }
-
-void ProductionRun::card_step()
-{
-    pdf_->SaveGraphicState();
-    rc_.u_array.clear();
-    if (s_.m_layout) RunSteps(s_, *ctx_).place_card(rc_.shc, rc_.shr, card_no_);
-}
-
-void ProductionRun::template_page()
-{
-    const bool clip = s_.m_layout && s_.m_place_template;
-    if (clip) {
-        pdf_->SaveGraphicState();
-        pdf_->Rectangle(0, 0, ctx_->pw, ctx_->ph, 10);
-        pdf_->ClipPath(1, 10);
-    }
-    if (s_.m_place_template) {
-        std::int64_t h = template_handle_;
-        if (s_.m_use_as_template)
-            h = template_index_ < static_cast<std::int64_t>(template_pages_.size())
-                    ? template_pages_[static_cast<size_t>(template_index_)]
-                    : -1;
-        if (h >= 0) pdf_->PlaceTemplateEx(h, 0, 0, ctx_->pw, ctx_->ph);
-    }
-    if (!s_.m_use_as_template && !listed_pages_.contains(QString::number(rc_.cv))) return;
-    if (s_.m_number_selected) rc_.page_no = whole(double(rc_.page_no) + val(s_.m_skip));
-    var_head_ = 0;
-    rc_.vars.clear();
-    rc_.cr = 0;
-    card_field_loop();
 }
 
 void ProductionRun::header_pass()
@@ -501,7 +751,6 @@ void ProductionRun::header_pass()
     const double kept_w = ctx_->pw, kept_h = ctx_->ph;
     ctx_->pw = pt(s_.m_sheetx);
     ctx_->ph = pt(s_.m_sheety);
-    var_head_ = 1;
     rc_.vars.clear();
     ++rc_.sheet_no;
     clip_depth_ = 0;
@@ -521,158 +770,18 @@ void ProductionRun::header_pass()
     pdf_->RestoreGraphicState();
 }
 
-void ProductionRun::card_field_loop()
-{
-    clip_depth_ = 0;
-    const std::int64_t count = static_cast<std::int64_t>(ctx_->m_var.size());
-    for (rc_.cr = 0; rc_.cr < count; ++rc_.cr) {
-        QStringList& row = ctx_->m_var[static_cast<size_t>(rc_.cr)];
-        const QString type = row.value(0);
-        if (is_header(type)) continue;
-        const QString cond = row.value(11);
-        if (!cond.isEmpty()) {
-            const bool pass = ctx_->language.get_filter(cond);
-            flush_errors();
-            if (!pass) continue;
-        }
-        while (row.size() < 12) row.append(QString());
-        const QString saved_x = row[1], saved_y = row[2];
-        double n = 0, dx = 0, dy = 0;
-        const qsizetype plus = saved_x.indexOf(QLatin1Char('+'));
-        if (plus >= 0) {
-            row[1] = saved_x.left(plus);
-            if (row[1].isEmpty()) row[1] = Module1::pref_units_string(ctx_->pw / 2, s_.pref_unit);
-            if (val(row[1]) < 0) row[1] = Module1::number_text(val(row[1]) + Module1::pref_units(ctx_->pw, s_.pref_unit));
-            if (row[2].isEmpty()) row[2] = Module1::pref_units_string(ctx_->ph / 2, s_.pref_unit);
-            if (val(row[2]) < 0) row[2] = Module1::number_text(val(row[2]) + Module1::pref_units(ctx_->ph, s_.pref_unit));
-            QString r = saved_x.mid(plus + 1);
-            const qsizetype second = r.indexOf(QLatin1Char('+'));
-            if (second >= 0) r = r.left(second);
-            const QStringList parts = r.split(QLatin1Char(','));
-            n = val(parts.value(0));
-            dx = val(parts.value(1));
-            dy = val(parts.value(2));
-        }
-        const bool next = equals(type, u"Next Page");
-        const bool add = equals(type, u"Add Pages");
-        if (n >= double(kMaxRowRepeat))
-            rc_.report_error(QStringLiteral("The row is repeated ") + QString::number(kMaxRowRepeat) +
-                             QStringLiteral(" times, not ") + Module1::number_text(n + 1));
-        for (std::int64_t k = 0; double(k) <= n && k < kMaxRowRepeat; ++k) {
-            if (next) next_page_row();
-            else if (add) add_pages_row();
-            else dispatch_->draw(type, false);
-            flush_errors();
-            if (plus >= 0) {
-                row[1] = Module1::number_text(val(row[1]) + dx);
-                row[2] = Module1::number_text(val(row[2]) + dy);
-            }
-        }
-        row[1] = saved_x;
-        row[2] = saved_y;
-    }
-    while (clip_depth_ > 0) {
-        pdf_->RestoreGraphicState();
-        --clip_depth_;
-    }
-}
-
-// ---- Inserted pages ----------------------------------------------------------
-
-void ProductionRun::inserted_page(std::int64_t page, std::int64_t handle, bool place)
-{
-    pdf_->Append();
-    text_->create_spot();
-    flush_errors();
-    // The boxes are read from the template, whatever import file a field
-    // opened since.
-    pdf_->ReOpenImportFile(template_file_);
-    std::int64_t rotation = 0;
-    card_size(page, ctx_->pw, ctx_->ph, rotation);
-    pdf_->SetPageWidth(ctx_->pw);
-    pdf_->SetPageHeight(ctx_->ph);
-    if (place && handle >= 0) pdf_->PlaceTemplateEx(handle, 0, 0, ctx_->pw, ctx_->ph);
-    pdf_->SetColorSpace(1);
-    // The graphic states saved on the page before were closed with it: the
-    // card's own state is saved again here for the close of the card to
-    // restore, and an open clip no longer needs its "End Clip".
-    pdf_->SaveGraphicState();
-    clip_depth_ = 0;
-}
-
-void ProductionRun::next_page_row()
-{
-    if (s_.m_layout) return;
-    pdf_->EndPage();
-    const QString text = ctx_->cell(7).trimmed();
-    if (text.isEmpty()) ++template_index_;
-    else template_index_ = whole(val(text) - 1);
-    if (template_index_ < 0 || template_index_ > static_cast<std::int64_t>(template_pages_.size()) - 1)
-        template_index_ = 0;
-    std::int64_t handle = -1;
-    if (s_.m_place_template)
-        handle = s_.m_use_as_template ? template_pages_[static_cast<size_t>(template_index_)] : template_handle_;
-    inserted_page(template_index_ + 1, handle, s_.m_place_template);
-}
-
-void ProductionRun::add_pages_row()
-{
-    if (s_.m_layout) return;
-    // The page drawn so far is ended by the first page begun (Append ends
-    // it): a range that begins no page (pages outside the template, a range
-    // running backwards) leaves the card drawing on its page instead of on
-    // none.
-    std::int64_t first = 0, last = 0;
-    page_range(ctx_->cell(7), template_pages_count_, first, last);
-    const QString tpl_name = QFileInfo(s_.template_pdf).fileName();
-    std::int64_t pages = 0;
-    if (last - first + 1 > kMaxInsertedPages)
-        rc_.report_error(QStringLiteral("Add Pages inserts at most ") + QString::number(kMaxInsertedPages) +
-                         QStringLiteral(" pages"));
-    for (std::int64_t i = first; i <= last && pages < kMaxInsertedPages; ++i, ++pages) {
-        const QString missing = QStringLiteral("Card ") + QString::number(rc_.cv) + QStringLiteral(" : Page : ") +
-                                QString::number(i + 1) + QStringLiteral(" of PDF ") + tpl_name +
-                                QStringLiteral(" not found");
-        // A page outside the template has no box to size a page after.
-        if (i < 0 || i >= template_pages_count_) {
-            write_error(missing);
-            continue;
-        }
-        if (s_.m_place_template) {
-            if (i > static_cast<std::int64_t>(template_pages_.size()) - 1) {
-                inserted_page(i + 1, -1, false);
-                write_error(missing);
-            } else {
-                inserted_page(i + 1, template_pages_[static_cast<size_t>(i)], true);
-            }
-        } else {
-            inserted_page(i + 1, template_handle_, true);
-        }
-    }
-}
-
 // ---- Close of a card -----------------------------------------------------------
 
+// The card's place on the sheet is done: the next place, and the end of
+// the sheet when it is full (or of the card's page without a card layout).
 void ProductionRun::close_card()
 {
-    if (s_.m_layout && s_.m_place_template) pdf_->RestoreGraphicState();
-    if (equals(s_.m_reg_mark, u"Cut Marks")) {
-        pdf_->SetLineWidth(s_.m_rm_stroke);
-        cut_marks(0, 0, pt(s_.m_cardx), pt(s_.m_cardy), pt(s_.m_bleed), spt(s_.m_rm_offset), pt(s_.m_rm_width), 0, 0);
-        pdf_->SetLineWidth(1);
-    }
-    pdf_->RestoreGraphicState();
     if (s_.m_layout) {
         ++card_no_;
-        advance_grid();
+        if (RunSteps(s_, *ctx_).advance_grid(rc_.shc, rc_.shr)) pdf_->EndPage();
     } else {
         pdf_->EndPage();
     }
-}
-
-void ProductionRun::advance_grid()
-{
-    if (RunSteps(s_, *ctx_).advance_grid(rc_.shc, rc_.shr)) pdf_->EndPage();
 }
 
 // ---- Output split and end of run ---------------------------------------------

@@ -8,18 +8,35 @@
 // output into numbered files when a quantity per file is set and writes
 // "error.txt" beside the template. It owns its PDF object, run context and
 // render context, runs on a worker thread and reports through RunProgress.
+//
+// The cards are drawn by painters (card_painter.h), each on a thread of the
+// run's work pool, and placed on the output pages in card order by the
+// run's thread, which does only what must go in order: the numbering, the
+// record condition, the field language's state carried from card to card,
+// the sheets, their header rows and the output files, the error lines. A
+// card's drawing depends only on what it starts from (CardInput), so the
+// run draws the cards to come ahead from the start it predicts for each
+// (the cards before it leaving the state as the card before them did) and
+// places a card drawn ahead only when its start is the very one the run
+// reaches; any other card (a job whose cards change what the next ones
+// read, the first cards of a run) is drawn on the run's thread from its
+// real start. The output is the same byte for byte whatever the number of
+// threads.
 
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/barcode/symbol.h"
 #include "variable_data/render/pdf_field.h"
+#include "variable_data/run/card_painter.h"
 #include "variable_data/run/run_context.h"
 #include "variable_data/run/run_progress.h"
 #include "variable_data/run/run_settings.h"
@@ -64,11 +81,13 @@ public:
     const QStringList& output_files() const { return outputs_; }
     // The run's own PDF object (tests).
     const pdf::PdfEngine& pdf() const { return *pdf_; }
+    // The cards placed as they were drawn ahead on the pool's threads.
+    std::int64_t cards_drawn_ahead() const { return drawn_ahead_; }
 
     // Bounds on what a row or record can ask for.
     static constexpr std::int64_t kMaxCopies = 1000000;      // copies of one card
-    static constexpr std::int64_t kMaxRowRepeat = 100000;    // drawings of one row
-    static constexpr std::int64_t kMaxInsertedPages = 10000; // pages of one "Add Pages" row
+    static constexpr std::int64_t kMaxRowRepeat = CardPainter::kMaxRowRepeat;        // drawings of one row
+    static constexpr std::int64_t kMaxInsertedPages = CardPainter::kMaxInsertedPages;  // pages of one "Add Pages" row
 
 private:
     friend class FieldDispatch;
@@ -96,32 +115,41 @@ private:
     void card_size(std::int64_t page, double& w, double& h, std::int64_t& rotation);
     void record_order();
     void start_corner();
-    // Starts encoding the barcodes of the cards to come on the work pool:
-    // their texts filled as the card loop will fill them, in a context of
-    // their own (a text that comes out otherwise is encoded when drawn).
-    void encode_ahead();
-    void predict_card(std::int64_t card);
 
     // The card loop.
     void card_loop();
     void draw_copy();
     void new_sheet();
-    void card_step();
-    void template_page();
     void header_pass();
-    void card_field_loop();
-    void next_page_row();
-    void add_pages_row();
-    void inserted_page(std::int64_t page, std::int64_t handle, bool place);
     void close_card();
-    void advance_grid();
     void split_output();
     void end_of_run();
 
-    // Marks drawn at the current origin (in points).
-    void cut_marks(double x, double y, double w, double h, double bleed, double offset,
-                   double length, std::int64_t column, std::int64_t row);
-    void cross_hair(double x, double y, double w, double h);
+    // Cards (see the head of this file).
+    struct Painters;
+    struct Ahead;
+    struct Pending {
+        std::shared_ptr<const CardInput> input;
+        std::future<CardOutput> output;
+    };
+    void start_painters();
+    // The start of the card about to be drawn, as the run stands.
+    CardInput card_input();
+    // The drawing of that card: the one drawn ahead from this very start,
+    // or one drawn now.
+    CardOutput take_card(const std::shared_ptr<const CardInput>& in);
+    std::future<CardOutput> draw_on_pool(const std::shared_ptr<const CardInput>& in, bool first);
+    // Places a card's drawing and takes up the state it leaves.
+    void place_card(const CardInput& in, CardOutput& out);
+    // Frees a placed card's start and drawing on the pool.
+    void let_go(std::shared_ptr<const CardInput> in, CardOutput out);
+    void learn(const std::shared_ptr<const CardInput>& in, const CardOutput& out, bool first_on_sheet);
+    // Draws ahead the cards to come, up to the window.
+    void draw_ahead();
+    bool predict(CardInput& in);
+    void drop_ahead();
+    void wait_for_cards();
+    void refresh_spots();
 
     // Helpers.
     double pt(const QString& length) const;
@@ -133,14 +161,17 @@ private:
 
     RunSettings s_;
     std::shared_ptr<RunProgress> progress_;
-    // Threads beside the run's own: page compression and barcode encoding.
+    // Threads beside the run's own: the cards' drawing and the pages'
+    // compression.
     std::shared_ptr<pdf::WorkPool> pool_;
     std::unique_ptr<pdf::PdfEngine> pdf_;
-    std::unique_ptr<barcode::SymbolSource> symbols_;
+    std::unique_ptr<barcode::SymbolSource> symbols_;  // of the header rows
     vd::RunContext rc_;
     std::unique_ptr<vd::render::RenderContext> ctx_;
     std::unique_ptr<vd::render::TextRenderer> text_;
     std::unique_ptr<FieldDispatch> dispatch_;
+    // The random source when the settings give a seed.
+    std::mt19937_64 seeded_;
 
     // Run set-up values.
     std::int64_t header_rows_ = 0;
@@ -175,19 +206,34 @@ private:
     std::int64_t sides_ = 0;
     std::int64_t card_no_ = 1;
     std::int64_t first_c_ = 1, first_r_ = 1;
-    std::int64_t template_index_ = 0;
-    std::int64_t var_head_ = 0;
     int clip_depth_ = 0;
+    std::int64_t copy_ = 0, copies_ = 0;  // the copy being drawn of the card, and its copies
 
-    // Encoding ahead: the barcode rows (row, symbology), the context their
-    // texts are filled in for cards to come, the last card asked for and
-    // how far ahead.
-    std::vector<std::pair<std::int64_t, std::int64_t>> barcode_rows_;
-    vd::RunContext ahead_rc_;
-    std::unique_ptr<vd::language::FieldLanguage> ahead_language_;
-    std::int64_t ahead_through_ = 0;
-    std::int64_t ahead_cards_ = 0;
-    std::vector<std::pair<barcode::SymbolKey, std::int64_t>> ahead_keys_;
+    // Cards: the painters (of the pool's jobs, and this thread's when there
+    // is no pool), the run context they copy, the spot colours of
+    // the output document as cards see them, the cards drawn ahead (in
+    // order) and those dropped but still being drawn, how many to draw
+    // ahead, and where the drawing ahead stands.
+    std::shared_ptr<Painters> painters_;
+    std::unique_ptr<vd::RunContext> painter_run_;
+    std::unique_ptr<CardPainter> own_painter_;
+    std::shared_ptr<const vd::render::SpotColours> spots_;
+    RandomState rng_state_;  // the run's random source as the last card left it
+    std::deque<Pending> pending_;
+    std::vector<std::pair<std::shared_ptr<const CardInput>, CardOutput>> spent_;  // placed, to be freed
+    std::vector<std::future<CardOutput>> dropped_;
+    size_t window_ = 0, max_window_ = 0;
+    int warm_up_ = 0;  // threads whose painters are still to be made
+    std::unique_ptr<Ahead> ahead_;
+    // What the cards drawn so far began from and left: the start of the
+    // last first card of a sheet and of the last other card, and the state
+    // the last card left (with how it changed the numbering).
+    std::shared_ptr<const CardInput> first_start_, next_start_;
+    std::optional<CarriedState> last_carried_;
+    QStringList last_u_array_;
+    vd::NameMap last_vars_;
+    std::int64_t page_step_ = 0, counter_step_ = 0, saved_step_ = 0, draws_ = 0;
+    std::int64_t drawn_ahead_ = 0;
 };
 
 }  // namespace vd::run

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "variable_data/run/run_context.h"
@@ -73,10 +74,12 @@ struct RunSettings {
     QString v_end = QStringLiteral("]");
 
     // ---- How the run works (not a window option) -------------------------
-    // Threads that encode the barcodes of the cards ahead and compress the
-    // finished sheets: 0 one per core (at most 8), 1 none beside the run's
-    // own. The output is the same byte for byte whatever the number.
+    // Threads that draw the cards and compress the finished sheets, the
+    // run's own among them: 0 one per core, 1 the run's thread
+    // alone. The output is the same byte for byte whatever the number.
     int workers = 0;
+    // The seed of the run's random source (tests); none: a fresh seed.
+    std::optional<std::uint64_t> seed;
 };
 
 }  // namespace vd::run

@@ -313,14 +313,18 @@ bool RunFiles::is_output(const QString& file) const
     return std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); });
 }
 
+QString RunFiles::input_problem(const QString& file) const
+{
+    if (!is_output(file)) return {};
+    const QString name = QFileInfo(file).fileName();
+    if (place_of(file) == error_place_)
+        return QStringLiteral("The error file error.txt would replace the input file ") + name + QLatin1Char('.');
+    return QStringLiteral("The output ") + name + QStringLiteral(" would replace an input file.");
+}
+
 QString RunFiles::add_input(const QString& file)
 {
-    if (is_output(file)) {
-        const QString name = QFileInfo(file).fileName();
-        if (place_of(file) == error_place_)
-            return QStringLiteral("The error file error.txt would replace the input file ") + name + QLatin1Char('.');
-        return QStringLiteral("The output ") + name + QStringLiteral(" would replace an input file.");
-    }
+    if (QString problem = input_problem(file); !problem.isEmpty()) return problem;
     inputs_.insert(place_of(file));
     return {};
 }

@@ -178,6 +178,9 @@ public:
 
     // Takes a file the job reads; refused when an output would replace it.
     QString add_input(const QString& file);
+    // Why a file cannot be read by the job ("" when it can), taking nothing:
+    // safe on any thread while the run adds inputs.
+    QString input_problem(const QString& file) const;
 
     // Takes every file the job names by fixed text: the template, the data
     // file, and the "PDF", "PDF Function" and "Image" files of the field

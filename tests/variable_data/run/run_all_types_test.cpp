@@ -11,6 +11,10 @@
 #include <QPainter>
 #include <QSet>
 
+#include <algorithm>
+#include <limits>
+#include <thread>
+
 #include "shared/dialogs.h"
 #include "support/symbol_readers.h"
 
@@ -507,3 +511,149 @@ TEST_F(AllTypes, TheOutputIsTheSameByteForByteWithOneOrEightWorkers)
         }
     }
 }
+
+// Every card is drawn on a thread of the run's pool from the start the run
+// reaches it with, and placed in card order: whatever carries from card to
+// card (the counter, the saved and moved page numbers, the random source
+// with its seed, the sheets and their header rows, the output files of a
+// split, the error lines written once) comes out of any number of threads
+// exactly as out of the run's thread alone, byte for byte in every file.
+class Workers : public AllTypes {
+protected:
+    // The outputs of a run and its error file, as bytes.
+    std::vector<QByteArray> run_bytes()
+    {
+        EXPECT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+        std::vector<QByteArray> files;
+        for (const QString& f : std::as_const(outputs)) files.push_back(testsupport::read_file(f));
+        files.push_back(testsupport::read_file(folder + QStringLiteral("/error.txt")));
+        return files;
+    }
+
+    // The fewest cards drawn ahead with more threads than one.
+    std::int64_t expect_same_for_any_threads()
+    {
+        std::int64_t ahead = std::numeric_limits<std::int64_t>::max();
+        const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        s.workers = 1;
+        const std::vector<QByteArray> alone = run_bytes();
+        EXPECT_GE(alone.size(), 2u);
+        for (const QString& f : std::as_const(outputs)) {
+            QString report;
+            EXPECT_TRUE(testsupport::qpdf_check(f, &report)) << f.toStdString() << report.toStdString();
+        }
+        for (int workers : {2, 8, cores}) {
+            SCOPED_TRACE(workers);
+            s.workers = workers;
+            const std::vector<QByteArray> files = run_bytes();
+            ahead = std::min(ahead, drawn_ahead);
+            EXPECT_EQ(files.size(), alone.size());
+            for (size_t i = 0; i < std::min(files.size(), alone.size()); ++i)
+                EXPECT_TRUE(files[i] == alone[i]) << "file " << i << ": sizes " << files[i].size() << " and "
+                                                  << alone[i].size();
+        }
+        return ahead;
+    }
+
+    // Twelve records, each twice.
+    void records_twice()
+    {
+        QStringList lines;
+        for (int i = 0; i < 3; ++i)
+            for (const Record& r : records())
+                lines << r.name + QString::number(i) + '\t' + r.ean + '\t' + r.upc + '\t' + r.i25 + "\t2";
+        data({"name", "ean", "upc", "i25", "qty"}, lines);
+        s.m_pg_qty = QString::number(lines.size());
+        s.m_qty_field_name = QStringLiteral("qty");
+        s.seed = 20240611;
+    }
+
+    // Rows whose texts read and change what carries from card to card.
+    static std::vector<QStringList> state_rows()
+    {
+        return {
+            cells({"Text", "5", "20", "L", "0", "", "", "C[$counter+1] N[$number] [$save][$+1]M[$number][$restore]",
+                   kFont, "7", kBlack}),
+            cells({"Text", "5", "14", "L", "0", "", "", "R@@randomr{1~1000} A@@randoma{5} U@@randomn{3~u} [$outfile] [$page]",
+                   kFont, "6", kBlack}),
+            cells({"Text", "5", "8", "L", "0", "", "", "colours [name]", kFont, "7", "Random,None,.25,100,100,0"}),
+            cells({"Text", "60", "8", "L", "0", "", "", "odd [$card]", kFont, "7", kBlack, "[name]=Bob1"}),
+            cells({"h_Text", "3", "3", "L", "0", "", "", "sheet [$page] [$counter]", kFont, "6", kBlack}),
+            // A row that reports the same fault on every card: written once.
+            cells({"Text", "5", "2", "L", "0", "", "", "x", QStringLiteral("No Such Font Family"), "6", kBlack}),
+        };
+    }
+};
+
+TEST_F(Workers, WhatACardLeavesOnItsPageReachesTheNextCardWithAnyNumberOfThreads)
+{
+    // A shape built to clip with and left unused on one record's cards: the
+    // card after it (the record's second copy, beside it on the sheet)
+    // paints its path along with its own first shape.
+    two_up();
+    s.m_reg_mark = QStringLiteral("None");  // cut marks would stroke the path at once
+    records_twice();
+    s.m_var = {text_row(QStringLiteral("T[name]")),
+               cells({"Rectangle", "5", "120", "LB", "0", "40", "20", "", "", "10,0", kBlack}),
+               cells({"Clip", "90", "5", "LB", "0", "10", "10", "", "", "R", "", "[name]=Bob1"})};
+    // The cards of the other records leave nothing: drawn ahead.
+    EXPECT_GE(expect_same_for_any_threads(), 16);
+}
+
+TEST_F(Workers, SheetsOfCardsWithStateAndSplitFilesComeOutTheSameWithAnyNumberOfThreads)
+{
+    two_up();
+    records_twice();
+    s.m_qty_per_file = QStringLiteral("5");
+    for (const QStringList& r : state_rows()) s.m_var.push_back(r);
+    expect_same_for_any_threads();
+    // The counter went on from card to card and file to file.
+    ASSERT_EQ(outputs.size(), 3);
+    QStringList counters;
+    for (const QString& f : std::as_const(outputs))
+        for (int page = 1; page <= testsupport::page_count(f); ++page)
+            for (const Word& w : words(f, page))
+                if (w.text.startsWith(QLatin1Char('C')) && w.text.mid(1).toInt() > 0) counters << w.text;
+    std::sort(counters.begin(), counters.end(), [](const QString& a, const QString& b) {
+        return a.mid(1).toInt() < b.mid(1).toInt();
+    });
+    QStringList wanted;
+    for (int i = 1; i <= 24; ++i) wanted << QStringLiteral("C") + QString::number(i);
+    EXPECT_EQ(counters, wanted);
+    EXPECT_EQ(error_lines().filter(QStringLiteral("No Such Font Family")).size(), 1) << error_lines().join('\n').toStdString();
+}
+
+TEST_F(Workers, CardsOfSeveralPagesWithStateComeOutTheSameWithAnyNumberOfThreads)
+{
+    s.m_pg_no = QStringLiteral("All");
+    records_twice();
+    s.m_var.pop_back();  // the "Add Pages" row of the sheet run
+    for (const QStringList& r : state_rows()) s.m_var.push_back(r);
+    s.m_var.push_back(cells({"Next Page"}));
+    s.m_var.push_back(text_row(QStringLiteral("BACK[name] [$counter+1]")));
+    s.m_var.push_back(cells({"Add Pages", "", "", "", "", "", "", "1-2"}));
+    s.m_var.push_back(cells({"Add Pages", "", "", "", "", "", "", "7"}));
+    expect_same_for_any_threads();
+    ASSERT_EQ(outputs.size(), 1);
+    EXPECT_EQ(testsupport::page_count(outputs[0]), 24 * 4);
+    EXPECT_EQ(error_lines().filter(QStringLiteral("Page : 7 of PDF card.pdf not found")).size(), 24);
+}
+
+TEST_F(Workers, CardsThatLeaveNothingToTheNextAreDrawnOnThePoolsThreads)
+{
+    two_up();
+    records_twice();
+    s.m_qty_field_name.clear();
+    s.workers = 8;
+    progress = std::make_shared<vd::run::RunProgress>();
+    vd::run::ProductionRun job(s, progress);
+    job.run();
+    ASSERT_EQ(progress->job_status(), JobStatus::End) << progress->message().toStdString();
+    // The first cards show what a card leaves; the others are drawn ahead.
+    EXPECT_GE(job.cards_drawn_ahead(), 8);
+    s.workers = 1;
+    vd::run::ProductionRun alone(s, progress);
+    alone.run();
+    EXPECT_EQ(alone.cards_drawn_ahead(), 0);
+}
+

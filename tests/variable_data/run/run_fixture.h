@@ -152,6 +152,7 @@ protected:
         job.run();
         outputs = job.output_files();
         parses = job.pdf().GetParseCount();
+        drawn_ahead = job.cards_drawn_ahead();
         return progress->job_status();
     }
 
@@ -169,6 +170,7 @@ protected:
     std::shared_ptr<vd::run::RunProgress> progress;
     QStringList outputs;
     std::int64_t parses = 0;  // import files parsed by the run's PDF object
+    std::int64_t drawn_ahead = 0;  // cards drawn ahead on the run's threads
 };
 
 }  // namespace runtest

@@ -1,0 +1,564 @@
+// Cards: drawing made on one engine and placed on another's document.
+//
+// A drawing engine draws a card on a page of its own (a "canvas") that
+// starts in the state of the document's page. Everything it writes is the
+// content the document's page would have had, except for the names of the
+// resources, which belong to the drawing engine's own document: each name's
+// place is recorded with a description of the resource (a face's file, a
+// graphics state's record, a shading's dictionary, a picture's file, a
+// placed page's file and box). The document's engine copies the content
+// and writes its own names in their places, making each resource the first
+// time a card names it, and records the glyphs the card used in its fonts.
+// The colour spaces are the document's: a card names them by the document's
+// handles, which the drawing engine mirrors.
+
+#include <QFileInfo>
+#include <algorithm>
+#include <atomic>
+
+#include "platform/pdf/pdf_engine_impl.h"
+
+namespace pdf {
+
+// A card takes every field of these that drawing reads: a field added to
+// them must be added to CardPage, page_part, take_page_part and same_page
+// too, or cards drawn on different engines would no longer agree.
+static_assert(sizeof(GState) == 336 && sizeof(WrittenState) == 256 && sizeof(SavedState) == 600,
+              "the state of a page changed: carry the new fields in the state a card starts from");
+
+namespace {
+
+std::atomic<uint64_t> g_card_resources{0};
+
+using Kind = CardResource::Kind;
+
+bool same_matrix(const PdfMatrix& a, const PdfMatrix& b) {
+    return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.x == b.x && a.y == b.y;
+}
+
+bool same_gs(const GState& a, const GState& b) {
+    return same_matrix(a.ctm, b.ctm) &&
+           std::equal(a.pending.begin(), a.pending.end(), b.pending.begin(), b.pending.end(), same_matrix) &&
+           a.fill == b.fill && a.stroke == b.stroke && a.ext_space == b.ext_space &&
+           a.colorspace_number == b.colorspace_number && a.line_width == b.line_width && a.dash == b.dash &&
+           a.text_mode == b.text_mode && a.ext_gstate == b.ext_gstate && a.ext == b.ext;
+}
+
+bool same_written(const WrittenState& a, const WrittenState& b) {
+    return a.fill == b.fill && a.stroke == b.stroke && a.line_width == b.line_width && a.dash == b.dash &&
+           a.ext == b.ext && a.text_mode == b.text_mode && a.face == b.face && (a.face < 0 || a.size == b.size);
+}
+
+bool same_saved(const SavedState& a, const SavedState& b) {
+    return a.q_written == b.q_written && same_gs(a.gs, b.gs) && (!a.q_written || same_written(a.at_q, b.at_q));
+}
+
+bool same_path(const std::vector<PathSeg>& a, const std::vector<PathSeg>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const PathSeg& x, const PathSeg& y) {
+        return x.op == y.op && std::equal(std::begin(x.p), std::end(x.p), std::begin(y.p));
+    });
+}
+
+bool same_face(const std::shared_ptr<const CardResource>& a, const std::shared_ptr<const CardResource>& b) {
+    if (!a || !b) return !a && !b;
+    return a == b || (a->file == b->file && a->number == b->number);
+}
+
+bool same_page(const CardPage& a, const CardPage& b) {
+    if (a.open != b.open || a.gstates != b.gstates || a.faces != b.faces) return false;
+    if (!same_gs(a.gs, b.gs) || !same_written(a.wr, b.wr) || !same_path(a.path, b.path)) return false;
+    if (!std::equal(a.stack.begin(), a.stack.end(), b.stack.begin(), b.stack.end(), same_saved)) return false;
+    return a.have_point == b.have_point && a.cur_x == b.cur_x && a.cur_y == b.cur_y && a.start_x == b.start_x &&
+           a.start_y == b.start_y && a.in_text == b.in_text && (!a.in_text || (a.line_x == b.line_x && a.line_y == b.line_y)) &&
+           a.width == b.width && a.height == b.height && a.font == b.font && a.family == b.family &&
+           a.style == b.style && a.size == b.size && a.embed == b.embed && a.code_page == b.code_page &&
+           same_face(a.face, b.face);
+}
+
+// Every handle of a page's states, of one engine or the other: ExtGState
+// handles and written faces as the engine knows them, or as indexes into the
+// records and identities a card state carries.
+template <class Gstate, class Face>
+void each_handle(CardPage& p, Gstate&& gstate, Face&& face) {
+    gstate(p.gs.ext_gstate);
+    face(p.wr.face);
+    for (SavedState& s : p.stack) {
+        gstate(s.gs.ext_gstate);
+        face(s.at_q.face);
+    }
+}
+
+// A page's states with this engine's handles made engine-free.
+void note_handles(const PdfEngine::Impl& d, CardPage& p) {
+    std::vector<int64_t> gstate_handles, faces;
+    const auto index = [](std::vector<int64_t>& seen, int64_t h) {
+        for (size_t i = 0; i < seen.size(); ++i)
+            if (seen[i] == h) return static_cast<int64_t>(i);
+        seen.push_back(h);
+        return static_cast<int64_t>(seen.size()) - 1;
+    };
+    each_handle(
+        p,
+        [&](int64_t& h) {
+            if (h < 0 || h >= static_cast<int64_t>(d.doc->gstates.size())) {
+                h = -1;
+                return;
+            }
+            const int64_t i = index(gstate_handles, h);
+            if (i == static_cast<int64_t>(p.gstates.size())) p.gstates.push_back(d.doc->gstates[static_cast<size_t>(h)].first);
+            h = i;
+        },
+        [&](int64_t& f) {
+            if (f < 0) return;
+            const int64_t i = index(faces, f);
+            if (i == static_cast<int64_t>(p.faces.size()))
+                p.faces.emplace_back(d.font_engine->file_path(f), d.font_engine->face_index(f));
+            f = i;
+        });
+}
+
+// The same states in another engine's handles: the graphics states made in
+// its document and the faces opened in its fonts when they lack them.
+void adopt_handles(PdfEngine::Impl& d, CardPage& p) {
+    std::vector<int64_t> gstates(p.gstates.size(), -2), faces(p.faces.size(), -2);
+    each_handle(
+        p,
+        [&](int64_t& h) {
+            if (h < 0 || h >= static_cast<int64_t>(gstates.size())) {
+                h = -1;
+                return;
+            }
+            int64_t& mine = gstates[static_cast<size_t>(h)];
+            if (mine == -2) mine = d.make_ext_gstate(p.gstates[static_cast<size_t>(h)]);
+            h = mine;
+        },
+        [&](int64_t& f) {
+            if (f < 0 || f >= static_cast<int64_t>(faces.size())) {
+                f = -1;
+                return;
+            }
+            int64_t& mine = faces[static_cast<size_t>(f)];
+            if (mine == -2) {
+                const auto& [file, index] = p.faces[static_cast<size_t>(f)];
+                mine = d.fonts().open_face(file, index);
+            }
+            f = mine;
+        });
+    p.gstates.clear();
+    p.faces.clear();
+}
+
+// The page's part of an open page (the font is taken apart), its handles
+// made engine-free.
+CardPage page_part(const PdfEngine::Impl& d, const OpenPage& o) {
+    CardPage p;
+    p.gs = o.gs;
+    p.wr = o.wr;
+    p.stack = o.stack;
+    p.path = o.path;
+    // The current point means nothing once the path is painted.
+    p.have_point = o.have_point;
+    if (o.have_point) {
+        p.cur_x = o.cur_x;
+        p.cur_y = o.cur_y;
+        p.start_x = o.start_x;
+        p.start_y = o.start_y;
+    }
+    p.in_text = o.in_text;
+    if (o.in_text) {
+        p.line_x = o.line_x;
+        p.line_y = o.line_y;
+    }
+    p.width = o.width;
+    p.height = o.height;
+    note_handles(d, p);
+    return p;
+}
+
+// The font selected (SetFont's arguments); false when there is none.
+bool take_font(const PdfEngine::Impl& d, CardPage& p) {
+    if (d.face < 0) return false;
+    p.font = true;
+    p.family = d.font_family;
+    p.style = d.font_style;
+    p.size = d.font_size;
+    p.embed = d.font_embed;
+    p.code_page = d.font_code_page;
+    return true;
+}
+
+// An open page takes a card state's page (its handles this engine's own).
+void take_page_part(PdfEngine::Impl& d, OpenPage& o, CardPage p) {
+    adopt_handles(d, p);
+    o.gs = std::move(p.gs);
+    o.wr = p.wr;
+    o.stack = std::move(p.stack);
+    o.path = std::move(p.path);
+    o.have_point = p.have_point;
+    o.cur_x = p.cur_x;
+    o.cur_y = p.cur_y;
+    o.start_x = p.start_x;
+    o.start_y = p.start_y;
+    o.in_text = p.in_text;
+    o.line_x = p.line_x;
+    o.line_y = p.line_y;
+    o.width = p.width;
+    o.height = p.height;
+}
+
+}  // namespace
+
+// ---- the drawing engine ------------------------------------------------------
+
+bool PdfEngine::Impl::refuse_in_card(const char* op) {
+    if (!canvas) return false;
+    qCWarning(lcPdf) << op << ": refused while a card is being drawn";
+    return true;
+}
+
+std::shared_ptr<const CardResource> PdfEngine::Impl::described(Kind kind, int64_t id, const CardResource* with) {
+    auto& slot = doc->described[{static_cast<int>(kind), id}];
+    if (slot) return slot;
+    auto r = std::make_shared<CardResource>(with ? *with : CardResource{});
+    r->kind = kind;
+    r->serial = ++g_card_resources;
+    switch (kind) {
+    case Kind::Font:
+        r->file = fonts().file_path(id);
+        r->number = fonts().face_index(id);
+        break;
+    case Kind::ExtGState:
+        r->gstate = doc->gstates[static_cast<size_t>(id)].first;
+        break;
+    case Kind::Shading:
+        r->text = doc->shading_res[static_cast<size_t>(id)].first;
+        break;
+    case Kind::Image:
+    case Kind::Form:
+        break;
+    }
+    slot = std::move(r);
+    return slot;
+}
+
+void PdfEngine::Impl::put_name(const std::string& name, Kind kind, int64_t id, const CardResource* with) {
+    if (canvas) {
+        CardSegment& seg = canvas->segments.back();
+        seg.names.push_back(CardName{static_cast<uint32_t>(page->content.size()), static_cast<uint32_t>(name.size()),
+                                     described(kind, id, with)});
+    }
+    put(name);
+}
+
+void PdfEngine::Impl::put_font_name(int64_t face) {
+    const std::string& name = font_name(face);
+    if (!canvas && page->fonts.find(name) == page->fonts.end())
+        page->fonts.emplace(name, doc->fonts->font_ref(*doc->qpdf, face));
+    put_name(name, Kind::Font, face);
+}
+
+void PdfEngine::Impl::use_glyphs(int64_t face, const ShapedText& run) {
+    if (canvas) {
+        // Only the glyphs go with the card, each once: the document's
+        // subset records them when the card is placed.
+        auto it = std::find_if(canvas->glyphs.begin(), canvas->glyphs.end(),
+                               [face](const CardGlyphs& g) { return g.face == face; });
+        if (it == canvas->glyphs.end()) {
+            canvas->glyphs.push_back(CardGlyphs{face, described(Kind::Font, face, nullptr), {}});
+            it = std::prev(canvas->glyphs.end());
+        }
+        for (const ShapedGlyph& g : run.glyphs) it->uses.push_back(FontEmbedder::glyph_use(g));
+        return;
+    }
+    if (!doc->fonts) doc->fonts = std::make_unique<FontEmbedder>(fonts());
+    doc->fonts->use(face, run);
+}
+
+void PdfEngine::Impl::end_card_segment() {
+    close_text();
+    for (const SavedState& saved : page->stack)
+        if (saved.q_written) put("Q\n");
+    page->stack.clear();
+    page->path.clear();
+    CardSegment& seg = canvas->segments.back();
+    seg.content = std::move(page->content);
+    seg.drawn = page->drawn;
+    seg.ended = true;
+    page.reset();
+    doc->shadings.clear();
+}
+
+bool PdfEngine::DrawingCard() const { return d->canvas != nullptr; }
+
+bool PdfEngine::BeginCard(const CardState& start) {
+    if (d->canvas) {
+        qCWarning(lcPdf) << "BeginCard: a card is being drawn already";
+        return false;
+    }
+    if (!start.d) {
+        qCWarning(lcPdf) << "BeginCard: no state to start from";
+        return false;
+    }
+    try {
+        if (!d->doc && !CreateNewPDF()) return false;
+        if (d->page) {
+            qCWarning(lcPdf) << "BeginCard: the engine has a page of its own open";
+            return false;
+        }
+        const CardStateData& s = *start.d;
+        // The document's colour spaces under the same handles.
+        if (d->doc->card_spaces != s.spaces) {
+            d->doc->spaces.clear();
+            if (s.spaces)
+                for (const auto& [key, comps] : *s.spaces) d->doc->spaces.push_back(ColorSpaceDef{key, QPDFObjectHandle(), comps});
+            d->doc->card_spaces = s.spaces;
+        }
+        const CardPage& p = s.page;
+        if (p.font) {
+            if (SetFont(p.family, p.style, p.size, p.embed, p.code_page) < 0) d->face = -1;
+        } else {
+            d->face = -1;
+            d->font_family.clear();
+            d->font_style = 0;
+            d->font_size = 0;
+        }
+        d->page = std::make_unique<OpenPage>();
+        take_page_part(*d, *d->page, p);
+        ++d->page_serial;
+        d->canvas = std::make_unique<CardCanvas>();
+        d->canvas->segments.emplace_back();
+        d->canvas->spaces = s.spaces;
+        return true;
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "BeginCard:" << e.what();
+        d->page.reset();
+        d->canvas.reset();
+        return false;
+    }
+}
+
+CardDrawing PdfEngine::EndCard() {
+    CardDrawing out;
+    if (!d->canvas) {
+        qCWarning(lcPdf) << "EndCard: no card is being drawn";
+        return out;
+    }
+    auto data = std::make_shared<CardDrawingData>();
+    if (d->page) {
+        data->end = page_part(*d, *d->page);
+        CardSegment& seg = d->canvas->segments.back();
+        seg.content = std::move(d->page->content);
+        seg.drawn = d->page->drawn;
+        d->page.reset();
+        d->doc->shadings.clear();
+    } else {
+        data->end.open = false;
+    }
+    if (take_font(*d, data->end)) data->end.face = d->described(Kind::Font, d->face, nullptr);
+    data->segments = std::move(d->canvas->segments);
+    data->glyphs = std::move(d->canvas->glyphs);
+    for (CardGlyphs& g : data->glyphs) {
+        std::sort(g.uses.begin(), g.uses.end());
+        g.uses.erase(std::unique(g.uses.begin(), g.uses.end()), g.uses.end());
+    }
+    d->canvas.reset();
+    out.d = std::move(data);
+    return out;
+}
+
+// ---- the document's engine ---------------------------------------------------
+
+CardState PdfEngine::GetCardState() {
+    CardState out;
+    if (!d->page || !d->doc || d->canvas) return out;
+    auto data = std::make_shared<CardStateData>();
+    data->page = page_part(*d, *d->page);
+    if (take_font(*d, data->page)) {
+        // Only its file and index are read: a description of no document.
+        auto face = std::make_shared<CardResource>();
+        face->file = d->fonts().file_path(d->face);
+        face->number = d->fonts().face_index(d->face);
+        data->page.face = std::move(face);
+    }
+    data->document = d->document_serial;
+    auto& spaces = d->doc->card_spaces;
+    if (!spaces || spaces->size() != d->doc->spaces.size()) {
+        auto list = std::make_shared<std::vector<std::pair<std::string, int>>>();
+        for (const ColorSpaceDef& def : d->doc->spaces) list->emplace_back(def.key, def.ncomps);
+        spaces = std::move(list);
+    }
+    data->spaces = spaces;
+    out.d = std::move(data);
+    return out;
+}
+
+bool CardState::operator==(const CardState& other) const {
+    if (d == other.d) return true;
+    if (!d || !other.d) return false;
+    const CardStateData& a = *d;
+    const CardStateData& b = *other.d;
+    const size_t na = a.spaces ? a.spaces->size() : 0, nb = b.spaces ? b.spaces->size() : 0;
+    return a.document == b.document && na == nb && same_page(a.page, b.page);
+}
+
+CardState CardState::with_font_of(const CardState& other) const {
+    if (!d || !other.d) return *this;
+    auto data = std::make_shared<CardStateData>(*d);
+    CardPage& p = data->page;
+    const CardPage& o = other.d->page;
+    p.font = o.font;
+    p.family = o.family;
+    p.style = o.style;
+    p.size = o.size;
+    p.embed = o.embed;
+    p.code_page = o.code_page;
+    p.face = o.face;
+    CardState out;
+    out.d = std::move(data);
+    return out;
+}
+
+int CardDrawing::segments() const { return d ? static_cast<int>(d->segments.size()) : 0; }
+
+std::vector<std::pair<int, double>> CardDrawing::segment_sizes(int i) const {
+    if (!d || i < 0 || i >= segments()) return {};
+    return d->segments[static_cast<size_t>(i)].sizes;
+}
+
+bool CardDrawing::segment_ended(int i) const {
+    return d && i >= 0 && i < segments() && d->segments[static_cast<size_t>(i)].ended;
+}
+
+namespace {
+
+// The document's name (and object) for a resource a card named, made the
+// first time a card names it.
+Document::PlacedName& placed_name(PdfEngine& engine, PdfEngine::Impl& d, const CardResource& r) {
+    auto it = d.doc->placed_names.find(r.serial);
+    if (it != d.doc->placed_names.end()) return it->second;
+    Document::PlacedName n;
+    n.kind = r.kind;
+    switch (r.kind) {
+    case Kind::Font: {
+        n.face = d.fonts().open_face(r.file, static_cast<int>(r.number));
+        if (n.face < 0) throw std::runtime_error("a card's font cannot be opened: " + r.file.toStdString());
+        if (!d.doc->fonts) d.doc->fonts = std::make_unique<FontEmbedder>(d.fonts());
+        n.name = "/KF" + std::to_string(n.face);
+        n.object = d.doc->fonts->font_ref(*d.doc->qpdf, n.face);
+        break;
+    }
+    case Kind::ExtGState: {
+        const int64_t h = d.make_ext_gstate(r.gstate);
+        n.name = "/KG" + std::to_string(h);
+        n.object = d.doc->gstates[static_cast<size_t>(h)].second;
+        break;
+    }
+    case Kind::Shading: {
+        const int64_t h = d.shading_resource(r.text, QPDFObjectHandle::parse(r.text));
+        n.name = "/KS" + std::to_string(h);
+        n.object = d.doc->shading_res[static_cast<size_t>(h)].second;
+        break;
+    }
+    case Kind::Image: {
+        QString err;
+        const auto image = d.image_object(r.file, r.number, r.text, &err);
+        if (!image) throw std::runtime_error("a card's picture cannot be read: " + r.file.toStdString());
+        n.name = "/KI" + std::to_string(image->first);
+        n.object = image->second;
+        break;
+    }
+    case Kind::Form: {
+        // The file as this engine holds it; opening it leaves the current
+        // import file as it was.
+        const int64_t current = d.current_file;
+        int64_t h = -1;
+        for (int64_t i : d.file_index.value(r.file))
+            if (d.files[static_cast<size_t>(i)].qpdf || !d.files[static_cast<size_t>(i)].unreadable) h = i;
+        if (h < 0) h = engine.OpenImportFile(r.file);
+        d.current_file = current;
+        QPDFObjectHandle form = h < 0 ? QPDFObjectHandle() : d.form_for(h, r.number, r.box);
+        if (!form.isStream()) throw std::runtime_error("a card's placed page cannot be read: " + r.file.toStdString());
+        n.name = "/KX" + std::to_string(form.getObjectID());
+        n.object = form;
+        break;
+    }
+    }
+    return d.doc->placed_names.emplace(r.serial, std::move(n)).first->second;
+}
+
+void register_name(OpenPage& page, const Document::PlacedName& n, const std::string& name) {
+    std::map<std::string, QPDFObjectHandle>* map = nullptr;
+    switch (n.kind) {
+    case Kind::Font: map = &page.fonts; break;
+    case Kind::ExtGState: map = &page.extg; break;
+    case Kind::Shading: map = &page.shadings; break;
+    case Kind::Image:
+    case Kind::Form: map = &page.xobjects; break;
+    }
+    if (map->find(name) == map->end()) map->emplace(name, n.object);
+}
+
+}  // namespace
+
+bool PdfEngine::PlaceCard(const CardDrawing& card, int segment) {
+    if (!d->need_page("PlaceCard") || d->refuse_in_card("PlaceCard")) return false;
+    if (!card.d || segment < 0 || segment >= card.segments()) {
+        qCWarning(lcPdf) << "PlaceCard: no segment" << segment << "in the card";
+        return false;
+    }
+    const CardDrawingData& c = *card.d;
+    const CardSegment& seg = c.segments[static_cast<size_t>(segment)];
+    try {
+        OpenPage& page = *d->page;
+        std::string& out = page.content;
+        out.reserve(out.size() + seg.content.size() + 16 * seg.names.size());
+        size_t at = 0;
+        for (const CardName& n : seg.names) {
+            out.append(seg.content, at, n.at - at);
+            Document::PlacedName& placed = placed_name(*this, *d, *n.resource);
+            const size_t name_at = out.size();
+            out += placed.name;
+            out += page.tag;
+            // Named on this page already: its resource is there.
+            if (placed.on_page != d->page_serial) {
+                register_name(page, placed, out.substr(name_at));
+                placed.on_page = d->page_serial;
+            }
+            at = n.at + n.length;
+        }
+        out.append(seg.content, at, std::string::npos);
+        page.drawn = page.drawn || seg.drawn;
+        for (int64_t h : seg.spaces) {
+            if (h < 0 || h >= static_cast<int64_t>(d->doc->spaces.size())) continue;
+            page.spaces[d->space_name(h)] = d->doc->spaces[static_cast<size_t>(h)].obj;
+        }
+        if (segment == 0 && !c.glyphs.empty()) {
+            if (!d->doc->fonts) d->doc->fonts = std::make_unique<FontEmbedder>(d->fonts());
+            for (const CardGlyphs& g : c.glyphs) d->doc->fonts->use(placed_name(*this, *d, *g.resource).face, g.uses);
+        }
+        if (segment + 1 < card.segments() || !c.end.open) {
+            // The card ended the page: its saved states and text are closed.
+            page.stack.clear();
+            page.path.clear();
+            page.in_text = false;
+        } else {
+            take_page_part(*d, page, c.end);
+        }
+        if (segment + 1 == card.segments()) {
+            if (c.end.font && c.end.face) {
+                d->face = placed_name(*this, *d, *c.end.face).face;
+                d->font_family = c.end.family;
+                d->font_style = c.end.style;
+                d->font_size = c.end.size;
+                d->font_embed = c.end.embed;
+                d->font_code_page = c.end.code_page;
+            }
+        }
+        return true;
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "PlaceCard:" << e.what();
+        return false;
+    }
+}
+
+}  // namespace pdf

@@ -1,0 +1,415 @@
+#include "variable_data/run/card_painter.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "shared/pdf_helpers.h"
+#include "shared/units.h"
+#include "variable_data/language/field_language.h"
+#include "variable_data/render/marks.h"
+#include "variable_data/render/text_renderer.h"
+#include "variable_data/run/field_dispatch.h"
+#include "variable_data/run/run_steps.h"
+#include "variable_data/run/run_text.h"
+
+namespace vd::run {
+
+using namespace vd::run::text;
+
+namespace {
+
+bool same_spots(const std::shared_ptr<const vd::render::SpotColours>& a,
+                const std::shared_ptr<const vd::render::SpotColours>& b)
+{
+    if (a == b) return true;
+    if (!a || !b) return false;
+    return a->names == b->names && a->handles == b->handles;
+}
+
+}  // namespace
+
+const std::mt19937_64& RandomState::engine() const
+{
+    static const std::mt19937_64 none;
+    return d_ ? *d_ : none;
+}
+
+FieldFont FieldFont::of(const vd::render::RenderContext& ctx)
+{
+    return FieldFont{ctx.default_font, ctx.default_type, ctx.default_size, ctx.fscale, ctx.new_line};
+}
+
+void FieldFont::apply(vd::render::RenderContext& ctx) const
+{
+    ctx.default_font = default_font;
+    ctx.default_type = default_type;
+    ctx.default_size = default_size;
+    ctx.fscale = fscale;
+    ctx.new_line = new_line;
+}
+
+void CarriedState::take(const vd::RunContext& rc)
+{
+    page_no = rc.page_no;
+    counter = rc.counter;
+    saved_page_number = rc.saved_page_number;
+    sheet_no = rc.sheet_no;
+    cr = rc.cr;
+}
+
+void CarriedState::give(vd::RunContext& rc) const
+{
+    rc.page_no = page_no;
+    rc.counter = counter;
+    rc.saved_page_number = saved_page_number;
+    rc.sheet_no = sheet_no;
+    rc.cr = cr;
+}
+
+CardInput card_start(const vd::RunContext& rc, const FieldFont& font, std::int64_t card_no, double pw, double ph,
+                     bool page_per_card)
+{
+    CardInput in;
+    in.cv = rc.cv;
+    in.var_data = rc.var_data;
+    in.stack_number = rc.stack_number;
+    in.pdf_out = rc.pdf_out;
+    in.shr = rc.shr;
+    in.shc = rc.shc;
+    in.card_no = card_no;
+    in.pw = pw;
+    in.ph = ph;
+    in.template_page = page_per_card ? rc.cv : 0;
+    in.carried.take(rc);
+    in.carried.font = font;
+    return in;
+}
+
+bool CardInput::operator==(const CardInput& o) const
+{
+    return cv == o.cv && shr == o.shr && shc == o.shc && card_no == o.card_no && pw == o.pw && ph == o.ph &&
+           template_page == o.template_page && var_data == o.var_data && stack_number == o.stack_number &&
+           pdf_out == o.pdf_out && carried == o.carried && same_spots(spots, o.spots) && page == o.page;
+}
+
+CardPainter::CardPainter(const PainterSetup& setup)
+    : s_(*setup.settings), files_(*setup.files), rc_(*setup.run)
+{
+    rc_.randomizer = &rng_;
+    ctx_ = std::make_unique<vd::render::RenderContext>(rc_);
+    ctx_->pdf = &pdf_;
+    ctx_->symbols = &symbols_;
+    ctx_->m_var = s_.m_var;
+    ctx_->pref_unit = s_.pref_unit;
+    ctx_->spot_file = s_.spot_file;
+    ctx_->defer_once = true;
+    // A file named by data is refused here as the run would refuse it; the
+    // run takes it among its inputs when it places the card.
+    ctx_->input_hook = [this](const QString& file) {
+        if (const QString problem = files_.input_problem(file); !problem.isEmpty()) throw Stop{problem};
+        if (out_) out_->inputs.append(file);
+    };
+    text_ = std::make_unique<vd::render::TextRenderer>(*ctx_);
+    set_run_flags(pdf_);
+
+    template_pdf_ = setup.template_pdf;
+    template_pages_count_ = setup.template_pages_count;
+    listed_pages_ = setup.listed_pages;
+    template_file_ = pdf_.OpenImportFile(template_pdf_, 0, QString());
+    for (const std::int64_t page : setup.template_page_numbers)
+        template_pages_.push_back(template_file_ < 0 ? -1 : pdf_.ImportPage(page));
+    // The pages "PDF Function" rows place, as this painter's own templates.
+    if (setup.placed) {
+        placed_ = *setup.placed;
+        for (size_t i = 0; i < placed_.cpdf_template.size(); ++i) {
+            std::int64_t handle = -1;
+            const QString file = placed_.cpdf_file.value(static_cast<qsizetype>(i));
+            if (placed_.cpdf_template[i] >= 0 && !file.isEmpty() && pdf_.OpenImportFile(file, 0, QString()) >= 0)
+                handle = pdf_.ImportPage(placed_.m_cpdfp[i]);
+            placed_.cpdf_template[i] = handle;
+        }
+    }
+    dispatch_ = std::make_unique<FieldDispatch>(DispatchParts{*ctx_, *text_, s_, placed_, clip_depth_});
+}
+
+CardPainter::~CardPainter() = default;
+
+void CardPainter::write_error(const QString& line)
+{
+    if (out_) out_->errors.push_back(CardError{line, QString(), segment_});
+}
+
+void CardPainter::flush_errors()
+{
+    if (rc_.error_lines.isEmpty()) return;
+    size_t keyed = 0;
+    for (qsizetype i = 0; i < rc_.error_lines.size(); ++i) {
+        CardError e{rc_.error_lines[i], QString(), segment_};
+        if (keyed < ctx_->deferred_once.size() && ctx_->deferred_once[keyed].first == i)
+            e.once_key = ctx_->deferred_once[keyed++].second;
+        if (out_) out_->errors.push_back(std::move(e));
+    }
+    rc_.error_lines.clear();
+    ctx_->deferred_once.clear();
+}
+
+std::int64_t CardPainter::template_handle(std::int64_t page)
+{
+    pdf_.ReOpenImportFile(template_file_);
+    return pdf_.ImportPage(page);
+}
+
+CardOutput CardPainter::draw(const CardInput& in)
+{
+    CardOutput out;
+    out_ = &out;
+    segment_ = 0;
+    // The run's state as the card starts.
+    rc_.cv = in.cv;
+    rc_.var_data = in.var_data;
+    rc_.stack_number = in.stack_number;
+    rc_.pdf_out = in.pdf_out;
+    rc_.shr = in.shr;
+    rc_.shc = in.shc;
+    in.carried.give(rc_);
+    rc_.u_array.clear();
+    rc_.vars.clear();
+    rc_.error_lines.clear();
+    rng_ = in.carried.rng.engine();
+    ctx_->deferred_once.clear();
+    in.carried.font.apply(*ctx_);
+    ctx_->pw = in.pw;
+    ctx_->ph = in.ph;
+    if (in.spots) ctx_->spots = *in.spots;
+    else ctx_->spots.reset();
+    card_no_ = in.card_no;
+    template_index_ = 0;
+    clip_depth_ = 0;
+    template_handle_ = -1;
+
+    if (!pdf_.BeginCard(in.page)) {
+        out.failed = true;
+        out.failure = QStringLiteral("the card's page could not be begun");
+        out_ = nullptr;
+        return out;
+    }
+    try {
+        if (!s_.m_use_as_template) template_handle_ = template_handle(in.template_page);
+        card_step();
+        template_page();
+        close_card();
+    } catch (const Stop& s) {
+        out.stopped = true;
+        out.stop = s.message;
+    } catch (const std::exception& e) {
+        out.failed = true;
+        out.failure = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        out.failed = true;
+    }
+    flush_errors();
+    out.drawing = pdf_.EndCard();
+    out.carried.take(rc_);
+    out.carried.rng = RandomState::of(rng_, in.carried.rng);
+    out.carried.font = FieldFont::of(*ctx_);
+    out.u_array = rc_.u_array;
+    out.vars = rc_.vars;
+    // The numbers drawn (most cards draw the same count every time, which
+    // lets the run tell the next card's random source ahead).
+    std::mt19937_64 probe = in.carried.rng.engine();
+    constexpr std::int64_t kMaxCounted = 65536;
+    while (out.draws < kMaxCounted && !(probe == rng_)) {
+        probe();
+        ++out.draws;
+    }
+    if (!(probe == rng_)) out.draws = -1;
+    out_ = nullptr;
+    return out;
+}
+
+// ---- The card ------------------------------------------------------------
+
+void CardPainter::card_step()
+{
+    pdf_.SaveGraphicState();
+    rc_.u_array.clear();
+    if (s_.m_layout) RunSteps(s_, *ctx_).place_card(rc_.shc, rc_.shr, card_no_);
+}
+
+void CardPainter::template_page()
+{
+    const bool clip = s_.m_layout && s_.m_place_template;
+    if (clip) {
+        pdf_.SaveGraphicState();
+        pdf_.Rectangle(0, 0, ctx_->pw, ctx_->ph, 10);
+        pdf_.ClipPath(1, 10);
+    }
+    if (s_.m_place_template) {
+        std::int64_t h = template_handle_;
+        if (s_.m_use_as_template)
+            h = template_index_ < static_cast<std::int64_t>(template_pages_.size())
+                    ? template_pages_[static_cast<size_t>(template_index_)]
+                    : -1;
+        if (h >= 0) pdf_.PlaceTemplateEx(h, 0, 0, ctx_->pw, ctx_->ph);
+    }
+    if (!s_.m_use_as_template && !listed_pages_.contains(QString::number(rc_.cv))) return;
+    if (s_.m_number_selected) rc_.page_no = whole(double(rc_.page_no) + val(s_.m_skip));
+    rc_.vars.clear();
+    rc_.cr = 0;
+    card_field_loop();
+}
+
+void CardPainter::card_field_loop()
+{
+    clip_depth_ = 0;
+    const std::int64_t count = static_cast<std::int64_t>(ctx_->m_var.size());
+    for (rc_.cr = 0; rc_.cr < count; ++rc_.cr) {
+        QStringList& row = ctx_->m_var[static_cast<size_t>(rc_.cr)];
+        const QString type = row.value(0);
+        if (is_header(type)) continue;
+        const QString cond = row.value(11);
+        if (!cond.isEmpty()) {
+            const bool pass = ctx_->language.get_filter(cond);
+            flush_errors();
+            if (!pass) continue;
+        }
+        while (row.size() < 12) row.append(QString());
+        const QString saved_x = row[1], saved_y = row[2];
+        double n = 0, dx = 0, dy = 0;
+        const qsizetype plus = saved_x.indexOf(QLatin1Char('+'));
+        if (plus >= 0) {
+            row[1] = saved_x.left(plus);
+            if (row[1].isEmpty()) row[1] = Module1::pref_units_string(ctx_->pw / 2, s_.pref_unit);
+            if (val(row[1]) < 0) row[1] = Module1::number_text(val(row[1]) + Module1::pref_units(ctx_->pw, s_.pref_unit));
+            if (row[2].isEmpty()) row[2] = Module1::pref_units_string(ctx_->ph / 2, s_.pref_unit);
+            if (val(row[2]) < 0) row[2] = Module1::number_text(val(row[2]) + Module1::pref_units(ctx_->ph, s_.pref_unit));
+            QString r = saved_x.mid(plus + 1);
+            const qsizetype second = r.indexOf(QLatin1Char('+'));
+            if (second >= 0) r = r.left(second);
+            const QStringList parts = r.split(QLatin1Char(','));
+            n = val(parts.value(0));
+            dx = val(parts.value(1));
+            dy = val(parts.value(2));
+        }
+        const bool next = equals(type, u"Next Page");
+        const bool add = equals(type, u"Add Pages");
+        if (n >= double(kMaxRowRepeat))
+            rc_.report_error(QStringLiteral("The row is repeated ") + QString::number(kMaxRowRepeat) +
+                             QStringLiteral(" times, not ") + Module1::number_text(n + 1));
+        for (std::int64_t k = 0; double(k) <= n && k < kMaxRowRepeat; ++k) {
+            if (next) next_page_row();
+            else if (add) add_pages_row();
+            else dispatch_->draw(type, false);
+            flush_errors();
+            if (plus >= 0) {
+                row[1] = Module1::number_text(val(row[1]) + dx);
+                row[2] = Module1::number_text(val(row[2]) + dy);
+            }
+        }
+        row[1] = saved_x;
+        row[2] = saved_y;
+    }
+    while (clip_depth_ > 0) {
+        pdf_.RestoreGraphicState();
+        --clip_depth_;
+    }
+}
+
+// ---- Inserted pages ----------------------------------------------------------
+
+// A further page of the card. The run begins the page itself when it places
+// the drawing (with the spot colours of the colour list and their error
+// lines): here the page is sized and drawn.
+void CardPainter::inserted_page(std::int64_t page, std::int64_t handle, bool place)
+{
+    flush_errors();
+    pdf_.Append();
+    ++segment_;
+    if (out_) out_->break_rows.push_back(rc_.cr);
+    // The boxes are read from the template, whatever import file a field
+    // opened since.
+    pdf_.ReOpenImportFile(template_file_);
+    std::int64_t rotation = 0;
+    RunSteps(s_, *ctx_).card_size(page, ctx_->pw, ctx_->ph, rotation);
+    pdf_.SetPageWidth(ctx_->pw);
+    pdf_.SetPageHeight(ctx_->ph);
+    if (place && handle >= 0) pdf_.PlaceTemplateEx(handle, 0, 0, ctx_->pw, ctx_->ph);
+    pdf_.SetColorSpace(1);
+    // The graphic states saved on the page before were closed with it: the
+    // card's own state is saved again here for the close of the card to
+    // restore, and an open clip no longer needs its "End Clip".
+    pdf_.SaveGraphicState();
+    clip_depth_ = 0;
+}
+
+void CardPainter::next_page_row()
+{
+    if (s_.m_layout) return;
+    pdf_.EndPage();
+    const QString text = ctx_->cell(7).trimmed();
+    if (text.isEmpty()) ++template_index_;
+    else template_index_ = whole(val(text) - 1);
+    if (template_index_ < 0 || template_index_ > static_cast<std::int64_t>(template_pages_.size()) - 1)
+        template_index_ = 0;
+    std::int64_t handle = -1;
+    if (s_.m_place_template)
+        handle = s_.m_use_as_template ? template_pages_[static_cast<size_t>(template_index_)] : template_handle_;
+    inserted_page(template_index_ + 1, handle, s_.m_place_template);
+}
+
+void CardPainter::add_pages_row()
+{
+    if (s_.m_layout) return;
+    // The page drawn so far is ended by the first page begun (Append ends
+    // it): a range that begins no page (pages outside the template, a range
+    // running backwards) leaves the card drawing on its page instead of on
+    // none.
+    std::int64_t first = 0, last = 0;
+    page_range(ctx_->cell(7), template_pages_count_, first, last);
+    const QString tpl_name = QFileInfo(template_pdf_).fileName();
+    std::int64_t pages = 0;
+    if (last - first + 1 > kMaxInsertedPages)
+        rc_.report_error(QStringLiteral("Add Pages inserts at most ") + QString::number(kMaxInsertedPages) +
+                         QStringLiteral(" pages"));
+    for (std::int64_t i = first; i <= last && pages < kMaxInsertedPages; ++i, ++pages) {
+        const QString missing = QStringLiteral("Card ") + QString::number(rc_.cv) + QStringLiteral(" : Page : ") +
+                                QString::number(i + 1) + QStringLiteral(" of PDF ") + tpl_name +
+                                QStringLiteral(" not found");
+        // A page outside the template has no box to size a page after.
+        if (i < 0 || i >= template_pages_count_) {
+            flush_errors();
+            write_error(missing);
+            continue;
+        }
+        if (s_.m_place_template) {
+            if (i > static_cast<std::int64_t>(template_pages_.size()) - 1) {
+                inserted_page(i + 1, -1, false);
+                write_error(missing);
+            } else {
+                inserted_page(i + 1, template_pages_[static_cast<size_t>(i)], true);
+            }
+        } else {
+            inserted_page(i + 1, template_handle_, true);
+        }
+    }
+}
+
+// ---- Close of a card -----------------------------------------------------------
+
+void CardPainter::close_card()
+{
+    if (s_.m_layout && s_.m_place_template) pdf_.RestoreGraphicState();
+    if (equals(s_.m_reg_mark, u"Cut Marks")) {
+        const RunSteps steps(s_, *ctx_);
+        pdf_.SetLineWidth(s_.m_rm_stroke);
+        vd::render::cut_marks(*ctx_, 0, 0, steps.pt(s_.m_cardx), steps.pt(s_.m_cardy), steps.pt(s_.m_bleed),
+                              steps.spt(s_.m_rm_offset), steps.pt(s_.m_rm_width), 0, 0);
+        pdf_.SetLineWidth(1);
+    }
+    pdf_.RestoreGraphicState();
+}
+
+}  // namespace vd::run

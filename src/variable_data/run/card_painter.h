@@ -1,0 +1,216 @@
+#pragma once
+
+// The drawing of one card of a production run, apart from the run's own
+// thread: a card's drawing depends only on what it starts from (CardInput:
+// its record and number, its place on the sheet, the numbering and the
+// field language's state as the run reaches it, the random source, the
+// field's font in force, and the state of the page it goes on), so any
+// painter gives the same drawing for the same input. Each painter has its
+// own PDF object (drawing on a page of its own, placed afterwards on the
+// run's page, see pdf::PdfEngine::BeginCard), run context, render context,
+// renderers and barcode symbols; the run keeps one per thread.
+//
+// The card is drawn as the run draws each copy: the card's saved state and
+// place on the sheet (with the registration marks of its row), the template
+// page, the card's field rows with their conditions and repeats ("Next
+// Page" and "Add Pages" rows begin further pages: segments of the drawing
+// the run places on pages it begins), the cut marks, and the state restored.
+// What the card leaves behind (the numbering and language state, the error
+// lines in order, the files it read, a stop) comes back in CardOutput.
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "platform/barcode/symbol.h"
+#include "platform/pdf/pdf_engine.h"
+#include "variable_data/render/pdf_field.h"
+#include "variable_data/render/render_context.h"
+#include "variable_data/run/run_context.h"
+#include "variable_data/run/run_settings.h"
+
+namespace vd::render {
+class TextRenderer;
+}
+
+namespace vd::run {
+
+class FieldDispatch;
+class RunFiles;
+
+// The field's own font of a render context, its scale and line break: set
+// by every text field, read by the next.
+struct FieldFont {
+    QString default_font;
+    std::int64_t default_type = 0;
+    double default_size = 0;
+    double fscale = 1;
+    QString new_line = QStringLiteral("|");
+
+    static FieldFont of(const vd::render::RenderContext& ctx);
+    void apply(vd::render::RenderContext& ctx) const;
+    bool operator==(const FieldFont&) const = default;
+};
+
+// The state of a random source, shared by the starts and ends that hold the
+// same one: a run whose cards draw no random numbers copies and compares a
+// pointer, not the source.
+class RandomState {
+public:
+    RandomState() = default;
+    explicit RandomState(const std::mt19937_64& engine) : d_(std::make_shared<const std::mt19937_64>(engine)) {}
+    // `like` when it holds that engine's state, else a state of its own.
+    static RandomState of(const std::mt19937_64& engine, const RandomState& like)
+    {
+        return like.d_ && *like.d_ == engine ? like : RandomState(engine);
+    }
+    const std::mt19937_64& engine() const;
+    bool operator==(const RandomState& o) const { return d_ == o.d_ || (d_ && o.d_ && *d_ == *o.d_); }
+
+private:
+    std::shared_ptr<const std::mt19937_64> d_;
+};
+
+// The part of the run's state that a card's drawing reads and may change,
+// and that the next card (or the sheet's header pass, or the record
+// condition) reads after it.
+struct CarriedState {
+    std::int64_t page_no = 0;
+    std::int64_t counter = 0;
+    std::int64_t saved_page_number = 0;
+    std::int64_t sheet_no = 0;
+    std::int64_t cr = 0;
+    RandomState rng;
+    FieldFont font;
+
+    // The numbering and the row of a run context, and back.
+    void take(const vd::RunContext& rc);
+    void give(vd::RunContext& rc) const;
+    bool operator==(const CarriedState&) const = default;
+};
+
+// Everything a card's drawing starts from.
+struct CardInput {
+    std::int64_t cv = 0;
+    QString var_data;
+    QString stack_number;
+    QString pdf_out;
+    std::int64_t shr = 0, shc = 0;
+    std::int64_t card_no = 1;
+    double pw = 0, ph = 0;
+    // Page-per-card runs: the card's own page of the template.
+    std::int64_t template_page = 0;
+    CarriedState carried;
+    std::shared_ptr<const vd::render::SpotColours> spots;
+    pdf::CardState page;
+
+    bool operator==(const CardInput& other) const;
+};
+
+// The start of card rc.cv as the run context and the render context's
+// field font stand (the random source, the spot colours and the page's state
+// are set apart): its record, number, place and card size.
+CardInput card_start(const vd::RunContext& rc, const FieldFont& font, std::int64_t card_no, double pw, double ph,
+                     bool page_per_card);
+
+// An error line of a card; a line with a key is written only the first
+// time its key comes in the run.
+struct CardError {
+    QString line;
+    QString once_key;
+    int segment = 0;  // the drawing's page it was reported on
+};
+
+struct CardOutput {
+    pdf::CardDrawing drawing;
+    std::vector<CardError> errors;
+    QStringList inputs;  // files named by data that the card read
+    std::vector<std::int64_t> break_rows;  // the row (cr) that began each further page
+    bool stopped = false;
+    QString stop;        // the run stops at this card with this message
+    bool failed = false;
+    QString failure;     // an exception stopped the card's drawing
+    // The state after the card: what the next card starts from, with the
+    // record condition's and the header pass's own.
+    CarriedState carried;
+    QStringList u_array;
+    vd::NameMap vars;
+    // How many numbers the card drew from the random source (-1: more than
+    // are counted).
+    std::int64_t draws = 0;
+};
+
+// What every painter of a run shares: the settings snapshot, the run
+// context's data (copied once per painter), the template and the pages its
+// rows place, and the files the run writes.
+struct PainterSetup {
+    const RunSettings* settings = nullptr;
+    const vd::RunContext* run = nullptr;
+    const RunFiles* files = nullptr;
+    QString template_pdf;
+    QStringList listed_pages;                 // the template pages of the page list
+    std::vector<std::int64_t> template_page_numbers;  // shared-template mode: the page of each listed entry
+    std::int64_t template_pages_count = 0;
+    const vd::render::PdfFunctionPages* placed = nullptr;  // the run's, by its PDF object's handles
+};
+
+class CardPainter {
+public:
+    explicit CardPainter(const PainterSetup& setup);
+    ~CardPainter();
+    CardPainter(const CardPainter&) = delete;
+    CardPainter& operator=(const CardPainter&) = delete;
+
+    // Draws one card. Never throws: a failure comes back in the output.
+    CardOutput draw(const CardInput& in);
+
+    // Bounds on what a row can ask for (as the run's).
+    static constexpr std::int64_t kMaxRowRepeat = 100000;
+    static constexpr std::int64_t kMaxInsertedPages = 10000;
+
+private:
+    struct Stop {
+        QString message;
+    };
+
+    void card_step();
+    void template_page();
+    void card_field_loop();
+    void next_page_row();
+    void add_pages_row();
+    void inserted_page(std::int64_t page, std::int64_t handle, bool place);
+    void close_card();
+    void flush_errors();
+    void write_error(const QString& line);
+    std::int64_t template_handle(std::int64_t page);
+
+    const RunSettings& s_;
+    const RunFiles& files_;
+    pdf::PdfEngine pdf_;
+    barcode::SymbolSource symbols_;
+    vd::RunContext rc_;
+    std::mt19937_64 rng_;
+    std::unique_ptr<vd::render::RenderContext> ctx_;
+    std::unique_ptr<vd::render::TextRenderer> text_;
+    std::unique_ptr<FieldDispatch> dispatch_;
+    vd::render::PdfFunctionPages placed_;
+    int clip_depth_ = 0;
+
+    QString template_pdf_;
+    std::int64_t template_file_ = -1;
+    std::int64_t template_pages_count_ = 0;
+    QStringList listed_pages_;
+    std::vector<std::int64_t> template_pages_;  // this painter's handles
+    std::int64_t template_handle_ = -1;         // page-per-card mode: the card's page
+    std::int64_t template_index_ = 0;
+    std::int64_t card_no_ = 1;
+
+    CardOutput* out_ = nullptr;
+    int segment_ = 0;
+};
+
+}  // namespace vd::run

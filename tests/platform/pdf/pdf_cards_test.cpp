@@ -1,0 +1,273 @@
+// Cards: drawing made on one engine and placed on another's page. A card
+// placed gives the same file byte for byte whichever engine drew it and
+// whatever that engine drew before; it renders as the same drawing made on
+// the page itself; its fonts are embedded once per document with the
+// glyphs of every card, a placed page is one form and a picture one image
+// however many cards show them; a card that begins pages comes in
+// segments; and a drawing engine refuses what would touch a document while
+// it draws a card.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "pdf_fixtures.h"
+#include "platform/pdf/pdf_engine.h"
+#include "support/test_support.h"
+
+using pdf::PdfEngine;
+
+namespace {
+
+class Cards : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pdftest::make_pdf(tpl, {pdftest::SrcPage{}}));
+        QImage logo(40, 30, QImage::Format_RGB32);
+        logo.fill(qRgb(20, 120, 200));
+        ASSERT_TRUE(logo.save(png));
+    }
+
+    // A document of one 600 x 400 page with a spot colour space.
+    bool begin(PdfEngine& e, const QString& file)
+    {
+        if (!e.CreateNewPDF(file) || e.Append() < 1) return false;
+        e.SetPageWidth(600);
+        e.SetPageHeight(400);
+        spot = e.CreateDeviceNColorSpace({QStringLiteral("Gold")}, QStringLiteral("{ 0 exch dup 0.3 mul exch 0.8 mul 0 }"),
+                                         1, -1);
+        return spot >= 0;
+    }
+
+    // Card n, at its place on the page: texts in two faces, a graphics
+    // state, a process and a spot fill, a shading, a picture, a placed page
+    // and a path left pending for the next card's first shape.
+    void draw(PdfEngine& e, int n)
+    {
+        e.SaveGraphicState();
+        e.TranslateCoords(10 + 190 * (n % 3), 10 + 190 * (n / 3));
+        e.SetFont(QStringLiteral("DejaVu Sans"), 0, 12);
+        e.SetFillColor(0, 0, 0, 1);
+        e.WriteText(5, 160, QStringLiteral("Card %1 Ünïcødé").arg(n));
+        e.SetFont(QStringLiteral("DejaVu Serif"), 734003200, 9);
+        e.WriteText(5, 145, QStringLiteral("serif %1").arg(n * 7));
+        pdf::PdfExtGState half;
+        half.FillAlpha = 0.5;
+        e.SetExtGState(e.CreateExtGState(half));
+        e.SetFillColor(0.8, 0.1, 0, 0);
+        e.Rectangle(0, 0, 40, 40, 3);
+        e.SetExtColorSpace(spot);
+        const uint8_t full[1] = {255};
+        e.SetFillColorEx(full, 1);
+        e.Rectangle(45, 0, 40, 40, 3);
+        e.SaveGraphicState();
+        e.Rectangle(90, 0, 40, 40, 10);
+        e.ClipPath(0, 10);
+        e.ApplyShading(e.CreateAxialShading(90, 0, 130, 0, 1, PdfEngine::CMYK(255, 0, 0, 0),
+                                            PdfEngine::CMYK(0, 0, 255, 0), true, true));
+        e.RestoreGraphicState();
+        e.InsertImageEx(5, 50, 40, 30, png, 1);
+        e.OpenImportFile(tpl);
+        e.PlaceTemplateEx(e.ImportPage(1), 60, 50, 40, 60);
+        e.Rectangle(140, 100, 20, 20, 10);  // left pending
+        e.RestoreGraphicState();
+    }
+
+    // Draws cards 0..5 on `painters` in turn, each placed on the document.
+    void by_cards(const QString& file, const std::vector<PdfEngine*>& painters)
+    {
+        PdfEngine doc;
+        ASSERT_TRUE(begin(doc, file));
+        for (int n = 0; n < 6; ++n) {
+            PdfEngine& p = *painters[static_cast<size_t>(n) % painters.size()];
+            ASSERT_TRUE(p.BeginCard(doc.GetCardState()));
+            EXPECT_TRUE(p.DrawingCard());
+            draw(p, n);
+            const pdf::CardDrawing card = p.EndCard();
+            ASSERT_EQ(card.segments(), 1);
+            ASSERT_TRUE(doc.PlaceCard(card, 0));
+        }
+        ASSERT_TRUE(doc.CloseFile());
+    }
+
+    testsupport::TempHome home;
+    const QString tpl = home.file("tpl.pdf");
+    const QString png = home.file("logo.png");
+    int64_t spot = -1;
+};
+
+TEST_F(Cards, APlacedCardGivesTheSameFileWhicheverEngineDrewIt)
+{
+    const QString a = home.file("a.pdf"), b = home.file("b.pdf");
+    PdfEngine fresh;
+    by_cards(a, {&fresh});
+    // Two engines with a past: cards of another document, in other faces,
+    // states and pictures, drawn before (their handles come first).
+    PdfEngine one, two;
+    {
+        PdfEngine other;
+        ASSERT_TRUE(other.CreateNewPDF());
+        other.Append();
+        for (PdfEngine* p : {&one, &two}) {
+            ASSERT_TRUE(p->BeginCard(other.GetCardState()));
+            p->SetFont(QStringLiteral("DejaVu Sans Mono"), 0, 20);
+            p->WriteText(10, 10, QStringLiteral("earlier"));
+            pdf::PdfExtGState faint;
+            faint.StrokeAlpha = 0.2;
+            p->SetExtGState(p->CreateExtGState(faint));
+            p->DrawCircle(50, 50, 20, 4);
+            ASSERT_FALSE(p->EndCard().empty());
+        }
+    }
+    by_cards(b, {&two, &one});
+    QString report;
+    ASSERT_TRUE(testsupport::qpdf_check(a, &report)) << report.toStdString();
+    EXPECT_TRUE(testsupport::read_file(a) == testsupport::read_file(b));
+    // One font per face, one form, one picture.
+    EXPECT_EQ(pdftest::count_objects(a, "/Subtype", "/Type0"), 2);
+    EXPECT_EQ(pdftest::count_objects(a, "/Subtype", "/Form"), 1);
+    EXPECT_EQ(pdftest::count_objects(a, "/Subtype", "/Image"), 1);
+    QStringList texts;
+    for (const testsupport::Word& w : testsupport::words(a, 1)) texts << w.text;
+    for (int n = 0; n < 6; ++n) {
+        EXPECT_TRUE(texts.contains(QString::number(n))) << n;
+        EXPECT_TRUE(texts.contains(QString::number(n * 7))) << n;
+    }
+    EXPECT_EQ(texts.count(QStringLiteral("Ünïcødé")), 6);
+}
+
+TEST_F(Cards, APlacedCardRendersAsTheSameDrawingMadeOnThePage)
+{
+    const QString cards = home.file("cards.pdf"), direct = home.file("direct.pdf");
+    PdfEngine painter;
+    by_cards(cards, {&painter});
+    PdfEngine e;
+    ASSERT_TRUE(begin(e, direct));
+    for (int n = 0; n < 6; ++n) draw(e, n);
+    ASSERT_TRUE(e.CloseFile());
+    const QImage want = testsupport::render_page(direct, 1, 100);
+    const QImage got = testsupport::render_page(cards, 1, 100);
+    ASSERT_FALSE(want.isNull());
+    EXPECT_EQ(pdftest::differing_pixels(want, got), 0);
+}
+
+TEST_F(Cards, ACardThatBeginsPagesComesInSegments)
+{
+    const QString file = home.file("pages.pdf");
+    PdfEngine doc, painter;
+    ASSERT_TRUE(begin(doc, file));
+    ASSERT_TRUE(painter.BeginCard(doc.GetCardState()));
+    painter.SetFont(QStringLiteral("DejaVu Sans"), 0, 10);
+    painter.SaveGraphicState();
+    painter.WriteText(10, 10, QStringLiteral("first"));
+    painter.EndPage();                     // ends the page, its saved state closed
+    EXPECT_FALSE(painter.WriteText(10, 10, QStringLiteral("nowhere")));
+    painter.Append();
+    painter.SetPageWidth(200);
+    painter.SetPageHeight(100);
+    painter.WriteText(10, 10, QStringLiteral("second"));
+    painter.Append();                      // ends the second page itself
+    painter.SetPageHeight(300);
+    painter.SaveGraphicState();
+    painter.WriteText(10, 10, QStringLiteral("third"));
+    const pdf::CardDrawing card = painter.EndCard();
+    ASSERT_EQ(card.segments(), 3);
+    EXPECT_TRUE(card.segment_ended(0));
+    EXPECT_TRUE(card.segment_ended(1));
+    EXPECT_FALSE(card.segment_ended(2));
+    using Sizes = std::vector<std::pair<int, double>>;
+    EXPECT_EQ(card.segment_sizes(0), Sizes());
+    EXPECT_EQ(card.segment_sizes(1), Sizes({{0, 200}, {1, 100}}));
+    EXPECT_EQ(card.segment_sizes(2), Sizes({{1, 300}}));
+    for (int i = 0; i < card.segments(); ++i) {
+        if (i > 0) {
+            doc.Append();
+            for (const auto& [which, value] : card.segment_sizes(i))
+                which == 0 ? doc.SetPageWidth(value) : doc.SetPageHeight(value);
+        }
+        ASSERT_TRUE(doc.PlaceCard(card, i));
+        if (card.segment_ended(i)) doc.EndPage();
+    }
+    // The last page goes on in the card's state: one state saved.
+    EXPECT_TRUE(doc.RestoreGraphicState());
+    EXPECT_FALSE(doc.RestoreGraphicState());
+    ASSERT_TRUE(doc.CloseFile());
+    QString report;
+    ASSERT_TRUE(testsupport::qpdf_check(file, &report)) << report.toStdString();
+    ASSERT_EQ(testsupport::page_count(file), 3);
+    EXPECT_EQ(testsupport::page_size(file, 1), QSizeF(600, 400));
+    EXPECT_EQ(testsupport::page_size(file, 2), QSizeF(200, 100));
+    EXPECT_EQ(testsupport::page_size(file, 3), QSizeF(595.276, 300));
+    const char* words[] = {"first", "second", "third"};
+    for (int p = 1; p <= 3; ++p) {
+        const std::vector<testsupport::Word> w = testsupport::words(file, p);
+        ASSERT_EQ(w.size(), 1u) << p;
+        EXPECT_EQ(w[0].text, QString::fromLatin1(words[p - 1]));
+    }
+}
+
+TEST_F(Cards, StatesOfPagesCompareByWhatTheyHold)
+{
+    PdfEngine doc;
+    ASSERT_TRUE(begin(doc, home.file("states.pdf")));
+    const pdf::CardState bare = doc.GetCardState();
+    EXPECT_TRUE(bare == doc.GetCardState());
+    doc.SetFont(QStringLiteral("DejaVu Sans"), 0, 10);
+    const pdf::CardState with_font = doc.GetCardState();
+    EXPECT_FALSE(bare == with_font);
+    // The next page starts bare but for the font: as the last one did, with
+    // the font the last page left selected.
+    doc.SetLineWidth(3);
+    EXPECT_FALSE(with_font == doc.GetCardState());
+    doc.Append();
+    doc.SetPageWidth(600);
+    doc.SetPageHeight(400);
+    EXPECT_FALSE(bare == doc.GetCardState());
+    EXPECT_TRUE(bare.with_font_of(with_font) == doc.GetCardState());
+    // A pending path, an open saved state: part of the state.
+    doc.Rectangle(0, 0, 5, 5, 10);
+    const pdf::CardState pending = doc.GetCardState();
+    EXPECT_FALSE(pending == bare.with_font_of(with_font));
+    doc.SaveGraphicState();
+    EXPECT_FALSE(pending == doc.GetCardState());
+    EXPECT_TRUE(pdf::CardState().with_font_of(with_font).empty());
+}
+
+TEST_F(Cards, ADrawingEngineRefusesDocumentWorkWhileItDrawsACard)
+{
+    PdfEngine doc, painter;
+    ASSERT_TRUE(begin(doc, home.file("doc.pdf")));
+    EXPECT_TRUE(painter.EndCard().empty());
+    EXPECT_FALSE(painter.BeginCard(pdf::CardState()));
+    ASSERT_TRUE(painter.BeginCard(doc.GetCardState()));
+    EXPECT_FALSE(painter.BeginCard(doc.GetCardState()));
+    const std::vector<std::pair<const char*, std::function<bool()>>> refused{
+        {"CreateNewPDF", [&] { return painter.CreateNewPDF(home.file("other.pdf")); }},
+        {"CloseFile", [&] { return painter.CloseFile(); }},
+        {"FreePDF", [&] { return painter.FreePDF(); }},
+        {"EditPage", [&] { return painter.EditPage(1); }},
+        {"DeletePage", [&] { return painter.DeletePage(1) >= 0; }},
+        {"SetBBox", [&] { return painter.SetBBox(2, 0, 0, 10, 10); }},
+        {"ImportPDFFile", [&] { return painter.OpenImportFile(tpl) >= 0 && painter.ImportPDFFile(1) >= 0; }},
+        {"CreateDeviceNColorSpace",
+         [&] { return painter.CreateDeviceNColorSpace({QStringLiteral("Red")}, QStringLiteral("{ 0 0 0 }"), 1, -1) >= 0; }},
+        {"PlaceCard", [&] { return painter.PlaceCard(pdf::CardDrawing(), 0); }},
+    };
+    for (const auto& [name, call] : refused) EXPECT_FALSE(call()) << name;
+    // The card still draws, and the document takes it.
+    EXPECT_TRUE(painter.Rectangle(0, 0, 10, 10, 3));
+    const pdf::CardDrawing card = painter.EndCard();
+    EXPECT_FALSE(painter.DrawingCard());
+    EXPECT_FALSE(doc.PlaceCard(card, 1));
+    EXPECT_TRUE(doc.PlaceCard(card, 0));
+    EXPECT_TRUE(doc.CloseFile());
+    // No card: the engine's own document again.
+    EXPECT_TRUE(painter.CreateNewPDF(home.file("own.pdf")));
+}
+
+}  // namespace
