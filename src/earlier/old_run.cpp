@@ -17,6 +17,7 @@
 #include "platform/files/safe_file.h"
 #include "platform/pdf/pdf_engine.h"
 #include "shared/page_list.h"
+#include "variable_data/job/data_check.h"
 #include "variable_data/render/render_context.h"
 #include "variable_data/render/text_renderer.h"
 #include "variable_data/run/field_dispatch.h"
@@ -56,18 +57,11 @@ bool needs_data_file(const QString& text, const QString& start_marker, const QSt
     for (const char* token : kTokens)
         t.remove(start_marker + QLatin1String(token) + end_marker, Qt::CaseInsensitive);
     for (const QString& name : constants) t.remove(start_marker + name + end_marker, Qt::CaseInsensitive);
-    for (const char* prefix : {"$number+", "$number-"}) {
-        const QString key = start_marker + QLatin1String(prefix);
-        for (qsizetype at = t.indexOf(key, 0, Qt::CaseInsensitive); at >= 0;
-             at = t.indexOf(key, 0, Qt::CaseInsensitive)) {
-            const qsizetype end = t.indexOf(end_marker, at, Qt::CaseInsensitive);
-            if (end < 0) {
-                t.truncate(at);
-                break;
-            }
-            t.remove(at, end + end_marker.size() - at);
-        }
-    }
+    // The end marker in any letter case; a "$number+" or "$number-" with
+    // none after it ends the text there.
+    const vdjob::ArgumentRules rules{Qt::CaseInsensitive, true};
+    for (const char* prefix : {"$number+", "$number-"})
+        vdjob::remove_arguments(t, start_marker + QLatin1String(prefix), end_marker, rules);
     return t.contains(start_marker) && t.contains(end_marker);
 }
 

@@ -6,6 +6,10 @@
 
 #include <QDir>
 
+#include <iterator>
+#include <vector>
+
+#include "support/data_check_reference.h"
 #include "support/fixture_pdfs.h"
 
 using namespace oldruntest;
@@ -117,6 +121,52 @@ TEST_F(OldRunTest, TheDataFileScanKnowsTokensConstantsAndNumberArguments)
     ASSERT_EQ(run_old(), JobStatus::End) << message().toStdString();
     EXPECT_TRUE(data_needed);
     EXPECT_EQ(header_count, 2);
+}
+
+// The scan in one pass answers as the search from the start it replaced, on
+// the awkward texts with end markers in other letter cases and tokens left
+// open (the text is cut there, after the removals made before it), under
+// several pairs of markers.
+TEST(OldRunDataFileScan, AnswersAsTheSearchFromTheStart)
+{
+    const QStringList by_hand = {
+        "[$number+5",
+        "x [$number-3 [Name]",
+        "[$num[$number+1]ber+2 [Name] no end",
+        "[$number+1 [$number-2] [Name]",
+        "[$number-1] [Name [$number+1",
+        "[$NUMBER-[$number+1]]] [x",
+        "[$number+1X] [x] [$number-2x",
+        "{{$number+1}} {{Name}} {{$Number-2}}",
+        "\xF0\x90\x90\xA8$number+1\xF0\x90\x90\xA8 \xF0\x90\x90\xA8Name\xF0\x90\x90\x80",
+        "AB$number+1BA ab$numAb$number-1bAber+1BA abNameba",
+        "N$number+1R n$NUMBER-2r nr",
+        "] [$num[$number+1]ber+2 no end",
+        "[$number[$number+1R+ tail [",
+        "[$num[$number+1xber+1x [q X",
+    };
+    const QStringList pieces = {"R", "BA", "Ba", "ER+", "X", "{{", "}}", "$Number-", "[$number-", "N", "AB"};
+    const QStringList texts = testsupport::awkward_check_texts(2500, by_hand, pieces);
+    std::vector<testsupport::MarkerPair> markers(std::begin(testsupport::check_markers),
+                                                 std::end(testsupport::check_markers));
+    markers.insert(markers.end(), {{"{{", "}}"}, {"[", "X"}, {"[", "R"}, {"[", "ER+"}, {"ab", "BA"},
+                                   {"\xF0\x90\x90\xA8", "\xF0\x90\x90\xA8"}});
+    int cut = 0, removed = 0;
+    for (const auto& m : markers) {
+        const QString start = QString::fromUtf8(m.start), end = QString::fromUtf8(m.end);
+        for (const QString& text : texts) {
+            bool was_cut = false;
+            const bool want = testsupport::earlier_searched_from_the_start(text, start, end, {"Name"}, &was_cut);
+            EXPECT_EQ(earlier::needs_data_file(text, start, end, {"Name"}), want)
+                << text.toStdString() << " with " << m.start << " " << m.end;
+            cut += was_cut;
+            removed += !was_cut && !want && text.contains(start) && text.contains(end) && !start.isEmpty() &&
+                       !end.isEmpty();
+        }
+    }
+    // The texts reach the cut and the removals.
+    EXPECT_GT(cut, 1000);
+    EXPECT_GT(removed, 1000);
 }
 
 TEST_F(OldRunTest, RunningNumbersInPlainAndCutAndStackOrder)

@@ -20,11 +20,14 @@ const QStringList& argument_tokens() {
     return tokens;
 }
 
-// Removes from the text, again and again, the first place that starts with
-// `opening` (letter case aside) and runs to the end marker that comes next
-// from there, until no opening is left. False when an opening has no end
-// marker after it.
-//
+// An opening with no end marker: `kept` is the text before it.
+bool unclosed(QString& text, QString& kept, ArgumentRules rules) {
+    if (rules.cut_when_unclosed) text = std::move(kept);
+    return false;
+}
+
+}  // namespace
+
 // In one pass: the text kept so far is `out`, and what is still to be read
 // is `t` from `i`. A removal joins the kept text to the rest, and an
 // opening can newly stand across the join, starting fewer than its length
@@ -34,7 +37,8 @@ const QStringList& argument_tokens() {
 // looked for in a short copy of the few characters around it and the rest
 // of `t` where it stands: each character is copied once, and a removal
 // costs what it reads rather than the length of the text.
-bool remove_arguments(QString& text, const QString& opening, const QString& v_end) {
+bool remove_arguments(QString& text, const QString& opening, const QString& v_end, ArgumentRules rules) {
+    const Qt::CaseSensitivity end_case = rules.end_case;
     const qsizetype length = opening.size();
     const QString& t = text;
     QString out;
@@ -49,11 +53,14 @@ bool remove_arguments(QString& text, const QString& opening, const QString& v_en
             if (k >= 0) at = from + k;
         }
         if (at >= 0) {
-            if (v_end.isEmpty()) return false;
+            if (v_end.isEmpty()) {
+                out.truncate(at);
+                return unclosed(text, out, rules);
+            }
             // Its end marker: one starting in the kept text, else in the rest.
             const qsizetype kept = out.size() - at;
             const QString around = out.mid(at) + t.mid(i, v_end.size() - 1);
-            const qsizetype k = around.indexOf(v_end);
+            const qsizetype k = around.indexOf(v_end, 0, end_case);
             if (k >= 0 && k < kept) {
                 const qsizetype past = k + v_end.size();  // what is removed, from `at`
                 if (past <= kept) {
@@ -63,9 +70,9 @@ bool remove_arguments(QString& text, const QString& opening, const QString& v_en
                     out.truncate(at);
                 }
             } else {
-                const qsizetype end = t.indexOf(v_end, i);
-                if (end < 0) return false;
+                const qsizetype end = t.indexOf(v_end, i, end_case);
                 out.truncate(at);
+                if (end < 0) return unclosed(text, out, rules);
                 i = end + v_end.size();
             }
             from = std::max<qsizetype>(0, at - length + 1);
@@ -74,9 +81,9 @@ bool remove_arguments(QString& text, const QString& opening, const QString& v_en
         // An opening in the rest.
         const qsizetype found = t.indexOf(opening, i, Qt::CaseInsensitive);
         if (found < 0) break;
-        const qsizetype end = v_end.isEmpty() ? -1 : t.indexOf(v_end, found);
-        if (end < 0) return false;
+        const qsizetype end = v_end.isEmpty() ? -1 : t.indexOf(v_end, found, end_case);
         out += QStringView(t).mid(i, found - i);
+        if (end < 0) return unclosed(text, out, rules);
         i = end + v_end.size();
         from = std::max<qsizetype>(0, out.size() - length + 1);
     }
@@ -84,8 +91,6 @@ bool remove_arguments(QString& text, const QString& opening, const QString& v_en
     text = std::move(out);
     return true;
 }
-
-}  // namespace
 
 DataReference refers_to_data(const QString& text, const QString& v_start, const QString& v_end,
                              const QStringList& constant_names) {
