@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include "pdf_tools_fixture.h"
+#include "support/hostile_pdfs.h"
 #include "support/pdf_content.h"
 
 namespace pdftools_test {
@@ -486,6 +487,19 @@ TEST_F(Split, OrientationSetsEveryPageUprightByItsShownSize) {
     ASSERT_TRUE(pg::split_pages(engine, tall, "p", {tall}, hooks()).ok);
     EXPECT_EQ(testsupport::page_count(path("Pages from tall/tall_Landscape.pdf")), 0);
     EXPECT_TRUE(testsupport::qpdf_check(path("Pages from tall/tall_Landscape.pdf")));
+}
+
+// A page whose resources are the file's page tree is set upright without
+// them; the unreadable page after it stops the split with its message and
+// leaves no folder, the first file's document whole.
+TEST_F(Split, AnUnreadablePageAfterADamagedOneStopsTheSplitCleanly) {
+    const QString in = path("tree.pdf");
+    ASSERT_TRUE(testsupport::write_file(in, testsupport::page_tree_resources_pdf()));
+    const pdf_tools::JobOutcome r = pg::split_pages(engine, in, "P", {in}, hooks());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.messages, QStringList{"Unable to read tree.pdf"});
+    EXPECT_FALSE(QFileInfo::exists(path("Pages from tree")));
+    EXPECT_EQ(beside(), QStringList{"tree.pdf"});
 }
 
 // ---- Black-and-white and colour pages ----------------------------------------------------

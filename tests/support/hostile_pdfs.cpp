@@ -172,6 +172,17 @@ QByteArray undecodable_image_pdf() {
     return pdf.bytes();
 }
 
+QByteArray page_tree_resources_pdf() {
+    RawPdf pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources 2 0 R /Contents 4 0 R >>");
+    pdf.set(4, RawPdf::stream("", kRects));
+    pdf.set(5, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 6 0 R >>");
+    pdf.set(6, RawPdf::stream("/Filter /FlateDecode", kGarbage));
+    return pdf.bytes();
+}
+
 std::vector<HostilePdf> hostile_pdfs() {
     std::vector<HostilePdf> out;
     const QByteArray rects = one_page_pdf(kRects).bytes();
@@ -308,6 +319,9 @@ std::vector<HostilePdf> hostile_pdfs() {
         p.set(1, "<< /Type /Catalog >>");
         out.push_back({"no_page_tree", p.bytes()});
     }
+
+    // Copies the PDF library cannot make whole.
+    out.push_back({"resources_are_the_page_tree", page_tree_resources_pdf()});
 
     // Boxes and rotations no page has.
     for (const auto& [name, entries] : std::vector<std::pair<std::string, std::string>>{

@@ -52,6 +52,11 @@ QByteArray undecodable_content_pdf();
 // A sound page that draws a picture whose stream cannot be decoded.
 QByteArray undecodable_image_pdf();
 
+// Two pages: the first draws blue and red rectangles with the file's page
+// tree node as its /Resources; the content of the second claims
+// /FlateDecode but holds no compressed data.
+QByteArray page_tree_resources_pdf();
+
 struct HostilePdf {
     std::string name;
     QByteArray bytes;

@@ -331,6 +331,8 @@ struct PdfEngine::Impl {
     // of the page that cannot be decoded. "" for a sound page.
     QString page_fault(int64_t h, int64_t p);
     void spool_copied(QPDFObjectHandle o, const std::set<uint64_t>& own_pages = {});
+    // A copy in the document of object o of import file h (see pdf_import.cpp).
+    QPDFObjectHandle copy_foreign(int64_t h, QPDFObjectHandle o);
     QPDFObjectHandle copy_page(int64_t h, int64_t p);
     QPDFObjectHandle form_for(int64_t h, int64_t p, const PdfRect& box);
     QPDFObjectHandle form_box(const PdfRect& box);

@@ -224,6 +224,29 @@ void PdfEngine::Impl::spool_copied(QPDFObjectHandle root, const std::set<uint64_
     }
 }
 
+// qpdf copies no node of a source's page tree. Asked for one at the top it
+// maps the node to an empty handle, which every later copy that reaches the
+// node from this source then puts into the document, where the document's
+// destructor trips over it: the layer never asks for one. A copy that fails
+// halfway (stream data that can no longer be read) leaves qpdf's record of
+// what it copied from the source spoiled, and every later copy from it
+// would fail: the source is read again before its next copy. The
+// placeholders the failed copy made in the document are reached from
+// nothing, so they are never written.
+QPDFObjectHandle PdfEngine::Impl::copy_foreign(int64_t h, QPDFObjectHandle o) {
+    if (is_page_node(o) && o.getKey("/Type").getName() == "/Pages")
+        throw std::runtime_error("a page tree node cannot be copied");
+    try {
+        QPDFObjectHandle copied = doc->qpdf->copyForeignObject(o);
+        if (!copied.isInitialized()) throw std::runtime_error("an object could not be copied");
+        return copied;
+    } catch (std::exception&) {
+        files[static_cast<size_t>(h)].drop_parsed();
+        std::erase(parsed_handles, h);
+        throw;
+    }
+}
+
 namespace {
 
 class IgnoreContent : public QPDFObjectHandle::ParserCallbacks {
@@ -386,7 +409,7 @@ QPDFObjectHandle PdfEngine::Impl::copy_page(int64_t h, int64_t p) {
         carrier = src.makeIndirectObject(c);
         f.page_carriers[p] = carrier;
     }
-    QPDFObjectHandle copied = doc->qpdf->copyForeignObject(carrier);
+    QPDFObjectHandle copied = copy_foreign(h, carrier);
     spool_copied(copied);
     doc->imported_pages.emplace(key, copied);
     return copied;
@@ -670,6 +693,8 @@ QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& 
     // once for all the pages that share them. Any other page goes through a
     // carrier made in the source and copied whole (kept for later documents).
     QPDFObjectHandle own_res = ph.getAttribute("/Resources", false);
+    // Resources that are a page or a page tree node (a damaged file) are none.
+    if (is_page_node(own_res)) own_res = QPDFObjectHandle::newNull();
     QPDFObjectHandle annots = sp.getKey("/Annots");
     const bool plain = !have_carrier && own_res.isIndirect() && own_res.isDictionary() &&
                        !sp.hasKey("/Group") && !(annots.isArray() && annots.getArrayNItems() > 0);
@@ -702,7 +727,7 @@ QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& 
     }
     QPDFObjectHandle copied_res, copied_group;
     if (plain) {
-        copied_res = doc->qpdf->copyForeignObject(own_res);
+        copied_res = copy_foreign(h, own_res);
         spool_copied(copied_res);
     } else {
         QPDFObjectHandle carrier;
@@ -716,7 +741,7 @@ QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& 
             carrier = src.makeIndirectObject(c);
             f.form_carriers[p] = carrier;
         }
-        QPDFObjectHandle copied = doc->qpdf->copyForeignObject(carrier);
+        QPDFObjectHandle copied = copy_foreign(h, carrier);
         spool_copied(copied);
         copied_res = copied.getKey("/R");
         if (copied.hasKey("/G")) copied_group = copied.getKey("/G");

@@ -121,4 +121,68 @@ TEST_F(Damaged, MissingPartsOfTheContentsAreLeftOut) {
     EXPECT_EQ(qBlue(img.pixel(60, 140)), 255);
 }
 
+// A page whose /Resources is the file's page tree node is placed without
+// resources, and a page refused beside it leaves the document whole: it is
+// written (valid, the placed page drawn) or discarded without harm.
+TEST_F(Damaged, APageTreeNodeAsResourcesLeavesTheDocumentWhole) {
+    const QString in = source("tree.pdf", testsupport::page_tree_resources_pdf());
+    for (bool write : {true, false}) {
+        SCOPED_TRACE(write ? "written" : "discarded");
+        PdfEngine e;
+        ASSERT_TRUE(e.CreateNewPDF(out));
+        ASSERT_GE(e.OpenImportFile(in), 0);
+        ASSERT_EQ(e.GetInPageCount(), 2);
+        const int64_t t = e.ImportPage(1);
+        ASSERT_GE(t, 0);
+        EXPECT_EQ(e.ImportPage(2), -1);
+        e.Append();
+        EXPECT_TRUE(e.PlaceTemplateEx(t, 0, 0, 0, 0));
+        EXPECT_EQ(e.ImportPDFPage(1), 2);
+        EXPECT_EQ(e.ImportPDFPage(2), -1);
+        if (!write) {
+            e.FreePDF();
+            continue;
+        }
+        ASSERT_TRUE(e.CloseFile());
+        QString report;
+        EXPECT_TRUE(testsupport::qpdf_check(out, &report)) << report.toStdString();
+        ASSERT_EQ(testsupport::page_count(out), 2);
+        for (int page : {1, 2}) {
+            const QImage img = testsupport::render_page(out, page);
+            ASSERT_FALSE(img.isNull());
+            EXPECT_EQ(qBlue(img.pixel(60, 140)), 255) << page;
+        }
+    }
+}
+
+// A copy that fails halfway (the file cut short after its page was
+// checked) refuses that import only: once the file is whole again its page
+// imports, and the written document passes the check.
+TEST_F(Damaged, ACopyThatFailsHalfwaySpoilsNoLaterImport) {
+    // A picture of 160 KB, so that its data is read from the file when it
+    // is copied, not from what was read before.
+    testsupport::RawPdf p = testsupport::one_page_pdf("q 100 0 0 100 50 50 cm /Im0 Do Q 0 0 1 rg 20 20 80 80 re f",
+                                                      "<< /XObject << /Im0 5 0 R >> >>");
+    p.set(5, testsupport::RawPdf::stream("/Type /XObject /Subtype /Image /Width 400 /Height 400 "
+                                         "/ColorSpace /DeviceGray /BitsPerComponent 8",
+                                         std::string(400 * 400, '\x80')));
+    const QByteArray bytes = p.bytes();
+    const QString in = source("cut.pdf", bytes);
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    ASSERT_GE(e.OpenImportFile(in), 0);
+    ASSERT_GE(e.ImportPage(1), 0);  // the page's streams are checked
+    QFile cut(in);
+    ASSERT_TRUE(cut.resize(bytes.indexOf("5 0 obj") + 60));
+    EXPECT_EQ(e.ImportPDFPage(1), -1);
+    ASSERT_TRUE(testsupport::write_file(in, bytes));
+    EXPECT_EQ(e.ImportPDFPage(1), 1);
+    ASSERT_TRUE(e.CloseFile());
+    QString report;
+    EXPECT_TRUE(testsupport::qpdf_check(out, &report)) << report.toStdString();
+    const QImage img = testsupport::render_page(out, 1);
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(qBlue(img.pixel(30, 170)), 255);
+}
+
 }  // namespace
