@@ -232,6 +232,9 @@ public:
     // How often this engine has parsed an import file (a file is parsed
     // once while it stays open, and again after it was closed).
     int64_t GetParseCount() const;
+    // How often this engine has decoded a stream of an import file to check
+    // a page before importing it (each stream once for its file).
+    int64_t GetCheckDecodeCount() const;
     // The output file of the open document ("" in memory or none).
     QString GetOutputFile() const;
     // True while a document is open / a page is open for drawing.

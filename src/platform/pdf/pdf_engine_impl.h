@@ -20,6 +20,7 @@
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <qpdf/QPDF.hh>
@@ -148,6 +149,12 @@ struct ImportFile {
     // the verdicts outlive a reparse.
     std::map<int64_t, QString> page_faults;
     std::unordered_map<uint64_t, QString> stream_faults;  // by object, once decoded
+    // The verdict on a page's one content stream, by object: decoded and
+    // read once for every page that shows it.
+    std::unordered_map<uint64_t, QString> content_faults;
+    // Objects whose whole reach a page's check walked and found sound: the
+    // check of a later page stops at them.
+    std::unordered_set<uint64_t> sound;
 
     // Forgets the parse and what was made from it (the handle stays).
     void drop_parsed() {
@@ -289,6 +296,7 @@ struct PdfEngine::Impl {
     int64_t current_file = -1;
     uint64_t use_counter = 0;
     int64_t parse_count = 0;
+    int64_t check_decodes = 0;   // streams decoded by page_fault
     std::vector<Template> templates;
 
     std::unique_ptr<Document> doc;
@@ -330,6 +338,7 @@ struct PdfEngine::Impl {
     // a content stream that cannot be decoded or parsed, or any other stream
     // of the page that cannot be decoded. "" for a sound page.
     QString page_fault(int64_t h, int64_t p);
+    QString content_fault(ImportFile& f, const std::vector<QPDFObjectHandle>& contents);
     void spool_copied(QPDFObjectHandle o, const std::set<uint64_t>& own_pages = {});
     // A copy in the document of object o of import file h (see pdf_import.cpp).
     QPDFObjectHandle copy_foreign(int64_t h, QPDFObjectHandle o);

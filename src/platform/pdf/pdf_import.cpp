@@ -255,6 +255,25 @@ public:
     void handleEOF() override {}
 };
 
+// The most decoded content a page may have: a few hundred bytes of a
+// damaged or hostile file can claim gigabytes.
+constexpr size_t kMaxContentBytes = size_t(256) << 20;
+
+// Decoded stream data gathered into a string, at most kMaxContentBytes.
+class Gather : public Pipeline {
+public:
+    explicit Gather(std::string& out) : Pipeline("content", nullptr), out_(out) {}
+    void write(unsigned char const* data, size_t len) override {
+        if (len > kMaxContentBytes - std::min(out_.size(), kMaxContentBytes))
+            throw std::runtime_error("its decoded content is larger than 256 MB");
+        out_.append(reinterpret_cast<const char*>(data), len);
+    }
+    void finish() override {}
+
+private:
+    std::string& out_;
+};
+
 // The stream items of a page's /Contents (a stream or an array of them);
 // anything else there (a null left by a missing object, a number) draws
 // nothing and is not carried.
@@ -269,13 +288,14 @@ std::vector<QPDFObjectHandle> content_streams(QPDFObjectHandle page) {
 
 // "" when the stream's data can be decoded as far as qpdf decodes (every
 // filter it knows, the lossy ones included); else the reason. A filter it
-// does not know counts as sound except in content, which must be read.
-QString stream_fault(QPDFObjectHandle s, bool content) {
+// does not know counts as sound except in content, which must be read. The
+// decoded data goes to `into` (nowhere when null).
+QString stream_fault(QPDFObjectHandle s, bool content, Pipeline* into = nullptr) {
     Pl_Discard discard;
     bool attempted = false;
     bool ok = false;
     try {
-        ok = s.pipeStreamData(&discard, &attempted, 0, qpdf_dl_all, true, false);
+        ok = s.pipeStreamData(into ? into : &discard, &attempted, 0, qpdf_dl_all, true, false);
     } catch (std::exception& e) {
         return QStringLiteral("object %1: %2").arg(s.getObjectID()).arg(QString::fromStdString(e.what()));
     }
@@ -285,7 +305,107 @@ QString stream_fault(QPDFObjectHandle s, bool content) {
     return {};
 }
 
+// The first complaint of qpdf's content parser about decoded content, ""
+// when there is none. The data is read from a stream of a scratch document
+// of this thread, so that nothing is decoded again.
+QString parse_fault(std::string data) {
+    struct Scratch {
+        QPDF pdf;
+        QPDFObjectHandle stream;
+        Scratch() {
+            pdf.emptyPDF();
+            pdf.setSuppressWarnings(true);
+            stream = QPDFObjectHandle::newStream(&pdf);
+        }
+    };
+    static thread_local Scratch scratch;
+    static thread_local QPDFObjectHandle null_obj = QPDFObjectHandle::newNull();
+    scratch.stream.replaceStreamData(std::move(data), null_obj, null_obj);
+    (void)scratch.pdf.getWarnings();
+    QString fault;
+    try {
+        IgnoreContent ignore;
+        QPDFObjectHandle::parseContentStream(scratch.stream, &ignore);
+        const std::vector<QPDFExc> warnings = scratch.pdf.getWarnings();
+        if (!warnings.empty()) fault = QString::fromStdString(warnings.front().getMessageDetail());
+    } catch (std::exception& e) {
+        fault = QString::fromStdString(e.what());
+    }
+    scratch.stream.replaceStreamData(std::string(), null_obj, null_obj);
+    return fault.isEmpty() ? fault : QStringLiteral("its content cannot be read: ") + fault;
+}
+
+// Whether an annotation can be shown: a dictionary with a /Rect of four
+// numbers. No other is carried or drawn (a damaged file may hold a "/Rect"
+// of a million items).
+bool usable_annotation(QPDFObjectHandle a) {
+    if (!a.isDictionary()) return false;
+    QPDFObjectHandle rect = a.getKey("/Rect");
+    if (!rect.isArray() || rect.getArrayNItems() != 4) return false;
+    for (int i = 0; i < 4; ++i)
+        if (!rect.getArrayItem(i).isNumber()) return false;
+    return true;
+}
+
+// The annotations of a page that can be shown.
+std::vector<QPDFObjectHandle> usable_annotations(QPDFObjectHandle page) {
+    std::vector<QPDFObjectHandle> usable;
+    QPDFObjectHandle annots = page.getKey("/Annots");
+    for (int i = 0; annots.isArray() && i < annots.getArrayNItems(); ++i)
+        if (usable_annotation(annots.getArrayItem(i))) usable.push_back(annots.getArrayItem(i));
+    return usable;
+}
+
+// Whether an annotation is carried with a whole page: a usable one that is
+// neither a popup nor a link into the source.
+bool keep_annotation(QPDFObjectHandle a) {
+    if (!usable_annotation(a)) return false;
+    QPDFObjectHandle st = a.getKey("/Subtype");
+    if (st.isName() && st.getName() == "/Popup") return false;
+    if (st.isName() && st.getName() == "/Link") {
+        if (a.hasKey("/Dest")) return false;  // a destination inside the source
+        QPDFObjectHandle act = a.getKey("/A");
+        if (act.isDictionary()) {
+            QPDFObjectHandle s = act.getKey("/S");
+            if (s.isName() && s.getName() == "/GoTo") return false;
+        }
+    }
+    return true;
+}
+
+// The annotations carried with a whole page.
+std::vector<QPDFObjectHandle> kept_annotations(QPDFObjectHandle page) {
+    std::vector<QPDFObjectHandle> kept = usable_annotations(page);
+    std::erase_if(kept, [](const QPDFObjectHandle& a) { return !keep_annotation(a); });
+    return kept;
+}
+
 }  // namespace
+
+// Why the content of a page cannot be carried: streams that cannot be
+// decoded, or decoded content that does not parse (joined as qpdf joins a
+// page's streams, so the verdict is the one a check of the written file
+// gives). Each stream is decoded once for the check, and the content of a
+// page of one stream is judged once however many pages show it.
+QString PdfEngine::Impl::content_fault(ImportFile& f, const std::vector<QPDFObjectHandle>& contents) {
+    if (contents.empty()) return {};
+    const bool one = contents.size() == 1;
+    const uint64_t key = og_key(contents.front().getObjGen());
+    if (one)
+        if (auto it = f.content_faults.find(key); it != f.content_faults.end()) return it->second;
+    std::string data;
+    QString fault;
+    for (const QPDFObjectHandle& c : contents) {
+        if (!data.empty() && data.back() != '\n') data += '\n';
+        Gather gather(data);
+        ++check_decodes;
+        fault = stream_fault(c, true, &gather);
+        if (!fault.isEmpty()) break;
+    }
+    if (fault.isEmpty()) fault = parse_fault(std::move(data));
+    if (one) f.content_faults.emplace(key, fault);
+    return fault;
+}
 
 QString PdfEngine::Impl::page_fault(int64_t h, int64_t p) {
     QPDFObjectHandle sp = source_page(h, p);
@@ -295,36 +415,36 @@ QString PdfEngine::Impl::page_fault(int64_t h, int64_t p) {
     QString fault;
     try {
         const std::vector<QPDFObjectHandle> contents = content_streams(sp);
-        for (const QPDFObjectHandle& c : contents)
-            if (fault.isEmpty()) fault = stream_fault(c, true);
-        if (fault.isEmpty() && !contents.empty()) {
-            // The content must also parse without a complaint.
-            (void)f.qpdf->getWarnings();
-            auto array = QPDFObjectHandle::newArray(contents);
-            IgnoreContent ignore;
-            QPDFObjectHandle::parseContentStream(array, &ignore);
-            const std::vector<QPDFExc> warnings = f.qpdf->getWarnings();
-            if (!warnings.empty())
-                fault = QStringLiteral("its content cannot be read: ") + QString::fromStdString(warnings.front().what());
-        }
-        // Every other stream the page carries (resources, annotation
-        // appearances, thumbnails), each once.
+        fault = content_fault(f, contents);
+        // Every other stream the page carries (resources, the appearances
+        // of the annotations it can show, thumbnails), each once: the walk
+        // stops at objects an earlier page's check found sound, and what
+        // this one walks is sound when it finds nothing.
         std::vector<QPDFObjectHandle> todo;
-        std::set<uint64_t> seen;
+        std::unordered_set<uint64_t> seen;
+        std::vector<uint64_t> walked;
         for (const std::string& k : sp.getKeys())
-            if (k != "/Parent" && k != "/Contents" && k != "/B" && k != "/StructParents") todo.push_back(sp.getKey(k));
+            if (k != "/Parent" && k != "/Contents" && k != "/B" && k != "/StructParents" && k != "/Annots")
+                todo.push_back(sp.getKey(k));
+        for (const QPDFObjectHandle& a : usable_annotations(sp)) todo.push_back(a);
         if (!sp.hasKey("/Resources")) todo.push_back(QPDFPageObjectHelper(sp).getAttribute("/Resources", false));
         for (const QPDFObjectHandle& c : contents) seen.insert(og_key(c.getObjGen()));
         while (fault.isEmpty() && !todo.empty()) {
             QPDFObjectHandle o = todo.back();
             todo.pop_back();
             if (is_page_node(o)) continue;
-            if (o.isIndirect() && !seen.insert(og_key(o.getObjGen())).second) continue;
+            if (o.isIndirect()) {
+                const uint64_t key = og_key(o.getObjGen());
+                if (f.sound.count(key) || !seen.insert(key).second) continue;
+                walked.push_back(key);
+            }
             if (o.isStream()) {
                 const uint64_t key = og_key(o.getObjGen());
                 auto known = f.stream_faults.find(key);
-                if (known == f.stream_faults.end())
+                if (known == f.stream_faults.end()) {
+                    ++check_decodes;
                     known = f.stream_faults.emplace(key, stream_fault(o, false)).first;
+                }
                 fault = known->second;
                 o = o.getDict();
             }
@@ -335,6 +455,7 @@ QString PdfEngine::Impl::page_fault(int64_t h, int64_t p) {
                     if (k != "/Parent" && k != "/P") todo.push_back(o.getKey(k));
             }
         }
+        if (fault.isEmpty()) f.sound.insert(walked.begin(), walked.end());
     } catch (std::exception& e) {
         fault = QString::fromStdString(e.what());
     }
@@ -347,21 +468,6 @@ static QPDFObjectHandle annot_carrier(QPDF& src, QPDFObjectHandle a) {
     QPDFObjectHandle c = a.shallowCopy();
     for (const char* k : {"/P", "/Parent", "/Popup", "/IRT", "/StructParent"}) c.removeKey(k);
     return src.makeIndirectObject(c);
-}
-
-static bool keep_annotation(QPDFObjectHandle a) {
-    if (!a.isDictionary()) return false;
-    QPDFObjectHandle st = a.getKey("/Subtype");
-    if (st.isName() && st.getName() == "/Popup") return false;
-    if (st.isName() && st.getName() == "/Link") {
-        if (a.hasKey("/Dest")) return false;  // a destination inside the source
-        QPDFObjectHandle act = a.getKey("/A");
-        if (act.isDictionary()) {
-            QPDFObjectHandle s = act.getKey("/S");
-            if (s.isName() && s.getName() == "/GoTo") return false;
-        }
-    }
-    return true;
 }
 
 QPDFObjectHandle PdfEngine::Impl::copy_page(int64_t h, int64_t p) {
@@ -415,10 +521,9 @@ QPDFObjectHandle PdfEngine::Impl::copy_page(int64_t h, int64_t p) {
     return copied;
 }
 
-static bool has_widgets(QPDFObjectHandle page) {
-    QPDFObjectHandle annots = page.getKey("/Annots");
-    for (int i = 0; annots.isArray() && i < annots.getArrayNItems(); ++i) {
-        QPDFObjectHandle st = annots.getArrayItem(i).getKey("/Subtype");
+static bool has_widgets(const std::vector<QPDFObjectHandle>& annots) {
+    for (QPDFObjectHandle a : annots) {
+        QPDFObjectHandle st = a.getKey("/Subtype");
         if (st.isName() && st.getName() == "/Widget") return true;
     }
     return false;
@@ -443,7 +548,8 @@ static int64_t append_imported(PdfEngine::Impl& d, int64_t h, int64_t p) {
     QPDFObjectHandle page = d.doc->qpdf->makeIndirectObject(dict);
     QPDFObjectHandle annots = dict.getKey("/Annots");
     QPDFObjectHandle sp = d.source_page(h, p);
-    if (sp.isDictionary() && has_widgets(sp)) {
+    const std::vector<QPDFObjectHandle> carried = sp.isDictionary() ? kept_annotations(sp) : std::vector<QPDFObjectHandle>{};
+    if (has_widgets(carried)) {
         // Form fields: qpdf copies the annotations with their fields into
         // this document's form, privately for every copy of the page.
         ImportFile& f = d.files[static_cast<size_t>(h)];
@@ -451,7 +557,10 @@ static int64_t append_imported(PdfEngine::Impl& d, int64_t h, int64_t p) {
         if (!d.doc->acroform)
             d.doc->acroform = std::make_unique<QPDFAcroFormDocumentHelper>(*d.doc->qpdf);
         page.removeKey("/Annots");
-        d.doc->acroform->fixCopiedAnnotations(page, sp, *f.acroform);
+        // qpdf reads only the /Annots of the page it copies from.
+        QPDFObjectHandle from = QPDFObjectHandle::newDictionary();
+        from.replaceKey("/Annots", QPDFObjectHandle::newArray(carried));
+        d.doc->acroform->fixCopiedAnnotations(page, from, *f.acroform);
         QPDFObjectHandle fixed = page.getKey("/Annots");
         if (fixed.isArray()) {
             auto kept = QPDFObjectHandle::newArray();
@@ -666,6 +775,57 @@ QPDFObjectHandle PdfEngine::Impl::form_box(const PdfRect& box) {
     return doc->form_boxes.emplace(key, pdf_rect(box.Left, box.Bottom, box.Right, box.Top)).first->second;
 }
 
+namespace {
+
+// Filters every reader decodes, whose data can go into a form as it is.
+bool standard_filters(QPDFObjectHandle filter) {
+    static const std::set<std::string> known = {"/FlateDecode", "/LZWDecode", "/ASCII85Decode",
+                                                "/ASCIIHexDecode", "/RunLengthDecode"};
+    if (filter.isNull()) return true;
+    if (filter.isName()) return known.count(filter.getName()) > 0;
+    if (!filter.isArray()) return false;
+    for (int i = 0; i < filter.getArrayNItems(); ++i)
+        if (!filter.getArrayItem(i).isName() || !known.count(filter.getArrayItem(i).getName())) return false;
+    return true;
+}
+
+// A new direct object equal to o (its indirect parts resolved), belonging
+// to no document: a filter or its parameters taken over from a source.
+QPDFObjectHandle fresh(QPDFObjectHandle o) {
+    return o.isNull() ? QPDFObjectHandle::newNull() : QPDFObjectHandle::parse(o.unparseResolved());
+}
+
+// The encoded content of a form made of a page.
+struct FormContent {
+    QByteArray data;
+    QPDFObjectHandle filter, parms;
+};
+
+// A page's content as it is stored, when it can go into a form unchanged:
+// one stream whose filters every reader decodes (its data with its /Filter
+// and /DecodeParms), or unfiltered streams joined as qpdf joins them.
+std::optional<FormContent> stored_content(const std::vector<QPDFObjectHandle>& streams) {
+    FormContent c;
+    for (QPDFObjectHandle s : streams) {
+        QPDFObjectHandle dict = s.getDict();
+        QPDFObjectHandle filter = dict.getKey("/Filter");
+        if (dict.hasKey("/F") || !standard_filters(filter)) return std::nullopt;
+        const bool filtered = !filter.isNull() && !(filter.isArray() && filter.getArrayNItems() == 0);
+        if (filtered && streams.size() > 1) return std::nullopt;
+        if (filtered) {
+            c.filter = fresh(filter);
+            c.parms = fresh(dict.getKey("/DecodeParms"));
+        }
+        if (!c.data.isEmpty() && !c.data.endsWith('\n')) c.data.append('\n');
+        std::shared_ptr<Buffer> raw = s.getRawStreamData();
+        c.data.append(reinterpret_cast<const char*>(raw->getBuffer()), static_cast<qsizetype>(raw->getSize()));
+    }
+    if (!c.filter.isInitialized()) c.filter = c.parms = QPDFObjectHandle::newNull();
+    return c;
+}
+
+}  // namespace
+
 QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& box) {
     auto key = std::make_pair(h, p);
     auto it = doc->forms.find(key);
@@ -679,14 +839,6 @@ QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& 
     auto cit = f.form_carriers.find(p);
     const bool have_carrier = cit != f.form_carriers.end();
     QPDFPageObjectHelper ph(sp);
-    QByteArray content;
-    for (QPDFObjectHandle stream : content_streams(sp)) {
-        Pl_Buffer buf("page content");
-        stream.pipeStreamData(&buf, 0, qpdf_dl_specialized);
-        std::shared_ptr<Buffer> b = buf.getBufferSharedPointer();
-        content.append(reinterpret_cast<const char*>(b->getBuffer()), static_cast<qsizetype>(b->getSize()));
-        content.append('\n');
-    }
     // A page whose resources are one indirect dictionary (pages that share
     // their resources) and that brings nothing else along (no group, no
     // annotations) needs no carrier: its resources are copied as they are,
@@ -695,14 +847,15 @@ QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& 
     QPDFObjectHandle own_res = ph.getAttribute("/Resources", false);
     // Resources that are a page or a page tree node (a damaged file) are none.
     if (is_page_node(own_res)) own_res = QPDFObjectHandle::newNull();
-    QPDFObjectHandle annots = sp.getKey("/Annots");
+    const std::vector<QPDFObjectHandle> annots = usable_annotations(sp);
     const bool plain = !have_carrier && own_res.isIndirect() && own_res.isDictionary() &&
-                       !sp.hasKey("/Group") && !(annots.isArray() && annots.getArrayNItems() > 0);
+                       !sp.hasKey("/Group") && annots.empty();
     QPDFObjectHandle res;
     if (!have_carrier && !plain)
         res = own_res.isDictionary() ? own_res.shallowCopy() : QPDFObjectHandle::newDictionary();
     // Print-visible annotation appearances become part of the content.
-    if (annots.isArray()) {
+    std::string shown_annots;
+    if (!annots.empty()) {
         QPDFObjectHandle xo;
         if (!have_carrier) {
             xo = res.getKey("/XObject");
@@ -710,9 +863,7 @@ QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& 
         }
         int n = 0;
         const int rot = normalise_rotation(rotate_of_page(sp));
-        for (int i = 0; i < annots.getArrayNItems(); ++i) {
-            QPDFObjectHandle a = annots.getArrayItem(i);
-            if (!a.isDictionary()) continue;
+        for (QPDFObjectHandle a : annots) {
             QPDFAnnotationObjectHelper ah(a);
             QPDFObjectHandle ap = ah.getAppearanceStream("/N");
             if (!ap.isStream()) continue;
@@ -720,10 +871,28 @@ QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& 
             std::string text = ah.getPageContentForAppearance(name, rot, an_print, an_invisible | an_hidden);
             if (text.empty()) continue;
             if (!have_carrier) xo.replaceKey(name, ap);
-            content.append(text.data(), static_cast<qsizetype>(text.size()));
+            shown_annots += text;
             ++n;
         }
         if (!have_carrier && n > 0) res.replaceKey("/XObject", xo);
+    }
+    // The content goes in as it is stored where it can; otherwise it is
+    // decoded, joined with the appearances and compressed again.
+    const std::vector<QPDFObjectHandle> streams = content_streams(sp);
+    std::optional<FormContent> content;
+    if (shown_annots.empty()) content = stored_content(streams);
+    if (!content) {
+        QByteArray joined;
+        for (QPDFObjectHandle stream : streams) {
+            Pl_Buffer buf("page content");
+            stream.pipeStreamData(&buf, 0, qpdf_dl_specialized);
+            std::shared_ptr<Buffer> b = buf.getBufferSharedPointer();
+            joined.append(reinterpret_cast<const char*>(b->getBuffer()), static_cast<qsizetype>(b->getSize()));
+            joined.append('\n');
+        }
+        joined.append(shown_annots.data(), static_cast<qsizetype>(shown_annots.size()));
+        static thread_local QPDFObjectHandle flate_name = QPDFObjectHandle::newName("/FlateDecode");
+        content = FormContent{flate(joined), flate_name, QPDFObjectHandle::newNull()};
     }
     QPDFObjectHandle copied_res, copied_group;
     if (plain) {
@@ -749,11 +918,9 @@ QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& 
     QPDFObjectHandle form = QPDFObjectHandle::newStream(doc->qpdf.get());
     // The names and the box are direct objects shared by every form of the
     // document (nothing changes them): a long job holds one of each.
-    static thread_local QPDFObjectHandle flate_name = QPDFObjectHandle::newName("/FlateDecode");
-    static thread_local QPDFObjectHandle null_obj = QPDFObjectHandle::newNull();
     static thread_local QPDFObjectHandle xobject_name = QPDFObjectHandle::newName("/XObject");
     static thread_local QPDFObjectHandle form_name = QPDFObjectHandle::newName("/Form");
-    doc->spool->attach(form, flate(content), flate_name, null_obj);
+    doc->spool->attach(form, content->data, content->filter, content->parms);
     QPDFObjectHandle dict = form.getDict();
     dict.replaceKey("/Type", xobject_name);
     dict.replaceKey("/Subtype", form_name);

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 
+#include <qpdf/QPDF.hh>
+
+#include "pdf_fixtures.h"
 #include "platform/pdf/pdf_engine.h"
 #include "support/hostile_pdfs.h"
 #include "support/test_support.h"
@@ -19,6 +23,16 @@ protected:
         const QString f = home.file(name);
         EXPECT_TRUE(testsupport::write_file(f, bytes));
         return f;
+    }
+    // Page 1 of the file imported whole into an empty document, then placed
+    // as a template on a page of its own.
+    static void import_and_place(PdfEngine& e, const QString& in) {
+        ASSERT_GE(e.OpenImportFile(in), 0);
+        EXPECT_EQ(e.ImportPDFPage(1), 1);
+        const int64_t t = e.ImportPage(1);
+        ASSERT_GE(t, 0);
+        e.Append();
+        EXPECT_TRUE(e.PlaceTemplateEx(t, 0, 0, 0, 0));
     }
     testsupport::TempHome home;
     QString out = home.file("out.pdf");
@@ -107,12 +121,7 @@ TEST_F(Damaged, MissingPartsOfTheContentsAreLeftOut) {
     const QString in = source("gaps.pdf", p.bytes());
     PdfEngine e;
     ASSERT_TRUE(e.CreateNewPDF(out));
-    ASSERT_GE(e.OpenImportFile(in), 0);
-    EXPECT_EQ(e.ImportPDFPage(1), 1);
-    const int64_t t = e.ImportPage(1);
-    ASSERT_GE(t, 0);
-    e.Append();
-    EXPECT_TRUE(e.PlaceTemplateEx(t, 0, 0, 0, 0));
+    import_and_place(e, in);
     ASSERT_TRUE(e.CloseFile());
     QString report;
     EXPECT_TRUE(testsupport::qpdf_check(out, &report)) << report.toStdString();
@@ -183,6 +192,94 @@ TEST_F(Damaged, ACopyThatFailsHalfwaySpoilsNoLaterImport) {
     const QImage img = testsupport::render_page(out, 1);
     ASSERT_FALSE(img.isNull());
     EXPECT_EQ(qBlue(img.pixel(30, 170)), 255);
+}
+
+// The check of the pages a written document imports decodes each stream
+// of the file once: a content stream that several pages show, the font file
+// and the picture every page's resources name. Pages that share objects
+// with a page found sound are still judged on what they add: a picture
+// that cannot be decoded refuses its page, and a content stream refused
+// once is refused on every page that shows it.
+TEST_F(Damaged, EachStreamIsCheckedOnceAndVerdictsFollowTheSharedObjects) {
+    using testsupport::RawPdf;
+    const std::string garbage = "this is not compressed data at all";
+    RawPdf p;
+    p.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    std::string kids;
+    for (int i = 0; i < 12; ++i) kids += std::to_string(100 + i) + " 0 R ";
+    kids += "120 0 R 121 0 R 122 0 R";
+    p.set(2, "<< /Type /Pages /Kids [" + kids + "] /Count 15 /MediaBox [0 0 200 200] >>");
+    p.set(3, "<< /Font << /F1 4 0 R >> /XObject << /Im0 7 0 R >> >>");
+    p.set(4, "<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans /FirstChar 32 /LastChar 32 /Widths [600] "
+             "/FontDescriptor 5 0 R >>");
+    p.set(5, "<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [0 0 1000 1000] /ItalicAngle 0 "
+             "/Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 6 0 R >>");
+    p.set(6, RawPdf::stream("/Length1 4", "true"));
+    p.set(7, RawPdf::stream("/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray "
+                            "/BitsPerComponent 8",
+                            "\x10\xF0"));
+    p.set(8, RawPdf::stream("", "q 50 0 0 50 10 10 cm /Im0 Do Q 0 0 1 rg 100 100 80 80 re f"));
+    for (int i = 0; i < 12; ++i) {
+        // Pages 1 to 6 show stream 8; 7 to 12 each a stream of their own.
+        const int content = i < 6 ? 8 : 200 + i;
+        p.set(100 + i, "<< /Type /Page /Parent 2 0 R /Resources 3 0 R /Contents " + std::to_string(content) + " 0 R >>");
+        if (i >= 6) p.set(200 + i, RawPdf::stream("", "0 0 1 rg 100 100 80 80 re f /Im0 Do"));
+    }
+    // Page 13: the same font beside a picture that cannot be decoded; 14 and
+    // 15: one content stream that cannot be decoded.
+    p.set(9, "<< /Font << /F1 4 0 R >> /XObject << /Im0 7 0 R /Im1 10 0 R >> >>");
+    p.set(10, RawPdf::stream("/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray "
+                             "/BitsPerComponent 8 /Filter /FlateDecode",
+                             garbage));
+    p.set(11, RawPdf::stream("/Filter /FlateDecode", garbage));
+    p.set(120, "<< /Type /Page /Parent 2 0 R /Resources 9 0 R /Contents 8 0 R >>");
+    p.set(121, "<< /Type /Page /Parent 2 0 R /Resources 3 0 R /Contents 11 0 R >>");
+    p.set(122, "<< /Type /Page /Parent 2 0 R /Resources 3 0 R /Contents 11 0 R >>");
+    const QString in = source("shared.pdf", p.bytes());
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    ASSERT_GE(e.OpenImportFile(in), 0);
+    ASSERT_EQ(e.GetInPageCount(), 15);
+    EXPECT_EQ(e.ImportPDFFile(1), 12);
+    // Stream 8, the six of their own, the font file, the picture; the bad
+    // picture and the bad content.
+    EXPECT_EQ(e.GetCheckDecodeCount(), 1 + 6 + 2 + 2);
+    for (int64_t page = 1; page <= 15; ++page) EXPECT_EQ(e.ImportPage(page) >= 0, page <= 12) << page;
+    EXPECT_EQ(e.ImportPDFFile(1), 12);
+    EXPECT_EQ(e.GetCheckDecodeCount(), 11);
+    ASSERT_TRUE(e.CloseFile());
+    QString report;
+    EXPECT_TRUE(testsupport::qpdf_check(out, &report)) << report.toStdString();
+    EXPECT_EQ(testsupport::page_count(out), 24);
+}
+
+// An annotation whose /Rect is no rectangle (here 300,000 numbers) can be
+// neither shown nor carried: whole pages and templates leave it out, so an
+// output costs what the page's content costs, not a copy of the array.
+TEST_F(Damaged, AnAnnotationWithoutARectangleIsLeftOut) {
+    const QString in = source("rect.pdf", testsupport::huge_annotation_rect_pdf(300000));
+    for (bool in_memory : {false, true}) {
+        SCOPED_TRACE(in_memory ? "in memory" : "written");
+        PdfEngine e;
+        ASSERT_TRUE(in_memory ? e.CreateNewPDF() : e.CreateNewPDF(out));
+        import_and_place(e, in);
+        e.EndPage();
+        for (int64_t page : {1, 2}) {
+            const QImage img = e.RenderPagePicture(page, 200, 200);
+            ASSERT_FALSE(img.isNull());
+            EXPECT_EQ(qBlue(img.pixel(60, 140)), 255);
+        }
+        ASSERT_TRUE(e.CloseFile());
+        if (in_memory) continue;
+        QString report;
+        EXPECT_TRUE(testsupport::qpdf_check(out, &report)) << report.toStdString();
+        EXPECT_LT(QFileInfo(out).size(), 20000);
+        auto q = std::make_unique<QPDF>();
+        q->processFile(QFile::encodeName(out).constData());
+        for (QPDFObjectHandle page : q->getAllPages()) EXPECT_FALSE(page.hasKey("/Annots"));
+        // The template's form draws no appearance of it.
+        EXPECT_EQ(pdftest::count_objects(out, "/Subtype", "/Form"), 1);
+    }
 }
 
 }  // namespace
