@@ -789,10 +789,17 @@ bool standard_filters(QPDFObjectHandle filter) {
     return true;
 }
 
-// A new direct object equal to o (its indirect parts resolved), belonging
-// to no document: a filter or its parameters taken over from a source.
+// A direct object equal to o (its indirect parts resolved) that belongs to
+// no document: a filter or its parameters taken over from a source. Equal
+// ones are one object, shared by the forms of every document of this
+// thread (nothing changes them), so a long job holds a few.
 QPDFObjectHandle fresh(QPDFObjectHandle o) {
-    return o.isNull() ? QPDFObjectHandle::newNull() : QPDFObjectHandle::parse(o.unparseResolved());
+    static thread_local std::map<std::string, QPDFObjectHandle> made;
+    const std::string text = o.isNull() ? "null" : o.unparseResolved();
+    auto it = made.find(text);
+    if (it != made.end()) return it->second;
+    if (made.size() >= 64) made.clear();
+    return made.emplace(text, QPDFObjectHandle::parse(text)).first->second;
 }
 
 // The encoded content of a form made of a page.
