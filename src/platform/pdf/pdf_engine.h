@@ -13,6 +13,7 @@
 //   components and alphas are clamped.
 // - An engine is used by one thread at a time; engines share nothing mutable.
 
+#include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -196,6 +197,13 @@ public:
     // it once imported, without a document or a copy of the page: the
     // viewers show pages of a long file this way.
     QImage RenderInPagePicture(int64_t page, int width = 0, int height = 0);
+    // Page p of the current import file as the one-page PDF (in memory) that
+    // RenderInPagePicture renders; empty when it cannot be made.
+    QByteArray InPageCopy(int64_t page);
+    // The page of such a copy rendered as RenderInPagePicture renders it. It
+    // needs no engine and may run on any thread, so that one engine's parse
+    // of a file serves renderings on several threads.
+    static QImage RenderPageCopy(const QByteArray& copy, int width = 0, int height = 0);
     bool ExtractText(int64_t page, int flags, const PdfRect& r, QString& text);
 
     // ---- Settings (recorded; they do not change the output) -------------

@@ -53,9 +53,8 @@ QPDFObjectHandle copy_page_into(QPDF& one, QPDF& src, QPDFObjectHandle page) {
     return copied;
 }
 
-// The one-page PDF `one` written in memory and opened by Poppler; nullptr
-// (with the reason logged) when Poppler cannot read it.
-std::shared_ptr<Poppler::Document> load_copy(QPDF& one, int64_t page) {
+// The one-page PDF `one` written in memory.
+QByteArray write_copy(QPDF& one) {
     QPDFWriter w(one);
     w.setOutputMemory();
     // Streams go over as they are: nothing is decoded for a rendering, so a
@@ -63,7 +62,12 @@ std::shared_ptr<Poppler::Document> load_copy(QPDF& one, int64_t page) {
     w.setStreamDataMode(qpdf_s_preserve);
     w.write();
     std::shared_ptr<Buffer> buf = w.getBufferSharedPointer();
-    QByteArray bytes(reinterpret_cast<const char*>(buf->getBuffer()), static_cast<qsizetype>(buf->getSize()));
+    return QByteArray(reinterpret_cast<const char*>(buf->getBuffer()), static_cast<qsizetype>(buf->getSize()));
+}
+
+// A one-page PDF opened by Poppler; nullptr (with the reason logged) when
+// Poppler cannot read it.
+std::shared_ptr<Poppler::Document> open_copy(const QByteArray& bytes, int64_t page) {
     std::unique_ptr<Poppler::Document> pd = Poppler::Document::loadFromData(bytes);
     if (!pd || pd->isLocked()) {
         qCWarning(lcPdf) << "Poppler cannot read the copy of page" << page;
@@ -72,6 +76,8 @@ std::shared_ptr<Poppler::Document> load_copy(QPDF& one, int64_t page) {
     configure(*pd);
     return std::shared_ptr<Poppler::Document>(std::move(pd));
 }
+
+std::shared_ptr<Poppler::Document> load_copy(QPDF& one, int64_t page) { return open_copy(write_copy(one), page); }
 }  // namespace
 
 // The Poppler document that shows output page `page` (1-based): always a
@@ -250,6 +256,36 @@ QImage PdfEngine::RenderInPagePicture(int64_t page, int width, int height) {
         return render_page(*pd, 0, width, height);
     } catch (std::exception& e) {
         qCWarning(lcPdf) << "RenderInPagePicture:" << e.what();
+        return {};
+    }
+}
+
+QByteArray PdfEngine::InPageCopy(int64_t page) {
+    try {
+        ImportFile* f = d->current();
+        if (!f || !d->parsed(d->current_file) || page < 1 || page > static_cast<int64_t>(f->pages.size())) {
+            qCWarning(lcPdf) << "InPageCopy: no page" << page;
+            return {};
+        }
+        QPDF one;
+        one.emptyPDF();
+        one.setSuppressWarnings(true);
+        copy_page_into(one, *f->qpdf, f->pages[static_cast<size_t>(page - 1)]);
+        return write_copy(one);
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "InPageCopy:" << e.what();
+        return {};
+    }
+}
+
+QImage PdfEngine::RenderPageCopy(const QByteArray& copy, int width, int height) {
+    if (refused_size(width, height)) return {};
+    try {
+        std::shared_ptr<Poppler::Document> pd = open_copy(copy, 1);
+        if (!pd) return {};  // the reason is logged
+        return render_page(*pd, 0, width, height);
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "RenderPageCopy:" << e.what();
         return {};
     }
 }
