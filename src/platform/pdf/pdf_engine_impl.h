@@ -10,6 +10,7 @@
 #include <QTemporaryFile>
 #include <array>
 #include <deque>
+#include <functional>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -68,6 +69,15 @@ std::optional<PdfRect> box_of_page(QPDFObjectHandle page, const char* key, bool 
 int64_t rotate_of_page(QPDFObjectHandle page);
 // The crop box (inside the media box) when >= 1 pt wide, else the media box.
 std::optional<PdfRect> visible_box(QPDFObjectHandle page);
+
+// ---- copying between documents -------------------------------------------
+
+// A page (/Type /Page) or a page tree node (/Type /Pages).
+bool is_page_node(QPDFObjectHandle o);
+// A copy of a value of another document, its indirect parts copied by
+// `copy_indirect` (see pdf_import.cpp).
+QPDFObjectHandle copy_value(QPDFObjectHandle v, const std::function<QPDFObjectHandle(QPDFObjectHandle)>& copy_indirect,
+                            int depth = 0);
 
 // ---- the spool -----------------------------------------------------------
 
@@ -140,8 +150,6 @@ struct ImportFile {
     uint64_t last_use = 0;
     int64_t last_template_page = 0;
     std::vector<QPDFObjectHandle> pages;
-    // Per source page: carrier objects made in the source for copying.
-    std::map<int64_t, QPDFObjectHandle> page_carriers, form_carriers;
     uint64_t generation = 0;       // bumped at each reparse
     std::unique_ptr<QPDFAcroFormDocumentHelper> acroform;  // of the parsed source
     // Why a page cannot be carried into a written document ("" when it can),
@@ -161,8 +169,6 @@ struct ImportFile {
         acroform.reset();
         qpdf.reset();
         pages.clear();
-        page_carriers.clear();
-        form_carriers.clear();
     }
 };
 
@@ -342,6 +348,8 @@ struct PdfEngine::Impl {
     void spool_copied(QPDFObjectHandle o, const std::set<uint64_t>& own_pages = {});
     // A copy in the document of object o of import file h (see pdf_import.cpp).
     QPDFObjectHandle copy_foreign(int64_t h, QPDFObjectHandle o);
+    // A copy in the document of a value of import file h (copy_value).
+    QPDFObjectHandle localize(int64_t h, QPDFObjectHandle v);
     QPDFObjectHandle copy_page(int64_t h, int64_t p);
     QPDFObjectHandle form_for(int64_t h, int64_t p, const PdfRect& box);
     QPDFObjectHandle form_box(const PdfRect& box);

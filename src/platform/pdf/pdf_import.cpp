@@ -178,7 +178,7 @@ static uint64_t og_key(const QPDFObjGen& og) {
 // A page or page-tree node reached from a copied object (an action or a
 // destination pointing into the source) would drag the whole source page
 // tree along: such references become null.
-static bool is_page_node(QPDFObjectHandle o) {
+bool is_page_node(QPDFObjectHandle o) {
     if (!o.isIndirect() || !o.isDictionary()) return false;
     QPDFObjectHandle t = o.getKey("/Type");
     return t.isName() && (t.getName() == "/Page" || t.getName() == "/Pages");
@@ -463,11 +463,31 @@ QString PdfEngine::Impl::page_fault(int64_t h, int64_t p) {
     return fault;
 }
 
-// A copy of an annotation without its links back to the source page tree.
-static QPDFObjectHandle annot_carrier(QPDF& src, QPDFObjectHandle a) {
-    QPDFObjectHandle c = a.shallowCopy();
-    for (const char* k : {"/P", "/Parent", "/Popup", "/IRT", "/StructParent"}) c.removeKey(k);
-    return src.makeIndirectObject(c);
+// A copy of a value of another document: indirect objects are copied by
+// `copy_indirect` (qpdf's copy, each object once per destination), pages and
+// page tree nodes become null, and direct arrays and dictionaries are made
+// again around their copied parts. Nothing is made in the source: qpdf
+// reads every object of a file the first time one is made there.
+QPDFObjectHandle copy_value(QPDFObjectHandle v, const std::function<QPDFObjectHandle(QPDFObjectHandle)>& copy_indirect,
+                            int depth) {
+    if (v.isIndirect()) return is_page_node(v) ? QPDFObjectHandle::newNull() : copy_indirect(v);
+    if (depth > 500) return QPDFObjectHandle::newNull();
+    if (v.isArray()) {
+        QPDFObjectHandle a = QPDFObjectHandle::newArray();
+        for (int i = 0; i < v.getArrayNItems(); ++i) a.appendItem(copy_value(v.getArrayItem(i), copy_indirect, depth + 1));
+        return a;
+    }
+    if (v.isDictionary()) {
+        QPDFObjectHandle d = QPDFObjectHandle::newDictionary();
+        for (const std::string& k : v.getKeys()) d.replaceKey(k, copy_value(v.getKey(k), copy_indirect, depth + 1));
+        return d;
+    }
+    v.makeDirect();  // a scalar of the destination's own
+    return v;
+}
+
+QPDFObjectHandle PdfEngine::Impl::localize(int64_t h, QPDFObjectHandle v) {
+    return copy_value(v, [&](QPDFObjectHandle o) { return copy_foreign(h, o); });
 }
 
 QPDFObjectHandle PdfEngine::Impl::copy_page(int64_t h, int64_t p) {
@@ -476,46 +496,38 @@ QPDFObjectHandle PdfEngine::Impl::copy_page(int64_t h, int64_t p) {
     if (it != doc->imported_pages.end()) return it->second;
     QPDFObjectHandle sp = source_page(h, p);
     if (!sp.isDictionary()) return QPDFObjectHandle();
-    ImportFile& f = files[static_cast<size_t>(h)];
-    QPDF& src = *f.qpdf;
-    QPDFObjectHandle carrier;
-    auto cit = f.page_carriers.find(p);
-    if (cit != f.page_carriers.end()) {
-        carrier = cit->second;
-    } else {
-        QPDFObjectHandle c = QPDFObjectHandle::newDictionary();
-        for (auto& k : sp.getKeys()) {
-            if (k == "/Parent" || k == "/Annots" || k == "/B" || k == "/StructParents") continue;
-            c.replaceKey(k, sp.getKey(k));
-        }
-        QPDFPageObjectHelper ph(sp);
-        for (const char* k : {"/MediaBox", "/CropBox", "/Resources", "/Rotate"}) {
-            if (!c.hasKey(k)) {
-                QPDFObjectHandle v = ph.getAttribute(k, false);
-                if (!v.isNull()) c.replaceKey(k, v);
-            }
-        }
-        // Only the streams of /Contents go over: a null left by a missing
-        // object or any other item there draws nothing.
-        const std::vector<QPDFObjectHandle> streams = content_streams(sp);
-        if (streams.empty()) c.removeKey("/Contents");
-        else if (streams.size() == 1) c.replaceKey("/Contents", streams.front());
-        else c.replaceKey("/Contents", QPDFObjectHandle::newArray(streams));
-        if (!c.hasKey("/MediaBox")) c.replaceKey("/MediaBox", pdf_rect(0, 0, 612, 792));
-        if (!c.hasKey("/Resources")) c.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
-        QPDFObjectHandle annots = sp.getKey("/Annots");
-        if (annots.isArray()) {
-            auto kept = QPDFObjectHandle::newArray();
-            for (int i = 0; i < annots.getArrayNItems(); ++i) {
-                QPDFObjectHandle a = annots.getArrayItem(i);
-                if (keep_annotation(a)) kept.appendItem(annot_carrier(src, a));
-            }
-            if (kept.getArrayNItems() > 0) c.replaceKey("/Annots", kept);
-        }
-        carrier = src.makeIndirectObject(c);
-        f.page_carriers[p] = carrier;
+    QPDFObjectHandle c = QPDFObjectHandle::newDictionary();
+    for (auto& k : sp.getKeys()) {
+        if (k == "/Parent" || k == "/Annots" || k == "/B" || k == "/StructParents" || k == "/Contents") continue;
+        c.replaceKey(k, localize(h, sp.getKey(k)));
     }
-    QPDFObjectHandle copied = copy_foreign(h, carrier);
+    QPDFPageObjectHelper ph(sp);
+    for (const char* k : {"/MediaBox", "/CropBox", "/Resources", "/Rotate"}) {
+        if (!c.hasKey(k)) {
+            QPDFObjectHandle v = ph.getAttribute(k, false);
+            if (!v.isNull()) c.replaceKey(k, localize(h, v));
+        }
+    }
+    // Only the streams of /Contents go over: a null left by a missing
+    // object or any other item there draws nothing.
+    std::vector<QPDFObjectHandle> streams = content_streams(sp);
+    for (QPDFObjectHandle& stream : streams) stream = copy_foreign(h, stream);
+    if (streams.size() == 1) c.replaceKey("/Contents", streams.front());
+    else if (streams.size() > 1) c.replaceKey("/Contents", QPDFObjectHandle::newArray(streams));
+    if (!c.hasKey("/MediaBox")) c.replaceKey("/MediaBox", pdf_rect(0, 0, 612, 792));
+    if (!c.hasKey("/Resources")) c.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
+    // The annotations carried, each without its links back to the source's
+    // page tree.
+    QPDFObjectHandle kept = QPDFObjectHandle::newArray();
+    for (QPDFObjectHandle a : kept_annotations(sp)) {
+        QPDFObjectHandle copy = QPDFObjectHandle::newDictionary();
+        for (const std::string& k : a.getKeys())
+            if (k != "/P" && k != "/Parent" && k != "/Popup" && k != "/IRT" && k != "/StructParent")
+                copy.replaceKey(k, localize(h, a.getKey(k)));
+        kept.appendItem(doc->qpdf->makeIndirectObject(copy));
+    }
+    if (kept.getArrayNItems() > 0) c.replaceKey("/Annots", kept);
+    QPDFObjectHandle copied = doc->qpdf->makeIndirectObject(c);
     spool_copied(copied);
     doc->imported_pages.emplace(key, copied);
     return copied;
@@ -839,35 +851,33 @@ QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& 
     if (it != doc->forms.end()) return it->second;
     QPDFObjectHandle sp = source_page(h, p);  // reopens the source if needed
     if (!sp.isDictionary()) return QPDFObjectHandle();
-    ImportFile& f = files[static_cast<size_t>(h)];
-    QPDF& src = *f.qpdf;
     // The content is read again for every document that places the page,
-    // never kept: a long job holds at most the small carriers of its pages.
-    auto cit = f.form_carriers.find(p);
-    const bool have_carrier = cit != f.form_carriers.end();
+    // never kept: a long job holds no copy of its pages' content.
     QPDFPageObjectHelper ph(sp);
     // A page whose resources are one indirect dictionary (pages that share
     // their resources) and that brings nothing else along (no group, no
-    // annotations) needs no carrier: its resources are copied as they are,
-    // once for all the pages that share them. Any other page goes through a
-    // carrier made in the source and copied whole (kept for later documents).
+    // annotations) has them copied as they are, once for all the pages that
+    // share them. Any other page gets a resource dictionary of its own, made
+    // in the document around the copied parts of its resources.
     QPDFObjectHandle own_res = ph.getAttribute("/Resources", false);
     // Resources that are a page or a page tree node (a damaged file) are none.
     if (is_page_node(own_res)) own_res = QPDFObjectHandle::newNull();
     const std::vector<QPDFObjectHandle> annots = usable_annotations(sp);
-    const bool plain = !have_carrier && own_res.isIndirect() && own_res.isDictionary() &&
-                       !sp.hasKey("/Group") && annots.empty();
+    QPDFObjectHandle group = sp.getKey("/Group");
+    const bool plain = own_res.isIndirect() && own_res.isDictionary() && !group.isDictionary() && annots.empty();
     QPDFObjectHandle res;
-    if (!have_carrier && !plain)
-        res = own_res.isDictionary() ? own_res.shallowCopy() : QPDFObjectHandle::newDictionary();
+    if (plain) {
+        res = copy_foreign(h, own_res);
+    } else {
+        res = QPDFObjectHandle::newDictionary();
+        for (const std::string& k : own_res.isDictionary() ? own_res.getKeys() : std::set<std::string>{})
+            res.replaceKey(k, localize(h, own_res.getKey(k)));
+    }
     // Print-visible annotation appearances become part of the content.
     std::string shown_annots;
     if (!annots.empty()) {
-        QPDFObjectHandle xo;
-        if (!have_carrier) {
-            xo = res.getKey("/XObject");
-            xo = xo.isDictionary() ? xo.shallowCopy() : QPDFObjectHandle::newDictionary();
-        }
+        QPDFObjectHandle xo = res.getKey("/XObject");
+        xo = xo.isDictionary() ? xo.shallowCopy() : QPDFObjectHandle::newDictionary();
         int n = 0;
         const int rot = normalise_rotation(rotate_of_page(sp));
         for (QPDFObjectHandle a : annots) {
@@ -877,11 +887,11 @@ QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& 
             std::string name = "/KvAnnot" + std::to_string(n);
             std::string text = ah.getPageContentForAppearance(name, rot, an_print, an_invisible | an_hidden);
             if (text.empty()) continue;
-            if (!have_carrier) xo.replaceKey(name, ap);
+            xo.replaceKey(name, copy_foreign(h, ap));
             shown_annots += text;
             ++n;
         }
-        if (!have_carrier && n > 0) res.replaceKey("/XObject", xo);
+        if (n > 0) res.replaceKey("/XObject", xo);
     }
     // The content goes in as it is stored where it can; otherwise it is
     // decoded, joined with the appearances and compressed again.
@@ -901,26 +911,11 @@ QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& 
         static thread_local QPDFObjectHandle flate_name = QPDFObjectHandle::newName("/FlateDecode");
         content = FormContent{flate(joined), flate_name, QPDFObjectHandle::newNull()};
     }
-    QPDFObjectHandle copied_res, copied_group;
-    if (plain) {
-        copied_res = copy_foreign(h, own_res);
-        spool_copied(copied_res);
-    } else {
-        QPDFObjectHandle carrier;
-        if (have_carrier) {
-            carrier = cit->second;
-        } else {
-            QPDFObjectHandle c = QPDFObjectHandle::newDictionary();
-            c.replaceKey("/R", res);
-            QPDFObjectHandle group = sp.getKey("/Group");
-            if (group.isDictionary()) c.replaceKey("/G", group);
-            carrier = src.makeIndirectObject(c);
-            f.form_carriers[p] = carrier;
-        }
-        QPDFObjectHandle copied = copy_foreign(h, carrier);
-        spool_copied(copied);
-        copied_res = copied.getKey("/R");
-        if (copied.hasKey("/G")) copied_group = copied.getKey("/G");
+    spool_copied(res);
+    QPDFObjectHandle copied_group;
+    if (group.isDictionary()) {
+        copied_group = localize(h, group);
+        spool_copied(copied_group);
     }
     QPDFObjectHandle form = QPDFObjectHandle::newStream(doc->qpdf.get());
     // The names and the box are direct objects shared by every form of the
@@ -932,7 +927,7 @@ QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& 
     dict.replaceKey("/Type", xobject_name);
     dict.replaceKey("/Subtype", form_name);
     dict.replaceKey("/BBox", form_box(box));
-    dict.replaceKey("/Resources", copied_res);
+    dict.replaceKey("/Resources", res);
     if (copied_group.isInitialized()) dict.replaceKey("/Group", copied_group);
     doc->forms.emplace(key, form);
     return form;

@@ -26,24 +26,22 @@ void configure(Poppler::Document& doc) {
 
 constexpr size_t kMaxPopplerDocs = 8;
 
-// Makes a copy of `page` (a page dictionary of `src`) the one page of `one`:
-// without its annotations (so without any form), and with the attributes it
-// inherits made its own. Returns the copy.
-QPDFObjectHandle copy_page_into(QPDF& one, QPDF& src, QPDFObjectHandle page) {
-    QPDFObjectHandle carrier = page.shallowCopy();
+// Makes a copy of `page` (a page dictionary of another document) the one
+// page of `one`: without its annotations (so without any form), and with
+// the attributes it inherits made its own. Returns the copy. Nothing is made
+// in the page's own document.
+QPDFObjectHandle copy_page_into(QPDF& one, QPDFObjectHandle page) {
+    auto copy = [&](QPDFObjectHandle o) { return one.copyForeignObject(o); };
+    QPDFObjectHandle carrier = QPDFObjectHandle::newDictionary();
+    for (const std::string& k : page.getKeys())
+        if (k != "/Parent" && k != "/Annots") carrier.replaceKey(k, copy_value(page.getKey(k), copy));
     QPDFPageObjectHelper helper(page);
     for (const char* inherited : {"/MediaBox", "/CropBox", "/Resources", "/Rotate"})
         if (!carrier.hasKey(inherited)) {
             QPDFObjectHandle value = helper.getAttribute(inherited, false);
-            if (!value.isNull()) carrier.replaceKey(inherited, value);
+            if (!value.isNull()) carrier.replaceKey(inherited, copy_value(value, copy));
         }
-    carrier.removeKey("/Parent");
-    carrier.removeKey("/Annots");
-    carrier = src.makeIndirectObject(carrier);
-    QPDFObjectHandle copied = one.copyForeignObject(carrier);
-    // The carrier was only for copying: the source keeps no object per
-    // rendering.
-    src.replaceObject(carrier.getObjGen(), QPDFObjectHandle::newNull());
+    QPDFObjectHandle copied = one.makeIndirectObject(carrier);
     QPDFObjectHandle pages = one.getRoot().getKey("/Pages");
     copied.replaceKey("/Parent", pages);
     auto kids = QPDFObjectHandle::newArray();
@@ -111,7 +109,7 @@ std::shared_ptr<Poppler::Document> PdfEngine::Impl::poppler_for_page(int64_t pg,
     QPDF one;
     one.emptyPDF();
     one.setSuppressWarnings(true);
-    QPDFObjectHandle copied = copy_page_into(one, *doc->qpdf, page_dict);
+    QPDFObjectHandle copied = copy_page_into(one, page_dict);
     // The document's fonts are embedded only when it is written: give this
     // copy its own subsets of every glyph used so far.
     QPDFObjectHandle res = copied.getKey("/Resources");
@@ -162,7 +160,7 @@ std::shared_ptr<Poppler::Document> PdfEngine::Impl::poppler_for_in_page(int64_t 
     QPDF one;
     one.emptyPDF();
     one.setSuppressWarnings(true);
-    copy_page_into(one, *f.qpdf, f.pages[static_cast<size_t>(p - 1)]);
+    copy_page_into(one, f.pages[static_cast<size_t>(p - 1)]);
     std::shared_ptr<Poppler::Document> shared = load_copy(one, p);
     if (shared) keep_copy(key, shared);
     return shared;
@@ -270,7 +268,7 @@ QByteArray PdfEngine::InPageCopy(int64_t page) {
         QPDF one;
         one.emptyPDF();
         one.setSuppressWarnings(true);
-        copy_page_into(one, *f->qpdf, f->pages[static_cast<size_t>(page - 1)]);
+        copy_page_into(one, f->pages[static_cast<size_t>(page - 1)]);
         return write_copy(one);
     } catch (std::exception& e) {
         qCWarning(lcPdf) << "InPageCopy:" << e.what();
