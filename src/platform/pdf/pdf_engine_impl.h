@@ -155,11 +155,13 @@ struct ImportFile {
     // Why a page cannot be carried into a written document ("" when it can),
     // per source page checked so far; the file's identity never changes, so
     // the verdicts outlive a reparse.
-    std::map<int64_t, QString> page_faults;
+    std::map<int64_t, QString> page_faults;       // as a template
+    std::map<int64_t, QString> whole_page_faults; // as a whole page
     std::unordered_map<uint64_t, QString> stream_faults;  // by object, once decoded
-    // The verdict on a page's one content stream, by object: decoded and
-    // read once for every page that shows it.
-    std::unordered_map<uint64_t, QString> content_faults;
+    // Content streams by object: whether each decodes, and whether the
+    // content of a page of one stream parses (once for every page that
+    // shows it).
+    std::unordered_map<uint64_t, QString> content_faults, parse_faults;
     // Objects whose whole reach a page's check walked and found sound: the
     // check of a later page stops at them.
     std::unordered_set<uint64_t> sound;
@@ -340,11 +342,13 @@ struct PdfEngine::Impl {
     ImportFile* current();
     int64_t open_file(const QString& file);
     QPDFObjectHandle source_page(int64_t h, int64_t p);
-    // Why page p of import file h cannot be carried into a written document:
-    // a content stream that cannot be decoded or parsed, or any other stream
-    // of the page that cannot be decoded. "" for a sound page.
-    QString page_fault(int64_t h, int64_t p);
-    QString content_fault(ImportFile& f, const std::vector<QPDFObjectHandle>& contents);
+    // Why page p of import file h cannot be carried into a written document,
+    // whole (`whole`) or as a template: a content stream that cannot be
+    // decoded, any other stream of the page that cannot be decoded, and for
+    // a whole page content that does not parse. "" for a sound page.
+    QString page_fault(int64_t h, int64_t p, bool whole);
+    QString content_fault(ImportFile& f, const std::vector<QPDFObjectHandle>& contents, bool parse);
+    QString stream_faults_of(ImportFile& f, QPDFObjectHandle page, const std::vector<QPDFObjectHandle>& contents);
     void spool_copied(QPDFObjectHandle o, const std::set<uint64_t>& own_pages = {});
     // A copy in the document of object o of import file h (see pdf_import.cpp).
     QPDFObjectHandle copy_foreign(int64_t h, QPDFObjectHandle o);

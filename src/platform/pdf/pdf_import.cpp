@@ -382,40 +382,67 @@ std::vector<QPDFObjectHandle> kept_annotations(QPDFObjectHandle page) {
 
 }  // namespace
 
-// Why the content of a page cannot be carried: streams that cannot be
-// decoded, or decoded content that does not parse (joined as qpdf joins a
-// page's streams, so the verdict is the one a check of the written file
-// gives). Each stream is decoded once for the check, and the content of a
-// page of one stream is judged once however many pages show it.
-QString PdfEngine::Impl::content_fault(ImportFile& f, const std::vector<QPDFObjectHandle>& contents) {
+// Why the content of a page cannot be carried: a stream that cannot be
+// decoded, and with `parse` decoded content that does not parse (joined as
+// qpdf joins a page's streams, so that the verdict is the one a check of
+// the written file gives). Each stream is decoded once for its file to be
+// judged; one is decoded again only to be parsed, and the content of a page
+// of one stream is parsed once however many pages show it.
+QString PdfEngine::Impl::content_fault(ImportFile& f, const std::vector<QPDFObjectHandle>& contents, bool parse) {
     if (contents.empty()) return {};
     const bool one = contents.size() == 1;
     const uint64_t key = og_key(contents.front().getObjGen());
-    if (one)
-        if (auto it = f.content_faults.find(key); it != f.content_faults.end()) return it->second;
+    if (parse && one)
+        if (auto it = f.parse_faults.find(key); it != f.parse_faults.end()) return it->second;
     std::string data;
     QString fault;
     for (const QPDFObjectHandle& c : contents) {
-        if (!data.empty() && data.back() != '\n') data += '\n';
-        Gather gather(data);
-        ++check_decodes;
-        fault = stream_fault(c, true, &gather);
+        auto known = f.content_faults.find(og_key(c.getObjGen()));
+        if (known != f.content_faults.end() && (!known->second.isEmpty() || !parse)) {
+            fault = known->second;
+        } else {
+            if (!data.empty() && data.back() != '\n') data += '\n';
+            Gather gather(data);
+            ++check_decodes;
+            fault = stream_fault(c, true, parse ? &gather : nullptr);
+            f.content_faults.insert_or_assign(og_key(c.getObjGen()), fault);
+        }
         if (!fault.isEmpty()) break;
     }
+    if (!parse) return fault;
     if (fault.isEmpty()) fault = parse_fault(std::move(data));
-    if (one) f.content_faults.emplace(key, fault);
+    if (one) f.parse_faults.emplace(key, fault);
     return fault;
 }
 
-QString PdfEngine::Impl::page_fault(int64_t h, int64_t p) {
+QString PdfEngine::Impl::page_fault(int64_t h, int64_t p, bool whole) {
     QPDFObjectHandle sp = source_page(h, p);
     if (!sp.isDictionary()) return QStringLiteral("no such page");
     ImportFile& f = files[static_cast<size_t>(h)];
-    if (auto it = f.page_faults.find(p); it != f.page_faults.end()) return it->second;
-    QString fault;
+    if (whole)
+        if (auto it = f.whole_page_faults.find(p); it != f.whole_page_faults.end()) return it->second;
+    QString parsed;
     try {
         const std::vector<QPDFObjectHandle> contents = content_streams(sp);
-        fault = content_fault(f, contents);
+        // A whole page's content is parsed too: a check of the written file
+        // reads every page's content. A template's content goes into a form,
+        // which no check reads: it is only decoded.
+        if (whole) parsed = content_fault(f, contents, true);
+        QString fault;
+        if (auto it = f.page_faults.find(p); it != f.page_faults.end()) fault = it->second;
+        else f.page_faults.emplace(p, fault = stream_faults_of(f, sp, contents));
+        if (fault.isEmpty()) fault = parsed;
+        if (whole) f.whole_page_faults.emplace(p, fault);
+        return fault;
+    } catch (std::exception& e) {
+        return QString::fromStdString(e.what());
+    }
+}
+
+QString PdfEngine::Impl::stream_faults_of(ImportFile& f, QPDFObjectHandle sp, const std::vector<QPDFObjectHandle>& contents) {
+    QString fault;
+    try {
+        fault = content_fault(f, contents, false);
         // Every other stream the page carries (resources, the appearances
         // of the annotations it can show, thumbnails), each once: the walk
         // stops at objects an earlier page's check found sound, and what
@@ -459,7 +486,6 @@ QString PdfEngine::Impl::page_fault(int64_t h, int64_t p) {
     } catch (std::exception& e) {
         fault = QString::fromStdString(e.what());
     }
-    f.page_faults.emplace(p, fault);
     return fault;
 }
 
@@ -546,7 +572,7 @@ static int64_t append_imported(PdfEngine::Impl& d, int64_t h, int64_t p) {
     // that would spoil it is refused. One in memory (the viewer) takes
     // every page as it is.
     if (!d.doc->file.isEmpty()) {
-        const QString fault = d.page_fault(h, p);
+        const QString fault = d.page_fault(h, p, true);
         if (!fault.isEmpty()) {
             qCWarning(lcPdf) << "page" << p << "of" << d.files[static_cast<size_t>(h)].path
                              << "is not imported:" << fault;
@@ -717,7 +743,7 @@ int64_t PdfEngine::ImportPage(int64_t p) {
             return -1;
         }
         f->last_template_page = p;
-        const QString fault = d->page_fault(d->current_file, p);
+        const QString fault = d->page_fault(d->current_file, p, false);
         if (!fault.isEmpty()) {
             qCWarning(lcPdf) << "ImportPage: page" << p << "of" << f->path << "cannot be used:" << fault;
             return -1;

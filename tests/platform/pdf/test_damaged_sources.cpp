@@ -282,4 +282,31 @@ TEST_F(Damaged, AnAnnotationWithoutARectangleIsLeftOut) {
     }
 }
 
+// Content that decodes but does not parse would spoil a check of the
+// written file as a page's content, so the whole page is refused; a
+// template carries it in a form, which no check reads, and is placed.
+// Content that cannot be decoded is refused both ways.
+TEST_F(Damaged, ContentThatDoesNotParseIsRefusedOnlyAsAWholePage) {
+    const QString in = source("garbled.pdf", testsupport::one_page_pdf("0 0 1 rg 20 20 80 80 re f ) ] >> (open").bytes());
+    const QString bad = source("bad.pdf", testsupport::undecodable_content_pdf());
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    ASSERT_GE(e.OpenImportFile(bad), 0);
+    EXPECT_EQ(e.ImportPage(1), -1);
+    ASSERT_GE(e.OpenImportFile(in), 0);
+    EXPECT_EQ(e.ImportPDFPage(1), -1);
+    const int64_t t = e.ImportPage(1);
+    ASSERT_GE(t, 0);
+    EXPECT_EQ(e.ImportPDFPage(1), -1);
+    e.Append();
+    EXPECT_TRUE(e.PlaceTemplateEx(t, 0, 0, 0, 0));
+    ASSERT_TRUE(e.CloseFile());
+    QString report;
+    EXPECT_TRUE(testsupport::qpdf_check(out, &report)) << report.toStdString();
+    ASSERT_EQ(testsupport::page_count(out), 1);
+    const QImage img = testsupport::render_page(out, 1);
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(qBlue(img.pixel(60, 140)), 255);
+}
+
 }  // namespace
