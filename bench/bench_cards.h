@@ -19,7 +19,8 @@
 
 namespace bench {
 
-inline bool make_cards(const QString& file, int pages, int shapes = 0)
+// Card i of the file reads "Card <first + i - 1>".
+inline bool make_cards(const QString& file, int pages, int shapes = 0, int first = 1)
 {
     constexpr double kMm = 72.0 / 25.4;
     pdf::PdfEngine e;
@@ -36,19 +37,36 @@ inline bool make_cards(const QString& file, int pages, int shapes = 0)
         e.SetFont(QStringLiteral("DejaVu Sans"), 0, 14);
         e.SetFillColor(0, 0, 0, 1);
         e.WriteText(20, h / 2, QStringLiteral("Kelvory imposition benchmark"));
-        e.WriteText(20, h / 2 - 20, QStringLiteral("Card %1").arg(i));
+        e.WriteText(20, h / 2 - 20, QStringLiteral("Card %1").arg(first + i - 1));
         e.SetFillColor(0, 0.3, 0.8, 0);
         for (int k = 0; k < shapes; ++k) e.Rectangle(15 + (k % 40) * 6, 20 + (k / 40 % 20) * 4, 4, 2, 3);
     }
     return e.CloseFile();
 }
 
-// "--make-input N file.pdf [shapes]" only writes an input (for the scripts
-// that run pdfjam beside the benchmarks): its exit code, or none for a run.
+// "--make-input N file.pdf [shapes] [first]" only writes an input (for the
+// scripts that run peers beside the benchmarks; `first` numbers the first
+// card): its exit code, or none for a run.
 inline std::optional<int> make_input_command(const QStringList& args)
 {
     if (args.size() < 4 || args[1] != QLatin1String("--make-input")) return std::nullopt;
-    return make_cards(args[3], args[2].toInt(), args.value(4).toInt()) ? 0 : 1;
+    const int first = args.size() > 5 ? args[5].toInt() : 1;
+    return make_cards(args[3], args[2].toInt(), args.value(4).toInt(), first) ? 0 : 1;
+}
+
+// The job the imposition peers are given (bench/page_tools_vs_peers.sh): the
+// cards 3 x 3 on a 320 x 450 mm sheet, upright, one side, without marks.
+template <class Job>
+void peer_grid(Job& job)
+{
+    job.duplex = false;
+    job.cut_marks = false;
+    job.auto_rotate = false;
+    job.columns = QStringLiteral("3");
+    job.rows = QStringLiteral("3");
+    job.sh_wd = job.prt_wd = QStringLiteral("320");
+    job.sh_ht = job.prt_ht = QStringLiteral("450");
+    job.bleed = QStringLiteral("0");
 }
 
 // The cards file of a folder (cards.pdf), written first when it is not there

@@ -4,6 +4,10 @@
 //
 //     bench_pdf_tools [--repeat N] [--keep] [CASE ...]
 //
+// bench/page_tools_vs_peers.sh runs cases by name through this program and
+// through a reference build's, on fixtures of its own under the names below:
+// keep the names of the cases and of their fixtures.
+//
 // A case is one row of the table in cases(): its name, the fixtures it
 // needs, our run (in a child process of this program, "--run CASE DIR") and
 // qpdf's arguments, or the commands of the reference when it takes more

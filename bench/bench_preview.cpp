@@ -12,7 +12,7 @@
 #include <sys/resource.h>
 
 #include "platform/pdf/pdf_engine.h"
-#include "variable_data/layout/preview_panel.h"
+#include "widgets/preview_panel.h"
 
 namespace {
 

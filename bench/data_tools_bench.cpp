@@ -6,13 +6,19 @@
 //     data_tools_bench rowwise OUT IN...     ROW WISE with a TAB
 //     data_tools_bench interleave OUT IN...  INTERLEAVE
 //     data_tools_bench append OUT IN...      APPEND FILES
+//     data_tools_bench unique OUT COUNT DIGITS
+//                                            GENERATE DATA: COUNT random
+//                                            numbers of DIGITS digits, Unique;
+//                                            reports the time and the peak
 //
 // Exit status 1 when the tool reports a failure.
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
 #include <cstdio>
+#include <sys/resource.h>
 
 #include "data_tools/data_generator_engine.h"
 #include "platform/files/safe_file.h"
@@ -51,6 +57,24 @@ int main(int argc, char** argv) {
     }
     const QString tool = a[1];
     if (tool == "make") return make(a[2], a[3].toLongLong());
+    if (tool == "unique" && a.size() >= 5) {
+        data_tools::NumberingOptions o;
+        o.start_num.clear();
+        o.num_count = a[3];
+        o.no_digits = a[4];
+        o.random_numbers = true;
+        o.unique = true;
+        data_tools::Rng rng(20240601);
+        QElapsedTimer timer;
+        timer.start();
+        const data_tools::Result r = data_tools::generate_data(o, a[2], rng);
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        std::printf("unique %s x %s digits: %.2f s, peak RSS %.1f MB, %lld records\n", qPrintable(a[3]),
+                    qPrintable(a[4]), timer.nsecsElapsed() / 1e9, u.ru_maxrss / 1024.0,
+                    static_cast<long long>(r.records));
+        return done(r);
+    }
     if (tool == "split") {
         data_tools::SplitOptions o;
         o.input = a[2];

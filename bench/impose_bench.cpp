@@ -5,6 +5,9 @@
 // second, the output's size and the process's peak memory.
 //
 //   impose_bench [pages] [folder]        make the input there and impose it
+//   impose_bench --grid [pages] [folder] the peers' job instead: every card
+//                                        9 times, 3 x 3 on 320 x 450 mm, one
+//                                        side, no marks (bench_cards.h)
 //   impose_bench --make-input N file.pdf [shapes]
 //                                        only write an input (for pdfjam);
 //                                        shapes adds that many small
@@ -36,16 +39,19 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (const auto made = bench::make_input_command(args)) return *made;
 
-    const int pages = args.size() > 1 ? args[1].toInt() : 10000;
+    const bool grid = args.value(1) == QLatin1String("--grid");
+    const QStringList rest = grid ? args.mid(1) : args;
+    const int pages = rest.size() > 1 ? rest[1].toInt() : 10000;
     QTemporaryDir tmp;
-    const QString folder = args.size() > 2 ? args[2] : tmp.path();
+    const QString folder = rest.size() > 2 ? rest[2] : tmp.path();
     const QString input = bench::cards_in(folder, pages);
     if (input.isEmpty()) return 1;
 
     dialogs::ScriptedDialogs answers;  // the summary goes nowhere
     imposition::UpsJob job;
     job.default_font = QStringLiteral("DejaVu Sans");
-    bench::plate_marks(job, QStringLiteral("[filename] [date] sheet [pageof]"));
+    if (grid) bench::peer_grid(job);
+    else bench::plate_marks(job, QStringLiteral("[filename] [date] sheet [pageof]"));
     imposition::UpsLayout layout;
     imposition::UpsHost host;
     Module1::files = QStringList{input};
@@ -65,5 +71,6 @@ int main(int argc, char** argv)
                 static_cast<long long>(in_pages), static_cast<long long>(layout.total), seconds, in_pages / seconds,
                 in_pages * layout.total / seconds, QFileInfo(layout.pdf_out).size() / 1e6, bench::peak_rss_kb() / 1024.0,
                 rss_before / 1024.0);
+    std::printf("output %s\n", qPrintable(layout.pdf_out));
     return 0;
 }

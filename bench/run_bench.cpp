@@ -5,8 +5,9 @@
 // rows are the cells the field-adding action ("+") writes for their types,
 // with positions, texts and sizes typed in. Reports cards per second, the
 // peak memory during the run (and what it held before the run, the records
-// included; reading the data file peaks apart, before the run), the
-// output's size, then checks that the QR codes and Code 128s
+// included; reading the data file peaks apart, before the run), the memory
+// the records hold and the process peak as a multiple of it, the output's
+// size, then checks that the QR codes and Code 128s
 // of sheet 1 decode to records 1 to 10 (pdftoppm and zbarimg).
 //
 //   run_bench [--records=N] [--workers=W] [--out=FILE] [--no-check]
@@ -31,7 +32,7 @@
 #include <memory>
 
 #include "platform/pdf/pdf_engine.h"
-#include "variable_data/editor/colour_spec.h"
+#include "shared/colour_spec.h"
 #include "variable_data/editor/field_types.h"
 #include "variable_data/job/data_reader.h"
 #include "variable_data/run/production_run.h"
@@ -241,11 +242,13 @@ int main(int argc, char** argv)
     s.template_pdf = tpl;
     s.data_file = data;
     // The data as the window reads it: the first line answered as a heading.
+    const long rss_before_records = current_rss_kb();
     std::optional<vdjob::LineSource> source = vdjob::LineSource::open(data, encodings::Encoding::Utf8);
     if (!source) return 1;
     for (const QString& name : source->read_line().split(QLatin1Char('\t'))) s.head.append(name.trimmed());
     s.filedata = vdjob::read_plain_records(*source, 1, QString(), QString()).records;
     source.reset();
+    const long records_kb = current_rss_kb() - rss_before_records;
     s.pref_unit = QStringLiteral("mm");
     s.m_use_as_template = true;
     s.m_place_template = true;
@@ -311,9 +314,12 @@ int main(int argc, char** argv)
     const long run_peak = peak_reset ? hwm_kb() : peak_rss_kb();
     std::printf("peak RSS %.1f MB (%.1f MB before the run, records included); output %.2f MB\n",
                 double(run_peak) / 1024.0, double(rss_before) / 1024.0, double(bytes) / 1e6);
-    std::printf("the run's own memory %.1f MB at its peak; process peak %.1f MB (reading the data file: %.1f MB)\n",
-                double(run_peak - rss_before) / 1024.0, double(std::max({peak_rss_kb(), process_peak_before, run_peak})) / 1024.0,
-                double(process_peak_before) / 1024.0);
+    const long process_peak = std::max({peak_rss_kb(), process_peak_before, run_peak});
+    std::printf("the run's own memory %.1f MB at its peak; process peak %.1f MB (reading the data file: %.1f MB); "
+                "the records hold %.1f MB, the process peak is %.2f times that\n",
+                double(run_peak - rss_before) / 1024.0, double(process_peak) / 1024.0,
+                double(process_peak_before) / 1024.0, double(records_kb) / 1024.0,
+                records_kb > 0 ? double(process_peak) / double(records_kb) : 0.0);
     std::fflush(stdout);
     if (!out.isEmpty()) {
         QFile::remove(out);

@@ -6,7 +6,9 @@
 #   - 1,000 and 10,000 records through both: cards/s, peak memory, output
 #     size, and how many times faster Kelvory is (the goal is 30);
 #   - 100,000 and 1,000,000 records through Kelvory alone: peak memory (the
-#     goal: at 1,000,000 within 1.5 times that at 100,000).
+#     goal: at 1,000,000 within 1.5 times that at 100,000), and the whole
+#     process's peak beside the memory the records hold (the goal: within
+#     1.3 times).
 # Every Kelvory output passes qpdf --check (up to QPDF_CHECK_MAX records),
 # and sheet 1's QR codes and Code 128s decode to records 1 to 10
 # (run_bench --check, zbarimg).
@@ -97,6 +99,8 @@ for n in $memory_records; do
     awk -v n="$n" -v s="$secs" -v k="$(process_peak_mb)" -v r="$(run_peak_mb)" -v m="$(size_mb "$dir/kelvory.pdf")" \
         'BEGIN { printf "  %d records: %.1f s, %.0f cards/s, peak %.1f MB (during the run %.1f MB), output %s MB\n", n, s, n / s, k, r, m }'
     grep -E '^peak|^the run' "$dir/kelvory.log" | sed 's/^/    run_bench: /'
+    sed -n "s/.*the records hold \([0-9.]*\) MB, the process peak is \([0-9.]*\) times that.*/  $n records: the records hold \1 MB; the process peak is \2 times that (goal: within 1.3)/p" \
+        "$dir/kelvory.log"
     check_output "$dir/kelvory.pdf" "$n"
     rm -f "$dir/kelvory.pdf"
     own=$(sed -n "s/^the run's own memory \([0-9.]*\) MB.*/\1/p" "$dir/kelvory.log")

@@ -8,6 +8,9 @@
 //                                              on a 1030 x 790 mm plate
 //   single_copy_bench plain [pages] [folder]   simplex, the pages in plain
 //                                              order, cut marks only
+//   single_copy_bench grid [pages] [folder]    the peers' job: the pages in
+//                                              plain order 3 x 3 on 320 x 450
+//                                              mm, one side, no marks
 //   single_copy_bench --make-input N file.pdf [shapes]
 //                                              only write an input (for pdfjam)
 //
@@ -35,7 +38,8 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (const auto made = bench::make_input_command(args)) return *made;
 
-    const bool stack = args.value(1) != QLatin1String("plain");
+    const bool grid = args.value(1) == QLatin1String("grid");
+    const bool stack = args.value(1) != QLatin1String("plain") && !grid;
     const int pages = args.size() > 2 ? args[2].toInt() : 10000;
     QTemporaryDir tmp;
     const QString folder = args.size() > 3 ? args[3] : tmp.path();
@@ -54,6 +58,7 @@ int main(int argc, char** argv)
     } else {
         job.duplex = false;
         job.cut_stack = false;
+        if (grid) bench::peer_grid(job);
     }
     singlecopy::ScLayout layout;
     singlecopy::ScHost host;
@@ -72,9 +77,11 @@ int main(int argc, char** argv)
     const qint64 in_pages = static_cast<qint64>(layout.page_rotation.size()) - 1;
     std::printf("kelvory %s: %lld pages %lld-up, %lld sheet sides in %.3f s: %.0f pages/s; output %.1f MB; "
                 "peak RSS %.1f MB (%.1f MB before the job)\n",
-                stack ? "duplex cut and stack" : "plain order", static_cast<long long>(in_pages),
+                stack ? "duplex cut and stack" : grid ? "3 x 3 without marks" : "plain order",
+                static_cast<long long>(in_pages),
                 static_cast<long long>(layout.ocol * layout.orow), static_cast<long long>(layout.sides.size()),
                 seconds, in_pages / seconds, QFileInfo(layout.pdf_out).size() / 1e6, bench::peak_rss_kb() / 1024.0,
                 rss_before / 1024.0);
+    std::printf("output %s\n", qPrintable(layout.pdf_out));
     return 0;
 }

@@ -1,9 +1,9 @@
 // Kelvory: the prepress tools of the print shop, started from the main menu.
 
-#include "app/app_object.h"
-#include "app/file_types.h"
 #include "app/main_menu.h"
 #include "app/menu_bar.h"
+#include "services/app_object.h"
+#include "services/file_types.h"
 #include "shared/module1.h"
 
 namespace app {

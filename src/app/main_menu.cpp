@@ -19,11 +19,11 @@
 #include <QTabWidget>
 #include <exception>
 
-#include "app/app_object.h"
 #include "app/menu_bar.h"
-#include "app/tool_table.h"
 #include "platform/files/safe_file.h"
 #include "platform/pdf/pdf_engine.h"
+#include "services/app_object.h"
+#include "services/tool_table.h"
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
 #include "shared/module1.h"
@@ -52,8 +52,6 @@ bool is_open(const QString& name) { return Module1::openwindows.contains(name, Q
 QString app_data_folder(const QString& product_name) {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' + product_name;
 }
-
-QString copyright_notice() { return QStringLiteral("\u00A9 2026 Kelvory"); }
 
 MainThread::MainThread(main_menu* window) : QThread(window), window_(window) {}
 

@@ -36,9 +36,6 @@ QStringList font_families(const QList<pdf::PdfSysFont>& sysfonts);
 // "Helvetica", "Arial", "Courier" in the list, else its first family.
 QString default_font_for(const QStringList& fonts);
 
-// The one-line notice of the windows.
-QString copyright_notice();
-
 // The main window's thread: its run makes the shared PDF object.
 class MainThread : public QThread {
     Q_OBJECT

@@ -1,7 +1,6 @@
 // The tool windows that the main menu opens: one line per tool whose window
 // exists. A tool without a line here opens nothing yet.
 
-#include "app/tool_table.h"
 #include "converter/converter.h"
 #include "data_tools/data_generator.h"
 #include "data_tools/vcard.h"
@@ -14,6 +13,7 @@
 #include "pdf_tools/pdf_view.h"
 #include "photos/resize_photos.h"
 #include "preferences/defaults.h"
+#include "services/tool_table.h"
 #include "single_copy/window/single_copy.h"
 #include "variable_data/window/variable_data.h"
 

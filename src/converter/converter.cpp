@@ -1,9 +1,9 @@
 #include "converter/converter.h"
 
-#include "app/file_types.h"
-#include "app/tool_table.h"
 #include "platform/files/file_names.h"
 #include "platform/files/safe_file.h"
+#include "services/file_types.h"
+#include "services/tool_table.h"
 #include "shared/dialogs.h"
 #include "shared/encodings.h"
 #include "shared/helpers.h"

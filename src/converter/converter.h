@@ -13,8 +13,8 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "app/held_close.h"
 #include "converter/tamil_engine.h"
+#include "services/held_close.h"
 
 class QCheckBox;
 class QComboBox;

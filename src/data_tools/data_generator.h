@@ -6,7 +6,7 @@
 // tab). The window reads its controls, asks its questions through the dialog
 // seam and hands the work to the engine (data_generator_engine.h).
 
-#include "app/held_close.h"
+#include "services/held_close.h"
 
 #include <QString>
 #include <QWidget>

@@ -105,6 +105,10 @@ struct NumberState {
 // (distinct with unique_digits).
 QString get_number(const RandomSpec& spec, Rng& rng);
 
+// The most records a random run with Unique ticked draws: every value drawn
+// is kept (as a 64-bit key) to test the next ones against.
+inline constexpr qint64 max_unique_records = 10000000;
+
 // Why the options cannot run, checked before any file is touched; empty when
 // they can. skip_numbering: the run is skip numbering (after above 0).
 QString check_numbering(const NumberingOptions& options, bool skip_numbering);

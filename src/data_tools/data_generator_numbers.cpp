@@ -102,6 +102,34 @@ QString unique_message(double available) {
            QStringLiteral(" different values can be drawn with these options, fewer than the records asked for.");
 }
 
+QString unique_bound_message() {
+    return QStringLiteral("Unique values: at most 10,000,000 records can be drawn without repeats in one run.");
+}
+
+// A drawn value as a 64-bit key for the unique test. Exact for a random
+// number (its value) and for a value of up to 12 digits and capital letters
+// (one base-37 digit a character); any longer value is keyed by a hash of
+// its text, so two values of one hash count as one and the later is drawn
+// again: no value repeats, at the cost of a rare extra draw.
+quint64 value_key(const QString& value, const RandomSpec& spec) {
+    if (spec.random_numbers && !spec.unique_digits) return quint64(value.toLongLong());
+    if (value.size() <= 12) {
+        quint64 key = 0;
+        bool plain = true;
+        for (QChar c : value) {
+            const char16_t u = c.unicode();
+            const quint64 digit = u >= u'0' && u <= u'9' ? u - u'0' + 1 : u >= u'A' && u <= u'Z' ? u - u'A' + 11 : 0;
+            if (digit == 0) {
+                plain = false;
+                break;
+            }
+            key = key * 37 + digit;
+        }
+        if (plain) return key;
+    }
+    return quint64(qHash(QStringView(value), size_t(0x9E3779B97F4A7C15ull)));
+}
+
 bool read_date(const QString& text, QDate* date) {
     const QStringList parts = text.split(u'-');
     auto piece = [&](int i) { return i < parts.size() ? whole_number(parts[i]) : 0; };
@@ -327,7 +355,9 @@ QString check_numbering(const NumberingOptions& o, bool skip_numbering) {
                QStringLiteral(", the largest random number of the Digits given.");
     if (o.unique && o.add != AddMode::Column && o.add != AddMode::ToData) {
         const double available = distinct_values(spec);
-        if (records_for(number_of(o.num_count)) > available) return unique_message(available);
+        const double records = records_for(number_of(o.num_count));
+        if (records > available) return unique_message(available);
+        if (records > double(max_unique_records)) return unique_bound_message();
     }
     return {};
 }
@@ -392,13 +422,21 @@ Result generate_data(const NumberingOptions& o, const QString& path, Rng& rng,
     }
     const double bound = file.merging() ? add_mode_bound : number_of(o.num_count);
     const double available = o.unique ? distinct_values(spec) : 0;
-    QSet<QString> used;
+    // The values drawn so far, as keys; a run of known length holds its
+    // room from the start.
+    QSet<quint64> used;
+    if (o.unique && !file.merging()) used.reserve(qsizetype(std::min(records_for(bound), double(max_unique_records))));
     for (double pos = 1; pos <= bound && !file.broken(); pos += 1) {
         QString value = get_number(spec, rng);
         if (o.unique) {
             if (double(used.size()) >= available) return file.fail(unique_message(available));
-            while (used.contains(value)) value = get_number(spec, rng);
-            used.insert(value);
+            if (used.size() >= max_unique_records) return file.fail(unique_bound_message());
+            quint64 key = value_key(value, spec);
+            while (used.contains(key)) {
+                value = get_number(spec, rng);
+                key = value_key(value, spec);
+            }
+            used.insert(key);
         }
         text = prefix + value.toUtf8() + suffix;
         file.record(text, true);

@@ -1,11 +1,11 @@
 #include "data_tools/vcard.h"
 
-#include "app/app_object.h"
-#include "app/tool_table.h"
 #include "data_tools/line_reader.h"
 #include "data_tools/output_file.h"
 #include "data_tools/window_parts.h"
 #include "platform/files/safe_file.h"
+#include "services/app_object.h"
+#include "services/tool_table.h"
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
 #include "shared/module1.h"

@@ -6,8 +6,8 @@
 // template; the two generate buttons write a card per record as vCard files
 // or as vCard text lines (vcard_engine.h does the work).
 
-#include "app/held_close.h"
 #include "data_tools/vcard_engine.h"
+#include "services/held_close.h"
 
 #include <QByteArray>
 #include <QList>

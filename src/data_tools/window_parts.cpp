@@ -1,6 +1,6 @@
 #include "data_tools/window_parts.h"
 
-#include "app/file_types.h"
+#include "services/file_types.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -246,16 +246,23 @@ void OldRun::open_template(bool size_cards)
     template_page_count_ = pdf_->GetInPageCount();
     const QStringList selected =
         Module1::get_page_list(s_.m_pg_no, template_page_count_).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    // Pages that give no template are reported for the cards that place
+    // them, each with its number; here, before any card, nothing is written.
+    const auto import_quietly = [this](std::int64_t page) {
+        return vd::run::import_template_page(*pdf_, page, template_page_count_, s_.template_pdf, rc_.cv,
+                                             [](const QString&) {});
+    };
     std::int64_t size_page = 1;
     if (s_.m_use_as_template) {
         if (selected.isEmpty()) stop(QStringLiteral("No template page is selected in Pages."));
         template_pages_ = selected;
         template_handles_.clear();
         for (const QString& entry : std::as_const(template_pages_))
-            template_handles_.push_back(import_template_page(whole(val(entry))));
+            template_handles_.push_back(import_quietly(whole(val(entry))));
         size_page = whole(val(template_pages_.first()));
     } else {
-        template_handle_ = import_template_page(1);
+        // Each record imports its own page again (record_template).
+        template_handle_ = import_quietly(1);
     }
     if (size_page < 1 || size_page > template_page_count_)
         stop(QStringLiteral("Page ") + QString::number(size_page) + QStringLiteral(" of ") + name +
@@ -273,6 +280,15 @@ std::int64_t OldRun::import_template_page(std::int64_t page)
 {
     return vd::run::import_template_page(*pdf_, page, template_page_count_, s_.template_pdf, rc_.cv,
                                          [this](const QString& line) { write_error(line); });
+}
+
+std::int64_t OldRun::card_template(std::size_t index)
+{
+    const std::int64_t handle = template_handles_[index];
+    if (handle < 0)
+        write_error(vd::run::template_page_error(rc_.cv, whole(val(template_pages_[qsizetype(index)])),
+                                                 template_page_count_, s_.template_pdf));
+    return handle;
 }
 
 void OldRun::numbering()

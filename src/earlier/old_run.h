@@ -98,6 +98,9 @@ private:
     void placed_pages();
     void open_template(bool size_cards);
     std::int64_t import_template_page(std::int64_t page);
+    // The handle of the selected template page at `index` for the current
+    // card; a page that gave none is reported for the card and gives -1.
+    std::int64_t card_template(std::size_t index);
     void numbering();
 
     // The records and their cards.

@@ -92,7 +92,7 @@ void OldRun::card()
         pdf_->ClipPath(1, 10);
     }
     if (s_.m_place_template) {
-        const std::int64_t h = s_.m_use_as_template ? template_handles_[0] : template_handle_;
+        const std::int64_t h = s_.m_use_as_template ? card_template(0) : template_handle_;
         if (h >= 0) pdf_->PlaceTemplateEx(h, 0, 0, ctx_->pw, ctx_->ph);
     }
     if (s_.m_use_as_template || listed_pages_.contains(QString::number(rc_.cv))) {
@@ -230,7 +230,7 @@ void OldRun::next_page_row()
     if (s_.m_place_template)
         handle = !s_.m_use_as_template ? template_handle_
                  : template_handles_.empty() ? -1
-                                             : template_handles_[size_t(template_index_)];
+                                             : card_template(size_t(template_index_));
     page_for_card(handle);
     pdf_->SaveGraphicState();
     card_level_ = true;
@@ -253,7 +253,7 @@ void OldRun::add_pages_row()
     for (std::int64_t i = first; i <= last; ++i) {
         std::int64_t handle = template_handle_;
         if (s_.m_place_template) {
-            handle = i >= 0 && i < handles ? template_handles_[size_t(i)] : -1;
+            handle = i >= 0 && i < handles ? card_template(size_t(i)) : -1;
             if (i < 0 || i >= handles)
                 write_error(QStringLiteral("Card ") + QString::number(rc_.cv) + QStringLiteral(" : Page : ") +
                             QString::number(i + 1) + QStringLiteral(" of PDF ") + template_name +

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "platform/pdf/pdf_engine.h"
+#include "shared/colour_spec.h"
 #include "shared/helpers.h"
 #include "shared/units.h"
-#include "variable_data/editor/colour_spec.h"
 #include "variable_data/render/gradient.h"
 #include "variable_data/render/marks_common.h"
 #include "variable_data/render/shape_common.h"

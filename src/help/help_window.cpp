@@ -1,7 +1,7 @@
 #include "help/help_window.h"
 
-#include "app/main_menu.h"
 #include "help/help_windows.h"
+#include "services/app_object.h"
 
 #include <QFile>
 #include <QLabel>

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "shared/colour_spec.h"
 #include "shared/units.h"
-#include "variable_data/editor/colour_spec.h"
 
 namespace imposition {
 

@@ -13,6 +13,12 @@ QString too_many_cells_message()
            QStringLiteral(" can be laid out.");
 }
 
+QString too_many_fitted_cells_message()
+{
+    return QStringLiteral("Too many cells on a sheet: at most ") + QString::number(kMaxFittedCells) +
+           QStringLiteral(" can be laid out.");
+}
+
 QString too_many_folds_message()
 {
     return QStringLiteral("Too many folds: at most ") + QString::number(kMaxFolds) +
@@ -157,8 +163,15 @@ std::optional<QString> grid_page(const UpsJob& job, UpsLayout& st, double& pw, d
             }
         }
         if ((st.add_col || st.add_row) && st.aocol > 0 && st.aorow > 0) {
-            if (cells(st.aocol, st.aorow) > kMaxCells - st.total) return too_many_cells_message();
+            // The added block fits the print area beside the grid.
+            if (cells(st.aocol, st.aorow) > static_cast<double>(kMaxFittedCells - st.total))
+                return too_many_fitted_cells_message();
             st.total += st.aocol * st.aorow;
+        } else {
+            // A block without a cell (one of its counts below 1, or no count
+            // at all for a page without a usable size) is no block: the
+            // writer never walks its counts.
+            st.add_col = st.add_row = false;
         }
     }
     if (!job.left_margin.isEmpty()) st.plm = length_points(job.left_margin, u);
@@ -223,12 +236,13 @@ std::optional<QString> duplex_grid(const UpsJob& job, UpsLayout& st, bool turn, 
             st.ch = w;
         }
     }
-    st.plm = (st.osx - st.ocol * st.cw - (st.ocol - 1) * st.ogx) / 2;
-    st.pbm = (st.osy - st.orow * st.ch - (st.orow - 1) * st.ogy) / 2;
+    // The counts are checked before any arithmetic on them (see grid_counts).
     if (st.ocol < 1 || st.orow < 1)
         return turn ? QStringLiteral("Cannot impose for Work and Turn on this sheet size.")
                     : QStringLiteral("Cannot impose for Work and Tumble on this sheet size.");
-    if (cells(st.ocol, st.orow) > kMaxCells) return too_many_cells_message();
+    if (auto refusal = cells_refusal(st)) return refusal;
+    st.plm = (st.osx - st.ocol * st.cw - (st.ocol - 1) * st.ogx) / 2;
+    st.pbm = (st.osy - st.orow * st.ch - (st.orow - 1) * st.ogy) / 2;
 
     // Margins and the centre gap: the layout stays centred along the split axis.
     double& g = st.cgap;

@@ -22,13 +22,28 @@
 namespace imposition {
 
 // Bounds on what a job may ask for: cells on one sheet side and fold marks
-// on one cell edge. Larger typed or fitted counts are refused.
+// on one cell edge. Typed counts, and products built from them, may give
+// kMaxCells cells. A grid that fits the print area (as a grid of as many
+// cells as fit always does) is bounded by the sheet instead, and only
+// kMaxFittedCells keeps its cells (a few bytes of layout each, and their
+// placements on the sheet) within memory: a 1 mm cell still fits a press
+// sheet of 1020 by 720 mm.
 inline constexpr qint64 kMaxCells = 10000;
+inline constexpr qint64 kMaxFittedCells = 1000000;
 inline constexpr qint64 kMaxFolds = 1000;
 
-// The refusals of the bounds.
+// The refusals of the bounds: of a grid that does not fit the print area,
+// of one that does, and of fold marks.
 QString too_many_cells_message();
+QString too_many_fitted_cells_message();
 QString too_many_folds_message();
+
+// The refusal of the grid of a layout state (ocol by orow cells of cw by ch,
+// gutters ogx and ogy, on the print area opx by opy): beyond kMaxCells
+// cells unless the grid fits the print area, and beyond kMaxFittedCells in
+// any case.
+template <class Layout>
+std::optional<QString> cells_refusal(const Layout& st);
 
 // The bleed, the cut-mark length and the signed cut-mark offset in points
 // (all 0 without cut marks).
@@ -97,7 +112,7 @@ std::optional<QString> fit_and_scale(const UpsJob& job, const UpsLayout& st, dou
 // turn with it); with turn_cells every cell is turned (a blank count fits
 // turned cells) while the grid and its gutters stay.
 // Centres the grid on the sheet (plm, pbm); refuses a grid without a column
-// or a row ("Sheet size is small.") and one of more cells than kMaxCells.
+// or a row ("Sheet size is small.") and one that cells_refusal refuses.
 template <class Layout>
 std::optional<QString> grid_counts(const QString& columns, const QString& rows, bool may_turn, bool turn_cells,
                                    Layout& st, double pw, double ph);
@@ -153,10 +168,27 @@ std::optional<QString> grid_counts(const QString& columns, const QString& rows, 
         st.cw = ph;
         st.ch = pw;
     }
+    // The counts are checked before any arithmetic: a count that is no
+    // number of cells (a page without a usable size gives the most negative
+    // 64-bit integer) must not reach a subtraction.
+    if (st.ocol < 1 || st.orow < 1) return QStringLiteral("Sheet size is small.");
+    if (auto refusal = cells_refusal(st)) return refusal;
     st.plm = (st.osx - st.ocol * st.cw - (st.ocol - 1) * st.ogx) / 2;
     st.pbm = (st.osy - st.orow * st.ch - (st.orow - 1) * st.ogy) / 2;
-    if (st.ocol < 1 || st.orow < 1) return QStringLiteral("Sheet size is small.");
-    if (cells(st.ocol, st.orow) > kMaxCells) return too_many_cells_message();
+    return std::nullopt;
+}
+
+template <class Layout>
+std::optional<QString> cells_refusal(const Layout& st)
+{
+    const double n = static_cast<double>(st.ocol) * static_cast<double>(st.orow);
+    if (n <= static_cast<double>(kMaxCells)) return std::nullopt;
+    // The counts that fit, worked out as a count left blank is: a fitted
+    // count always passes, and so do typed counts no larger.
+    const bool fits = st.ocol <= fit_count((st.opx + st.ogx) / (st.cw + st.ogx)) &&
+                      st.orow <= fit_count((st.opy + st.ogy) / (st.ch + st.ogy));
+    if (!fits) return too_many_cells_message();
+    if (n > static_cast<double>(kMaxFittedCells)) return too_many_fitted_cells_message();
     return std::nullopt;
 }
 

@@ -8,6 +8,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 #include "platform/files/file_names.h"
@@ -18,13 +21,43 @@
 
 namespace imposition {
 
-bool delete_old_output(const QString& output)
+namespace {
+
+// The error a deletion of the file would meet, found without deleting it
+// (0 when it would go): its folder must be writable and searchable, and in
+// a folder with the sticky bit only the owner of the file or of the folder
+// (or the superuser) may delete it. What the check cannot see (a file
+// marked immutable) makes the final rename fail instead, which also leaves
+// the old file whole.
+int deletion_error(const QString& path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0) return errno;
+    struct stat dir{}, old{};
+    if (::stat(folder.constData(), &dir) != 0 || ::lstat(file.constData(), &old) != 0) return errno;
+    const uid_t me = ::geteuid();
+    if ((dir.st_mode & S_ISVTX) && me != 0 && old.st_uid != me && dir.st_uid != me) return EPERM;
+    return 0;
+}
+
+}  // namespace
+
+bool check_old_output(const QString& output)
 {
     const QFileInfo old(output);
     if (!old.exists() && !old.isSymLink()) return true;
     errno = 0;
-    if (std::remove(QFile::encodeName(output).constData()) == 0) return true;
-    const int code = errno;
+    int code = 0;
+    if (old.isDir()) {
+        // A folder, or a link to one: deleted now, as only an empty folder
+        // (or the link itself) can be.
+        if (std::remove(QFile::encodeName(output).constData()) == 0) return true;
+        code = errno;
+    } else {
+        code = deletion_error(output);
+        if (code == 0) return true;
+    }
     dialogs::seam().message(Module1::io_error(QStringLiteral("Unable to delete existing "), output, code));
     return false;
 }
@@ -45,18 +78,19 @@ qint64 open_job(pdf::PdfEngine& pdf, const QString& input, const QString& output
     const qint64 handle = pdf.OpenImportFile(input, 0, QString());
     const qint64 pages = handle < 0 ? 0 : pdf.GetInPageCount();
     if (pages < 1) {
-        discard_output(pdf, output, QStringLiteral("Unable to open ") + files::FileName(input));
+        discard_output(pdf, QStringLiteral("Unable to open ") + files::FileName(input));
         return -1;
     }
     return pages;
 }
 
-bool discard_output(pdf::PdfEngine& pdf, const QString& output, const QString& message)
+bool discard_output(pdf::PdfEngine& pdf, const QString& message)
 {
     dialogs::seam().message(message);
-    // The document is dropped unwritten, so no part of it reaches the disk.
+    // The document is dropped unwritten: the layer removes the new file it
+    // was writing beside the output, and no part of it reaches the output's
+    // name, where an earlier output stays as it was.
     pdf.FreePDF();
-    if (QFileInfo::exists(output)) QFile::remove(output);
     return false;
 }
 

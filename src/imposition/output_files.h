@@ -1,11 +1,16 @@
 #pragma once
 
 // The output of an imposition job and the input it reads, as every
-// imposition writer handles them on its PDF engine: the old output deleted
+// imposition writer handles them on its PDF engine: the old output checked
 // first, the output document started and the input opened, each input
 // page's size, and the two ends of a run (written and closed, or dropped
 // with nothing left on the disk). Failures are shown through the dialog
 // seam with a message that names the file.
+//
+// An output left by an earlier run is replaced only by a complete new one:
+// the layer writes the new file beside it and renames it over the old one
+// when it is whole, so a job that is refused or fails leaves the old output
+// as it was.
 
 #include <QString>
 #include <QStringList>
@@ -19,10 +24,15 @@ class PdfEngine;
 
 namespace imposition {
 
-// Deletes an output left by an earlier run (a file or a link). False, after
-// "Unable to delete existing " + its name + CR + "I/O Error Code : " + the
-// error number, when it cannot be deleted.
-bool delete_old_output(const QString& output);
+// Checks, before the job, that an output left by an earlier run can be
+// replaced. A file (or a link) stays untouched: the check asks what its
+// deletion would meet (a folder that cannot be written to, a folder whose
+// sticky bit keeps other users' files). A folder of the output's name, or a
+// link to one, cannot be replaced by a file: it is deleted now, which only
+// an empty one allows. False, after "Unable to delete existing " + its name
+// + CR + "I/O Error Code : " + the error number, when the old output cannot
+// go.
+bool check_old_output(const QString& output);
 
 // Starts the output document for the file and opens the input for import
 // (with the imposition tool's import flags when asked). The number of input
@@ -31,9 +41,10 @@ bool delete_old_output(const QString& output);
 // has no page, with the document dropped and no output left.
 qint64 open_job(pdf::PdfEngine& pdf, const QString& input, const QString& output, bool import_flags);
 
-// Drops the unfinished output: the message, the document freed unwritten
-// and the output file deleted. False.
-bool discard_output(pdf::PdfEngine& pdf, const QString& output, const QString& message);
+// Drops the unfinished output: the message, and the document freed
+// unwritten (the layer removes its new file; an earlier output stays as it
+// was). False.
+bool discard_output(pdf::PdfEngine& pdf, const QString& message);
 
 // Writes and closes the output and frees the document. False, after
 // "Unable to write " + the output's name, when the file could not be

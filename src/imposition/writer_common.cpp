@@ -19,12 +19,12 @@ UpsWriter::UpsWriter(const UpsJob& job, UpsLayout& layout, UpsHost& host, pdf::P
 bool UpsWriter::begin_output(bool import_flags)
 {
     st_.pdf_out = output_beside(st_.pdf_in, QStringLiteral("_ups.pdf"));
-    if (!delete_old_output(st_.pdf_out)) return false;
+    if (!check_old_output(st_.pdf_out)) return false;
     pages_ = open_job(pdf_, st_.pdf_in, st_.pdf_out, import_flags);
     return pages_ >= 1;
 }
 
-bool UpsWriter::fail_exit(const QString& message) { return discard_output(pdf_, st_.pdf_out, message); }
+bool UpsWriter::fail_exit(const QString& message) { return discard_output(pdf_, message); }
 
 bool UpsWriter::finish_output(const QString& caption)
 {

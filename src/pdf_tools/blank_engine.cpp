@@ -25,15 +25,17 @@ bool every_n(const BlankSettings& s) { return value(s.vblanks) > 0 && !(value(s.
 
 QString settings_refusal(const BlankSettings& s) {
     for (const QString* field : {&s.fblanks, &s.lblanks, &s.ablanks, &s.vblanks, &s.mblanks})
-        if (value(*field) > static_cast<double>(kMaxCount))
-            return QStringLiteral("Please enter numbers of pages up to ") + QString::number(kMaxCount) + u'.';
+        if (QString refusal = page_count_refusal(value(*field)); !refusal.isEmpty()) return refusal;
     if (every_n(s) && !(value(s.vpage) >= 1))
         return QStringLiteral("Please specify the interval (pages) as 1 or more");
     return QString();
 }
 
 QString interval_refusal(int64_t n, const BlankSettings& s) {
-    if (!every_n(s)) return QString();
+    // The interval field is checked whenever it holds a positive value,
+    // whether or not pages go in every N pages: it keeps its value when the
+    // count beside it is emptied.
+    if (!(value(s.vpage) > 0)) return QString();
     const int64_t k = whole_number(value(s.vpage));
     if (k > 0 && n % k > 0) return QStringLiteral("Number of pages not multiples of ") + s.vpage;
     return QString();
@@ -54,6 +56,8 @@ std::vector<Stretch> blank_plan(int64_t n, const BlankSettings& s) {
             }
         }
     } else if (every > 0) {
+        // The writer refuses an interval below 1 before it plans; the plan
+        // itself never loops on one.
         const int64_t group = std::max<int64_t>(1, whole_number(value(s.vpage)));
         for (int64_t p = 1; p <= n; p += group) plan.push_back({p, std::min(n, p + group - 1), every, false});
     } else {
@@ -96,6 +100,12 @@ JobOutcome add_blank_pages(pdf::PdfEngine& pdf, const QString& input, const Blan
                            const QStringList& spare, const JobHooks& h) {
     JobOutcome out;
     if (input.isEmpty()) return out;
+    // Settings no input could take are refused here too, for a caller that
+    // did not check them first: an interval below 1 is never taken as 1.
+    if (const QString refused = settings_refusal(s); !refused.isEmpty()) {
+        out.messages << refused;
+        return out;
+    }
     ImportSet in(pdf);
     if (!in.add(input, out)) return out;
     const int64_t n = in.pages(0);

@@ -19,8 +19,8 @@
 
 namespace pdf_tools::blanks {
 
-// The most pages a count field may ask for.
-inline constexpr int64_t kMaxCount = 100000;
+// The most pages a count field may ask for (every tool's bound).
+inline constexpr int64_t kMaxCount = kMaxPageCount;
 
 // The seven setting fields of the blank-page window, as typed. A field's
 // value is the number at the start of its text (0 when there is none); a
@@ -39,8 +39,8 @@ struct BlankSettings {
 // above kMaxCount, or pages every N pages with an interval below 1.
 QString settings_refusal(const BlankSettings& s);
 
-// The refusal of an input of n pages: with pages every N pages, a page
-// count that is no multiple of the interval.
+// The refusal of an input of n pages: a page count that is no multiple of
+// the interval, whenever the interval field holds a positive value.
 QString interval_refusal(int64_t n, const BlankSettings& s);
 
 // One stretch of the output: input pages first to last (none when first is
@@ -64,7 +64,7 @@ std::vector<int64_t> blank_order(int64_t n, const BlankSettings& s);
 
 // Writes the copy of the input with its blank pages beside it
 // ("_blank.pdf"); the blank pages take the shown size of the input's last
-// page.
+// page. Settings that settings_refusal refuses write nothing.
 JobOutcome add_blank_pages(pdf::PdfEngine& pdf, const QString& input, const BlankSettings& s,
                            const QStringList& spare, const JobHooks& h);
 

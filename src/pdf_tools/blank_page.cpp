@@ -11,13 +11,14 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include "app/app_object.h"
-#include "app/file_types.h"
 #include "controls/page_list.h"
+#include "controls/type_size.h"
 #include "help/help_window.h"
 #include "platform/files/file_names.h"
 #include "platform/pdf/pdf_engine.h"
 #include "scripts/script_line.h"
+#include "services/app_object.h"
+#include "services/file_types.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
 #include "shared/open_document.h"
@@ -64,7 +65,7 @@ void blank_page::create_controls() {
                           QStringLiteral("Drop pdf files into the above button or Click the button to select pdf files"),
                           QRect(252, 453, 396, 20));
     Label11_->setAlignment(Qt::AlignCenter);
-    pdf_tools::fit_point_size(Label11_, 11);
+    controls::fit_type_size(Label11_, 11);
 
     auto add = [this](const char* name, const QRect& at) {
         QLabel* l = make_label(this, name, QStringLiteral("Add"), at);
@@ -90,7 +91,7 @@ void blank_page::create_controls() {
     vblanks_ = count("vblanks", QRect(407, 255, 50, 22));
     Label19_ = add("Label19", QRect(294, 257, 100, 20));
     Label20_ = make_label(this, "Label20", QStringLiteral("e.g. 10,20,25,L-1"), QRect(739, 221, 91, 20));
-    pdf_tools::fit_point_size(Label20_, 10);
+    controls::fit_type_size(Label20_, 10);
     Canvas1_ = pdf_tools::make_logo(this, QRect(785, 60, 50, 50));
     vpage_ = count("vpage", QRect(592, 255, 34, 22));
     vlabel2_ = make_label(this, "vlabel2", QStringLiteral("pages"), QRect(638, 255, 77, 20));

@@ -11,13 +11,13 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include "app/app_object.h"
-#include "app/file_types.h"
 #include "controls/measure.h"
 #include "help/help_window.h"
 #include "platform/files/file_names.h"
 #include "platform/pdf/pdf_engine.h"
 #include "scripts/script_line.h"
+#include "services/app_object.h"
+#include "services/file_types.h"
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
 #include "shared/module1.h"

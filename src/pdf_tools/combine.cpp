@@ -20,15 +20,16 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "platform/files/file_names.h"
-#include "app/app_object.h"
-#include "app/file_types.h"
 #include "controls/measure.h"
 #include "controls/page_list.h"
+#include "controls/type_size.h"
+#include "help/help_window.h"
+#include "platform/files/file_names.h"
 #include "platform/pdf/pdf_engine.h"
 #include "scripts/script_line.h"
+#include "services/app_object.h"
+#include "services/file_types.h"
 #include "shared/dialogs.h"
-#include "help/help_window.h"
 #include "shared/helpers.h"
 #include "shared/module1.h"
 #include "shared/open_document.h"
@@ -119,7 +120,7 @@ void combine::create_controls() {
     last_pdf_ = make_check("last_pdf", QStringLiteral("Combine each PDF with last PDF"), QRect(90, 292, 300, 20));
     Label2_ = make_label("Label2", QStringLiteral("e.g. 5 or 10-15"), QRect(583, 371, 110, 16));
     Label2_->setAlignment(Qt::AlignCenter);
-    pdf_tools::set_point_size(Label2_, 10);
+    controls::set_type_size(Label2_, 10);
     left_side_ = make_check("left_side", QStringLiteral("Left side"), QRect(594, 264, 100, 20));
     top_side_ = make_check("top_side", QStringLiteral("Top side"), QRect(594, 292, 100, 20));
     Label3_ = make_label("Label3", QStringLiteral("Join Last PDF on"), QRect(470, 264, 120, 20));
@@ -159,22 +160,22 @@ void combine::create_controls() {
     top_bottom_->addItems({QStringLiteral("as Foreground"), QStringLiteral("as Background")});
     top_bottom_->setCurrentIndex(0);
     alternate_ = make_check("alternate", QStringLiteral("Alternate"), QRect(214, 348, 92, 20));
-    pdf_tools::set_point_size(alternate_, 11);
+    controls::set_type_size(alternate_, 11);
     reverse_ = make_check("reverse", QStringLiteral("Reverse"), QRect(310, 348, 92, 20));
-    pdf_tools::set_point_size(reverse_, 11);
+    controls::set_type_size(reverse_, 11);
     gx_ = new measure_n(this);
     make_field(gx_, "gx", QRect(146, 347, 60, 22));
     gx_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label8_ = make_label("Label8", QStringLiteral("Gutter"), QRect(84, 348, 58, 20));
     Label8_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    pdf_tools::set_point_size(Label8_, 11);
+    controls::set_type_size(Label8_, 11);
     pages_ = new page_list(this);
     make_field(pages_, "pages", QRect(664, 460, 150, 22));
     Label9_ = make_label("Label9", QStringLiteral("In pages"), QRect(664, 438, 150, 20));
     Label9_->setAlignment(Qt::AlignCenter);
     Label13_ = make_label("Label13", QStringLiteral("e.g. 1,5-7,10"), QRect(664, 486, 150, 16));
     Label13_->setAlignment(Qt::AlignCenter);
-    pdf_tools::set_point_size(Label13_, 10);
+    controls::set_type_size(Label13_, 10);
 
     help_button_ = make_button("help_button", QStringLiteral("HELP"), QRect(770, 20, 80, 26));
     script_button_ = make_button("script_button", QStringLiteral("SCRIPT"), QRect(2, 20, 46, 26));

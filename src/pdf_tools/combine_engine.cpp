@@ -43,7 +43,7 @@ bool outputs_but_last(const QStringList& inputs, const QString& suffix, QStringL
 
 // Stops a job at an input that could not be imported after all.
 JobOutcome& unreadable(const QString& path, JobOutcome& out) {
-    out.messages << QStringLiteral("Unable to read ") + files::FileName(path);
+    out.messages << unable_to_read(path);
     return out;
 }
 
@@ -154,6 +154,15 @@ JobOutcome concatenate(pdf::PdfEngine& pdf, const QStringList& inputs, const Opt
     JobOutcome out;
     h.set_caption(QStringLiteral("Reading PDF"));
     if (inputs.isEmpty()) return out;
+    // A multiple no count could reach is refused before anything is read:
+    // it would add pages until memory or the disk ran out.
+    if (o.add_blank) {
+        const QString refusal = page_count_refusal(Module1::read_number(o.multiples));
+        if (!refusal.isEmpty()) {
+            out.messages << refusal;
+            return out;
+        }
+    }
     // Every import runs with the import settings an earlier job left.
     ImportSet in(pdf);
     if (!read_inputs(in, inputs, out, h)) return out;

@@ -33,7 +33,8 @@ enum class Side { Left, Right, Top, Bottom };
 // The option values the operations read, as the window's controls hold them
 // (texts are read by the operations' own rules).
 struct Options {
-    // Concatenation: add_blank and multiples.
+    // Concatenation: add_blank and multiples (a multiple above the page
+    // count bound of tool_job.h is refused).
     bool add_blank = false;
     QString multiples;
     // Inserting and replacing: after and replace_page.

@@ -13,13 +13,14 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include "app/app_object.h"
-#include "app/file_types.h"
+#include "controls/type_size.h"
 #include "help/help_window.h"
 #include "pdf_tools/tool_window.h"
 #include "platform/files/file_names.h"
 #include "platform/pdf/pdf_engine.h"
 #include "scripts/script_line.h"
+#include "services/app_object.h"
+#include "services/file_types.h"
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
 #include "shared/module1.h"
@@ -89,7 +90,7 @@ void page::create_controls() {
                           QStringLiteral("Drop pdf files into the above button or Click the button to select pdf files"),
                           QRect(252, 452, 396, 20));
     Label11_->setAlignment(Qt::AlignCenter);
-    pdf_tools::fit_point_size(Label11_, 11);
+    controls::fit_type_size(Label11_, 11);
     ex_pages_ = make_field(new QLineEdit(this), "ex_pages", QRect(252, 242, 396, 22));
     Label13_ = make_label(this, "Label13", kHint, QRect(70, 268, 760, 20));
     Label13_->setAlignment(Qt::AlignCenter);
@@ -157,7 +158,7 @@ void page::create_controls() {
 
 void page::set_hint(const QString& hint) {
     Label13_->setText(hint);
-    pdf_tools::fit_point_size(Label13_, 10);
+    controls::fit_type_size(Label13_, 10);
 }
 
 bool page::eventFilter(QObject* watched, QEvent* event) {

@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "platform/files/file_names.h"
+#include "platform/files/safe_file.h"
 #include "platform/image/picture_header.h"
 #include "platform/pdf/pdf_engine.h"
 #include "shared/page_list.h"
@@ -313,7 +314,7 @@ bool write_upright(pdf::PdfEngine& pdf, ImportSet& in, const QString& target, co
         const PageSize& s = shapes[static_cast<size_t>(p - 1)];
         int64_t t = pdf.ImportPage(p);
         if (t < 0) {
-            out.messages << QStringLiteral("Unable to read ") + files::FileName(in.path(0));
+            out.messages << unable_to_read(in.path(0));
             return false;
         }
         pdf.Append();
@@ -375,6 +376,9 @@ JobOutcome split_pages(pdf::PdfEngine& pdf, const QString& input, const QString&
         out.messages << QStringLiteral("Unable to write ") + files::FileName(folder);
         return out;
     }
+    // The files are synced once, all together, before the folder takes its
+    // name: none of them needs a sync of its own.
+    files::SyncedFolder synced(work.path());
     const QString base = files::NameWithoutExtension(input);
     const bool ranges = plan.form == SplitForm::PageCount || plan.form == SplitForm::RangeList;
     QStringList written;
@@ -396,11 +400,15 @@ JobOutcome split_pages(pdf::PdfEngine& pdf, const QString& input, const QString&
         h.pause();
     }
     in.close_all();
+    if (!synced.sync()) {
+        out.messages << QStringLiteral("Unable to write ") + files::FileName(folder);
+        return out;
+    }
     if (exists && !h.delete_folder(folder)) {
         out.messages << QStringLiteral("Unable to delete ") + shown;
         return out;
     }
-    if (!QDir().rename(work.path(), folder)) {
+    if (!synced.move_to(folder)) {
         out.messages << QStringLiteral("Unable to write ") + files::FileName(folder);
         return out;
     }

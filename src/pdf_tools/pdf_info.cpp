@@ -13,16 +13,17 @@
 #include <QTableView>
 #include <QTextEdit>
 
-#include "app/app_object.h"
-#include "app/tool_table.h"
-#include "app/file_types.h"
 #include "controls/caption_colour.h"
+#include "controls/type_size.h"
 #include "help/help_window.h"
 #include "platform/pdf/pdf_engine.h"
+#include "services/app_object.h"
+#include "services/file_types.h"
+#include "services/tool_table.h"
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
 #include "shared/module1.h"
-#include "variable_data/layout/drop_target.h"
+#include "widgets/drop_target.h"
 
 namespace info = pdf_tools::info;
 
@@ -83,12 +84,6 @@ void pdf_info::create_controls() {
         l->setTextInteractionFlags(Qt::NoTextInteraction);
         return l;
     };
-    const auto ten_points = [](QWidget* w) {
-        QFont f = w->font();
-        f.setPointSizeF(10);
-        w->setFont(f);
-    };
-
     help_button_ = button("help_button", QStringLiteral("HELP"), QRect(785, 19, 50, 20));
     TabPanel1_ = new QTabWidget(this);
     TabPanel1_->setObjectName(QStringLiteral("TabPanel1"));
@@ -103,9 +98,9 @@ void pdf_info::create_controls() {
     Label1_ = label("Label1", QStringLiteral("PDF Filename"), QRect(231, 116, 100, 20), Qt::AlignRight);
     Label11_ = label("Label11", QStringLiteral("Drop pdf files in the above box or Select pdf files"),
                      QRect(252, 237, 396, 20), Qt::AlignHCenter);
-    ten_points(Label11_);
+    controls::set_type_size(Label11_, 10);
     Label14_ = label("Label14", QStringLiteral("PDF Properties"), QRect(252, 341, 396, 20), Qt::AlignHCenter);
-    ten_points(Label14_);
+    controls::set_type_size(Label14_, 10);
 
     Canvas1_ = pdf_tools::make_logo(this, QRect(785, 60, 50, 50));
 

@@ -13,52 +13,53 @@ std::optional<Analysis> analyze(pdf::PdfEngine& pdf, const QString& file, JobOut
     pdf.SetImportFlags(kAnalysisImportFlags);
     pdf.SetUseGlobalImpFiles(true);
     std::optional<Analysis> result;
-    {
-        ImportSet in(pdf);
-        if (in.add(file, out)) {
-            // A document in memory, as every job on the shared object has.
-            pdf.CreateNewPDF();
-            Analysis a;
-            const int64_t n = in.pages(0);
-            a.page_count = n;
-            const auto count = static_cast<size_t>(n);
-            a.widths.reserve(count);
-            a.heights.reserve(count);
-            a.rotations.reserve(count);
-            a.boxes.reserve(count);
-            for (int64_t p = 1; p <= n; ++p) {
-                PageBoxes b;
-                b.media = pdf.GetInBBox(p, 4);
-                b.crop = pdf.GetInBBox(p, 2);
-                b.art = pdf.GetInBBox(p, 0);
-                b.trim = pdf.GetInBBox(p, 3);
-                b.bleed = pdf.GetInBBox(p, 1);
-                const int64_t r = pdf.GetInOrientation(p);
-                const PageSize s = page_size(b.crop, b.media, r);
-                if (p == 1) {
-                    a.min_wd = a.max_wd = s.width;
-                    a.min_ht = a.max_ht = s.height;
-                } else {
-                    // Exact comparisons: a page differs when its numbers do.
-                    if (s.width != a.widths.front() || s.height != a.heights.front()) a.diff_size = true;
-                    if (r != a.rotations.front()) a.diff_rot = true;
-                    a.max_wd = std::max(a.max_wd, s.width);
-                    a.max_ht = std::max(a.max_ht, s.height);
-                    a.min_wd = std::min(a.min_wd, s.width);
-                    a.min_ht = std::min(a.min_ht, s.height);
-                }
-                a.widths.push_back(s.width);
-                a.heights.push_back(s.height);
-                a.rotations.push_back(r);
-                a.boxes.push_back(std::move(b));
-                hooks.pause();
+    // Every page's boxes in one walk down the page tree, by the rule every
+    // tool reads a file by: a file the other tools refuse is refused here.
+    const std::optional<std::vector<pdf::PdfPageBoxes>> pages = pdf.ReadPageBoxes(file);
+    if (!pages) {
+        out.messages << unable_to_read(file);
+    } else {
+        Analysis a;
+        const int64_t n = static_cast<int64_t>(pages->size());
+        a.page_count = n;
+        const auto count = static_cast<size_t>(n);
+        a.widths.reserve(count);
+        a.heights.reserve(count);
+        a.rotations.reserve(count);
+        a.boxes.reserve(count);
+        for (int64_t p = 1; p <= n; ++p) {
+            const pdf::PdfPageBoxes& page = (*pages)[static_cast<size_t>(p - 1)];
+            PageBoxes b;
+            b.media = page.box[4];
+            b.crop = page.box[2];
+            b.art = page.box[0];
+            b.trim = page.box[3];
+            b.bleed = page.box[1];
+            const int64_t r = page.rotate;
+            const PageSize s = page_size(b.crop, b.media, r);
+            if (p == 1) {
+                a.min_wd = a.max_wd = s.width;
+                a.min_ht = a.max_ht = s.height;
+            } else {
+                // Exact comparisons: a page differs when its numbers do.
+                if (s.width != a.widths.front() || s.height != a.heights.front()) a.diff_size = true;
+                if (r != a.rotations.front()) a.diff_rot = true;
+                a.max_wd = std::max(a.max_wd, s.width);
+                a.max_ht = std::max(a.max_ht, s.height);
+                a.min_wd = std::min(a.min_wd, s.width);
+                a.min_ht = std::min(a.min_ht, s.height);
             }
-            result = std::move(a);
-            out.ok = true;
+            a.widths.push_back(s.width);
+            a.heights.push_back(s.height);
+            a.rotations.push_back(r);
+            a.boxes.push_back(std::move(b));
+            hooks.pause();
         }
-        in.close_all();
+        result = std::move(a);
+        out.ok = true;
     }
-    if (pdf.HasDocument()) pdf.CloseFile();
+    // As every job on the shared object ends: no document (one left open
+    // before is dropped unwritten) and no import file.
     pdf.FreePDF();
     return result;
 }

@@ -46,9 +46,10 @@ struct Analysis {
 // The import flags of the analysis: everything imported, as pages.
 inline constexpr uint32_t kAnalysisImportFlags = 0x8FFFFFFEu;
 
-// Analyses the file on the engine: opened as import file, its pages read
-// one by one (a yield after each), the engine left with no document. A file
-// that is no readable PDF with at least one page gives nothing, with
+// Analyses the file on the engine: every page's boxes and rotation read in
+// one walk down its page tree (a yield after each page taken in), the engine
+// left with no document and no import file. A file that is no readable PDF
+// with a sound page tree (the rule of tool_job.h) gives nothing, with
 // "Unable to read <name>" in the outcome.
 std::optional<Analysis> analyze(pdf::PdfEngine& pdf, const QString& file, JobOutcome& out,
                                 const JobHooks& hooks = {});

@@ -12,9 +12,9 @@
 
 #include <cmath>
 
-#include "app/app_object.h"
-#include "app/tool_table.h"
 #include "help/help_window.h"
+#include "services/app_object.h"
+#include "services/tool_table.h"
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
 #include "shared/module1.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 // The PDF viewer: one PDF viewed on the preview and measuring panel
-// (variable_data/layout/preview_panel.h), its pages rendered at the typed
+// (widgets/preview_panel.h), its pages rendered at the typed
 // resolution, zoomed, scrolled and paged through, and measured in the
 // preferred unit from a chosen corner: single points, the distance and the
 // centre of two points ("Successive" chains them), and the margins of a
@@ -10,7 +10,7 @@
 // the panel's own PDF engine, never in the shared PDF object.
 
 #include "pdf_tools/tool_window.h"
-#include "variable_data/layout/preview_panel.h"
+#include "widgets/preview_panel.h"
 
 class QCheckBox;
 class QProgressBar;

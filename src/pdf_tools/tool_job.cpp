@@ -28,6 +28,8 @@ static QString identity(const QString& path) {
 
 bool same_file(const QString& a, const QString& b) { return identity(a) == identity(b); }
 
+QString unable_to_read(const QString& path) { return QStringLiteral("Unable to read ") + files::FileName(path); }
+
 bool outputs_spare_inputs(const QStringList& outputs, const QStringList& inputs, JobOutcome& out) {
     QStringList taken;
     for (const QString& in : inputs) taken << identity(in);
@@ -53,8 +55,8 @@ bool ImportSet::add(const QString& path, JobOutcome& out) {
         f.open = true;
         f.pages = pdf_.GetInPageCount();
     }
-    if (f.handle < 0 || f.pages < 1) {
-        out.messages << QStringLiteral("Unable to read ") + files::FileName(path);
+    if (f.handle < 0 || f.pages < 1 || !pdf_.InPageTreeSound()) {
+        out.messages << unable_to_read(path);
         if (f.handle >= 0) {
             pdf_.CloseImportFileEx(f.handle);
             mark_closed(f.handle);
@@ -138,12 +140,17 @@ bool write_pages(pdf::PdfEngine& pdf, ImportSet& in, size_t file, const QString&
     for (int64_t p : pages) {
         h.step(step++);
         if (pdf.ImportPDFPage(p, 1.0, 1.0) < 0) {
-            out.messages << QStringLiteral("Unable to read ") + files::FileName(in.path(file));
+            out.messages << unable_to_read(in.path(file));
             return false;
         }
         h.pause();
     }
     return doc.finish(out);
+}
+
+QString page_count_refusal(double value) {
+    if (!(value > static_cast<double>(kMaxPageCount))) return QString();
+    return QStringLiteral("Please enter numbers of pages up to ") + QString::number(kMaxPageCount) + u'.';
 }
 
 int64_t whole_number(double value) {

@@ -7,8 +7,10 @@
 // yields, and the outcome returned. The engine touches no widget and no
 // global, so it runs the same under a window, a test or a benchmark.
 //
-// The helpers below hold the rules every tool keeps: an input is a PDF with
-// at least one page, checked before any output begins; an output never
+// The helpers below hold the rules every tool keeps: an input is a PDF whose
+// page tree is sound (pdf::PdfEngine::InPageTreeSound: at least one page,
+// and every page it lists is a page), checked before any output begins, the
+// same for every tool and for the PDF information; an output never
 // replaces an input; an output that cannot be written is reported by name,
 // and a document that is not finished is discarded (the PDF layer writes a
 // temporary file and renames it, so an existing file is replaced only by a
@@ -72,6 +74,9 @@ QString output_beside(const QString& input, const QString& suffix);
 // files exist, else by their cleaned absolute paths).
 bool same_file(const QString& a, const QString& b);
 
+// "Unable to read <name>": the refusal of an input that is no readable PDF.
+QString unable_to_read(const QString& path);
+
 // Refuses outputs that would replace one of the inputs: false, with
 // "The output <name> would replace an input file." in the outcome.
 bool outputs_spare_inputs(const QStringList& outputs, const QStringList& inputs, JobOutcome& out);
@@ -86,7 +91,7 @@ public:
     ImportSet& operator=(const ImportSet&) = delete;
 
     // Opens the file as the current import file. A file that is no readable
-    // PDF with at least one page gives false, with "Unable to read <name>"
+    // PDF with a sound page tree gives false, with "Unable to read <name>"
     // in the outcome.
     bool add(const QString& path, JobOutcome& out);
     size_t size() const { return files_.size(); }
@@ -148,6 +153,13 @@ private:
 bool write_pages(pdf::PdfEngine& pdf, ImportSet& in, size_t file, const QString& target,
                  const std::vector<int64_t>& pages, const JobHooks& h, JobOutcome& out,
                  int64_t first_step = 0);
+
+// The most pages a count the operator types may add to an output (blank
+// pages at the beginning, at the end, up to a multiple ...), and the refusal
+// of a count field's value above it: "Please enter numbers of pages up to
+// 100000." ("" for a value within the bound).
+inline constexpr int64_t kMaxPageCount = 100000;
+QString page_count_refusal(double value);
 
 // A whole number from a number read out of a text, its fraction dropped
 // (toward zero); values beyond the 64-bit range stay at its ends, and a

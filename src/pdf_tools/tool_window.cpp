@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFontMetricsF>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QProgressBar>
@@ -19,11 +18,11 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/file_types.h"
-#include "app/tool_table.h"
 #include "help/help_window.h"
 #include "platform/files/file_names.h"
 #include "scripts/script_line.h"
+#include "services/file_types.h"
+#include "services/tool_table.h"
 #include "shared/helpers.h"
 #include "shared/module1.h"
 #include "shared/open_document.h"
@@ -167,21 +166,6 @@ QTimer* make_start_timer(QWidget* parent) {
     t->setSingleShot(true);
     t->setInterval(100);
     return t;
-}
-
-void set_point_size(QWidget* control, double points) {
-    QFont f = control->font();
-    f.setPointSizeF(points);
-    control->setFont(f);
-}
-
-void fit_point_size(QLabel* label, double points) {
-    constexpr double smallest = 6;
-    QFont f = label->font();
-    f.setPointSizeF(points);
-    while (f.pointSizeF() > smallest && QFontMetricsF(f).horizontalAdvance(label->text()) > label->width() - 4)
-        f.setPointSizeF(std::max(smallest, f.pointSizeF() - 0.5));
-    label->setFont(f);
 }
 
 QStringList pdf_files(const QStringList& files) {

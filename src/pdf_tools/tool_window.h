@@ -104,13 +104,6 @@ QProgressBar* make_progress(QPushButton* button, const QRect& at);
 QLabel* make_logo(QWidget* parent, const QRect& at);
 // The timer that fires once, 100 ms after the window is built.
 QTimer* make_start_timer(QWidget* parent);
-// The control's font at this size in points.
-void set_point_size(QWidget* control, double points);
-// A one-line label's font at this size, or as much smaller as its text
-// needs to be read whole in the label's width (the system font of this
-// platform is wider than the one the window was laid out for).
-void fit_point_size(QLabel* label, double points);
-
 // The files of the PDF file type among files (a drag's, from
 // files::local_files).
 QStringList pdf_files(const QStringList& files);

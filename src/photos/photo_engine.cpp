@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/file_types.h"
+#include "services/file_types.h"
 #include "shared/units.h"
 
 namespace photos {

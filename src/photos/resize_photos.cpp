@@ -8,7 +8,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -27,13 +26,13 @@
 
 #include <cmath>
 
-#include "app/app_object.h"
-#include "app/file_types.h"
-#include "app/main_menu.h"
-#include "app/small_dialogs.h"
-#include "app/tool_table.h"
+#include "controls/type_size.h"
 #include "platform/files/file_names.h"
 #include "platform/files/safe_file.h"
+#include "services/app_object.h"
+#include "services/file_types.h"
+#include "services/small_dialogs.h"
+#include "services/tool_table.h"
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
 #include "shared/module1.h"
@@ -334,15 +333,9 @@ void resize_photos::create_controls() {
     Label15_ = label("Label15", QStringLiteral("mm"), Qt::AlignHCenter, 251, 482, 30, 20);
     Label16_ = label("Label16", QStringLiteral("To enter a value in inches or cm e.g. .8in or 2cm"), Qt::AlignLeft, 141,
                      458, 250, 16);
-    {
-        // The hint is set at 10 points, made smaller where the screen's
-        // resolution would not let it fit its 250 pixels.
-        QFont f = Label16_->font();
-        f.setPointSizeF(10);
-        while (f.pointSizeF() > 6 && QFontMetrics(f).horizontalAdvance(Label16_->text()) > Label16_->width())
-            f.setPointSizeF(f.pointSizeF() - 0.5);
-        Label16_->setFont(f);
-    }
+    // The hint is set at 10 points, smaller where the system's font would
+    // not fit it into its 250 pixels.
+    controls::fit_type_size(Label16_, 10, Label16_->width());
     copyright_label_ = new QLabel(this);
     copyright_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     copyright_label_->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -802,16 +795,45 @@ bool resize_photos::check_index_name() {
     return true;
 }
 
-bool resize_photos::open_index() {
+QString resize_photos::index_refusal(bool batch) const {
+    // The index is put in place when it closes, after the pictures: one
+    // named like an output of the job would replace that picture. The job's
+    // outputs: a batch writes the pictures from the current place in the
+    // list to its end; single saves write the current picture, and keep the
+    // index open through the saves of the pictures after it.
+    int segment = 0;
+    while (segment <= 2 && !(pict_type_->segment(segment) && pict_type_->segment(segment)->isChecked())) ++segment;
+    QStringList names;
+    if (!batch) names << photoname;
+    for (qint64 i = batch ? photonumber : photonumber + 1; i >= 0 && i < photos.size(); ++i)
+        names << name_of(photos[i]);
+    for (const QString& name : names) {
+        if (photos::output_name(name, photos::output_format(segment, name)) != Module1::index_name) continue;
+        return QStringLiteral("The index file ") + Module1::index_name +
+               QStringLiteral(" has the name of the output of ") + name + QLatin1Char('.');
+    }
+    return QString();
+}
+
+bool resize_photos::open_index(bool batch) {
     const QString path = QDir(destinationfolder).filePath(Module1::index_name);
-    if (ino_ && ino_->target() == QFileInfo(path).absoluteFilePath()) return true;
-    close_index();
-    const QString refused = refused_output(path);
-    if (!refused.isEmpty()) {
-        dialogs::seam().message(QStringLiteral("The index file ") + Module1::index_name +
-                                QStringLiteral(" would replace a picture being worked on."));
+    const bool kept = ino_ && ino_->target() == QFileInfo(path).absoluteFilePath();
+    if (!kept) {
+        close_index();
+        const QString refused = refused_output(path);
+        if (!refused.isEmpty()) {
+            dialogs::seam().message(QStringLiteral("The index file ") + Module1::index_name +
+                                    QStringLiteral(" would replace a picture being worked on."));
+            return false;
+        }
+    }
+    // Checked at every save: the output format may have changed since the
+    // index was opened.
+    if (const QString taken = index_refusal(batch); !taken.isEmpty()) {
+        dialogs::seam().message(taken);
         return false;
     }
+    if (kept) return true;
     auto file = std::make_unique<files::SafeFile>(path);
     if (!file->open()) {
         dialogs::seam().message(
@@ -916,7 +938,7 @@ void resize_photos::PushButton6_Action() {
 void resize_photos::save_single(QSize size, qint64 resolution) {
     const bool index = indexlist_->isChecked();
     const QString index_before = index_path();
-    if (index && !open_index()) return;
+    if (index && !open_index(false)) return;
     QString error;
     if (!save_current(size, resolution, &error)) {
         // An index file that this save opened holds no line: it goes.
@@ -932,7 +954,7 @@ void resize_photos::save_single(QSize size, qint64 resolution) {
 
 void resize_photos::save_batch(QSize size, qint64 resolution) {
     const bool index = indexlist_->isChecked();
-    if (index && !open_index()) return;
+    if (index && !open_index(true)) return;
     QStringList failures;
     qint64 looked_at = 0;
     busy_ = true;

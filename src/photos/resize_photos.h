@@ -20,8 +20,8 @@
 #include <initializer_list>
 #include <memory>
 
-#include "app/held_close.h"
 #include "photos/photo_engine.h"
+#include "services/held_close.h"
 
 class QAbstractButton;
 class QButtonGroup;
@@ -268,7 +268,11 @@ private:
     // The reason an output file may not be written there ("" when it may).
     QString refused_output(const QString& out) const;
     bool check_index_name();
-    bool open_index();
+    // The reason the index file may not take its name ("" when it may).
+    QString index_refusal(bool batch) const;
+    // Opens the index file of a save (kept open from an earlier single
+    // save, or new), after the checks of its name. False after the message.
+    bool open_index(bool batch);
     void write_index_line(const QString& name);
     bool close_index();
     bool save_current(QSize size, qint64 resolution, QString* error);

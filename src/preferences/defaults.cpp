@@ -3,15 +3,14 @@
 
 #include "preferences/defaults.h"
 
-#include "app/app_object.h"
-#include "app/main_menu.h"
-#include "app/tool_table.h"
 #include "controls/color_box.h"
 #include "controls/color_picker.h"
 #include "controls/measure.h"
 #include "controls/tab_panel.h"
 #include "controls/up_down_arrows.h"
 #include "help/help_windows.h"
+#include "services/app_object.h"
+#include "services/tool_table.h"
 #include "settings/colour_list.h"
 #include "settings/text_files.h"
 #include "shared/dialogs.h"

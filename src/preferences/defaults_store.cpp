@@ -4,8 +4,8 @@
 
 #include "preferences/defaults.h"
 
-#include "app/file_types.h"
 #include "controls/color_box.h"
+#include "services/file_types.h"
 #include "settings/colour_list.h"
 #include "settings/defaults_file.h"
 #include "settings/mysql_password.h"

@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "app/tool_table.h"
 #include "scripts/script_line.h"
+#include "services/tool_table.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
 

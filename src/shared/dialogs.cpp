@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -27,17 +29,32 @@ QString shown_text(const QString& text) {
 }
 }  // namespace
 
+QString start_folder(const QString& folder) {
+    if (folder.isEmpty() || QFileInfo(folder).isDir()) return folder;
+    // A folder that is not there would be taken for a file name.
+    return QDir::homePath();
+}
+
+QString save_start(const QString& suggested) {
+    const QFileInfo info(suggested);
+    if (suggested.isEmpty() || info.isDir() || info.path() == QLatin1String(".")) return suggested;
+    return QDir(start_folder(info.path())).filePath(info.fileName());
+}
+
 DialogSeam& seam() { return current ? *current : qt_seam(); }
 void set_seam(DialogSeam* s) { current = s; }
 
+// Message boxes carry the application's shown name as their title.
 void QtDialogs::message(const QString& text) {
     QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(QGuiApplication::applicationDisplayName());
     box.setText(shown_text(text));
     box.exec();
 }
 
 bool QtDialogs::yes_no(const QString& question) {
     QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(QGuiApplication::applicationDisplayName());
     box.setText(shown_text(question));
     QPushButton* yes = box.addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("No"), QMessageBox::RejectRole);
@@ -48,25 +65,27 @@ bool QtDialogs::yes_no(const QString& question) {
 
 QString QtDialogs::open_file(const QString& title, const QString& filter,
                              const QString& start_folder) {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, start_folder, filter);
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, dialogs::start_folder(start_folder),
+                                        filter);
 }
 
 QStringList QtDialogs::open_files(const QString& title, const QString& filter,
                                   const QString& start_folder) {
-    return QFileDialog::getOpenFileNames(QApplication::activeWindow(), title, start_folder, filter);
+    return QFileDialog::getOpenFileNames(QApplication::activeWindow(), title, dialogs::start_folder(start_folder),
+                                         filter);
 }
 
 QString QtDialogs::save_file(const QString& title, const QString& suggested,
                              const QString& filter) {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggested, filter);
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, save_start(suggested), filter);
 }
 
 QString QtDialogs::select_folder(const QString& title, const QString& start_folder,
                                  const QString& accept_caption) {
-    if (accept_caption.isEmpty())
-        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start_folder);
+    const QString start = dialogs::start_folder(start_folder);
+    if (accept_caption.isEmpty()) return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start);
     // The static chooser cannot caption its button; a dialog of our own can.
-    QFileDialog dialog(QApplication::activeWindow(), title, start_folder);
+    QFileDialog dialog(QApplication::activeWindow(), title, start);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setLabelText(QFileDialog::Accept, accept_caption);
@@ -95,10 +114,10 @@ QStringList ScriptedDialogs::questions() const {
     return out;
 }
 
-void ScriptedDialogs::message(const QString& text) { shown_.push_back({Shown::Message, text, {}}); }
+void ScriptedDialogs::message(const QString& text) { shown_.push_back({Shown::Message, text, {}, {}}); }
 
 bool ScriptedDialogs::yes_no(const QString& question) {
-    shown_.push_back({Shown::Question, question, {}});
+    shown_.push_back({Shown::Question, question, {}, {}});
     if (answers_.empty()) {
         ++unanswered_;
         return false;
@@ -118,32 +137,32 @@ QStringList ScriptedDialogs::next_files() {
     return a;
 }
 
-QString ScriptedDialogs::open_file(const QString& title, const QString&, const QString&) {
-    shown_.push_back({Shown::OpenFile, title, {}});
+QString ScriptedDialogs::open_file(const QString& title, const QString&, const QString& start) {
+    shown_.push_back({Shown::OpenFile, title, {}, start_folder(start)});
     QStringList a = next_files();
     return a.isEmpty() ? QString() : a.front();
 }
 
-QStringList ScriptedDialogs::open_files(const QString& title, const QString&, const QString&) {
-    shown_.push_back({Shown::OpenFiles, title, {}});
+QStringList ScriptedDialogs::open_files(const QString& title, const QString&, const QString& start) {
+    shown_.push_back({Shown::OpenFiles, title, {}, start_folder(start)});
     return next_files();
 }
 
 QString ScriptedDialogs::save_file(const QString& title, const QString& suggested, const QString&) {
-    shown_.push_back({Shown::SaveFile, title, suggested});
+    shown_.push_back({Shown::SaveFile, title, suggested, save_start(suggested)});
     QStringList a = next_files();
     return a.isEmpty() ? QString() : a.front();
 }
 
-QString ScriptedDialogs::select_folder(const QString& title, const QString&,
+QString ScriptedDialogs::select_folder(const QString& title, const QString& start,
                                        const QString& accept_caption) {
-    shown_.push_back({Shown::Folder, title, accept_caption});
+    shown_.push_back({Shown::Folder, title, accept_caption, start_folder(start)});
     QStringList a = next_files();
     return a.isEmpty() ? QString() : a.front();
 }
 
 int ScriptedDialogs::exec(QDialog& dialog) {
-    shown_.push_back({Shown::Window, dialog.windowTitle(), {}});
+    shown_.push_back({Shown::Window, dialog.windowTitle(), {}, {}});
     if (windows_.empty()) {
         ++unanswered_;
         return QDialog::Rejected;

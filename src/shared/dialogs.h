@@ -44,6 +44,13 @@ public:
     virtual int exec(QDialog& dialog) = 0;
 };
 
+// Where a file dialog starts. An open or folder dialog starts in the folder
+// asked for when it exists, else in the home folder, and never with a name
+// filled in; a save dialog's suggestion keeps its name in that folder (a
+// bare name is left to the dialog's own folder). An empty start stays empty.
+QString start_folder(const QString& folder);
+QString save_start(const QString& suggested);
+
 // The seam in force; the Qt implementation until set_seam() replaces it.
 DialogSeam& seam();
 // Installs a seam (not owned); nullptr puts the Qt implementation back.
@@ -71,6 +78,7 @@ struct Shown {
     Kind kind;
     QString text;  // message, question, dialog title or window title
     QString detail;  // a save dialog's suggested name, a folder dialog's button caption
+    QString start;   // where a file or folder dialog starts, as the Qt seam opens it
 };
 
 // Answers from queues, records every exchange. An exchange with no queued

@@ -3,8 +3,11 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
+#include <optional>
+#include <utility>
 
 namespace encodings {
 
@@ -19,7 +22,7 @@ const char* iconv_name(Encoding encoding) {
     }
 }
 
-// One iconv conversion descriptor for the length of one call.
+// One iconv conversion descriptor, closed with its owner.
 class Iconv {
 public:
     Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
@@ -35,32 +38,48 @@ private:
     iconv_t cd_;
 };
 
-// Single-byte text to UTF-16 through iconv; a byte iconv refuses becomes
-// U+FFFD and decoding goes on with the next byte.
-QString decode_single_byte(const QByteArray& bytes, const char* name) {
-    Iconv cv("UTF-16LE", name);
-    if (!cv.ok()) return QString::fromLatin1(bytes);
-    QString out;
-    out.reserve(bytes.size());
-    QByteArray buffer(4096, '\0');
-    char* in = const_cast<char*>(bytes.constData());
+// Room for `more` characters behind the text, growing the capacity by at
+// least half so that a text built piece by piece is not copied each time,
+// and by exactly what is asked into an empty one.
+void make_room(QString* out, qsizetype more) {
+    const qsizetype want = out->size() + more;
+    if (want <= out->capacity()) return;
+    out->reserve(out->capacity() == 0 ? want : std::max(want, out->capacity() + out->capacity() / 2));
+}
+
+// Single-byte text to UTF-16 through iconv, appended to *out; a byte iconv
+// refuses becomes U+FFFD and decoding goes on with the next byte. Every byte
+// is one character, so no state carries from one piece to the next.
+void decode_single_byte(iconv_t cd, QByteArrayView bytes, QString* out) {
+    make_room(out, bytes.size());
+    char buffer[4096];
+    char* in = const_cast<char*>(bytes.data());
     size_t in_left = static_cast<size_t>(bytes.size());
     while (in_left > 0) {
-        char* dst = buffer.data();
-        size_t dst_left = static_cast<size_t>(buffer.size());
-        size_t r = iconv(cv.get(), &in, &in_left, &dst, &dst_left);
-        const qsizetype written = buffer.size() - static_cast<qsizetype>(dst_left);
-        out.append(reinterpret_cast<const QChar*>(buffer.constData()), written / 2);
+        char* dst = buffer;
+        size_t dst_left = sizeof buffer;
+        size_t r = iconv(cd, &in, &in_left, &dst, &dst_left);
+        const qsizetype written = qsizetype(sizeof buffer - dst_left);
+        out->append(reinterpret_cast<const QChar*>(buffer), written / 2);
         if (r == static_cast<size_t>(-1)) {
             if (errno == E2BIG) continue;
             // EILSEQ or EINVAL: one byte that the encoding does not define.
-            out.append(QChar(0xFFFD));
+            out->append(QChar(0xFFFD));
             ++in;
             --in_left;
-            iconv(cv.get(), nullptr, nullptr, nullptr, nullptr);
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
     }
-    return out;
+}
+
+// Through a Qt decoder, which keeps a character split between pieces.
+void decode_qt(QStringDecoder& decoder, QByteArrayView bytes, QString* out) {
+    const qsizetype old = out->size();
+    const qsizetype most = decoder.requiredSpace(bytes.size());
+    make_room(out, most);
+    out->resize(old + most);
+    QChar* end = decoder.appendToBuffer(out->data() + old, bytes);
+    out->truncate(end - out->constData());
 }
 
 QByteArray encode_single_byte(const QString& text, const char* name) {
@@ -96,11 +115,6 @@ QByteArray encode_single_byte(const QString& text, const char* name) {
     return out;
 }
 
-QString decode_qt(const QByteArray& bytes, QStringConverter::Encoding encoding) {
-    QStringDecoder decoder(encoding, QStringConverter::Flag::ConvertInitialBom);
-    return decoder.decode(bytes);
-}
-
 }  // namespace
 
 Encoding from_name(const QString& name) {
@@ -113,22 +127,54 @@ Encoding from_name(const QString& name) {
     return Encoding::Default;
 }
 
+struct Decoder::State {
+    std::optional<QStringDecoder> qt;     // UTF-8, and UTF-16 once its byte order is known
+    std::optional<Iconv> single;          // the single-byte encodings
+    QByteArray first;                     // UTF-16: the bytes before the byte order is known
+
+    explicit State(Encoding e) {
+        if (const char* name = iconv_name(e))
+            single.emplace("UTF-16LE", name);
+        else if (e != Encoding::Utf16)
+            qt.emplace(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    }
+};
+
+Decoder::Decoder(Encoding encoding) : state_(std::make_unique<State>(encoding)) {}
+Decoder::~Decoder() = default;
+Decoder::Decoder(Decoder&&) noexcept = default;
+Decoder& Decoder::operator=(Decoder&&) noexcept = default;
+
+void Decoder::decode(QByteArrayView piece, QString* out) {
+    State& s = *state_;
+    if (s.single) {
+        if (s.single->ok())
+            decode_single_byte(s.single->get(), piece, out);
+        else
+            out->append(QString::fromLatin1(piece));
+        return;
+    }
+    if (!s.qt) {
+        // UTF-16: big-endian after the mark FE FF, little-endian otherwise.
+        // A first piece of one byte is kept until the second arrives.
+        QByteArray joined;
+        if (!s.first.isEmpty() || piece.size() < 2) {
+            s.first.append(piece);
+            if (s.first.size() < 2) return;
+            joined = std::exchange(s.first, QByteArray());
+            piece = joined;
+        }
+        const bool big = static_cast<uchar>(piece[0]) == 0xFE && static_cast<uchar>(piece[1]) == 0xFF;
+        s.qt.emplace(big ? QStringConverter::Utf16BE : QStringConverter::Utf16LE,
+                     QStringConverter::Flag::ConvertInitialBom);
+    }
+    decode_qt(*s.qt, piece, out);
+}
+
 QString decode(const QByteArray& bytes, Encoding encoding) {
-    switch (encoding) {
-    case Encoding::Utf16: {
-        const bool big = bytes.size() >= 2 && static_cast<uchar>(bytes[0]) == 0xFE &&
-                         static_cast<uchar>(bytes[1]) == 0xFF;
-        return decode_qt(bytes, big ? QStringConverter::Utf16BE : QStringConverter::Utf16LE);
-    }
-    case Encoding::Ascii:
-    case Encoding::MacRoman:
-    case Encoding::WindowsLatin1:
-        return decode_single_byte(bytes, iconv_name(encoding));
-    case Encoding::Utf8:
-    case Encoding::Default:
-        break;
-    }
-    return decode_qt(bytes, QStringConverter::Utf8);
+    QString out;
+    Decoder(encoding).decode(bytes, &out);
+    return out;
 }
 
 QByteArray encode(const QString& text, Encoding encoding) {

@@ -6,7 +6,10 @@
 // thread.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+
+#include <memory>
 
 namespace encodings {
 
@@ -28,6 +31,27 @@ Encoding from_name(const QString& name);
 // U+FEFF (the readers decide what to do with it). Bytes that are not valid in
 // the encoding become U+FFFD; ASCII bytes above 127 too.
 QString decode(const QByteArray& bytes, Encoding encoding);
+
+// A text that arrives in pieces (a file read a block at a time), decoded
+// as decode() decodes it whole: a character whose bytes are split between
+// two pieces comes out whole with the later piece, and the byte order of
+// UTF-16 is taken from the first two bytes of the whole text. Bytes of an
+// unfinished character at the very end are dropped, as decode() drops them.
+// One decoder per text; not to be shared between threads.
+class Decoder {
+public:
+    explicit Decoder(Encoding encoding);
+    ~Decoder();
+    Decoder(Decoder&&) noexcept;
+    Decoder& operator=(Decoder&&) noexcept;
+
+    // The text of the next piece, appended to *out.
+    void decode(QByteArrayView piece, QString* out);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // The text as bytes, without a byte-order mark (UTF-16 little-endian).
 // Characters the encoding cannot hold become "?".

@@ -72,6 +72,18 @@ QString linefeed(const QString& text)
 
 QStringList split_line(const QString& text) { return linefeed(text).split(u'\n'); }
 
+QStringView tab_field(QStringView record, qsizetype column) {
+    if (column < 0) return {};
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < column; ++i) {
+        const qsizetype tab = record.indexOf(QLatin1Char('\t'), start);
+        if (tab < 0) return {};
+        start = tab + 1;
+    }
+    const qsizetype end = record.indexOf(QLatin1Char('\t'), start);
+    return record.mid(start, end < 0 ? -1 : end - start);
+}
+
 bool true_false(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())

@@ -34,6 +34,10 @@ QString linefeed(const QString& text);
 // row and a final empty piece after a last line end; "" gives one empty line.
 QStringList split_line(const QString& text);
 
+// Field `column` (counted from 0) of a TAB-separated record, found without
+// splitting the record; empty when the record has fewer fields.
+QStringView tab_field(QStringView record, qsizetype column);
+
 // A stored switch: true when the value reads as the whole number 1 or its
 // text is "1"; everything else is false. one_zero writes "1" or "0".
 bool true_false(const QVariant& value);

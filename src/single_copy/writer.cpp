@@ -57,7 +57,7 @@ ScWriter::ScWriter(const ScJob& job, ScLayout& layout, ScHost& host, pdf::PdfEng
 
 bool ScWriter::front_layout(qint64 side) const { return !job_.duplex || side % 2 == 1; }
 
-bool ScWriter::fail(const QString& message) { return imposition::discard_output(pdf_, st_.pdf_out, message); }
+bool ScWriter::fail(const QString& message) { return imposition::discard_output(pdf_, message); }
 
 bool ScWriter::write_failed(const QString& message)
 {
@@ -112,7 +112,7 @@ bool ScWriter::name_output()
     st_.nf.clear();
     if (job_.pages_per_stack.isEmpty()) {
         st_.pdf_out = imposition::output_beside(st_.pdf_in, QStringLiteral("_single.pdf"));
-        return imposition::delete_old_output(st_.pdf_out);
+        return imposition::check_old_output(st_.pdf_out);
     }
     // Per-stack mode: a folder of one PDF per stack.
     if (field_number(job_.pages_per_stack) < 1) {
@@ -139,7 +139,7 @@ bool ScWriter::name_output()
         return false;
     }
     st_.pdf_out = stack_file(st_.nf, st_.pdf_in, 1);
-    return imposition::delete_old_output(st_.pdf_out);
+    return imposition::check_old_output(st_.pdf_out);
 }
 
 bool ScWriter::read_pages()
@@ -187,8 +187,8 @@ bool ScWriter::order_pages()
     switch (result) {
     case OrderResult::Declined:
         // The operator's "No" is the whole answer: no message.
+        // The document is dropped unwritten; an earlier output stays.
         pdf_.FreePDF();
-        if (QFileInfo::exists(st_.pdf_out)) QFile::remove(st_.pdf_out);
         return false;
     case OrderResult::InvalidRepeat:
         return fail(QStringLiteral("Invalid Repeat option"));

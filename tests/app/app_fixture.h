@@ -1,23 +1,17 @@
 #pragma once
 
-// A private home, scripted dialogs and fresh globals for every test of the
-// application shell, and tool windows that behave as the real ones do: their
-// close event takes their name off the open-window list.
+// The services' fixture with the main window, and tool windows that behave
+// as the real ones do: their close event takes their name off the
+// open-window list.
 
-#include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QWidget>
-#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
-#include "app/app_object.h"
 #include "app/main_menu.h"
-#include "app/tool_table.h"
-#include "shared/dialogs.h"
-#include "shared/module1.h"
-#include "support/test_support.h"
+#include "services/services_fixture.h"
+#include "services/tool_table.h"
 
 namespace apptest {
 
@@ -62,54 +56,17 @@ void install_fake_tool() {
     app::set_tool_window(N, &app::single_window<FakeTool<N>>);
 }
 
-inline void reset_globals() {
-    Module1::actual_product_name.clear();
-    Module1::actual_product_version.clear();
-    Module1::defaults_folder.clear();
-    Module1::pref_folder.clear();
-    Module1::spot_folder.clear();
-    Module1::run_mode = "x";
-    Module1::view_imposed = false;
-    Module1::openwindows.clear();
-    Module1::pref_unit.clear();
-    Module1::unit_array.clear();
-    Module1::sysfonts.clear();
-    Module1::fonts.clear();
-    Module1::font_types.clear();
-    Module1::default_font.clear();
-    Module1::default_group_name.clear();
-    Module1::default_group_val.clear();
-    Module1::default_plate_name.clear();
-    Module1::default_plate_val.clear();
-    Module1::pdfo.reset();
-    Module1::get_input_text.clear();
-    Module1::var_text_template.clear();
-    Module1::var_text_title.clear();
-    Module1::user_input.clear();
-    Module1::index_name.clear();
-    Module1::plate_desc_folder.clear();
-}
-
-class AppTest : public ::testing::Test {
+class AppTest : public ServicesTest {
 protected:
     void SetUp() override {
-        reset_globals();
-        app::clear_tool_windows();
+        ServicesTest::SetUp();
         closed_order().clear();
-        app::version_data() = app::VersionData{};
-        QGuiApplication::setQuitOnLastWindowClosed(false);
     }
     void TearDown() override {
         // Tool windows left open by a test.
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != window.get() && !w->parentWidget()) {
-                w->setAttribute(Qt::WA_DeleteOnClose, false);
-                delete w;
-            }
+        delete_windows_but(window.get());
         window.reset();
-        app::clear_tool_windows();
-        reset_globals();
-        QGuiApplication::setQuitOnLastWindowClosed(true);
+        ServicesTest::TearDown();
     }
 
     // A main window, opened (its open event run) and shown.
@@ -120,14 +77,6 @@ protected:
         return *window;
     }
 
-    QString data(const QString& name) const { return home.app_data() + "/" + name; }
-    void write_data(const QString& name, const QByteArray& bytes) {
-        ASSERT_TRUE(QDir().mkpath(home.app_data()));
-        ASSERT_TRUE(testsupport::write_file(data(name), bytes));
-    }
-
-    testsupport::TempHome home;
-    dialogs::ScriptedDialogs seam;
     std::unique_ptr<app::main_menu> window;
     bool opened = false;
 };

@@ -94,25 +94,6 @@ TEST_F(MainMenu, FourteenToolButtonsWithTheirCaptionsAndPlaces) {
     EXPECT_EQ(w.menu(103), nullptr);
 }
 
-TEST_F(MainMenu, ToolTableNamesEveryWindow) {
-    const struct {
-        int index;
-        const char* name;
-    } names[] = {{101, "defaults"},      {102, "ups"},          {106, "combine"},
-                 {107, "page"},          {114, "blank_page"},   {115, "pdf_info"},
-                 {121, "resize_photos"}, {123, "data_generator"}, {127, "variable_data"},
-                 {128, "blank_pdf"},     {129, "single_copy"},  {130, "pdf_view"},
-                 {131, "vcard"},         {132, "converter"}};
-    EXPECT_EQ(app::tools().size(), 14u);
-    for (const auto& n : names) {
-        ASSERT_NE(app::tool_by_index(n.index), nullptr);
-        EXPECT_EQ(app::tool_by_index(n.index)->name, n.name);
-        EXPECT_EQ(app::tool_by_name(QString(n.name).toUpper()), app::tool_by_index(n.index));
-    }
-    EXPECT_EQ(app::tool_by_index(100), nullptr);
-    EXPECT_FALSE(app::set_tool_window(100, [](bool) { return nullptr; }));
-}
-
 TEST_F(MainMenu, AButtonOpensItsToolOnceAndTheCloseBoxFreesIt) {
     install_fake_tool<102>();
     app::main_menu& w = open_main();
@@ -353,21 +334,6 @@ TEST_F(MainMenu, EditCommandsActOnTheFocusedFieldOnly) {
     EXPECT_TRUE(app::menu_item(bar, "EditUndo")->isEnabled());
     app::menu_item(bar, "EditUndo")->trigger();
     EXPECT_EQ(field->text(), "hello world");
-}
-
-TEST(AppObject, LogoIsLoadedOnceAndTheTestProgramHasNoApp) {
-    const QPixmap a = app::KelvorySmall();
-    const QPixmap b = app::KelvorySmall();
-    EXPECT_FALSE(a.isNull());
-    EXPECT_EQ(a.cacheKey(), b.cacheKey());
-    EXPECT_EQ(app::the_app(), nullptr);
-    // Without an application object the process still has one source.
-    EXPECT_EQ(&app::randomizer(), &app::randomizer());
-    const app::VersionData v;
-    EXPECT_EQ(v.major, 1);
-    EXPECT_EQ(v.minor, 0);
-    EXPECT_EQ(v.bug, 0);
-    EXPECT_EQ(v.stage, app::stage_final);
 }
 
 }  // namespace

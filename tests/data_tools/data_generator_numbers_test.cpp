@@ -199,6 +199,11 @@ TEST_F(Numbering, RefusalsLeaveTheFileAlone) {
         {"low above high", random("500", "2", "1"), "The Start Number is above 99, the largest random number of the Digits given."},
         {"more unique values than exist", with(random("", "1", "11"), [](auto& o) { o.unique = true; }),
          "Unique values: only 10 different values can be drawn with these options, fewer than the records asked for."},
+        {"more unique records than a run keeps", with(random("", "12", "10000001"), [](auto& o) { o.unique = true; }),
+         "Unique values: at most 10,000,000 records can be drawn without repeats in one run."},
+        {"two thousand million unique codes",
+         with(random("", "12", "2000000000"), [](auto& o) { o.random_numbers = false; o.random_alpha = true; o.unique = true; }),
+         "Unique values: at most 10,000,000 records can be drawn without repeats in one run."},
         {"negative skip", with(seq("1", "1", "5"), [](auto& o) { o.skip = "-2"; o.skip_after = "1"; }),
          "Skip should not be negative."},
     };
@@ -214,6 +219,7 @@ TEST_F(Numbering, RefusalsLeaveTheFileAlone) {
     // At the limits the runs go.
     EXPECT_TRUE(check_numbering(with(random("", "10", "1"), [](auto& o) { o.unique_digits = true; }), false).isEmpty());
     EXPECT_TRUE(check_numbering(with(random("", "1", "10"), [](auto& o) { o.unique = true; }), false).isEmpty());
+    EXPECT_TRUE(check_numbering(with(random("", "12", "10000000"), [](auto& o) { o.unique = true; }), false).isEmpty());
     EXPECT_TRUE(check_numbering(with(seq("1", "1", "5"), [](auto& o) { o.skip = "-2"; }), false).isEmpty());
 }
 
@@ -291,6 +297,40 @@ TEST_F(Numbering, RandomNumbers) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message.left(21), "Unique values: only 1");
     EXPECT_EQ(get("data.txt"), eleven);
+}
+
+// Unique runs of every kind of value, each drawing every value there is
+// (or many of a large set): none twice.
+TEST_F(Numbering, UniqueRunsDrawNoValueTwice) {
+    const struct {
+        const char* name;
+        NumberingOptions options;
+        QStringList every;  // all the values there are, when the run draws them all
+        qsizetype records;
+    } cases[] = {
+        {"numbers down from below zero", with(seq("-5", "1", "15"), [](auto& o) { o.random_numbers = true; o.unique = true; }),
+         QString("-1 -2 -3 -4 -5 0 1 2 3 4 5 6 7 8 9").split(' '), 15},
+        {"one character", with(seq("", "1", "36"), [](auto& o) { o.random_alpha = true; o.unique = true; }),
+         QString("0 1 2 3 4 5 6 7 8 9 A B C D E F G H I J K L M N O P Q R S T U V W X Y Z").split(' '), 36},
+        {"two distinct digits",
+         with(seq("", "2", "90"), [](auto& o) { o.random_numbers = true; o.unique_digits = true; o.unique = true; }), {}, 90},
+        {"twelve characters", with(seq("", "12", "3000"), [](auto& o) { o.random_alpha = true; o.unique = true; }), {}, 3000},
+        {"codes longer than twelve", with(seq("", "13", "3000"), [](auto& o) { o.random_alpha = true; o.unique = true; }),
+         {}, 3000},
+    };
+    for (const auto& c : cases) {
+        const Result r = run(c.options);
+        ASSERT_TRUE(r.ok) << c.name << ": " << r.message.toStdString();
+        QStringList lines = QString::fromUtf8(get("data.txt")).split('\n');
+        EXPECT_EQ(lines.size(), c.records) << c.name;
+        lines.sort();
+        EXPECT_EQ(lines.removeDuplicates(), 0) << c.name;
+        if (!c.every.isEmpty()) {
+            QStringList every = c.every;
+            every.sort();
+            EXPECT_EQ(lines, every) << c.name;
+        }
+    }
 }
 
 TEST_F(Numbering, GetNumberKinds) {

@@ -3,8 +3,8 @@
 
 #include "data_tools/data_generator.h"
 
-#include "app/tool_table.h"
 #include "data_tools_fixture.h"
+#include "services/tool_table.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
 #include "support/captions.h"

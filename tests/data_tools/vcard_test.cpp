@@ -4,9 +4,9 @@
 #include "data_tools/vcard.h"
 
 #include "app/main_menu.h"
-#include "app/tool_table.h"
 #include "data_tools/line_reader.h"
 #include "data_tools_fixture.h"
+#include "services/tool_table.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
 

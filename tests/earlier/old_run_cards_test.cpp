@@ -309,6 +309,33 @@ TEST_F(OldRunCards, ARecordPastTheTemplatesPagesIsReportedAndDrawnWithoutIt)
     EXPECT_EQ(error_lines(), QStringList{"Card 4 : Page : 4 of PDF card.pdf not found"});
 }
 
+TEST_F(OldRunCards, ASelectedTemplatePageThatIsMissingIsReportedForEachCardThatPlacesIt)
+{
+    make_card(50, 30, 1);
+    s.m_pg_no = "1,3";
+    s.m_pg_qty = "2";
+    // The second selected page, page 3, goes on each card's second page.
+    s.m_var = {text_row("A[$number]"), cells({"Next Page", "", "", "", "", "", "", "2"}), text_row("B[$number]")};
+    ASSERT_EQ(run_old(), JobStatus::End) << message().toStdString();
+    EXPECT_EQ(page_words(out("card_variable.pdf")), (QStringList{"A1 TPL1", "B1", "A2 TPL1", "B2"}));
+    EXPECT_EQ(error_lines(), (QStringList{"Card 1 : Page : 3 of PDF card.pdf not found",
+                                          "Card 2 : Page : 3 of PDF card.pdf not found"}));
+    EXPECT_EQ(progress->error_count.load(), 2);
+    // Added pages the same way.
+    s.m_pg_qty = "1";
+    s.m_var = {cells({"Add Pages", "", "", "", "", "", "", "1-2"}), text_row("after")};
+    ASSERT_EQ(run_old(), JobStatus::End) << message().toStdString();
+    EXPECT_EQ(page_words(out("card_variable.pdf")), (QStringList{"TPL1", "TPL1", "after"}));
+    EXPECT_EQ(error_lines(), QStringList{"Card 1 : Page : 3 of PDF card.pdf not found"});
+    // A card size taken from a page that is not there stops the run before
+    // any card, and no line names a card.
+    s.m_pg_no = "3";
+    s.m_var = {text_row("A[$number]")};
+    ASSERT_EQ(run_old(), JobStatus::Error);
+    EXPECT_EQ(message(), QStringLiteral("Page 3 of card.pdf not found"));
+    EXPECT_EQ(error_lines(), QStringList{});
+}
+
 TEST_F(OldRunCards, OnlyListedPagesGetTheirFieldsWhenEachRecordHasItsPage)
 {
     make_card(50, 30, 5);

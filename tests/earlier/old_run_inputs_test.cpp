@@ -107,7 +107,9 @@ TEST_F(OldRunTest, ATemplatePageThatCannotBeReadIsReported)
     s.m_pg_qty = "2";
     s.m_var = {text_row("Card [$number]")};
     ASSERT_EQ(run_old(), JobStatus::End) << message().toStdString();
-    EXPECT_EQ(error_lines(), QStringList{"Card 0 : Page : 1 of PDF card.pdf cannot be read"});
+    // Reported for each card that places it, by the card's number.
+    EXPECT_EQ(error_lines(), (QStringList{"Card 1 : Page : 1 of PDF card.pdf cannot be read",
+                                          "Card 2 : Page : 1 of PDF card.pdf cannot be read"}));
     const QString file = out("card_variable.pdf");
     EXPECT_TRUE(testsupport::qpdf_check(file));
     EXPECT_EQ(page_words(file), (QStringList{"1 Card", "2 Card"}));

@@ -1,6 +1,6 @@
 #include "help/help_windows.h"
 
-#include "app/main_menu.h"
+#include "services/app_object.h"
 #include "shared/dialogs.h"
 #include "support/qstring_print.h"
 

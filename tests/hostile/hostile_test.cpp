@@ -1,9 +1,12 @@
 // The hostile corpus (damaged cross-references, truncations, streams that
 // cannot be decoded, loops, page objects stored directly, null objects,
-// encryption, form fields that make Poppler loop, fuzzed files) through the
-// PDF layer, the viewer's page load and a production run. None may crash
-// or hang, no output may fail "qpdf --check", and no input may change. The
-// test suite also runs these under AddressSanitizer.
+// encryption, form fields that make Poppler loop, pictures too large to
+// render, pages without a usable size, fuzzed files) through the PDF layer,
+// the viewer, a production run and the engine of every PDF tool: combine,
+// the page tools, blank pages, split, the colour split, information, N-up
+// and single copy. None may crash or hang, no output may fail
+// "qpdf --check", and no input may change. The test suite also runs these
+// under AddressSanitizer and UBSan.
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,7 +18,20 @@
 #include <algorithm>
 #include <memory>
 
+#include <QDirIterator>
+
+#include "imposition/impose_fixture.h"
+#include "imposition/ups_writer.h"
+#include "pdf_tools/blank_engine.h"
+#include "pdf_tools/combine_engine.h"
+#include "pdf_tools/page_engine.h"
+#include "pdf_tools/pdf_info_engine.h"
+#include "pdf_tools/pdf_view.h"
 #include "platform/pdf/pdf_engine.h"
+#include "shared/dialogs.h"
+#include "shared/module1.h"
+#include "single_copy/sc_job.h"
+#include "single_copy/sc_writer.h"
 #include "support/hostile_pdfs.h"
 #include "support/test_support.h"
 #include "variable_data/run/production_run.h"
@@ -27,8 +43,20 @@ using testsupport::HostilePdf;
 
 namespace {
 
+// The generated corpus, then the damaged files kept beside this test
+// (fuzzed files whose shape cannot be made again on the spot), named after
+// their file.
 const std::vector<HostilePdf>& corpus() {
-    static const std::vector<HostilePdf> files = testsupport::hostile_pdfs();
+    static const std::vector<HostilePdf> files = [] {
+        std::vector<HostilePdf> all = testsupport::hostile_pdfs();
+        const QDir data(QStringLiteral(KELVORY_TEST_DATA "/data"));
+        for (const QString& name : data.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name)) {
+            std::string id = QFileInfo(name).completeBaseName().toStdString();
+            std::replace(id.begin(), id.end(), '-', '_');
+            all.push_back({"kept_" + id, testsupport::read_file(data.filePath(name))});
+        }
+        return all;
+    }();
     return files;
 }
 
@@ -94,6 +122,33 @@ TEST_P(Hostile, TheLayerImportsRendersAndWritesSafely) {
         (void)e.ExtractText(p, 0, pdf::PdfRect{0, 0, 1000, 1000}, text);
     }
     expect_sound_output(out, e.CloseFile());
+    e.FreePDF();
+}
+
+// The one rule of the PDF tools: the page tree read straight (the PDF
+// information) and the file opened for import (every other tool) refuse the
+// same files, and agree on the pages and boxes of the others.
+TEST_P(Hostile, ThePageTreeReadStraightAgreesWithTheImportFile) {
+    PdfEngine walker;
+    const auto pages = walker.ReadPageBoxes(input);
+    PdfEngine e;
+    const bool readable = e.OpenImportFile(input, 0, QString()) >= 0 && e.GetInPageCount() > 0 && e.InPageTreeSound();
+    ASSERT_EQ(pages.has_value(), readable);
+    if (!readable) return;
+    ASSERT_EQ(static_cast<int64_t>(pages->size()), e.GetInPageCount());
+    for (int64_t p = 1; p <= std::min(e.GetInPageCount(), kPagesLooked); ++p) {
+        const pdf::PdfPageBoxes& b = (*pages)[static_cast<size_t>(p - 1)];
+        for (int box = 0; box < 5; ++box) {
+            const auto want = e.GetInBBox(p, box);
+            const auto& got = b.box[static_cast<size_t>(box)];
+            ASSERT_EQ(got.has_value(), want.has_value());
+            if (got) {
+                EXPECT_EQ(got->Left, want->Left);
+                EXPECT_EQ(got->Top, want->Top);
+            }
+        }
+        EXPECT_EQ(b.rotate, e.GetInOrientation(p));
+    }
     e.FreePDF();
 }
 
@@ -189,6 +244,135 @@ TEST_P(Hostile, ARunEndsWithASoundOutputOrAMessage) {
     QStringList function_row = pdf_row;
     function_row[0] = QStringLiteral("PDF Function");
     run(tpl, {text_row, pdf_row, function_row});
+}
+
+// The files a tool left in the folder besides the input and the sound
+// files of the test, each checked and then removed: every one must be a
+// whole, valid PDF (no half-written or temporary file stays).
+void expect_sound_outputs(const QString& folder, const QStringList& keep, const char* tool) {
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QStringList found;
+    while (it.hasNext()) found << it.next();
+    for (const QString& file : found) {
+        if (keep.contains(QFileInfo(file).fileName())) continue;
+        QString report;
+        EXPECT_TRUE(file.endsWith(QStringLiteral(".pdf")) && testsupport::qpdf_check(file, &report))
+            << tool << ": " << file.toStdString() << " " << report.toStdString();
+        QFile::remove(file);
+    }
+    for (const QString& sub : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        QDir(QDir(folder).filePath(sub)).removeRecursively();
+}
+
+// Every PDF tool's engine on the file (with a sound file beside it where a
+// tool takes two): each ends, with its outputs whole or none.
+TEST_P(Hostile, EveryPdfToolEndsWithSoundOutputsOrNone) {
+    const QString sound = folder + QStringLiteral("/sound.pdf");
+    {
+        PdfEngine maker;
+        ASSERT_TRUE(maker.CreateNewPDF(sound));
+        for (int i = 0; i < 3; ++i) {
+            maker.Append();
+            maker.SetPageWidth(200);
+            maker.SetPageHeight(150 + 100 * i);
+        }
+        ASSERT_TRUE(maker.CloseFile());
+    }
+    const QStringList keep = {QStringLiteral("hostile.pdf"), QStringLiteral("sound.pdf")};
+    dialogs::ScriptedDialogs dialogs;
+    pdf_tools::JobHooks hooks;
+    PdfEngine engine;
+
+    namespace cmb = pdf_tools::combine;
+    cmb::Options o;
+    o.after = QStringLiteral("1");
+    o.replace_page = QStringLiteral("1");
+    o.pages = QStringLiteral("1");
+    for (int choice : {cmb::Concatenate, cmb::Interleave, cmb::EachWithLast, cmb::Insert, cmb::Replace, cmb::JoinSide,
+                       cmb::JoinPages, cmb::Place}) {
+        (void)cmb::run(choice, engine, {input, sound}, o, hooks);
+        (void)cmb::run(choice, engine, {sound, input}, o, hooks);
+        expect_sound_outputs(folder, keep, "combine");
+    }
+    o.add_blank = true;
+    o.multiples = QStringLiteral("4");
+    (void)cmb::run(cmb::Concatenate, engine, {input, sound}, o, hooks);
+    expect_sound_outputs(folder, keep, "combine with blanks");
+
+    namespace pg = pdf_tools::pages;
+    pg::SelectOptions so;
+    so.ex_pages = QStringLiteral("1,2");
+    so.inter_pages = QStringLiteral("2");
+    for (const char* code : {"s", "e", "o", "r", "i", "d", "c"}) {
+        (void)pg::select_pages(engine, input, QString::fromLatin1(code), so, {input}, hooks);
+        expect_sound_outputs(folder, keep, code);
+    }
+    for (const char* spec : {"1", "1-2,3", "s2", "P", "L"}) {
+        (void)pg::split_pages(engine, input, QString::fromLatin1(spec), {input}, hooks);
+        expect_sound_outputs(folder, keep, spec);
+    }
+    for (bool back : {false, true}) {
+        (void)pg::separate(engine, input, back, {input}, hooks);
+        expect_sound_outputs(folder, keep, "colour split");
+    }
+
+    pdf_tools::blanks::BlankSettings b;
+    b.fblanks = b.lblanks = QStringLiteral("1");
+    b.mblanks = QStringLiteral("4");
+    (void)pdf_tools::blanks::add_blank_pages(engine, input, b, {input}, hooks);
+    expect_sound_outputs(folder, keep, "blanks");
+
+    // The information window reads a file exactly when the other tools do.
+    pdf_tools::JobOutcome info;
+    const auto analysis = pdf_tools::info::analyze(engine, input, info, hooks);
+    if (analysis) {
+        EXPECT_GE(analysis->page_count, 1);
+        EXPECT_EQ(analysis->widths.size(), static_cast<size_t>(analysis->page_count));
+    }
+    {
+        pdf_tools::JobOutcome read;
+        pdf_tools::ImportSet set(engine);
+        EXPECT_EQ(set.add(input, read), analysis.has_value());
+    }
+
+    // N-up, work and turn, work and tumble, and single copy, on a sheet
+    // that the pages' own sizes fit when they have sizes.
+    imptest::RecordingHost host;
+    for (int writer = 0; writer < 3; ++writer) {
+        imposition::UpsJob job;
+        job.default_font = QStringLiteral("DejaVu Sans");
+        imposition::UpsLayout st;
+        st.pdf_in = input;
+        imposition::UpsWriter w(job, st, host, engine);
+        (void)(writer == 0 ? w.write_pdf() : writer == 1 ? w.write_turn() : w.write_tumble());
+        expect_sound_outputs(folder, keep, "n-up");
+    }
+    for (bool fit : {false, true}) {
+        singlecopy::ScJob job;
+        job.default_font = QStringLiteral("DejaVu Sans");
+        job.fit_to_page = fit;
+        singlecopy::ScLayout st;
+        st.pdf_in = input;
+        imptest::RecordingHostT<singlecopy::ScHost> sc_host;
+        singlecopy::ScWriter w(job, st, sc_host, engine);
+        (void)w.write_pdf();
+        expect_sound_outputs(folder, keep, "single copy");
+    }
+}
+
+// The viewer window: the file dropped on it, its pages turned.
+TEST_P(Hostile, TheViewerWindowShowsThePagesItCan) {
+    dialogs::ScriptedDialogs dialogs;
+    Module1::pdfo = std::make_shared<PdfEngine>();
+    {
+        pdf_view window;
+        window.panel()->pdf_view_button_DropObject({input});
+        for (int turn = 0; turn < 3; ++turn) window.next_button()->click();
+        window.last_button()->click();
+        window.first_button()->click();
+    }
+    Module1::pdfo.reset();
+    Module1::openwindows.clear();
 }
 
 std::string case_name(const ::testing::TestParamInfo<size_t>& info) { return corpus()[info.param].name; }

@@ -8,6 +8,8 @@
 
 #include "impose_fixture.h"
 
+#include <functional>
+
 using namespace imptest;
 
 namespace {
@@ -263,6 +265,63 @@ TEST_F(ImposeTest, AnOldOutputIsReplacedOrKept)
     EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Unable to delete existing held_ups.pdf\r"
                                                              "I/O Error Code : 39")});
     EXPECT_TRUE(QFileInfo(blocked + QStringLiteral("/inside")).isDir());
+}
+
+// A job that is refused, or whose output cannot be written, leaves the
+// output of an earlier run byte for byte, and no other file beside it.
+TEST_F(ImposeTest, AnOldOutputOutlivesARefusedOrFailedJob)
+{
+    struct Case {
+        const char* name;
+        std::function<void(imposition::UpsJob&)> set;
+        std::vector<PageSpec> pages;
+        int writer;
+        const char* message;
+    };
+    std::vector<PageSpec> pair_apart = a6_pages(4);
+    pair_apart[3].w += 0.01;
+    const Case cases[] = {
+        {"sizes", [](imposition::UpsJob&) {}, pair_apart, 0, "Pages 3 and 4 are of different sizes."},
+        {"small sheet", [](imposition::UpsJob& j) { j.sh_wd = j.prt_wd = QStringLiteral("50"); }, a6_pages(2), 0,
+         "Sheet size is small."},
+        {"fit without a grid", [](imposition::UpsJob& j) { j.fit_page = true; }, a6_pages(1), 0,
+         "Please enter the number of rows and/or columns"},
+        {"odd count", [](imposition::UpsJob&) {}, a6_pages(3), 1, "Page count is not even."},
+        {"sizes, tumble", [](imposition::UpsJob&) {}, pair_apart, 2, "Pages 3 and 4 are of different sizes."},
+    };
+    const QByteArray old = "%PDF-1.4 the earlier output";
+    const QString out = path(QStringLiteral("job_ups.pdf"));
+    for (const Case& c : cases) {
+        const imposition::UpsJob saved = job;
+        c.set(job);
+        dialogs.clear();
+        ASSERT_TRUE(testsupport::write_file(out, old));
+        EXPECT_FALSE(run_writer(QStringLiteral("job.pdf"), c.pages, c.writer)) << c.name;
+        EXPECT_EQ(dialogs.messages(), QStringList{QString::fromLatin1(c.message)}) << c.name;
+        EXPECT_EQ(testsupport::read_file(out), old) << c.name;
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (QStringList{"job.pdf", "job_ups.pdf"}))
+            << c.name;
+        job = saved;
+    }
+
+    // An input that does not open.
+    dialogs.clear();
+    ASSERT_TRUE(testsupport::write_file(path(QStringLiteral("job.pdf")), "not a PDF"));
+    EXPECT_FALSE(run_on(path(QStringLiteral("job.pdf"))));
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Unable to open job.pdf")});
+    EXPECT_EQ(testsupport::read_file(out), old);
+
+    // A full disk.
+    testsupport::FullDisk disk;
+    ASSERT_TRUE(make_input(disk.file(QStringLiteral("cards.pdf")), a6_pages(8)));
+    const QString full = disk.file(QStringLiteral("cards_ups.pdf"));
+    ASSERT_TRUE(testsupport::write_file(full, old));
+    disk.fill(0);
+    dialogs.clear();
+    EXPECT_FALSE(run_on(disk.file(QStringLiteral("cards.pdf"))));
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Unable to write cards_ups.pdf")});
+    EXPECT_EQ(testsupport::read_file(full), old);
 }
 
 TEST_F(ImposeTest, AnUnwrittenOutputIsAFailure)

@@ -104,6 +104,30 @@ TEST(GridLayout, MixedLayoutAddsATurnedColumn)
     EXPECT_EQ(st.total, 50);
 }
 
+TEST(GridLayout, AnAddedBlockWithoutACellIsNoBlock)
+{
+    // A page almost without a height: 400 million turned columns would fit
+    // beside the typed cell, but not one row of them.
+    UpsJob job = points_job("0");
+    job.sh_wd = job.prt_wd = QStringLiteral("500");
+    job.sh_ht = job.prt_ht = QStringLiteral("50");
+    job.mixed = true;
+    job.columns = job.rows = QStringLiteral("1");
+    UpsLayout st;
+    double w = 100, h = 1e-6;
+    ASSERT_FALSE(grid(job, st, w, h));
+    EXPECT_GT(st.aocol, 1000000);
+    EXPECT_EQ(st.aorow, 0);
+    EXPECT_FALSE(st.add_col || st.add_row);  // the writer walks no column
+    EXPECT_EQ(st.total, 1);
+
+    // A page with no height at all: no count of added rows.
+    w = 100, h = 0;
+    ASSERT_FALSE(grid(job, st, w, h));
+    EXPECT_FALSE(st.add_col || st.add_row);
+    EXPECT_EQ(st.total, 1);
+}
+
 TEST(GridLayout, MixedLayoutAddsTurnedRows)
 {
     UpsJob job = points_job("1000");
@@ -237,8 +261,64 @@ TEST(GridLayout, RefusalsAndBounds)
     EXPECT_EQ(grid(job, st, w, h), too_many_cells_message());
     job.columns.clear();
     job.rows.clear();
-    w = 1, h = 1;  // a million fitted cells
+    w = 0.9, h = 0.9;  // 1111 x 1111 fitted cells: beyond any sheet's use
+    EXPECT_EQ(grid(job, st, w, h), too_many_fitted_cells_message());
+    w = 1, h = 1;  // a million fitted cells: the most a sheet may hold
+    ASSERT_FALSE(grid(job, st, w, h));
+    EXPECT_EQ(st.total, kMaxFittedCells);
+}
+
+// An 8 x 8 mm label on a 1020 x 720 mm press sheet without cut marks.
+UpsJob label_job()
+{
+    UpsJob job;
+    job.cut_marks = false;
+    job.auto_rotate = false;
+    job.sh_wd = job.prt_wd = QStringLiteral("1020");
+    job.sh_ht = job.prt_ht = QStringLiteral("720");
+    return job;
+}
+
+TEST(GridLayout, GridsThatFitThePrintAreaAreNeverRefused)
+{
+    constexpr double kLabel = 22.68;  // 8 mm
+    UpsJob job = label_job();
+    UpsLayout st;
+    // As many as fit: 127 x 89, more than typed counts may give.
+    double w = kLabel, h = kLabel;
+    ASSERT_FALSE(grid(job, st, w, h));
+    EXPECT_EQ(st.ocol, 127);
+    EXPECT_EQ(st.orow, 89);
+    EXPECT_EQ(st.total, 11303);
+    // Turned cells that fit, and typed counts no larger than what fits.
+    job.auto_rotate = true;
+    w = 17.01, h = kLabel;  // 6 x 8 mm: 169 x 89 upright, 127 x 119 turned
+    ASSERT_FALSE(grid(job, st, w, h));
+    EXPECT_EQ(st.pmode, QStringLiteral("l"));
+    EXPECT_EQ(st.ocol, 127);
+    EXPECT_EQ(st.orow, 119);
+    EXPECT_EQ(st.total, 15113);
+    job.auto_rotate = false;
+    w = kLabel, h = kLabel;
+    job.columns = QStringLiteral("127");
+    ASSERT_FALSE(grid(job, st, w, h));
+    EXPECT_EQ(st.total, 11303);
+    job.rows = QStringLiteral("89");
+    ASSERT_FALSE(grid(job, st, w, h));
+    EXPECT_EQ(st.total, 11303);
+    // One column more than fits is a typed grid beyond the sheet: bounded.
+    job.columns = QStringLiteral("128");
     EXPECT_EQ(grid(job, st, w, h), too_many_cells_message());
+    // A mixed block beside a fitted grid fits too: 196 x 51 cells and two
+    // added rows of 73.
+    job.columns = job.rows = QString();
+    job.auto_rotate = false;
+    job.mixed = true;
+    w = 14.7, h = 39.3;
+    ASSERT_FALSE(grid(job, st, w, h));
+    EXPECT_TRUE(st.add_row);
+    EXPECT_EQ(st.aocol * st.aorow, 146);
+    EXPECT_EQ(st.total, 196 * 51 + 146);
 }
 
 // The duplex grid after a survey of n pages of w by h.
@@ -383,6 +463,22 @@ TEST(DuplexGrid, Refusals)
     job.columns = QStringLiteral("1000");
     job.rows = QStringLiteral("1000");
     EXPECT_EQ(duplex(job, st, true, w, h, 2), too_many_cells_message());
+}
+
+TEST(DuplexGrid, GridsThatFitThePrintAreaAreNeverRefused)
+{
+    UpsJob job = label_job();
+    UpsLayout st;
+    double w = 22.68, h = 22.68;
+    ASSERT_FALSE(duplex(job, st, true, w, h, 2));
+    EXPECT_EQ(st.ocol, 126);  // made even for work and turn
+    EXPECT_EQ(st.orow, 89);
+    job.auto_rotate = true;
+    job.rows = QStringLiteral("89");
+    w = 22.68, h = 22.68;
+    ASSERT_FALSE(duplex(job, st, false, w, h, 2));
+    EXPECT_EQ(st.ocol, 127);
+    EXPECT_EQ(st.orow, 88);
 }
 
 }  // namespace

@@ -91,8 +91,14 @@ TEST(BlankOrder, SettingsAndIntervalsAreCheckedBeforeAnything) {
     EXPECT_EQ(bl::interval_refusal(6, settings("", "", "", "", "1", "4 ", "")), "Number of pages not multiples of 4 ");
     EXPECT_EQ(bl::interval_refusal(6, settings("", "", "", "", "1", "2.5", "")), "");
     EXPECT_EQ(bl::interval_refusal(6, settings("", "", "", "", "1", "3", "")), "");
-    // A value left in the interval field while no page goes in every N pages.
-    EXPECT_EQ(bl::interval_refusal(6, settings("2", "", "", "", "", "4", "")), "");
+    // The interval is checked whenever it holds a positive value: with the
+    // count beside it empty, and with listed pages taking precedence.
+    EXPECT_EQ(bl::interval_refusal(6, settings("2", "", "", "", "", "4", "")), "Number of pages not multiples of 4");
+    EXPECT_EQ(bl::interval_refusal(6, settings("", "", "1", "2", "1", "4", "")), "Number of pages not multiples of 4");
+    EXPECT_EQ(bl::interval_refusal(8, settings("2", "", "", "", "", "4", "")), "");
+    // An interval of 0, a fraction below 1 or none divides nothing.
+    for (const char* every : {"", "0", "0.5", "-4", "x"})
+        EXPECT_EQ(bl::interval_refusal(7, settings("", "", "", "", "", every, "")), "") << every;
 }
 
 class Blanks : public ToolTest {};
@@ -143,6 +149,32 @@ TEST_F(Blanks, AnIntervalThatDoesNotDivideThePagesWritesNothing) {
     const pdf_tools::JobOutcome r = bl::add_blank_pages(engine, in, settings("", "", "", "", "1", "4", ""), {in}, hooks());
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.messages, QStringList{"Number of pages not multiples of 4"});
+    EXPECT_EQ(testsupport::read_file(old), before);
+    expect_engine_clear();
+}
+
+TEST_F(Blanks, TheWriterRefusesWhatTheSettingsCheckRefuses) {
+    const QString in = numbered("six.pdf", "P", 6);
+    const QString old = path("six_blank.pdf");
+    ASSERT_TRUE(testsupport::make_numbered_pdf(old, "OLD", 1));
+    const QByteArray before = testsupport::read_file(old);
+    // Pages every N pages with an interval of 0 or none is refused, never
+    // taken as one page; so is a count beyond the bound.
+    for (const char* every : {"0", ""}) {
+        const pdf_tools::JobOutcome r =
+            bl::add_blank_pages(engine, in, settings("", "", "", "", "1", every, ""), {in}, hooks());
+        EXPECT_FALSE(r.ok) << every;
+        EXPECT_EQ(r.messages, QStringList{"Please specify the interval (pages) as 1 or more"}) << every;
+    }
+    const pdf_tools::JobOutcome many =
+        bl::add_blank_pages(engine, in, settings("", "200000", "", "", "", "", ""), {in}, hooks());
+    EXPECT_FALSE(many.ok);
+    EXPECT_EQ(many.messages, QStringList{"Please enter numbers of pages up to 100000."});
+    // The interval field alone still divides the input's pages.
+    const pdf_tools::JobOutcome left =
+        bl::add_blank_pages(engine, in, settings("1", "", "", "", "", "4", ""), {in}, hooks());
+    EXPECT_FALSE(left.ok);
+    EXPECT_EQ(left.messages, QStringList{"Number of pages not multiples of 4"});
     EXPECT_EQ(testsupport::read_file(old), before);
     expect_engine_clear();
 }

@@ -14,6 +14,7 @@
 #include <QTabWidget>
 
 #include "controls/page_list.h"
+#include "controls/type_size.h"
 #include "help/help_window.h"
 #include "support/captions.h"
 #include "tool_window_fixture.h"
@@ -46,10 +47,13 @@ TEST_F(BlankPageWindow, OpensWithEmptyRowsAndItsControlsAtTheirPlaces) {
     EXPECT_EQ(w.vlabel1()->text(), "pages after every");
     EXPECT_EQ(w.vlabel2()->text(), "pages");
     EXPECT_EQ(w.Label20()->text(), "e.g. 10,20,25,L-1");
-    EXPECT_LE(w.Label20()->font().pointSizeF(), 10);
+    EXPECT_LE(w.Label20()->font().pixelSize(), 10);
+    EXPECT_GE(w.Label20()->font().pixelSize(), controls::kSmallestType);
     EXPECT_LE(QFontMetricsF(w.Label20()->font()).horizontalAdvance(w.Label20()->text()), w.Label20()->width());
-    // 11 points, or smaller when the text needs it to be read whole.
-    EXPECT_LE(w.Label11()->font().pointSizeF(), 11);
+    // 11 points (a pixel each, as in every window), or smaller when the
+    // text needs it to be read whole.
+    EXPECT_LE(w.Label11()->font().pixelSize(), 11);
+    EXPECT_GE(w.Label11()->font().pixelSize(), controls::kSmallestType);
     EXPECT_LE(QFontMetricsF(w.Label11()->font()).horizontalAdvance(w.Label11()->text()), w.Label11()->width());
     EXPECT_EQ(w.fblanks()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     EXPECT_EQ(w.pg_after()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
@@ -172,6 +176,17 @@ TEST_F(BlankPageWindow, AFileThatCannotTakeTheIntervalStopsTheJob) {
     w.do_action();
     EXPECT_EQ(dialogs.messages(), QStringList{"Unable to read bad.pdf"});
     EXPECT_FALSE(QFileInfo::exists(path("c_blank.pdf")));
+    // Blank pages at the beginning empty the every-N count, and the interval
+    // left beside it still has to divide the pages.
+    w.vpage()->setText("4");
+    w.fblanks()->setText("2");
+    ASSERT_TRUE(w.vblanks()->text().isEmpty());
+    dialogs.clear();
+    const QString six = numbered("six.pdf", "S", 6);
+    Module1::files = {six};
+    w.do_action();
+    EXPECT_EQ(dialogs.messages(), QStringList{"Number of pages not multiples of 4"});
+    EXPECT_FALSE(QFileInfo::exists(path("six_blank.pdf")));
 }
 
 TEST_F(BlankPageWindow, SettingsNoFileCanTakeAreRefusedBeforeTheDialog) {

@@ -82,6 +82,39 @@ TEST_F(Combine, BlankPagesOnlyUpToTheNextMultiple) {
     }
 }
 
+// A multiple beyond the page bound would add pages until memory or the disk
+// ran out: it is refused as the blank-page tool refuses such a count, before
+// any input is read. (The smallest such multiple comes first: without the
+// bound it is written, and the test stops there.)
+TEST_F(Combine, AMultipleBeyondThePageBoundIsRefusedBeforeAnyOutput) {
+    const QString in = numbered("short.pdf", "S", 3);
+    const QString out = path("short_Combined.pdf");
+    // The last is more digits than a double holds.
+    for (const QString& multiple : {QString("100001"), QString("100000.5"), QString("1000000000000000"),
+                                    QString(400, u'9')}) {
+        SCOPED_TRACE(multiple.left(20).toStdString());
+        ASSERT_TRUE(testsupport::write_file(out, "earlier output"));
+        captions.clear();
+        cmb::Options o;
+        o.add_blank = true;
+        o.multiples = multiple;
+        const auto r = cmb::concatenate(engine, {in}, o, hooks());
+        ASSERT_FALSE(r.ok);
+        EXPECT_EQ(r.messages, QStringList{"Please enter numbers of pages up to 100000."});
+        EXPECT_TRUE(r.outputs.isEmpty());
+        EXPECT_EQ(testsupport::read_file(out), "earlier output");
+        EXPECT_EQ(captions, labels({"Reading PDF"}));
+        EXPECT_EQ(engine.GetParseCount(), 0);
+        expect_engine_clear();
+    }
+    // Unticked, the box's text is not read.
+    cmb::Options o;
+    o.multiples = "1000000000000000";
+    const auto r = cmb::concatenate(engine, {in}, o, hooks());
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(testsupport::page_count(out), 3);
+}
+
 TEST_F(Combine, BlankPagesTakeTheShownSizeOfTheLastPage) {
     struct Case {
         Box media;

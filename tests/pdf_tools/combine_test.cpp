@@ -120,10 +120,13 @@ TEST_F(CombineWindow, OpensWithItsDesignStateAndControlsAtTheirPlaces) {
     EXPECT_FALSE(w.Canvas1()->pixmap().isNull());
     EXPECT_EQ(w.Canvas1()->size(), QSize(50, 50));
     EXPECT_TRUE(w.name_sort()->font().bold());
-    EXPECT_EQ(w.Label2()->font().pointSizeF(), 10);
-    EXPECT_EQ(w.Label13()->font().pointSizeF(), 10);
-    EXPECT_EQ(w.alternate()->font().pointSizeF(), 11);
-    EXPECT_EQ(w.Label8()->font().pointSizeF(), 11);
+    // The design's 10- and 11-point type, one pixel to a point as in every
+    // window.
+    EXPECT_EQ(w.Label2()->font().pixelSize(), 10);
+    EXPECT_EQ(w.Label13()->font().pixelSize(), 10);
+    EXPECT_EQ(w.alternate()->font().pixelSize(), 11);
+    EXPECT_EQ(w.reverse()->font().pixelSize(), 11);
+    EXPECT_EQ(w.Label8()->font().pixelSize(), 11);
     for (QCheckBox* b : {w.constant(), w.add_blank(), w.odd_even(), w.last_pdf(), w.join_hor(), w.join_ver(),
                          w.left_side(), w.top_side(), w.right_side(), w.bottom_side(), w.last_insert(),
                          w.last_replace(), w.place(), w.name_sort(), w.alternate(), w.reverse()})

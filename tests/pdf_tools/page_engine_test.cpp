@@ -627,6 +627,17 @@ TEST_F(PageTool, SeparationSendsEveryPageToThePressOfItsInks) {
     EXPECT_GT(yields, 0);
 }
 
+TEST_F(PageTool, APageTooCostlyToRenderCountsAsColour) {
+    // Page 2 draws a picture that would keep the renderer busy for minutes.
+    const QString in = path("huge.pdf");
+    ASSERT_TRUE(testsupport::write_file(in, testsupport::huge_picture_pdf("xobject", true)));
+    const pdf_tools::JobOutcome r = pg::separate(engine, in, false, {in}, hooks());
+    ASSERT_TRUE(r.ok) << r.messages.join("; ").toStdString();
+    EXPECT_EQ(testsupport::page_count(path("huge_Black.pdf")), 1);
+    EXPECT_EQ(testsupport::page_count(path("huge_Color.pdf")), 1);
+    EXPECT_EQ(testsupport::page_content(path("huge_Color.pdf"), 1), testsupport::page_content(in, 2));
+}
+
 TEST_F(PageTool, ALongInputIsJudgedInRunsAndKeepsItsOrder) {
     std::vector<int64_t> black, colour;
     const QString in = long_input(black, colour);

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include "controls/type_size.h"
 #include "help/help_window.h"
 #include "support/captions.h"
 #include "tool_window_fixture.h"
@@ -53,14 +54,16 @@ TEST_F(PageWindow, OpensWithOptionOneSelectedAndItsControlsAtTheirPlaces) {
     EXPECT_TRUE(w.progress()->isHidden());
     EXPECT_FALSE(w.pdf_file()->isEnabled());
     EXPECT_TRUE(w.pdf_file()->text().isEmpty());
-    // 11 points, or smaller when the text needs it to be read whole.
-    EXPECT_LE(w.Label11()->font().pointSizeF(), 11);
+    // 11 points (a pixel each, as in every window), or smaller when the
+    // text needs it to be read whole.
+    EXPECT_LE(w.Label11()->font().pixelSize(), 11);
+    EXPECT_GE(w.Label11()->font().pixelSize(), controls::kSmallestType);
     EXPECT_LE(QFontMetricsF(w.Label11()->font()).horizontalAdvance(w.Label11()->text()), w.Label11()->width());
-    EXPECT_EQ(w.Label13()->font().pointSizeF(), 10);
+    EXPECT_EQ(w.Label13()->font().pixelSize(), 10);
     w.even_odd(6)->click();
     EXPECT_LE(QFontMetricsF(w.Label13()->font()).horizontalAdvance(w.Label13()->text()), w.Label13()->width());
     w.even_odd(0)->click();
-    EXPECT_EQ(w.Label13()->font().pointSizeF(), 10);
+    EXPECT_EQ(w.Label13()->font().pixelSize(), 10);
     EXPECT_EQ(w.Label13()->text(), "e.g. 1,5-7,10");
     EXPECT_FALSE(w.Canvas1()->pixmap().isNull());
     EXPECT_TRUE(w.script_button()->isHidden());

@@ -104,6 +104,9 @@ TEST_F(InfoWindow, OpensWithItsControlsAtTheirPlacesAndTheReportView) {
     EXPECT_EQ(w.Label1()->text(), "PDF Filename");
     EXPECT_EQ(w.Label11()->text(), "Drop pdf files in the above box or Select pdf files");
     EXPECT_EQ(w.Label14()->text(), "PDF Properties");
+    // The design's 10-point type, one pixel to a point as in every window.
+    EXPECT_EQ(w.Label11()->font().pixelSize(), 10);
+    EXPECT_EQ(w.Label14()->font().pixelSize(), 10);
     EXPECT_EQ(w.page_no()->text(), "1");
     EXPECT_FALSE(w.pdf_file()->isEnabled());
     EXPECT_TRUE(w.pdf_file()->text().isEmpty());
@@ -127,10 +130,13 @@ TEST_F(InfoWindow, OpensWithItsControlsAtTheirPlacesAndTheReportView) {
 }
 
 TEST_F(InfoWindow, SelectAnalysesThePickedFileAndACancelKeepsTheReport) {
+    const testsupport::TempHome home;  // one without a desktop folder
     dialogs.answer_file(uniform());
     window->PushButton16()->click();
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].kind, dialogs::Shown::OpenFile);
+    // Without a desktop folder the dialog opens in the home folder.
+    EXPECT_EQ(dialogs.shown()[0].start, QDir::homePath());
     EXPECT_EQ(window->pdf_file()->text(), "uniform.pdf");
     // The field is display only, and its name is drawn as legibly as any
     // text: dark, not in the pale grey of a disabled field.

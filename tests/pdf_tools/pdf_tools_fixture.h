@@ -63,7 +63,7 @@ inline ::testing::AssertionResult box_of(const QImage& img, const std::array<dou
 inline const std::pair<const char*, testsupport::Broken> kBrokenInputs[] = {
     {"truncated.pdf", testsupport::Broken::Truncated},  {"letter.pdf", testsupport::Broken::NotPdf},
     {"locked.pdf", testsupport::Broken::UserPassword},  {"empty.pdf", testsupport::Broken::NoPages},
-    {"looping.pdf", testsupport::Broken::LoopingTree},
+    {"looping.pdf", testsupport::Broken::LoopingTree},  {"damaged.pdf", testsupport::Broken::DamagedTree},
 };
 
 class ToolTest : public ::testing::Test {

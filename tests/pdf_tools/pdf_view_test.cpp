@@ -30,7 +30,7 @@
 #include "shared/module1.h"
 #include "shared/units.h"
 #include "support/mouse_events.h"
-#include "variable_data/layout/page_geometry.h"
+#include "widgets/page_geometry.h"
 
 namespace pdftools_test {
 namespace {
@@ -258,22 +258,28 @@ TEST_F(Viewer, TheSavedMarginsGoWithAFileTakenByTheButtonNotByThePage) {
     EXPECT_EQ(margins(), QStringList(4));
 }
 
-TEST_F(Viewer, BrokenFilesAreReportedAndTheDocumentShownStays) {
-    load(mixed());
-    window->last_button()->click();
+TEST_F(Viewer, BrokenFilesAreReportedAndEndTheDocumentShown) {
     Module1::pdf_left = "5.00";
     for (const auto& [name, kind] : kBrokenInputs) {
         SCOPED_TRACE(name);
+        load(mixed());
+        window->last_button()->click();
+        ASSERT_EQ(panel->pdf_page.size(), QSize(625, 625));
+        Module1::pdf_left = "5.00";
         dialogs.clear();
         load(broken(name, kind));
         EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Unable to read ") + name});
-        EXPECT_EQ(panel->view_pdf(), path("mixed.pdf"));
-        EXPECT_EQ(panel->document()->GetInPageCount(), 5);
-        EXPECT_EQ(window->pdf_view_button()->text(), "PDF Loaded - 5 pages");
-        EXPECT_EQ(window->page_field()->text(), "5");
-        EXPECT_EQ(panel->pdf_page.size(), QSize(625, 625));
+        // The document shown before is closed: nothing is left to page
+        // through or to measure on.
+        EXPECT_FALSE(panel->viewing());
+        EXPECT_EQ(panel->document(), nullptr);
+        EXPECT_EQ(window->pdf_view_button()->text(), "Select PDF");
+        EXPECT_FALSE(window->next_button()->isEnabled());
+        EXPECT_FALSE(window->page_field()->isEnabled());
+        EXPECT_TRUE(panel->pdf_page.isNull());
         EXPECT_EQ(Module1::pdf_left, "5.00");
     }
+    load(mixed());
     // A file that is no PDF by its name is refused by the drop targets
     // without a word.
     const QString text = path("notes.txt");

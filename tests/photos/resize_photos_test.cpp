@@ -7,8 +7,8 @@
 
 #include "photos/resize_photos.h"
 
-#include "app/small_dialogs.h"
 #include "photos/photo_pictures.h"
+#include "services/small_dialogs.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
 #include "support/qstring_print.h"
@@ -21,6 +21,7 @@
 #include <QDirIterator>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QImageReader>
@@ -169,6 +170,12 @@ TEST_F(ResizePhotos, OpensWithItsDefaults) {
     EXPECT_EQ(at(w().pict_type()).width(), 129);
     EXPECT_FALSE(w().Canvas1()->pixmap().isNull());
     EXPECT_FALSE(w().copyright_label()->text().isEmpty());
+    // The hint's 10-point type, one pixel to a point as in every window,
+    // smaller only where the text would not fit.
+    const QLabel* hint = w().Label16();
+    EXPECT_LE(hint->font().pixelSize(), 10);
+    EXPECT_GE(hint->font().pixelSize(), 7);
+    EXPECT_LE(QFontMetrics(hint->font()).horizontalAdvance(hint->text()), hint->width());
 
     EXPECT_EQ(w().dow()->text(), QStringLiteral("20"));
     EXPECT_EQ(w().doh()->text(), QStringLiteral("25"));
@@ -473,6 +480,52 @@ TEST_F(ResizePhotos, ASingleSaveThatFailsLeavesNoIndex) {
     w().close();
     EXPECT_EQ(snapshot(dir), before);
     EXPECT_EQ(phototest::bytes(out + QStringLiteral("/index.txt")), (order[0] + "\n").toUtf8());
+}
+
+TEST_F(ResizePhotos, AnIndexNamedLikeAnOutputOfTheJobIsRefusedBeforeAnyFile) {
+    const QString dir = pictures(QStringLiteral("Photos"), {"a.jpg", "b.png"});
+    choose_home(dir);
+    const QStringList order = file_names(w().photos);
+    auto out_of = [](const QString& name, bool jpeg) {
+        return QFileInfo(name).completeBaseName() + (jpeg ? QStringLiteral(".jpg") : QStringLiteral(".png"));
+    };
+    const bool first_jpeg = order[0].endsWith(QStringLiteral(".jpg"));
+    const bool last_jpeg = order[1].endsWith(QStringLiteral(".jpg"));
+    const struct {
+        const char* name;
+        int segment;  // 0 "ORG", 1 "JPEG", 2 "PNG"
+        bool all;
+        QString index, picture;
+    } cases[] = {
+        {"a batch, the last picture", 0, true, out_of(order[1], last_jpeg), order[1]},
+        {"a batch under JPEG", 1, true, out_of(order[0], true), order[0]},
+        {"a single save, this picture", 0, false, out_of(order[0], first_jpeg), order[0]},
+        // Single saves keep the index open to the last picture's save.
+        {"a single save, a later picture", 2, false, out_of(order[1], false), order[1]},
+    };
+    for (const auto& c : cases) {
+        w().pict_type()->segment(c.segment)->click();
+        tick_index(c.index);
+        dlg.clear();
+        w().all()->setChecked(c.all);
+        save();
+        EXPECT_EQ(messages(), QStringList{QStringLiteral("The index file ") + c.index +
+                                          QStringLiteral(" has the name of the output of ") + c.picture +
+                                          QLatin1Char('.')})
+            << c.name;
+        EXPECT_FALSE(w().index_open()) << c.name;
+        EXPECT_EQ(w().photonumber, 0) << c.name;
+        EXPECT_EQ(QDir(edited(dir)).entryList(QDir::Files | QDir::Hidden), QStringList{}) << c.name;
+    }
+    // A name no output takes goes.
+    w().pict_type()->segment(1)->click();
+    tick_index(out_of(order[0], false));
+    dlg.clear();
+    batch();
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("Job completed.")});
+    QStringList written{out_of(order[0], true), out_of(order[1], true), out_of(order[0], false)};
+    written.sort();
+    EXPECT_EQ(names_in(edited(dir)), written);
 }
 
 TEST_F(ResizePhotos, IndexNameMustBeAPlainName) {

@@ -5,7 +5,7 @@
 
 #include "help/help_windows.h"
 #include "support/captions.h"
-#include "app/main_menu.h"
+#include "services/app_object.h"
 #include "controls/color_box.h"
 #include "support/qstring_print.h"
 

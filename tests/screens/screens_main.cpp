@@ -14,12 +14,12 @@
 #include <cstdio>
 #include <map>
 
-#include "app/app_object.h"
-#include "app/file_types.h"
 #include "app/main_menu.h"
 #include "app/menu_bar.h"
-#include "app/tool_table.h"
 #include "screens/scenes.h"
+#include "services/app_object.h"
+#include "services/file_types.h"
+#include "services/tool_table.h"
 #include "shared/module1.h"
 
 namespace app {

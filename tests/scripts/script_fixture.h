@@ -24,10 +24,10 @@
 #include <memory>
 #include <string>
 
-#include "app/tool_table.h"
 #include "platform/pdf/pdf_engine.h"
 #include "scripts/driver.h"
 #include "scripts/script_line.h"
+#include "services/tool_table.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
 #include "shared/open_document.h"

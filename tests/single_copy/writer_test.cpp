@@ -149,15 +149,18 @@ TEST_F(ScWriterTest, RepeatedPagesAreStoredOnce)
     EXPECT_EQ(shown, 8);
 }
 
-TEST_F(ScWriterTest, BlankPagesRefusedLeaveNoOutput)
+TEST_F(ScWriterTest, BlankPagesRefusedLeaveNoNewOutput)
 {
+    // The earlier output stays as it was, and nothing else is written.
     const QString out = path(QStringLiteral("cards_single.pdf"));
     ASSERT_TRUE(testsupport::write_file(out, "an old output"));
     dialogs.answer_yes_no(false);
     EXPECT_FALSE(run_writer(QStringLiteral("cards.pdf"), a6_pages(10)));
     EXPECT_EQ(dialogs.questions(), QStringList{"Add 6 pages at end and proceed ?"});
     EXPECT_TRUE(dialogs.messages().isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_EQ(testsupport::read_file(out), "an old output");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"cards.pdf", "cards_single.pdf"}));
 }
 
 TEST_F(ScWriterTest, RefusalsLeaveNoOutput)
@@ -189,6 +192,13 @@ TEST_F(ScWriterTest, RefusalsLeaveNoOutput)
         EXPECT_FALSE(run_writer(QStringLiteral("refused.pdf"), c.pages)) << c.name;
         EXPECT_EQ(dialogs.messages(), QStringList{QString::fromLatin1(c.message)}) << c.name;
         EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("refused_single.pdf")))) << c.name;
+        // Run again over an earlier output: it outlives the refusal.
+        dialogs.clear();
+        ASSERT_TRUE(testsupport::write_file(path(QStringLiteral("refused_single.pdf")), "earlier"));
+        EXPECT_FALSE(run_on(path(QStringLiteral("refused.pdf")))) << c.name;
+        EXPECT_EQ(dialogs.messages(), QStringList{QString::fromLatin1(c.message)}) << c.name;
+        EXPECT_EQ(testsupport::read_file(path(QStringLiteral("refused_single.pdf"))), "earlier") << c.name;
+        QFile::remove(path(QStringLiteral("refused_single.pdf")));
         job = saved;
     }
 }
@@ -264,6 +274,19 @@ TEST_F(ScWriterTest, AnOutputThatCannotBeWrittenIsReportedAndLeftOut)
     EXPECT_EQ(dialogs.messages(), QStringList{"Unable to write cards_1.pdf"});
     EXPECT_EQ(QDir(disk.file("Variable Pages from cards")).entryList(QDir::Files), QStringList{});
     files::testing::set_write_limit(-1);
+}
+
+TEST_F(ScWriterTest, AnEarlierOutputOutlivesAFullDisk)
+{
+    testsupport::FullDisk disk;
+    const QString in = disk.file("cards.pdf");
+    ASSERT_TRUE(make_input(in, a6_pages(8)));
+    ASSERT_TRUE(testsupport::write_file(disk.file("cards_single.pdf"), "earlier"));
+    job.duplex = false;
+    disk.fill(0);
+    EXPECT_FALSE(run_on(in));
+    EXPECT_EQ(dialogs.messages(), QStringList{"Unable to write cards_single.pdf"});
+    EXPECT_EQ(testsupport::read_file(disk.file("cards_single.pdf")), "earlier");
 }
 
 // ---- Stack folders -------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "support/hostile_pdfs.h"
 #include "support/test_support.h"
 
 namespace testsupport {
@@ -197,6 +198,8 @@ bool make_broken_pdf(const QString& path, Broken kind) {
                 "trailer << /Root 1 0 R >>\n%%EOF\n";
             return write_file(path, pdf);
         }
+        case Broken::DamagedTree:
+            return write_file(path, damaged_page_tree_pdf());
         }
     } catch (std::exception&) {
         return false;

@@ -65,11 +65,12 @@ enum class Broken {
     UserPassword,  // encrypted, opens only with a password
     NoPages,       // a valid PDF whose page tree is empty
     LoopingTree,   // a page tree whose node lists itself as a kid
+    DamagedTree,   // a page tree listing two pages among things that are no pages
 };
 bool make_broken_pdf(const QString& path, Broken kind);
 // Every kind, for tables of cases.
-inline constexpr Broken kBrokenKinds[] = {Broken::Truncated, Broken::NotPdf, Broken::UserPassword, Broken::NoPages,
-                                         Broken::LoopingTree};
+inline constexpr Broken kBrokenKinds[] = {Broken::Truncated, Broken::NotPdf,      Broken::UserPassword,
+                                         Broken::NoPages,   Broken::LoopingTree, Broken::DamagedTree};
 
 // The boxes and /Rotate of a page (1-based) of a file, as qpdf reads them
 // (inherited values included; no crop box when the page has none).

@@ -172,6 +172,74 @@ QByteArray undecodable_image_pdf() {
     return pdf.bytes();
 }
 
+QByteArray huge_picture_pdf(const std::string& how, bool sound_page_first) {
+    const std::string dots = deflate(std::string(4, '\0'));
+    const std::string image_dict =
+        "/Width 100000 /Height 100000 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode";
+    RawPdf pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    if (sound_page_first) {
+        pdf.set(2, "<< /Type /Pages /Kids [7 0 R 3 0 R] /Count 2 >>");
+        pdf.set(7, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 8 0 R >>");
+        pdf.set(8, RawPdf::stream("", "0.4 g 40 40 300 500 re f"));
+    } else {
+        pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    }
+    const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources ";
+    if (how == "inline") {
+        pdf.set(3, page + "<< >> >>");
+        pdf.set(4, RawPdf::stream("", "q 500 0 0 700 50 50 cm BI /W 100000 /H 100000 /CS /RGB /BPC 8 /F /Fl ID\n" +
+                                          dots + "\nEI Q " + kRects));
+    } else if (how == "form") {
+        pdf.set(3, page + "<< /XObject << /Fm1 6 0 R >> >> >>");
+        pdf.set(4, RawPdf::stream("", kRects + " /Fm1 Do"));
+        pdf.set(5, RawPdf::stream("/Type /XObject /Subtype /Image " + image_dict, dots));
+        pdf.set(6, RawPdf::stream("/Type /XObject /Subtype /Form /BBox [0 0 595 842] /Resources << /XObject << /Im1 "
+                                  "5 0 R >> >>",
+                                  "q 500 0 0 700 50 50 cm /Im1 Do Q"));
+    } else {
+        pdf.set(3, page + "<< /XObject << /Im1 5 0 R >> >> >>");
+        pdf.set(4, RawPdf::stream("", "q 500 0 0 700 50 50 cm /Im1 Do Q"));
+        pdf.set(5, RawPdf::stream("/Type /XObject /Subtype /Image " + image_dict, dots));
+    }
+    return pdf.bytes();
+}
+
+QByteArray no_usable_size_pdf(int shape) {
+    if (shape == 3) {
+        static const char damaged[] =
+            " 2 0 obj \xFF\nendobj\n5 0 obj<<2 0 R>>\nendobj\n3 1 obj<<5 0 R>>\nendobj\ntrailer<</Root 1 1 R>>\n"
+            "1 1 obj<</Pages 2 1 R>>\nendobj\n2 1 obj<</Kids[3 1 R]>>\xFF \xFF";
+        return QByteArray(damaged, sizeof damaged - 1);
+    }
+    RawPdf pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    if (shape == 1) {
+        pdf.set(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>");
+        const std::string sized = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 6 0 R /Resources << "
+                                  "/Font << /F1 7 0 R >> >> >>";
+        pdf.set(3, sized);
+        pdf.set(4, "<< /Type /Page /Parent 2 0 R >>");
+        pdf.set(5, sized);
+        pdf.set(6, RawPdf::stream("/Filter /FlateDecode", deflate("BT /F1 24 Tf 72 700 Td (A page) Tj ET")));
+        pdf.set(7, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    } else {
+        pdf.set(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+        pdf.set(3, "<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>");
+        pdf.set(4, "<< /Type /Page /Parent 2 0 R /Contents 5 0 R /A [<< >> << >>] >>");
+        pdf.set(5, RawPdf::stream("/Filter /FlateDecode", deflate("  ")));
+    }
+    return pdf.bytes();
+}
+
+QByteArray damaged_page_tree_pdf() {
+    RawPdf p = one_page_pdf(kRects);
+    p.set(2, "<< /Type /Pages /Kids [3 0 R 40 0 R 6 0 R 5 0 R 12 (text)] /Count 100 >>");
+    p.set(5, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>");
+    p.set(6, "null");
+    return p.bytes();
+}
+
 QByteArray page_tree_resources_pdf() {
     RawPdf pdf;
     pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -357,6 +425,14 @@ std::vector<HostilePdf> hostile_pdfs() {
         p.set(3, RawPdf::stream("/Type /ObjStm /N 1 /First 4 /Filter /FlateDecode", kGarbage));
         out.push_back({"object_stream_garbage", p.bytes()});
     }
+
+    // Pictures that would cost a render minutes.
+    for (const char* how : {"xobject", "form", "inline"})
+        out.push_back({std::string("huge_picture_") + how, huge_picture_pdf(how)});
+
+    // Pages without a usable size.
+    for (int shape = 1; shape <= 3; ++shape)
+        out.push_back({"no_usable_size_" + std::to_string(shape), no_usable_size_pdf(shape)});
 
     // Encryption.
     out.push_back({"encrypted_user_password", rewritten(text_image, true, true)});

@@ -52,6 +52,23 @@ QByteArray undecodable_content_pdf();
 // A sound page that draws a picture whose stream cannot be decoded.
 QByteArray undecodable_image_pdf();
 
+// One A4 page drawing a picture declared 100000 x 100000 pixels whose data
+// is an 11-byte compressed stream: the renderer would read 10^10 pixels.
+// `how`: "xobject" (an image of the page's resources), "form" (the image
+// inside a form the page draws) or "inline" (an image inline in the
+// content). With `sound_page_first` the page is page 2, after an A4 page of
+// a grey rectangle.
+QByteArray huge_picture_pdf(const std::string& how = "xobject", bool sound_page_first = false);
+
+// Pages without a usable size: `shape` 1, three pages whose second has no
+// box at all; 2, two pages with neither boxes nor resources; 3, a damaged
+// file of a few bytes whose objects are recovered without any page box.
+QByteArray no_usable_size_pdf(int shape);
+
+// The shape of a damaged file whose page tree lists two sound pages among
+// things that are no pages (an object the file lacks, a null object, a
+// number and a text), with a /Count of 100.
+QByteArray damaged_page_tree_pdf();
 // Two pages: the first draws blue and red rectangles with the file's page
 // tree node as its /Resources; the content of the second claims
 // /FlateDecode but holds no compressed data.

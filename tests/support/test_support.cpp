@@ -8,6 +8,7 @@
 
 #include <sys/mount.h>
 #include <sys/statvfs.h>
+#include <malloc.h>
 
 #include "platform/files/safe_file.h"
 
@@ -131,6 +132,38 @@ QSizeF page_size(const QString& file, int page) {
     if (!doc || page < 1 || page > doc->numPages()) return {};
     auto p = doc->page(page - 1);
     return p ? p->pageSizeF() : QSizeF();
+}
+
+qint64 peak_memory() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+void reset_peak_memory() {
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+qint64 allocated_memory() {
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+QByteArray utf16(const QString& text, bool big_endian, bool mark) {
+    QByteArray out;
+    if (mark) out = big_endian ? QByteArray("\xFE\xFF", 2) : QByteArray("\xFF\xFE", 2);
+    for (QChar c : text) {
+        const ushort u = c.unicode();
+        if (big_endian)
+            out.append(char(u >> 8)).append(char(u & 0xFF));
+        else
+            out.append(char(u & 0xFF)).append(char(u >> 8));
+    }
+    return out;
 }
 
 bool write_file(const QString& path, const QByteArray& bytes) {

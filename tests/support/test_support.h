@@ -79,6 +79,21 @@ std::vector<Word> words(const QString& file, int page);
 // The page's size in points as Poppler shows it; empty when missing.
 QSizeF page_size(const QString& file, int page);
 
+// The process's peak resident memory in bytes since it started or since the
+// last reset_peak_memory() (Linux: VmHWM); -1 when it cannot be read.
+qint64 peak_memory();
+// Starts the peak over from the memory held now (Linux: "5" to clear_refs),
+// after the allocator gives back what it holds free, so that the peak counts
+// what is allocated from here on.
+void reset_peak_memory();
+// The bytes the allocator has given out and not had back (glibc's
+// mallinfo2): what the process holds, whatever the allocator keeps free.
+qint64 allocated_memory();
+
+// The text in UTF-16 of either byte order, after its byte-order mark when
+// `mark` is true.
+QByteArray utf16(const QString& text, bool big_endian, bool mark = true);
+
 // Writes bytes to a file; true on success.
 bool write_file(const QString& path, const QByteArray& bytes);
 QByteArray read_file(const QString& path);

@@ -20,14 +20,15 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/file_types.h"
-#include "app/main_menu.h"
-#include "app/small_dialogs.h"
 #include "controls/caption_colour.h"
 #include "controls/color_picker.h"
 #include "controls/measure.h"
+#include "controls/type_size.h"
 #include "help/help_window.h"
 #include "platform/files/file_names.h"
+#include "services/app_object.h"
+#include "services/file_types.h"
+#include "services/small_dialogs.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
 #include "shared/open_document.h"
@@ -114,13 +115,6 @@ QPushButton* impose_window::make_button(QPushButton*& b, const char* name, const
     return b;
 }
 
-void impose_window::small_type(QWidget* w, int pixels)
-{
-    QFont f = w->font();
-    f.setPixelSize(pixels);
-    w->setFont(f);
-}
-
 void impose_window::make_frame(const QString& page_title, const QString& action_caption)
 {
     QLabel*& copyright_label = copyright_label_;
@@ -154,10 +148,10 @@ void impose_window::make_frame(const QString& page_title, const QString& action_
     make_field(pdf_file_, "pdf_file", QString(), {349, 420, 299, 22}, Qt::AlignLeft | Qt::AlignVCenter)
         ->setEnabled(false);
     make_label(label1, "Label1", QStringLiteral("PDF Filename"), {250, 421, 95, 20}, Qt::AlignRight | Qt::AlignVCenter);
-    small_type(make_label(label11, "Label11",
-                          QStringLiteral("Drop pdf files into the above button or Click the button to select pdf files"),
-                          {252, 533, 396, 18}, Qt::AlignCenter),
-               11);
+    make_label(label11, "Label11",
+               QStringLiteral("Drop pdf files into the above button or Click the button to select pdf files"),
+               {252, 533, 396, 18}, Qt::AlignCenter);
+    controls::set_type_size(label11, 11);
     // Set a little closer, so that the whole hint keeps to its width.
     QFont f = label11->font();
     f.setLetterSpacing(QFont::PercentageSpacing, 96);
@@ -181,6 +175,32 @@ void impose_window::set_focus_order(const QList<QWidget*>& first)
     }
     order << help_button_;
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+void impose_window::build(const QString& title)
+{
+    setWindowTitle(title);
+    create_controls();
+    connect_frame();
+    connect_handlers();
+    Event_Open();
+    Timer1_->start();
+}
+
+void impose_window::open_fields()
+{
+    action_button_->setAcceptDrops(true);
+    for (QLineEdit* f : std::initializer_list<QLineEdit*>{rows_, columns_, xg_, yg_, left_margin_, bottom_margin_})
+        f->setText(QString());
+    fold_h_->setText(QStringLiteral("0"));
+    fold_v_->setText(QStringLiteral("0"));
+    r_mark_->setChecked(false);
+    r_offset_->setText(QStringLiteral("3mm"));
+    opa_dia_->setText(QStringLiteral("4mm"));
+    s_margin_->setText(QStringLiteral("3mm"));
+    t_margin_->setText(QStringLiteral("12.5mm"));
+    w_margin_->setText(QStringLiteral("2mm"));
+    init_defaults();
 }
 
 void impose_window::finish_open()
@@ -295,6 +315,15 @@ void impose_window::connect_frame()
     connect(PushButton6_, &QPushButton::clicked, this, &impose_window::PushButton6_Action);
     connect(PushButton7_, &QPushButton::clicked, this, &impose_window::PushButton7_Action);
     connect(plate_names_, &QComboBox::currentIndexChanged, this, &impose_window::plate_names_Change);
+    connect_checks<impose_window>({
+        {centre_page_, &impose_window::centre_page_Action}, {equal_margins_, &impose_window::equal_margins_Action},
+        {auto__, &impose_window::auto_Action},              {fit_page_, &impose_window::fit_page_Action},
+        {duplex_, &impose_window::duplex_Action},           {percent_, &impose_window::percent_Action},
+        {cut_marks_, &impose_window::cut_marks_Action},     {top_strip_, &impose_window::top_strip_Action},
+    });
+    connect(columns_, &QLineEdit::textChanged, this, &impose_window::columns_TextChange);
+    connect(rows_, &QLineEdit::textChanged, this, &impose_window::rows_TextChange);
+    connect(BevelButton1_, &QPushButton::clicked, this, &impose_window::BevelButton1_Action);
 }
 
 // ---- Closing ----------------------------------------------------------------------

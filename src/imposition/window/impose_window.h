@@ -14,13 +14,20 @@
 // - the job and plate descriptions: edited in the text dialog by a click on
 //   their labels, saved to and loaded from the job description file
 //   (Module1::plate_desc_folder);
+// - the interlocks both keep alike (the grid counts, the automatic sheet
+//   size, equal margins, "Switch", the scale in percent), with the handlers
+//   of the options whose interlocks differ connected here alike;
+// - the values both open with;
 // - the close: the window's name leaves Module1::openwindows and its help
 //   window closes.
 //
-// A window derived from it creates these controls at its own places (into
-// the protected members below), then calls connect_frame(), and gives the
+// A window derived from it builds itself with build(): it creates these
+// controls at its own places (into the protected members below; a label or
+// box of the same name in both windows is a member here, with the caption
+// and place each window gives it), connects its own handlers, and gives the
 // texts and the lists that differ between the two windows.
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QList>
@@ -30,12 +37,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 #include <type_traits>
+#include <utility>
 
 #include "imposition/ups_job.h"
 #include "scripts/script_line.h"
 
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -120,6 +128,33 @@ public:
     QLineEdit* job_desc_size() const { return job_desc_size_; }
     QPushButton* PushButton6() const { return PushButton6_; }
     QPushButton* PushButton7() const { return PushButton7_; }
+    QPushButton* BevelButton1() const { return BevelButton1_; }
+    QCheckBox* fit_page() const { return fit_page_; }
+    QLabel* Label2() const { return Label2_; }
+    QLabel* Label12() const { return Label12_; }
+    QLabel* Label13() const { return Label13_; }
+    QLabel* Label15() const { return Label15_; }
+    QLabel* Label16() const { return Label16_; }
+    QLabel* Label18() const { return Label18_; }
+    QLabel* Label19() const { return Label19_; }
+    QLabel* Label20() const { return Label20_; }
+    QLabel* Label21() const { return Label21_; }
+    QLabel* Label23() const { return Label23_; }
+    QLabel* Label24() const { return Label24_; }
+    QLabel* Label28() const { return Label28_; }
+    QLabel* Label30() const { return Label30_; }
+    QLabel* Label32() const { return Label32_; }
+    QLabel* Label34() const { return Label34_; }
+    QLabel* Label35() const { return Label35_; }
+    QLabel* Label36() const { return Label36_; }
+    QLabel* Label37() const { return Label37_; }
+    QLabel* Label38() const { return Label38_; }
+    QLabel* Label39() const { return Label39_; }
+    QLabel* Label40() const { return Label40_; }
+    QLabel* Label42() const { return Label42_; }
+    QLabel* opalabel1() const { return opalabel1_; }
+    QLabel* opalabel2() const { return opalabel2_; }
+    QLabel* opalabel3() const { return opalabel3_; }
     // A member of the unit label array; nullptr for an index it lacks.
     QLabel* unit_label(qint64 index) const;
 
@@ -148,6 +183,32 @@ public:
     // with the side registration marks.
     virtual void plate_names_Change();
     void Event_Close();
+    // The window's open event: the values it opens with.
+    virtual void Event_Open() = 0;
+
+    // The layout options. Checking or unchecking a box from a handler runs
+    // that box's own handler at once, nested, when its state really changes.
+    // Rows or columns typed: the rotation box unticked and captioned
+    // "Rotate" (both empty: ticked, "Auto Rotate"); "Auto Sheet Size" usable
+    // only while both are typed. A window may add to the rows' handler.
+    void columns_TextChange();
+    virtual void rows_TextChange();
+    // "Auto Sheet Size" ticked: the four sizes read "Auto" and are disabled
+    // and fit_page is unticked, or with rows or columns not above 0 the
+    // message and the box unticked again; unticked: the sizes enabled.
+    void auto_Action();
+    // "Equal Margins" changed, as "Center Individual page" does with the
+    // boxes the other way round (see margin_option_changed).
+    void equal_margins_Action();
+    void BevelButton1_Action();  // "Switch"
+    // "%" changed: the scale's unit label reads "%" or the preferred unit.
+    void percent_Action();
+    void top_strip_Action();  // the job reads the check box itself
+    // The options whose interlocks differ between the windows.
+    virtual void centre_page_Action() = 0;
+    virtual void fit_page_Action() = 0;
+    virtual void duplex_Action() = 0;
+    virtual void cut_marks_Action() = 0;
 
     // ---- Methods ----------------------------------------------------------------
     // Fills the sheet set popup ("Custom" and the sheet sets) and the plate
@@ -213,9 +274,26 @@ protected:
     };
     impose_window(const Texts& texts, QWidget* parent);
 
-    // Connects the shared controls' events to their handlers; a derived
-    // window calls it once its controls hold their design values.
-    void connect_frame();
+    // Builds the window, from the derived window's constructor: the title,
+    // the controls (create_controls), the frame's handlers and the window's
+    // own connected once the controls hold their design values, the open
+    // event run and the timer started.
+    void build(const QString& title);
+    virtual void create_controls() = 0;
+    virtual void connect_handlers() = 0;
+    // Connects each check box's state changes to its handler: a box runs its
+    // handler on every real change of its state, by a click or from code, at
+    // once and nested in the code that changed it.
+    template <class W>
+    void connect_checks(std::initializer_list<std::pair<QCheckBox*, void (W::*)()>> boxes)
+    {
+        for (const auto& [box, handler] : boxes) connect(box, &QCheckBox::toggled, static_cast<W*>(this), handler);
+    }
+
+    // The alignments of the controls' texts.
+    static constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
+    static constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
+    static constexpr Qt::Alignment kCentre = Qt::AlignCenter;
 
     // Control makers of a window's construction: each creates the control
     // as a child of the window under its name, at its place (window
@@ -251,9 +329,6 @@ protected:
         p->setGeometry(at);
         return p;
     }
-    // The hint labels' small type: a size in pixels, so that a hint keeps to
-    // its place beside its controls.
-    static void small_type(QWidget* w, int pixels);
     // The controls both windows have at the same places: HELP, the notice,
     // the timer, the hidden SCRIPT button, the tab panel with its one page,
     // and the action area (the action button with its progress bar, the
@@ -262,6 +337,11 @@ protected:
     // The keyboard focus: the controls given first, then every other one in
     // creation order, HELP last.
     void set_focus_order(const QList<QWidget*>& first);
+    // The values both windows' open events give: drops taken on the action
+    // button, the grid, gutter and margin fields emptied, no folds, the side
+    // registration mark off at 3 mm, the OPA marks' sizes, and the sheet and
+    // plate sets loaded (init_defaults).
+    void open_fields();
     // The end of both windows' open events: the progress bar hidden, the
     // job colour "None", every unit label in the preferred unit, and in the
     // replay run mode the tool script line.
@@ -276,8 +356,6 @@ protected:
     // The unit label between the scale fields; it reads "%" while the
     // scale is in percent.
     virtual qint64 scale_label() const = 0;
-    // "%" changed: the scale's unit label reads "%" or the preferred unit.
-    void scale_unit_changed();
 
     // The texts of the sheet row "Custom", in the order they are set (the
     // cut-mark colour "Black" follows them); the print width and the cut-mark
@@ -328,24 +406,19 @@ protected:
     void open_output(const QString& file);
     // Edits the description field in the text dialog (OK keeps the edit).
     void edit_description(QLineEdit* field);
+    // A press on the label of the job or the plate description: that
+    // description edited (the plate's only while it is enabled); false.
+    bool edit_job_desc();
+    bool edit_plate_desc();
     // A press on the label runs its handler (the labels beside the
     // description fields).
     void on_label_press(QLabel* label, std::function<void(int x, int y)> handler);
 
-    // The interlocks both windows keep alike.
-    // Rows or columns typed: the rotation box unticked and captioned
-    // "Rotate" (both empty: ticked, "Auto Rotate"); "Auto Sheet Size" usable
-    // only while both are typed.
-    void grid_counts_changed(QCheckBox* auto_rotate);
-    // "Auto Sheet Size" ticked: the four sizes read "Auto" and are disabled
-    // and the fit box is unticked, or with rows or columns not above 0 the
-    // message and the box unticked again; unticked: the sizes enabled.
-    void auto_size_changed(QCheckBox* fit);
     // "Center Individual page" or "Equal Margins" (box) changed: ticked, the
     // other box unticked first, the gutters and margins emptied and
     // disabled and "Inner" ticked; unticked, the gutters emptied, the four
     // fields enabled and "Inner" unticked.
-    void margin_option_changed(QCheckBox* box, QCheckBox* other, QLineEdit* xg, QLineEdit* yg, QCheckBox* inner);
+    void margin_option_changed(QCheckBox* box, QCheckBox* other);
     // "Switch": the sheet's and the print area's width and height exchanged.
     void switch_sizes();
 
@@ -417,8 +490,37 @@ protected:
     QLineEdit* job_desc_size_ = nullptr;
     QLineEdit* xg_ = nullptr;  // gutters: length fields or plain text fields
     QLineEdit* yg_ = nullptr;
+    QPushButton* BevelButton1_ = nullptr;
+    QCheckBox* fit_page_ = nullptr;
+    QLabel* Label2_ = nullptr;
+    QLabel* Label12_ = nullptr;
+    QLabel* Label13_ = nullptr;
+    QLabel* Label15_ = nullptr;
+    QLabel* Label16_ = nullptr;
+    QLabel* Label18_ = nullptr;
+    QLabel* Label19_ = nullptr;
+    QLabel* Label20_ = nullptr;
+    QLabel* Label21_ = nullptr;
+    QLabel* Label23_ = nullptr;
+    QLabel* Label24_ = nullptr;
+    QLabel* Label28_ = nullptr;
+    QLabel* Label30_ = nullptr;
+    QLabel* Label32_ = nullptr;
+    QLabel* Label34_ = nullptr;
+    QLabel* Label35_ = nullptr;
+    QLabel* Label36_ = nullptr;
+    QLabel* Label37_ = nullptr;
+    QLabel* Label38_ = nullptr;
+    QLabel* Label39_ = nullptr;
+    QLabel* Label40_ = nullptr;
+    QLabel* Label42_ = nullptr;
+    QLabel* opalabel1_ = nullptr;
+    QLabel* opalabel2_ = nullptr;
+    QLabel* opalabel3_ = nullptr;
 
 private:
+    // Connects the frame's controls to their handlers.
+    void connect_frame();
     void colour_chosen(color_picker* picker, QLineEdit* value);
     // Runs the close event once, however the window closes.
     void closed();

@@ -1,15 +1,17 @@
 // The option interlocks both imposition windows keep alike: the grid
 // counts and the rotation box, the automatic sheet size, the two centring
-// options and the "Switch" of width and height. Ticking or unticking a box
-// from here runs that box's own handler at once, nested, when its state
-// really changes.
+// options, the "Switch" of width and height and the scale in percent.
+// Ticking or unticking a box from here runs that box's own handler at once,
+// nested, when its state really changes.
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "controls/measure.h"
 #include "imposition/window/impose_window.h"
 #include "shared/dialogs.h"
+#include "shared/module1.h"
 #include "shared/units.h"
 
 namespace {
@@ -28,14 +30,14 @@ double number(const QLineEdit* f) { return Module1::read_number(f->text()); }
 
 }  // namespace
 
-void impose_window::grid_counts_changed(QCheckBox* auto_rotate)
+void impose_window::columns_TextChange()
 {
     if (!rows_->text().isEmpty() || !columns_->text().isEmpty()) {
-        auto_rotate->setChecked(false);
-        auto_rotate->setText(QStringLiteral("Rotate"));
+        auto_rotate_->setChecked(false);
+        auto_rotate_->setText(QStringLiteral("Rotate"));
     } else {
-        auto_rotate->setChecked(true);
-        auto_rotate->setText(QStringLiteral("Auto Rotate"));
+        auto_rotate_->setChecked(true);
+        auto_rotate_->setText(QStringLiteral("Auto Rotate"));
     }
     if (!rows_->text().isEmpty() && !columns_->text().isEmpty()) {
         auto__->setEnabled(true);
@@ -45,7 +47,9 @@ void impose_window::grid_counts_changed(QCheckBox* auto_rotate)
     }
 }
 
-void impose_window::auto_size_changed(QCheckBox* fit)
+void impose_window::rows_TextChange() { columns_TextChange(); }
+
+void impose_window::auto_Action()
 {
     if (auto__->isChecked()) {
         if (!(number(rows_) > 0 && number(columns_) > 0)) {
@@ -55,27 +59,37 @@ void impose_window::auto_size_changed(QCheckBox* fit)
         }
         set_texts({sh_wd_, sh_ht_, prt_wd_, prt_ht_}, QStringLiteral("Auto"));
         set_enabled({sh_wd_, sh_ht_, prt_wd_, prt_ht_}, false);
-        fit->setChecked(false);
+        fit_page_->setChecked(false);
     } else {
         set_enabled({sh_wd_, sh_ht_, prt_wd_, prt_ht_}, true);
     }
 }
 
-void impose_window::margin_option_changed(QCheckBox* box, QCheckBox* other, QLineEdit* xg, QLineEdit* yg,
-                                          QCheckBox* inner)
+void impose_window::margin_option_changed(QCheckBox* box, QCheckBox* other)
 {
     if (box->isChecked()) {
         // The other option goes first, so that the switch ends as a fresh tick.
         other->setChecked(false);
-        set_texts({xg, yg, left_margin_, bottom_margin_}, QString());
-        set_enabled({xg, yg, left_margin_, bottom_margin_}, false);
-        inner->setChecked(true);
+        set_texts({xg_, yg_, left_margin_, bottom_margin_}, QString());
+        set_enabled({xg_, yg_, left_margin_, bottom_margin_}, false);
+        inner_->setChecked(true);
     } else {
-        set_texts({xg, yg}, QString());
-        set_enabled({xg, yg, left_margin_, bottom_margin_}, true);
-        inner->setChecked(false);
+        set_texts({xg_, yg_}, QString());
+        set_enabled({xg_, yg_, left_margin_, bottom_margin_}, true);
+        inner_->setChecked(false);
     }
 }
+
+void impose_window::equal_margins_Action() { margin_option_changed(equal_margins_, centre_page_); }
+
+void impose_window::BevelButton1_Action() { switch_sizes(); }
+
+void impose_window::percent_Action()
+{
+    if (QLabel* l = unit_label(scale_label())) l->setText(percent_->isChecked() ? QStringLiteral("%") : Module1::pref_unit);
+}
+
+void impose_window::top_strip_Action() {}
 
 void impose_window::switch_sizes()
 {

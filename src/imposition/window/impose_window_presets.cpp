@@ -8,11 +8,11 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-#include "app/small_dialogs.h"
 #include "controls/color_picker.h"
 #include "controls/measure.h"
 #include "imposition/presets.h"
 #include "imposition/window/impose_window.h"
+#include "services/small_dialogs.h"
 #include "settings/text_files.h"
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
@@ -137,11 +137,6 @@ void impose_window::units_shown()
     if (percent_->isChecked()) unit_label(scale_label())->setText(QStringLiteral("%"));
 }
 
-void impose_window::scale_unit_changed()
-{
-    if (QLabel* l = unit_label(scale_label())) l->setText(percent_->isChecked() ? QStringLiteral("%") : Module1::pref_unit);
-}
-
 void impose_window::unit_Change()
 {
     // The popup rests on its prompt row; choosing a unit re-expresses the
@@ -177,6 +172,18 @@ void impose_window::edit_description(QLineEdit* field)
     Module1::get_input_text = field->text();
     app::show_get_input();
     field->setText(Module1::get_input_text);
+}
+
+bool impose_window::edit_job_desc()
+{
+    edit_description(job_desc_);
+    return false;
+}
+
+bool impose_window::edit_plate_desc()
+{
+    if (plate_desc_->isEnabled()) edit_description(plate_desc_);
+    return false;
 }
 
 void impose_window::PushButton6_Action()

@@ -15,33 +15,20 @@
 #include <type_traits>
 #include <climits>
 
-#include "app/app_object.h"
-#include "app/main_menu.h"
 #include "controls/color_picker.h"
 #include "controls/measure.h"
+#include "controls/type_size.h"
 #include "imposition/ups_writer.h"
+#include "services/app_object.h"
 #include "shared/module1.h"
 #include "shared/open_document.h"
-
-namespace {
-
-constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
-constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
-constexpr Qt::Alignment kCentre = Qt::AlignCenter;
-
-}  // namespace
 
 // ---- Construction -------------------------------------------------------------------
 
 ups::ups(QWidget* parent)
     : impose_window({QStringLiteral("ups"), QStringLiteral("Select PDF files to be modified")}, parent)
 {
-    setWindowTitle(QStringLiteral("IMPOSE FOLD AND FUSE"));
-    create_controls();
-    connect_frame();
-    connect_handlers();
-    Event_Open();
-    Timer1_->start();
+    build(QStringLiteral("IMPOSE FOLD AND FUSE"));
 }
 
 ups::~ups() = default;
@@ -57,7 +44,8 @@ void ups::create_controls()
     make_frame(QStringLiteral("FOLD AND FUSE"), QStringLiteral("Impose Pages"));
 
     // Gutters, margins, rows and columns (the right column).
-    small_type(make_label(Label12_, "Label12", QStringLiteral("Leave blank to centre"), {515, 226, 157, 16}, kCentre), 10);
+    make_label(Label12_, "Label12", QStringLiteral("Leave blank to centre"), {515, 226, 157, 16}, kCentre);
+    controls::set_type_size(Label12_, 10);
     make_label(Label13_, "Label13", QStringLiteral("Bottom"), {677, 201, 60, 20}, kLeft);
     make_field(bottom_margin_, "bottom_margin", QString(), {612, 200, 60, 22}, kRight);
     make_unit_label(5, {578, 201, 31, 20}, Qt::AlignHCenter);
@@ -73,8 +61,8 @@ void ups::create_controls()
     make_label(Label19_, "Label19", QStringLiteral("Cols"), {572, 117, 32, 20}, kLeft);
     make_field(rows_, "rows", QString(), {515, 116, 50, 22}, kRight);
     make_label(Label20_, "Label20", QStringLiteral("Rows"), {420, 117, 90, 20}, kRight);
-    small_type(make_label(Label21_, "Label21", QStringLiteral("Leave blank to maximize"), {515, 98, 142, 16}, kCentre),
-               10);
+    make_label(Label21_, "Label21", QStringLiteral("Leave blank to maximize"), {515, 98, 142, 16}, kCentre);
+    controls::set_type_size(Label21_, 10);
 
     // Cut marks, bleed and the sizes (the left column).
     make_field(cut_mark_color_, "cut_mark_color", QStringLiteral("0 0 0 1"), {356, 245, 70, 22}, kLeft)->setVisible(false);
@@ -141,9 +129,9 @@ void ups::create_controls()
     }
     make_check(r_mark_, "r_mark", QStringLiteral("Side Reg. Mark Offset"), {485, 260, 160, 20})->setVisible(false);
     make_check(top_strip_, "top_strip", QStringLiteral("Top Color Strip"), {729, 260, 115, 20})->setVisible(false);
-    small_type(make_label(Label39_, "Label39", QStringLiteral("[filename], [page], [pageof], [date] for substitution"),
-                     {485, 313, 315, 16}, kCentre),
-               10);
+    make_label(Label39_, "Label39", QStringLiteral("[filename], [page], [pageof], [date] for substitution"),
+               {485, 313, 315, 16}, kCentre);
+    controls::set_type_size(Label39_, 10);
     make_check(side_lay_, "side_lay", QStringLiteral("Side Lay Marks"), {282, 274, 130, 20})->setVisible(false);
 
     // The OPA marks (bottom left).
@@ -190,20 +178,12 @@ void ups::create_controls()
 
 void ups::connect_handlers()
 {
-    const std::pair<QCheckBox*, void (ups::*)()> boxes[] = {
-        {centre_page_, &ups::centre_page_Action}, {equal_margins_, &ups::equal_margins_Action},
-        {mixed_, &ups::mixed_Action},             {turn_, &ups::turn_Action},
-        {tumble_, &ups::tumble_Action},           {head_, &ups::head_Action},
-        {auto__, &ups::auto_Action},              {fit_page_, &ups::fit_page_Action},
-        {duplex_, &ups::duplex_Action},           {percent_, &ups::percent_Action},
-        {cut_marks_, &ups::cut_marks_Action},     {top_strip_, &ups::top_strip_Action},
-    };
-    // A check box runs its handler on every real change of its state, by a
-    // click or from code, at once and nested in the code that changed it.
-    for (const auto& [box, handler] : boxes) connect(box, &QCheckBox::toggled, this, handler);
-    connect(columns_, &QLineEdit::textChanged, this, &ups::columns_TextChange);
-    connect(rows_, &QLineEdit::textChanged, this, &ups::rows_TextChange);
-    connect(BevelButton1_, &QPushButton::clicked, this, &ups::BevelButton1_Action);
+    connect_checks<ups>({
+        {mixed_, &ups::mixed_Action},
+        {turn_, &ups::turn_Action},
+        {tumble_, &ups::tumble_Action},
+        {head_, &ups::head_Action},
+    });
     on_label_press(Label37_, [this](int x, int y) { Label37_MouseDown(x, y); });
     on_label_press(Label38_, [this](int x, int y) { Label38_MouseDown(x, y); });
 }
@@ -213,19 +193,7 @@ void ups::connect_handlers()
 void ups::Event_Open()
 {
     Canvas1_->setPixmap(app::KelvorySmall());
-    action_button_->setAcceptDrops(true);
-    for (QLineEdit* f : {rows_, columns_, static_cast<QLineEdit*>(xg_), static_cast<QLineEdit*>(yg_),
-                         static_cast<QLineEdit*>(left_margin_), static_cast<QLineEdit*>(bottom_margin_)})
-        f->setText(QString());
-    fold_h_->setText(QStringLiteral("0"));
-    fold_v_->setText(QStringLiteral("0"));
-    r_offset_->setText(QStringLiteral("3mm"));
-    r_mark_->setChecked(false);
-    opa_dia_->setText(QStringLiteral("4mm"));
-    s_margin_->setText(QStringLiteral("3mm"));
-    t_margin_->setText(QStringLiteral("12.5mm"));
-    w_margin_->setText(QStringLiteral("2mm"));
-    init_defaults();
+    open_fields();
     duplex_->setChecked(true);
     mixed_->setChecked(false);
     auto_rotate_->setChecked(true);
@@ -246,19 +214,9 @@ void ups::cut_marks_Action()
     if (!cut_marks_->isChecked()) inner_->setChecked(false);
 }
 
-void ups::top_strip_Action() {}  // the job reads the check box itself
+bool ups::Label38_MouseDown(int, int) { return edit_job_desc(); }
 
-bool ups::Label38_MouseDown(int, int)
-{
-    edit_description(job_desc_);
-    return false;
-}
-
-bool ups::Label37_MouseDown(int, int)
-{
-    if (plate_desc_->isEnabled()) edit_description(plate_desc_);
-    return false;
-}
+bool ups::Label37_MouseDown(int, int) { return edit_plate_desc(); }
 
 // ---- The job ------------------------------------------------------------------------
 

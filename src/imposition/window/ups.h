@@ -25,42 +25,15 @@ public:
     ~ups() override;
 
     // ---- Control accessors (those of the frame are inherited) -----------------
-    QLabel* Label12() const { return Label12_; }
-    QLabel* Label13() const { return Label13_; }
-    QLabel* Label15() const { return Label15_; }
-    QLabel* Label16() const { return Label16_; }
     measure* yg() const;
     measure* xg() const;
-    QLabel* Label18() const { return Label18_; }
-    QLabel* Label19() const { return Label19_; }
-    QLabel* Label20() const { return Label20_; }
-    QLabel* Label21() const { return Label21_; }
-    QLabel* Label23() const { return Label23_; }
-    QLabel* Label24() const { return Label24_; }
     QLabel* Label26() const { return Label26_; }
-    QLabel* Label28() const { return Label28_; }
-    QLabel* Label30() const { return Label30_; }
-    QLabel* Label32() const { return Label32_; }
     QLabel* Label33() const { return Label33_; }
-    QLabel* Label2() const { return Label2_; }
-    QPushButton* BevelButton1() const { return BevelButton1_; }
     QCheckBox* mixed() const { return mixed_; }
     QCheckBox* turn() const { return turn_; }
     QCheckBox* tumble() const { return tumble_; }
     QCheckBox* head() const { return head_; }
-    QCheckBox* fit_page() const { return fit_page_; }
-    QLabel* Label34() const { return Label34_; }
-    QLabel* Label35() const { return Label35_; }
     QCheckBox* fill_blanks() const { return fill_blanks_; }
-    QLabel* Label36() const { return Label36_; }
-    QLabel* Label37() const { return Label37_; }
-    QLabel* Label38() const { return Label38_; }
-    QLabel* Label39() const { return Label39_; }
-    QLabel* opalabel1() const { return opalabel1_; }
-    QLabel* opalabel2() const { return opalabel2_; }
-    QLabel* opalabel3() const { return opalabel3_; }
-    QLabel* Label40() const { return Label40_; }
-    QLabel* Label42() const { return Label42_; }
     measure* cg() const { return cg_; }
 
     // ---- Window properties ----------------------------------------------------
@@ -69,24 +42,18 @@ public:
     imposition::UpsLayout& sheet_layout() { return layout_; }
 
     // ---- Event handlers -------------------------------------------------------
-    void Event_Open();
-    // The layout option interlocks.
-    void centre_page_Action();
-    void equal_margins_Action();
-    void columns_TextChange();
-    void rows_TextChange();
-    void BevelButton1_Action();  // "Switch"
+    void Event_Open() override;
+    // The layout option interlocks (those of the frame are inherited).
+    void centre_page_Action() override;
+    void rows_TextChange() override;
     void mixed_Action();
     void turn_Action();
     void tumble_Action();
     void head_Action();
-    void auto_Action();
-    void fit_page_Action();
-    void duplex_Action();
-    void percent_Action();
+    void fit_page_Action() override;
+    void duplex_Action() override;
     // Mark options.
-    void cut_marks_Action();
-    void top_strip_Action();
+    void cut_marks_Action() override;
     // A click on "Plate" or "Job" edits that description; false.
     bool Label37_MouseDown(int x, int y);
     bool Label38_MouseDown(int x, int y);
@@ -110,46 +77,19 @@ protected:
     void replay_order(scripts::KeyTable& keys) const override;
 
 private:
-    void create_controls();
-    void connect_handlers();
+    void create_controls() override;
+    void connect_handlers() override;
     // The unchecked branch shared by turn and tumble.
     void duplex_layouts_off();
 
     imposition::UpsLayout layout_;
 
-    QLabel* Label12_ = nullptr;
-    QLabel* Label13_ = nullptr;
-    QLabel* Label15_ = nullptr;
-    QLabel* Label16_ = nullptr;
-    QLabel* Label18_ = nullptr;
-    QLabel* Label19_ = nullptr;
-    QLabel* Label20_ = nullptr;
-    QLabel* Label21_ = nullptr;
-    QLabel* Label23_ = nullptr;
-    QLabel* Label24_ = nullptr;
     QLabel* Label26_ = nullptr;
-    QLabel* Label28_ = nullptr;
-    QLabel* Label30_ = nullptr;
-    QLabel* Label32_ = nullptr;
     QLabel* Label33_ = nullptr;
-    QLabel* Label2_ = nullptr;
-    QPushButton* BevelButton1_ = nullptr;
     QCheckBox* mixed_ = nullptr;
     QCheckBox* turn_ = nullptr;
     QCheckBox* tumble_ = nullptr;
     QCheckBox* head_ = nullptr;
-    QCheckBox* fit_page_ = nullptr;
-    QLabel* Label34_ = nullptr;
-    QLabel* Label35_ = nullptr;
     QCheckBox* fill_blanks_ = nullptr;
-    QLabel* Label36_ = nullptr;
-    QLabel* Label37_ = nullptr;
-    QLabel* Label38_ = nullptr;
-    QLabel* Label39_ = nullptr;
-    QLabel* opalabel1_ = nullptr;
-    QLabel* opalabel2_ = nullptr;
-    QLabel* opalabel3_ = nullptr;
-    QLabel* Label40_ = nullptr;
-    QLabel* Label42_ = nullptr;
     measure* cg_ = nullptr;
 };

@@ -27,14 +27,10 @@ double number(const QLineEdit* f) { return Module1::read_number(f->text()); }
 
 void ups::centre_page_Action()
 {
-    margin_option_changed(centre_page_, equal_margins_, xg_, yg_, inner_);
+    margin_option_changed(centre_page_, equal_margins_);
     sheet_centre_->setChecked(centre_page_->isChecked());
     sheet_centre_->setVisible(centre_page_->isChecked());
 }
-
-void ups::equal_margins_Action() { margin_option_changed(equal_margins_, centre_page_, xg_, yg_, inner_); }
-
-void ups::columns_TextChange() { grid_counts_changed(auto_rotate_); }
 
 void ups::rows_TextChange()
 {
@@ -42,8 +38,6 @@ void ups::rows_TextChange()
     const double r = number(rows_), c = number(columns_);
     if ((r > 0 && c > 0) || (r == 0 && c == 0)) fit_page_->setChecked(false);
 }
-
-void ups::BevelButton1_Action() { do_switch(); }
 
 void ups::do_switch() { switch_sizes(); }
 
@@ -134,8 +128,6 @@ void ups::head_Action()
     if (!turn_->isChecked() && !tumble_->isChecked()) mixed_->setEnabled(true);
 }
 
-void ups::auto_Action() { auto_size_changed(fit_page_); }
-
 void ups::fit_page_Action()
 {
     if (fit_page_->isChecked()) auto__->setChecked(false);
@@ -150,5 +142,3 @@ void ups::duplex_Action()
         flip_back_->setEnabled(false);
     }
 }
-
-void ups::percent_Action() { scale_unit_changed(); }

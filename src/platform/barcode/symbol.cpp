@@ -6,6 +6,7 @@
 #include <cstring>
 #include <zint.h>
 
+#include "platform/barcode/qr_mask.h"
 #include "platform/barcode/zint_read.h"
 #include "platform/pdf/work_pool.h"
 
@@ -141,10 +142,26 @@ std::shared_ptr<const Symbol> encode_symbol(const SymbolKey& key)
         out->error_text = QStringLiteral("Error: out of memory");
         return out;
     }
-    s->symbology = key.symbology;
-    if (key.option_1) s->option_1 = key.option_1;
-    if (key.option_3) s->option_3 = key.option_3;
-    int rc = ZBarcode_Encode(s, reinterpret_cast<const unsigned char*>(key.data.constData()), int(key.data.size()));
+    auto set_up = [&](zint_symbol* z) {
+        z->symbology = key.symbology;
+        if (key.option_1) z->option_1 = key.option_1;
+        if (key.option_3) z->option_3 = key.option_3;
+    };
+    auto encode = [&](zint_symbol* z) {
+        return ZBarcode_Encode(z, reinterpret_cast<const unsigned char*>(key.data.constData()), int(key.data.size()));
+    };
+    set_up(s);
+    // A QR Code is encoded with a given mask and the mask Zint would choose
+    // put on here, at a fraction of what Zint's own choice costs.
+    const bool choose_mask = detail::qr_mask_choosable(s);
+    if (choose_mask) detail::qr_give_mask(s);
+    int rc = encode(s);
+    if (choose_mask && rc < ZINT_ERROR && detail::qr_put_best_mask(s) < 0) {
+        // Not a matrix read here: Zint chooses after all.
+        s = thread_symbol.fresh();
+        set_up(s);
+        rc = encode(s);
+    }
     out->matrix = is_matrix(key.symbology);
     if (rc < ZINT_ERROR && !out->matrix) {
         const int vrc = ZBarcode_Buffer_Vector(s, 0);

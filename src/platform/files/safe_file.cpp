@@ -6,8 +6,11 @@
 #include <QHash>
 #include <QSet>
 
+#include <QDir>
+
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -229,7 +232,9 @@ bool SafeFile::commit() {
         temp_.clear();
         return true;
     }
-    if (error_ == 0 && ::fsync(fd_) != 0) fail(errno);
+    // A file of a folder synced once waits for that sync (SyncedFolder).
+    const bool own_sync = !SyncedFolder::covers(QFileInfo(target_).absolutePath());
+    if (error_ == 0 && own_sync && ::fsync(fd_) != 0) fail(errno);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) fail(errno);
@@ -241,7 +246,7 @@ bool SafeFile::commit() {
         return false;
     }
     temp_.clear();
-    sync_folder(QFileInfo(target_).absolutePath());
+    if (own_sync) sync_folder(QFileInfo(target_).absolutePath());
     return true;
 }
 
@@ -357,6 +362,68 @@ void SafeFileBatch::cancel() {
     open_.clear();
     for (const Entry& e : synced_) ::unlink(e.temp.constData());
     synced_.clear();
+}
+
+// ---- SyncedFolder -----------------------------------------------------------------
+
+namespace {
+
+// The folders synced once, by their cleaned absolute paths (a job has one
+// at a time; any thread may commit into one).
+std::mutex synced_mutex;
+std::vector<QString> synced_folders;
+
+QString folder_key(const QString& folder) { return QDir::cleanPath(QFileInfo(folder).absoluteFilePath()); }
+
+}  // namespace
+
+SyncedFolder::SyncedFolder(const QString& folder) : folder_(folder_key(folder)) {
+    // Opened now, so that its sync reports a failed write of any file made
+    // in the folder from here on.
+    fd_ = ::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) error_ = errno;
+    std::lock_guard<std::mutex> lock(synced_mutex);
+    synced_folders.push_back(folder_);
+}
+
+SyncedFolder::~SyncedFolder() {
+    forget();
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void SyncedFolder::forget() {
+    std::lock_guard<std::mutex> lock(synced_mutex);
+    const auto it = std::find(synced_folders.begin(), synced_folders.end(), folder_);
+    if (it != synced_folders.end()) synced_folders.erase(it);
+}
+
+bool SyncedFolder::covers(const QString& folder) {
+    std::lock_guard<std::mutex> lock(synced_mutex);
+    if (synced_folders.empty()) return false;
+    return std::find(synced_folders.begin(), synced_folders.end(), folder_key(folder)) != synced_folders.end();
+}
+
+bool SyncedFolder::sync() {
+    if (error_ != 0) return false;
+    // The file system's sync writes every file of the folder and waits for
+    // them; the folder's own then has its names on the disk (a file system
+    // that keeps no journal of names needs it).
+    if (::syncfs(fd_) != 0 || ::fsync(fd_) != 0) error_ = errno != 0 ? errno : EIO;
+    return error_ == 0;
+}
+
+bool SyncedFolder::move_to(const QString& target) {
+    const QString to = folder_key(target);
+    if (std::rename(QFile::encodeName(folder_).constData(), QFile::encodeName(to).constData()) != 0) {
+        error_ = errno;
+        return false;
+    }
+    // Under its name the folder is done: what comes into it later is synced
+    // file by file.
+    forget();
+    folder_ = to;
+    sync_folder(QFileInfo(to).absolutePath());
+    return true;
 }
 
 // ---- One call ---------------------------------------------------------------------

@@ -21,6 +21,11 @@
 // Every file is still on the disk before its rename, but the disk is synced
 // once for many files instead of once a file.
 //
+// The files of a new folder that takes its name only once it is whole (the
+// files of a split) need no sync each: inside a SyncedFolder, commit() puts
+// a file in place without a sync of its own, and the folder's one sync()
+// brings all of them to the disk before the folder takes its name.
+//
 // Permissions: a file that replaces a plain file keeps that file's mode
 // (its owner's, group's and others' rights); a new file gets the mode of a
 // new file under the process's umask.
@@ -168,6 +173,39 @@ private:
     std::vector<Entry> open_;    // written, still open, not synced
     std::vector<Entry> synced_;  // synced and closed, waiting for the rename
     QString failed_;
+    int error_ = 0;
+};
+
+// A new folder whose files are brought to the disk together: while the
+// object lives, a SafeFile committed straight into the folder (without a
+// batch) is renamed into place there without a sync of its own. sync() then
+// syncs the folder's file system once (the files' bytes, their names in the
+// folder and the journal that records them) and reports any write of it
+// that failed since the folder was taken; move_to() gives the folder its
+// name and makes that rename last too. Until then nothing in the folder
+// counts as written: a crash leaves at most a folder under its temporary
+// name, never one under the target's name with files cut short.
+class SyncedFolder {
+public:
+    explicit SyncedFolder(const QString& folder);
+    ~SyncedFolder();  // the folder's files are synced one by one again
+    SyncedFolder(const SyncedFolder&) = delete;
+    SyncedFolder& operator=(const SyncedFolder&) = delete;
+
+    // True once every file committed into the folder is on the disk.
+    bool sync();
+    // Renames the folder to target (which must not exist) and syncs the
+    // folder that holds it; false when the rename fails. Files committed
+    // into it afterwards are synced one by one.
+    bool move_to(const QString& target);
+    // Whether commits into this folder skip their own sync (for SafeFile).
+    static bool covers(const QString& folder);
+    int error_code() const { return error_; }
+
+private:
+    void forget();
+    QString folder_;
+    int fd_ = -1;
     int error_ = 0;
 };
 

@@ -3,7 +3,6 @@
 #include <hb-subset.h>
 #include <zlib.h>
 
-#include <QHash>
 #include <algorithm>
 #include <string>
 
@@ -17,14 +16,11 @@ using fontdetail::Face;
 namespace {
 
 constexpr uint8_t kUsed = 1;
-constexpr uint8_t kHasText = 2;
-// A ToUnicode destination holds at most 512 bytes (256 UTF-16 code units).
-constexpr qsizetype kMaxMappedUnits = 256;
+constexpr uint8_t kOwnText = 2;  // used with its own text: ToUnicode maps it
 
 struct Entry {
     QPDFObjectHandle ref;          // the Type0 font object (null until requested)
-    std::vector<uint8_t> state;    // per glyph: kUsed | kHasText
-    QHash<uint32_t, QString> texts;
+    std::vector<uint8_t> state;    // per glyph: kUsed | kOwnText
 };
 
 std::string deflate(const std::string& in) {
@@ -90,15 +86,16 @@ void append_hex16(std::string& out, uint32_t v) {
     out += hex[v & 0xF];
 }
 
-// codes: (code shown in the content, glyph id), sorted by code.
-std::string to_unicode_cmap(const std::vector<std::pair<uint32_t, uint32_t>>& codes, const QHash<uint32_t, QString>& texts) {
+// codes: (code shown in the content, glyph id), sorted by code. A glyph
+// used with its own text maps to that character; the text of every other
+// use stands in the content.
+std::string to_unicode_cmap(Face& f, const std::vector<std::pair<uint32_t, uint32_t>>& codes,
+                            const std::vector<uint8_t>& state) {
     std::vector<std::pair<uint32_t, QString>> map;
     for (const auto& [code, gid] : codes) {
-        auto it = texts.constFind(gid);
-        if (it == texts.constEnd() || it->isEmpty()) continue;
-        QString t = it->left(kMaxMappedUnits);
-        if (t.size() < it->size() && t.back().isHighSurrogate()) t.chop(1);  // never half a character
-        map.emplace_back(code, t);
+        if (!(state[gid] & kOwnText)) continue;
+        const char32_t c = f.own_char(gid);
+        if (c != 0) map.emplace_back(code, QString::fromUcs4(&c, 1));
     }
     std::string s =
         "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
@@ -242,15 +239,8 @@ FontEmbedder::~FontEmbedder() = default;
 void FontEmbedder::use(int64_t face, const ShapedText& run) {
     Entry* e = d->entry(face);
     if (!e) return;
-    for (const ShapedGlyph& g : run.glyphs) {
-        if (g.gid >= e->state.size()) continue;
-        uint8_t& st = e->state[g.gid];
-        st |= kUsed;
-        if (!(st & kHasText) && g.cluster_size != 0) {
-            st |= kHasText;
-            e->texts.insert(g.gid, run.text_of(g).toString());
-        }
-    }
+    for (const ShapedGlyph& g : run.glyphs)
+        if (g.gid < e->state.size()) e->state[g.gid] |= g.own_text ? kUsed | kOwnText : kUsed;
 }
 
 bool FontEmbedder::uses(int64_t face) const {
@@ -265,8 +255,6 @@ void FontEmbedder::copy_face(FontEmbedder& other, int64_t face) const {
     Entry* o = other.d->entry(face);
     if (!o || o->state.size() != e.state.size()) return;
     for (size_t g = 0; g < e.state.size(); ++g) o->state[g] |= e.state[g];
-    for (auto it = e.texts.constBegin(); it != e.texts.constEnd(); ++it)
-        if (!o->texts.contains(it.key())) o->texts.insert(it.key(), it.value());
 }
 
 QPDFObjectHandle FontEmbedder::font_ref(QPDF& pdf, int64_t face) {
@@ -370,7 +358,7 @@ bool FontEmbedder::Impl::fill(QPDF& pdf, Face& f, Entry& e) {
     QPDFObjectHandle desc_fonts = QPDFObjectHandle::newArray();
     desc_fonts.appendItem(pdf.makeIndirectObject(cid));
     font.replaceKey("/DescendantFonts", desc_fonts);
-    font.replaceKey("/ToUnicode", pdf.makeIndirectObject(flate_stream(pdf, to_unicode_cmap(codes, e.texts))));
+    font.replaceKey("/ToUnicode", pdf.makeIndirectObject(flate_stream(pdf, to_unicode_cmap(f, codes, e.state))));
     return ok;
 }
 

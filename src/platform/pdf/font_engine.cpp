@@ -55,6 +55,23 @@ double Face::glyph_width(uint32_t gid) {
     return w;
 }
 
+void Face::read_own_chars() {
+    own_ready = true;
+    own_chars.assign(num_glyphs, 0);
+    hb_set_t* chars = hb_set_create();
+    hb_face_collect_unicodes(hb_face, chars);
+    // A symbol font's cmap lists its characters at U+F020 and up, and
+    // HarfBuzz finds the Latin range there too: those stand first.
+    hb_set_add_range(chars, 0x20, 0xFF);
+    hb_codepoint_t c = HB_SET_VALUE_INVALID;
+    while (hb_set_next(chars, &c)) {
+        hb_codepoint_t g = 0;
+        if (is_control(c) || !hb_font_get_nominal_glyph(hb_font, c, &g) || g == 0 || g >= own_chars.size()) continue;
+        if (own_chars[g] == 0) own_chars[g] = char32_t(c);
+    }
+    hb_set_destroy(chars);
+}
+
 EngineState::~EngineState() {
     faces.clear();
     if (ft) FT_Done_FreeType(ft);
@@ -510,6 +527,8 @@ std::shared_ptr<const ShapedText> FontEngine::shape(int64_t id, const QString& t
             g.width = f->glyph_width(g.gid);
             g.cluster = uint32_t(i);
             g.cluster_size = 1;
+            g.own_text = f->own_char(g.gid) == c;
+            out->all_own = out->all_own && g.own_text;
             total += g.advance;
         }
         out->advance = total;
@@ -554,6 +573,21 @@ std::shared_ptr<const ShapedText> FontEngine::shape(int64_t id, const QString& t
             }
             total += g.advance;
         }
+        // A glyph that alone makes its cluster of one character, the
+        // character the face maps to it, extracts through ToUnicode.
+        for (unsigned i = 0; i < n; ++i) {
+            ShapedGlyph& g = out->glyphs[i];
+            const bool alone = g.cluster_size != 0 && (i + 1 == n || out->glyphs[i + 1].cluster_size != 0);
+            if (alone && g.gid != 0) {
+                const QStringView text = QStringView(s).mid(qsizetype(g.cluster), qsizetype(g.cluster_size));
+                char32_t c = 0;
+                if (text.size() == 1 && !text[0].isSurrogate()) c = text[0].unicode();
+                else if (text.size() == 2 && text[0].isHighSurrogate() && text[1].isLowSurrogate())
+                    c = QChar::surrogateToUcs4(text[0], text[1]);
+                g.own_text = c != 0 && f->own_char(g.gid) == c;
+            }
+            out->all_own = out->all_own && g.own_text;
+        }
         out->advance = total;
         out->source = std::move(s);
     }
@@ -573,6 +607,46 @@ std::shared_ptr<const ShapedText> FontEngine::shape(int64_t id, const QString& t
     f->last_text = t;
     f->last_shape = result;
     return result;
+}
+
+void actual_text_spans(const ShapedText& run, std::vector<ActualTextSpan>& out) {
+    if (run.all_own) return;
+    const size_t n = run.glyphs.size();
+    for (size_t i = 0; i < n;) {
+        const ShapedGlyph& g = run.glyphs[i];
+        // A glyph without a cluster start belongs to the cluster before it.
+        if (g.own_text || g.cluster_size == 0) {
+            ++i;
+            continue;
+        }
+        const uint32_t from = g.cluster;
+        uint32_t to = g.cluster + g.cluster_size;
+        size_t end = i + 1;
+        while (end < n) {
+            const ShapedGlyph& h = run.glyphs[end];
+            if (h.cluster_size == 0) {
+                ++end;
+            } else if (!h.own_text && h.cluster == to) {
+                to += h.cluster_size;
+                ++end;
+            } else {
+                break;
+            }
+        }
+        out.push_back({i, end, QStringView(run.source).mid(qsizetype(from), qsizetype(to - from))});
+        i = end;
+    }
+}
+
+void append_span_begin(std::string& out, QStringView text) {
+    static const char* const hex = "0123456789ABCDEF";
+    out += "/Span<</ActualText<FEFF";
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        const char code[4] = {hex[(u >> 12) & 15], hex[(u >> 8) & 15], hex[(u >> 4) & 15], hex[u & 15]};
+        out.append(code, 4);
+    }
+    out += ">>>BDC\n";
 }
 
 int64_t FontEngine::test_glyphs(int64_t face, const QString& t) {

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <qpdf/QPDF.hh>
@@ -28,7 +29,7 @@ namespace pdf {
 // size s points a value v is v * s / 1000 points. The writer places each
 // glyph at exactly its shaped advance: where `advance` differs from `width`
 // (the /W entry) it adds a TJ adjustment of (width - advance), and a glyph
-// with a y offset gets a Tm of its own. Equal unit values give bit-equal
+// with a y offset gets a text move of its own. Equal unit values give bit-equal
 // numbers (both are rounded to 1/1000 of a unit), so unkerned glyphs need
 // no adjustment.
 struct ShapedGlyph {
@@ -41,15 +42,24 @@ struct ShapedGlyph {
     double x_offset = 0;   // shaped offsets
     double y_offset = 0;
     // The text of the cluster the glyph came from, in ShapedText::source
-    // (size 0 for the later glyphs of one cluster).
+    // (size 0 for the later glyphs of one cluster). The glyphs of one
+    // cluster follow one another; the first of them carries its text.
     uint32_t cluster = 0;
     uint32_t cluster_size = 0;
+    // The glyph alone makes its cluster, and the cluster's text is the one
+    // character the face maps to the glyph (its own): the font's ToUnicode
+    // map gives it back. The text of any other cluster is written beside its
+    // glyphs (an /ActualText span), as is a glyph used with different texts.
+    // Shaping decides it from the face and the text alone, so a use never
+    // depends on the uses before it.
+    bool own_text = false;
 };
 
 struct ShapedText {
     std::vector<ShapedGlyph> glyphs;
     double advance = 0;    // sum of the advances, 1/1000 em
     QString source;        // the text shaped (control characters dropped)
+    bool all_own = true;   // every glyph has own_text: the run needs no span
 
     QStringView text_of(const ShapedGlyph& g) const {
         return QStringView(source).mid(qsizetype(g.cluster), qsizetype(g.cluster_size));
@@ -63,8 +73,24 @@ struct ShapedText {
             glyphs.push_back(g);
         }
         advance += other.advance;
+        all_own = all_own && other.all_own;
     }
 };
+
+// Glyphs [first, end) of a run whose text its font's ToUnicode map cannot
+// give: they are written inside a marked-content span whose /ActualText is
+// `text` (a part of the run's source). Clusters that follow one another in
+// the text share one span.
+struct ActualTextSpan {
+    size_t first = 0, end = 0;
+    QStringView text;
+};
+// The spans a run needs, in glyph order (none when run.all_own).
+void actual_text_spans(const ShapedText& run, std::vector<ActualTextSpan>& out);
+// Appends the operator that opens a span, "/Span<</ActualText<FEFF...>>>BDC"
+// and a line end (the text as UTF-16BE with its byte order mark); "EMC"
+// closes it.
+void append_span_begin(std::string& out, QStringView text);
 
 // Per-face metrics in 1/1000 em (positive distances above/below baseline).
 struct FaceMetrics {
@@ -139,12 +165,13 @@ public:
     explicit FontEmbedder(FontEngine& engine);
     ~FontEmbedder();
 
-    // Records the glyphs (and their cluster texts, for ToUnicode: a glyph
-    // maps to the text of the cluster it first began).
+    // Records the glyphs for the subset, and for ToUnicode those used with
+    // their own text (ShapedGlyph::own_text): only they are mapped, each to
+    // that text. What it records does not depend on the order of the uses.
     void use(int64_t face, const ShapedText& run);
     // True when a glyph of the face was used.
     bool uses(int64_t face) const;
-    // Records in `other` every glyph of the face used here, with its text.
+    // Records in `other` every glyph of the face used here, as used here.
     void copy_face(FontEmbedder& other, int64_t face) const;
     // The indirect Type0 font object of the face in this document, made on
     // first request (empty until finish() fills it).

@@ -76,8 +76,19 @@ struct Face {
     std::array<uint32_t, 256> plain_glyph{};
     std::array<int32_t, 256> plain_advance{};
 
+    // The character each glyph stands for: the lowest code point (control
+    // characters left out) the face's cmap maps to it; 0 for none. Read at
+    // the first use.
+    std::vector<char32_t> own_chars;
+    bool own_ready = false;
+
     ~Face();
     double glyph_width(uint32_t gid);
+    char32_t own_char(uint32_t gid) {
+        if (!own_ready) read_own_chars();
+        return gid < own_chars.size() ? own_chars[gid] : 0;
+    }
+    void read_own_chars();
     uint32_t cid(uint32_t gid) const { return cids.empty() ? gid : (gid < cids.size() ? cids[gid] : 0); }
 };
 

@@ -36,29 +36,156 @@ std::string cmyk_text(const std::array<double, 4>& v) {
 }
 }  // namespace
 
-// ---- state ---------------------------------------------------------------
+// ---- state ----------------------------------------------------------------
+
+void ExtParams::apply(const PdfExtGState& g) {
+    // The numbers as the dictionary holds them.
+    if (g.FillAlpha) fill_alpha = std::round(*g.FillAlpha * 1e4) / 1e4;
+    if (g.StrokeAlpha) stroke_alpha = std::round(*g.StrokeAlpha * 1e4) / 1e4;
+    if (g.OverPrintStroke) stroke_overprint = *g.OverPrintStroke;
+    // Without /op, /OP sets the fill's overprint too.
+    if (g.OverPrintFill) fill_overprint = *g.OverPrintFill;
+    else if (g.OverPrintStroke) fill_overprint = *g.OverPrintStroke;
+    if (g.OverPrintMode) overprint_mode = *g.OverPrintMode;
+}
+
+void PdfEngine::Impl::save() {
+    page->stack.push_back({page->gs, false, {}});
+    // A save at the page's own level is written at once: what is drawn
+    // inside it never reaches the content after it.
+    if (page->stack.size() == 1) write_pending_save();
+}
+
+bool PdfEngine::Impl::restore() {
+    if (page->stack.empty()) return false;
+    SavedState& s = page->stack.back();
+    if (s.q_written) {
+        close_text();
+        put("Q\n");
+        page->wr = std::move(s.at_q);
+    }
+    page->gs = std::move(s.gs);
+    page->stack.pop_back();
+    return true;
+}
+
+void PdfEngine::Impl::write_pending_save() {
+    if (page->stack.empty() || page->stack.back().q_written) return;
+    close_text();
+    put("q\n");
+    page->stack.back().q_written = true;
+    page->stack.back().at_q = page->wr;
+}
+
+void PdfEngine::Impl::write_pending_cm() {
+    std::vector<PdfMatrix>& pend = page->gs.pending;
+    if (pend.empty()) return;
+    close_text();
+    std::vector<SavedState>& stack = page->stack;
+    size_t written = 0;
+    auto write_upto = [&](size_t n) {
+        for (; written < n; ++written) {
+            append_matrix(page->content, pend[written]);
+            page->content += " cm\n";
+        }
+    };
+    // A transform goes in at the level it was asked for: inside the q of the
+    // save it was asked for in (only that Q undoes it), before those of the
+    // saves opened after it that have no q yet.
+    size_t open = stack.size();
+    while (open > 0 && !stack[open - 1].q_written) --open;
+    for (size_t j = open; j < stack.size(); ++j) {
+        const size_t before = stack[j].gs.pending.size();  // asked for outside save j
+        if (before > written) {
+            if (j > open && !stack[j - 1].q_written) {
+                put("q\n");
+                stack[j - 1].q_written = true;
+                stack[j - 1].at_q = page->wr;
+            }
+            write_upto(before);
+        }
+        stack[j].gs.pending.clear();  // in the content now, outside save j
+    }
+    if (pend.size() > written) {
+        write_pending_save();
+        write_upto(pend.size());
+    }
+    pend.clear();
+    page->drawn = true;
+}
+
+void PdfEngine::Impl::sync_state(unsigned needs) {
+    GState& g = page->gs;
+    WrittenState& w = page->wr;
+    if ((needs & kFill) && !(w.fill == g.fill)) {
+        if (g.fill.set) put_color(g.fill, false);
+        else put("0 g\n");
+        w.fill = g.fill;
+    }
+    if ((needs & kStroke) && !(w.stroke == g.stroke)) {
+        if (g.stroke.set) put_color(g.stroke, true);
+        else put("0 G\n");
+        w.stroke = g.stroke;
+    }
+    if ((needs & kLine) && w.line_width != g.line_width) {
+        append_num(page->content, g.line_width.value_or(1));
+        put(" w\n");
+        w.line_width = g.line_width;
+    }
+    if ((needs & kLine) && w.dash != g.dash) {
+        put(g.dash.value_or("[] 0") + " d\n");
+        w.dash = g.dash;
+    }
+    if ((needs & kExt) && w.ext != g.ext) {
+        // The ExtGState asked for, when it leads from the written values to
+        // those asked for; else one that sets them all.
+        const ExtParams want = g.ext.value_or(ExtParams{});
+        int64_t h = g.ext_gstate;
+        ExtParams after = w.ext.value_or(ExtParams{});
+        if (h >= 0) after.apply(doc->gstates[static_cast<size_t>(h)].first);
+        if (h < 0 || !g.ext || !(after == want)) {
+            PdfExtGState all;
+            all.FillAlpha = want.fill_alpha;
+            all.StrokeAlpha = want.stroke_alpha;
+            all.OverPrintFill = want.fill_overprint;
+            all.OverPrintStroke = want.stroke_overprint;
+            all.OverPrintMode = want.overprint_mode;
+            h = make_ext_gstate(all);
+        }
+        const std::string name = "/KG" + std::to_string(h) + page->tag;
+        page->extg[name] = doc->gstates[static_cast<size_t>(h)].second;
+        put(name + " gs\n");
+        w.ext = g.ext;
+    }
+    if ((needs & kTextMode) && w.text_mode != g.text_mode) {
+        put(std::to_string(g.text_mode) + " Tr\n");
+        w.text_mode = g.text_mode;
+    }
+}
+
+void PdfEngine::Impl::move_text(double x, double y) {
+    const int64_t ux = fixed_units(x), uy = fixed_units(y);
+    std::string& out = page->content;
+    append_units(out, ux - page->line_x);
+    out += ' ';
+    append_units(out, uy - page->line_y);
+    out += " Td\n";
+    page->line_x = ux;
+    page->line_y = uy;
+}
 
 bool PdfEngine::SaveGraphicState() {
     if (!d->need_page("SaveGraphicState")) return false;
-    d->close_text();
-    d->put("q\n");
-    d->page->stack.push_back(d->page->gs);
-    d->page->text_font_written = false;
+    d->save();
     return true;
 }
 
 bool PdfEngine::RestoreGraphicState() {
     if (!d->need_page("RestoreGraphicState")) return false;
-    if (d->page->stack.empty()) {
+    if (!d->restore()) {
         qCWarning(lcPdf) << "RestoreGraphicState: nothing saved on this page";
         return false;
     }
-    d->close_text();
-    d->put("Q\n");
-    d->page->gs = d->page->stack.back();
-    d->page->stack.pop_back();
-    d->page->text_font_written = false;
-    d->page->written_text_mode = -1;
     return true;
 }
 
@@ -84,9 +211,7 @@ bool PdfEngine::SetMatrix(const PdfMatrix& m) {
 
 bool PdfEngine::SetLineWidth(double w) {
     if (!d->need_page("SetLineWidth") || !std::isfinite(w)) return false;
-    w = std::fabs(w);
-    d->put(fmt_num(w) + " w\n");
-    d->page->gs.line_width = w;
+    d->page->gs.line_width = std::fabs(w);
     return true;
 }
 
@@ -107,8 +232,7 @@ bool PdfEngine::SetLineDashPattern(const QString& dash, int64_t phase) {
         if (v > 0) any = true;
         arr += (arr.empty() ? "" : " ") + fmt_num(v);
     }
-    if (!any) d->put("[] 0 d\n");
-    else d->put("[" + arr + "] " + std::to_string(std::llabs(phase)) + " d\n");
+    d->page->gs.dash = any ? "[" + arr + "] " + std::to_string(std::llabs(phase)) : "[] 0";
     return true;
 }
 
@@ -165,6 +289,13 @@ void PdfEngine::Impl::write_path() {
 bool PdfEngine::Impl::paint(const char* op, bool) {
     close_text();
     if (!page->path.empty()) {
+        const std::string_view o(op);
+        write_pending_cm();
+        if (o.find('W') != o.npos) write_pending_save();  // a clip lasts to its Q
+        unsigned needs = 0;
+        if (o.find('f') != o.npos || o.find('B') != o.npos) needs |= kFill | kExt;
+        if (o.find('S') != o.npos || o.find('B') != o.npos) needs |= kStroke | kLine | kExt;
+        sync_state(needs);
         write_path();
         page->content += op;
         page->content += '\n';
@@ -359,6 +490,12 @@ bool PdfEngine::FillRects(const PdfMatrix& m, const RectPath& rects) {
     if (!d->need_page("FillRects") || !finite_all({m.a, m.b, m.c, m.d, m.x, m.y})) return false;
     if (rects.empty()) return true;
     d->close_text();
+    d->write_pending_cm();
+    d->sync_state(Impl::kFill | Impl::kExt);
+    if (is_identity(m)) {
+        d->put(rects.text());
+        return true;
+    }
     std::string out = "q ";
     out += fmt_matrix(m);
     out += " cm\n";
@@ -423,13 +560,10 @@ static bool set_cmyk(PdfEngine::Impl& d, bool stroke, double c, double m, double
     if (!d.need_page(stroke ? "SetStrokeColor" : "SetFillColor")) return false;
     if (!finite_all({c, m, y, k})) return false;
     ColorSide& side = stroke ? d.page->gs.stroke : d.page->gs.fill;
-    const std::array<double, 4> v{clamp01(c), clamp01(m), clamp01(y), clamp01(k)};
-    if (side.written && side.space == -1 && side.cmyk == v) return true;  // in force already
     side.space = -1;
-    side.cmyk = v;
+    side.cmyk = {clamp01(c), clamp01(m), clamp01(y), clamp01(k)};
     side.comps.clear();
-    side.written = true;
-    d.put_color(side, stroke);
+    side.set = true;
     return true;
 }
 
@@ -602,11 +736,9 @@ static bool set_ex(PdfEngine::Impl& d, bool stroke, const uint8_t* v, int n) {
     const int nc = d.doc->spaces[static_cast<size_t>(sp)].ncomps;
     std::vector<double> comps(static_cast<size_t>(nc), 0.0);
     for (int i = 0; i < nc && i < n && v; ++i) comps[static_cast<size_t>(i)] = v[i] / 255.0;
-    if (side.written && side.space == sp && side.comps == comps) return true;  // in force already
     side.space = sp;
     side.comps = std::move(comps);
-    side.written = true;
-    d.put(d.color_ops(side, stroke));
+    side.set = true;
     return true;
 }
 
@@ -625,12 +757,16 @@ int64_t PdfEngine::CreateExtGState(const PdfExtGState& in) {
         qCWarning(lcPdf) << "CreateExtGState: refused a NaN or infinite alpha";
         return -1;
     }
+    return d->make_ext_gstate(in);
+}
+
+int64_t PdfEngine::Impl::make_ext_gstate(const PdfExtGState& in) {
     PdfExtGState g = in;
     if (g.FillAlpha) g.FillAlpha = clamp01(*g.FillAlpha);
     if (g.StrokeAlpha) g.StrokeAlpha = clamp01(*g.StrokeAlpha);
     if (g.OverPrintMode) g.OverPrintMode = *g.OverPrintMode != 0 ? 1 : 0;
-    for (size_t i = 0; i < d->doc->gstates.size(); ++i)
-        if (d->doc->gstates[i].first == g) return static_cast<int64_t>(i);
+    for (size_t i = 0; i < doc->gstates.size(); ++i)
+        if (doc->gstates[i].first == g) return static_cast<int64_t>(i);
     auto dict = QPDFObjectHandle::newDictionary();
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/ExtGState"));
     if (g.FillAlpha) dict.replaceKey("/ca", pdf_num(std::round(*g.FillAlpha * 1e4) / 1e4));
@@ -638,8 +774,8 @@ int64_t PdfEngine::CreateExtGState(const PdfExtGState& in) {
     if (g.OverPrintFill) dict.replaceKey("/op", QPDFObjectHandle::newBool(*g.OverPrintFill));
     if (g.OverPrintStroke) dict.replaceKey("/OP", QPDFObjectHandle::newBool(*g.OverPrintStroke));
     if (g.OverPrintMode) dict.replaceKey("/OPM", QPDFObjectHandle::newInteger(*g.OverPrintMode));
-    d->doc->gstates.emplace_back(g, d->doc->qpdf->makeIndirectObject(dict));
-    return static_cast<int64_t>(d->doc->gstates.size()) - 1;
+    doc->gstates.emplace_back(g, doc->qpdf->makeIndirectObject(dict));
+    return static_cast<int64_t>(doc->gstates.size()) - 1;
 }
 
 bool PdfEngine::SetExtGState(int64_t h) {
@@ -649,10 +785,10 @@ bool PdfEngine::SetExtGState(int64_t h) {
         return false;
     }
     if (d->page->gs.ext_gstate == h) return true;  // in force already
-    const std::string name = "/KG" + std::to_string(h) + d->page->tag;
-    d->page->extg[name] = d->doc->gstates[static_cast<size_t>(h)].second;
-    d->put(name + " gs\n");
     d->page->gs.ext_gstate = h;
+    ExtParams e = d->page->gs.ext.value_or(ExtParams{});
+    e.apply(d->doc->gstates[static_cast<size_t>(h)].first);
+    d->page->gs.ext = e;
     return true;
 }
 
@@ -733,6 +869,8 @@ bool PdfEngine::ApplyShading(int64_t h) {
     const ShadingDef def = found->second;
     d->close_text();
     if (def.resource < 0) return true;  // a zero-length axis paints nothing
+    d->write_pending_cm();
+    d->sync_state(Impl::kExt);
     auto inv = mat_inverse(d->page->gs.ctm);
     if (!inv) {
         qCWarning(lcPdf) << "ApplyShading: the current transform is singular";

@@ -116,6 +116,58 @@ void append_num(std::string& out, double v, int decimals) {
     if (std::fabs(v) > kMaxInteger && !point) out += ".0";
 }
 
+int64_t fixed_units(double v) {
+    // The digits append_num writes, read back: the same rounding whatever the number.
+    std::string s;
+    append_num(s, std::clamp(v, -1e14, 1e14), 4);
+    int64_t whole = 0, frac = 0;
+    int decimals = 0;
+    bool neg = false, point = false;
+    for (char c : s) {
+        if (c == '-') neg = true;
+        else if (c == '.') point = true;
+        else if (c >= '0' && c <= '9') {
+            if (point) {
+                frac = frac * 10 + (c - '0');
+                ++decimals;
+            } else {
+                whole = whole * 10 + (c - '0');
+            }
+        }
+    }
+    for (; decimals < 4; ++decimals) frac *= 10;
+    const int64_t u = whole * 10000 + frac;
+    return neg ? -u : u;
+}
+
+void append_units(std::string& out, int64_t units) {
+    if (units == 0) {
+        out += '0';
+        return;
+    }
+    const uint64_t a = units < 0 ? uint64_t(0) - uint64_t(units) : uint64_t(units);
+    uint64_t ip = a / 10000, fp = a % 10000;
+    char buf[32];
+    char* p = buf + sizeof buf;
+    int digits = 4;
+    while (digits > 0 && fp % 10 == 0) {
+        fp /= 10;
+        --digits;
+    }
+    for (int k = 0; k < digits; ++k) {
+        *--p = char('0' + fp % 10);
+        fp /= 10;
+    }
+    if (digits > 0) *--p = '.';
+    do {
+        *--p = char('0' + ip % 10);
+        ip /= 10;
+    } while (ip);
+    if (units < 0) *--p = '-';
+    out.append(p, static_cast<size_t>(buf + sizeof buf - p));
+    if (digits == 0 && a / 10000 > uint64_t(kMaxInteger)) out += ".0";
+}
+
 std::string fmt_num(double v, int decimals) {
     std::string s;
     append_num(s, v, decimals);
@@ -208,6 +260,13 @@ Spool::Spool() : file_(QDir::tempPath() + "/kelvory-spool-XXXXXX") {
 
 Spool::~Spool() = default;
 
+bool Spool::reset() {
+    places_.clear();
+    end_ = 0;
+    ok_ = ok_ && file_.resize(0);
+    return ok_;
+}
+
 bool Spool::append(const QByteArray& bytes, int64_t& offset) {
     if (!ok_) return false;
     if (!file_.seek(end_)) return false;
@@ -293,11 +352,13 @@ void PdfEngine::Impl::close_text() {
 }
 
 void PdfEngine::Impl::set_ctm_op(const PdfMatrix& m) {
-    close_text();
-    append_matrix(page->content, m);
-    page->content += " cm\n";
-    page->drawn = true;
+    if (is_identity(m)) return;  // changes nothing
     page->gs.ctm = mat_mul(m, page->gs.ctm);
+    page->gs.pending.push_back(m);
+    // Written when something is drawn; a long series with nothing drawn is
+    // written on the way.
+    constexpr size_t kMaxPending = 64;
+    if (page->gs.pending.size() >= kMaxPending) write_pending_cm();
 }
 
 // Pages of one size share one indirect box array: a long run holds one
@@ -316,7 +377,10 @@ void PdfEngine::Impl::discard_document(const char* why) {
     if (!doc) return;
     if (why) qCInfo(lcPdf) << "document discarded unwritten:" << why;
     page.reset();
+    std::shared_ptr<Spool> spool = std::move(doc->spool);
     doc.reset();
+    // Kept for the next document when nothing else reads from it any more.
+    if (spool && spool.use_count() == 1 && spool->reset()) spare_spool = std::move(spool);
 }
 
 QPDFObjectHandle PdfEngine::Impl::make_stream(const QByteArray& data, bool compress) {
@@ -382,7 +446,8 @@ QPDFObjectHandle PdfEngine::Impl::page_resources(const OpenPage& p, QPDFObjectHa
 bool PdfEngine::Impl::end_page() {
     if (!page) return false;
     close_text();
-    for (size_t i = 0; i < page->stack.size(); ++i) put("Q\n");
+    for (const SavedState& saved : page->stack)
+        if (saved.q_written) put("Q\n");
     page->stack.clear();
     page->path.clear();
     PageInfo& info = doc->pages[static_cast<size_t>(page->index)];
@@ -528,7 +593,7 @@ bool PdfEngine::CreateNewPDF(const QString& file) {
     }
     auto doc = std::make_unique<Document>();
     doc->file = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
-    doc->spool = std::make_shared<Spool>();
+    doc->spool = d->spare_spool ? std::move(d->spare_spool) : std::make_shared<Spool>();
     if (!doc->spool->ok()) return false;
     if (!doc->file.isEmpty()) {
         // The file is written as the document is made, beside the target.
@@ -602,6 +667,7 @@ bool PdfEngine::CloseFile() {
 bool PdfEngine::FreePDF() {
     d->discard_document(nullptr);
     d->poppler_cache.clear();
+    d->given_up.clear();
     for (auto& f : d->files) {
         f.open = false;
         f.drop_parsed();
@@ -868,7 +934,7 @@ int64_t PdfEngine::GetGStateFlags() const { return d->gstate_flags; }
 bool PdfEngine::GetUseTransparency() const { return d->use_transparency; }
 bool PdfEngine::GetSaveNewImageFormat() const { return d->save_new_image_format; }
 int PdfEngine::GetJPEGQuality() const { return d->jpeg_quality; }
-double PdfEngine::GetLineWidth() const { return d->page ? d->page->gs.line_width : 1; }
+double PdfEngine::GetLineWidth() const { return d->page ? d->page->gs.line_width.value_or(1) : 1; }
 int PdfEngine::GetTextDrawMode() const { return d->page ? d->page->gs.text_mode : 0; }
 double PdfEngine::GetFontSize() const { return d->font_size; }
 bool PdfEngine::GetFontEmbed() const { return d->font_embed; }

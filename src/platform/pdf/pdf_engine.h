@@ -101,6 +101,22 @@ public:
     // The raw /Rotate (inherited), 0 when absent.
     int64_t GetInOrientation(int64_t p);
 
+    // ---- Page trees ----------------------------------------------------
+    // A file's page tree is sound when it lists at least one page, no node
+    // of it is met twice on the way down, and every page it lists is a page
+    // dictionary (not a null, a missing object, a number or a text). The
+    // PDF tools read no file whose tree is not: its pages cannot be counted
+    // or carried as they stand.
+    // True when the current import file's page tree is sound (and lists the
+    // GetInPageCount pages).
+    bool InPageTreeSound();
+    // The boxes and /Rotate of every page of the file, in page order, read in
+    // one walk down its page tree (the media and crop boxes and /Rotate
+    // inherited as GetInBBox and GetInOrientation inherit them), without
+    // opening it as an import file or making qpdf's list of its pages.
+    // Nothing when the file is no readable PDF or its page tree is not sound.
+    std::optional<std::vector<PdfPageBoxes>> ReadPageBoxes(const QString& file);
+
     // ---- Templates -----------------------------------------------------
     int64_t ImportPage(int64_t p);
     // Same page with absolute display rotation `angle` (normalised).
@@ -197,13 +213,24 @@ public:
     // it once imported, without a document or a copy of the page: the
     // viewers show pages of a long file this way.
     QImage RenderInPagePicture(int64_t page, int width = 0, int height = 0);
+    // What a render may cost. A picture asked for is at most
+    // kMaxRenderPixels (four bytes each); a page that draws a picture
+    // declaring more pixels than Poppler may read in one go is refused
+    // before it is drawn; a render that runs past the time limit
+    // (kDefaultRenderTimeLimit ms unless set) is given up, and that source
+    // page is not tried again. Each gives a null picture and logs why.
+    static constexpr int64_t kMaxRenderPixels = 200'000'000;
+    static constexpr int64_t kDefaultRenderTimeLimit = 10'000;
+    void SetRenderTimeLimit(int64_t milliseconds);
     // Page p of the current import file as the one-page PDF (in memory) that
     // RenderInPagePicture renders; empty when it cannot be made.
     QByteArray InPageCopy(int64_t page);
-    // The page of such a copy rendered as RenderInPagePicture renders it. It
+    // The page of such a copy rendered as RenderInPagePicture renders it,
+    // under the same bounds (a render past `time_limit` ms is given up). It
     // needs no engine and may run on any thread, so that one engine's parse
     // of a file serves renderings on several threads.
-    static QImage RenderPageCopy(const QByteArray& copy, int width = 0, int height = 0);
+    static QImage RenderPageCopy(const QByteArray& copy, int width = 0, int height = 0,
+                                 int64_t time_limit = kDefaultRenderTimeLimit);
     bool ExtractText(int64_t page, int flags, const PdfRect& r, QString& text);
 
     // ---- Settings (recorded; they do not change the output) -------------

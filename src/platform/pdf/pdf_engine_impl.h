@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTemporaryFile>
 #include <array>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <cmath>
@@ -31,6 +32,7 @@
 #include "platform/pdf/font_engine.h"
 #include "platform/pdf/pdf_engine.h"
 #include "platform/pdf/pdf_writer.h"
+#include "platform/pdf/render_guard.h"
 #include "platform/pdf/work_pool.h"
 
 namespace Poppler {
@@ -56,10 +58,16 @@ inline bool finite_all(std::initializer_list<double> vs) {
 // PDF row-vector order: mul(A, B) applies A first, then B.
 PdfMatrix mat_mul(const PdfMatrix& a, const PdfMatrix& b);
 std::optional<PdfMatrix> mat_inverse(const PdfMatrix& m);
+inline bool is_translation(const PdfMatrix& m) { return m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1; }
+inline bool is_identity(const PdfMatrix& m) { return is_translation(m) && m.x == 0 && m.y == 0; }
 inline void mat_apply(const PdfMatrix& m, double u, double v, double& x, double& y) {
     x = m.a * u + m.c * v + m.x;
     y = m.b * u + m.d * v + m.y;
 }
+// v rounded as append_num rounds it to 4 decimals, in units of 1/10000.
+int64_t fixed_units(double v);
+// A number of units of 1/10000, written as append_num writes numbers.
+void append_units(std::string& out, int64_t units);
 std::string fmt_matrix(const PdfMatrix& m);  // "a b c d x y"
 void append_matrix(std::string& out, const PdfMatrix& m);
 
@@ -89,6 +97,9 @@ public:
     Spool();
     ~Spool() override;
     bool ok() const { return ok_; }
+    // Empties the spool for another document (its file kept); false when
+    // the file cannot be emptied.
+    bool reset();
     // Appends the bytes and returns their place.
     bool append(const QByteArray& bytes, int64_t& offset);
     // Replaces the stream's data with these bytes (already encoded by filter).
@@ -113,23 +124,71 @@ std::string pdf_name_escape(const QString& name);  // "/Name" with #xx escapes
 
 // ---- graphics state ------------------------------------------------------
 
+// The content of a page is written lazily: the engine keeps the state its
+// callers ask for (GState) apart from the state the content written so far
+// puts in force (WrittenState), and writes an operator only when something
+// is painted that depends on a value the two do not share. A save below the
+// page's own level writes its q only when something it must undo cannot be
+// set back by another operator (a clip, a transform); translated text takes
+// its offset into its text position instead of a cm. Every value is either
+// one set in this stream or the one the stream started with (empty, or
+// `set` false): a value a caller sets is written once even when it equals
+// the default, and going back to the starting value after a save that
+// wrote no q writes the default of a PDF content stream. All of it lives in
+// one content stream (OpenPage), which starts with every value at its start.
+
 struct ColorSide {
     int64_t space = -1;            // -1 DeviceCMYK, else a spot handle
     std::array<double, 4> cmyk{0, 0, 0, 1};
     std::vector<double> comps;     // components in the spot space
-    // Written in the content for the state in force: setting the same
-    // colour again writes nothing.
-    bool written = false;
+    bool set = false;              // false: the stream's starting colour
+    bool operator==(const ColorSide& o) const {
+        if (set != o.set) return false;
+        if (!set) return true;
+        return space == o.space && (space < 0 ? cmyk == o.cmyk : comps == o.comps);
+    }
+};
+
+// What the ExtGStates in force set, among the entries the layer writes.
+struct ExtParams {
+    double fill_alpha = 1, stroke_alpha = 1;
+    bool fill_overprint = false, stroke_overprint = false;
+    int overprint_mode = 0;
+    bool operator==(const ExtParams&) const = default;
+    // The values after a gs of the dictionary CreateExtGState makes from g.
+    void apply(const PdfExtGState& g);
 };
 
 struct GState {
     PdfMatrix ctm;                 // user space -> page space
+    // The transforms asked for since the content's own transform was last
+    // brought to ctm, in order: ctm is theirs applied to the written one.
+    std::vector<PdfMatrix> pending;
     ColorSide fill, stroke;
     int64_t ext_space = -1;        // SetExtColorSpace selection
     int64_t colorspace_number = 1;
-    double line_width = 1;
+    std::optional<double> line_width;
+    std::optional<std::string> dash;  // the operands of d
     int text_mode = 0;
     int64_t ext_gstate = -1;
+    std::optional<ExtParams> ext;  // what the ExtGStates selected put in force
+};
+
+// The state the content written so far puts in force.
+struct WrittenState {
+    ColorSide fill, stroke;
+    std::optional<double> line_width;
+    std::optional<std::string> dash;
+    std::optional<ExtParams> ext;
+    std::optional<int> text_mode;
+    int64_t face = -1;             // the font of the last Tf (none: -1), and its size
+    double size = 0;
+};
+
+struct SavedState {
+    GState gs;                     // the state asked for at the save
+    bool q_written = false;        // its q is in the content
+    WrittenState at_q;             // what the Q brings back
 };
 
 struct PathSeg {
@@ -254,16 +313,15 @@ struct OpenPage {
     int64_t index = -1;            // 0-based page index
     std::string content;
     GState gs;
-    std::vector<GState> stack;
+    WrittenState wr;
+    std::vector<SavedState> stack;
     std::vector<PathSeg> path;
     bool have_point = false;
     double cur_x = 0, cur_y = 0;   // current point, page coordinates
     double start_x = 0, start_y = 0;
     bool in_text = false;
-    bool text_font_written = false;
-    int written_text_mode = -1;
-    int64_t written_face = -1;
-    double written_size = 0;
+    // Inside BT: the start of the text line (the last Td), in 1/10000 pt.
+    int64_t line_x = 0, line_y = 0;
     bool drawn = false;
     bool editing = false;          // opened by EditPage
     // Appended to the names of the resources this page adds, so that they
@@ -308,6 +366,9 @@ struct PdfEngine::Impl {
     std::vector<Template> templates;
 
     std::unique_ptr<Document> doc;
+    // The spool of the last document, emptied, for the next one: a job of
+    // many outputs (a split) makes one spool file, not one per output.
+    std::shared_ptr<Spool> spare_spool;
     std::unique_ptr<OpenPage> page;
     std::shared_ptr<WorkPool> pool;  // compresses written pages; none: on this thread
     int64_t page_serial = 0;
@@ -318,7 +379,20 @@ struct PdfEngine::Impl {
     // rendering: the one-page copies of unmodified imported pages, by
     // (source file, source page, its parse generation)
     using PopplerKey = std::tuple<int64_t, int64_t, uint64_t>;
-    std::map<PopplerKey, std::shared_ptr<Poppler::Document>> poppler_cache;
+    // A one-page copy for Poppler, and why rendering it would cost more
+    // than a render may take ("" when it may be rendered).
+    struct PopplerCopy {
+        std::shared_ptr<Poppler::Document> doc;
+        QString costly;
+        // The source page it shows, (file, page, generation), when it is an
+        // unmodified page of an import file.
+        std::optional<PopplerKey> source;
+    };
+    std::map<PopplerKey, PopplerCopy> poppler_cache;
+    // Source pages whose render ran past the time limit: not tried again.
+    std::set<PopplerKey> given_up;
+    // The longest a page render may take.
+    std::chrono::milliseconds render_limit{PdfEngine::kDefaultRenderTimeLimit};
 
     // ---- helpers (pdf_engine.cpp) ----
     void discard_document(const char* why);
@@ -330,6 +404,19 @@ struct PdfEngine::Impl {
     void put(std::string_view s);
     void close_text();
     void set_ctm_op(const PdfMatrix& m);
+    // ---- the written state (pdf_draw.cpp) ----
+    void save();
+    bool restore();
+    // Writes the q of the innermost save, if it has none yet.
+    void write_pending_save();
+    // Brings the content's transform to the one asked for.
+    void write_pending_cm();
+    // What a painting operator takes from the graphics state.
+    enum Needs : unsigned { kFill = 1, kStroke = 2, kLine = 4, kExt = 8, kTextMode = 16 };
+    // Writes the values the painting needs where the content's differ.
+    void sync_state(unsigned needs);
+    // Moves the text position to (x, y) of the content's user space with Td.
+    void move_text(double x, double y);
     QPDFObjectHandle shared_box(double l, double b, double r, double t);
     // Writes an ended page the layer drew to the document's file.
     void write_page(PageInfo& info);
@@ -368,18 +455,27 @@ struct PdfEngine::Impl {
     // The same, appended to the page's content.
     void put_color(const ColorSide& c, bool stroke);
     std::string space_name(int64_t h);
+    // The ExtGState of these values in the document (made once).
+    int64_t make_ext_gstate(const PdfExtGState& g);
 
     // ---- text ----
     const std::string& font_name(int64_t face);
     std::vector<std::string> font_names;  // by face, for the open page's tag
     bool write_run(double x, double y, int64_t face, double size, const ShapedText& run,
                    double char_spacing, double word_spacing, const std::vector<bool>* is_space);
+    std::vector<ActualTextSpan> span_scratch;  // write_run's, kept to spare allocations
     void decoration(double x, double y, double width, int64_t face, double size, int64_t style);
 
     // ---- rendering ----
-    std::shared_ptr<Poppler::Document> poppler_for_page(int64_t page, int& page_in_doc);
-    std::shared_ptr<Poppler::Document> poppler_for_in_page(int64_t h, int64_t p);
-    void keep_copy(const PopplerKey& key, std::shared_ptr<Poppler::Document> copy);
+    // The copies look at the pictures of their page only by the deadline.
+    PopplerCopy poppler_for_page(int64_t page, int& page_in_doc, const RenderDeadline& deadline);
+    PopplerCopy poppler_for_in_page(int64_t h, int64_t p, const RenderDeadline& deadline);
+    void keep_copy(const PopplerKey& key, const PopplerCopy& copy);
+    // The picture of a copy's page, or null with the reason logged: a
+    // page that would cost too much, or one that was given up before or
+    // is given up now at the deadline.
+    QImage render_copy(const PopplerCopy& copy, int index, int width, int height, const RenderDeadline& deadline,
+                       const char* who, int64_t page);
 };
 
 }  // namespace pdf

@@ -1003,7 +1003,12 @@ bool PdfEngine::PlaceTemplateEx(int64_t t, double x, double y, double w, double 
         m = mat_mul(m, PdfMatrix(1, 0, 0, 1, x, y));
         const std::string name = "/KX" + std::to_string(form.getObjectID()) + d->page->tag;
         d->close_text();
-        d->put("q " + fmt_matrix(m) + " cm " + name + " Do Q\n");
+        d->write_pending_cm();
+        // The page's content takes what it does not set from the state in force.
+        d->sync_state(Impl::kFill | Impl::kStroke | Impl::kLine | Impl::kExt | Impl::kTextMode);
+        // A form is drawn inside a state of its own: with no transform it needs no q.
+        if (is_identity(m)) d->put(name + " Do\n");
+        else d->put("q " + fmt_matrix(m) + " cm " + name + " Do Q\n");
         d->page->xobjects[name] = form;
         return true;
     } catch (std::exception& e) {

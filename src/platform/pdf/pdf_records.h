@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -25,6 +26,14 @@ struct PdfExtGState {
     std::optional<bool> OverPrintFill, OverPrintStroke;
     std::optional<int> OverPrintMode;
     bool operator==(const PdfExtGState&) const = default;
+};
+
+// The boxes of one page by box number (0 art, 1 bleed, 2 crop, 3 trim,
+// 4 media; none where the page lacks the box) and its raw /Rotate, as
+// GetInBBox and GetInOrientation give them.
+struct PdfPageBoxes {
+    std::array<std::optional<PdfRect>, 5> box;
+    int64_t rotate = 0;
 };
 
 // One installed font face the layer can embed.

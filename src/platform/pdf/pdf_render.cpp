@@ -83,14 +83,14 @@ std::shared_ptr<Poppler::Document> load_copy(QPDF& one, int64_t page) { return o
 // annotations and without a form, never the page's source file (Poppler can
 // loop on a source's form fields). The copy of an unmodified imported page
 // is kept for the next rendering of that page.
-std::shared_ptr<Poppler::Document> PdfEngine::Impl::poppler_for_page(int64_t pg, int& index) {
+PdfEngine::Impl::PopplerCopy PdfEngine::Impl::poppler_for_page(int64_t pg, int& index, const RenderDeadline& deadline) {
     if (!doc) {
         qCWarning(lcPdf) << "no document to render from";
-        return nullptr;
+        return {};
     }
     if (pg < 1 || pg > static_cast<int64_t>(doc->pages.size())) {
         qCWarning(lcPdf) << "no page" << pg << "in a document of" << doc->pages.size() << "pages";
-        return nullptr;
+        return {};
     }
     PageInfo& info = doc->pages[static_cast<size_t>(pg - 1)];
     QPDFObjectHandle page_dict = this->page_dict(info);
@@ -105,6 +105,8 @@ std::shared_ptr<Poppler::Document> PdfEngine::Impl::poppler_for_page(int64_t pg,
         auto it = poppler_cache.find(key);
         if (it != poppler_cache.end()) return it->second;
     }
+    PopplerCopy made;
+    if (cacheable) made.source = key;
     // A one-page PDF of this page.
     QPDF one;
     one.emptyPDF();
@@ -138,20 +140,21 @@ std::shared_ptr<Poppler::Document> PdfEngine::Impl::poppler_for_page(int64_t pg,
         }
         tmp.finish(one);
     }
-    std::shared_ptr<Poppler::Document> shared = load_copy(one, pg);
+    made.costly = costly_page(copied, deadline);
+    made.doc = load_copy(one, pg);
     // The content of a written page was read back only for this rendering:
     // the document keeps no copy of it.
     if (info.written() && page_dict.getKey("/Contents").isStream())
         doc->qpdf->replaceObject(page_dict.getKey("/Contents").getObjGen(), QPDFObjectHandle::newNull());
-    if (shared && cacheable) keep_copy(key, shared);
-    return shared;
+    if (made.doc && cacheable) keep_copy(key, made);
+    return made;
 }
 
 // The Poppler document that shows page p (1-based) of import file h: a
 // one-page copy like those of output pages, so that rendering a file never
 // depends on what Poppler makes of the file itself; the copy is kept for the
 // next rendering (the viewer shows the same pages again and again).
-std::shared_ptr<Poppler::Document> PdfEngine::Impl::poppler_for_in_page(int64_t h, int64_t p) {
+PdfEngine::Impl::PopplerCopy PdfEngine::Impl::poppler_for_in_page(int64_t h, int64_t p, const RenderDeadline& deadline) {
     ImportFile& f = files[static_cast<size_t>(h)];
     // Import pages have keys of their own: negative page numbers.
     const PopplerKey key{h, -p, f.generation};
@@ -160,22 +163,45 @@ std::shared_ptr<Poppler::Document> PdfEngine::Impl::poppler_for_in_page(int64_t 
     QPDF one;
     one.emptyPDF();
     one.setSuppressWarnings(true);
-    copy_page_into(one, f.pages[static_cast<size_t>(p - 1)]);
-    std::shared_ptr<Poppler::Document> shared = load_copy(one, p);
-    if (shared) keep_copy(key, shared);
-    return shared;
+    QPDFObjectHandle copied = copy_page_into(one, f.pages[static_cast<size_t>(p - 1)]);
+    PopplerCopy made;
+    made.source = PopplerKey{h, p, f.generation};
+    made.costly = costly_page(copied, deadline);
+    made.doc = load_copy(one, p);
+    if (made.doc) keep_copy(key, made);
+    return made;
 }
 
-void PdfEngine::Impl::keep_copy(const PopplerKey& key, std::shared_ptr<Poppler::Document> copy) {
+void PdfEngine::Impl::keep_copy(const PopplerKey& key, const PopplerCopy& copy) {
     if (poppler_cache.size() >= kMaxPopplerDocs) poppler_cache.erase(poppler_cache.begin());
-    poppler_cache.emplace(key, std::move(copy));
+    poppler_cache.emplace(key, copy);
+}
+
+void PdfEngine::SetRenderTimeLimit(int64_t milliseconds) {
+    d->render_limit = std::chrono::milliseconds(std::max<int64_t>(milliseconds, 0));
 }
 
 namespace {
 
+// Poppler's question between the operators it draws: stop now? Its
+// closure holds this record.
+struct AbortCheck {
+    const RenderDeadline* deadline;
+    bool fired = false;
+};
+
+bool past_deadline(const QVariant& closure) {
+    auto* check = static_cast<AbortCheck*>(closure.value<void*>());
+    if (!check->deadline->passed()) return false;
+    check->fired = true;
+    return true;
+}
+
 // A page rendered into a picture of width × height pixels (its own size in
-// points, rounded, when both are 0).
-QImage render_page(Poppler::Document& pd, int index, int width, int height) {
+// points, rounded, when both are 0). *given_up is set when the render ran
+// past the deadline (the picture is then null).
+QImage render_page(Poppler::Document& pd, int index, int width, int height, const RenderDeadline& deadline,
+                   bool* given_up) {
     std::unique_ptr<Poppler::Page> p = pd.page(index);
     if (!p) return {};
     const QSizeF size = p->pageSizeF();
@@ -188,12 +214,18 @@ QImage render_page(Poppler::Document& pd, int index, int width, int height) {
         width = std::max(1, static_cast<int>(std::lround(size.width() * scale)));
         height = std::max(1, static_cast<int>(std::lround(size.height() * scale)));
     }
-    if (static_cast<int64_t>(width) * height > 400'000'000LL) {
+    if (static_cast<int64_t>(width) * height > PdfEngine::kMaxRenderPixels) {
         qCWarning(lcPdf) << "RenderPagePicture: picture too large" << width << height;
         return {};
     }
     const double xres = 72.0 * width / size.width(), yres = 72.0 * height / size.height();
-    QImage img = p->renderToImage(xres, yres, 0, 0, width, height);
+    AbortCheck check{&deadline};
+    QImage img = p->renderToImage(xres, yres, 0, 0, width, height, Poppler::Page::Rotate0, nullptr, nullptr,
+                                  past_deadline, QVariant::fromValue(static_cast<void*>(&check)));
+    if (check.fired) {
+        *given_up = true;
+        return {};
+    }
     if (img.isNull()) return {};
     if (img.width() != width || img.height() != height) {
         QImage exact(width, height, QImage::Format_RGB32);
@@ -216,6 +248,33 @@ bool refused_size(int width, int height) {
 
 }  // namespace
 
+QImage PdfEngine::Impl::render_copy(const PopplerCopy& copy, int index, int width, int height,
+                                    const RenderDeadline& deadline, const char* who, int64_t page) {
+    if (!copy.doc) return {};  // the reason is logged
+    if (copy.source && given_up.count(*copy.source)) {
+        qCWarning(lcPdf) << who << "page" << page << "is not rendered: an earlier render of it ran past"
+                         << render_limit.count() << "ms";
+        return {};
+    }
+    if (!copy.costly.isEmpty()) {
+        qCWarning(lcPdf).noquote() << who << "page" << page << "is not rendered: it draws" << copy.costly;
+        return {};
+    }
+    std::unique_ptr<Poppler::Page> p = copy.doc->page(index);
+    if (!p) {
+        qCWarning(lcPdf) << who << "Poppler cannot open page" << page;
+        return {};
+    }
+    bool late = false;
+    QImage img = render_page(*copy.doc, index, width, height, deadline, &late);
+    if (late) {
+        qCWarning(lcPdf) << who << "page" << page << "is not rendered: its render ran past" << render_limit.count()
+                         << "ms and was given up";
+        if (copy.source) given_up.insert(*copy.source);
+    }
+    return img;
+}
+
 QImage PdfEngine::RenderPagePicture(int64_t page, int width, int height, int scaleMode,
                                     const PdfMatrix* m) {
     if (m) {
@@ -224,15 +283,10 @@ QImage PdfEngine::RenderPagePicture(int64_t page, int width, int height, int sca
     }
     if (refused_size(width, height)) return {};
     try {
+        const RenderDeadline deadline(d->render_limit);
         int index = 0;
-        std::shared_ptr<Poppler::Document> pd = d->poppler_for_page(page, index);
-        if (!pd) return {};  // the reason is logged
-        std::unique_ptr<Poppler::Page> p = pd->page(index);
-        if (!p) {
-            qCWarning(lcPdf) << "RenderPagePicture: Poppler cannot open page" << page;
-            return {};
-        }
-        return render_page(*pd, index, width, height);
+        const Impl::PopplerCopy copy = d->poppler_for_page(page, index, deadline);
+        return d->render_copy(copy, index, width, height, deadline, "RenderPagePicture:", page);
     } catch (std::exception& e) {
         qCWarning(lcPdf) << "RenderPagePicture:" << e.what();
         return {};
@@ -249,9 +303,9 @@ QImage PdfEngine::RenderInPagePicture(int64_t page, int width, int height) {
         }
         if (auto v = visible_box(f->pages[static_cast<size_t>(page - 1)]))
             d->last_named_size = std::make_pair(v->Right - v->Left, v->Top - v->Bottom);
-        std::shared_ptr<Poppler::Document> pd = d->poppler_for_in_page(d->current_file, page);
-        if (!pd) return {};  // the reason is logged
-        return render_page(*pd, 0, width, height);
+        const RenderDeadline deadline(d->render_limit);
+        const Impl::PopplerCopy copy = d->poppler_for_in_page(d->current_file, page, deadline);
+        return d->render_copy(copy, 0, width, height, deadline, "RenderInPagePicture:", page);
     } catch (std::exception& e) {
         qCWarning(lcPdf) << "RenderInPagePicture:" << e.what();
         return {};
@@ -276,12 +330,32 @@ QByteArray PdfEngine::InPageCopy(int64_t page) {
     }
 }
 
-QImage PdfEngine::RenderPageCopy(const QByteArray& copy, int width, int height) {
+QImage PdfEngine::RenderPageCopy(const QByteArray& copy, int width, int height, int64_t time_limit) {
     if (refused_size(width, height)) return {};
     try {
+        const RenderDeadline deadline(std::chrono::milliseconds(std::max<int64_t>(time_limit, 0)));
+        // The copy's page is looked at as a page of a document is before
+        // Poppler sees it.
+        QPDF one;
+        one.setSuppressWarnings(true);
+        one.processMemoryFile("page copy", copy.constData(), static_cast<size_t>(copy.size()));
+        const std::vector<QPDFObjectHandle> pages = one.getAllPages();
+        if (pages.size() != 1) {
+            qCWarning(lcPdf) << "RenderPageCopy: the copy holds no one page";
+            return {};
+        }
+        if (const QString costly = costly_page(pages.front(), deadline); !costly.isEmpty()) {
+            qCWarning(lcPdf).noquote() << "RenderPageCopy: the page is not rendered: it draws" << costly;
+            return {};
+        }
         std::shared_ptr<Poppler::Document> pd = open_copy(copy, 1);
         if (!pd) return {};  // the reason is logged
-        return render_page(*pd, 0, width, height);
+        bool late = false;
+        QImage img = render_page(*pd, 0, width, height, deadline, &late);
+        if (late)
+            qCWarning(lcPdf) << "RenderPageCopy: the page is not rendered: its render ran past" << time_limit
+                             << "ms and was given up";
+        return img;
     } catch (std::exception& e) {
         qCWarning(lcPdf) << "RenderPageCopy:" << e.what();
         return {};
@@ -296,8 +370,10 @@ bool PdfEngine::ExtractText(int64_t page, int flags, const PdfRect& r, QString& 
         return false;
     }
     try {
+        // Text is read without drawing a picture: a costly one is no matter.
+        const RenderDeadline deadline(d->render_limit);
         int index = 0;
-        std::shared_ptr<Poppler::Document> pd = d->poppler_for_page(page, index);
+        const std::shared_ptr<Poppler::Document> pd = d->poppler_for_page(page, index, deadline).doc;
         if (!pd) return false;  // the reason is logged
         std::unique_ptr<Poppler::Page> p = pd->page(index);
         if (!p) {

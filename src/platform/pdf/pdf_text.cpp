@@ -95,53 +95,76 @@ bool PdfEngine::Impl::write_run(double x, double y, int64_t f, double size, cons
     if (run.glyphs.empty()) return true;
     if (!doc->fonts) doc->fonts = std::make_unique<FontEmbedder>(fonts());
     doc->fonts->use(f, run);
+    const int mode = page->gs.text_mode;
+    // A translation still to be written moves the text instead; any other
+    // transform is written.
+    double ox = 0, oy = 0;
+    if (std::all_of(page->gs.pending.begin(), page->gs.pending.end(), is_translation)) {
+        for (auto m = page->gs.pending.rbegin(); m != page->gs.pending.rend(); ++m) {
+            ox += m->x;
+            oy += m->y;
+        }
+    } else {
+        write_pending_cm();
+    }
+    // A clipping mode adds to the clip, which only the save's Q undoes.
+    if (mode >= 4) write_pending_save();
+    const bool fills = mode == 0 || mode == 2 || mode == 4 || mode == 6;
+    const bool strokes = mode == 1 || mode == 2 || mode == 5 || mode == 6;
+    unsigned needs = kExt | kTextMode;
+    if (fills) needs |= kFill;
+    if (strokes) needs |= kStroke | kLine;
+    sync_state(needs);
     std::string& out = page->content;
     page->drawn = true;
     if (!page->in_text) {
         out += "BT\n";
         page->in_text = true;
+        page->line_x = page->line_y = 0;
     }
-    if (page->written_text_mode != page->gs.text_mode) {
-        out += std::to_string(page->gs.text_mode);
-        out += " Tr\n";
-        page->written_text_mode = page->gs.text_mode;
-    }
-    if (!page->text_font_written || page->written_face != f || page->written_size != size) {
+    if (page->wr.face != f || page->wr.size != size) {
         const std::string& name = font_name(f);
         if (page->fonts.find(name) == page->fonts.end()) page->fonts.emplace(name, doc->fonts->font_ref(*doc->qpdf, f));
         out += name;
         out += ' ';
         append_num(out, size);
         out += " Tf\n";
-        page->text_font_written = true;
-        page->written_face = f;
-        page->written_size = size;
+        page->wr.face = f;
+        page->wr.size = size;
     }
+    x += ox;
+    y += oy;
     // Distances in text space units (1/1000 em). Glyphs that follow one
     // another at their /W widths share one hex string.
     static const char* const hex = "0123456789ABCDEF";
     const double to_units = size != 0 ? 1000.0 / size : 0.0;
     const double cs_units = char_spacing * to_units, ws_units = word_spacing * to_units;
     double pen = 0, pos = 0;
-    bool tj_open = false, hex_open = false, need_tm = true;
+    bool tj_open = false, hex_open = false, need_move = true;
     auto flush = [&] {
         if (hex_open) out += '>';
         if (tj_open) out += "] TJ\n";
         tj_open = hex_open = false;
     };
+    // Clusters whose text ToUnicode cannot give carry it in a span around
+    // their glyphs; splitting the TJ there moves no glyph.
+    std::vector<ActualTextSpan>& spans = span_scratch;
+    spans.clear();
+    actual_text_spans(run, spans);
+    size_t next_span = 0;
     for (size_t i = 0; i < run.glyphs.size(); ++i) {
         const ShapedGlyph& g = run.glyphs[i];
+        if (next_span < spans.size() && spans[next_span].first == i) {
+            flush();
+            append_span_begin(out, spans[next_span].text);
+        }
         const double target = pen + g.x_offset;
         const bool offset_y = g.y_offset != 0;
-        if (need_tm || offset_y) {
+        if (need_move || offset_y) {
             flush();
-            out += "1 0 0 1 ";
-            append_num(out, x + target * size / 1000.0);
-            out += ' ';
-            append_num(out, y + g.y_offset * size / 1000.0);
-            out += " Tm\n";
+            move_text(x + target * size / 1000.0, y + g.y_offset * size / 1000.0);
             pos = target;
-            need_tm = offset_y;
+            need_move = offset_y;
         }
         if (!tj_open) {
             out += '[';
@@ -163,6 +186,11 @@ bool PdfEngine::Impl::write_run(double x, double y, int64_t f, double size, cons
         pos = target + g.width;
         pen += g.advance + cs_units;
         if (is_space && i < is_space->size() && (*is_space)[i]) pen += ws_units;
+        if (next_span < spans.size() && spans[next_span].end == i + 1) {
+            flush();
+            out += "EMC\n";
+            ++next_span;
+        }
     }
     flush();
     return true;
@@ -192,13 +220,14 @@ void PdfEngine::Impl::decoration(double x, double y, double width, int64_t f, do
         rect(sp, st);
     }
     close_text();
+    write_pending_cm();
     if (mode == 1) {
         // In the stroke colour: that colour as a fill, inside its own q..Q.
+        sync_state(kExt);
         ColorSide as_fill = page->gs.stroke;
         put("q\n" + color_ops(as_fill, false) + rects + "f\nQ\n");
-        page->text_font_written = false;
-        page->written_text_mode = -1;
     } else {
+        sync_state(kFill | kExt);
         put(rects + "f\n");
     }
 }
@@ -236,16 +265,14 @@ bool PdfEngine::WriteFTextEx(double x, double y, double width, double height, in
         start.size = d->font_size;
         start.fill = d->page->gs.fill.cmyk;
         FTextLayout lay = layout_ftext(d->fonts(), x, y, width, height, align, text, start);
-        d->close_text();
-        d->put("q\n");
-        const GState saved = d->page->gs;
-        d->page->text_font_written = false;
+        // The paragraph's colours are its own: the state after it is that of before.
+        d->save();
         for (const FTextRun& r : lay.runs) {
             if (r.fill) {
                 d->page->gs.fill.space = -1;
                 d->page->gs.fill.cmyk = *r.fill;
-                d->page->gs.fill.written = true;
-                d->put(d->color_ops(d->page->gs.fill, false));
+                d->page->gs.fill.comps.clear();
+                d->page->gs.fill.set = true;
             }
             if (r.face < 0 || r.glyphs.glyphs.empty()) continue;
             d->write_run(r.x, r.y, r.face, r.size, r.glyphs, r.char_spacing, r.word_spacing,
@@ -254,11 +281,7 @@ bool PdfEngine::WriteFTextEx(double x, double y, double width, double height, in
                            (r.double_underline ? 32 : 0);
             if (deco) d->decoration(r.x, r.y, r.width, r.face, r.size, deco);
         }
-        d->close_text();
-        d->put("Q\n");
-        d->page->gs = saved;
-        d->page->text_font_written = false;
-        d->page->written_text_mode = -1;
+        d->restore();
         return true;
     } catch (std::exception& e) {
         qCWarning(lcPdf) << "WriteFTextEx:" << e.what();
@@ -340,6 +363,8 @@ int64_t PdfEngine::InsertImageEx(double x, double y, double w, double h, const Q
         const std::string name = "/KI" + std::to_string(handle) + d->page->tag;
         d->page->xobjects[name] = it->second.second;
         d->close_text();
+        d->write_pending_cm();
+        d->sync_state(Impl::kExt);
         d->put("q " + fmt_matrix(PdfMatrix(w, 0, 0, h, x, y)) + " cm " + name + " Do Q\n");
         return handle;
     } catch (std::exception& e) {

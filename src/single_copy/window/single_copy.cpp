@@ -9,20 +9,13 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include "app/app_object.h"
 #include "controls/color_picker.h"
 #include "controls/measure.h"
+#include "controls/type_size.h"
 #include "platform/pdf/pdf_engine.h"
+#include "services/app_object.h"
 #include "shared/module1.h"
 #include "single_copy/sc_writer.h"
-
-namespace {
-
-constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
-constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
-constexpr Qt::Alignment kCentre = Qt::AlignCenter;
-
-}  // namespace
 
 // The window's side of a running job, and the scale "Fit to" finds, which
 // the window keeps in its scale field.
@@ -45,12 +38,7 @@ single_copy::single_copy(QWidget* parent)
     : impose_window({QStringLiteral("single_copy"), QStringLiteral("Select PDF files to be imposed for Single Copy")},
                     parent)
 {
-    setWindowTitle(QStringLiteral("Impose Single Copy"));
-    create_controls();
-    connect_frame();
-    connect_handlers();
-    Event_Open();
-    Timer1_->start();
+    build(QStringLiteral("Impose Single Copy"));
 }
 
 single_copy::~single_copy() = default;
@@ -134,8 +122,8 @@ void single_copy::create_controls()
     make_unit_label(8, {188, 518, 31, 20}, Qt::AlignLeft);
 
     // Rows and columns, scale, gutters and margins (the right column).
-    small_type(make_label(Label21_, "Label21", QStringLiteral("Leave blank to maximize"), {515, 98, 142, 16}, kCentre),
-               10);
+    make_label(Label21_, "Label21", QStringLiteral("Leave blank to maximize"), {515, 98, 142, 16}, kCentre);
+    controls::set_type_size(Label21_, 10);
     make_label(Label20_, "Label20", QStringLiteral("Rows"), {420, 117, 90, 20}, kRight);
     make_field(rows_, "rows", QString(), {515, 116, 50, 22}, kRight);
     make_label(Label19_, "Label19", QStringLiteral("Cols"), {572, 117, 32, 20}, kLeft);
@@ -156,8 +144,8 @@ void single_copy::create_controls()
     make_unit_label(5, {578, 201, 31, 20}, Qt::AlignHCenter);
     make_field(bottom_margin_, "bottom_margin", QString(), {612, 200, 60, 22}, kRight);
     make_label(Label13_, "Label13", QStringLiteral("Bottom"), {677, 201, 60, 20}, kLeft);
-    small_type(make_label(Label12_, "Label12", QStringLiteral("Leave blank to centre"), {515, 226, 157, 16}, kCentre),
-               10);
+    make_label(Label12_, "Label12", QStringLiteral("Leave blank to centre"), {515, 226, 157, 16}, kCentre);
+    controls::set_type_size(Label12_, 10);
     make_check(centre_page_, "centre_page", QStringLiteral("Center Individual page"), {485, 248, 200, 20});
     make_check(equal_margins_, "equal_margins", QStringLiteral("Equal Margins"), {694, 248, 140, 20});
 
@@ -174,10 +162,10 @@ void single_copy::create_controls()
     make_popup(job_location_, "job_location", {735, 288, 110, 24});
     job_location_->addItems({QStringLiteral("Right Bottom"), QStringLiteral("Bottom Right")});
     job_location_->setCurrentIndex(0);
-    small_type(make_label(Label42_, "Label42",
-                          QStringLiteral("[filename], [page], [pagefb], [pageof], [date] for substitution"),
-                          {485, 313, 360, 16}, kCentre),
-               10);
+    make_label(Label42_, "Label42",
+               QStringLiteral("[filename], [page], [pagefb], [pageof], [date] for substitution"),
+               {485, 313, 360, 16}, kCentre);
+    controls::set_type_size(Label42_, 10);
     make_label(Label39_, "Label39", QStringLiteral("Plate"), {440, 334, 40, 20}, kRight)->setVisible(false);
     make_field(plate_desc_, "plate_desc", QString(), {485, 333, 205, 22}, kLeft)->setVisible(false);
     make_field(plate_desc_size_, "plate_desc_size", QStringLiteral("36"), {695, 333, 35, 22}, kRight)
@@ -213,22 +201,13 @@ void single_copy::create_controls()
 
 void single_copy::connect_handlers()
 {
-    const std::pair<QCheckBox*, void (single_copy::*)()> boxes[] = {
-        {centre_page_, &single_copy::centre_page_Action}, {equal_margins_, &single_copy::equal_margins_Action},
-        {duplex_, &single_copy::duplex_Action},           {cut_stack_, &single_copy::cut_stack_Action},
-        {auto__, &single_copy::auto_Action},              {percent_, &single_copy::percent_Action},
-        {fit_page_, &single_copy::fit_page_Action},       {fit_to_page_, &single_copy::fit_to_page_Action},
-        {cut_marks_, &single_copy::cut_marks_Action},     {top_strip_, &single_copy::top_strip_Action},
-    };
-    // A check box runs its handler on every real change of its state, by a
-    // click or from code, at once and nested in the code that changed it.
-    for (const auto& [box, handler] : boxes) connect(box, &QCheckBox::toggled, this, handler);
-    connect(columns_, &QLineEdit::textChanged, this, &single_copy::columns_TextChange);
-    connect(rows_, &QLineEdit::textChanged, this, &single_copy::rows_TextChange);
+    connect_checks<single_copy>({
+        {cut_stack_, &single_copy::cut_stack_Action},
+        {fit_to_page_, &single_copy::fit_to_page_Action},
+    });
     connect(layout_field_, &QLineEdit::textChanged, this, &single_copy::layout_TextChange);
     connect(no_pg_, &QLineEdit::textChanged, this, &single_copy::no_pg_TextChange);
     connect(job_desc_, &QLineEdit::textChanged, this, &single_copy::job_desc_TextChange);
-    connect(BevelButton1_, &QPushButton::clicked, this, &single_copy::BevelButton1_Action);
     on_label_press(Label39_, [this](int x, int y) { Label39_MouseDown(x, y); });
     on_label_press(Label40_, [this](int x, int y) { Label40_MouseDown(x, y); });
 }
@@ -248,21 +227,9 @@ void single_copy::do_variant()
 void single_copy::Event_Open()
 {
     do_variant();
-    action_button_->setAcceptDrops(true);
-    for (QLineEdit* f : {rows_, columns_, xg_, yg_, static_cast<QLineEdit*>(left_margin_),
-                         static_cast<QLineEdit*>(bottom_margin_)})
-        f->setText(QString());
     repeat_->setCurrentIndex(0);
     duplex_->setChecked(true);
-    fold_h_->setText(QStringLiteral("0"));
-    fold_v_->setText(QStringLiteral("0"));
-    r_mark_->setChecked(false);
-    r_offset_->setText(QStringLiteral("3mm"));
-    opa_dia_->setText(QStringLiteral("4mm"));
-    s_margin_->setText(QStringLiteral("3mm"));
-    t_margin_->setText(QStringLiteral("12.5mm"));
-    w_margin_->setText(QStringLiteral("2mm"));
-    init_defaults();
+    open_fields();
     finish_open();
 }
 

@@ -15,23 +15,11 @@
 #include "shared/units.h"
 #include "single_copy/window/single_copy.h"
 
-void single_copy::columns_TextChange() { grid_counts_changed(auto_rotate_); }
-
-void single_copy::rows_TextChange() { grid_counts_changed(auto_rotate_); }
-
-void single_copy::auto_Action() { auto_size_changed(fit_page_); }
-
-void single_copy::BevelButton1_Action() { switch_sizes(); }
-
 void single_copy::centre_page_Action()
 {
-    margin_option_changed(centre_page_, equal_margins_, xg_, yg_, inner_);
+    margin_option_changed(centre_page_, equal_margins_);
     sheet_centre_->setChecked(centre_page_->isChecked());
 }
-
-void single_copy::equal_margins_Action() { margin_option_changed(equal_margins_, centre_page_, xg_, yg_, inner_); }
-
-void single_copy::percent_Action() { scale_unit_changed(); }
 
 void single_copy::fit_page_Action()
 {
@@ -99,18 +87,8 @@ void single_copy::cut_marks_Action()
     }
 }
 
-void single_copy::top_strip_Action() {}  // the job reads the check box itself
-
 void single_copy::job_desc_TextChange() {}  // typing changes only the text
 
-bool single_copy::Label40_MouseDown(int, int)
-{
-    edit_description(job_desc_);
-    return false;
-}
+bool single_copy::Label40_MouseDown(int, int) { return edit_job_desc(); }
 
-bool single_copy::Label39_MouseDown(int, int)
-{
-    if (plate_desc_->isEnabled()) edit_description(plate_desc_);
-    return false;
-}
+bool single_copy::Label39_MouseDown(int, int) { return edit_plate_desc(); }

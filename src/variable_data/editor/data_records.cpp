@@ -39,19 +39,6 @@ struct KeyItem {
     qsizetype width = 0;
 };
 
-// Field `column` (from 0) of a record; empty when it has fewer fields.
-QStringView field_view(QStringView record, qsizetype column) {
-    if (column < 0) return {};
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < column; ++i) {
-        const qsizetype tab = record.indexOf(QLatin1Char('\t'), start);
-        if (tab < 0) return {};
-        start = tab + 1;
-    }
-    const qsizetype end = record.indexOf(QLatin1Char('\t'), start);
-    return record.mid(start, end < 0 ? -1 : end - start);
-}
-
 }  // namespace
 
 QList<qint64> listed_records(const QString& framed_list, qint64 count) {
@@ -67,7 +54,7 @@ QList<qint64> listed_records(const QString& framed_list, qint64 count) {
     return out;
 }
 
-QString record_field(QStringView record, qsizetype column) { return field_view(record, column).toString(); }
+QString record_field(QStringView record, qsizetype column) { return Module1::tab_field(record, column).toString(); }
 
 QString updated_record(const QStringList& cells, const QString& old_record) {
     QString record = cells.join(QLatin1Char('\t'));
@@ -100,7 +87,7 @@ void sort_records(QStringList& records, const QString& key_text) {
         k.pad = item.section(QLatin1Char(','), 1, 1);
         items.push_back(k);
     }
-    const auto value = [](QStringView record, const KeyItem& k) { return field_view(record, k.field); };
+    const auto value = [](QStringView record, const KeyItem& k) { return Module1::tab_field(record, k.field); };
 
     // One pass for the widths, one for the keys, one sort.
     for (const QString& record : std::as_const(records))

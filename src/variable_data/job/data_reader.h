@@ -11,29 +11,54 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <initializer_list>
+#include <memory>
 #include <optional>
+
+class QFile;
 
 namespace vdjob {
 
 // The lines of a text file, read one at a time. LF, CR LF and a lone CR
 // each end a line; a line end at the very end of the file starts no further
 // line. Once the lines are used up, at_end() is true and every further line
-// read is empty.
+// read is empty. A file is read and decoded a block at a time: what is held
+// is the block and the line being read, never the whole file.
 class LineSource {
 public:
-    LineSource() = default;
+    LineSource();
+    // The lines of a text in memory.
     explicit LineSource(const QString& text);
-    // The file decoded in the encoding; nullopt when it cannot be read, with
-    // the file error code (QFileDevice::FileError) in *error.
+    ~LineSource();
+    LineSource(LineSource&&) noexcept;
+    LineSource& operator=(LineSource&&) noexcept;
+
+    // The file in the encoding, its first block read; nullopt when it cannot
+    // be opened or that block cannot be read, with the file error code
+    // (QFileDevice::FileError) in *error.
     static std::optional<LineSource> open(const QString& path, encodings::Encoding encoding,
                                           int* error = nullptr);
 
-    bool at_end() const { return next_ >= lines_.size(); }
+    bool at_end();
     QString read_line();
+    // The file error code (QFileDevice::FileError) of a read that failed
+    // part way through the file, where the lines then stopped; 0 when none.
+    int error() const { return error_; }
+
+    // Bytes read from the file at a time.
+    static constexpr qint64 block_size = 256 * 1024;
 
 private:
-    QStringList lines_;
-    qsizetype next_ = 0;
+    bool fill();  // decodes the next block behind the text; false at the end of the file
+
+    std::unique_ptr<QFile> file_;
+    std::optional<encodings::Decoder> decoder_;
+    QString text_;            // decoded text from the start of the next line on
+    qsizetype pos_ = 0;       // where the next line starts in text_
+    qsizetype scanned_ = 0;   // text_ from pos_ up to here holds no line end
+    bool after_cr_ = false;   // the last line ended at CR: a LF right behind it belongs to that end
+    QByteArray block_;        // the bytes of the block being decoded
+    int error_ = 0;
 };
 
 // One comma-separated line as TAB-separated fields. The quote is the
@@ -60,7 +85,6 @@ qsizetype field_count(const QString& record);
 struct PlainRecords {
     QStringList records;  // after the marker replacement
     qsizetype widest = 0; // most fields of any record
-    QString last;         // the last record (before the marker replacement)
 };
 PlainRecords read_plain_records(LineSource& source, int lines_per_record,
                                 const QString& separator, const QString& text_sep);
@@ -81,6 +105,9 @@ GroupSetting parse_group_setting(const QString& text);
 // The key field number of a field name among the heading fields (letter case
 // ignored, nothing trimmed), counted from 1; 0 when it is not there.
 int key_number_of(const QString& name, const QStringList& heading);
+// The same among the fields of the heading line itself, which need not be
+// split for it.
+int key_number_in_line(const QString& name, QStringView heading_line);
 
 // Runs of consecutive lines sharing a key (compared ignoring letter case),
 // each run at most limit lines when limit > 0, joined with TAB into one
@@ -91,18 +118,71 @@ struct GroupedRecords {
     qsizetype longest = 0;  // most lines joined into one record
     qsizetype widest = 0;   // most fields of any record
     QStringList first_d;    // the line that ended the first run, split at TAB; the
-                            // run's first line when the file ended it
+                            // run's first line when the file ended it (as record_fields()
+                            // holds them)
+    qsizetype first_width = 0;  // the fields of that line, every one of them
 };
 GroupedRecords group_records(LineSource& source, int limit, int key_number,
                              const QString& separator, const QString& text_sep);
 
+// How field names were held within their memory.
+struct NamesKept {
+    bool cut = false;   // heading fields longer than max_name_length were cut to it
+    bool full = false;  // the names stopped at max_names_bytes
+};
+
+// The memory the field names of a read may take. Each name costs its
+// characters and some sixty bytes beside them, so a name for every field of
+// a line of millions of TABs would otherwise take some sixty times its
+// size, and a long heading field repeated for thousands of line positions
+// gigabytes.
+inline constexpr qsizetype max_names_bytes = 128 * 1024 * 1024;
+// The characters of a heading field that the names keep when, whole, they
+// would take more than max_names_bytes.
+inline constexpr qsizetype max_name_length = 256;
+
+// The fields of a heading line as field names take them, each trimmed.
+// The fields are whole when, whole, they fit max_names_bytes; otherwise
+// those longer than max_name_length characters are cut to it, and they stop
+// where the next would pass max_names_bytes; `kept` says which happened.
+// `count` is the number of fields of the line all the same, since the names
+// of a grouped read follow it. A list of fields converts to one whole.
+struct HeadingFields {
+    HeadingFields() = default;
+    HeadingFields(const QStringList& all);
+    HeadingFields(std::initializer_list<QString> all) : HeadingFields(QStringList(all)) {}
+
+    QStringList fields;   // the first fields of the line (all of them but as kept says)
+    qsizetype count = 0;  // every field of the line
+    NamesKept kept;
+};
+// The heading fields of a converted first line, each trimmed; an empty line
+// holds none.
+HeadingFields heading_fields(QStringView line);
+
+// The field names of a plain read without heading names: the numbers 1 to
+// width, stopping where the next would pass max_names_bytes (*kept says so).
+QStringList numbered_names(qsizetype width, NamesKept* kept = nullptr);
+
+// The fields of a record split at TAB, as the shared list of one record's
+// fields holds them: all of them, or the first max_record_fields. Each
+// field held apart costs some sixty bytes beyond its characters, so the
+// list of a line of millions of TABs would take some thirty times its size;
+// nothing reads that list but for its count, which field_count() gives whole.
+inline constexpr qsizetype max_record_fields = 2 * 1024 * 1024;
+QStringList record_fields(QStringView record);
+
 // Field names of grouped records: each heading field trimmed, or "Fld" and
 // its number for fields 1 to width, with "(i)" for every line position i;
-// at most `limit` of them, in that order.
-QStringList grouped_names(const QStringList& heading, qsizetype width, qsizetype positions,
-                          qsizetype limit);
+// at most `limit` of them, in that order. The names are whole when, whole,
+// they fit max_names_bytes; otherwise their heading fields are cut to
+// max_name_length characters, and they stop where the next would pass
+// max_names_bytes, or where the heading's fields stopped. *kept (when
+// given) says which happened (cut also when the heading's fields were).
+QStringList grouped_names(const HeadingFields& heading, qsizetype width, qsizetype positions,
+                          qsizetype limit, NamesKept* kept = nullptr);
 // How many names a grouped read would make (positions x names per line).
-qsizetype grouped_name_count(const QStringList& heading, qsizetype width, qsizetype positions);
+qsizetype grouped_name_count(const HeadingFields& heading, qsizetype width, qsizetype positions);
 
 // The field names a grouped read makes at most: the names past the fields of
 // the widest record hold no value in any record, so beyond this floor they
@@ -115,5 +195,12 @@ inline qsizetype grouped_name_bound(const GroupedRecords& read) {
 
 // The most rows the field-name popup holds.
 inline constexpr qsizetype max_popup_names = 10000;
+
+// The most characters of a data file's text that are shown at once, in the
+// heading question or a cell of the record list: laying out a line of
+// megabytes takes Qt minutes, and no one reads it.
+inline constexpr qsizetype max_shown_length = 500;
+// The text, or its first max_shown_length characters and an ellipsis.
+QString shown_part(const QString& text);
 
 }  // namespace vdjob

@@ -7,8 +7,8 @@
 #include "platform/barcode/barcode_generator.h"
 #include "platform/barcode/symbol.h"
 #include "platform/pdf/pdf_engine.h"
+#include "shared/colour_spec.h"
 #include "shared/units.h"
-#include "variable_data/editor/colour_spec.h"
 #include "variable_data/render/marks_common.h"
 #include "variable_data/render/shape_common.h"
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "platform/pdf/pdf_engine.h"
-#include "variable_data/editor/colour_spec.h"
+#include "shared/colour_spec.h"
 #include "variable_data/render/render_context.h"
 
 namespace vd::render {

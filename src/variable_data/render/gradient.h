@@ -16,7 +16,7 @@
 #include <functional>
 #include <vector>
 
-#include "variable_data/editor/colour_spec.h"
+#include "shared/colour_spec.h"
 
 namespace pdf {
 class PdfEngine;

@@ -12,10 +12,10 @@
 #include <tiffio.h>
 
 #include "platform/pdf/pdf_engine.h"
+#include "shared/colour_spec.h"
 #include "shared/dialogs.h"
 #include "shared/pdf_helpers.h"
 #include "shared/units.h"
-#include "variable_data/editor/colour_spec.h"
 #include "variable_data/render/marks_common.h"
 #include "variable_data/render/shape_common.h"
 

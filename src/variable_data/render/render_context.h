@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "variable_data/editor/colour_spec.h"
+#include "shared/colour_spec.h"
 #include "variable_data/language/field_language.h"
 #include "variable_data/run/run_context.h"
 

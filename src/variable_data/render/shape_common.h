@@ -17,7 +17,7 @@
 #include <functional>
 #include <vector>
 
-#include "variable_data/editor/colour_spec.h"
+#include "shared/colour_spec.h"
 #include "variable_data/render/gradient.h"
 #include "variable_data/render/render_context.h"
 

@@ -69,8 +69,9 @@ std::int64_t RunSteps::copy_count(const vd::RunContext& rc) const
     for (qsizetype i = 0; i < rc.head.size(); ++i)
         if (equals(rc.head[i], s_.m_qty_field_name)) { index = i; break; }
     if (index < 0) return 0;
-    const QStringList fields = rc.var_data.split(QLatin1Char('\t'));
-    const double q = val(fields.value(index));
+    // One field read where it stands: a record of millions of fields split
+    // into a list for it would cost some thirty times its size a card.
+    const double q = val(Module1::tab_field(rc.var_data, index));
     return whole(std::ceil(q / mult) * mult);
 }
 
@@ -351,15 +352,20 @@ QString RunFiles::check_output(const QString& file) const
     return QStringLiteral("The output ") + QFileInfo(file).fileName() + QStringLiteral(" would replace an input file.");
 }
 
+QString template_page_error(std::int64_t card, std::int64_t page, std::int64_t page_count,
+                            const QString& template_pdf)
+{
+    return QStringLiteral("Card ") + QString::number(card) + QStringLiteral(" : Page : ") + QString::number(page) +
+           QStringLiteral(" of PDF ") + QFileInfo(template_pdf).fileName() +
+           (page >= 1 && page <= page_count ? QStringLiteral(" cannot be read") : QStringLiteral(" not found"));
+}
+
 std::int64_t import_template_page(pdf::PdfEngine& pdf, std::int64_t page, std::int64_t page_count,
                                   const QString& template_pdf, std::int64_t card,
                                   const std::function<void(const QString&)>& report)
 {
     const std::int64_t handle = pdf.ImportPage(page);
-    if (handle < 0)
-        report(QStringLiteral("Card ") + QString::number(card) + QStringLiteral(" : Page : ") + QString::number(page) +
-               QStringLiteral(" of PDF ") + QFileInfo(template_pdf).fileName() +
-               (page >= 1 && page <= page_count ? QStringLiteral(" cannot be read") : QStringLiteral(" not found")));
+    if (handle < 0) report(template_page_error(card, page, page_count, template_pdf));
     return handle;
 }
 

@@ -196,10 +196,15 @@ private:
     std::int64_t qty_per_file_ = 0;
 };
 
+// The error line of card `card` for page `page` of the template (of
+// `page_count` pages) that gave no template: "cannot be read" for a page of
+// the file, "not found" for one past its end.
+QString template_page_error(std::int64_t card, std::int64_t page, std::int64_t page_count,
+                            const QString& template_pdf);
+
 // Imports page `page` of the current import file (the template, of
 // `page_count` pages) as a template; a page that gives none is reported by
-// the error line of card `card` ("cannot be read" for a page of the file,
-// "not found" for one past its end) and gives -1.
+// the error line of card `card` and gives -1.
 std::int64_t import_template_page(pdf::PdfEngine& pdf, std::int64_t page, std::int64_t page_count,
                                   const QString& template_pdf, std::int64_t card,
                                   const std::function<void(const QString&)>& report);

@@ -16,21 +16,11 @@
 
 #include <cmath>
 
-namespace {
-
-QStringList split_fields(const QString& line) {
-    // An empty line holds no field.
-    if (line.isEmpty()) return {};
-    return line.split(QLatin1Char('\t'));
-}
-
-}  // namespace
-
 QString variable_data::csv_to_tsv(const QString& line) const {
     return vdjob::csv_to_tsv(line, text_sep_->text());
 }
 
-bool variable_data::open_data(vdjob::LineSource& source, QStringList* heading) {
+bool variable_data::open_data(vdjob::LineSource& source, QString* heading) {
     filedata.clear();
     head.clear();
     if (data_file.isEmpty())
@@ -44,26 +34,56 @@ bool variable_data::open_data(vdjob::LineSource& source, QStringList* heading) {
     datafile_name_->setText(QFileInfo(data_file).fileName());
     const encodings::Encoding encoding = encodings::from_name(in_file_encoding_->currentText());
     int error = 0;
-    const std::optional<vdjob::LineSource> opened = vdjob::LineSource::open(data_file, encoding, &error);
+    std::optional<vdjob::LineSource> opened = vdjob::LineSource::open(data_file, encoding, &error);
     if (!opened) {
-        dialogs::seam().message(Module1::io_error(QStringLiteral("Unable to open "), data_file, error));
-        data_file.clear();
-        datafile_name_->setText(QStringLiteral("None"));
-        field_names_->setEnabled(false);
+        data_file_unreadable(error);
         return false;
     }
-    // The same file read again from its first line, for the answer No.
-    const vdjob::LineSource from_start = *opened;
-    source = *opened;
+    source = std::move(*opened);
     const QString first = vdjob::convert_separator(vdjob::drop_bom(source.read_line()),
                                                    m_field_sep, text_sep_->text());
-    if (Module1::confirm(first + QLatin1Char('\r') + QStringLiteral("Is this a heading ?"))) {
-        *heading = split_fields(first);
+    if (read_failed(source)) return false;
+    // A first line of megabytes is shown by its start.
+    if (Module1::confirm(vdjob::shown_part(first) + QLatin1Char('\r') + QStringLiteral("Is this a heading ?"))) {
+        *heading = first;
     } else {
+        // The same file read again from its first line.
         heading->clear();
-        source = from_start;
+        opened = vdjob::LineSource::open(data_file, encoding, &error);
+        if (!opened) {
+            data_file_unreadable(error);
+            return false;
+        }
+        source = std::move(*opened);
     }
     return true;
+}
+
+void variable_data::data_file_unreadable(int error) {
+    dialogs::seam().message(Module1::io_error(QStringLiteral("Unable to open "), data_file, error));
+    data_file.clear();
+    filedata.clear();
+    head.clear();
+    datafile_name_->setText(QStringLiteral("None"));
+    field_names_->setEnabled(false);
+}
+
+bool variable_data::read_failed(const vdjob::LineSource& source) {
+    if (source.error() == 0) return false;
+    data_file_unreadable(source.error());
+    return true;
+}
+
+void variable_data::report_names_kept(const vdjob::NamesKept& kept, qsizetype made) {
+    const QString most = QString::number(vdjob::max_names_bytes / (1024 * 1024)) + QStringLiteral(" MB.");
+    if (kept.cut)
+        dialogs::seam().message(QStringLiteral("Field names hold the first ") +
+                                QString::number(vdjob::max_name_length) +
+                                QStringLiteral(" characters of longer heading fields: whole, they would "
+                                               "take more than ") + most);
+    if (kept.full)
+        dialogs::seam().message(QStringLiteral("Only the first ") + QString::number(made) +
+                                QStringLiteral(" field names are made: more would take more than ") + most);
 }
 
 void variable_data::fill_field_names() {
@@ -83,36 +103,46 @@ void variable_data::fill_field_names() {
 
 void variable_data::select_datafile() {
     vdjob::LineSource source;
-    QStringList heading;
+    QString heading;
     if (!open_data(source, &heading)) return;
-    for (const QString& name : heading) head.append(name.trimmed());
 
+    // The names come from the heading, or are the numbers of the fields when
+    // there is none or records are of several lines.
+    vdjob::NamesKept kept;
+    const auto heading_names = [&] {
+        vdjob::HeadingFields fields = vdjob::heading_fields(heading);
+        kept = fields.kept;
+        head = std::move(fields.fields);
+    };
     const double n = std::trunc(Module1::read_number(group_->text()));
     if (n < 1) {
         // A record of no lines would never reach the end of the file.
+        heading_names();
         dialogs::seam().message(QStringLiteral("Invalid group info"));
     } else {
         const int lines = n > 1e6 ? 1000000 : static_cast<int>(n);
-        const vdjob::PlainRecords read =
+        vdjob::PlainRecords read =
             vdjob::read_plain_records(source, lines, m_field_sep, text_sep_->text());
-        filedata = read.records;
+        if (read_failed(source)) return;
+        filedata = std::move(read.records);
         if (!filedata.isEmpty()) {
-            Module1::d = filedata.last().split(QLatin1Char('\t'));
+            Module1::d = vdjob::record_fields(filedata.last());
             datacount = filedata.size();
             if (use_as_template_->isChecked()) pg_qty_->setText(QString::number(datacount));
-            if (head.isEmpty() || lines > 1) {
-                head.clear();
-                for (qsizetype i = 1; i <= read.widest; ++i) head.append(QString::number(i));
-            }
         }
+        if (!filedata.isEmpty() && (heading.isEmpty() || lines > 1))
+            head = vdjob::numbered_names(read.widest, &kept);
+        else
+            heading_names();
     }
+    report_names_kept(kept, head.size());
     fill_field_names();
 }
 
 void variable_data::group_datafile() {
     vdjob::LineSource source;
-    QStringList heading;
-    if (!open_data(source, &heading)) return;
+    QString heading_line;
+    if (!open_data(source, &heading_line)) return;
 
     const vdjob::GroupSetting rule = vdjob::parse_group_setting(group_->text());
     if (rule.limit > vdjob::max_group_lines) {
@@ -121,25 +151,29 @@ void variable_data::group_datafile() {
     }
     int key = rule.key_number;
     if (rule.key_is_name) {
-        key = vdjob::key_number_of(rule.key_name, heading);
+        key = vdjob::key_number_in_line(rule.key_name, heading_line);
         if (key == 0) {
             dialogs::seam().message(QStringLiteral("Invalid field name"));
             return;
         }
     }
-    const vdjob::GroupedRecords read =
+    vdjob::GroupedRecords read =
         vdjob::group_records(source, rule.limit, key, m_field_sep, text_sep_->text());
-    filedata = read.records;
+    if (read_failed(source)) return;
+    filedata = std::move(read.records);
     if (!filedata.isEmpty()) {
-        Module1::d = read.first_d;
+        Module1::d = std::move(read.first_d);
         dialogs::seam().message(QStringLiteral("Maximum Lines : ") + QString::number(read.longest));
         datacount = filedata.size();
         if (use_as_template_->isChecked()) pg_qty_->setText(QString::number(datacount));
         const qsizetype positions = rule.limit > 0 ? rule.limit : read.longest;
-        const qsizetype wanted = vdjob::grouped_name_count(heading, Module1::d.size(), positions);
+        const vdjob::HeadingFields heading = vdjob::heading_fields(heading_line);
+        const qsizetype wanted = vdjob::grouped_name_count(heading, read.first_width, positions);
         const qsizetype bound = vdjob::grouped_name_bound(read);
-        head = vdjob::grouped_names(heading, Module1::d.size(), positions, bound);
-        if (wanted > bound)
+        vdjob::NamesKept kept;
+        head = vdjob::grouped_names(heading, read.first_width, positions, bound, &kept);
+        report_names_kept(kept, head.size());
+        if (!kept.full && wanted > bound)
             dialogs::seam().message(QStringLiteral("Only the first ") + QString::number(bound) +
                                     QStringLiteral(" field names are made: the widest record has ") +
                                     QString::number(read.widest) + QStringLiteral(" fields."));

@@ -366,6 +366,10 @@ void variable_data::reat_text_Action() {
         return;
     }
     const QString line = vdjob::drop_bom(source->read_line());
+    if (source->error() != 0) {
+        dialogs::seam().message(Module1::io_error(QStringLiteral("Unable to open "), path, source->error()));
+        return;
+    }
     if (crow >= 0 && crow < variable_box_->rowCount()) set_cell(int(crow), 7, line);
 }
 

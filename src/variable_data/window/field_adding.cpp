@@ -5,8 +5,8 @@
 
 #include "variable_data/window/variable_data.h"
 
+#include "shared/colour_spec.h"
 #include "shared/module1.h"
-#include "variable_data/editor/colour_spec.h"
 #include "variable_data/editor/field_types.h"
 
 namespace {

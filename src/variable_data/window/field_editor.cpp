@@ -19,12 +19,12 @@
 #include <cmath>
 #include <functional>
 
-#include "app/small_dialogs.h"
 #include "controls/cmyk_values.h"
+#include "services/small_dialogs.h"
+#include "shared/colour_spec.h"
 #include "shared/helpers.h"
 #include "shared/module1.h"
 #include "shared/units.h"
-#include "variable_data/editor/colour_spec.h"
 #include "variable_data/editor/field_types.h"
 #include "variable_data/window/cell_hooks.h"
 

@@ -11,13 +11,14 @@
 #include <QStandardPaths>
 
 #include "controls/caption_colour.h"
+#include "controls/type_size.h"
 #include "platform/pdf/pdf_engine.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
 #include "shared/units.h"
 #include "variable_data/layout/card_grid.h"
-#include "variable_data/layout/drop_target.h"
 #include "variable_data/window/cell_hooks.h"
+#include "widgets/drop_target.h"
 
 namespace {
 
@@ -72,9 +73,7 @@ void variable_data::build_print_layout() {
     Label52_ = label("Label52", QStringLiteral("Bleed"), Qt::AlignHCenter);
     card_label_ = label("card_label", QStringLiteral("Pages / Set"), Qt::AlignRight);
     card_label1_ = label("card_label1", QStringLiteral("Blank for all pages"), Qt::AlignHCenter);
-    QFont small = card_label1_->font();
-    small.setPixelSize(9);
-    card_label1_->setFont(small);
+    controls::set_type_size(card_label1_, 9);
     orient_button_ = button("orient_button", QStringLiteral("Orientation"));
     Label59_ = label("Label59", QStringLiteral("Stroke"), Qt::AlignRight);
     Label60_ = label("Label60", QStringLiteral("Pts."), Qt::AlignLeft);

@@ -11,9 +11,8 @@
 #include <QRegularExpressionValidator>
 #include <QShowEvent>
 
-#include "app/app_object.h"
-#include "app/main_menu.h"
-#include "app/tool_table.h"
+#include "services/app_object.h"
+#include "services/tool_table.h"
 
 variable_data* variable_data::create(QWidget* parent) {
     auto* window = new variable_data(parent);

@@ -35,10 +35,11 @@
 #include "controls/tab_panel.h"
 #include "controls/up_down_arrows.h"
 #include "variable_data/job/data_reader.h"
-#include "variable_data/layout/preview_panel.h"
+#include "variable_data/layout/card_grid.h"
 #include "variable_data/run/run_progress.h"
 #include "variable_data/run/run_settings.h"
 #include "variable_data/window/record_list.h"
+#include "widgets/preview_panel.h"
 
 namespace vd::run {
 class RunThread;
@@ -615,9 +616,18 @@ private:
     // heading question. Returns false when the reading stops there.
     // Opens the chosen file (asking for one when none is chosen), asks the
     // heading question and leaves the source at the first line to read.
-    // *heading is the first line split at TAB after Yes, empty after No.
-    // Returns false when the reading stops (no file, or it cannot be read).
-    bool open_data(vdjob::LineSource& source, QStringList* heading);
+    // *heading is the converted first line after Yes, empty after No (an
+    // empty line holds no heading field either way). Returns false when the
+    // reading stops (no file, or it cannot be read).
+    bool open_data(vdjob::LineSource& source, QString* heading);
+    // Reports a data file that cannot be opened or read (the error code of
+    // QFileDevice) and leaves no data file chosen and nothing loaded.
+    void data_file_unreadable(int error);
+    // True, after the report, when the file failed part way through its
+    // reading: what was read of it is not kept.
+    bool read_failed(const vdjob::LineSource& source);
+    // Says how the field names were held within their memory, `made` of them.
+    void report_names_kept(const vdjob::NamesKept& kept, qsizetype made);
     void fill_field_names();
 
     // Controls.

@@ -11,6 +11,8 @@
 
 #include <QHeaderView>
 
+#include "controls/type_size.h"
+
 namespace {
 
 const QStringList text_style_rows = {"Text Style   e.g",
@@ -47,13 +49,6 @@ const QStringList all_field_types = {
     "PDF",         "PDF Function", "Code 128",   "EAN 13",    "UPC A",          "Code 39",     "Code i25",
     "QR Code",     "Data Matrix", "Line",        "Rectangle", "Circle",         "Tick"};
 
-// Small type for the hints: sizes in points of the window (one pixel each).
-void small_type(QLabel* label, int pixels) {
-    QFont f = label->font();
-    f.setPixelSize(pixels);
-    label->setFont(f);
-}
-
 }  // namespace
 
 void variable_data::build_setting_tab() {
@@ -71,10 +66,7 @@ void variable_data::build_setting_tab() {
                      Qt::AlignHCenter);
     // 11-point type, smaller where the system's font would not fit the
     // hint into the width of the action button.
-    for (int pixels = 11; pixels >= 8; --pixels) {
-        small_type(Label11_, pixels);
-        if (Label11_->fontMetrics().horizontalAdvance(Label11_->text()) <= 392) break;
-    }
+    controls::fit_type_size(Label11_, 11, 392);
     Canvas1_ = new QLabel(page);
     Canvas1_->setObjectName(QStringLiteral("Canvas1"));
     Canvas1_->setAttribute(Qt::WA_TranslucentBackground);
@@ -88,24 +80,24 @@ void variable_data::build_setting_tab() {
     Label37_ = label("Label37", QStringLiteral("Skip"));
     // Hints and captions around the field table.
     Label35_ = label("Label35", QStringLiteral("Blank-centre, Negative-distance from right/top"), Qt::AlignLeft);
-    small_type(Label35_, 10);
+    controls::set_type_size(Label35_, 10);
     Label14_ = label("Label14", QStringLiteral("Font"));
     auto_label_ = label("auto_label",
                         QStringLiteral("[$number], [$enumber], [$page], [$pagefb], [$stack], [$row], [$col], "
                                        "[$infile], [$datafile], [$outfile], [$save], [$restore], [$all], [$reset]"),
                         Qt::AlignHCenter);
-    small_type(auto_label_, 10);
+    controls::set_type_size(auto_label_, 10);
     Label21_ = label("Label21", QStringLiteral("Settings"), Qt::AlignHCenter);
     Label27_ = label("Label27", QStringLiteral("Text & Stroke Opacity"), Qt::AlignHCenter);
     Label15_ = label("Label15", QStringLiteral("Pages"));
     qty_label1_ = label("qty_label1", QStringLiteral("Qty / File"));
     qty_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     pg_label_->setAlignment(Qt::AlignCenter);
-    small_type(pg_label_, 10);
+    controls::set_type_size(pg_label_, 10);
     for (QLabel* l : {Label12_, stroke_label_, ang_rad_label_}) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     for (QLabel* l : {text_label_, Label40_}) {
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        small_type(l, 10);
+        controls::set_type_size(l, 10);
     }
 
     // The hidden reference list of the inline text codes, and the hidden
@@ -132,8 +124,11 @@ void variable_data::build_setting_tab() {
     rows->setSectionResizeMode(QHeaderView::Fixed);
     variable_box_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Headings wider than their column are cut at the end with an ellipsis.
+    // They keep their weight when rows are selected (the table's default
+    // sets them bold, wider than their columns).
     variable_box_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     variable_box_->horizontalHeader()->setTextElideMode(Qt::ElideRight);
+    variable_box_->horizontalHeader()->setHighlightSections(false);
     variable_box_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     // ---- Places (window coordinates) ----

@@ -88,13 +88,14 @@ vdlayout::PanelSetup variable_data::view_template_setup() {
     p.insert("p1_label", {542, 390, 115, 22});
     p.insert("px_1", {665, 390, 60, 22});
     p.insert("py_1", {740, 390, 60, 22});
+    // The mode popup stands beside "Point 2", whose short caption gives it
+    // the room of its longest row; the result row's caption, whose texts are
+    // long, has the whole row below.
+    p.insert("measure_mode", {410, 420, 120, 22});
     p.insert("p2_label", {542, 420, 115, 22});
     p.insert("px_2", {665, 420, 60, 22});
     p.insert("py_2", {740, 420, 60, 22});
-    // The popup is wider than its 120 pixels of design so that more of its
-    // rows shows; the right-aligned caption beside it gives way.
-    p.insert("measure_mode", {410, 449, 136, 22});
-    p.insert("Label6", {550, 450, 108, 22});
+    p.insert("Label6", {410, 450, 248, 22});
     p.insert("px_3", {665, 450, 60, 22});
     p.insert("py_3", {740, 450, 60, 22});
     p.insert("clear_button", {807, 450, 35, 20});

@@ -93,6 +93,8 @@ TYPED_TEST_P(FrameTest, TheDialogStartsOneJobOverTheChosenFiles)
     ASSERT_FALSE(this->dialogs.shown().empty());
     EXPECT_EQ(this->dialogs.shown().front().kind, dialogs::Shown::OpenFiles);
     EXPECT_EQ(this->dialogs.shown().front().text, TypeParam::open_title());
+    // Without a desktop folder the dialog opens in the home folder.
+    EXPECT_EQ(this->dialogs.shown().front().start, QDir::homePath());
     EXPECT_EQ(Module1::files, files);
     for (const char* base : {"front", "middle", "back"}) {
         EXPECT_TRUE(QFileInfo::exists(this->out(base))) << base;

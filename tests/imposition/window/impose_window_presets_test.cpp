@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 #include <QTableWidget>
 
-#include "app/small_dialogs.h"
+#include "services/small_dialogs.h"
 #include "ups_fixture.h"
 
 namespace upstest {

@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "app/main_menu.h"
-#include "app/tool_table.h"
+#include "services/tool_table.h"
 #include "support/captions.h"
 #include "frame_tests.h"
 #include "ups_fixture.h"

@@ -41,7 +41,12 @@ std::vector<SymbolKey> mixed_keys() {
             key(barcode::kQrCode, "A\nB", 2),
             key(barcode::kCodeI25, "12345678"),
             key(barcode::kEan13, "400638133393"),
-            key(barcode::kPdf417, "P")};
+            key(barcode::kPdf417, "P"),
+            // QR Codes whose mask is chosen outside Zint: Kanji compaction
+            // of UTF-8 bytes, a level out of range, a version 22.
+            key(barcode::kQrCode, "日本語のテキスト 0123", 0, 200),
+            key(barcode::kQrCode, "level 7", 7),
+            key(barcode::kQrCode, std::string(1200, '7').c_str(), 4)};
 }
 
 struct Fresh {

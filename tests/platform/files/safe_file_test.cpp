@@ -264,4 +264,64 @@ TEST(SafeFileBatch, AFileThatFailsLeavesTheOthers) {
     EXPECT_EQ(entries(disk.path()), (QStringList{"a.txt", "b.txt"}));
 }
 
+// The files of a folder synced once are in place as they are committed; the
+// folder's one sync and its move give it its name. Only that folder, and
+// only until it has its name, spares its files their own sync.
+TEST(SyncedFolder, FilesArePutInPlaceAndTheFolderTakesItsNameOnceSynced) {
+    testsupport::TempHome home;
+    const QString work = home.file(".split-work");
+    const QString sub = work + QStringLiteral("/inner");
+    ASSERT_TRUE(QDir().mkpath(sub));
+    const QString done = home.file("Pages from book");
+    {
+        files::SyncedFolder folder(work);
+        EXPECT_TRUE(files::SyncedFolder::covers(work));
+        EXPECT_TRUE(files::SyncedFolder::covers(work + QStringLiteral("/")));
+        EXPECT_FALSE(files::SyncedFolder::covers(sub));
+        EXPECT_FALSE(files::SyncedFolder::covers(home.path()));
+        for (const char* name : {"book_1-30.pdf", "book_31-60.pdf"}) {
+            files::SafeFile f(work + u'/' + QString::fromLatin1(name));
+            ASSERT_TRUE(f.open());
+            ASSERT_TRUE(f.write(QByteArray("pages of ") + name));
+            ASSERT_TRUE(f.commit());
+            EXPECT_EQ(testsupport::read_file(work + u'/' + QString::fromLatin1(name)), QByteArray("pages of ") + name);
+        }
+        EXPECT_EQ(entries(work), (QStringList{"book_1-30.pdf", "book_31-60.pdf"}));  // no hidden file left
+        ASSERT_TRUE(folder.sync()) << folder.error_code();
+        ASSERT_TRUE(folder.move_to(done));
+        EXPECT_FALSE(QFileInfo::exists(work));
+        EXPECT_EQ(entries(done), (QStringList{"book_1-30.pdf", "book_31-60.pdf"}));
+        // Under its name the folder is done: no longer covered.
+        EXPECT_FALSE(files::SyncedFolder::covers(done));
+        EXPECT_FALSE(files::SyncedFolder::covers(work));
+        // A name already taken is refused.
+        const QString second = home.file(".second-work");
+        ASSERT_TRUE(QDir().mkpath(second));
+        files::SyncedFolder other(second);
+        EXPECT_FALSE(other.move_to(done));
+        EXPECT_TRUE(QFileInfo(second).isDir());
+        EXPECT_TRUE(files::SyncedFolder::covers(second));
+    }
+    EXPECT_FALSE(files::SyncedFolder::covers(home.file(".second-work")));
+}
+
+// A write that fails inside a folder synced once still fails its own commit
+// and leaves nothing under the target's name.
+TEST(SyncedFolder, AFullDiskFailsTheFilesCommit) {
+    testsupport::FullDisk disk;
+    files::SyncedFolder folder(disk.path());
+    disk.fill(0);
+    {
+        files::SafeFile f(disk.file("book_1-30.pdf"));
+        ASSERT_TRUE(f.open());
+        f.write(QByteArray(2 << 20, 'p'));
+        EXPECT_FALSE(f.commit());
+        EXPECT_EQ(f.error_code(), ENOSPC);
+    }
+    QFile::remove(disk.file(".filler"));
+    files::testing::set_write_limit(-1);
+    EXPECT_FALSE(QFileInfo::exists(disk.file("book_1-30.pdf")));
+    EXPECT_EQ(entries(disk.path()), QStringList{});
+}
+
 }  // namespace

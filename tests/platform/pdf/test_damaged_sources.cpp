@@ -1,15 +1,23 @@
 // Damaged source files: pages whose streams cannot be decoded, form fields
-// that make Poppler loop, contents with missing parts.
+// that make Poppler loop, contents with missing parts; and what a page
+// render may cost: pictures that declare more pixels than a render may read
+// are refused before Poppler sees them, a render that runs past the time
+// limit is given up (and not tried again), a picture asked for beyond the
+// pixel cap is refused; each gives a null picture and logs why, and text is
+// still read from such a page.
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <qpdf/QPDF.hh>
+#include <zlib.h>
 
 #include "pdf_fixtures.h"
 #include "platform/pdf/pdf_engine.h"
+#include "platform/pdf/render_guard.h"
 #include "support/hostile_pdfs.h"
 #include "support/test_support.h"
 
@@ -128,6 +136,182 @@ TEST_F(Damaged, MissingPartsOfTheContentsAreLeftOut) {
     const QImage img = testsupport::render_page(out, 2);
     ASSERT_FALSE(img.isNull());
     EXPECT_EQ(qBlue(img.pixel(60, 140)), 255);
+}
+
+// The layer's warnings while the object lives.
+class LogRecorder {
+public:
+    LogRecorder() {
+        lines().clear();
+        old_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            lines() << text;
+        });
+    }
+    ~LogRecorder() { qInstallMessageHandler(old_); }
+    static QStringList& lines() {
+        static QStringList all;
+        return all;
+    }
+    bool has(const QString& part) const {
+        for (const QString& l : lines())
+            if (l.contains(part)) return true;
+        return false;
+    }
+
+private:
+    QtMessageHandler old_ = nullptr;
+};
+
+TEST_F(Damaged, APageDrawingAPictureTooLargeToReadIsNotRendered) {
+    for (const char* how : {"xobject", "form", "inline"}) {
+        SCOPED_TRACE(how);
+        const QString in = source("huge.pdf", testsupport::huge_picture_pdf(how, true));
+        LogRecorder log;
+        PdfEngine e;
+        ASSERT_GE(e.OpenImportFile(in), 0);
+        ASSERT_EQ(e.GetInPageCount(), 2);
+        // The sound page beside it renders.
+        EXPECT_FALSE(e.RenderInPagePicture(1, 60, 80).isNull());
+        // The viewer's page turn.
+        EXPECT_TRUE(e.RenderInPagePicture(2, 60, 80).isNull());
+        EXPECT_TRUE(log.has(QStringLiteral("page 2 is not rendered: it draws"))) << log.lines().join('\n').toStdString();
+        // The page imported into a document, as the preview and the colour
+        // split render it.
+        ASSERT_TRUE(e.CreateNewPDF());
+        ASSERT_EQ(e.ImportPDFPage(2), 1);
+        EXPECT_TRUE(e.RenderPagePicture(1, 60, 80).isNull());
+        EXPECT_TRUE(e.RenderPagePicture(1).isNull());
+        // Its text is still read: no picture is drawn for it.
+        QString text;
+        EXPECT_TRUE(e.ExtractText(1, 0, pdf::PdfRect{0, 0, 595, 842}, text));
+        e.FreePDF();
+    }
+}
+
+// A one-page document whose page draws one image of w x h pixels, its data
+// filtered as `filter` says.
+QPDFObjectHandle page_with_image(QPDF& q, double w, double h, const std::string& filter = "/FlateDecode") {
+    q.emptyPDF();
+    QPDFObjectHandle image = QPDFObjectHandle::newStream(&q, std::string());
+    QPDFObjectHandle dict = image.getDict();
+    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+    dict.replaceKey("/Width", QPDFObjectHandle::newReal(w, 0));
+    dict.replaceKey("/Height", QPDFObjectHandle::newReal(h, 0));
+    dict.replaceKey("/Filter", QPDFObjectHandle::newName(filter));
+    QPDFObjectHandle page = QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 100 100] >>");
+    page.replaceKey("/Resources", QPDFObjectHandle::parse("<< /XObject << >> >>"));
+    page.getKey("/Resources").getKey("/XObject").replaceKey("/Im0", image);
+    page.replaceKey("/Contents", QPDFObjectHandle::newStream(&q, "q 100 0 0 100 0 0 cm /Im0 Do Q"));
+    return page;
+}
+
+TEST(RenderGuard, PicturesUpToTheLimitPass) {
+    const pdf::RenderDeadline deadline(std::chrono::seconds(10));
+    const struct {
+        double w, h;
+        const char* filter;
+        bool refused;
+    } cases[] = {
+        {250000, 1000, "/FlateDecode", false},
+        {250001, 1000, "/FlateDecode", true},
+        {100000, 100000, "/DCTDecode", true},
+        {8000, 8000, "/JPXDecode", false},
+        {8001, 8000, "/JPXDecode", true},
+        {-5, 100, "/FlateDecode", false},  // no size: Poppler refuses it itself
+    };
+    for (const auto& c : cases) {
+        QPDF q;
+        const QPDFObjectHandle page = page_with_image(q, c.w, c.h, c.filter);
+        EXPECT_EQ(pdf::costly_page(page, deadline).isEmpty(), !c.refused) << c.w << " x " << c.h << " " << c.filter;
+    }
+    // A mask counts as a picture of its own.
+    QPDF q;
+    QPDFObjectHandle page = page_with_image(q, 10, 10);
+    QPDFObjectHandle mask = QPDFObjectHandle::newStream(&q, std::string());
+    mask.getDict().replaceKey("/Width", QPDFObjectHandle::newInteger(100000));
+    mask.getDict().replaceKey("/Height", QPDFObjectHandle::newInteger(100000));
+    page.getKey("/Resources").getKey("/XObject").getKey("/Im0").getDict().replaceKey("/SMask", mask);
+    EXPECT_FALSE(pdf::costly_page(page, deadline).isEmpty());
+
+    // Inline pictures: read from the content, past strings, comments and
+    // the data of smaller pictures.
+    const struct {
+        const char* content;
+        bool refused;
+    } inline_cases[] = {
+        {"BT (BI /W 100000 /H 100000 ID) Tj ET % BI /W 100000 /H 100000 ID\n", false},
+        {"BI /W 10 /H 10 /CS /G /BPC 8 ID \x01BI /W 99999 /H 99999 ID\x02 EI Q", false},
+        {"BI /W 10 /H 10 /CS /G /BPC 8 ID xx EI BI /Width 20000 /Height 20000 /CS /G /BPC 8 ID x EI", true},
+        {"BI /W 16000 /H 15625 ID x EI", false},
+    };
+    for (const auto& c : inline_cases) {
+        QPDF q;
+        QPDFObjectHandle p = page_with_image(q, 1, 1);
+        p.replaceKey("/Contents", QPDFObjectHandle::newStream(&q, c.content));
+        EXPECT_EQ(pdf::costly_page(p, deadline).isEmpty(), !c.refused) << c.content;
+    }
+}
+
+// A page drawing a 2000 x 2000 picture a hundred times: seconds of work.
+QByteArray slow_page_pdf() {
+    const std::string grey(2000 * 2000, '\x80');
+    uLongf len = compressBound(static_cast<uLong>(grey.size()));
+    std::string packed(len, '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &len, reinterpret_cast<const Bytef*>(grey.data()),
+              static_cast<uLong>(grey.size()), 6);
+    packed.resize(len);
+    std::string content;
+    for (int i = 0; i < 100; ++i) content += "q 180 0 0 180 10 10 cm /Im0 Do Q\n";
+    testsupport::RawPdf pdf = testsupport::one_page_pdf(content, "<< /XObject << /Im0 5 0 R >> >>");
+    pdf.set(5, testsupport::RawPdf::stream("/Type /XObject /Subtype /Image /Width 2000 /Height 2000 /ColorSpace "
+                                           "/DeviceGray /BitsPerComponent 8 /Filter /FlateDecode",
+                                           packed));
+    return pdf.bytes();
+}
+
+TEST_F(Damaged, ARenderPastTheTimeLimitIsGivenUpAndNotTriedAgain) {
+    const QString in = source("slow.pdf", slow_page_pdf());
+    LogRecorder log;
+    PdfEngine e;
+    e.SetRenderTimeLimit(50);
+    ASSERT_GE(e.OpenImportFile(in), 0);
+    EXPECT_TRUE(e.RenderInPagePicture(1, 200, 200).isNull());
+    EXPECT_TRUE(log.has(QStringLiteral("page 1 is not rendered: its render ran past 50 ms and was given up")))
+        << log.lines().join('\n').toStdString();
+    // The same source page, imported, is not tried again.
+    ASSERT_TRUE(e.CreateNewPDF());
+    ASSERT_EQ(e.ImportPDFPage(1), 1);
+    EXPECT_TRUE(e.RenderPagePicture(1, 200, 200).isNull());
+    EXPECT_TRUE(log.has(QStringLiteral("page 1 is not rendered: an earlier render of it ran past")));
+    e.FreePDF();
+}
+
+// A one-page copy rendered away from its engine (the colour split's
+// workers) is bounded as the engine's own renders are.
+TEST_F(Damaged, ACopyOfACostlyPageIsNotRendered) {
+    PdfEngine e;
+    ASSERT_GE(e.OpenImportFile(source("huge.pdf", testsupport::huge_picture_pdf("form", true))), 0);
+    EXPECT_FALSE(PdfEngine::RenderPageCopy(e.InPageCopy(1), 60, 80).isNull());
+    {
+        LogRecorder log;
+        EXPECT_TRUE(PdfEngine::RenderPageCopy(e.InPageCopy(2), 60, 80).isNull());
+        EXPECT_TRUE(log.has(QStringLiteral("is not rendered: it draws"))) << log.lines().join('\n').toStdString();
+    }
+    ASSERT_GE(e.OpenImportFile(source("slow.pdf", slow_page_pdf())), 0);
+    LogRecorder log;
+    EXPECT_TRUE(PdfEngine::RenderPageCopy(e.InPageCopy(1), 200, 200, 50).isNull());
+    EXPECT_TRUE(log.has(QStringLiteral("its render ran past 50 ms and was given up"))) << log.lines().join('\n').toStdString();
+}
+
+TEST_F(Damaged, APictureBeyondThePixelCapIsRefused) {
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF());
+    e.Append();
+    e.EndPage();
+    // 200,020,000 pixels: more than the cap.
+    EXPECT_TRUE(e.RenderPagePicture(1, 20000, 10001).isNull());
+    EXPECT_FALSE(e.RenderPagePicture(1, 200, 300).isNull());
 }
 
 // A page whose /Resources is the file's page tree node is placed without

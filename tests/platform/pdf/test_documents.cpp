@@ -12,6 +12,7 @@
 
 #include "pdf_fixtures.h"
 #include "platform/pdf/pdf_engine.h"
+#include "support/qstring_print.h"
 #include "support/test_support.h"
 
 using pdf::PdfEngine;
@@ -401,6 +402,65 @@ TEST_F(Import, SourceMayGoAwayBeforeTheDocumentIsWritten) {
     EXPECT_TRUE(testsupport::qpdf_check(out));
     EXPECT_EQ(pdftest::differing_pixels(testsupport::render_page(out, 2),
                                         testsupport::render_page(src, 2)), 0);
+}
+
+// Documents written one after another (a split) share one spool file,
+// emptied between them: each holds only its own streams, and a spool still
+// read from (a document in memory) is never emptied under it.
+TEST_F(Import, DocumentsInTurnShareOneSpoolFileEmptiedBetweenThem) {
+    const QString spools = home.file("tmp");
+    ASSERT_TRUE(QDir().mkpath(spools));
+    const QByteArray old_tmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(spools));
+    // The spool files open now, by the files their links name (an unnamed
+    // file is named by its inode).
+    const auto spool_files = [&] {
+        QStringList open;
+        for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+            if (fd.symLinkTarget().startsWith(spools + u'/')) open << fd.symLinkTarget();
+        return open;
+    };
+    QStringList spool;
+    const QString other = home.file("other.pdf");
+    ASSERT_TRUE(pdftest::make_pdf(other, {SrcPage{{0, 0, 300, 300}, {}, {}, {}, {}, {}, "0 1 0 rg 0 0 300 300 re f"}}));
+    PdfEngine e;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const QString first = home.file(QStringLiteral("first%1.pdf").arg(round));
+        const QString second = home.file(QStringLiteral("second%1.pdf").arg(round));
+        ASSERT_TRUE(e.CreateNewPDF(first));
+        ASSERT_GE(e.OpenImportFile(src), 0);
+        EXPECT_EQ(e.ImportPDFFile(1), 4);
+        if (round == 0) spool = spool_files();
+        ASSERT_EQ(spool.size(), 1);
+        EXPECT_EQ(spool_files(), spool);
+        ASSERT_TRUE(e.CloseFile());
+        ASSERT_TRUE(e.CreateNewPDF(second));
+        EXPECT_EQ(spool_files(), spool);
+        ASSERT_GE(e.OpenImportFile(other), 0);
+        EXPECT_EQ(e.ImportPDFPage(1), 1);
+        ASSERT_TRUE(e.CloseFile());
+        for (const QString& f : {first, second}) EXPECT_TRUE(testsupport::qpdf_check(f));
+        EXPECT_EQ(testsupport::page_count(second), 1);
+        EXPECT_EQ(pdftest::differing_pixels(testsupport::render_page(second, 1), testsupport::render_page(other, 1)),
+                  0);
+        EXPECT_EQ(pdftest::differing_pixels(testsupport::render_page(first, 4), testsupport::render_page(src, 4)), 0);
+    }
+    // A document in memory and one written in turn.
+    ASSERT_TRUE(e.CreateNewPDF());
+    ASSERT_GE(e.OpenImportFile(other), 0);
+    EXPECT_EQ(e.ImportPDFPage(1), 1);
+    const QImage shown = e.RenderPagePicture(1, 100, 100);
+    ASSERT_TRUE(e.CloseFile());
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    ASSERT_GE(e.OpenImportFile(src), 0);
+    EXPECT_EQ(e.ImportPDFPage(2), 1);
+    ASSERT_TRUE(e.CloseFile());
+    EXPECT_TRUE(testsupport::qpdf_check(out));
+    EXPECT_EQ(pdftest::differing_pixels(testsupport::render_page(out, 1), testsupport::render_page(src, 2)), 0);
+    EXPECT_FALSE(shown.isNull());
+    e.FreePDF();
+    qputenv("TMPDIR", old_tmp);
 }
 
 TEST_F(Import, HandlesFollowFileIdentity) {

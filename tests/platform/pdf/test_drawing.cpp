@@ -241,10 +241,20 @@ TEST_F(Drawing, ArcsPiesAndChords) {
 
 TEST_F(Drawing, DashAndNumbersAreWrittenPlainly) {
     start();
+    // A dash is written when a stroke takes it.
+    auto stroke = [this] {
+        e.MoveTo(10, 10);
+        e.LineTo(20, 10);
+        e.StrokePath();
+    };
     e.SetLineDashPattern("8.5 5.67", 0);
+    stroke();
     e.SetLineDashPattern("8.5 0", 2);
+    stroke();
     e.SetLineDashPattern("", 0);
+    stroke();
     e.SetLineDashPattern("-3 -4", 1);
+    stroke();
     e.SetLineDashPattern("0 0", 0);
     e.SetLineWidth(-2);
     e.MoveTo(-0.00001, 1e-7);
@@ -435,8 +445,11 @@ TEST_F(Drawing, ExtGStatesAreDeduplicatedAndHoldOnlyTheirFields) {
     h.StrokeAlpha = 0.25;
     const int64_t c = e.CreateExtGState(h);
     EXPECT_NE(a, c);
+    // Each is written when something painted takes it.
     EXPECT_TRUE(e.SetExtGState(a));
+    e.Rectangle(10, 10, 20, 20, 3);
     EXPECT_TRUE(e.SetExtGState(c));
+    e.Rectangle(40, 10, 20, 20, 3);
     EXPECT_FALSE(e.SetExtGState(9));
     finish();
     auto q = pdftest::open(out);

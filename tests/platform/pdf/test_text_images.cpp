@@ -6,10 +6,12 @@
 #include <QImageWriter>
 #include <cstdio>
 #include <jpeglib.h>
+#include <qpdf/QPDFWriter.hh>
 #include <tiffio.h>
 
 #include "pdf_fixtures.h"
 #include "platform/pdf/pdf_engine.h"
+#include "support/qstring_print.h"
 #include "support/test_support.h"
 
 using pdf::PdfEngine;
@@ -90,6 +92,68 @@ TEST_F(Text, OneSubsetPerFontAndExtractableUnicode) {
     EXPECT_TRUE(text.contains("Page 2"));
     EXPECT_TRUE(text.contains(tamil)) << text.toStdString();
     EXPECT_TRUE(text.contains("ab"));
+}
+
+// Tamil vowel signs are drawn before their consonant (ெ ே ை) or split around
+// it (ொ ோ), one glyph begins clusters of different texts, and a combining
+// mark makes a cluster of two glyphs. Whatever the order in which a document
+// first uses them, every word extracts as written: pages 1 and 2 hold the
+// words in one order and then the other, in a document of each order.
+TEST_F(Text, ShapedClustersExtractAsWrittenInAnyOrder) {
+    struct Word {
+        QString text;
+        const char* family;
+    };
+    std::vector<Word> list;
+    for (const char* w : {"கா", "கோ", "கெ", "சே", "கை", "இளங்கோ", "கார்த்திகேயன்", "செல்வி",
+                          "தமிழ்செல்வன்", "முருகன்"})
+        list.push_back({QString::fromUtf8(w), "Lohit Tamil"});
+    list.push_back({QString::fromUtf8("x\u0303"), "DejaVu Sans"});
+    list.push_back({QStringLiteral("x"), "DejaVu Sans"});
+    std::vector<Word> reversed(list.rbegin(), list.rend());
+
+    for (int order = 0; order < 2; ++order) {
+        const std::vector<Word>* pages[2] = {order == 0 ? &list : &reversed, order == 0 ? &reversed : &list};
+        PdfEngine e;
+        ASSERT_TRUE(e.CreateNewPDF(out));
+        for (const std::vector<Word>* words : pages) {
+            e.Append();
+            double y = 800;
+            for (const Word& w : *words) {
+                ASSERT_GE(e.SetFont(w.family, 0, 20), 0);
+                ASSERT_TRUE(e.WriteText(40, y, w.text));
+                y -= 40;
+            }
+            e.EndPage();
+        }
+        ASSERT_TRUE(e.CloseFile());
+        check(out);
+        for (int p = 0; p < 2; ++p) {
+            QStringList expected;
+            for (const Word& w : *pages[p]) expected << w.text;
+            const QStringList got = testsupport::page_text(out, p + 1).split('\n', Qt::SkipEmptyParts);
+            EXPECT_EQ(got, expected) << "order " << order << ", page " << p + 1;
+        }
+    }
+
+    // The spans change no pixel: the page without them renders the same.
+    const QString bare = home.file("bare.pdf");
+    {
+        auto q = pdftest::open(out);
+        std::string content = pdftest::page_content(*q, 1);
+        int spans = 0;
+        for (size_t at; (at = content.find("/Span<<")) != std::string::npos; ++spans)
+            content.erase(at, content.find("BDC\n", at) + 4 - at);
+        for (size_t at; (at = content.find("EMC\n")) != std::string::npos;) content.erase(at, 4);
+        EXPECT_GT(spans, 10);
+        QPDFObjectHandle page = q->getAllPages()[0];
+        page.replaceKey("/Contents", q->newStream(content));
+        QPDFWriter w(*q, QFile::encodeName(bare).constData());
+        w.write();
+    }
+    const QImage with = testsupport::render_page(out, 1, 144), without = testsupport::render_page(bare, 1, 144);
+    EXPECT_GT(dark_pixels(with, 0, with.height()), 1000);
+    EXPECT_EQ(pdftest::differing_pixels(with, without, 0), 0);
 }
 
 TEST_F(Text, MetricsAndGlyphTests) {

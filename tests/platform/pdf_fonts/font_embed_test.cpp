@@ -29,7 +29,8 @@ struct Line {
 };
 
 // Writes every glyph at its shaped position (a Tm of its own), as the
-// engine's text writer does at the shaped advances.
+// engine's text writer does at the shaped advances, with the spans that
+// carry the text of the clusters ToUnicode cannot give.
 QString build_pdf(const QString& path, FontEngine& fonts, const std::vector<Line>& lines, double w = 400, double h = 200) {
     QPDF pdf;
     pdf.emptyPDF();
@@ -46,12 +47,19 @@ QString build_pdf(const QString& path, FontEngine& fonts, const std::vector<Line
         const pdf::ShapedText run = (*fonts.shape(l.face, l.text));
         emb.use(l.face, run);
         content += "BT " + names[l.face] + " " + std::to_string(l.size) + " Tf\n";
+        std::vector<pdf::ActualTextSpan> spans;
+        pdf::actual_text_spans(run, spans);
         double pen = l.x;
-        for (const auto& g : run.glyphs) {
+        for (size_t i = 0; i < run.glyphs.size(); ++i) {
+            const auto& g = run.glyphs[i];
+            for (const auto& sp : spans)
+                if (sp.first == i) pdf::append_span_begin(content, sp.text);
             snprintf(buf, sizeof buf, "1 0 0 1 %.4f %.4f Tm <%04X> Tj\n", pen + g.x_offset * l.size / 1000,
                      l.y + g.y_offset * l.size / 1000, g.cid);
             content += buf;
             pen += g.advance * l.size / 1000;
+            for (const auto& sp : spans)
+                if (sp.end == i + 1) content += "EMC\n";
         }
         content += "ET\n";
     }

@@ -318,6 +318,70 @@ TEST(FontShaping, TamilKeepsItsConjunctsWithoutDottedCircles) {
     EXPECT_EQ(text_of((*fonts.shape(id, word))), word);
 }
 
+// A glyph extracts through ToUnicode only where it alone makes a cluster of
+// the one character the face maps to it; every other cluster gets a span
+// with its text, clusters that follow one another sharing one. Glyphs with
+// their own text and spans together give back the whole text, once.
+TEST(FontShaping, ClustersNotGivenByTheirGlyphGetSpans) {
+    FontEngine fonts;
+    const int64_t sans = fonts.select("DejaVu Sans", 1280), tamil = fonts.select("Lohit Tamil", 1280);
+    ASSERT_GE(sans, 0);
+    ASSERT_GE(tamil, 0);
+    struct Case {
+        int64_t face;
+        const char* text;
+        std::vector<QString> spans;  // the texts of the spans, in order
+        bool known = true;           // false: only the whole text is checked
+    };
+    const Case cases[] = {
+        {sans, "Card 17, Straße", {}},
+        {sans, "x\u0303", {QString::fromUtf8("x\u0303")}},
+        {sans, "ax\u0303b", {QString::fromUtf8("x\u0303")}},
+        // Composed to the glyph of é, which stands for é, not for e + U+0301.
+        {sans, "e\u0301 \u00e9", {QString::fromUtf8("e\u0301")}},
+        {tamil, "க", {}},
+        {tamil, "கா", {QString::fromUtf8("கா")}},
+        {tamil, "கெ", {QString::fromUtf8("கெ")}},
+        {tamil, "கோ சே", {QString::fromUtf8("கோ"), QString::fromUtf8("சே")}},
+        {tamil, "கார்த்திகேயன்", {}, false},
+        {tamil, "தமிழ்செல்வன்", {}, false},
+        {tamil, "முருகன்", {}, false},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(c.text);
+        const pdf::ShapedText run = *fonts.shape(c.face, text);
+        std::vector<pdf::ActualTextSpan> spans;
+        pdf::actual_text_spans(run, spans);
+        EXPECT_EQ(run.all_own, spans.empty());
+        QString rebuilt;
+        size_t k = 0;
+        for (size_t i = 0; i < run.glyphs.size(); ++i) {
+            const pdf::ShapedGlyph& g = run.glyphs[i];
+            if (k < spans.size() && spans[k].first == i) {
+                rebuilt += spans[k].text;
+                i = spans[k].end - 1;
+                ++k;
+                continue;
+            }
+            ASSERT_TRUE(g.own_text) << "glyph " << i << " outside the spans";
+            ASSERT_EQ(g.cluster_size > 0 && (i + 1 == run.glyphs.size() || run.glyphs[i + 1].cluster_size > 0), true);
+            rebuilt += run.text_of(g);
+        }
+        EXPECT_EQ(k, spans.size());
+        EXPECT_EQ(rebuilt, text);
+        if (c.known) {
+            std::vector<QString> got;
+            for (const auto& sp : spans) got.push_back(sp.text.toString());
+            EXPECT_EQ(got, c.spans);
+        }
+    }
+    // The span operator carries the text as UTF-16BE after its byte order mark.
+    std::string op;
+    pdf::append_span_begin(op, QString::fromUtf8("கா\U0001F600"));
+    EXPECT_EQ(op, "/Span<</ActualText<FEFF0B950BBED83DDE00>>>BDC\n");
+}
+
 TEST(FontShaping, RepeatedShapingGivesEqualResults) {
     FontEngine fonts;
     const int64_t id = fonts.select("DejaVu Sans", 1280);

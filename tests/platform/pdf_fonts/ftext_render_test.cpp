@@ -37,13 +37,19 @@ bool write_runs(const QString& path, pdf::FontEngine& fonts, const pdf::FTextLay
         emb.use(r.face, r.glyphs);
         snprintf(buf, sizeof buf, "BT %s %.4f Tf\n", names[r.face].c_str(), r.size);
         content += buf;
+        std::vector<pdf::ActualTextSpan> spans;
+        pdf::actual_text_spans(r.glyphs, spans);
         double pen = r.x;
         for (size_t i = 0; i < r.glyphs.glyphs.size(); ++i) {
             const auto& g = r.glyphs.glyphs[i];
+            for (const auto& sp : spans)
+                if (sp.first == i) pdf::append_span_begin(content, sp.text);
             snprintf(buf, sizeof buf, "1 0 0 1 %.4f %.4f Tm <%04X> Tj\n", pen + g.x_offset * r.size / 1000,
                      r.y + g.y_offset * r.size / 1000, g.cid);
             content += buf;
             pen += g.advance * r.size / 1000 + r.char_spacing + (r.is_space[i] ? r.word_spacing : 0);
+            for (const auto& sp : spans)
+                if (sp.end == i + 1) content += "EMC\n";
         }
         EXPECT_NEAR(pen, r.x + r.width, 1e-6) << "a run's width is what its glyphs take";
         content += "ET\n";

@@ -8,9 +8,9 @@
 #include <QTabWidget>
 
 #include "app/main_menu.h"
-#include "app/tool_table.h"
 #include "imposition/window/frame_tests.h"
 #include "sc_window_fixture.h"
+#include "services/tool_table.h"
 
 namespace upstest {
 

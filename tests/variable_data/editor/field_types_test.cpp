@@ -1,6 +1,6 @@
 #include "variable_data/editor/field_types.h"
 
-#include "variable_data/editor/colour_spec.h"
+#include "shared/colour_spec.h"
 
 #include <gtest/gtest.h>
 

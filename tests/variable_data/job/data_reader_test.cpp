@@ -1,8 +1,16 @@
 #include "variable_data/job/data_reader.h"
 
+#include "support/test_support.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <vector>
+
 using namespace vdjob;
+using encodings::Encoding;
 
 namespace {
 
@@ -63,6 +71,136 @@ TEST(LineSource, LineEnds) {
     EXPECT_EQ(s.read_line(), QStringLiteral("x"));
     EXPECT_TRUE(s.at_end());
     EXPECT_EQ(s.read_line(), QString());  // past the end: empty lines
+}
+
+namespace {
+
+// The lines of a file through the source that reads it a block at a time.
+QStringList file_lines(const QString& path, Encoding encoding) {
+    std::optional<LineSource> s = LineSource::open(path, encoding);
+    if (!s) return {QStringLiteral("<not opened>")};
+    QStringList out;
+    while (!s->at_end()) out << s->read_line();
+    EXPECT_EQ(s->error(), 0);
+    return out;
+}
+
+}  // namespace
+
+// Where a block of the file ends inside a character, between CR and LF, or
+// inside a UTF-16 surrogate pair, the lines come out as from the whole file
+// decoded at once; so do files without a final line end, with a lone CR, or
+// ending inside a character.
+TEST(LineSource, FileReadInBlocks) {
+    QTemporaryDir dir;
+    const qsizetype block = LineSource::block_size;
+    const QString euro = QString::fromUtf8("€");
+    const QString emoji = QString::fromUtf8("😀");
+    const auto pad = [](qsizetype n, char c) { return QString(n, QLatin1Char(c)); };
+    struct Case {
+        const char* name;
+        Encoding encoding;
+        QByteArray bytes;
+        QStringList lines;
+    };
+    std::vector<Case> cases = {
+        {"euro, one byte in the block", Encoding::Utf8, (pad(block - 1, 'a') + euro + "x\nlast").toUtf8(),
+         {pad(block - 1, 'a') + euro + "x", "last"}},
+        {"euro, two bytes in the block", Encoding::Utf8, (pad(block - 2, 'a') + euro + "\n").toUtf8(),
+         {pad(block - 2, 'a') + euro}},
+        {"four-byte character", Encoding::Utf8, (pad(block - 3, 'b') + emoji + "\r\nz").toUtf8(),
+         {pad(block - 3, 'b') + emoji, "z"}},
+        {"CR last in the block, LF first in the next", Encoding::Utf8,
+         (pad(block - 1, 'c') + "\r\n\r\nd").toUtf8(), {pad(block - 1, 'c'), "", "d"}},
+        {"lone CR last in the block", Encoding::Utf8, (pad(block - 1, 'c') + "\rd\r").toUtf8(),
+         {pad(block - 1, 'c'), "d"}},
+        {"UTF-16 LE, surrogate pair split", Encoding::Utf16,
+         testsupport::utf16(pad(block / 2 - 2, 'e') + emoji + "\nf", false, true),
+         {QChar(0xFEFF) + pad(block / 2 - 2, 'e') + emoji, "f"}},
+        {"UTF-16 BE, CR LF split", Encoding::Utf16,
+         testsupport::utf16(pad(block / 2 - 2, 'g') + "\r\nh\n", true, true),
+         {QChar(0xFEFF) + pad(block / 2 - 2, 'g'), "h"}},
+        {"UTF-16 without a mark", Encoding::Utf16,
+         testsupport::utf16(pad(block / 2 - 1, 'k') + "\r\n" + euro, false, false),
+         {pad(block / 2 - 1, 'k'), euro}},
+        {"UTF-16 with an odd last byte", Encoding::Utf16, testsupport::utf16("a\nb", false, true) + "c",
+         {QChar(0xFEFF) + QString("a"), "b"}},
+        {"Windows Latin 1", Encoding::WindowsLatin1, QByteArray(block - 1, 'm') + "\xE9\n\x80",
+         {pad(block - 1, 'm') + QChar(0xE9), euro}},
+        {"a line of several blocks", Encoding::Utf8, (pad(3 * block + 7, 'n') + "\n" + euro).toUtf8(),
+         {pad(3 * block + 7, 'n'), euro}},
+        {"ending inside a character", Encoding::Utf8, QByteArray("ok\n\xE2\x82"), {"ok"}},
+        {"one empty line", Encoding::Utf8, QByteArray("\n"), {""}},
+        {"empty", Encoding::Utf8, QByteArray(), {}},
+    };
+    const QString path = dir.filePath("lines.txt");
+    for (const Case& c : cases) {
+        ASSERT_TRUE(testsupport::write_file(path, c.bytes)) << c.name;
+        const QStringList lines = file_lines(path, c.encoding);
+        EXPECT_EQ(lines, c.lines) << c.name;
+        EXPECT_EQ(lines, all_lines(LineSource(encodings::decode(c.bytes, c.encoding)))) << c.name;
+    }
+}
+
+TEST(LineSource, FilesThatCannotBeRead) {
+    int error = 0;
+    EXPECT_FALSE(LineSource::open("/nonexistent/data.txt", Encoding::Utf8, &error));
+    EXPECT_EQ(error, QFileDevice::OpenError);
+    // Opened, but its first block cannot be read (EIO at offset 0).
+    error = 0;
+    EXPECT_FALSE(LineSource::open("/proc/self/mem", Encoding::Utf8, &error));
+    EXPECT_EQ(error, QFileDevice::ReadError);
+}
+
+// Reading a file of 32 MB line by line holds a block and a line, never a
+// copy of the file; reading its records holds the records and little more.
+TEST(LineSource, ReadingHoldsNoCopyOfTheFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.txt");
+    const qint64 lines = 600000;
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray chunk;
+        for (qint64 i = 0; i < lines; ++i) {
+            chunk += "Anna" + QByteArray::number(i) + "\tMiller\t12 High Street\tSpringfield\t[M" +
+                     QByteArray::number(i) + "]\n";
+            if (chunk.size() > (1 << 20) || i + 1 == lines) {
+                ASSERT_EQ(f.write(chunk), chunk.size());
+                chunk.clear();
+            }
+        }
+    }
+    const qint64 file_bytes = QFileInfo(path).size();
+    ASSERT_GT(file_bytes, 30000000);
+    constexpr qint64 mb = 1024 * 1024;
+
+    testsupport::reset_peak_memory();
+    qint64 before = testsupport::peak_memory();
+    ASSERT_GT(before, 0);
+    {
+        std::optional<LineSource> s = LineSource::open(path, Encoding::Utf8);
+        ASSERT_TRUE(s);
+        qint64 n = 0;
+        while (!s->at_end()) n += s->read_line().isEmpty() ? 0 : 1;
+        EXPECT_EQ(n, lines);
+    }
+    EXPECT_LT(testsupport::peak_memory() - before, 8 * mb);
+
+    testsupport::reset_peak_memory();
+    before = testsupport::peak_memory();
+    const qint64 allocated_before = testsupport::allocated_memory();
+    std::optional<LineSource> s = LineSource::open(path, Encoding::Utf8);
+    ASSERT_TRUE(s);
+    const PlainRecords r = read_plain_records(*s, 1, "", "");
+    s.reset();
+    ASSERT_EQ(r.records.size(), lines);
+    EXPECT_EQ(r.records.last(), QStringLiteral("Anna599999\tMiller\t12 High Street\tSpringfield\t((M599999))"));
+    const qint64 held = testsupport::allocated_memory() - allocated_before;
+    const qint64 peak = testsupport::peak_memory() - before;
+    std::fprintf(stderr, "records of a %.1f MB file: held %.1f MB, peak %.1f MB\n", file_bytes / double(mb),
+                 held / double(mb), peak / double(mb));
+    EXPECT_LT(peak, held + 8 * mb);
 }
 
 TEST(PlainRecords, OneLineEach) {
@@ -170,6 +308,45 @@ TEST(GroupedNames, WithAndWithoutHeading) {
     EXPECT_EQ(grouped_names({}, 2, 2, 100), QStringList({"Fld1(1)", "Fld2(1)", "Fld1(2)", "Fld2(2)"}));
 }
 
+// A heading field of 1.5 MB under 10,000 line positions would make 30 GB of
+// names: they keep its first characters instead, and stop at their memory.
+TEST(GroupedNames, LongHeadingFieldsAreCutWhenWholeNamesWouldNotFit) {
+    const QString huge(1500000, QLatin1Char('H'));
+    const QString cut(max_name_length, QLatin1Char('H'));
+    NamesKept kept;
+    QStringList names = grouped_names({"Name", " " + huge}, 0, 10000, 20000, &kept);
+    EXPECT_TRUE(kept.cut);
+    EXPECT_FALSE(kept.full);
+    ASSERT_EQ(names.size(), 20000);
+    EXPECT_EQ(names.at(0), QStringLiteral("Name(1)"));
+    EXPECT_EQ(names.at(1), cut + "(1)");
+    EXPECT_EQ(names.last(), cut + "(10000)");
+
+    // Whole names that fit stay whole, however long their fields.
+    names = grouped_names({huge}, 0, 2, 100, &kept);
+    EXPECT_FALSE(kept.cut);
+    EXPECT_FALSE(kept.full);
+    EXPECT_EQ(names, QStringList({huge + "(1)", huge + "(2)"}));
+
+    // Cut names that still pass the memory stop there, in order.
+    QStringList wide;
+    for (int f = 1; f <= 4000; ++f) wide.append(QString(1000, QLatin1Char('a' + f % 26)));
+    names = grouped_names(wide, 0, 10000, 40000000, &kept);
+    EXPECT_TRUE(kept.cut);
+    EXPECT_TRUE(kept.full);
+    EXPECT_GT(names.size(), 100000);
+    EXPECT_LT(names.size(), 300000);
+    EXPECT_EQ(names.at(4000), QString(max_name_length, QLatin1Char('b')) + "(2)");
+
+    // So do short names past the memory: a line of a hundred million fields.
+    names = grouped_names({}, 100000000, 1, 100000000, &kept);
+    EXPECT_FALSE(kept.cut);
+    EXPECT_TRUE(kept.full);
+    EXPECT_GT(names.size(), 1000000);
+    EXPECT_LT(names.size(), 2000000);
+    EXPECT_EQ(names.last(), QStringLiteral("Fld%1(1)").arg(names.size()));
+}
+
 // The names stop at their bound, in order, however many are asked for.
 TEST(GroupedNames, StopAtTheirBound) {
     EXPECT_EQ(grouped_names({"A", "B"}, 0, 3, 3), QStringList({"A(1)", "B(1)", "A(2)"}));
@@ -206,4 +383,106 @@ TEST(GroupRecords, FirstRunEndedByTheFileCountsItsOwnLine) {
     }
     // A line that does end the first run still gives the count.
     EXPECT_EQ(group("A\t1\nB\t2\t3\n", 0, 1).first_d, QStringList({"B", "2", "3"}));
+}
+
+TEST(HeadingFields, TrimmedAndCounted) {
+    HeadingFields h = heading_fields(u"  Name \t City\t");
+    EXPECT_EQ(h.fields, QStringList({"Name", "City", ""}));
+    EXPECT_EQ(h.count, 3);
+    EXPECT_FALSE(h.kept.cut);
+    EXPECT_FALSE(h.kept.full);
+    h = heading_fields(u"");
+    EXPECT_TRUE(h.fields.isEmpty());
+    EXPECT_EQ(h.count, 0);
+    // The key field is found in the line as in its fields: nothing trimmed.
+    EXPECT_EQ(key_number_in_line("city", u"Name\tCity"), 2);
+    EXPECT_EQ(key_number_in_line("City", u"Name\t City"), 0);
+    EXPECT_EQ(key_number_in_line("", u"a\t\tb"), 2);
+    EXPECT_EQ(key_number_in_line("b", u"a\t\tb"), 3);
+    EXPECT_EQ(key_number_in_line("a", u""), 0);
+}
+
+// A heading line of millions of fields keeps its first fields within the
+// names' memory; a field longer than that memory is cut, not dropped.
+TEST(HeadingFields, HeldWithinTheNamesMemory) {
+    HeadingFields h = heading_fields(QString(3000000, QLatin1Char('\t')) + "Last");
+    EXPECT_EQ(h.count, 3000001);
+    EXPECT_TRUE(h.kept.full);
+    EXPECT_FALSE(h.kept.cut);
+    EXPECT_GT(h.fields.size(), 1000000);
+    EXPECT_LT(h.fields.size(), 3000000);
+    EXPECT_EQ(h.fields.first(), QString());
+
+    // "Key", TAB, a blank and 67 million H: one field of 134 MB.
+    QString line(5 + 67 * 1024 * 1024, QLatin1Char('H'));
+    line.replace(0, 5, QStringLiteral("Key\t "));
+    h = heading_fields(line);
+    EXPECT_EQ(h.count, 2);
+    EXPECT_TRUE(h.kept.cut);
+    EXPECT_FALSE(h.kept.full);
+    EXPECT_EQ(h.fields, QStringList({"Key", QString(max_name_length, QLatin1Char('H'))}));
+}
+
+TEST(NumberedNames, NumbersWithinTheNamesMemory) {
+    EXPECT_EQ(numbered_names(3), QStringList({"1", "2", "3"}));
+    EXPECT_TRUE(numbered_names(0).isEmpty());
+    NamesKept kept;
+    const QStringList names = numbered_names(100000000, &kept);
+    EXPECT_TRUE(kept.full);
+    EXPECT_FALSE(kept.cut);
+    EXPECT_GT(names.size(), 1000000);
+    EXPECT_LT(names.size(), 2000000);
+    EXPECT_EQ(names.last(), QString::number(names.size()));
+}
+
+TEST(RecordFields, AllOrTheFirstOfThem) {
+    EXPECT_EQ(record_fields(u"a\t\tb"), QStringList({"a", "", "b"}));
+    EXPECT_EQ(record_fields(u"a\t"), QStringList({"a", ""}));
+    EXPECT_EQ(record_fields(u""), QStringList({""}));
+    const QStringList first = record_fields(QStringLiteral("v\t").repeated(3000000));
+    EXPECT_EQ(first.size(), max_record_fields);
+    EXPECT_EQ(first.last(), QStringLiteral("v"));
+    // The line that ended the first run: its first fields, and its count whole.
+    const GroupedRecords r = group("A\t1\nB" + QString(3000000, QLatin1Char('\t')) + "\n", 0, 1);
+    EXPECT_EQ(r.first_d.size(), max_record_fields);
+    EXPECT_EQ(r.first_width, 3000001);
+}
+
+// Where a heading's fields stopped at their memory, the names stop there in
+// the first line position: past it they would name the wrong fields.
+TEST(GroupedNames, AHeadingThatStoppedStopsTheNames) {
+    HeadingFields h;
+    h.fields = {"A", "B"};
+    h.count = 5;
+    h.kept.full = true;
+    NamesKept kept;
+    EXPECT_EQ(grouped_names(h, 0, 3, 100, &kept), QStringList({"A(1)", "B(1)"}));
+    EXPECT_TRUE(kept.full);
+    EXPECT_EQ(grouped_name_count(h, 0, 3), 15);
+    // Names that stop at their bound first are not said to stop at the memory.
+    EXPECT_EQ(grouped_names(h, 0, 3, 1, &kept), QStringList({"A(1)"}));
+    EXPECT_FALSE(kept.full);
+    // A heading read from a line names its fields as the list of them does.
+    EXPECT_EQ(grouped_names(heading_fields(u"Name\t City "), 0, 2, 100),
+              QStringList({"Name(1)", "City(1)", "Name(2)", "City(2)"}));
+}
+
+TEST(ShownPart, LongTextsCutWithAnEllipsis) {
+    const QChar ellipsis(0x2026);
+    const QString emoji = QString::fromUtf8("😀");
+    const auto a = [](qsizetype n) { return QString(n, QLatin1Char('a')); };
+    const struct {
+        QString text;
+        QString shown;
+    } cases[] = {
+        {"", ""},
+        {"Name\tCity", "Name\tCity"},
+        {a(max_shown_length), a(max_shown_length)},
+        {a(max_shown_length + 1), a(max_shown_length) + ellipsis},
+        {a(1000000), a(max_shown_length) + ellipsis},
+        // A character of two UTF-16 units across the cut is left out whole.
+        {a(max_shown_length - 1) + emoji, a(max_shown_length - 1) + ellipsis},
+        {a(max_shown_length - 2) + emoji + "b", a(max_shown_length - 2) + emoji + ellipsis},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shown_part(c.text), c.shown) << c.text.size();
 }

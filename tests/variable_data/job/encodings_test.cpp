@@ -1,6 +1,10 @@
 #include "shared/encodings.h"
 
+#include "support/test_support.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using encodings::Encoding;
 
@@ -45,4 +49,37 @@ TEST(Encodings, EncodeRoundTrip) {
     for (Encoding e : {Encoding::Utf8, Encoding::Utf16, Encoding::MacRoman, Encoding::WindowsLatin1})
         EXPECT_EQ(encodings::decode(encodings::encode(text, e), e), text);
     EXPECT_EQ(encodings::encode(QString::fromUtf8("a東b😀c"), Encoding::WindowsLatin1), QByteArray("a?b?c"));
+}
+
+// Text decoded piece by piece, down to one byte at a time, is the text
+// decoded whole: characters split between pieces, the UTF-16 byte order
+// from a mark split between the first two pieces, bytes of an unfinished
+// character at the very end dropped.
+TEST(Encodings, DecoderInPieces) {
+    const QString text = QString::fromUtf8("Zürich – “東京” 😀 €\r\n");
+    const QByteArray le = testsupport::utf16(text, false), be = testsupport::utf16(text, true);
+    const struct {
+        Encoding encoding;
+        QByteArray bytes;
+    } cases[] = {
+        {Encoding::Utf8, QByteArray("\xEF\xBB\xBF") + text.toUtf8() + "\xE2\x82"},
+        {Encoding::Default, text.toUtf8()},
+        {Encoding::Utf16, le + "x"},
+        {Encoding::Utf16, be},
+        {Encoding::Utf16, le.mid(2)},
+        {Encoding::WindowsLatin1, encodings::encode(text, Encoding::WindowsLatin1) + "\x81"},
+        {Encoding::MacRoman, encodings::encode(text, Encoding::MacRoman)},
+        {Encoding::Ascii, QByteArray("ab\xE9z")},
+    };
+    for (const auto& c : cases) {
+        const QString whole = encodings::decode(c.bytes, c.encoding);
+        for (qsizetype piece : {1, 2, 3, 7}) {
+            encodings::Decoder decoder(c.encoding);
+            QString out;
+            for (qsizetype at = 0; at < c.bytes.size(); at += piece)
+                decoder.decode(QByteArrayView(c.bytes).sliced(at, std::min(piece, c.bytes.size() - at)), &out);
+            EXPECT_EQ(out, whole) << int(c.encoding) << " in pieces of " << piece;
+        }
+    }
+    EXPECT_EQ(encodings::decode(be, Encoding::Utf16), QChar(0xFEFF) + text);
 }

@@ -49,9 +49,14 @@ TEST_P(ColourStep, FillStrokeModeOpacityOverprintAndWidth)
         ASSERT_FALSE(tr.empty() && c.mode != 0);
         if (!tr.empty()) EXPECT_EQ(tr[0][0], c.mode);
     }
+    // The width is written for a text that is stroked, and only then.
     const auto w = operands(content, "w", 1);
-    ASSERT_EQ(w.size(), 1u);
-    EXPECT_DOUBLE_EQ(w[0][0], c.width);
+    if (c.mode == 1 || c.mode == 2) {
+        ASSERT_EQ(w.size(), 1u);
+        EXPECT_DOUBLE_EQ(w[0][0], c.width);
+    } else {
+        EXPECT_TRUE(w.empty()) << content.toStdString();
+    }
 
     const QString objects = all_objects(f);
     const QRegularExpression gs(QStringLiteral("/Type /ExtGState[^>]*"));

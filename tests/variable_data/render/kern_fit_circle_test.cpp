@@ -1,4 +1,5 @@
 #include "render_fixture.h"
+#include "support/text_shows.h"
 
 #include <cmath>
 
@@ -9,13 +10,16 @@ namespace {
 const QString kFont = QStringLiteral("DejaVu Sans");
 const QString kBlack = QStringLiteral("0 0 0 1,None,.25,100,100,0");
 
-// The x of every text matrix of a content stream ("1 0 0 1 x y Tm").
-std::vector<double> tm_x(const QString& content)
+// Where each run of text of a content stream starts on the page, x less x0.
+std::vector<double> text_x(const QString& content, double x0)
 {
     std::vector<double> xs;
-    for (const auto& m : operands(content, "Tm", 6)) xs.push_back(m[4]);
+    for (const auto& t : testsupport::text_shows(content)) xs.push_back(t.at.e - x0);
     return xs;
 }
+
+// The angle of a run's text space on the page, in degrees.
+double turn_of(const testsupport::TextShow& t) { return std::atan2(t.at.b, t.at.a) * 180 / M_PI; }
 
 double width_of(const QString& text, double size)
 {
@@ -41,16 +45,14 @@ TEST_P(Kern, CharactersSitOnTheirPitchPoints)
     draw({row("Text Kern", "30", "200", c.align, "0", "-5", "", "WiWiW", kFont, "12", kBlack)});
     const QString f = finish();
     const QString content = page_content(f, 1);
-    const auto xs = tm_x(content);
+    // From X (30 mm): the line's shift for the alignment, then the pitch
+    // points and each character's anchor.
+    const auto xs = text_x(content, 30 * 72 / 25.4);
     ASSERT_EQ(xs.size(), 5u);
     const double pitch = 14.17, line = 4 * pitch;
-    const auto cm = operands(content, "cm", 6);
-    double shift = 0;
-    for (size_t i = 1; i < cm.size(); ++i) shift += cm[i][4];
-    EXPECT_NEAR(shift, c.line_shift * line, 0.01);
     for (int i = 0; i < 5; ++i) {
         const double cw = width_of(i % 2 ? "i" : "W", 12);
-        EXPECT_NEAR(xs[static_cast<size_t>(i)], i * pitch + c.anchor * cw, 0.01) << i;
+        EXPECT_NEAR(xs[static_cast<size_t>(i)], c.line_shift * line + i * pitch + c.anchor * cw, 0.01) << i;
     }
     EXPECT_EQ(testsupport::page_text(f, 1).simplified().remove(' '), QStringLiteral("WiWiW"));
 }
@@ -75,7 +77,7 @@ TEST_F(RenderTest, FitSpreadsTheLineOverTheWidth)
         }
     EXPECT_NEAR(first_left, 100, 0.6);
     EXPECT_NEAR(last_right, 300, 0.6);
-    const auto xs = tm_x(page_content(f, 1));
+    const auto xs = text_x(page_content(f, 1), 100);
     ASSERT_EQ(xs.size(), 4u + 8u + 1u);
     // Narrower than the text: the characters close up.
     const double natural = width_of("Squeezed", 12);
@@ -101,7 +103,7 @@ TEST_P(Circle, CharactersFollowTheCircle)
     const QString f = finish();
     // The characters, drawn one by one, in their order of writing.
     const QString content = page_content(f, 1);
-    EXPECT_EQ(operands(content, "Tm", 6).size(), 13u);
+    EXPECT_EQ(testsupport::text_shows(content).size(), 13u);
     const auto chars = page_chars(f, 1);
     ASSERT_GE(chars.size(), 13u);
     std::vector<double> angles;
@@ -138,17 +140,17 @@ TEST_F(RenderTest, CircleSpreadSharesTheSpareAngle)
     // Spread 180 degrees: the first and last characters half a circle apart.
     draw({row("Text Circle", "300", "400", "L", "0", "100", "C,180", "OOOOO", kFont, "12", kBlack)});
     const QString f = finish();
-    const auto cm = operands(page_content(f, 1), "cm", 6);
-    // The centre, the figure's angle, then one turn after each character.
-    ASSERT_EQ(cm.size(), 2u + 5u);
+    const auto shows = testsupport::text_shows(page_content(f, 1));
+    // One turn from each character to the next.
+    ASSERT_EQ(shows.size(), 5u);
     const double o = width_of("O", 12);
     const double natural = 5 * o / (6.28 * 100) * 360;
     const double step = o / (5 * o) * natural + (180 - natural) / 4;
     double total = 0;
-    for (size_t i = 2; i < cm.size(); ++i) {
-        const double turn = std::atan2(cm[i][1], cm[i][0]) * 180 / M_PI;
+    for (size_t i = 1; i < shows.size(); ++i) {
+        const double turn = std::remainder(turn_of(shows[i]) - turn_of(shows[i - 1]), 360.0);
         EXPECT_NEAR(turn, -step, 0.01) << i;
-        if (i < cm.size() - 1) total += turn;
+        total += turn;
     }
     // First character's start to last character's end: the spread.
     EXPECT_NEAR(-total + natural / 5, 180, 0.01);

@@ -1,4 +1,5 @@
 #include "render_fixture.h"
+#include "support/text_shows.h"
 
 #include <QFile>
 
@@ -78,10 +79,10 @@ TEST_F(RenderTest, FontAndSizeAndTextComeBackFromTheOutput)
     ASSERT_FALSE(tf.empty());
     EXPECT_DOUBLE_EQ(tf[0][0], 17);
     // A negative Y counts down from the top of the page.
-    const auto cm = operands(content, "cm", 6);
-    ASSERT_FALSE(cm.empty());
-    EXPECT_DOUBLE_EQ(cm[0][4], 50);
-    EXPECT_NEAR(cm[0][5], ctx->ph - 100, 0.01);
+    const auto shows = testsupport::text_shows(content);
+    ASSERT_FALSE(shows.empty());
+    EXPECT_DOUBLE_EQ(shows[0].at.e, 50);
+    EXPECT_NEAR(shows[0].at.f, ctx->ph - 100, 0.01);
     // The font embedded is the bold serif face asked for.
     const QString objects = all_objects(f);
     EXPECT_TRUE(objects.contains(QStringLiteral("DejaVuSerif-Bold"))) << "font not embedded as asked";
@@ -144,14 +145,13 @@ TEST_F(RenderTest, LineBreakLeadingAndParagraphSpacing)
     // only the spacing.
     draw({row("Text", "100", "700", "L", "0", "", "20,6,/", "Alpha/Beta//Gamma", kFont, "12", kBlack)});
     const QString f = finish();
-    const auto cm = operands(page_content(f, 1), "cm", 6);
     std::vector<double> ys;
-    for (const auto& m : cm)
-        if (m[0] == 1 && m[4] == 100) ys.push_back(m[5]);
+    for (const auto& t : testsupport::text_shows(page_content(f, 1)))
+        if (t.at.a == 1 && t.at.e == 100) ys.push_back(t.at.f);
     ASSERT_EQ(ys.size(), 3u);
-    EXPECT_DOUBLE_EQ(ys[0], 700);
-    EXPECT_DOUBLE_EQ(ys[1], 680);
-    EXPECT_DOUBLE_EQ(ys[2], 654);
+    EXPECT_NEAR(ys[0], 700, 1e-9);
+    EXPECT_NEAR(ys[1], 680, 1e-9);
+    EXPECT_NEAR(ys[2], 654, 1e-9);
 }
 
 TEST_F(RenderTest, NegativeLeadingAndBottomAlignmentEndTheBlockOnY)
@@ -303,9 +303,10 @@ TEST_F(RenderTest, KernAndFitAreNeverWrappedAndKeepALeadingOfZero)
     draw({row("Text Kern", "50", "700", "L", "0", "5", "", text, kFont, "10", "0 0 0 1,None"),
           row("Text Fit", "50", "600", "L", "0", "100", "", text, kFont, "10", "0 0 0 1,None")});
     const QString content = page_content(finish(), 1);
+    // The first character of each line stands at X.
     std::vector<double> ys;
-    for (const auto& m : operands(content, "cm", 6))
-        if (m[0] == 1 && m[4] == 50) ys.push_back(m[5]);
+    for (const auto& t : testsupport::text_shows(content))
+        if (t.at.a == 1 && t.at.e == 50) ys.push_back(t.at.f);
     EXPECT_EQ(ys, (std::vector<double>{700, 700, 600, 600}));
     for (double s : font_sizes(content)) EXPECT_DOUBLE_EQ(s, 10);
 }
@@ -323,7 +324,7 @@ TEST_F(RenderTest, TamilWrittenCharacterByCharacterKeepsItsClusters)
     const QString f = finish();
     const QString content = page_content(f, 1);
     // த, மி, ழ்நா (joined through the virama), டு
-    EXPECT_EQ(operands(content, "Tm", 6).size(), 4u);
+    EXPECT_EQ(testsupport::text_shows(content).size(), 4u);
     EXPECT_EQ(testsupport::page_text(f, 1).simplified().remove(' '), tamil);
 }
 

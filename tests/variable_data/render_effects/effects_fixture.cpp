@@ -1,5 +1,7 @@
 #include "effects_fixture.h"
 
+#include "support/pdf_content.h"
+
 #include <poppler-qt6.h>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -76,6 +78,11 @@ std::vector<Op> EffectsTest::ops()
     Collect c(out);
     pages.at(0).parseContents(&c);
     return out;
+}
+
+std::vector<testsupport::TextShow> EffectsTest::text_runs()
+{
+    return testsupport::text_shows(testsupport::page_content(file_, 1));
 }
 
 std::vector<Op> EffectsTest::ops_named(const std::string& name)

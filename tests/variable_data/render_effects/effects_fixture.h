@@ -18,6 +18,7 @@
 
 #include "platform/pdf/pdf_engine.h"
 #include "support/test_support.h"
+#include "support/text_shows.h"
 #include "variable_data/render/render_context.h"
 #include "variable_data/run/run_context.h"
 
@@ -55,6 +56,8 @@ protected:
 
     // The content operators of the page (after finish).
     std::vector<Op> ops();
+    // The runs of text of the page as a reader has them (after finish).
+    std::vector<testsupport::TextShow> text_runs();
     // Operators named `name`, in order.
     std::vector<Op> ops_named(const std::string& name);
     // The characters on the page, in content order as Poppler reads them.

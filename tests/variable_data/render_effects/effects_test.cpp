@@ -21,28 +21,12 @@ const QString kBlack = QStringLiteral("0 0 0 1,None,0,100,100,0");
 struct M {
     double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
 };
-M mul(const M& x, const M& y)  // x then y
-{
-    return {x.a * y.a + x.b * y.c, x.a * y.b + x.b * y.d, x.c * y.a + x.d * y.c,
-            x.c * y.b + x.d * y.d, x.e * y.a + x.f * y.c + y.e, x.e * y.b + x.f * y.d + y.f};
-}
-
-// After every "q", the product of the "cm" operators that follow it directly.
-std::vector<M> placements(const std::vector<Op>& ops)
+// Each run of text as placed from the point (x, y) of the page: its text
+// space on the page, moved back by (x, y).
+std::vector<M> runs_from(const std::vector<testsupport::TextShow>& runs, double x, double y)
 {
     std::vector<M> out;
-    for (size_t i = 0; i < ops.size(); ++i) {
-        if (ops[i].op != "q") continue;
-        M m;
-        size_t j = i + 1;
-        bool any = false;
-        for (; j < ops.size() && ops[j].op == "cm"; ++j) {
-            const auto& n = ops[j].nums;
-            m = mul(M{n[0], n[1], n[2], n[3], n[4], n[5]}, m);
-            any = true;
-        }
-        if (any) out.push_back(m);
-    }
+    for (const auto& t : runs) out.push_back({t.at.a, t.at.b, t.at.c, t.at.d, t.at.e - x, t.at.f - y});
     return out;
 }
 
@@ -101,9 +85,8 @@ TEST_P(SwingLimitTest, EveryCharacterSwingsWithinTheLimits)
     write_var_stext(*ctx_);
     const double step = width_at(pdf_, QStringLiteral("x"), 12);
     finish();
-    std::vector<M> chars;
-    for (const M& m : placements(ops()))
-        if (std::fabs(m.f) < 50) chars.push_back(m);  // the line's own bracket stands at y 500
+    // Each character as placed from the line's origin.
+    const std::vector<M> chars = runs_from(text_runs(), 100, 500);
     ASSERT_EQ(chars.size(), 200u);
     std::set<int> angles, shifts;
     for (size_t i = 0; i < chars.size(); ++i) {
@@ -344,8 +327,8 @@ TEST_F(EffectsTest, VerticalNegativeLeadingRaisesTheStart)
     finish();
     // Three columns: the start rises by twice the leading, the characters
     // still step down by it.
-    std::vector<M> columns;
-    for (const M& m : placements(ops()))
+    std::vector<M> columns;  // the top character of each
+    for (const M& m : runs_from(text_runs(), 0, 0))
         if (std::fabs(m.f - 320) < 1e-3) columns.push_back(m);
     ASSERT_EQ(columns.size(), 3u);
     EXPECT_NEAR(columns[2].e, 140, 1e-3);
@@ -370,9 +353,9 @@ TEST_F(EffectsTest, VerticalTallColumnShrinksButKeepsItsShift)
     EXPECT_NEAR(g.at("A").cy() - g.at("J").cy(), 54, 0.05);
     // Shifted up by 9 x 12 with the unscaled leading: the top character
     // stands 108 points above Y, the last one 54.
-    const auto p = placements(ops());
+    const auto p = runs_from(text_runs(), 0, 0);
     EXPECT_NE(std::find_if(p.begin(), p.end(),
-                           [](const M& m) { return std::fabs(m.e - 100) < 1e-3 && std::fabs(m.f - 408) < 1e-3; }),
+                           [](const M& m) { return m.e < 100 && m.e > 95 && std::fabs(m.f - 408) < 1e-3; }),
               p.end());
     for (const auto& [t, x] : g) EXPECT_NEAR(x.cx(), 100, 0.6) << t.toStdString();
 }

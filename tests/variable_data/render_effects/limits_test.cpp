@@ -24,19 +24,18 @@ TEST_F(EffectsTest, SwingLimitsBeyondTheIntegerRangeStillDrawWithinThem)
          QStringLiteral("0"), {}, kHuge + u',' + kHuge, QString(20, u'x'), kFontCell, QStringLiteral("12"), kBlack});
     write_var_stext(*ctx_);
     finish();
-    // Each character: q, its advance, its vertical shift, its turn. (The
-    // PDF layer holds numbers written to the page within 10^15.)
+    // Each character: its advance, its vertical shift, its turn, from the
+    // line's origin. (The PDF layer holds numbers written to the page
+    // within 10^15.)
     std::set<long long> turns;
     int up = 0, down = 0;
-    const std::vector<Op> all = ops();
-    for (size_t i = 0; i + 4 < all.size(); ++i) {
-        if (all[i].op != "q" || all[i + 1].op != "cm" || all[i + 2].op != "cm" || all[i + 3].op != "cm") continue;
-        const auto& shift = all[i + 2].nums;
-        const auto& turn = all[i + 3].nums;
-        if (shift.size() != 6 || turn.size() != 6 || all[i + 4].op != "BT") continue;
-        if (shift[5] > 0) ++up;
-        if (shift[5] < 0) ++down;
-        turns.insert(std::llround(std::atan2(turn[1], turn[0]) * 1e4));
+    const auto runs = text_runs();
+    ASSERT_EQ(runs.size(), 20u);
+    for (const auto& t : runs) {
+        const double shift = t.at.f - 500;
+        if (shift > 0) ++up;
+        if (shift < 0) ++down;
+        turns.insert(std::llround(std::atan2(t.at.b, t.at.a) * 1e4));
     }
     EXPECT_EQ(up + down, 20);
     EXPECT_GT(up, 0);

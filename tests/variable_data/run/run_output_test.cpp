@@ -29,6 +29,39 @@ TEST_F(RunTest, EachCardOfTheDataBecomesAPageWithItsRecord)
     EXPECT_TRUE(error_lines().isEmpty());
 }
 
+// Tamil names reorder and split their vowel signs and share glyphs across
+// different texts; whatever the cards before them used, every card's names
+// extract as written, beside a Latin field with a combining mark.
+TEST_F(RunTest, TamilNamesOfEveryCardExtractAsWritten)
+{
+    make_card(80, 30);
+    QStringList names;
+    for (const char* n : {"கா கோ", "கெ சே கை", "இளங்கோ", "கார்த்திகேயன்", "செல்வி", "தமிழ்செல்வன்",
+                          "முருகன்", "இளங்கோ செல்வி"})
+        names << QString::fromUtf8(n);
+    for (qsizetype i = names.size() - 1; i >= 0; --i) names << names[i];
+    QStringList records;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        records << names[i] + QLatin1Char('\t') + (i % 2 ? QStringLiteral("x") : QString::fromUtf8("x\u0303"));
+    data({"name", "mark"}, records);
+    s.m_pg_qty = QString::number(records.size());
+    QStringList tamil = text_row(QStringLiteral("[name]"), "5", "5");
+    tamil[8] = QStringLiteral("Lohit Tamil");
+    tamil[9] = QStringLiteral("12");
+    s.m_var = {tamil, text_row(QStringLiteral("[mark]"), "5", "20")};
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    const QString file = out(QStringLiteral("card_variable.pdf"));
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    const QStringList pages = page_words(file);
+    ASSERT_EQ(pages.size(), records.size());
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        QStringList expected = names[i].split(QLatin1Char(' '));
+        expected << records[i].section(QLatin1Char('\t'), 1) << QStringLiteral("TPL1");
+        expected.sort();
+        EXPECT_EQ(pages[i], expected.join(QLatin1Char(' '))) << "card " << i + 1;
+    }
+}
+
 // The output's name and place, and the files of a split run.
 struct NamingCase {
     bool reverse;

@@ -50,6 +50,32 @@ TEST(RunSteps, OutputNamesAndTheRecordOfACard)
     EXPECT_EQ(card_record(rc, {2, 0, 7}, true, 4), QString());
 }
 
+// A card's copies come from its record's quantity field, read where it
+// stands: a record of ten million fields is not split into a list of them
+// for it, which took 240 MB a card.
+TEST(RunSteps, TheCopiesOfACardReadOneFieldOfItsRecord)
+{
+    RunSettings s;
+    s.m_multiples = QStringLiteral("2");
+    s.m_qty_field_name = QStringLiteral("qty");
+    vd::RunContext rc;
+    vd::render::RenderContext ctx(rc);
+    const RunSteps steps(s, ctx);
+    rc.head = {QStringLiteral("Name"), QStringLiteral("Qty"), QStringLiteral("Note")};
+    rc.var_data = QStringLiteral("Ann\t3") + QString(10000000, QLatin1Char('\t'));
+    testsupport::reset_peak_memory();
+    const qint64 before = testsupport::peak_memory();
+    EXPECT_EQ(steps.copy_count(rc), 4);
+    EXPECT_LT(testsupport::peak_memory() - before, 20LL * 1024 * 1024);
+    rc.var_data = QStringLiteral("Ann\t7\tx");
+    EXPECT_EQ(steps.copy_count(rc), 8);
+    // A record without the field, or a name that is not there: no card.
+    rc.var_data = QStringLiteral("Ann");
+    EXPECT_EQ(steps.copy_count(rc), 0);
+    s.m_qty_field_name = QStringLiteral("Count");
+    EXPECT_EQ(steps.copy_count(rc), 0);
+}
+
 TEST(RunSteps, TheGridStepsFromTheStartCornerAndSaysWhenTheSheetIsFull)
 {
     RunSettings s;

@@ -4,22 +4,6 @@
 
 #include <cstdio>
 
-namespace {
-
-QByteArray utf16(const QString& text, bool big_endian) {
-    QByteArray out = big_endian ? QByteArray("\xFE\xFF", 2) : QByteArray("\xFF\xFE", 2);
-    for (QChar c : text) {
-        const ushort u = c.unicode();
-        if (big_endian)
-            out.append(char(u >> 8)).append(char(u & 0xFF));
-        else
-            out.append(char(u & 0xFF)).append(char(u >> 8));
-    }
-    return out;
-}
-
-}  // namespace
-
 class DataFileTest : public WindowTest {
 protected:
     // Chooses the file through the data button's reading.
@@ -106,8 +90,8 @@ TEST_F(DataFileTest, EncodingsReadTheSameRecords) {
     } cases[] = {
         {"UTF8", text.toUtf8()},
         {"UTF8", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
-        {"UTF16", utf16(text, false)},
-        {"UTF16", utf16(text, true)},
+        {"UTF16", testsupport::utf16(text, false)},
+        {"UTF16", testsupport::utf16(text, true)},
         {"WindowsLatin1", encodings::encode(text, encodings::Encoding::WindowsLatin1)},
         {"MacRoman", encodings::encode(text, encodings::Encoding::MacRoman)},
     };
@@ -224,6 +208,84 @@ TEST_F(DataFileTest, FieldSeparatorCommaSetsTheQuote) {
     window->field_sep()->setText(";");
     EXPECT_EQ(window->text_sep()->text(), QString());
     EXPECT_FALSE(window->text_sep()->isEnabled());
+}
+
+namespace {
+
+constexpr qint64 mb = 1024 * 1024;
+
+// A line of n TABs: n + 1 empty fields in n bytes, the most fields a file
+// can hold for its size.
+QByteArray tabs(qsizetype n) { return QByteArray(n, '\t'); }
+
+QString names_made(qsizetype made) {
+    return "Only the first " + QString::number(made) + " field names are made: more would take more than 128 MB.";
+}
+QString popup_holds(qsizetype names) {
+    return "The field list shows the first 10000 of " + QString::number(names) + " field names.";
+}
+
+}  // namespace
+
+// A line of ten million TABs without a heading: a number name and a listed
+// field for each of its fields took about 1 GB. The names stop at their
+// memory and say so; the record stays whole.
+TEST_F(DataFileTest, ALineOfMillionsOfFieldsMakesNamesWithinTheirMemory) {
+    const qsizetype n = 10000000;
+    testsupport::reset_peak_memory();
+    const qint64 before = testsupport::peak_memory();
+    read("tabs.txt", "a\tb\n" + tabs(n) + "\n", false);
+    const qint64 peak = testsupport::peak_memory() - before;
+    std::fprintf(stderr, "plain read of a line of %lld TABs: peak %.1f MB above the start\n", (long long)n,
+                 peak / double(mb));
+    EXPECT_LT(peak, 250 * mb);
+    ASSERT_EQ(window->filedata.size(), 2);
+    EXPECT_EQ(window->filedata.at(1), QString::fromLatin1(tabs(n)));
+    const qsizetype made = window->head.size();
+    EXPECT_GT(made, 1000000);
+    EXPECT_LT(made, n);
+    EXPECT_EQ(window->head.first(), QStringLiteral("1"));
+    EXPECT_EQ(window->head.last(), QString::number(made));
+    EXPECT_EQ(dialogs->messages(), QStringList({names_made(made), popup_holds(made)}));
+    // The shared list of the last record's fields holds the first of them.
+    EXPECT_GT(Module1::d.size(), 1000000);
+    EXPECT_LT(Module1::d.size(), n);
+}
+
+// Such a line as a heading (its fields held twice took over 900 MB): the
+// names are its first fields, and say so.
+TEST_F(DataFileTest, AHeadingOfMillionsOfFieldsNamesItsFirstFields) {
+    const qsizetype n = 12000000;
+    testsupport::reset_peak_memory();
+    const qint64 before = testsupport::peak_memory();
+    read("heading.txt", tabs(n) + "Last\nAnn\tParis\n", true);
+    const qint64 peak = testsupport::peak_memory() - before;
+    std::fprintf(stderr, "plain read of a heading of %lld TABs: peak %.1f MB above the start\n", (long long)n,
+                 peak / double(mb));
+    EXPECT_LT(peak, 250 * mb);
+    EXPECT_EQ(window->filedata, QStringList({"Ann\tParis"}));
+    const qsizetype made = window->head.size();
+    EXPECT_GT(made, 1000000);
+    EXPECT_LT(made, n);
+    EXPECT_EQ(window->head.first(), QString());
+    EXPECT_EQ(dialogs->messages(), QStringList({names_made(made), popup_holds(made)}));
+}
+
+// The heading question shows the start of a first line of a megabyte, cut
+// with an ellipsis; the heading is still the whole line.
+TEST_F(DataFileTest, TheHeadingQuestionShowsTheStartOfALongFirstLine) {
+    QByteArray first;
+    int fields = 0;
+    while (first.size() < 1000000) {
+        if (fields > 0) first += '\t';
+        first += "Field" + QByteArray::number(++fields);
+    }
+    read("long_first.txt", first + "\nAnn\tParis\n", true);
+    const QString line = QString::fromLatin1(first);
+    EXPECT_EQ(dialogs->questions(), QStringList({line.left(500) + QChar(0x2026) + "\rIs this a heading ?"}));
+    ASSERT_EQ(window->head.size(), fields);
+    EXPECT_EQ(window->head.last(), "Field" + QString::number(fields));
+    EXPECT_EQ(window->filedata, QStringList({"Ann\tParis"}));
 }
 
 // ---- Grouped reading ------------------------------------------------------------------
@@ -350,24 +412,6 @@ TEST_F(GroupedTest, OneGroupForTheWholeFileNamesEveryField) {
     EXPECT_EQ(window->head, QStringList({"Fld1(1)", "Fld2(1)", "Fld1(2)", "Fld2(2)"}));
 }
 
-namespace {
-
-// The process's peak resident memory in bytes since the last reset.
-qint64 peak_memory() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-
-void reset_peak_memory() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-}
-
-}  // namespace
-
 // A heading of 4,000 fields, a data line of 1 MB and 10,000 line positions
 // asked for 40 million names: the names made stay in proportion to the
 // file, the popup holds 10,000 of them, and both say so.
@@ -379,10 +423,10 @@ TEST_F(GroupedTest, AHugeHeadingWithManyPositionsStaysInProportionToTheFile) {
     }
     ASSERT_GE(line.size(), 1000000);
     window->group()->setText("10000");
-    reset_peak_memory();
-    const qint64 before = peak_memory();
+    testsupport::reset_peak_memory();
+    const qint64 before = testsupport::peak_memory();
     read("wide.txt", heading + "\n" + line + "\n", true);
-    const qint64 peak = peak_memory();
+    const qint64 peak = testsupport::peak_memory();
     std::fprintf(stderr, "grouped read: peak resident memory %.1f MB (from %.1f MB)\n", peak / 1048576.0,
                  before / 1048576.0);
     EXPECT_LT(peak, 400LL * 1024 * 1024);
@@ -396,4 +440,60 @@ TEST_F(GroupedTest, AHugeHeadingWithManyPositionsStaysInProportionToTheFile) {
               QStringList({"Maximum Lines : 10000",
                            "Only the first 13999 field names are made: the widest record has 13999 fields.",
                            "The field list shows the first 10000 of 13999 field names."}));
+}
+
+// A heading field of 1.5 MB with 10,000 line positions: 10,000 names, each a
+// copy of the field, would take 30 GB. They hold its first characters, the
+// read stays within a few hundred MB, and the message says so.
+TEST_F(GroupedTest, AHeadingFieldOfMegabytesMakesNamesOfItsFirstCharacters) {
+    const QByteArray field(1500000, 'H');
+    window->group()->setText("10000");
+    testsupport::reset_peak_memory();
+    const qint64 before = testsupport::peak_memory();
+    // A data line of 10,001 fields: with the 9,999 empty lines that fill its
+    // record, the widest record has a field for every name.
+    QByteArray line = "k1";
+    for (int f = 0; f < 10000; ++f) line += "\tv";
+    read("long_heading.txt", "Key\t" + field + "\n" + line + "\n", true);
+    const qint64 peak = testsupport::peak_memory();
+    std::fprintf(stderr, "grouped read: peak resident memory %.1f MB (from %.1f MB)\n", peak / 1048576.0,
+                 before / 1048576.0);
+    EXPECT_LT(peak - before, 300LL * 1024 * 1024);
+    ASSERT_EQ(window->filedata.size(), 1);
+    ASSERT_EQ(window->head.size(), 20000);
+    const QString cut(256, QLatin1Char('H'));
+    EXPECT_EQ(window->head.at(0), QStringLiteral("Key(1)"));
+    EXPECT_EQ(window->head.at(1), cut + "(1)");
+    EXPECT_EQ(window->head.last(), cut + "(10000)");
+    EXPECT_EQ(dialogs->messages(),
+              QStringList({"Maximum Lines : 10000",
+                           "Field names hold the first 256 characters of longer heading fields: whole, they "
+                           "would take more than 128 MB.",
+                           "The field list shows the first 10000 of 20000 field names."}));
+}
+
+// A heading and a data line of ten million TABs each, grouped by a key
+// named in the heading: the heading's fields, the names and the shared list
+// of the line that ended the first run each took a list of every field,
+// about 1 GB. The names are the heading's first fields, within their memory.
+TEST_F(GroupedTest, AHeadingAndALineOfMillionsOfFieldsStayWithinTheirMemory) {
+    const qsizetype n = 10000000;
+    window->group()->setText("0*Key");
+    testsupport::reset_peak_memory();
+    const qint64 before = testsupport::peak_memory();
+    read("wide_key.txt", "Key" + tabs(n) + "\nk1\tv\nk2" + tabs(n) + "\n", true);
+    const qint64 peak = testsupport::peak_memory() - before;
+    std::fprintf(stderr, "grouped read of a heading and a line of %lld TABs: peak %.1f MB above the start\n",
+                 (long long)n, peak / double(mb));
+    EXPECT_LT(peak, 400 * mb);
+    ASSERT_EQ(window->filedata.size(), 2);
+    EXPECT_EQ(window->filedata.at(0), QStringLiteral("k1\tv"));
+    EXPECT_EQ(window->filedata.at(1), "k2" + QString::fromLatin1(tabs(n)));
+    const qsizetype made = window->head.size();
+    EXPECT_GT(made, 1000000);
+    EXPECT_LT(made, n);
+    EXPECT_EQ(window->head.at(0), QStringLiteral("Key(1)"));
+    EXPECT_EQ(window->head.last(), QStringLiteral("(1)"));
+    EXPECT_EQ(dialogs->messages(), QStringList({"Maximum Lines : 1", names_made(made), popup_holds(made)}));
+    EXPECT_LT(Module1::d.size(), n);
 }

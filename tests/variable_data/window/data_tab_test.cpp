@@ -197,6 +197,29 @@ TEST_F(DataTabTest, ShortRecordsAndTheColumnLimit) {
     EXPECT_EQ(window->data_list()->cell(1, 2), "");
 }
 
+// A field or a heading of megabytes is shown by its first characters and an
+// ellipsis (laying it out whole held up every paint of the list for
+// seconds); the cell's text for editing and UPDATE take it whole.
+TEST_F(DataTabTest, ALongFieldIsShownByItsStartAndUpdatedWhole) {
+    const QString field(2000000, QLatin1Char('x'));
+    const QString name(1000, QLatin1Char('N'));
+    read("long.txt", (name + "\tCity\n" + field + "\tParis\n").toLatin1(), true);
+    view("");
+    const QAbstractItemModel* model = window->data_list()->model();
+    const QString cut = QString(500, QLatin1Char('x')) + QChar(0x2026);
+    EXPECT_EQ(model->data(model->index(0, 0), Qt::DisplayRole).toString(), cut);
+    EXPECT_EQ(model->data(model->index(0, 1), Qt::DisplayRole).toString(), "Paris");
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QString(500, QLatin1Char('N')) + QChar(0x2026));
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "City");
+    EXPECT_EQ(model->data(model->index(0, 0), Qt::EditRole).toString(), field);
+
+    click(0, 0);
+    dialogs->answer_yes_no(true);
+    window->BevelButton1()->click();
+    EXPECT_EQ(window->filedata, QStringList({field + "\tParis"}));
+}
+
 // ---- Clicks, editing and row numbers ---------------------------------------------------
 
 TEST_F(DataTabTest, ClicksSetTheRowNumberAndOpenTheEditorInEditMode) {

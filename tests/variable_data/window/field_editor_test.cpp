@@ -5,11 +5,13 @@
 
 #include "field_fixture.h"
 
-#include "app/small_dialogs.h"
 #include "controls/cmyk_values.h"
-#include "variable_data/editor/colour_spec.h"
+#include "services/small_dialogs.h"
+#include "shared/colour_spec.h"
 
 #include <QFocusEvent>
+#include <QHeaderView>
+#include <QStyleOptionHeader>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -952,3 +954,29 @@ TEST_F(FieldEditor, ClickingEveryRowOfALoadedDesignChangesNoCell) {
 }
 
 }  // namespace
+
+// ---- How the headings look ----------------------------------------------------------------------
+
+TEST_F(FieldEditor, HeadingsKeepOneWeightAndShowWhole) {
+    add_row(*window, {"Text"});
+    add_row(*window, {"Code 128"});
+    click(*window, 0, 0);
+    ASSERT_EQ(headings(*window).at(5), "Max.Wd");
+    QHeaderView* head = window->variable_box()->horizontalHeader();
+    window->variable_box()->clearSelection();
+    const QImage plain = head->grab().toImage();
+    // A selected row leaves every heading as it was drawn.
+    window->variable_box()->selectRow(0);
+    ASSERT_FALSE(window->variable_box()->selectedItems().isEmpty());
+    EXPECT_EQ(head->grab().toImage(), plain);
+    // Each heading of a text row fits the room its fixed column gives it.
+    for (int c = 0; c < 11; ++c) {
+        const QString text = headings(*window).at(c);
+        QStyleOptionHeader option;
+        option.initFrom(head);
+        option.rect = QRect(0, 0, head->sectionSize(c), head->height());
+        option.text = text;
+        const QRect room = head->style()->subElementRect(QStyle::SE_HeaderLabel, &option, head);
+        EXPECT_LE(head->fontMetrics().horizontalAdvance(text), room.width()) << text.toStdString();
+    }
+}

@@ -12,7 +12,7 @@
 #include <QLineEdit>
 #include <QTextEdit>
 
-#include "app/small_dialogs.h"
+#include "services/small_dialogs.h"
 
 class FieldTest : public WindowTest {
 protected:

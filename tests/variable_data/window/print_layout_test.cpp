@@ -449,6 +449,8 @@ TEST_F(LayoutTest, TemplateClickAlwaysRunsMaximum) {
     tick_layout();
     dialogs->answer_file(file);
     window->template_button_Action();
+    // Without a desktop folder the dialog opens in the home folder.
+    EXPECT_EQ(dialogs->shown().back().start, QDir::homePath());
     EXPECT_EQ(texts({window->cardx(), window->cardy()}), QStringList({"88.90", "50.80"}));
     // The sheet fields are empty, so no card fits: Maximum wrote 0 × 0.
     EXPECT_EQ(texts({window->cols(), window->rows()}), QStringList({"0", "0"}));

@@ -5,6 +5,9 @@
 #include "window_fixture.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QStyleOptionComboBox>
 #include <QFileInfo>
 #include <QMouseEvent>
 
@@ -164,4 +167,32 @@ TEST_F(ViewTemplateTest, TheLayoutTemplateClosesThePreview) {
     window->preview()->pdf_view_button_DropObject({file});
     EXPECT_TRUE(window->preview()->viewing());
     EXPECT_TRUE(window->go_button()->isEnabled());
+}
+
+TEST_F(ViewTemplateTest, TheModePopupShowsItsLongestRowWholeBesideItsCaptions) {
+    QComboBox* popup = window->measure_mode();
+    vdlayout::preview_panel* panel = window->preview();
+    QStyleOptionComboBox option;
+    option.initFrom(popup);
+    option.rect = popup->rect();
+    const QRect field =
+        popup->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, popup);
+    const auto fits = [](const QLabel* label) {
+        return label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width();
+    };
+    for (int i = 0; i < popup->count(); ++i) {
+        SCOPED_TRACE(popup->itemText(i).toStdString());
+        EXPECT_LE(popup->fontMetrics().horizontalAdvance(popup->itemText(i)), field.width());
+        // Each mode's captions show whole too.
+        popup->setCurrentIndex(i);
+        EXPECT_TRUE(fits(panel->Label6())) << panel->Label6()->text().toStdString();
+        EXPECT_TRUE(fits(panel->p1_label()));
+        EXPECT_TRUE(fits(panel->p2_label()));
+    }
+    // Nothing else of the tab lies under it.
+    for (QObject* child : panel->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (!w || w == popup || w->isHidden() || qobject_cast<vdlayout::LineControl*>(w)) continue;
+        EXPECT_FALSE(w->geometry().intersects(popup->geometry())) << w->objectName().toStdString();
+    }
 }

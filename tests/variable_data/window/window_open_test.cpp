@@ -17,8 +17,8 @@
 #include <QThread>
 
 #include "app/main_menu.h"
-#include "app/tool_table.h"
 #include "help/help_windows.h"
+#include "services/tool_table.h"
 #include "support/fixture_pdfs.h"
 #include "support/qstring_print.h"
 #include "variable_data/run/run_thread.h"
