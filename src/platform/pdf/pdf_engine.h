@@ -270,6 +270,9 @@ public:
     // How often this engine has decoded a stream of an import file to check
     // a page before importing it (each stream once for its file).
     int64_t GetCheckDecodeCount() const;
+    // How often that check has had qpdf's parser read a page's content
+    // (content plainly made of what parses is not given to it).
+    int64_t GetCheckParseCount() const;
     // The output file of the open document ("" in memory or none).
     QString GetOutputFile() const;
     // True while a document is open / a page is open for drawing.

@@ -363,6 +363,7 @@ struct PdfEngine::Impl {
     uint64_t use_counter = 0;
     int64_t parse_count = 0;
     int64_t check_decodes = 0;   // streams decoded by page_fault
+    int64_t check_parses = 0;    // contents page_fault gave qpdf's parser
     std::vector<Template> templates;
 
     std::unique_ptr<Document> doc;

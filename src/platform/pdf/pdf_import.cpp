@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
 
 #include <qpdf/Constants.h>
 #include <qpdf/Pl_Buffer.hh>
@@ -305,6 +306,100 @@ QString stream_fault(QPDFObjectHandle s, bool content, Pipeline* into = nullptr)
     return {};
 }
 
+// Whether decoded content is plainly made of what qpdf's content parser
+// reads without a complaint: numbers, names, operators, literal and hex
+// strings, balanced arrays, comments and white space. Anything else
+// (dictionaries, inline images, escapes in names, unusual bytes, damage) is
+// left to the parser itself: false says only "not plainly", never "faulty".
+// The scan costs a small part of a parse, and nearly every page's content
+// passes it.
+bool plainly_parses(std::string_view data) {
+    auto white = [](unsigned char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == 0; };
+    auto delimiter = [](unsigned char c) {
+        return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' ||
+               c == '/' || c == '%';
+    };
+    auto digit = [](unsigned char c) { return c >= '0' && c <= '9'; };
+    auto letter = [](unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    auto hex = [&](unsigned char c) { return digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    const size_t n = data.size();
+    auto at = [&](size_t i) { return static_cast<unsigned char>(data[i]); };
+    // Where a token ends: white space, a delimiter or the end.
+    auto ends = [&](size_t i) { return i >= n || white(at(i)) || delimiter(at(i)); };
+    int depth = 0;
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char c = at(i);
+        if (white(c)) {
+            ++i;
+        } else if (c == '%') {
+            while (i < n && at(i) != '\n' && at(i) != '\r') ++i;
+        } else if (c == '[') {
+            if (++depth > 100) return false;
+            ++i;
+        } else if (c == ']') {
+            if (--depth < 0) return false;
+            ++i;
+        } else if (c == '/') {
+            const size_t start = ++i;
+            while (i < n && !ends(i)) {
+                if (at(i) == '#' || at(i) < 33 || at(i) > 126) return false;
+                ++i;
+            }
+            if (i == start) return false;
+        } else if (c == '(') {
+            int open = 1;
+            for (++i; open > 0; ++i) {
+                if (i >= n) return false;
+                const unsigned char s = at(i);
+                if (s == '(') {
+                    ++open;
+                } else if (s == ')') {
+                    --open;
+                } else if (s == '\\') {
+                    if (++i >= n) return false;
+                    const unsigned char e = at(i);
+                    if (e >= '0' && e <= '7') {
+                        // At most three octal digits, of a value below 256.
+                        size_t k = 1;
+                        while (k < 3 && i + 1 < n && at(i + 1) >= '0' && at(i + 1) <= '7') ++i, ++k;
+                        if (k == 3 && e > '3') return false;
+                    } else if (!std::strchr("nrtbf()\\\r\n", e) || e == 0) {
+                        return false;
+                    }
+                }
+            }
+        } else if (c == '<') {
+            if (i + 1 < n && at(i + 1) == '<') return false;  // a dictionary
+            for (++i;; ++i) {
+                if (i >= n) return false;
+                if (at(i) == '>') break;
+                if (!hex(at(i)) && !white(at(i))) return false;
+            }
+            ++i;
+        } else if (digit(c) || c == '-' || c == '.') {
+            // An integer of at most 18 digits, or a number with one point.
+            size_t digits = 0, points = 0;
+            for (i += c == '-'; i < n && !ends(i); ++i) {
+                if (digit(at(i))) ++digits;
+                else if (at(i) == '.') ++points;
+                else return false;
+            }
+            if (digits == 0 || points > 1 || (points == 0 && digits > 18)) return false;
+        } else if (letter(c) || c == '\'' || c == '"' || c == '*') {
+            const size_t start = i;
+            for (; i < n && !ends(i); ++i)
+                if (!letter(at(i)) && !digit(at(i)) && at(i) != '\'' && at(i) != '"' && at(i) != '*') return false;
+            const std::string_view word = data.substr(start, i - start);
+            // Inline images and references take the parser's own reading.
+            if (word == "BI" || word == "ID" || word == "EI" || word == "R") return false;
+        } else {
+            return false;
+        }
+    }
+    return depth == 0;
+}
+
 // The first complaint of qpdf's content parser about decoded content, ""
 // when there is none. The data is read from a stream of a scratch document
 // of this thread, so that nothing is decoded again.
@@ -410,7 +505,10 @@ QString PdfEngine::Impl::content_fault(ImportFile& f, const std::vector<QPDFObje
         if (!fault.isEmpty()) break;
     }
     if (!parse) return fault;
-    if (fault.isEmpty()) fault = parse_fault(std::move(data));
+    if (fault.isEmpty() && !plainly_parses(data)) {
+        ++check_parses;
+        fault = parse_fault(std::move(data));
+    }
     if (one) f.parse_faults.emplace(key, fault);
     return fault;
 }

@@ -493,4 +493,51 @@ TEST_F(Damaged, ContentThatDoesNotParseIsRefusedOnlyAsAWholePage) {
     EXPECT_EQ(qBlue(img.pixel(60, 140)), 255);
 }
 
+// Whole pages are refused when qpdf's parser complains of their content.
+// Content plainly made of numbers, names, operators, strings, arrays and
+// comments is judged without the parser; anything else is given to it, and
+// the verdict is the parser's.
+TEST_F(Damaged, ContentIsGivenToTheParserOnlyWhenItIsNotPlain) {
+    const std::string rect = " 0 0 1 rg 20 20 80 80 re f";
+    const struct {
+        std::string content;
+        bool plain, taken;
+    } cases[] = {
+        {rect, true, true},
+        {"BT /F1 12 Tf (a \\(b\\) \\101\\\n) Tj [<00 41 0042> -5 (c (d))] TJ ET % note\n q 1 0 0 1 .5 -3. cm Q" + rect,
+         true, true},
+        {"[[[1] 2] 3] pop d0 T* ' \" true null" + rect, true, true},
+        {"/OC << /MCID 0 >> BDC" + rect + " EMC", false, true},
+        {"BI /W 1 /H 1 /CS /G /BPC 8 ID \x80 EI" + rect, false, true},
+        {"/Na#6De Do 1 0 R pop +5 w" + rect, false, true},
+        {rect + " ) ] >> (open", false, false},
+        {rect + " [ 1 2 ] ] TJ", false, false},
+        {rect + " <4G> Tj", false, false},
+        {rect + " (unterminated", false, false},
+        {rect + " (bad escape \\", false, false},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        const std::string name = "c" + std::to_string(i++) + ".pdf";
+        const QString in = source(name.c_str(), testsupport::one_page_pdf(c.content).bytes());
+        PdfEngine e;
+        ASSERT_TRUE(e.CreateNewPDF(out));
+        ASSERT_GE(e.OpenImportFile(in), 0);
+        EXPECT_EQ(e.ImportPDFPage(1) == 1, c.taken);
+        EXPECT_EQ(e.GetCheckParseCount(), c.plain ? 0 : 1);
+        if (!c.taken) {
+            e.Append();
+            e.EndPage();
+        }
+        ASSERT_TRUE(e.CloseFile());
+        QString report;
+        EXPECT_TRUE(testsupport::qpdf_check(out, &report)) << report.toStdString();
+        if (!c.taken) continue;
+        const QImage img = testsupport::render_page(out, 1);
+        ASSERT_FALSE(img.isNull());
+        EXPECT_EQ(qBlue(img.pixel(60, 140)), 255);
+    }
+}
+
 }  // namespace
