@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include <qpdf/BufferInputSource.hh>
 #include <qpdf/Constants.h>
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/Pl_Discard.hh>
@@ -17,6 +18,9 @@ namespace pdf {
 
 namespace {
 constexpr size_t kMaxParsed = 32;
+// The largest import file parsed from a copy in memory (at most kMaxParsed
+// such copies are held).
+constexpr qint64 kMaxParsedInMemory = 16 << 20;
 
 bool parse_into(ImportFile& f) {
     auto q = std::make_unique<QPDF>();
@@ -26,8 +30,24 @@ bool parse_into(ImportFile& f) {
         // Copied stream data is taken at once (and moved to the spool), so an
         // output document never keeps a source file open.
         q->setImmediateCopyFrom(true);
-        q->processFile(QFile::encodeName(f.path).constData(),
-                       f.password.isEmpty() ? nullptr : f.password.constData());
+        const char* password = f.password.isEmpty() ? nullptr : f.password.constData();
+        // A file of moderate size is read whole and parsed from memory: the
+        // library reads a file in many small pieces at many places (all the
+        // more so to recover a damaged one), and each costs a seek and a read
+        // of the disk's file; a larger one is read from the disk as needed.
+        QFile file(f.path);
+        if (file.size() <= kMaxParsedInMemory) {
+            if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
+            const qint64 size = file.size();
+            auto buf = std::make_unique<Buffer>(static_cast<size_t>(size));
+            if (size > 0 && file.read(reinterpret_cast<char*>(buf->getBuffer()), size) != size)
+                throw std::runtime_error(file.errorString().toStdString());
+            auto source = std::make_shared<BufferInputSource>(QFile::encodeName(f.path).toStdString(), buf.get(), true);
+            buf.release();  // the source owns it now
+            q->processInputSource(source, password);
+        } else {
+            q->processFile(QFile::encodeName(f.path).constData(), password);
+        }
         pages = q->getAllPages();
     } catch (std::exception& e) {
         qCWarning(lcPdf) << "cannot read" << f.path << ":" << e.what();
