@@ -84,6 +84,10 @@ public:
     bool SetBBox(int box, double left, double bottom, double right, double top);
 
     // ---- Import files and page import ----------------------------------
+    // An import file of up to this many bytes is read whole when it is
+    // parsed and parsed from that copy: what it holds then is what its pages
+    // show, whatever becomes of the file. A larger one is read as needed.
+    static constexpr int64_t kMaxParsedInMemory = 16 << 20;
     int64_t OpenImportFile(const QString& file, int pwdType = 0, const QString& pwd = {});
     bool ReOpenImportFile(int64_t h);
     bool CloseImportFile();

@@ -18,9 +18,6 @@ namespace pdf {
 
 namespace {
 constexpr size_t kMaxParsed = 32;
-// The largest import file parsed from a copy in memory (at most kMaxParsed
-// such copies are held).
-constexpr qint64 kMaxParsedInMemory = 16 << 20;
 
 bool parse_into(ImportFile& f) {
     auto q = std::make_unique<QPDF>();
@@ -36,7 +33,7 @@ bool parse_into(ImportFile& f) {
         // more so to recover a damaged one), and each costs a seek and a read
         // of the disk's file; a larger one is read from the disk as needed.
         QFile file(f.path);
-        if (file.size() <= kMaxParsedInMemory) {
+        if (file.size() <= PdfEngine::kMaxParsedInMemory) {
             if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
             const qint64 size = file.size();
             auto buf = std::make_unique<Buffer>(static_cast<size_t>(size));

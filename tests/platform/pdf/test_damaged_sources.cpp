@@ -348,34 +348,44 @@ TEST_F(Damaged, APageTreeNodeAsResourcesLeavesTheDocumentWhole) {
     }
 }
 
-// A copy that fails halfway (the file cut short after its page was
-// checked) refuses that import only: once the file is whole again its page
-// imports, and the written document passes the check.
+// A file cut short after its page was checked: a file read whole when it
+// was parsed still gives its page as it was; one read as needed fails the
+// copy halfway, which refuses that import only: once the file is whole
+// again its page imports, and the written document passes the check.
 TEST_F(Damaged, ACopyThatFailsHalfwaySpoilsNoLaterImport) {
-    // A picture of 160 KB, so that its data is read from the file when it
-    // is copied, not from what was read before.
-    testsupport::RawPdf p = testsupport::one_page_pdf("q 100 0 0 100 50 50 cm /Im0 Do Q 0 0 1 rg 20 20 80 80 re f",
-                                                      "<< /XObject << /Im0 5 0 R >> >>");
-    p.set(5, testsupport::RawPdf::stream("/Type /XObject /Subtype /Image /Width 400 /Height 400 "
-                                         "/ColorSpace /DeviceGray /BitsPerComponent 8",
-                                         std::string(400 * 400, '\x80')));
-    const QByteArray bytes = p.bytes();
-    const QString in = source("cut.pdf", bytes);
-    PdfEngine e;
-    ASSERT_TRUE(e.CreateNewPDF(out));
-    ASSERT_GE(e.OpenImportFile(in), 0);
-    ASSERT_GE(e.ImportPage(1), 0);  // the page's streams are checked
-    QFile cut(in);
-    ASSERT_TRUE(cut.resize(bytes.indexOf("5 0 obj") + 60));
-    EXPECT_EQ(e.ImportPDFPage(1), -1);
-    ASSERT_TRUE(testsupport::write_file(in, bytes));
-    EXPECT_EQ(e.ImportPDFPage(1), 1);
-    ASSERT_TRUE(e.CloseFile());
-    QString report;
-    EXPECT_TRUE(testsupport::qpdf_check(out, &report)) << report.toStdString();
-    const QImage img = testsupport::render_page(out, 1);
-    ASSERT_FALSE(img.isNull());
-    EXPECT_EQ(qBlue(img.pixel(30, 170)), 255);
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "read as needed" : "read whole");
+        // A picture whose data is read from the file when it is copied, not
+        // from what was read before; for a large file, larger than what is
+        // read whole.
+        const int side = large ? 4200 : 400;
+        ASSERT_TRUE(!large || int64_t{side} * side > PdfEngine::kMaxParsedInMemory);
+        testsupport::RawPdf p = testsupport::one_page_pdf(
+            "q 100 0 0 100 50 50 cm /Im0 Do Q 0 0 1 rg 20 20 80 80 re f", "<< /XObject << /Im0 5 0 R >> >>");
+        p.set(5, testsupport::RawPdf::stream("/Type /XObject /Subtype /Image /Width " + std::to_string(side) +
+                                                 " /Height " + std::to_string(side) +
+                                                 " /ColorSpace /DeviceGray /BitsPerComponent 8",
+                                             std::string(static_cast<size_t>(side) * side, '\x80')));
+        const QByteArray bytes = p.bytes();
+        const QString in = source("cut.pdf", bytes);
+        PdfEngine e;
+        ASSERT_TRUE(e.CreateNewPDF(out));
+        ASSERT_GE(e.OpenImportFile(in), 0);
+        ASSERT_GE(e.ImportPage(1), 0);  // the page's streams are checked
+        QFile cut(in);
+        ASSERT_TRUE(cut.resize(bytes.indexOf("5 0 obj") + 60));
+        if (large) {
+            EXPECT_EQ(e.ImportPDFPage(1), -1);
+            ASSERT_TRUE(testsupport::write_file(in, bytes));
+        }
+        EXPECT_EQ(e.ImportPDFPage(1), 1);
+        ASSERT_TRUE(e.CloseFile());
+        QString report;
+        EXPECT_TRUE(testsupport::qpdf_check(out, &report)) << report.toStdString();
+        const QImage img = testsupport::render_page(out, 1);
+        ASSERT_FALSE(img.isNull());
+        EXPECT_EQ(qBlue(img.pixel(30, 170)), 255);
+    }
 }
 
 // The check of the pages a written document imports decodes each stream
