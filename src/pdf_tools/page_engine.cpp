@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <thread>
 #include <functional>
 
@@ -422,40 +425,72 @@ bool black_and_white(const QImage& picture) { return !picture.isNull() && image:
 namespace {
 
 // Whether each page of the input carries colour, every page rendered once.
-// The pages are shared out in runs among a few engines of their own on
-// worker threads (rendering is the slow part, and engines share nothing);
-// this thread shows the count of pages judged and lets other work run
-// meanwhile. False when a page could not be read.
-bool judge_pages(const QString& input, int64_t n, std::vector<bool>& coloured, const JobHooks& h) {
+// The engine given (its input current, parsed once for the whole job) makes
+// a one-page copy of each page in turn, and a few worker threads render the
+// copies (rendering is the slow part and needs no engine); at most a few
+// copies wait at a time. This thread shows the count of pages judged and
+// lets other work run meanwhile. False when a page could not be read.
+bool judge_pages(pdf::PdfEngine& pdf, int64_t n, std::vector<bool>& coloured, const JobHooks& h) {
     const int64_t workers =
         std::clamp<int64_t>(n / 32, 1, std::clamp(QThread::idealThreadCount(), 1, kMaxJudges));
+    const size_t most_waiting = static_cast<size_t>(2 * workers);
     std::vector<char> colour(static_cast<size_t>(n), 1);
-    std::atomic<int64_t> judged{0};
-    std::atomic<int64_t> finished{0};
-    std::atomic<bool> failed{false};
+    std::mutex m;
+    std::condition_variable changed;
+    std::deque<std::pair<int64_t, QByteArray>> waiting;
+    bool made_all = false;
+    int64_t judged = 0;
     std::vector<std::thread> threads;
     for (int64_t w = 0; w < workers; ++w) {
-        const int64_t first = w * n / workers + 1, last = (w + 1) * n / workers;
-        threads.emplace_back([&, first, last] {
-            pdf::PdfEngine e;
-            if (e.OpenImportFile(input, 0, QString()) < 0 || !e.CreateNewPDF()) failed = true;
-            for (int64_t p = first, k = 0; p <= last && !failed; ++p) {
-                if (e.ImportPDFPage(p, 1.0, 1.0) < 0) {
-                    failed = true;
-                    break;
-                }
-                colour[static_cast<size_t>(p - 1)] = !black_and_white(e.RenderPagePicture(++k));
+        threads.emplace_back([&] {
+            std::unique_lock<std::mutex> lock(m);
+            for (;;) {
+                changed.wait(lock, [&] { return made_all || !waiting.empty(); });
+                if (waiting.empty()) return;
+                auto [p, copy] = std::move(waiting.front());
+                waiting.pop_front();
+                changed.notify_all();
+                lock.unlock();
+                const bool colourful = !black_and_white(pdf::PdfEngine::RenderPageCopy(copy));
+                lock.lock();
+                colour[static_cast<size_t>(p - 1)] = colourful;
                 ++judged;
+                changed.notify_all();
             }
-            ++finished;
         });
     }
-    int64_t shown = -1;
-    while (finished < workers) {
-        if (const int64_t d = judged; d != shown) h.step(shown = d);
+    bool failed = false;
+    int64_t shown = -1, next = 1;
+    for (;;) {
+        int64_t done = 0;
+        bool room = false;
+        {
+            std::unique_lock<std::mutex> lock(m);
+            auto can_make = [&] { return next <= n && waiting.size() < most_waiting; };
+            changed.wait_for(lock, std::chrono::milliseconds(5), [&] { return judged != shown || can_make(); });
+            done = judged;
+            room = can_make();
+        }
+        if (done != shown) h.step(shown = done);
+        if (done == n) break;
+        if (room) {
+            QByteArray copy = pdf.InPageCopy(next);
+            if (copy.isEmpty()) {
+                failed = true;
+                break;
+            }
+            std::lock_guard<std::mutex> lock(m);
+            waiting.emplace_back(next++, std::move(copy));
+            changed.notify_all();
+        }
         h.pause();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    {
+        std::lock_guard<std::mutex> lock(m);
+        made_all = true;
+        if (failed) waiting.clear();
+    }
+    changed.notify_all();
     for (std::thread& t : threads) t.join();
     h.step(judged);
     coloured.assign(colour.begin(), colour.end());
@@ -501,7 +536,8 @@ JobOutcome separate(pdf::PdfEngine& pdf, const QString& input, bool back, const 
     h.set_caption(QStringLiteral("Separating Black pages in ") + name);
     h.start_progress(n);
     std::vector<bool> coloured;
-    if (!judge_pages(input, n, coloured, h)) {
+    in.make_current(0);
+    if (!judge_pages(pdf, n, coloured, h)) {
         out.messages << QStringLiteral("Unable to read ") + name;
         return out;
     }

@@ -132,7 +132,21 @@ TEST(PageOrder, EveryCalendarPageStandsOnceAndOutputNamesFollowTheCode) {
 
 // ---- Selecting end to end -----------------------------------------------------------
 
-class PageTool : public ToolTest {};
+class PageTool : public ToolTest {
+protected:
+    // "long.pdf": 130 pages (enough for several threads to judge a run
+    // each), every third from the second in black ink only; the black and
+    // the colour pages go to `black` and `colour`.
+    QString long_input(std::vector<int64_t>& black, std::vector<int64_t>& colour) {
+        std::vector<FixturePage> p = testsupport::numbered_pages("L", 130, 100, 80);
+        for (size_t i = 0; i < p.size(); ++i) {
+            const bool grey = i % 3 == 1;
+            p[i].pattern = !grey;
+            (grey ? black : colour).push_back(static_cast<int64_t>(i + 1));
+        }
+        return fixture("long.pdf", p);
+    }
+};
 
 TEST_F(PageTool, EachCodeWritesItsPagesWholeBesideTheInput) {
     struct Case {
@@ -625,21 +639,36 @@ TEST_F(PageTool, APageTooCostlyToRenderCountsAsColour) {
 }
 
 TEST_F(PageTool, ALongInputIsJudgedInRunsAndKeepsItsOrder) {
-    // Enough pages for several engines to judge a run each.
-    std::vector<FixturePage> p = testsupport::numbered_pages("L", 130, 100, 80);
     std::vector<int64_t> black, colour;
-    for (size_t i = 0; i < p.size(); ++i) {
-        const bool grey = i % 3 == 1;
-        p[i].pattern = !grey;
-        (grey ? black : colour).push_back(static_cast<int64_t>(i + 1));
-    }
-    const QString in = fixture("long.pdf", p);
+    const QString in = long_input(black, colour);
     const pdf_tools::JobOutcome r = pg::separate(engine, in, false, {in}, hooks());
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(page_labels(path("long_Black.pdf")), labels_of("L", black));
     EXPECT_EQ(page_labels(path("long_Color.pdf")), labels_of("L", colour));
     EXPECT_EQ(maxima.front(), 130);
     EXPECT_TRUE(steps.contains(130));
+}
+
+// The input is read once for the whole job: its pages are judged from the
+// parse that the outputs are copied from, so a file put in its place while
+// the job runs changes neither the judgement nor the outputs.
+TEST_F(PageTool, TheSeparationReadsItsInputOnce) {
+    std::vector<int64_t> black, colour;
+    const QString in = long_input(black, colour);
+    const QString grey = numbered("grey.pdf", "G", 130);
+    pdf_tools::JobHooks h = hooks();
+    h.caption = [&](const QString& c) {
+        captions << c;
+        // Once the input is read: every page now black and white.
+        if (c.startsWith("Separating Black")) {
+            ASSERT_TRUE(QFile::remove(in));
+            ASSERT_TRUE(QFile::rename(grey, in));
+        }
+    };
+    const pdf_tools::JobOutcome r = pg::separate(engine, in, false, {in}, h);
+    ASSERT_TRUE(r.ok) << r.messages.join("; ").toStdString();
+    EXPECT_EQ(page_labels(path("long_Black.pdf")), labels_of("L", black));
+    EXPECT_EQ(page_labels(path("long_Color.pdf")), labels_of("L", colour));
 }
 
 TEST_F(PageTool, AllBlackPagesStillReplaceAStaleColourOutput) {

@@ -251,6 +251,21 @@ QByteArray page_tree_resources_pdf() {
     return pdf.bytes();
 }
 
+QByteArray huge_annotation_rect_pdf(int items) {
+    RawPdf pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R] >> >>");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Annots [5 0 R] >>");
+    pdf.set(4, RawPdf::stream("", kRects));
+    std::string rect;
+    rect.reserve(static_cast<size_t>(items) * 2);
+    for (int i = 0; i < items; ++i) rect += i % 2 ? "1 " : "0 ";
+    pdf.set(5, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (field) /F 4 /P 3 0 R /Rect [" + rect +
+                   "] /AP << /N 6 0 R >> >>");
+    pdf.set(6, RawPdf::stream("/Type /XObject /Subtype /Form /BBox [0 0 10 10]", "0 1 0 rg 0 0 10 10 re f"));
+    return pdf.bytes();
+}
+
 std::vector<HostilePdf> hostile_pdfs() {
     std::vector<HostilePdf> out;
     const QByteArray rects = one_page_pdf(kRects).bytes();
@@ -390,6 +405,7 @@ std::vector<HostilePdf> hostile_pdfs() {
 
     // Copies the PDF library cannot make whole.
     out.push_back({"resources_are_the_page_tree", page_tree_resources_pdf()});
+    out.push_back({"annotation_rect_of_100000_items", huge_annotation_rect_pdf(100000)});
 
     // Boxes and rotations no page has.
     for (const auto& [name, entries] : std::vector<std::pair<std::string, std::string>>{

@@ -74,6 +74,11 @@ QByteArray damaged_page_tree_pdf();
 // /FlateDecode but holds no compressed data.
 QByteArray page_tree_resources_pdf();
 
+// One page whose content draws blue and red rectangles and whose form
+// field widget has a /Rect of `items` numbers instead of four (a damaged
+// file of 900 KB holds 779,249).
+QByteArray huge_annotation_rect_pdf(int items);
+
 struct HostilePdf {
     std::string name;
     QByteArray bytes;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <zlib.h>
 
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -244,14 +243,12 @@ std::string pdf_name_escape(const QString& name) {
 }
 
 QByteArray flate(const QByteArray& data) {
-    uLongf len = compressBound(static_cast<uLong>(data.size()));
-    QByteArray out(static_cast<qsizetype>(len), Qt::Uninitialized);
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &len,
-                  reinterpret_cast<const Bytef*>(data.constData()),
-                  static_cast<uLong>(data.size()), 6) != Z_OK)
+    try {
+        const std::string packed = deflate_text(data.constData(), static_cast<size_t>(data.size()));
+        return QByteArray(packed.data(), static_cast<qsizetype>(packed.size()));
+    } catch (std::exception&) {
         return {};
-    out.resize(static_cast<qsizetype>(len));
-    return out;
+    }
 }
 
 // ---- the spool -----------------------------------------------------------
@@ -970,6 +967,8 @@ bool PdfEngine::GetTemplateFlag(int64_t t) const {
 }
 int PdfEngine::GetExtractTextFlags() const { return d->extract_flags; }
 int64_t PdfEngine::GetParseCount() const { return d->parse_count; }
+int64_t PdfEngine::GetCheckDecodeCount() const { return d->check_decodes; }
+int64_t PdfEngine::GetCheckParseCount() const { return d->check_parses; }
 QString PdfEngine::GetOutputFile() const { return d->doc ? d->doc->file : QString(); }
 bool PdfEngine::HasDocument() const { return d->doc != nullptr; }
 bool PdfEngine::HasOpenPage() const { return d->page != nullptr; }

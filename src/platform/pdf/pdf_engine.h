@@ -13,6 +13,7 @@
 //   components and alphas are clamped.
 // - An engine is used by one thread at a time; engines share nothing mutable.
 
+#include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -122,6 +123,10 @@ public:
     bool SetBBox(int box, double left, double bottom, double right, double top);
 
     // ---- Import files and page import ----------------------------------
+    // An import file of up to this many bytes is read whole when it is
+    // parsed and parsed from that copy: what it holds then is what its pages
+    // show, whatever becomes of the file. A larger one is read as needed.
+    static constexpr int64_t kMaxParsedInMemory = 16 << 20;
     int64_t OpenImportFile(const QString& file, int pwdType = 0, const QString& pwd = {});
     bool ReOpenImportFile(int64_t h);
     bool CloseImportFile();
@@ -283,11 +288,21 @@ public:
     // What a render may cost. A picture asked for is at most
     // kMaxRenderPixels (four bytes each); a page that draws a picture
     // declaring more pixels than Poppler may read in one go is refused
-    // before it is drawn; a render that runs past the time limit (10 s
-    // unless set) is given up, and that source page is not tried again.
-    // Each gives a null picture and logs why.
+    // before it is drawn; a render that runs past the time limit
+    // (kDefaultRenderTimeLimit ms unless set) is given up, and that source
+    // page is not tried again. Each gives a null picture and logs why.
     static constexpr int64_t kMaxRenderPixels = 200'000'000;
+    static constexpr int64_t kDefaultRenderTimeLimit = 10'000;
     void SetRenderTimeLimit(int64_t milliseconds);
+    // Page p of the current import file as the one-page PDF (in memory) that
+    // RenderInPagePicture renders; empty when it cannot be made.
+    QByteArray InPageCopy(int64_t page);
+    // The page of such a copy rendered as RenderInPagePicture renders it,
+    // under the same bounds (a render past `time_limit` ms is given up). It
+    // needs no engine and may run on any thread, so that one engine's parse
+    // of a file serves renderings on several threads.
+    static QImage RenderPageCopy(const QByteArray& copy, int width = 0, int height = 0,
+                                 int64_t time_limit = kDefaultRenderTimeLimit);
     bool ExtractText(int64_t page, int flags, const PdfRect& r, QString& text);
 
     // ---- Settings (recorded; they do not change the output) -------------
@@ -324,6 +339,12 @@ public:
     // How often this engine has parsed an import file (a file is parsed
     // once while it stays open, and again after it was closed).
     int64_t GetParseCount() const;
+    // How often this engine has decoded a stream of an import file to check
+    // a page before importing it (each stream once for its file).
+    int64_t GetCheckDecodeCount() const;
+    // How often that check has had qpdf's parser read a page's content
+    // (content plainly made of what parses is not given to it).
+    int64_t GetCheckParseCount() const;
     // The output file of the open document ("" in memory or none).
     QString GetOutputFile() const;
     // True while a document is open / a page is open for drawing.

@@ -11,6 +11,7 @@
 #include <array>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -21,6 +22,7 @@
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <qpdf/QPDF.hh>
@@ -75,6 +77,15 @@ std::optional<PdfRect> box_of_page(QPDFObjectHandle page, const char* key, bool 
 int64_t rotate_of_page(QPDFObjectHandle page);
 // The crop box (inside the media box) when >= 1 pt wide, else the media box.
 std::optional<PdfRect> visible_box(QPDFObjectHandle page);
+
+// ---- copying between documents -------------------------------------------
+
+// A page (/Type /Page) or a page tree node (/Type /Pages).
+bool is_page_node(QPDFObjectHandle o);
+// A copy of a value of another document, its indirect parts copied by
+// `copy_indirect` (see pdf_import.cpp).
+QPDFObjectHandle copy_value(QPDFObjectHandle v, const std::function<QPDFObjectHandle(QPDFObjectHandle)>& copy_indirect,
+                            int depth = 0);
 
 // ---- the spool -----------------------------------------------------------
 
@@ -198,23 +209,27 @@ struct ImportFile {
     uint64_t last_use = 0;
     int64_t last_template_page = 0;
     std::vector<QPDFObjectHandle> pages;
-    // Per source page: carrier objects made in the source for copying.
-    std::map<int64_t, QPDFObjectHandle> page_carriers, form_carriers;
     uint64_t generation = 0;       // bumped at each reparse
     std::unique_ptr<QPDFAcroFormDocumentHelper> acroform;  // of the parsed source
     // Why a page cannot be carried into a written document ("" when it can),
     // per source page checked so far; the file's identity never changes, so
     // the verdicts outlive a reparse.
-    std::map<int64_t, QString> page_faults;
+    std::map<int64_t, QString> page_faults;       // as a template
+    std::map<int64_t, QString> whole_page_faults; // as a whole page
     std::unordered_map<uint64_t, QString> stream_faults;  // by object, once decoded
+    // Content streams by object: whether each decodes, and whether the
+    // content of a page of one stream parses (once for every page that
+    // shows it).
+    std::unordered_map<uint64_t, QString> content_faults, parse_faults;
+    // Objects whose whole reach a page's check walked and found sound: the
+    // check of a later page stops at them.
+    std::unordered_set<uint64_t> sound;
 
     // Forgets the parse and what was made from it (the handle stays).
     void drop_parsed() {
         acroform.reset();
         qpdf.reset();
         pages.clear();
-        page_carriers.clear();
-        form_carriers.clear();
     }
 };
 
@@ -450,6 +465,8 @@ struct PdfEngine::Impl {
     int64_t current_file = -1;
     uint64_t use_counter = 0;
     int64_t parse_count = 0;
+    int64_t check_decodes = 0;   // streams decoded by page_fault
+    int64_t check_parses = 0;    // contents page_fault gave qpdf's parser
     std::vector<Template> templates;
 
     std::unique_ptr<Document> doc;
@@ -481,7 +498,7 @@ struct PdfEngine::Impl {
     // Source pages whose render ran past the time limit: not tried again.
     std::set<PopplerKey> given_up;
     // The longest a page render may take.
-    std::chrono::milliseconds render_limit{10000};
+    std::chrono::milliseconds render_limit{PdfEngine::kDefaultRenderTimeLimit};
 
     // ---- helpers (pdf_engine.cpp) ----
     void discard_document(const char* why);
@@ -518,13 +535,18 @@ struct PdfEngine::Impl {
     ImportFile* current();
     int64_t open_file(const QString& file);
     QPDFObjectHandle source_page(int64_t h, int64_t p);
-    // Why page p of import file h cannot be carried into a written document:
-    // a content stream that cannot be decoded or parsed, or any other stream
-    // of the page that cannot be decoded. "" for a sound page.
-    QString page_fault(int64_t h, int64_t p);
+    // Why page p of import file h cannot be carried into a written document,
+    // whole (`whole`) or as a template: a content stream that cannot be
+    // decoded, any other stream of the page that cannot be decoded, and for
+    // a whole page content that does not parse. "" for a sound page.
+    QString page_fault(int64_t h, int64_t p, bool whole);
+    QString content_fault(ImportFile& f, const std::vector<QPDFObjectHandle>& contents, bool parse);
+    QString stream_faults_of(ImportFile& f, QPDFObjectHandle page, const std::vector<QPDFObjectHandle>& contents);
     void spool_copied(QPDFObjectHandle o, const std::set<uint64_t>& own_pages = {});
     // A copy in the document of object o of import file h (see pdf_import.cpp).
     QPDFObjectHandle copy_foreign(int64_t h, QPDFObjectHandle o);
+    // A copy in the document of a value of import file h (copy_value).
+    QPDFObjectHandle localize(int64_t h, QPDFObjectHandle v);
     QPDFObjectHandle copy_page(int64_t h, int64_t p);
     QPDFObjectHandle form_for(int64_t h, int64_t p, const PdfRect& box);
     QPDFObjectHandle form_box(const PdfRect& box);

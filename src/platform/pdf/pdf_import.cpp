@@ -2,7 +2,9 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
 
+#include <qpdf/BufferInputSource.hh>
 #include <qpdf/Constants.h>
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/Pl_Discard.hh>
@@ -25,8 +27,24 @@ bool parse_into(ImportFile& f) {
         // Copied stream data is taken at once (and moved to the spool), so an
         // output document never keeps a source file open.
         q->setImmediateCopyFrom(true);
-        q->processFile(QFile::encodeName(f.path).constData(),
-                       f.password.isEmpty() ? nullptr : f.password.constData());
+        const char* password = f.password.isEmpty() ? nullptr : f.password.constData();
+        // A file of moderate size is read whole and parsed from memory: the
+        // library reads a file in many small pieces at many places (all the
+        // more so to recover a damaged one), and each costs a seek and a read
+        // of the disk's file; a larger one is read from the disk as needed.
+        QFile file(f.path);
+        if (file.size() <= PdfEngine::kMaxParsedInMemory) {
+            if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
+            const qint64 size = file.size();
+            auto buf = std::make_unique<Buffer>(static_cast<size_t>(size));
+            if (size > 0 && file.read(reinterpret_cast<char*>(buf->getBuffer()), size) != size)
+                throw std::runtime_error(file.errorString().toStdString());
+            auto source = std::make_shared<BufferInputSource>(QFile::encodeName(f.path).toStdString(), buf.get(), true);
+            buf.release();  // the source owns it now
+            q->processInputSource(source, password);
+        } else {
+            q->processFile(QFile::encodeName(f.path).constData(), password);
+        }
         pages = q->getAllPages();
     } catch (std::exception& e) {
         qCWarning(lcPdf) << "cannot read" << f.path << ":" << e.what();
@@ -178,7 +196,7 @@ static uint64_t og_key(const QPDFObjGen& og) {
 // A page or page-tree node reached from a copied object (an action or a
 // destination pointing into the source) would drag the whole source page
 // tree along: such references become null.
-static bool is_page_node(QPDFObjectHandle o) {
+bool is_page_node(QPDFObjectHandle o) {
     if (!o.isIndirect() || !o.isDictionary()) return false;
     QPDFObjectHandle t = o.getKey("/Type");
     return t.isName() && (t.getName() == "/Page" || t.getName() == "/Pages");
@@ -255,6 +273,25 @@ public:
     void handleEOF() override {}
 };
 
+// The most decoded content a page may have: a few hundred bytes of a
+// damaged or hostile file can claim gigabytes.
+constexpr size_t kMaxContentBytes = size_t(256) << 20;
+
+// Decoded stream data gathered into a string, at most kMaxContentBytes.
+class Gather : public Pipeline {
+public:
+    explicit Gather(std::string& out) : Pipeline("content", nullptr), out_(out) {}
+    void write(unsigned char const* data, size_t len) override {
+        if (len > kMaxContentBytes - std::min(out_.size(), kMaxContentBytes))
+            throw std::runtime_error("its decoded content is larger than 256 MB");
+        out_.append(reinterpret_cast<const char*>(data), len);
+    }
+    void finish() override {}
+
+private:
+    std::string& out_;
+};
+
 // The stream items of a page's /Contents (a stream or an array of them);
 // anything else there (a null left by a missing object, a number) draws
 // nothing and is not carried.
@@ -269,13 +306,14 @@ std::vector<QPDFObjectHandle> content_streams(QPDFObjectHandle page) {
 
 // "" when the stream's data can be decoded as far as qpdf decodes (every
 // filter it knows, the lossy ones included); else the reason. A filter it
-// does not know counts as sound except in content, which must be read.
-QString stream_fault(QPDFObjectHandle s, bool content) {
+// does not know counts as sound except in content, which must be read. The
+// decoded data goes to `into` (nowhere when null).
+QString stream_fault(QPDFObjectHandle s, bool content, Pipeline* into = nullptr) {
     Pl_Discard discard;
     bool attempted = false;
     bool ok = false;
     try {
-        ok = s.pipeStreamData(&discard, &attempted, 0, qpdf_dl_all, true, false);
+        ok = s.pipeStreamData(into ? into : &discard, &attempted, 0, qpdf_dl_all, true, false);
     } catch (std::exception& e) {
         return QStringLiteral("object %1: %2").arg(s.getObjectID()).arg(QString::fromStdString(e.what()));
     }
@@ -285,72 +323,155 @@ QString stream_fault(QPDFObjectHandle s, bool content) {
     return {};
 }
 
-}  // namespace
+// Whether decoded content is plainly made of what qpdf's content parser
+// reads without a complaint: numbers, names, operators, literal and hex
+// strings, balanced arrays, comments and white space. Anything else
+// (dictionaries, inline images, escapes in names, unusual bytes, damage) is
+// left to the parser itself: false says only "not plainly", never "faulty".
+// The scan costs a small part of a parse, and nearly every page's content
+// passes it.
+bool plainly_parses(std::string_view data) {
+    auto white = [](unsigned char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == 0; };
+    auto delimiter = [](unsigned char c) {
+        return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' ||
+               c == '/' || c == '%';
+    };
+    auto digit = [](unsigned char c) { return c >= '0' && c <= '9'; };
+    auto letter = [](unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    auto hex = [&](unsigned char c) { return digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    const size_t n = data.size();
+    auto at = [&](size_t i) { return static_cast<unsigned char>(data[i]); };
+    // Where a token ends: white space, a delimiter or the end.
+    auto ends = [&](size_t i) { return i >= n || white(at(i)) || delimiter(at(i)); };
+    int depth = 0;
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char c = at(i);
+        if (white(c)) {
+            ++i;
+        } else if (c == '%') {
+            while (i < n && at(i) != '\n' && at(i) != '\r') ++i;
+        } else if (c == '[') {
+            if (++depth > 100) return false;
+            ++i;
+        } else if (c == ']') {
+            if (--depth < 0) return false;
+            ++i;
+        } else if (c == '/') {
+            const size_t start = ++i;
+            while (i < n && !ends(i)) {
+                if (at(i) == '#' || at(i) < 33 || at(i) > 126) return false;
+                ++i;
+            }
+            if (i == start) return false;
+        } else if (c == '(') {
+            int open = 1;
+            for (++i; open > 0; ++i) {
+                if (i >= n) return false;
+                const unsigned char s = at(i);
+                if (s == '(') {
+                    ++open;
+                } else if (s == ')') {
+                    --open;
+                } else if (s == '\\') {
+                    if (++i >= n) return false;
+                    const unsigned char e = at(i);
+                    if (e >= '0' && e <= '7') {
+                        // At most three octal digits, of a value below 256.
+                        size_t k = 1;
+                        while (k < 3 && i + 1 < n && at(i + 1) >= '0' && at(i + 1) <= '7') ++i, ++k;
+                        if (k == 3 && e > '3') return false;
+                    } else if (!std::strchr("nrtbf()\\\r\n", e) || e == 0) {
+                        return false;
+                    }
+                }
+            }
+        } else if (c == '<') {
+            if (i + 1 < n && at(i + 1) == '<') return false;  // a dictionary
+            for (++i;; ++i) {
+                if (i >= n) return false;
+                if (at(i) == '>') break;
+                if (!hex(at(i)) && !white(at(i))) return false;
+            }
+            ++i;
+        } else if (digit(c) || c == '-' || c == '.') {
+            // An integer of at most 18 digits, or a number with one point.
+            size_t digits = 0, points = 0;
+            for (i += c == '-'; i < n && !ends(i); ++i) {
+                if (digit(at(i))) ++digits;
+                else if (at(i) == '.') ++points;
+                else return false;
+            }
+            if (digits == 0 || points > 1 || (points == 0 && digits > 18)) return false;
+        } else if (letter(c) || c == '\'' || c == '"' || c == '*') {
+            const size_t start = i;
+            for (; i < n && !ends(i); ++i)
+                if (!letter(at(i)) && !digit(at(i)) && at(i) != '\'' && at(i) != '"' && at(i) != '*') return false;
+            const std::string_view word = data.substr(start, i - start);
+            // Inline images and references take the parser's own reading.
+            if (word == "BI" || word == "ID" || word == "EI" || word == "R") return false;
+        } else {
+            return false;
+        }
+    }
+    return depth == 0;
+}
 
-QString PdfEngine::Impl::page_fault(int64_t h, int64_t p) {
-    QPDFObjectHandle sp = source_page(h, p);
-    if (!sp.isDictionary()) return QStringLiteral("no such page");
-    ImportFile& f = files[static_cast<size_t>(h)];
-    if (auto it = f.page_faults.find(p); it != f.page_faults.end()) return it->second;
+// The first complaint of qpdf's content parser about decoded content, ""
+// when there is none. The data is read from a stream of a scratch document
+// of this thread, so that nothing is decoded again.
+QString parse_fault(std::string data) {
+    struct Scratch {
+        QPDF pdf;
+        QPDFObjectHandle stream;
+        Scratch() {
+            pdf.emptyPDF();
+            pdf.setSuppressWarnings(true);
+            stream = QPDFObjectHandle::newStream(&pdf);
+        }
+    };
+    static thread_local Scratch scratch;
+    static thread_local QPDFObjectHandle null_obj = QPDFObjectHandle::newNull();
+    scratch.stream.replaceStreamData(std::move(data), null_obj, null_obj);
+    (void)scratch.pdf.getWarnings();
     QString fault;
     try {
-        const std::vector<QPDFObjectHandle> contents = content_streams(sp);
-        for (const QPDFObjectHandle& c : contents)
-            if (fault.isEmpty()) fault = stream_fault(c, true);
-        if (fault.isEmpty() && !contents.empty()) {
-            // The content must also parse without a complaint.
-            (void)f.qpdf->getWarnings();
-            auto array = QPDFObjectHandle::newArray(contents);
-            IgnoreContent ignore;
-            QPDFObjectHandle::parseContentStream(array, &ignore);
-            const std::vector<QPDFExc> warnings = f.qpdf->getWarnings();
-            if (!warnings.empty())
-                fault = QStringLiteral("its content cannot be read: ") + QString::fromStdString(warnings.front().what());
-        }
-        // Every other stream the page carries (resources, annotation
-        // appearances, thumbnails), each once.
-        std::vector<QPDFObjectHandle> todo;
-        std::set<uint64_t> seen;
-        for (const std::string& k : sp.getKeys())
-            if (k != "/Parent" && k != "/Contents" && k != "/B" && k != "/StructParents") todo.push_back(sp.getKey(k));
-        if (!sp.hasKey("/Resources")) todo.push_back(QPDFPageObjectHelper(sp).getAttribute("/Resources", false));
-        for (const QPDFObjectHandle& c : contents) seen.insert(og_key(c.getObjGen()));
-        while (fault.isEmpty() && !todo.empty()) {
-            QPDFObjectHandle o = todo.back();
-            todo.pop_back();
-            if (is_page_node(o)) continue;
-            if (o.isIndirect() && !seen.insert(og_key(o.getObjGen())).second) continue;
-            if (o.isStream()) {
-                const uint64_t key = og_key(o.getObjGen());
-                auto known = f.stream_faults.find(key);
-                if (known == f.stream_faults.end())
-                    known = f.stream_faults.emplace(key, stream_fault(o, false)).first;
-                fault = known->second;
-                o = o.getDict();
-            }
-            if (o.isArray()) {
-                for (int i = 0; i < o.getArrayNItems(); ++i) todo.push_back(o.getArrayItem(i));
-            } else if (o.isDictionary()) {
-                for (const std::string& k : o.getKeys())
-                    if (k != "/Parent" && k != "/P") todo.push_back(o.getKey(k));
-            }
-        }
+        IgnoreContent ignore;
+        QPDFObjectHandle::parseContentStream(scratch.stream, &ignore);
+        const std::vector<QPDFExc> warnings = scratch.pdf.getWarnings();
+        if (!warnings.empty()) fault = QString::fromStdString(warnings.front().getMessageDetail());
     } catch (std::exception& e) {
         fault = QString::fromStdString(e.what());
     }
-    f.page_faults.emplace(p, fault);
-    return fault;
+    scratch.stream.replaceStreamData(std::string(), null_obj, null_obj);
+    return fault.isEmpty() ? fault : QStringLiteral("its content cannot be read: ") + fault;
 }
 
-// A copy of an annotation without its links back to the source page tree.
-static QPDFObjectHandle annot_carrier(QPDF& src, QPDFObjectHandle a) {
-    QPDFObjectHandle c = a.shallowCopy();
-    for (const char* k : {"/P", "/Parent", "/Popup", "/IRT", "/StructParent"}) c.removeKey(k);
-    return src.makeIndirectObject(c);
-}
-
-static bool keep_annotation(QPDFObjectHandle a) {
+// Whether an annotation can be shown: a dictionary with a /Rect of four
+// numbers. No other is carried or drawn (a damaged file may hold a "/Rect"
+// of a million items).
+bool usable_annotation(QPDFObjectHandle a) {
     if (!a.isDictionary()) return false;
+    QPDFObjectHandle rect = a.getKey("/Rect");
+    if (!rect.isArray() || rect.getArrayNItems() != 4) return false;
+    for (int i = 0; i < 4; ++i)
+        if (!rect.getArrayItem(i).isNumber()) return false;
+    return true;
+}
+
+// The annotations of a page that can be shown.
+std::vector<QPDFObjectHandle> usable_annotations(QPDFObjectHandle page) {
+    std::vector<QPDFObjectHandle> usable;
+    QPDFObjectHandle annots = page.getKey("/Annots");
+    for (int i = 0; annots.isArray() && i < annots.getArrayNItems(); ++i)
+        if (usable_annotation(annots.getArrayItem(i))) usable.push_back(annots.getArrayItem(i));
+    return usable;
+}
+
+// Whether an annotation is carried with a whole page: a usable one that is
+// neither a popup nor a link into the source.
+bool keep_annotation(QPDFObjectHandle a) {
+    if (!usable_annotation(a)) return false;
     QPDFObjectHandle st = a.getKey("/Subtype");
     if (st.isName() && st.getName() == "/Popup") return false;
     if (st.isName() && st.getName() == "/Link") {
@@ -364,61 +485,198 @@ static bool keep_annotation(QPDFObjectHandle a) {
     return true;
 }
 
+// The annotations carried with a whole page.
+std::vector<QPDFObjectHandle> kept_annotations(QPDFObjectHandle page) {
+    std::vector<QPDFObjectHandle> kept = usable_annotations(page);
+    std::erase_if(kept, [](const QPDFObjectHandle& a) { return !keep_annotation(a); });
+    return kept;
+}
+
+}  // namespace
+
+// Why the content of a page cannot be carried: a stream that cannot be
+// decoded, and with `parse` decoded content that does not parse (joined as
+// qpdf joins a page's streams, so that the verdict is the one a check of
+// the written file gives). Each stream is decoded once for its file to be
+// judged; one is decoded again only to be parsed, and the content of a page
+// of one stream is parsed once however many pages show it.
+QString PdfEngine::Impl::content_fault(ImportFile& f, const std::vector<QPDFObjectHandle>& contents, bool parse) {
+    if (contents.empty()) return {};
+    const bool one = contents.size() == 1;
+    const uint64_t key = og_key(contents.front().getObjGen());
+    if (parse && one)
+        if (auto it = f.parse_faults.find(key); it != f.parse_faults.end()) return it->second;
+    std::string data;
+    QString fault;
+    for (const QPDFObjectHandle& c : contents) {
+        auto known = f.content_faults.find(og_key(c.getObjGen()));
+        if (known != f.content_faults.end() && (!known->second.isEmpty() || !parse)) {
+            fault = known->second;
+        } else {
+            if (!data.empty() && data.back() != '\n') data += '\n';
+            Gather gather(data);
+            ++check_decodes;
+            fault = stream_fault(c, true, parse ? &gather : nullptr);
+            f.content_faults.insert_or_assign(og_key(c.getObjGen()), fault);
+        }
+        if (!fault.isEmpty()) break;
+    }
+    if (!parse) return fault;
+    if (fault.isEmpty() && !plainly_parses(data)) {
+        ++check_parses;
+        fault = parse_fault(std::move(data));
+    }
+    if (one) f.parse_faults.emplace(key, fault);
+    return fault;
+}
+
+QString PdfEngine::Impl::page_fault(int64_t h, int64_t p, bool whole) {
+    QPDFObjectHandle sp = source_page(h, p);
+    if (!sp.isDictionary()) return QStringLiteral("no such page");
+    ImportFile& f = files[static_cast<size_t>(h)];
+    if (whole)
+        if (auto it = f.whole_page_faults.find(p); it != f.whole_page_faults.end()) return it->second;
+    QString parsed;
+    try {
+        const std::vector<QPDFObjectHandle> contents = content_streams(sp);
+        // A whole page's content is parsed too: a check of the written file
+        // reads every page's content. A template's content goes into a form,
+        // which no check reads: it is only decoded.
+        if (whole) parsed = content_fault(f, contents, true);
+        QString fault;
+        if (auto it = f.page_faults.find(p); it != f.page_faults.end()) fault = it->second;
+        else f.page_faults.emplace(p, fault = stream_faults_of(f, sp, contents));
+        if (fault.isEmpty()) fault = parsed;
+        if (whole) f.whole_page_faults.emplace(p, fault);
+        return fault;
+    } catch (std::exception& e) {
+        return QString::fromStdString(e.what());
+    }
+}
+
+QString PdfEngine::Impl::stream_faults_of(ImportFile& f, QPDFObjectHandle sp, const std::vector<QPDFObjectHandle>& contents) {
+    QString fault;
+    try {
+        fault = content_fault(f, contents, false);
+        // Every other stream the page carries (resources, the appearances
+        // of the annotations it can show, thumbnails), each once: the walk
+        // stops at objects an earlier page's check found sound, and what
+        // this one walks is sound when it finds nothing.
+        std::vector<QPDFObjectHandle> todo;
+        std::unordered_set<uint64_t> seen;
+        std::vector<uint64_t> walked;
+        for (const std::string& k : sp.getKeys())
+            if (k != "/Parent" && k != "/Contents" && k != "/B" && k != "/StructParents" && k != "/Annots")
+                todo.push_back(sp.getKey(k));
+        for (const QPDFObjectHandle& a : usable_annotations(sp)) todo.push_back(a);
+        if (!sp.hasKey("/Resources")) todo.push_back(QPDFPageObjectHelper(sp).getAttribute("/Resources", false));
+        for (const QPDFObjectHandle& c : contents) seen.insert(og_key(c.getObjGen()));
+        while (fault.isEmpty() && !todo.empty()) {
+            QPDFObjectHandle o = todo.back();
+            todo.pop_back();
+            if (is_page_node(o)) continue;
+            if (o.isIndirect()) {
+                const uint64_t key = og_key(o.getObjGen());
+                if (f.sound.count(key) || !seen.insert(key).second) continue;
+                walked.push_back(key);
+            }
+            if (o.isStream()) {
+                const uint64_t key = og_key(o.getObjGen());
+                auto known = f.stream_faults.find(key);
+                if (known == f.stream_faults.end()) {
+                    ++check_decodes;
+                    known = f.stream_faults.emplace(key, stream_fault(o, false)).first;
+                }
+                fault = known->second;
+                o = o.getDict();
+            }
+            if (o.isArray()) {
+                for (int i = 0; i < o.getArrayNItems(); ++i) todo.push_back(o.getArrayItem(i));
+            } else if (o.isDictionary()) {
+                for (const std::string& k : o.getKeys())
+                    if (k != "/Parent" && k != "/P") todo.push_back(o.getKey(k));
+            }
+        }
+        if (fault.isEmpty()) f.sound.insert(walked.begin(), walked.end());
+    } catch (std::exception& e) {
+        fault = QString::fromStdString(e.what());
+    }
+    return fault;
+}
+
+// A copy of a value of another document: indirect objects are copied by
+// `copy_indirect` (qpdf's copy, each object once per destination), pages and
+// page tree nodes become null, and direct arrays and dictionaries are made
+// again around their copied parts. Nothing is made in the source: qpdf
+// reads every object of a file the first time one is made there.
+QPDFObjectHandle copy_value(QPDFObjectHandle v, const std::function<QPDFObjectHandle(QPDFObjectHandle)>& copy_indirect,
+                            int depth) {
+    if (v.isIndirect()) return is_page_node(v) ? QPDFObjectHandle::newNull() : copy_indirect(v);
+    if (depth > 500) return QPDFObjectHandle::newNull();
+    if (v.isArray()) {
+        QPDFObjectHandle a = QPDFObjectHandle::newArray();
+        for (int i = 0; i < v.getArrayNItems(); ++i) a.appendItem(copy_value(v.getArrayItem(i), copy_indirect, depth + 1));
+        return a;
+    }
+    if (v.isDictionary()) {
+        QPDFObjectHandle d = QPDFObjectHandle::newDictionary();
+        for (const std::string& k : v.getKeys()) d.replaceKey(k, copy_value(v.getKey(k), copy_indirect, depth + 1));
+        return d;
+    }
+    v.makeDirect();  // a scalar of the destination's own
+    return v;
+}
+
+QPDFObjectHandle PdfEngine::Impl::localize(int64_t h, QPDFObjectHandle v) {
+    return copy_value(v, [&](QPDFObjectHandle o) { return copy_foreign(h, o); });
+}
+
 QPDFObjectHandle PdfEngine::Impl::copy_page(int64_t h, int64_t p) {
     auto key = std::make_pair(h, p);
     auto it = doc->imported_pages.find(key);
     if (it != doc->imported_pages.end()) return it->second;
     QPDFObjectHandle sp = source_page(h, p);
     if (!sp.isDictionary()) return QPDFObjectHandle();
-    ImportFile& f = files[static_cast<size_t>(h)];
-    QPDF& src = *f.qpdf;
-    QPDFObjectHandle carrier;
-    auto cit = f.page_carriers.find(p);
-    if (cit != f.page_carriers.end()) {
-        carrier = cit->second;
-    } else {
-        QPDFObjectHandle c = QPDFObjectHandle::newDictionary();
-        for (auto& k : sp.getKeys()) {
-            if (k == "/Parent" || k == "/Annots" || k == "/B" || k == "/StructParents") continue;
-            c.replaceKey(k, sp.getKey(k));
-        }
-        QPDFPageObjectHelper ph(sp);
-        for (const char* k : {"/MediaBox", "/CropBox", "/Resources", "/Rotate"}) {
-            if (!c.hasKey(k)) {
-                QPDFObjectHandle v = ph.getAttribute(k, false);
-                if (!v.isNull()) c.replaceKey(k, v);
-            }
-        }
-        // Only the streams of /Contents go over: a null left by a missing
-        // object or any other item there draws nothing.
-        const std::vector<QPDFObjectHandle> streams = content_streams(sp);
-        if (streams.empty()) c.removeKey("/Contents");
-        else if (streams.size() == 1) c.replaceKey("/Contents", streams.front());
-        else c.replaceKey("/Contents", QPDFObjectHandle::newArray(streams));
-        if (!c.hasKey("/MediaBox")) c.replaceKey("/MediaBox", pdf_rect(0, 0, 612, 792));
-        if (!c.hasKey("/Resources")) c.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
-        QPDFObjectHandle annots = sp.getKey("/Annots");
-        if (annots.isArray()) {
-            auto kept = QPDFObjectHandle::newArray();
-            for (int i = 0; i < annots.getArrayNItems(); ++i) {
-                QPDFObjectHandle a = annots.getArrayItem(i);
-                if (keep_annotation(a)) kept.appendItem(annot_carrier(src, a));
-            }
-            if (kept.getArrayNItems() > 0) c.replaceKey("/Annots", kept);
-        }
-        carrier = src.makeIndirectObject(c);
-        f.page_carriers[p] = carrier;
+    QPDFObjectHandle c = QPDFObjectHandle::newDictionary();
+    for (auto& k : sp.getKeys()) {
+        if (k == "/Parent" || k == "/Annots" || k == "/B" || k == "/StructParents" || k == "/Contents") continue;
+        c.replaceKey(k, localize(h, sp.getKey(k)));
     }
-    QPDFObjectHandle copied = copy_foreign(h, carrier);
+    QPDFPageObjectHelper ph(sp);
+    for (const char* k : {"/MediaBox", "/CropBox", "/Resources", "/Rotate"}) {
+        if (!c.hasKey(k)) {
+            QPDFObjectHandle v = ph.getAttribute(k, false);
+            if (!v.isNull()) c.replaceKey(k, localize(h, v));
+        }
+    }
+    // Only the streams of /Contents go over: a null left by a missing
+    // object or any other item there draws nothing.
+    std::vector<QPDFObjectHandle> streams = content_streams(sp);
+    for (QPDFObjectHandle& stream : streams) stream = copy_foreign(h, stream);
+    if (streams.size() == 1) c.replaceKey("/Contents", streams.front());
+    else if (streams.size() > 1) c.replaceKey("/Contents", QPDFObjectHandle::newArray(streams));
+    if (!c.hasKey("/MediaBox")) c.replaceKey("/MediaBox", pdf_rect(0, 0, 612, 792));
+    if (!c.hasKey("/Resources")) c.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
+    // The annotations carried, each without its links back to the source's
+    // page tree.
+    QPDFObjectHandle kept = QPDFObjectHandle::newArray();
+    for (QPDFObjectHandle a : kept_annotations(sp)) {
+        QPDFObjectHandle copy = QPDFObjectHandle::newDictionary();
+        for (const std::string& k : a.getKeys())
+            if (k != "/P" && k != "/Parent" && k != "/Popup" && k != "/IRT" && k != "/StructParent")
+                copy.replaceKey(k, localize(h, a.getKey(k)));
+        kept.appendItem(doc->qpdf->makeIndirectObject(copy));
+    }
+    if (kept.getArrayNItems() > 0) c.replaceKey("/Annots", kept);
+    QPDFObjectHandle copied = doc->qpdf->makeIndirectObject(c);
     spool_copied(copied);
     doc->imported_pages.emplace(key, copied);
     return copied;
 }
 
-static bool has_widgets(QPDFObjectHandle page) {
-    QPDFObjectHandle annots = page.getKey("/Annots");
-    for (int i = 0; annots.isArray() && i < annots.getArrayNItems(); ++i) {
-        QPDFObjectHandle st = annots.getArrayItem(i).getKey("/Subtype");
+static bool has_widgets(const std::vector<QPDFObjectHandle>& annots) {
+    for (QPDFObjectHandle a : annots) {
+        QPDFObjectHandle st = a.getKey("/Subtype");
         if (st.isName() && st.getName() == "/Widget") return true;
     }
     return false;
@@ -429,7 +687,7 @@ static int64_t append_imported(PdfEngine::Impl& d, int64_t h, int64_t p) {
     // that would spoil it is refused. One in memory (the viewer) takes
     // every page as it is.
     if (!d.doc->file.isEmpty()) {
-        const QString fault = d.page_fault(h, p);
+        const QString fault = d.page_fault(h, p, true);
         if (!fault.isEmpty()) {
             qCWarning(lcPdf) << "page" << p << "of" << d.files[static_cast<size_t>(h)].path
                              << "is not imported:" << fault;
@@ -443,7 +701,8 @@ static int64_t append_imported(PdfEngine::Impl& d, int64_t h, int64_t p) {
     QPDFObjectHandle page = d.doc->qpdf->makeIndirectObject(dict);
     QPDFObjectHandle annots = dict.getKey("/Annots");
     QPDFObjectHandle sp = d.source_page(h, p);
-    if (sp.isDictionary() && has_widgets(sp)) {
+    const std::vector<QPDFObjectHandle> carried = sp.isDictionary() ? kept_annotations(sp) : std::vector<QPDFObjectHandle>{};
+    if (has_widgets(carried)) {
         // Form fields: qpdf copies the annotations with their fields into
         // this document's form, privately for every copy of the page.
         ImportFile& f = d.files[static_cast<size_t>(h)];
@@ -451,7 +710,10 @@ static int64_t append_imported(PdfEngine::Impl& d, int64_t h, int64_t p) {
         if (!d.doc->acroform)
             d.doc->acroform = std::make_unique<QPDFAcroFormDocumentHelper>(*d.doc->qpdf);
         page.removeKey("/Annots");
-        d.doc->acroform->fixCopiedAnnotations(page, sp, *f.acroform);
+        // qpdf reads only the /Annots of the page it copies from.
+        QPDFObjectHandle from = QPDFObjectHandle::newDictionary();
+        from.replaceKey("/Annots", QPDFObjectHandle::newArray(carried));
+        d.doc->acroform->fixCopiedAnnotations(page, from, *f.acroform);
         QPDFObjectHandle fixed = page.getKey("/Annots");
         if (fixed.isArray()) {
             auto kept = QPDFObjectHandle::newArray();
@@ -598,7 +860,7 @@ int64_t PdfEngine::ImportPage(int64_t p) {
             return -1;
         }
         f->last_template_page = p;
-        const QString fault = d->page_fault(d->current_file, p);
+        const QString fault = d->page_fault(d->current_file, p, false);
         if (!fault.isEmpty()) {
             qCWarning(lcPdf) << "ImportPage: page" << p << "of" << f->path << "cannot be used:" << fault;
             return -1;
@@ -668,99 +930,147 @@ QPDFObjectHandle PdfEngine::Impl::form_box(const PdfRect& box) {
     return doc->form_boxes.emplace(key, pdf_rect(box.Left, box.Bottom, box.Right, box.Top)).first->second;
 }
 
+namespace {
+
+// Filters every reader decodes, whose data can go into a form as it is.
+bool standard_filters(QPDFObjectHandle filter) {
+    static const std::set<std::string> known = {"/FlateDecode", "/LZWDecode", "/ASCII85Decode",
+                                                "/ASCIIHexDecode", "/RunLengthDecode"};
+    if (filter.isNull()) return true;
+    if (filter.isName()) return known.count(filter.getName()) > 0;
+    if (!filter.isArray()) return false;
+    for (int i = 0; i < filter.getArrayNItems(); ++i)
+        if (!filter.getArrayItem(i).isName() || !known.count(filter.getArrayItem(i).getName())) return false;
+    return true;
+}
+
+// A direct object equal to o (its indirect parts resolved) that belongs to
+// no document: a filter or its parameters taken over from a source. Equal
+// ones are one object, shared by the forms of every document of this
+// thread (nothing changes them), so a long job holds a few.
+QPDFObjectHandle fresh(QPDFObjectHandle o) {
+    static thread_local std::map<std::string, QPDFObjectHandle> made;
+    const std::string text = o.isNull() ? "null" : o.unparseResolved();
+    auto it = made.find(text);
+    if (it != made.end()) return it->second;
+    if (made.size() >= 64) made.clear();
+    return made.emplace(text, QPDFObjectHandle::parse(text)).first->second;
+}
+
+// The encoded content of a form made of a page.
+struct FormContent {
+    QByteArray data;
+    QPDFObjectHandle filter, parms;
+};
+
+// A page's content as it is stored, when it can go into a form unchanged:
+// one stream whose filters every reader decodes (its data with its /Filter
+// and /DecodeParms), or unfiltered streams joined as qpdf joins them.
+std::optional<FormContent> stored_content(const std::vector<QPDFObjectHandle>& streams) {
+    FormContent c;
+    for (QPDFObjectHandle s : streams) {
+        QPDFObjectHandle dict = s.getDict();
+        QPDFObjectHandle filter = dict.getKey("/Filter");
+        if (dict.hasKey("/F") || !standard_filters(filter)) return std::nullopt;
+        const bool filtered = !filter.isNull() && !(filter.isArray() && filter.getArrayNItems() == 0);
+        if (filtered && streams.size() > 1) return std::nullopt;
+        if (filtered) {
+            c.filter = fresh(filter);
+            c.parms = fresh(dict.getKey("/DecodeParms"));
+        }
+        if (!c.data.isEmpty() && !c.data.endsWith('\n')) c.data.append('\n');
+        std::shared_ptr<Buffer> raw = s.getRawStreamData();
+        c.data.append(reinterpret_cast<const char*>(raw->getBuffer()), static_cast<qsizetype>(raw->getSize()));
+    }
+    if (!c.filter.isInitialized()) c.filter = c.parms = QPDFObjectHandle::newNull();
+    return c;
+}
+
+}  // namespace
+
 QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& box) {
     auto key = std::make_pair(h, p);
     auto it = doc->forms.find(key);
     if (it != doc->forms.end()) return it->second;
     QPDFObjectHandle sp = source_page(h, p);  // reopens the source if needed
     if (!sp.isDictionary()) return QPDFObjectHandle();
-    ImportFile& f = files[static_cast<size_t>(h)];
-    QPDF& src = *f.qpdf;
     // The content is read again for every document that places the page,
-    // never kept: a long job holds at most the small carriers of its pages.
-    auto cit = f.form_carriers.find(p);
-    const bool have_carrier = cit != f.form_carriers.end();
+    // never kept: a long job holds no copy of its pages' content.
     QPDFPageObjectHelper ph(sp);
-    QByteArray content;
-    for (QPDFObjectHandle stream : content_streams(sp)) {
-        Pl_Buffer buf("page content");
-        stream.pipeStreamData(&buf, 0, qpdf_dl_specialized);
-        std::shared_ptr<Buffer> b = buf.getBufferSharedPointer();
-        content.append(reinterpret_cast<const char*>(b->getBuffer()), static_cast<qsizetype>(b->getSize()));
-        content.append('\n');
-    }
     // A page whose resources are one indirect dictionary (pages that share
     // their resources) and that brings nothing else along (no group, no
-    // annotations) needs no carrier: its resources are copied as they are,
-    // once for all the pages that share them. Any other page goes through a
-    // carrier made in the source and copied whole (kept for later documents).
+    // annotations) has them copied as they are, once for all the pages that
+    // share them. Any other page gets a resource dictionary of its own, made
+    // in the document around the copied parts of its resources.
     QPDFObjectHandle own_res = ph.getAttribute("/Resources", false);
     // Resources that are a page or a page tree node (a damaged file) are none.
     if (is_page_node(own_res)) own_res = QPDFObjectHandle::newNull();
-    QPDFObjectHandle annots = sp.getKey("/Annots");
-    const bool plain = !have_carrier && own_res.isIndirect() && own_res.isDictionary() &&
-                       !sp.hasKey("/Group") && !(annots.isArray() && annots.getArrayNItems() > 0);
+    const std::vector<QPDFObjectHandle> annots = usable_annotations(sp);
+    QPDFObjectHandle group = sp.getKey("/Group");
+    const bool plain = own_res.isIndirect() && own_res.isDictionary() && !group.isDictionary() && annots.empty();
     QPDFObjectHandle res;
-    if (!have_carrier && !plain)
-        res = own_res.isDictionary() ? own_res.shallowCopy() : QPDFObjectHandle::newDictionary();
+    if (plain) {
+        res = copy_foreign(h, own_res);
+    } else {
+        res = QPDFObjectHandle::newDictionary();
+        for (const std::string& k : own_res.isDictionary() ? own_res.getKeys() : std::set<std::string>{})
+            res.replaceKey(k, localize(h, own_res.getKey(k)));
+    }
     // Print-visible annotation appearances become part of the content.
-    if (annots.isArray()) {
-        QPDFObjectHandle xo;
-        if (!have_carrier) {
-            xo = res.getKey("/XObject");
-            xo = xo.isDictionary() ? xo.shallowCopy() : QPDFObjectHandle::newDictionary();
-        }
+    std::string shown_annots;
+    if (!annots.empty()) {
+        QPDFObjectHandle xo = res.getKey("/XObject");
+        xo = xo.isDictionary() ? xo.shallowCopy() : QPDFObjectHandle::newDictionary();
         int n = 0;
         const int rot = normalise_rotation(rotate_of_page(sp));
-        for (int i = 0; i < annots.getArrayNItems(); ++i) {
-            QPDFObjectHandle a = annots.getArrayItem(i);
-            if (!a.isDictionary()) continue;
+        for (QPDFObjectHandle a : annots) {
             QPDFAnnotationObjectHelper ah(a);
             QPDFObjectHandle ap = ah.getAppearanceStream("/N");
             if (!ap.isStream()) continue;
             std::string name = "/KvAnnot" + std::to_string(n);
             std::string text = ah.getPageContentForAppearance(name, rot, an_print, an_invisible | an_hidden);
             if (text.empty()) continue;
-            if (!have_carrier) xo.replaceKey(name, ap);
-            content.append(text.data(), static_cast<qsizetype>(text.size()));
+            xo.replaceKey(name, copy_foreign(h, ap));
+            shown_annots += text;
             ++n;
         }
-        if (!have_carrier && n > 0) res.replaceKey("/XObject", xo);
+        if (n > 0) res.replaceKey("/XObject", xo);
     }
-    QPDFObjectHandle copied_res, copied_group;
-    if (plain) {
-        copied_res = copy_foreign(h, own_res);
-        spool_copied(copied_res);
-    } else {
-        QPDFObjectHandle carrier;
-        if (have_carrier) {
-            carrier = cit->second;
-        } else {
-            QPDFObjectHandle c = QPDFObjectHandle::newDictionary();
-            c.replaceKey("/R", res);
-            QPDFObjectHandle group = sp.getKey("/Group");
-            if (group.isDictionary()) c.replaceKey("/G", group);
-            carrier = src.makeIndirectObject(c);
-            f.form_carriers[p] = carrier;
+    // The content goes in as it is stored where it can; otherwise it is
+    // decoded, joined with the appearances and compressed again.
+    const std::vector<QPDFObjectHandle> streams = content_streams(sp);
+    std::optional<FormContent> content;
+    if (shown_annots.empty()) content = stored_content(streams);
+    if (!content) {
+        QByteArray joined;
+        for (QPDFObjectHandle stream : streams) {
+            Pl_Buffer buf("page content");
+            stream.pipeStreamData(&buf, 0, qpdf_dl_specialized);
+            std::shared_ptr<Buffer> b = buf.getBufferSharedPointer();
+            joined.append(reinterpret_cast<const char*>(b->getBuffer()), static_cast<qsizetype>(b->getSize()));
+            joined.append('\n');
         }
-        QPDFObjectHandle copied = copy_foreign(h, carrier);
-        spool_copied(copied);
-        copied_res = copied.getKey("/R");
-        if (copied.hasKey("/G")) copied_group = copied.getKey("/G");
+        joined.append(shown_annots.data(), static_cast<qsizetype>(shown_annots.size()));
+        static thread_local QPDFObjectHandle flate_name = QPDFObjectHandle::newName("/FlateDecode");
+        content = FormContent{flate(joined), flate_name, QPDFObjectHandle::newNull()};
+    }
+    spool_copied(res);
+    QPDFObjectHandle copied_group;
+    if (group.isDictionary()) {
+        copied_group = localize(h, group);
+        spool_copied(copied_group);
     }
     QPDFObjectHandle form = QPDFObjectHandle::newStream(doc->qpdf.get());
     // The names and the box are direct objects shared by every form of the
     // document (nothing changes them): a long job holds one of each.
-    static thread_local QPDFObjectHandle flate_name = QPDFObjectHandle::newName("/FlateDecode");
-    static thread_local QPDFObjectHandle null_obj = QPDFObjectHandle::newNull();
     static thread_local QPDFObjectHandle xobject_name = QPDFObjectHandle::newName("/XObject");
     static thread_local QPDFObjectHandle form_name = QPDFObjectHandle::newName("/Form");
-    doc->spool->attach(form, flate(content), flate_name, null_obj);
+    doc->spool->attach(form, content->data, content->filter, content->parms);
     QPDFObjectHandle dict = form.getDict();
     dict.replaceKey("/Type", xobject_name);
     dict.replaceKey("/Subtype", form_name);
     dict.replaceKey("/BBox", form_box(box));
-    dict.replaceKey("/Resources", copied_res);
+    dict.replaceKey("/Resources", res);
     if (copied_group.isInitialized()) dict.replaceKey("/Group", copied_group);
     doc->forms.emplace(key, form);
     return form;

@@ -26,24 +26,22 @@ void configure(Poppler::Document& doc) {
 
 constexpr size_t kMaxPopplerDocs = 8;
 
-// Makes a copy of `page` (a page dictionary of `src`) the one page of `one`:
-// without its annotations (so without any form), and with the attributes it
-// inherits made its own. Returns the copy.
-QPDFObjectHandle copy_page_into(QPDF& one, QPDF& src, QPDFObjectHandle page) {
-    QPDFObjectHandle carrier = page.shallowCopy();
+// Makes a copy of `page` (a page dictionary of another document) the one
+// page of `one`: without its annotations (so without any form), and with
+// the attributes it inherits made its own. Returns the copy. Nothing is made
+// in the page's own document.
+QPDFObjectHandle copy_page_into(QPDF& one, QPDFObjectHandle page) {
+    auto copy = [&](QPDFObjectHandle o) { return one.copyForeignObject(o); };
+    QPDFObjectHandle carrier = QPDFObjectHandle::newDictionary();
+    for (const std::string& k : page.getKeys())
+        if (k != "/Parent" && k != "/Annots") carrier.replaceKey(k, copy_value(page.getKey(k), copy));
     QPDFPageObjectHelper helper(page);
     for (const char* inherited : {"/MediaBox", "/CropBox", "/Resources", "/Rotate"})
         if (!carrier.hasKey(inherited)) {
             QPDFObjectHandle value = helper.getAttribute(inherited, false);
-            if (!value.isNull()) carrier.replaceKey(inherited, value);
+            if (!value.isNull()) carrier.replaceKey(inherited, copy_value(value, copy));
         }
-    carrier.removeKey("/Parent");
-    carrier.removeKey("/Annots");
-    carrier = src.makeIndirectObject(carrier);
-    QPDFObjectHandle copied = one.copyForeignObject(carrier);
-    // The carrier was only for copying: the source keeps no object per
-    // rendering.
-    src.replaceObject(carrier.getObjGen(), QPDFObjectHandle::newNull());
+    QPDFObjectHandle copied = one.makeIndirectObject(carrier);
     QPDFObjectHandle pages = one.getRoot().getKey("/Pages");
     copied.replaceKey("/Parent", pages);
     auto kids = QPDFObjectHandle::newArray();
@@ -53,9 +51,8 @@ QPDFObjectHandle copy_page_into(QPDF& one, QPDF& src, QPDFObjectHandle page) {
     return copied;
 }
 
-// The one-page PDF `one` written in memory and opened by Poppler; nullptr
-// (with the reason logged) when Poppler cannot read it.
-std::shared_ptr<Poppler::Document> load_copy(QPDF& one, int64_t page) {
+// The one-page PDF `one` written in memory.
+QByteArray write_copy(QPDF& one) {
     QPDFWriter w(one);
     w.setOutputMemory();
     // Streams go over as they are: nothing is decoded for a rendering, so a
@@ -63,7 +60,12 @@ std::shared_ptr<Poppler::Document> load_copy(QPDF& one, int64_t page) {
     w.setStreamDataMode(qpdf_s_preserve);
     w.write();
     std::shared_ptr<Buffer> buf = w.getBufferSharedPointer();
-    QByteArray bytes(reinterpret_cast<const char*>(buf->getBuffer()), static_cast<qsizetype>(buf->getSize()));
+    return QByteArray(reinterpret_cast<const char*>(buf->getBuffer()), static_cast<qsizetype>(buf->getSize()));
+}
+
+// A one-page PDF opened by Poppler; nullptr (with the reason logged) when
+// Poppler cannot read it.
+std::shared_ptr<Poppler::Document> open_copy(const QByteArray& bytes, int64_t page) {
     std::unique_ptr<Poppler::Document> pd = Poppler::Document::loadFromData(bytes);
     if (!pd || pd->isLocked()) {
         qCWarning(lcPdf) << "Poppler cannot read the copy of page" << page;
@@ -72,6 +74,8 @@ std::shared_ptr<Poppler::Document> load_copy(QPDF& one, int64_t page) {
     configure(*pd);
     return std::shared_ptr<Poppler::Document>(std::move(pd));
 }
+
+std::shared_ptr<Poppler::Document> load_copy(QPDF& one, int64_t page) { return open_copy(write_copy(one), page); }
 }  // namespace
 
 // The Poppler document that shows output page `page` (1-based): always a
@@ -107,7 +111,7 @@ PdfEngine::Impl::PopplerCopy PdfEngine::Impl::poppler_for_page(int64_t pg, int& 
     QPDF one;
     one.emptyPDF();
     one.setSuppressWarnings(true);
-    QPDFObjectHandle copied = copy_page_into(one, *doc->qpdf, page_dict);
+    QPDFObjectHandle copied = copy_page_into(one, page_dict);
     // The document's fonts are embedded only when it is written: give this
     // copy its own subsets of every glyph used so far.
     QPDFObjectHandle res = copied.getKey("/Resources");
@@ -159,7 +163,7 @@ PdfEngine::Impl::PopplerCopy PdfEngine::Impl::poppler_for_in_page(int64_t h, int
     QPDF one;
     one.emptyPDF();
     one.setSuppressWarnings(true);
-    QPDFObjectHandle copied = copy_page_into(one, *f.qpdf, f.pages[static_cast<size_t>(p - 1)]);
+    QPDFObjectHandle copied = copy_page_into(one, f.pages[static_cast<size_t>(p - 1)]);
     PopplerCopy made;
     made.source = PopplerKey{h, p, f.generation};
     made.costly = costly_page(copied, deadline);
@@ -304,6 +308,56 @@ QImage PdfEngine::RenderInPagePicture(int64_t page, int width, int height) {
         return d->render_copy(copy, 0, width, height, deadline, "RenderInPagePicture:", page);
     } catch (std::exception& e) {
         qCWarning(lcPdf) << "RenderInPagePicture:" << e.what();
+        return {};
+    }
+}
+
+QByteArray PdfEngine::InPageCopy(int64_t page) {
+    try {
+        ImportFile* f = d->current();
+        if (!f || !d->parsed(d->current_file) || page < 1 || page > static_cast<int64_t>(f->pages.size())) {
+            qCWarning(lcPdf) << "InPageCopy: no page" << page;
+            return {};
+        }
+        QPDF one;
+        one.emptyPDF();
+        one.setSuppressWarnings(true);
+        copy_page_into(one, f->pages[static_cast<size_t>(page - 1)]);
+        return write_copy(one);
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "InPageCopy:" << e.what();
+        return {};
+    }
+}
+
+QImage PdfEngine::RenderPageCopy(const QByteArray& copy, int width, int height, int64_t time_limit) {
+    if (refused_size(width, height)) return {};
+    try {
+        const RenderDeadline deadline(std::chrono::milliseconds(std::max<int64_t>(time_limit, 0)));
+        // The copy's page is looked at as a page of a document is before
+        // Poppler sees it.
+        QPDF one;
+        one.setSuppressWarnings(true);
+        one.processMemoryFile("page copy", copy.constData(), static_cast<size_t>(copy.size()));
+        const std::vector<QPDFObjectHandle> pages = one.getAllPages();
+        if (pages.size() != 1) {
+            qCWarning(lcPdf) << "RenderPageCopy: the copy holds no one page";
+            return {};
+        }
+        if (const QString costly = costly_page(pages.front(), deadline); !costly.isEmpty()) {
+            qCWarning(lcPdf).noquote() << "RenderPageCopy: the page is not rendered: it draws" << costly;
+            return {};
+        }
+        std::shared_ptr<Poppler::Document> pd = open_copy(copy, 1);
+        if (!pd) return {};  // the reason is logged
+        bool late = false;
+        QImage img = render_page(*pd, 0, width, height, deadline, &late);
+        if (late)
+            qCWarning(lcPdf) << "RenderPageCopy: the page is not rendered: its render ran past" << time_limit
+                             << "ms and was given up";
+        return img;
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "RenderPageCopy:" << e.what();
         return {};
     }
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <zlib.h>
 
 #include "platform/pdf/work_pool.h"
@@ -64,14 +66,46 @@ std::string stream_object(uint32_t number, const std::string& entries, const cha
 
 }  // namespace
 
+namespace {
+
+// One deflate state per thread and level, reset between streams: making a
+// state afresh allocates and clears some 256 KB each time, a reset clears
+// only its hash table. The output is that of compress2 at the same level.
+class Deflater {
+public:
+    explicit Deflater(int level) { ok_ = deflateInit(&z_, level) == Z_OK; }
+    ~Deflater() {
+        if (ok_) deflateEnd(&z_);
+    }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    std::string pack(const char* data, size_t size) {
+        if (!ok_ || deflateReset(&z_) != Z_OK) throw std::runtime_error("compression failed");
+        std::string out(deflateBound(&z_, static_cast<uLong>(size)), '\0');
+        z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+        z_.avail_in = static_cast<uInt>(size);
+        z_.next_out = reinterpret_cast<Bytef*>(out.data());
+        z_.avail_out = static_cast<uInt>(out.size());
+        if (deflate(&z_, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("compression failed");
+        out.resize(z_.total_out);
+        return out;
+    }
+
+private:
+    z_stream z_{};
+    bool ok_ = false;
+};
+
+}  // namespace
+
 std::string deflate_text(const char* data, size_t size, int level) {
-    uLongf len = compressBound(static_cast<uLong>(size));
-    std::string out(len, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &len, reinterpret_cast<const Bytef*>(data),
-                  static_cast<uLong>(size), level) != Z_OK)
-        throw std::runtime_error("compression failed");
-    out.resize(len);
-    return out;
+    if (size > std::numeric_limits<uInt>::max() / 2) throw std::runtime_error("a stream too large to compress");
+    if (level < 0 || level > 9) throw std::runtime_error("no such compression level");
+    static thread_local std::unique_ptr<Deflater> deflaters[10];
+    std::unique_ptr<Deflater>& d = deflaters[level];
+    if (!d) d = std::make_unique<Deflater>(level);
+    return d->pack(data, size);
 }
 
 DocWriter::DocWriter(const QString& target, std::shared_ptr<WorkPool> pool)

@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <qpdf/QPDF.hh>
 #include <zlib.h>
 
+#include "pdf_fixtures.h"
 #include "platform/pdf/pdf_engine.h"
 #include "platform/pdf/render_guard.h"
 #include "support/hostile_pdfs.h"
@@ -29,6 +31,16 @@ protected:
         const QString f = home.file(name);
         EXPECT_TRUE(testsupport::write_file(f, bytes));
         return f;
+    }
+    // Page 1 of the file imported whole into an empty document, then placed
+    // as a template on a page of its own.
+    static void import_and_place(PdfEngine& e, const QString& in) {
+        ASSERT_GE(e.OpenImportFile(in), 0);
+        EXPECT_EQ(e.ImportPDFPage(1), 1);
+        const int64_t t = e.ImportPage(1);
+        ASSERT_GE(t, 0);
+        e.Append();
+        EXPECT_TRUE(e.PlaceTemplateEx(t, 0, 0, 0, 0));
     }
     testsupport::TempHome home;
     QString out = home.file("out.pdf");
@@ -117,12 +129,7 @@ TEST_F(Damaged, MissingPartsOfTheContentsAreLeftOut) {
     const QString in = source("gaps.pdf", p.bytes());
     PdfEngine e;
     ASSERT_TRUE(e.CreateNewPDF(out));
-    ASSERT_GE(e.OpenImportFile(in), 0);
-    EXPECT_EQ(e.ImportPDFPage(1), 1);
-    const int64_t t = e.ImportPage(1);
-    ASSERT_GE(t, 0);
-    e.Append();
-    EXPECT_TRUE(e.PlaceTemplateEx(t, 0, 0, 0, 0));
+    import_and_place(e, in);
     ASSERT_TRUE(e.CloseFile());
     QString report;
     EXPECT_TRUE(testsupport::qpdf_check(out, &report)) << report.toStdString();
@@ -280,6 +287,23 @@ TEST_F(Damaged, ARenderPastTheTimeLimitIsGivenUpAndNotTriedAgain) {
     e.FreePDF();
 }
 
+// A one-page copy rendered away from its engine (the colour split's
+// workers) is bounded as the engine's own renders are.
+TEST_F(Damaged, ACopyOfACostlyPageIsNotRendered) {
+    PdfEngine e;
+    ASSERT_GE(e.OpenImportFile(source("huge.pdf", testsupport::huge_picture_pdf("form", true))), 0);
+    EXPECT_FALSE(PdfEngine::RenderPageCopy(e.InPageCopy(1), 60, 80).isNull());
+    {
+        LogRecorder log;
+        EXPECT_TRUE(PdfEngine::RenderPageCopy(e.InPageCopy(2), 60, 80).isNull());
+        EXPECT_TRUE(log.has(QStringLiteral("is not rendered: it draws"))) << log.lines().join('\n').toStdString();
+    }
+    ASSERT_GE(e.OpenImportFile(source("slow.pdf", slow_page_pdf())), 0);
+    LogRecorder log;
+    EXPECT_TRUE(PdfEngine::RenderPageCopy(e.InPageCopy(1), 200, 200, 50).isNull());
+    EXPECT_TRUE(log.has(QStringLiteral("its render ran past 50 ms and was given up"))) << log.lines().join('\n').toStdString();
+}
+
 TEST_F(Damaged, APictureBeyondThePixelCapIsRefused) {
     PdfEngine e;
     ASSERT_TRUE(e.CreateNewPDF());
@@ -324,34 +348,206 @@ TEST_F(Damaged, APageTreeNodeAsResourcesLeavesTheDocumentWhole) {
     }
 }
 
-// A copy that fails halfway (the file cut short after its page was
-// checked) refuses that import only: once the file is whole again its page
-// imports, and the written document passes the check.
+// A file cut short after its page was checked: a file read whole when it
+// was parsed still gives its page as it was; one read as needed fails the
+// copy halfway, which refuses that import only: once the file is whole
+// again its page imports, and the written document passes the check.
 TEST_F(Damaged, ACopyThatFailsHalfwaySpoilsNoLaterImport) {
-    // A picture of 160 KB, so that its data is read from the file when it
-    // is copied, not from what was read before.
-    testsupport::RawPdf p = testsupport::one_page_pdf("q 100 0 0 100 50 50 cm /Im0 Do Q 0 0 1 rg 20 20 80 80 re f",
-                                                      "<< /XObject << /Im0 5 0 R >> >>");
-    p.set(5, testsupport::RawPdf::stream("/Type /XObject /Subtype /Image /Width 400 /Height 400 "
-                                         "/ColorSpace /DeviceGray /BitsPerComponent 8",
-                                         std::string(400 * 400, '\x80')));
-    const QByteArray bytes = p.bytes();
-    const QString in = source("cut.pdf", bytes);
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "read as needed" : "read whole");
+        // A picture whose data is read from the file when it is copied, not
+        // from what was read before; for a large file, larger than what is
+        // read whole.
+        const int side = large ? 4200 : 400;
+        ASSERT_TRUE(!large || int64_t{side} * side > PdfEngine::kMaxParsedInMemory);
+        testsupport::RawPdf p = testsupport::one_page_pdf(
+            "q 100 0 0 100 50 50 cm /Im0 Do Q 0 0 1 rg 20 20 80 80 re f", "<< /XObject << /Im0 5 0 R >> >>");
+        p.set(5, testsupport::RawPdf::stream("/Type /XObject /Subtype /Image /Width " + std::to_string(side) +
+                                                 " /Height " + std::to_string(side) +
+                                                 " /ColorSpace /DeviceGray /BitsPerComponent 8",
+                                             std::string(static_cast<size_t>(side) * side, '\x80')));
+        const QByteArray bytes = p.bytes();
+        const QString in = source("cut.pdf", bytes);
+        PdfEngine e;
+        ASSERT_TRUE(e.CreateNewPDF(out));
+        ASSERT_GE(e.OpenImportFile(in), 0);
+        ASSERT_GE(e.ImportPage(1), 0);  // the page's streams are checked
+        QFile cut(in);
+        ASSERT_TRUE(cut.resize(bytes.indexOf("5 0 obj") + 60));
+        if (large) {
+            EXPECT_EQ(e.ImportPDFPage(1), -1);
+            ASSERT_TRUE(testsupport::write_file(in, bytes));
+        }
+        EXPECT_EQ(e.ImportPDFPage(1), 1);
+        ASSERT_TRUE(e.CloseFile());
+        QString report;
+        EXPECT_TRUE(testsupport::qpdf_check(out, &report)) << report.toStdString();
+        const QImage img = testsupport::render_page(out, 1);
+        ASSERT_FALSE(img.isNull());
+        EXPECT_EQ(qBlue(img.pixel(30, 170)), 255);
+    }
+}
+
+// The check of the pages a written document imports decodes each stream
+// of the file once: a content stream that several pages show, the font file
+// and the picture every page's resources name. Pages that share objects
+// with a page found sound are still judged on what they add: a picture
+// that cannot be decoded refuses its page, and a content stream refused
+// once is refused on every page that shows it.
+TEST_F(Damaged, EachStreamIsCheckedOnceAndVerdictsFollowTheSharedObjects) {
+    using testsupport::RawPdf;
+    const std::string garbage = "this is not compressed data at all";
+    RawPdf p;
+    p.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    std::string kids;
+    for (int i = 0; i < 12; ++i) kids += std::to_string(100 + i) + " 0 R ";
+    kids += "120 0 R 121 0 R 122 0 R";
+    p.set(2, "<< /Type /Pages /Kids [" + kids + "] /Count 15 /MediaBox [0 0 200 200] >>");
+    p.set(3, "<< /Font << /F1 4 0 R >> /XObject << /Im0 7 0 R >> >>");
+    p.set(4, "<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans /FirstChar 32 /LastChar 32 /Widths [600] "
+             "/FontDescriptor 5 0 R >>");
+    p.set(5, "<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [0 0 1000 1000] /ItalicAngle 0 "
+             "/Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 6 0 R >>");
+    p.set(6, RawPdf::stream("/Length1 4", "true"));
+    p.set(7, RawPdf::stream("/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray "
+                            "/BitsPerComponent 8",
+                            "\x10\xF0"));
+    p.set(8, RawPdf::stream("", "q 50 0 0 50 10 10 cm /Im0 Do Q 0 0 1 rg 100 100 80 80 re f"));
+    for (int i = 0; i < 12; ++i) {
+        // Pages 1 to 6 show stream 8; 7 to 12 each a stream of their own.
+        const int content = i < 6 ? 8 : 200 + i;
+        p.set(100 + i, "<< /Type /Page /Parent 2 0 R /Resources 3 0 R /Contents " + std::to_string(content) + " 0 R >>");
+        if (i >= 6) p.set(200 + i, RawPdf::stream("", "0 0 1 rg 100 100 80 80 re f /Im0 Do"));
+    }
+    // Page 13: the same font beside a picture that cannot be decoded; 14 and
+    // 15: one content stream that cannot be decoded.
+    p.set(9, "<< /Font << /F1 4 0 R >> /XObject << /Im0 7 0 R /Im1 10 0 R >> >>");
+    p.set(10, RawPdf::stream("/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray "
+                             "/BitsPerComponent 8 /Filter /FlateDecode",
+                             garbage));
+    p.set(11, RawPdf::stream("/Filter /FlateDecode", garbage));
+    p.set(120, "<< /Type /Page /Parent 2 0 R /Resources 9 0 R /Contents 8 0 R >>");
+    p.set(121, "<< /Type /Page /Parent 2 0 R /Resources 3 0 R /Contents 11 0 R >>");
+    p.set(122, "<< /Type /Page /Parent 2 0 R /Resources 3 0 R /Contents 11 0 R >>");
+    const QString in = source("shared.pdf", p.bytes());
     PdfEngine e;
     ASSERT_TRUE(e.CreateNewPDF(out));
     ASSERT_GE(e.OpenImportFile(in), 0);
-    ASSERT_GE(e.ImportPage(1), 0);  // the page's streams are checked
-    QFile cut(in);
-    ASSERT_TRUE(cut.resize(bytes.indexOf("5 0 obj") + 60));
-    EXPECT_EQ(e.ImportPDFPage(1), -1);
-    ASSERT_TRUE(testsupport::write_file(in, bytes));
-    EXPECT_EQ(e.ImportPDFPage(1), 1);
+    ASSERT_EQ(e.GetInPageCount(), 15);
+    EXPECT_EQ(e.ImportPDFFile(1), 12);
+    // Stream 8, the six of their own, the font file, the picture; the bad
+    // picture and the bad content.
+    EXPECT_EQ(e.GetCheckDecodeCount(), 1 + 6 + 2 + 2);
+    for (int64_t page = 1; page <= 15; ++page) EXPECT_EQ(e.ImportPage(page) >= 0, page <= 12) << page;
+    EXPECT_EQ(e.ImportPDFFile(1), 12);
+    EXPECT_EQ(e.GetCheckDecodeCount(), 11);
     ASSERT_TRUE(e.CloseFile());
     QString report;
     EXPECT_TRUE(testsupport::qpdf_check(out, &report)) << report.toStdString();
+    EXPECT_EQ(testsupport::page_count(out), 24);
+}
+
+// An annotation whose /Rect is no rectangle (here 300,000 numbers) can be
+// neither shown nor carried: whole pages and templates leave it out, so an
+// output costs what the page's content costs, not a copy of the array.
+TEST_F(Damaged, AnAnnotationWithoutARectangleIsLeftOut) {
+    const QString in = source("rect.pdf", testsupport::huge_annotation_rect_pdf(300000));
+    for (bool in_memory : {false, true}) {
+        SCOPED_TRACE(in_memory ? "in memory" : "written");
+        PdfEngine e;
+        ASSERT_TRUE(in_memory ? e.CreateNewPDF() : e.CreateNewPDF(out));
+        import_and_place(e, in);
+        e.EndPage();
+        for (int64_t page : {1, 2}) {
+            const QImage img = e.RenderPagePicture(page, 200, 200);
+            ASSERT_FALSE(img.isNull());
+            EXPECT_EQ(qBlue(img.pixel(60, 140)), 255);
+        }
+        ASSERT_TRUE(e.CloseFile());
+        if (in_memory) continue;
+        QString report;
+        EXPECT_TRUE(testsupport::qpdf_check(out, &report)) << report.toStdString();
+        EXPECT_LT(QFileInfo(out).size(), 20000);
+        auto q = std::make_unique<QPDF>();
+        q->processFile(QFile::encodeName(out).constData());
+        for (QPDFObjectHandle page : q->getAllPages()) EXPECT_FALSE(page.hasKey("/Annots"));
+        // The template's form draws no appearance of it.
+        EXPECT_EQ(pdftest::count_objects(out, "/Subtype", "/Form"), 1);
+    }
+}
+
+// Content that decodes but does not parse would spoil a check of the
+// written file as a page's content, so the whole page is refused; a
+// template carries it in a form, which no check reads, and is placed.
+// Content that cannot be decoded is refused both ways.
+TEST_F(Damaged, ContentThatDoesNotParseIsRefusedOnlyAsAWholePage) {
+    const QString in = source("garbled.pdf", testsupport::one_page_pdf("0 0 1 rg 20 20 80 80 re f ) ] >> (open").bytes());
+    const QString bad = source("bad.pdf", testsupport::undecodable_content_pdf());
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    ASSERT_GE(e.OpenImportFile(bad), 0);
+    EXPECT_EQ(e.ImportPage(1), -1);
+    ASSERT_GE(e.OpenImportFile(in), 0);
+    EXPECT_EQ(e.ImportPDFPage(1), -1);
+    const int64_t t = e.ImportPage(1);
+    ASSERT_GE(t, 0);
+    EXPECT_EQ(e.ImportPDFPage(1), -1);
+    e.Append();
+    EXPECT_TRUE(e.PlaceTemplateEx(t, 0, 0, 0, 0));
+    ASSERT_TRUE(e.CloseFile());
+    QString report;
+    EXPECT_TRUE(testsupport::qpdf_check(out, &report)) << report.toStdString();
+    ASSERT_EQ(testsupport::page_count(out), 1);
     const QImage img = testsupport::render_page(out, 1);
     ASSERT_FALSE(img.isNull());
-    EXPECT_EQ(qBlue(img.pixel(30, 170)), 255);
+    EXPECT_EQ(qBlue(img.pixel(60, 140)), 255);
+}
+
+// Whole pages are refused when qpdf's parser complains of their content.
+// Content plainly made of numbers, names, operators, strings, arrays and
+// comments is judged without the parser; anything else is given to it, and
+// the verdict is the parser's.
+TEST_F(Damaged, ContentIsGivenToTheParserOnlyWhenItIsNotPlain) {
+    const std::string rect = " 0 0 1 rg 20 20 80 80 re f";
+    const struct {
+        std::string content;
+        bool plain, taken;
+    } cases[] = {
+        {rect, true, true},
+        {"BT /F1 12 Tf (a \\(b\\) \\101\\\n) Tj [<00 41 0042> -5 (c (d))] TJ ET % note\n q 1 0 0 1 .5 -3. cm Q" + rect,
+         true, true},
+        {"[[[1] 2] 3] pop d0 T* ' \" true null" + rect, true, true},
+        {"/OC << /MCID 0 >> BDC" + rect + " EMC", false, true},
+        {"BI /W 1 /H 1 /CS /G /BPC 8 ID \x80 EI" + rect, false, true},
+        {"/Na#6De Do 1 0 R pop +5 w" + rect, false, true},
+        {rect + " ) ] >> (open", false, false},
+        {rect + " [ 1 2 ] ] TJ", false, false},
+        {rect + " <4G> Tj", false, false},
+        {rect + " (unterminated", false, false},
+        {rect + " (bad escape \\", false, false},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        const std::string name = "c" + std::to_string(i++) + ".pdf";
+        const QString in = source(name.c_str(), testsupport::one_page_pdf(c.content).bytes());
+        PdfEngine e;
+        ASSERT_TRUE(e.CreateNewPDF(out));
+        ASSERT_GE(e.OpenImportFile(in), 0);
+        EXPECT_EQ(e.ImportPDFPage(1) == 1, c.taken);
+        EXPECT_EQ(e.GetCheckParseCount(), c.plain ? 0 : 1);
+        if (!c.taken) {
+            e.Append();
+            e.EndPage();
+        }
+        ASSERT_TRUE(e.CloseFile());
+        QString report;
+        EXPECT_TRUE(testsupport::qpdf_check(out, &report)) << report.toStdString();
+        if (!c.taken) continue;
+        const QImage img = testsupport::render_page(out, 1);
+        ASSERT_FALSE(img.isNull());
+        EXPECT_EQ(qBlue(img.pixel(60, 140)), 255);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <thread>
+#include <tuple>
 
 #include <qpdf/QPDFWriter.hh>
 
@@ -96,6 +97,26 @@ TEST_F(Render, ImportPagesRenderWithoutADocumentAsTheyDoImported) {
     EXPECT_TRUE(e.RenderInPagePicture(1, 100000, 100000).isNull());
     e.FreePDF();
     EXPECT_TRUE(e.RenderInPagePicture(1).isNull());
+}
+
+// A one-page copy of an import page renders, on any thread and without an
+// engine, as the page renders from its file.
+TEST_F(Render, ACopyOfAnImportPageRendersOnAnyThread) {
+    PdfEngine e;
+    ASSERT_GE(e.OpenImportFile(src), 0);
+    for (const auto& [page, w, h] : {std::tuple{1, 0, 0}, {1, 124, 175}, {2, 0, 0}, {2, 417, 333}}) {
+        const QByteArray copy = e.InPageCopy(page);
+        ASSERT_FALSE(copy.isEmpty()) << page;
+        QImage shown;
+        std::thread([&, w = w, h = h] { shown = PdfEngine::RenderPageCopy(copy, w, h); }).join();
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(pdftest::differing_pixels(shown, e.RenderInPagePicture(page, w, h)), 0) << page << " " << w;
+        EXPECT_TRUE(PdfEngine::RenderPageCopy(copy, -5, 10).isNull());
+    }
+    for (int64_t page : {0, 3, -1}) EXPECT_TRUE(e.InPageCopy(page).isEmpty()) << page;
+    EXPECT_TRUE(PdfEngine::RenderPageCopy(QByteArray("no PDF")).isNull());
+    e.FreePDF();
+    EXPECT_TRUE(e.InPageCopy(1).isEmpty());
 }
 
 TEST_F(Render, TheDefaultSizeIsAPixelAPointUpToTheCap) {

@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
 
 #include "pdf_fixtures.h"
 #include "platform/pdf/pdf_engine.h"
+#include "support/hostile_pdfs.h"
 #include "support/test_support.h"
 
 using pdf::PdfEngine;
@@ -247,6 +252,113 @@ TEST(TemplateGeometry, FormsOfPagesThatShareResourcesShareOneCopy) {
     const QImage sheet1 = testsupport::render_page(out, 1);
     EXPECT_LT(qGray(pdftest::pixel_at(sheet1, 200, 5)), 60);  // the edit's black square
     EXPECT_NE(qGray(pdftest::pixel_at(sheet1, 100, 240)), 255);  // the first card's band
+}
+
+}  // namespace
+
+namespace {
+
+// A placed page's content goes into its form as it is stored where that is
+// possible: one stream keeps its data and filters (ASCII85, Flate with a
+// predictor); unfiltered streams are joined; several filtered streams, and
+// a page whose annotation appearance joins its content, are decoded and
+// joined. Every page renders as its source does.
+TEST(TemplateContent, APlacedPageKeepsItsContentAsStored) {
+    using testsupport::RawPdf;
+    const std::string blue = "0 0 1 rg 20 20 80 80 re f\n", red = "1 0 0 RG 4 w 30 120 m 170 180 l S\n",
+                      green = "0 1 0 rg 120 20 50 50 re f\n";
+    const std::string all = blue + red + green;
+    std::string a85;  // ASCII base-85 of `all`, ended by "~>"
+    for (size_t i = 0; i < all.size(); i += 4) {
+        uint32_t v = 0;
+        const size_t n = std::min<size_t>(4, all.size() - i);
+        for (size_t k = 0; k < 4; ++k) v = v << 8 | (k < n ? static_cast<unsigned char>(all[i + k]) : 0);
+        char c[5];
+        for (int k = 4; k >= 0; --k, v /= 85) c[k] = static_cast<char>('!' + v % 85);
+        a85.append(c, n + 1);
+    }
+    a85 += "~>";
+    std::string rows;  // `all` in rows of 8 bytes under the PNG "None" predictor
+    for (size_t i = 0; i < all.size(); i += 8) rows += '\0' + (all + std::string(8, ' ')).substr(i, 8);
+    const auto deflated = [](const std::string& s) {
+        const QByteArray z = qCompress(QByteArray::fromStdString(s));
+        return z.mid(4).toStdString();  // zlib data after Qt's length prefix
+    };
+    RawPdf src;
+    src.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    src.set(2, "<< /Type /Pages /Kids [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R] /Count 5 /MediaBox [0 0 200 200] >>");
+    src.set(10, "<< /Type /Page /Parent 2 0 R /Contents 20 0 R >>");
+    src.set(11, "<< /Type /Page /Parent 2 0 R /Contents 21 0 R >>");
+    src.set(12, "<< /Type /Page /Parent 2 0 R /Contents [22 0 R 23 0 R 24 0 R] >>");
+    src.set(13, "<< /Type /Page /Parent 2 0 R /Contents [25 0 R 26 0 R] >>");
+    src.set(14, "<< /Type /Page /Parent 2 0 R /Contents 27 0 R /Annots [28 0 R] >>");
+    src.set(20, RawPdf::stream("/Filter /ASCII85Decode", a85));
+    src.set(21, RawPdf::stream("/Filter /FlateDecode /DecodeParms << /Predictor 10 /Columns 8 >>", deflated(rows)));
+    src.set(22, RawPdf::stream("", blue));
+    src.set(23, RawPdf::stream("", red));
+    src.set(24, RawPdf::stream("", green));
+    src.set(25, RawPdf::stream("/Filter /FlateDecode", deflated(blue + red)));
+    src.set(26, RawPdf::stream("/Filter /FlateDecode", deflated(green)));
+    src.set(27, RawPdf::stream("/Filter /FlateDecode", deflated(blue + red)));
+    src.set(28, "<< /Type /Annot /Subtype /Square /Rect [120 20 170 70] /F 4 /AP << /N 29 0 R >> >>");
+    src.set(29, RawPdf::stream("/Type /XObject /Subtype /Form /BBox [0 0 50 50]", "0 1 0 rg 0 0 50 50 re f"));
+    testsupport::TempHome home;
+    const QString in = home.file("stored.pdf"), out = home.file("out.pdf");
+    ASSERT_TRUE(testsupport::write_file(in, src.bytes()));
+
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    ASSERT_GE(e.OpenImportFile(in), 0);
+    for (int64_t p = 1; p <= 5; ++p) {
+        const int64_t t = e.ImportPage(p);
+        ASSERT_GE(t, 0) << p;
+        e.Append();
+        e.SetPageWidth(200);
+        e.SetPageHeight(200);
+        ASSERT_TRUE(e.PlaceTemplateEx(t, 0, 0, 0, 0));
+    }
+    ASSERT_TRUE(e.CloseFile());
+    ASSERT_TRUE(testsupport::qpdf_check(out));
+
+    auto q = pdftest::open(out);
+    auto s = pdftest::open(in);
+    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*q).getAllPages();
+    ASSERT_EQ(pages.size(), 5u);
+    auto form_of = [&](size_t i) {
+        std::map<std::string, QPDFObjectHandle> xo = pages[i].getFormXObjects();
+        return xo.size() == 1 ? xo.begin()->second : QPDFObjectHandle();
+    };
+    auto raw = [](QPDFObjectHandle stream) {
+        std::shared_ptr<Buffer> b = stream.getRawStreamData();
+        return std::string(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
+    };
+    auto decoded = [](QPDFObjectHandle stream) {
+        std::shared_ptr<Buffer> b = stream.getStreamData();
+        return std::string(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
+    };
+    for (int i : {0, 1}) {
+        SCOPED_TRACE(i + 1);
+        QPDFObjectHandle form = form_of(i), source = s->getObjectByID(20 + i, 0);
+        ASSERT_TRUE(form.isStream());
+        EXPECT_EQ(raw(form), raw(source));
+        EXPECT_EQ(form.getDict().getKey("/Filter").unparse(), source.getDict().getKey("/Filter").unparse());
+        EXPECT_EQ(form.getDict().getKey("/DecodeParms").unparse(), source.getDict().getKey("/DecodeParms").unparse());
+    }
+    ASSERT_TRUE(form_of(2).isStream());
+    EXPECT_EQ(decoded(form_of(2)), all);
+    ASSERT_TRUE(form_of(3).isStream());
+    EXPECT_EQ(decoded(form_of(3)), blue + red + "\n" + green + "\n");
+    ASSERT_TRUE(form_of(4).isStream());
+    EXPECT_EQ(decoded(form_of(4)).rfind(blue + red + "\n", 0), 0u);
+    EXPECT_NE(decoded(form_of(4)).find("Do"), std::string::npos);  // the annotation's appearance
+
+    for (int p = 1; p <= 5; ++p) {
+        SCOPED_TRACE(p);
+        const QImage shown = testsupport::render_page(in, p, 150), placed = testsupport::render_page(out, p, 150);
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(pdftest::differing_pixels(placed, shown), 0);
+        EXPECT_EQ(qGreen(pdftest::pixel_at(testsupport::render_page(out, p), 145, 45)), 255);
+    }
 }
 
 }  // namespace
