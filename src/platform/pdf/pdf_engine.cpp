@@ -548,6 +548,7 @@ void PdfEngine::Impl::write_page(PageInfo& info) {
     }
     info.shape = it->second;
     const uint32_t res_number = own_res ? w.number_of(res) : 0;
+    doc->last_content = page->content.size();
     info.written_contents = page->content.empty() ? 0 : w.add_content(std::move(page->content));
     page->content = std::string();
     info.written_dict = w.new_number();
@@ -707,6 +708,11 @@ int64_t PdfEngine::Append() {
         d->doc->pages.push_back(info);
         d->page = std::make_unique<OpenPage>();
         d->page->index = static_cast<int64_t>(d->doc->pages.size()) - 1;
+        d->page->media_at_origin = true;
+        if (d->doc->writer && d->doc->last_content > 0) {
+            const size_t last = std::min(d->doc->last_content, Document::kContentReserveMax);
+            d->page->content.reserve(last + last / 8);
+        }
         ++d->page_serial;
         return static_cast<int64_t>(d->doc->pages.size());
     } catch (std::exception& e) {
@@ -876,9 +882,11 @@ static bool set_media(PdfEngine::Impl& d, double w, double h) {
     }
     QPDFObjectHandle dict = d.doc->pages[static_cast<size_t>(d.page->index)].dict;
     double l = 0, b = 0;
-    if (auto m = box_of_page(dict, "/MediaBox", true)) {
-        l = m->Left;
-        b = m->Bottom;
+    if (!d.page->media_at_origin) {
+        if (auto m = box_of_page(dict, "/MediaBox", true)) {
+            l = m->Left;
+            b = m->Bottom;
+        }
     }
     dict.replaceKey("/MediaBox", d.shared_box(l, b, l + w, b + h));
     d.doc->pages[static_cast<size_t>(d.page->index)].modified = true;  // no longer the source's
@@ -930,6 +938,7 @@ bool PdfEngine::SetBBox(int box, double left, double bottom, double right, doubl
     dict.replaceKey(keys[box], d->shared_box(r.Left, r.Bottom, r.Right, r.Top));
     d->doc->pages[static_cast<size_t>(d->page->index)].modified = true;
     if (box == 4) {
+        d->page->media_at_origin = r.Left == 0 && r.Bottom == 0;
         d->page->width = r.Right - r.Left;
         d->page->height = r.Top - r.Bottom;
     }

@@ -369,6 +369,11 @@ struct Document {
     std::shared_ptr<Spool> spool;
     std::unique_ptr<FontEmbedder> fonts;
     std::deque<PageInfo> pages;    // a deque: a long run never moves (nor doubles) them all
+    // The content size of the page written last: a page begun in a written
+    // document reserves that much (up to kContentReserveMax) instead of
+    // growing its content a doubling at a time.
+    size_t last_content = 0;
+    static constexpr size_t kContentReserveMax = size_t(4) << 20;
     std::vector<ColorSpaceDef> spaces;
     std::vector<std::pair<PdfExtGState, QPDFObjectHandle>> gstates;
     std::vector<std::pair<std::string, QPDFObjectHandle>> shading_res;  // (dictionary text, object)
@@ -433,6 +438,10 @@ struct OpenPage {
     // resources used: name -> object
     std::map<std::string, QPDFObjectHandle> fonts, xobjects, extg, spaces, shadings;
     double width = 595.276, height = 841.89;
+    // The page's media box is known to begin at (0, 0): a page this engine
+    // appended, sized by width and height only. Sizing it then needs no
+    // reading back of the box.
+    bool media_at_origin = false;
 };
 
 struct PdfEngine::Impl {

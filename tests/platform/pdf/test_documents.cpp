@@ -46,7 +46,14 @@ TEST_F(Docs, PagesSizesAndBoxesReadBack) {
     EXPECT_FALSE(e.SetPageWidth(-3));
     EXPECT_TRUE(e.SetBBox(2, 100, 50, 10, 5));  // corners, given reversed
     EXPECT_EQ(e.Append(), 2);                    // no EndPage in between
-    EXPECT_EQ(e.GetPageCount(), 2);
+    // A media box moved off (0, 0) keeps its corner when the page is sized.
+    EXPECT_TRUE(e.SetBBox(4, 20, 30, 120, 230));
+    EXPECT_TRUE(e.SetPageWidth(50));
+    EXPECT_TRUE(e.SetPageHeight(70));
+    EXPECT_EQ(e.Append(), 3);
+    EXPECT_TRUE(e.SetBBox(4, 0, 0, 300, 400));
+    EXPECT_TRUE(e.SetPageWidth(60));
+    EXPECT_EQ(e.GetPageCount(), 3);
     ASSERT_TRUE(e.CloseFile());
     EXPECT_FALSE(e.HasDocument());
 
@@ -54,10 +61,11 @@ TEST_F(Docs, PagesSizesAndBoxesReadBack) {
     EXPECT_TRUE(testsupport::qpdf_check(out, &report)) << report.toStdString();
     auto q = pdftest::open(out);
     auto pages = q->getAllPages();
-    ASSERT_EQ(pages.size(), 2u);
+    ASSERT_EQ(pages.size(), 3u);
     EXPECT_EQ(box_values(pages[0], "/MediaBox"), (std::vector<double>{0, 0, 1000.5, 0.01}));
     EXPECT_EQ(box_values(pages[0], "/CropBox"), (std::vector<double>{10, 5, 100, 50}));
-    EXPECT_EQ(box_values(pages[1], "/MediaBox"), (std::vector<double>{0, 0, 595.276, 841.89}));
+    EXPECT_EQ(box_values(pages[1], "/MediaBox"), (std::vector<double>{20, 30, 70, 100}));
+    EXPECT_EQ(box_values(pages[2], "/MediaBox"), (std::vector<double>{0, 0, 60, 400}));
     // Written as the layer promises: object streams, PDF >= 1.6.
     EXPECT_GE(q->getPDFVersion(), std::string("1.6"));
     EXPECT_GT(pdftest::count_objects(out, "/Type", "/ObjStm"), -1);
