@@ -43,6 +43,12 @@ namespace pdf {
 
 Q_DECLARE_LOGGING_CATEGORY(lcPdf)
 
+// Parses the file at `path` into `q` as an import file is parsed: a file of
+// moderate size (up to PdfEngine::kMaxParsedInMemory) is read whole and
+// parsed from memory, a larger one read from the disk as needed. Throws
+// what the library throws.
+void process_pdf_file(QPDF& q, const QString& path, const char* password);
+
 // ---- numbers and matrices ----------------------------------------------
 
 // At most `decimals` decimals, no exponent, never "-0".

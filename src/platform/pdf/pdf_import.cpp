@@ -16,6 +16,25 @@
 
 namespace pdf {
 
+// The library reads a file in many small pieces at many places (all the
+// more so to recover a damaged one), and each costs a seek and a read of the
+// disk's file: a file of moderate size is read whole first.
+void process_pdf_file(QPDF& q, const QString& path, const char* password) {
+    QFile file(path);
+    if (file.size() <= PdfEngine::kMaxParsedInMemory) {
+        if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
+        const qint64 size = file.size();
+        auto buf = std::make_unique<Buffer>(static_cast<size_t>(size));
+        if (size > 0 && file.read(reinterpret_cast<char*>(buf->getBuffer()), size) != size)
+            throw std::runtime_error(file.errorString().toStdString());
+        auto source = std::make_shared<BufferInputSource>(QFile::encodeName(path).toStdString(), buf.get(), true);
+        buf.release();  // the source owns it now
+        q.processInputSource(source, password);
+    } else {
+        q.processFile(QFile::encodeName(path).constData(), password);
+    }
+}
+
 namespace {
 constexpr size_t kMaxParsed = 32;
 
@@ -28,23 +47,7 @@ bool parse_into(ImportFile& f) {
         // output document never keeps a source file open.
         q->setImmediateCopyFrom(true);
         const char* password = f.password.isEmpty() ? nullptr : f.password.constData();
-        // A file of moderate size is read whole and parsed from memory: the
-        // library reads a file in many small pieces at many places (all the
-        // more so to recover a damaged one), and each costs a seek and a read
-        // of the disk's file; a larger one is read from the disk as needed.
-        QFile file(f.path);
-        if (file.size() <= PdfEngine::kMaxParsedInMemory) {
-            if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
-            const qint64 size = file.size();
-            auto buf = std::make_unique<Buffer>(static_cast<size_t>(size));
-            if (size > 0 && file.read(reinterpret_cast<char*>(buf->getBuffer()), size) != size)
-                throw std::runtime_error(file.errorString().toStdString());
-            auto source = std::make_shared<BufferInputSource>(QFile::encodeName(f.path).toStdString(), buf.get(), true);
-            buf.release();  // the source owns it now
-            q->processInputSource(source, password);
-        } else {
-            q->processFile(QFile::encodeName(f.path).constData(), password);
-        }
+        process_pdf_file(*q, f.path, password);
         pages = q->getAllPages();
     } catch (std::exception& e) {
         qCWarning(lcPdf) << "cannot read" << f.path << ":" << e.what();

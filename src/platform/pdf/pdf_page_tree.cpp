@@ -130,9 +130,9 @@ void read_share(QPDFObjectHandle root, Share& share) {
 }
 
 // Read as an import file is read, without a password.
-void parse(QPDF& q, const QByteArray& path) {
+void parse(QPDF& q, const QString& path) {
     q.setSuppressWarnings(true);
-    q.processFile(path.constData(), nullptr);
+    process_pdf_file(q, path, nullptr);
 }
 
 }  // namespace
@@ -142,7 +142,7 @@ std::optional<std::vector<PdfPageBoxes>> PdfEngine::ReadPageBoxes(const QString&
         qCWarning(lcPdf) << "ReadPageBoxes: no such file" << file;
         return std::nullopt;
     }
-    const QByteArray path = QFile::encodeName(QFileInfo(file).canonicalFilePath());
+    const QString path = QFileInfo(file).canonicalFilePath();
     std::vector<Share> shares;
     try {
         QPDF q;
