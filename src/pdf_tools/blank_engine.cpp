@@ -121,7 +121,7 @@ JobOutcome add_blank_pages(pdf::PdfEngine& pdf, const QString& input, const Blan
     OutputDocument doc(pdf);
     if (!doc.begin(target, out)) return out;
     auto unreadable = [&] {
-        out.messages << QStringLiteral("Unable to read ") + files::FileName(input);
+        out.messages << unable_to_read(input);
         return out;
     };
     for (const Stretch& st : blank_plan(n, s)) {
@@ -159,8 +159,8 @@ QString blank_pdf_size(const QString& width, const QString& height, const QStrin
     if (!(b.width > 0) || !(b.height > 0)) return QStringLiteral("Please enter a page width and height above 0.");
     const double c = value(count);
     b.pages = c > 0 ? whole_number(c) : 0;
-    if (b.pages < 1 || c > static_cast<double>(kMaxCount))
-        return QStringLiteral("Please enter a number of pages from 1 to ") + QString::number(kMaxCount) + u'.';
+    if (b.pages < 1 || c > static_cast<double>(kMaxPageCount))
+        return QStringLiteral("Please enter a number of pages from 1 to ") + QString::number(kMaxPageCount) + u'.';
     return QString();
 }
 

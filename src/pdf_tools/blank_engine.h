@@ -19,9 +19,6 @@
 
 namespace pdf_tools::blanks {
 
-// The most pages a count field may ask for (every tool's bound).
-inline constexpr int64_t kMaxCount = kMaxPageCount;
-
 // The seven setting fields of the blank-page window, as typed. A field's
 // value is the number at the start of its text (0 when there is none); a
 // count adds its whole part of blank pages when it is above 0.
@@ -36,7 +33,7 @@ struct BlankSettings {
 };
 
 // The refusal of settings no input can take, "" when they may run: a count
-// above kMaxCount, or pages every N pages with an interval below 1.
+// above kMaxPageCount, or pages every N pages with an interval below 1.
 QString settings_refusal(const BlankSettings& s);
 
 // The refusal of an input of n pages: a page count that is no multiple of

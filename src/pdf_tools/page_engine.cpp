@@ -538,7 +538,7 @@ JobOutcome separate(pdf::PdfEngine& pdf, const QString& input, bool back, const 
     std::vector<bool> coloured;
     in.make_current(0);
     if (!judge_pages(pdf, n, coloured, h)) {
-        out.messages << QStringLiteral("Unable to read ") + name;
+        out.messages << unable_to_read(input);
         return out;
     }
     const Separation plan = separation_plan(coloured, back);

@@ -8,6 +8,7 @@
 
 #include "platform/pdf/font_engine.h"
 #include "platform/pdf/font_face.h"
+#include "platform/pdf/pdf_writer.h"
 
 namespace pdf {
 
@@ -24,13 +25,11 @@ struct Entry {
 };
 
 std::string deflate(const std::string& in) {
-    uLongf len = compressBound(uLong(in.size()));
-    std::string out(len, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &len, reinterpret_cast<const Bytef*>(in.data()), uLong(in.size()),
-                  Z_BEST_COMPRESSION) != Z_OK)
+    try {
+        return deflate_text(in.data(), in.size(), Z_BEST_COMPRESSION);
+    } catch (const std::exception&) {
         return {};
-    out.resize(len);
-    return out;
+    }
 }
 
 // A Flate-compressed stream; extra keys go into its dictionary afterwards.

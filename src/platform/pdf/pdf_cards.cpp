@@ -275,11 +275,7 @@ void PdfEngine::Impl::use_glyphs(int64_t face, const ShapedText& run) {
 }
 
 void PdfEngine::Impl::end_card_segment() {
-    close_text();
-    for (const SavedState& saved : page->stack)
-        if (saved.q_written) put("Q\n");
-    page->stack.clear();
-    page->path.clear();
+    close_saves();
     CardSegment& seg = canvas->segments.back();
     seg.content = std::move(page->content);
     seg.drawn = page->drawn;

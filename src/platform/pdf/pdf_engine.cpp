@@ -351,6 +351,14 @@ void PdfEngine::Impl::close_text() {
     }
 }
 
+void PdfEngine::Impl::close_saves() {
+    close_text();
+    for (const SavedState& saved : page->stack)
+        if (saved.q_written) put("Q\n");
+    page->stack.clear();
+    page->path.clear();
+}
+
 void PdfEngine::Impl::set_ctm_op(const PdfMatrix& m) {
     if (is_identity(m)) return;  // changes nothing
     page->gs.ctm = mat_mul(m, page->gs.ctm);
@@ -449,11 +457,7 @@ bool PdfEngine::Impl::end_page() {
         end_card_segment();
         return true;
     }
-    close_text();
-    for (const SavedState& saved : page->stack)
-        if (saved.q_written) put("Q\n");
-    page->stack.clear();
-    page->path.clear();
+    close_saves();
     PageInfo& info = doc->pages[static_cast<size_t>(page->index)];
     QPDFObjectHandle dict = info.dict;
     if (page->editing) {

@@ -524,6 +524,9 @@ struct PdfEngine::Impl {
     bool need_page(const char* op);
     void put(std::string_view s);
     void close_text();
+    // Ends the text object and every save written on the open page, and
+    // forgets the page's saves and path.
+    void close_saves();
     void set_ctm_op(const PdfMatrix& m);
     // ---- the written state (pdf_draw.cpp) ----
     void save();

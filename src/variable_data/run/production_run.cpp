@@ -292,21 +292,21 @@ void ProductionRun::import_template()
     template_pages_count_ = pdf_->GetInPageCount();
     listed_pages_ = Module1::get_page_list(s_.m_pg_no, template_pages_count_).split(QLatin1Char(','), Qt::SkipEmptyParts);
     std::int64_t size_page = 1;
-    template_pages_.clear();
     if (s_.m_use_as_template) {
         if (listed_pages_.isEmpty()) stop(QStringLiteral("No template page is selected in Pages."));
         for (const QString& entry : std::as_const(listed_pages_))
-            template_pages_.push_back(import_template_page(whole(val(entry))));
+            import_template_page(whole(val(entry)));
         size_page = whole(val(listed_pages_.first()));
     } else {
-        template_handle_ = import_template_page(1);
+        import_template_page(1);
         s_.m_pg_qty = QString::number(template_pages_count_);
         rc_.m_pg_qty = s_.m_pg_qty;
     }
     if (size_page < 1 || size_page > template_pages_count_)
         stop(QStringLiteral("Page ") + QString::number(size_page) + QStringLiteral(" of ") + name +
              QStringLiteral(" not found"));
-    card_size(size_page, ctx_->pw, ctx_->ph, page_orientation_);
+    std::int64_t rotation = 0;
+    card_size(size_page, ctx_->pw, ctx_->ph, rotation);
 }
 
 std::int64_t ProductionRun::import_template_page(std::int64_t page)
@@ -511,9 +511,8 @@ CardOutput ProductionRun::take_card(const std::shared_ptr<const CardInput>& in)
     return now.get();
 }
 
-void ProductionRun::place_card(const CardInput& in, CardOutput& out)
+void ProductionRun::place_card(CardOutput& out)
 {
-    Q_UNUSED(in);
     const auto write_errors = [this, &out](int segment) {
         for (const CardError& e : out.errors)
             if (e.segment == segment && (e.once_key.isEmpty() || ctx_->first_report(e.once_key))) write_error(e.line);
@@ -687,7 +686,7 @@ void ProductionRun::card_loop()
         if (!pass) continue;
         if (!s_.m_use_as_template) {
             pdf_->ReOpenImportFile(template_file_);
-            template_handle_ = import_template_page(rc_.cv);
+            import_template_page(rc_.cv);
             std::int64_t rotation = 0;
             card_size(rc_.cv, ctx_->pw, ctx_->ph, rotation);
         }
@@ -713,7 +712,7 @@ void ProductionRun::draw_copy()
     if (first) new_sheet();
     const auto in = std::make_shared<const CardInput>(card_input());
     CardOutput out = take_card(in);
-    place_card(*in, out);
+    place_card(out);
     learn(in, out, first);
     close_card();
     ctx_->pw = saved_w;

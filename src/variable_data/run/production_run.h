@@ -86,8 +86,6 @@ public:
 
     // Bounds on what a row or record can ask for.
     static constexpr std::int64_t kMaxCopies = 1000000;      // copies of one card
-    static constexpr std::int64_t kMaxRowRepeat = CardPainter::kMaxRowRepeat;        // drawings of one row
-    static constexpr std::int64_t kMaxInsertedPages = CardPainter::kMaxInsertedPages;  // pages of one "Add Pages" row
 
 private:
     friend class FieldDispatch;
@@ -140,7 +138,7 @@ private:
     CardOutput take_card(const std::shared_ptr<const CardInput>& in);
     std::future<CardOutput> draw_on_pool(const std::shared_ptr<const CardInput>& in, bool first);
     // Places a card's drawing and takes up the state it leaves.
-    void place_card(const CardInput& in, CardOutput& out);
+    void place_card(CardOutput& out);
     // Frees a placed card's start and drawing on the pool.
     void let_go(std::shared_ptr<const CardInput> in, CardOutput out);
     void learn(const std::shared_ptr<const CardInput>& in, const CardOutput& out, bool first_on_sheet);
@@ -196,9 +194,6 @@ private:
     std::int64_t template_file_ = -1;
     std::int64_t template_pages_count_ = 0;
     QStringList listed_pages_;
-    std::vector<std::int64_t> template_pages_;
-    std::int64_t template_handle_ = -1;  // page-per-card mode only
-    std::int64_t page_orientation_ = 0;
     std::vector<std::int64_t> data_sequence_;
     std::int64_t cards_per_page_ = 0;
 
