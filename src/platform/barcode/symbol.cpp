@@ -54,9 +54,17 @@ bool is_matrix(int symbology)
     return symbology == kQrCode || symbology == kDataMatrix || symbology == kPdf417;
 }
 
-bool module_set(const zint_symbol* s, int row, int column)
+// The first column from c (or width) whose module is dark, or light: the
+// row's bytes read eight modules at a time.
+int next_module(const unsigned char* row, int c, int width, bool dark)
 {
-    return (s->encoded_data[row][column >> 3] >> (column & 7)) & 1;
+    while (c < width) {
+        unsigned byte = dark ? row[c >> 3] : (~row[c >> 3] & 0xFFu);
+        byte >>= (c & 7);
+        if (byte) return std::min(width, c + __builtin_ctz(byte));
+        c = (c | 7) + 1;
+    }
+    return width;
 }
 
 // The dark modules as rectangles: the runs of each row, a run equal to one
@@ -84,13 +92,10 @@ void read_matrix(const zint_symbol* s, Symbol& out)
         const float h = s->row_height[r] > 0 ? s->row_height[r] : shared;
         here.clear();
         size_t k = 0;  // the first run above that may still match
-        for (int c = 0; c < width;) {
-            if (!module_set(s, r, c)) {
-                ++c;
-                continue;
-            }
+        const unsigned char* row = s->encoded_data[r];
+        for (int c = next_module(row, 0, width, true); c < width; c = next_module(row, c, width, true)) {
             const int start = c;
-            while (c < width && module_set(s, r, c)) ++c;
+            c = next_module(row, c, width, false);
             while (k < above.size() && above[k].start < start) ++k;
             if (k < above.size() && above[k].start == start && above[k].length == c - start) {
                 out.rects[above[k].rect].height += h;

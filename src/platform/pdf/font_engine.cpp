@@ -7,6 +7,7 @@
 #include <QSet>
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
@@ -439,6 +440,272 @@ const hb_feature_t kShapeFeatures[] = {
 
 bool plain_range(char16_t c) { return c >= 0x20 && c <= 0xFF && c != 0x7F && !(c >= 0x80 && c < 0xA0) && c != 0xAD; }
 
+// A table read big-endian, every offset checked against its end.
+struct TableReader {
+    const unsigned char* data = nullptr;
+    size_t size = 0;
+    bool u16(size_t at, unsigned& v) const
+    {
+        if (at + 2 > size) return false;
+        v = (unsigned(data[at]) << 8) | data[at + 1];
+        return true;
+    }
+    bool u32(size_t at, uint32_t& v) const
+    {
+        unsigned hi = 0, lo = 0;
+        if (!u16(at, hi) || !u16(at + 2, lo)) return false;
+        v = (uint32_t(hi) << 16) | lo;
+        return true;
+    }
+};
+
+// Adds the glyphs of the coverage table at `at`; false when it cannot be read.
+bool add_coverage(const TableReader& t, size_t at, hb_set_t* out)
+{
+    unsigned format = 0, count = 0;
+    if (!t.u16(at, format) || !t.u16(at + 2, count)) return false;
+    if (format == 1) {
+        for (unsigned i = 0; i < count; ++i) {
+            unsigned g = 0;
+            if (!t.u16(at + 4 + 2 * size_t(i), g)) return false;
+            hb_set_add(out, g);
+        }
+        return true;
+    }
+    if (format == 2) {
+        for (unsigned i = 0; i < count; ++i) {
+            unsigned first = 0, last = 0;
+            const size_t range = at + 4 + 6 * size_t(i);
+            if (!t.u16(range, first) || !t.u16(range + 2, last)) return false;
+            if (first <= last) hb_set_add_range(out, first, last);
+        }
+        return true;
+    }
+    return false;
+}
+
+// Whether the coverage table at `at` holds a glyph of `glyphs`; true when it
+// cannot be read.
+bool coverage_meets(const TableReader& t, size_t at, const hb_set_t* glyphs)
+{
+    hb_set_t* covered = hb_set_create();
+    const bool read = add_coverage(t, at, covered);
+    hb_set_intersect(covered, glyphs);
+    const bool meets = !read || !hb_set_is_empty(covered);
+    hb_set_destroy(covered);
+    return meets;
+}
+
+// The class the class definition at `at` gives glyph g (0 for a glyph it
+// does not list); -1 when it cannot be read. An absent definition (offset 0)
+// gives every glyph class 0.
+int glyph_class(const TableReader& t, size_t at, bool absent, unsigned g)
+{
+    if (absent) return 0;
+    unsigned format = 0;
+    if (!t.u16(at, format)) return -1;
+    if (format == 1) {
+        unsigned start = 0, count = 0, value = 0;
+        if (!t.u16(at + 2, start) || !t.u16(at + 4, count)) return -1;
+        if (g < start || g >= start + count) return 0;
+        return t.u16(at + 6 + 2 * size_t(g - start), value) ? int(value) : -1;
+    }
+    if (format == 2) {
+        unsigned count = 0;
+        if (!t.u16(at + 2, count)) return -1;
+        for (unsigned i = 0; i < count; ++i) {
+            unsigned first = 0, last = 0, value = 0;
+            const size_t range = at + 4 + 6 * size_t(i);
+            if (!t.u16(range, first) || !t.u16(range + 2, last) || !t.u16(range + 4, value)) return -1;
+            if (g >= first && g <= last) return int(value);
+        }
+        return 0;
+    }
+    return -1;
+}
+
+// For a class-based chained context subtable (format 2) at `sub`: adds to
+// `out` the glyphs of `glyphs` that some rule which a text of `glyphs` alone
+// can match takes as input. False when it cannot be read.
+bool class_chain_input(const TableReader& t, size_t sub, const hb_set_t* glyphs, hb_set_t* out)
+{
+    unsigned coverage = 0, back_cd = 0, input_cd = 0, ahead_cd = 0, sets = 0;
+    if (!t.u16(sub + 2, coverage) || !t.u16(sub + 4, back_cd) || !t.u16(sub + 6, input_cd) ||
+        !t.u16(sub + 8, ahead_cd) || !t.u16(sub + 10, sets))
+        return false;
+    // The classes the text's glyphs can take, in each definition.
+    std::vector<unsigned> list;
+    hb_codepoint_t g = HB_SET_VALUE_INVALID;
+    while (hb_set_next(glyphs, &g)) list.push_back(g);
+    std::vector<int> input_class(list.size());
+    std::vector<char> can_back, can_input, can_ahead;
+    const auto note = [](std::vector<char>& can, int c) {
+        if (size_t(c) >= can.size()) can.resize(size_t(c) + 1, 0);
+        can[size_t(c)] = 1;
+    };
+    for (size_t i = 0; i < list.size(); ++i) {
+        const int b = glyph_class(t, sub + back_cd, back_cd == 0, list[i]);
+        const int c = glyph_class(t, sub + input_cd, input_cd == 0, list[i]);
+        const int a = glyph_class(t, sub + ahead_cd, ahead_cd == 0, list[i]);
+        if (b < 0 || c < 0 || a < 0) return false;
+        note(can_back, b);
+        note(can_input, c);
+        note(can_ahead, a);
+        input_class[i] = c;
+    }
+    const auto can = [](const std::vector<char>& v, unsigned c) { return c < v.size() && v[c]; };
+    hb_set_t* covered = hb_set_create();
+    const bool covered_read = add_coverage(t, sub + coverage, covered);
+    std::vector<char> taken_class;
+    bool ok = covered_read;
+    for (size_t i = 0; i < list.size() && ok; ++i) {
+        if (!hb_set_has(covered, list[i])) continue;
+        const unsigned k = unsigned(input_class[i]);
+        unsigned set_offset = 0;
+        if (k >= sets) continue;
+        ok = t.u16(sub + 12 + 2 * size_t(k), set_offset);
+        if (!ok || set_offset == 0) continue;
+        const size_t set = sub + set_offset;
+        unsigned rules = 0;
+        ok = t.u16(set, rules);
+        for (unsigned r = 0; r < rules && ok; ++r) {
+            unsigned rule_offset = 0;
+            ok = t.u16(set + 2 + 2 * size_t(r), rule_offset);
+            size_t at = set + rule_offset;
+            bool matches = true;
+            std::vector<unsigned> inputs;
+            for (int part = 0; part < 3 && ok; ++part) {
+                unsigned n = 0;
+                ok = t.u16(at, n);
+                const unsigned entries = part == 1 ? (n > 0 ? n - 1 : 0) : n;
+                ok = ok && (part != 1 || n > 0);
+                for (unsigned e = 0; e < entries && ok; ++e) {
+                    unsigned c = 0;
+                    ok = t.u16(at + 2 + 2 * size_t(e), c);
+                    if (!ok) break;
+                    const std::vector<char>& v = part == 0 ? can_back : part == 1 ? can_input : can_ahead;
+                    matches = matches && can(v, c);
+                    if (part == 1) inputs.push_back(c);
+                }
+                at += 2 + 2 * size_t(entries);
+            }
+            if (!ok || !matches) continue;
+            hb_set_add(out, list[i]);
+            for (unsigned c : inputs) {
+                if (c >= taken_class.size()) taken_class.resize(size_t(c) + 1, 0);
+                taken_class[c] = 1;
+            }
+        }
+    }
+    for (size_t i = 0; i < list.size() && ok; ++i)
+        if (size_t(input_class[i]) < taken_class.size() && taken_class[size_t(input_class[i])]) hb_set_add(out, list[i]);
+    hb_set_destroy(covered);
+    return ok;
+}
+
+// The glyphs of `glyphs` that a chained context lookup (GSUB 6, GPOS 8, or
+// an extension of one) acts on in a text of those glyphs alone: the input
+// of each rule such a text can match, rules of coverages (format 3) or of
+// classes (format 2). False when the lookup is of another kind or cannot be
+// read.
+bool chain_context_input(const TableReader& t, unsigned lookup, bool gpos, const hb_set_t* glyphs, hb_set_t* out)
+{
+    const unsigned chain = gpos ? 8 : 6, extension = gpos ? 9 : 7;
+    unsigned major = 0, list_offset = 0, count = 0;
+    if (!t.u16(0, major) || major != 1 || !t.u16(8, list_offset) || !t.u16(list_offset, count) || lookup >= count)
+        return false;
+    unsigned lookup_offset = 0;
+    if (!t.u16(list_offset + 2 + 2 * size_t(lookup), lookup_offset)) return false;
+    const size_t at = size_t(list_offset) + lookup_offset;
+    unsigned type = 0, subtables = 0;
+    if (!t.u16(at, type) || !t.u16(at + 4, subtables) || subtables == 0) return false;
+    hb_set_t* input = hb_set_create();
+    bool ok = true;
+    for (unsigned i = 0; i < subtables && ok; ++i) {
+        unsigned sub_offset = 0;
+        ok = t.u16(at + 6 + 2 * size_t(i), sub_offset);
+        size_t sub = at + sub_offset;
+        unsigned sub_type = type;
+        if (ok && type == extension) {
+            unsigned format = 0;
+            uint32_t ext = 0;
+            ok = t.u16(sub, format) && format == 1 && t.u16(sub + 2, sub_type) && t.u32(sub + 4, ext);
+            sub += ext;
+        }
+        unsigned format = 0;
+        ok = ok && sub_type == chain && t.u16(sub, format) && (format == 2 || format == 3);
+        if (ok && format == 2) {
+            ok = class_chain_input(t, sub, glyphs, input);
+            continue;
+        }
+        // Backtrack, input and lookahead coverages, each a count and offsets.
+        size_t list = sub + 2;
+        size_t input_list = 0;
+        unsigned input_count = 0;
+        bool can_match = true;
+        for (int part = 0; part < 3 && ok; ++part) {
+            unsigned n = 0;
+            ok = t.u16(list, n);
+            if (part == 1) {
+                input_list = list + 2;
+                input_count = n;
+                ok = ok && n > 0;
+            }
+            for (unsigned k = 0; k < n && ok; ++k) {
+                unsigned offset = 0;
+                ok = t.u16(list + 2 + 2 * size_t(k), offset);
+                if (ok && can_match) can_match = coverage_meets(t, sub + offset, glyphs);
+            }
+            list += 2 + 2 * size_t(n);
+        }
+        for (unsigned k = 0; k < input_count && ok && can_match; ++k) {
+            unsigned offset = 0;
+            ok = t.u16(input_list + 2 * size_t(k), offset) && add_coverage(t, sub + offset, input);
+        }
+        hb_set_intersect(input, glyphs);
+    }
+    if (ok) hb_set_union(out, input);
+    hb_set_destroy(input);
+    return ok;
+}
+
+// The marks a GPOS mark attachment lookup (MarkBase 4, MarkLig 5,
+// MarkMark 6, or an extension of one) attaches: such a lookup acts only on
+// them, the bases, ligatures and marks it attaches to being its context.
+// False when the lookup is of another type or cannot be read.
+bool mark_attachment_marks(const TableReader& gpos, unsigned lookup, hb_set_t* out)
+{
+    unsigned major = 0, list_offset = 0, count = 0;
+    if (!gpos.u16(0, major) || major != 1 || !gpos.u16(8, list_offset) || !gpos.u16(list_offset, count) ||
+        lookup >= count)
+        return false;
+    unsigned lookup_offset = 0;
+    if (!gpos.u16(list_offset + 2 + 2 * size_t(lookup), lookup_offset)) return false;
+    const size_t at = size_t(list_offset) + lookup_offset;
+    unsigned type = 0, subtables = 0;
+    if (!gpos.u16(at, type) || !gpos.u16(at + 4, subtables) || subtables == 0) return false;
+    hb_set_t* marks = hb_set_create();
+    bool ok = true;
+    for (unsigned i = 0; i < subtables && ok; ++i) {
+        unsigned sub_offset = 0;
+        ok = gpos.u16(at + 6 + 2 * size_t(i), sub_offset);
+        size_t sub = at + sub_offset;
+        unsigned sub_type = type;
+        if (ok && type == 9) {  // an extension: the real subtable further on
+            unsigned format = 0;
+            uint32_t ext = 0;
+            ok = gpos.u16(sub, format) && format == 1 && gpos.u16(sub + 2, sub_type) && gpos.u32(sub + 4, ext);
+            sub += ext;
+        }
+        unsigned format = 0, coverage = 0;
+        ok = ok && sub_type >= 4 && sub_type <= 6 && gpos.u16(sub, format) && format == 1 &&
+             gpos.u16(sub + 2, coverage) && add_coverage(gpos, sub + coverage, marks);
+    }
+    if (ok) hb_set_union(out, marks);
+    hb_set_destroy(marks);
+    return ok;
+}
+
 // Which characters of the Latin range shape as their nominal glyph: those
 // whose glyph none of the plan's lookups names (as input, context or
 // output), for the plans a Latin or a script-neutral text gets.
@@ -461,12 +728,35 @@ void prepare_plain(Face* f) {
         hb_ot_shape_plan_collect_lookups(plan, HB_OT_TAG_GPOS, gpos);
         hb_shape_plan_destroy(plan);
     }
-    hb_set_t* named = hb_set_create();
-    for (auto [table, lookups] : {std::pair{HB_OT_TAG_GSUB, gsub}, std::pair{HB_OT_TAG_GPOS, gpos}}) {
-        hb_codepoint_t index = HB_SET_VALUE_INVALID;
-        while (hb_set_next(lookups, &index))
-            hb_ot_layout_lookup_collect_glyphs(f->hb_face, table, index, named, named, named, named);
+    // The glyphs some lookup acts on. A lookup acts at a glyph of its input
+    // (the glyphs before and after a context are only looked at), and a
+    // mark attachment only at its marks, HarfBuzz's input set of one naming
+    // its bases too. What cannot be read counts every glyph it names.
+    // A chained context rule none of whose coverages can be met by these
+    // characters' glyphs acts on none of them.
+    hb_set_t* nominal = hb_set_create();
+    for (char16_t c = 0x20; c <= 0xFF; ++c) {
+        hb_codepoint_t g = 0;
+        if (plain_range(c) && hb_font_get_nominal_glyph(f->hb_font, c, &g) && g != 0) hb_set_add(nominal, g);
     }
+    hb_set_t* named = hb_set_create();
+    hb_set_t* context = hb_set_create();
+    for (auto [table, lookups] : {std::pair{HB_OT_TAG_GSUB, gsub}, std::pair{HB_OT_TAG_GPOS, gpos}}) {
+        const bool is_gpos = table == HB_OT_TAG_GPOS;
+        hb_blob_t* blob = hb_face_reference_table(f->hb_face, table);
+        unsigned size = 0;
+        const char* data = hb_blob_get_data(blob, &size);
+        const TableReader reader{reinterpret_cast<const unsigned char*>(data), data ? size : 0};
+        hb_codepoint_t index = HB_SET_VALUE_INVALID;
+        while (hb_set_next(lookups, &index)) {
+            if (is_gpos && mark_attachment_marks(reader, index, named)) continue;
+            if (chain_context_input(reader, index, is_gpos, nominal, named)) continue;
+            hb_ot_layout_lookup_collect_glyphs(f->hb_face, table, index, context, named, context, context);
+        }
+        hb_blob_destroy(blob);
+    }
+    hb_set_destroy(context);
+    hb_set_destroy(nominal);
     for (char16_t c = 0x20; c <= 0xFF; ++c) {
         hb_codepoint_t g = 0;
         if (!plain_range(c) || !hb_font_get_nominal_glyph(f->hb_font, c, &g) || g == 0 || hb_set_has(named, g))

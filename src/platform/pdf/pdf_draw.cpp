@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstring>
 #include <numbers>
 
 #include "platform/pdf/pdf_engine_impl.h"
@@ -475,8 +476,52 @@ bool PdfEngine::DrawChord(double cx, double cy, double w, double h, double start
     return finish_shape(*d, mode);
 }
 
+namespace {
+
+// Writes v when it is a whole number from 0 to 99,999 (a matrix symbol's
+// modules, a linear symbol's bars), as append_num writes it; false otherwise.
+bool put_small_whole(char*& p, double v) {
+    if (!(v >= 0 && v < 100000)) return false;
+    const auto n = static_cast<unsigned>(v);
+    if (double(n) != v) return false;
+    if (n < 10) {
+        *p++ = char('0' + n);
+        return true;
+    }
+    if (n < 100) {
+        *p++ = char('0' + n / 10);
+        *p++ = char('0' + n % 10);
+        return true;
+    }
+    char digits[8];
+    int k = 0;
+    unsigned m = n;
+    do {
+        digits[k++] = char('0' + m % 10);
+        m /= 10;
+    } while (m);
+    while (k) *p++ = digits[--k];
+    return true;
+}
+
+}  // namespace
+
 void RectPath::add(double x, double y, double w, double h) {
     if (!finite_all({x, y, w, h})) return;
+    char buf[48];
+    char* p = buf;
+    const double v[4] = {x, y, w, h};
+    bool whole = true;
+    for (int i = 0; i < 4 && whole; ++i) {
+        if (i) *p++ = ' ';
+        whole = put_small_whole(p, v[i]);
+    }
+    if (whole) {
+        static constexpr char kFill[] = " re f\n";
+        std::memcpy(p, kFill, sizeof kFill - 1);
+        text_.append(buf, size_t(p - buf) + sizeof kFill - 1);
+        return;
+    }
     append_num(text_, x);
     text_ += ' ';
     append_num(text_, y);

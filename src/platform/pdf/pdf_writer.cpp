@@ -221,9 +221,17 @@ void DocWriter::set_in_stream(uint32_t number, uint32_t stream, uint32_t index) 
     xref_[number] = kInStream | (uint64_t(stream) << 16) | index;
 }
 
-void DocWriter::put_bytes(const char* data, size_t size) {
+namespace {
+
+QByteArray piece_digest(const char* data, size_t size) {
+    return QCryptographicHash::hash(QByteArrayView(data, static_cast<qsizetype>(size)), QCryptographicHash::Md5);
+}
+
+}  // namespace
+
+void DocWriter::put_bytes(const char* data, size_t size, const QByteArray& digest) {
     if (failed_) return;
-    md5_.addData(QByteArrayView(data, static_cast<qsizetype>(size)));
+    md5_.addData(digest.isEmpty() ? piece_digest(data, size) : digest);
     buffer_.append(data, size);
     if (buffer_.size() >= kBufferBytes) flush_buffer();
 }
@@ -257,6 +265,7 @@ DocWriter::Item DocWriter::make_item(uint32_t number, std::function<std::string(
     // Before other work of the pool: the file waits for it in its order.
     job->finished = pool_->run_next([job, make = std::move(make)] {
         job->text = make();
+        job->digest = piece_digest(job->text.data(), job->text.size());
         job->done.store(true, std::memory_order_release);
     });
     item.job = std::move(job);
@@ -274,7 +283,7 @@ void DocWriter::write_item(Item& item) {
         }
     }
     if (item.number) set_offset(item.number, written_ + buffer_.size());
-    put_bytes(item.text);
+    put_bytes(item.text, item.job ? item.job->digest : QByteArray());
 }
 
 void DocWriter::drain(bool all) {

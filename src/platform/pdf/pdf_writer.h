@@ -15,8 +15,9 @@
 // Every write goes through one queue in the order the document asked for
 // it, and a job that is still being compressed holds back the writes after
 // it: the file is the same byte for byte whatever the number of threads.
-// The /ID is the MD5 of everything before the cross-reference stream, so it
-// is the same for the same document.
+// The /ID is the MD5 of the MD5s of the pieces written before the
+// cross-reference stream, each piece hashed where it was made (a compressed
+// stream on the pool): the same for the same document.
 //
 // Where this differs from a document in memory (spooled pages, written
 // whole by qpdf's writer when it is saved):
@@ -31,8 +32,10 @@
 //   of the shared objects at the end, beside the page tree and the
 //   cross-reference stream; streams the layer made are Flate-compressed,
 //   streams already filtered go as they are; the version is 1.6;
-// - the /ID is the MD5 of the file's bytes before the cross-reference
-//   stream (both halves alike), deterministic for the same document;
+// - the /ID is the MD5 of the MD5s of the file's pieces (header, objects,
+//   object streams) before the cross-reference stream, both halves alike:
+//   deterministic for the same document, and the bytes are hashed on the
+//   threads that made them;
 // - the new file is made at CreateNewPDF, so a folder that cannot take it
 //   fails the document at its start; a write that fails later (a full disk)
 //   fails CloseFile, which removes the new file and leaves the target as it
@@ -131,6 +134,7 @@ private:
     struct Job {
         std::atomic<bool> done{false};
         std::string text;
+        QByteArray digest;  // the text's MD5
         std::future<void> finished;
     };
     struct Item {
@@ -143,8 +147,9 @@ private:
     Item make_item(uint32_t number, std::function<std::string()> make);
     void drain(bool all);
     void write_item(Item& item);
-    void put_bytes(const char* data, size_t size);
-    void put_bytes(const std::string& s) { put_bytes(s.data(), s.size()); }
+    // A piece of the file and its MD5 (hashed here when not given).
+    void put_bytes(const char* data, size_t size, const QByteArray& digest = {});
+    void put_bytes(const std::string& s, const QByteArray& digest = {}) { put_bytes(s.data(), s.size(), digest); }
     bool flush_buffer();
     void flush_objects();
     void write_qpdf_object(QPDFObjectHandle o, const std::function<std::optional<QByteArray>(QPDFObjGen)>& spooled);

@@ -34,7 +34,12 @@ bool equals(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensit
 
 }  // namespace
 
-double RunSteps::pt_value(double value) const { return val(Module1::points(value, s_.pref_unit)); }
+double RunSteps::pt_value(double value) const
+{
+    // The card's cells come again on every card: the context remembers them.
+    if (ctx_.pref_unit == s_.pref_unit) return ctx_.unsigned_points(value);
+    return val(Module1::points(value, s_.pref_unit));
+}
 double RunSteps::pt(const QString& length) const { return pt_value(val(length)); }
 double RunSteps::spt(const QString& length) const { return val(Module1::spoints(val(length), s_.pref_unit)); }
 

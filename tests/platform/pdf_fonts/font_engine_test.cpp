@@ -498,7 +498,8 @@ TEST(FontShaping, PlainLatinTextsShapeAsHarfBuzzShapesThem) {
         all += QChar(c);
     }
     texts << all << "AV To. fi ffl Wa, 1/2" << "Anna977 Miller" << "10000 Springfield" << "Member M0000123"
-          << QString::fromUtf8("Ærø Straße 12 – ünd ﬁ") << "x\u0301y" << QString::fromUtf8("caf\u00e9 naïve");
+          << QString::fromUtf8("Ærø Straße 12 – ünd ﬁ") << "x\u0301y" << QString::fromUtf8("caf\u00e9 naïve")
+          << "Points: 1234 Smith, Springfield" << "i\u0301j\u0302 Ti\u0323 fi\u0308";
     std::mt19937 random(7);
     for (int i = 0; i < 40; ++i) {
         QString t;
