@@ -7,6 +7,9 @@
 #include <QSet>
 #include <algorithm>
 #include <limits>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include FT_TRUETYPE_TABLES_H
@@ -57,20 +60,53 @@ double Face::glyph_width(uint32_t gid) {
 }
 
 void Face::read_own_chars() {
-    own_ready = true;
-    own_chars.assign(num_glyphs, 0);
-    hb_set_t* chars = hb_set_create();
-    hb_face_collect_unicodes(hb_face, chars);
-    // A symbol font's cmap lists its characters at U+F020 and up, and
-    // HarfBuzz finds the Latin range there too: those stand first.
-    hb_set_add_range(chars, 0x20, 0xFF);
-    hb_codepoint_t c = HB_SET_VALUE_INVALID;
-    while (hb_set_next(chars, &c)) {
-        hb_codepoint_t g = 0;
-        if (is_control(c) || !hb_font_get_nominal_glyph(hb_font, c, &g) || g == 0 || g >= own_chars.size()) continue;
-        if (own_chars[g] == 0) own_chars[g] = char32_t(c);
+    const auto read = [this] {
+        auto own = std::make_shared<std::vector<char32_t>>(num_glyphs, 0);
+        hb_set_t* chars = hb_set_create();
+        hb_face_collect_unicodes(hb_face, chars);
+        // A symbol font's cmap lists its characters at U+F020 and up, and
+        // HarfBuzz finds the Latin range there too: those stand first.
+        hb_set_add_range(chars, 0x20, 0xFF);
+        hb_codepoint_t c = HB_SET_VALUE_INVALID;
+        while (hb_set_next(chars, &c)) {
+            hb_codepoint_t g = 0;
+            if (is_control(c) || !hb_font_get_nominal_glyph(hb_font, c, &g) || g == 0 || g >= own->size()) continue;
+            if ((*own)[g] == 0) (*own)[g] = char32_t(c);
+        }
+        hb_set_destroy(chars);
+        return own;
+    };
+    if (!facts) {
+        own_chars = read();
+        return;
     }
-    hb_set_destroy(chars);
+    std::call_once(facts->own_once, [&] { facts->own_chars = read(); });
+    own_chars = facts->own_chars;
+}
+
+std::shared_ptr<SharedFaceFacts> shared_face_facts(const Face& face) {
+    // The file's identity: its path, face index and size, and its head
+    // table (the checksum of the whole file and the date it was made).
+    hb_blob_t* head = hb_face_reference_table(face.hb_face, HB_TAG('h', 'e', 'a', 'd'));
+    unsigned head_len = 0;
+    const char* head_data = hb_blob_get_data(head, &head_len);
+    std::string key = file_key(face.path, face.index).toStdString();
+    key += '\n';
+    key += std::to_string(hb_blob_get_length(face.blob));
+    key += '\n';
+    key.append(head_data ? head_data : "", head_data ? head_len : 0);
+    hb_blob_destroy(head);
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::weak_ptr<SharedFaceFacts>> all;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::erase_if(all, [](const auto& entry) { return entry.second.expired(); });
+    std::weak_ptr<SharedFaceFacts>& slot = all[key];
+    std::shared_ptr<SharedFaceFacts> facts = slot.lock();
+    if (!facts) {
+        facts = std::make_shared<SharedFaceFacts>();
+        slot = facts;
+    }
+    return facts;
 }
 
 EngineState::~EngineState() {
@@ -175,6 +211,7 @@ int64_t EngineState::load(const QString& path, int index) {
         qCWarning(lcPdfFonts) << "font face has no glyphs" << path << index;
         return -1;
     }
+    face->facts = shared_face_facts(*face);
     const int64_t id = int64_t(faces.size());
     faces.push_back(std::move(face));
     face_by_file.insert(key, id);
@@ -709,8 +746,25 @@ bool mark_attachment_marks(const TableReader& gpos, unsigned lookup, hb_set_t* o
 // Which characters of the Latin range shape as their nominal glyph: those
 // whose glyph none of the plan's lookups names (as input, context or
 // output), for the plans a Latin or a script-neutral text gets.
+void read_plain(Face* f);
+
 void prepare_plain(Face* f) {
     f->plain_ready = true;
+    if (!f->facts) {
+        read_plain(f);
+        return;
+    }
+    fontdetail::SharedFaceFacts& facts = *f->facts;
+    std::call_once(facts.plain_once, [&] {
+        read_plain(f);
+        facts.plain_glyph = f->plain_glyph;
+        facts.plain_advance = f->plain_advance;
+    });
+    f->plain_glyph = facts.plain_glyph;
+    f->plain_advance = facts.plain_advance;
+}
+
+void read_plain(Face* f) {
     // A face shaped through its AAT tables (morx, kerx, trak) takes none:
     // those tables are not read here.
     if (hb_aat_layout_has_substitution(f->hb_face) || hb_aat_layout_has_positioning(f->hb_face) ||

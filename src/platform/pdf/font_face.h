@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -79,18 +80,34 @@ struct Face {
     // The character each glyph stands for: the lowest code point (control
     // characters left out) the face's cmap maps to it; 0 for none. Read at
     // the first use.
-    std::vector<char32_t> own_chars;
-    bool own_ready = false;
+    std::shared_ptr<const std::vector<char32_t>> own_chars;
+
+    // What the plain tables and the characters of the glyphs come from,
+    // worked out once for every engine of the process that has this face
+    // open (each painter of a run has an engine of its own).
+    std::shared_ptr<struct SharedFaceFacts> facts;
 
     ~Face();
     double glyph_width(uint32_t gid);
     char32_t own_char(uint32_t gid) {
-        if (!own_ready) read_own_chars();
-        return gid < own_chars.size() ? own_chars[gid] : 0;
+        if (!own_chars) read_own_chars();
+        return gid < own_chars->size() ? (*own_chars)[gid] : 0;
     }
     void read_own_chars();
     uint32_t cid(uint32_t gid) const { return cids.empty() ? gid : (gid < cids.size() ? cids[gid] : 0); }
 };
+
+// The facts of one font face's file that every engine works out alike:
+// shared by the faces of all engines that have the same file open (the
+// same path, face index, size and head table), for as long as one has.
+struct SharedFaceFacts {
+    std::once_flag own_once;
+    std::shared_ptr<const std::vector<char32_t>> own_chars;
+    std::once_flag plain_once;
+    std::array<uint32_t, 256> plain_glyph{};
+    std::array<int32_t, 256> plain_advance{};
+};
+std::shared_ptr<SharedFaceFacts> shared_face_facts(const Face& face);
 
 struct EngineState {
     FT_Library ft = nullptr;
