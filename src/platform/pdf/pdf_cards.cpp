@@ -384,7 +384,15 @@ CardState PdfEngine::GetCardState() {
         spaces = std::move(list);
     }
     data->spaces = spaces;
+    // The same state as the card before's is that one: no copy to keep, and
+    // comparing the two is comparing pointers.
+    const std::shared_ptr<const CardStateData>& last = d->doc->last_card_state;
+    if (last && last->document == data->document && last->spaces == data->spaces && same_page(last->page, data->page)) {
+        out.d = last;
+        return out;
+    }
     out.d = std::move(data);
+    d->doc->last_card_state = out.d;
     return out;
 }
 

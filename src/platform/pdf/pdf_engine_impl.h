@@ -421,6 +421,8 @@ struct Document {
     };
     std::unordered_map<uint64_t, PlacedName> placed_names;
     std::shared_ptr<const std::vector<std::pair<std::string, int>>> card_spaces;
+    // The card state last taken: the next card mostly starts from the same.
+    std::shared_ptr<const CardStateData> last_card_state;
 };
 
 struct OpenPage {

@@ -141,6 +141,8 @@ QString convert_separator(const QString& line, const QString& separator, const Q
 }
 
 QString replace_markers(QString record) {
+    // Most records hold neither: two scans, no replacing.
+    if (!record.contains(QLatin1Char('[')) && !record.contains(QLatin1Char(']'))) return record;
     record.replace(QLatin1String("["), QLatin1String("(("));
     record.replace(QLatin1String("]"), QLatin1String("))"));
     return record;

@@ -60,6 +60,8 @@ TEST(ConvertSeparator, Forms) {
 TEST(Markers, Replacement) {
     EXPECT_EQ(replace_markers("Dear [Title]"), QStringLiteral("Dear ((Title))"));
     EXPECT_EQ(replace_markers("]["), QStringLiteral("))(("));
+    EXPECT_EQ(replace_markers("Dear Sir"), QStringLiteral("Dear Sir"));
+    EXPECT_EQ(replace_markers("a]b"), QStringLiteral("a))b"));
 }
 
 TEST(LineSource, LineEnds) {
