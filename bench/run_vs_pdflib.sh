@@ -10,8 +10,9 @@
 #     comes and goes alike for both): the median of each and how many times
 #     the cards per second of the older build this one makes (the goals: 2
 #     at 1,000 records, 4 at 10,000);
-#   - 100,000 and 1,000,000 records through Kelvory alone: peak memory (the
-#     goal: at 1,000,000 within 1.5 times that at 100,000), and the whole
+#   - 100,000 and 1,000,000 records through Kelvory alone: peak memory, the
+#     one beside the other, and the run's own memory (its peak above what
+#     the process held before it: flat as the records grow), and the whole
 #     process's peak beside the memory the records hold (the goal: within
 #     1.3 times).
 # Every output (the older build's too) passes qpdf --check (up to
@@ -140,7 +141,7 @@ for n in $memory_records; do
     else
         awk -v a="$first_kb" -v b="$(process_peak_mb)" -v ra="$first_run" -v rb="$(run_peak_mb)" \
             -v oa="$first_own" -v ob="$own" -v na="$first_n" -v nb="$n" 'BEGIN {
-            printf "  peak at %d is %.2f times that at %d (goal: within 1.5); during the run %.2f times;", nb, b / a, na, rb / ra
+            printf "  peak at %d is %.2f times that at %d; during the run %.2f times;", nb, b / a, na, rb / ra
             printf " the run'"'"'s own memory %.2f times\n", ob / oa }'
     fi
 done
