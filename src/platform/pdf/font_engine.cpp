@@ -744,8 +744,9 @@ bool mark_attachment_marks(const TableReader& gpos, unsigned lookup, hb_set_t* o
 }
 
 // Which characters of the Latin range shape as their nominal glyph: those
-// whose glyph none of the plan's lookups names (as input, context or
-// output), for the plans a Latin or a script-neutral text gets.
+// whose glyph none of the plan's lookups can act on in a text of such
+// characters, for the plans a Latin or a script-neutral text gets. Worked
+// out once for all engines with the face open.
 void read_plain(Face* f);
 
 void prepare_plain(Face* f) {

@@ -70,9 +70,9 @@ struct Face {
     std::vector<uint32_t> seen_once;
     // Characters of U+0020 to U+00FF that shape to their nominal glyph at
     // its advance: no lookup of the shaping plan (GSUB or GPOS, for the
-    // Latin and the common script) touches the glyph. A text made only of
-    // them needs no HarfBuzz run, and gives exactly what HarfBuzz gives.
-    // Glyph 0: the character needs HarfBuzz.
+    // Latin and the common script) can act on the glyph in a text of such
+    // characters. A text made only of them needs no HarfBuzz run, and gives
+    // exactly what HarfBuzz gives. Glyph 0: the character needs HarfBuzz.
     bool plain_ready = false;
     std::array<uint32_t, 256> plain_glyph{};
     std::array<int32_t, 256> plain_advance{};
