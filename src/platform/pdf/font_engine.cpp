@@ -640,14 +640,12 @@ bool class_chain_input(const TableReader& t, size_t sub, const hb_set_t* glyphs,
     return ok;
 }
 
-// The glyphs of `glyphs` that a chained context lookup (GSUB 6, GPOS 8, or
-// an extension of one) acts on in a text of those glyphs alone: the input
-// of each rule such a text can match, rules of coverages (format 3) or of
-// classes (format 2). False when the lookup is of another kind or cannot be
-// read.
-bool chain_context_input(const TableReader& t, unsigned lookup, bool gpos, const hb_set_t* glyphs, hb_set_t* out)
+// Calls each(type, offset) for every subtable of a GSUB or GPOS table's
+// lookup, an extension (type `extension`) followed to the subtable it holds.
+// False when the lookup cannot be read or `each` answers false for one.
+template <class Each>
+bool each_subtable(const TableReader& t, unsigned lookup, unsigned extension, Each&& each)
 {
-    const unsigned chain = gpos ? 8 : 6, extension = gpos ? 9 : 7;
     unsigned major = 0, list_offset = 0, count = 0;
     if (!t.u16(0, major) || major != 1 || !t.u16(8, list_offset) || !t.u16(list_offset, count) || lookup >= count)
         return false;
@@ -656,51 +654,75 @@ bool chain_context_input(const TableReader& t, unsigned lookup, bool gpos, const
     const size_t at = size_t(list_offset) + lookup_offset;
     unsigned type = 0, subtables = 0;
     if (!t.u16(at, type) || !t.u16(at + 4, subtables) || subtables == 0) return false;
-    hb_set_t* input = hb_set_create();
-    bool ok = true;
-    for (unsigned i = 0; i < subtables && ok; ++i) {
+    for (unsigned i = 0; i < subtables; ++i) {
         unsigned sub_offset = 0;
-        ok = t.u16(at + 6 + 2 * size_t(i), sub_offset);
+        if (!t.u16(at + 6 + 2 * size_t(i), sub_offset)) return false;
         size_t sub = at + sub_offset;
         unsigned sub_type = type;
-        if (ok && type == extension) {
+        if (type == extension) {
             unsigned format = 0;
             uint32_t ext = 0;
-            ok = t.u16(sub, format) && format == 1 && t.u16(sub + 2, sub_type) && t.u32(sub + 4, ext);
+            if (!t.u16(sub, format) || format != 1 || !t.u16(sub + 2, sub_type) || !t.u32(sub + 4, ext)) return false;
             sub += ext;
         }
-        unsigned format = 0;
-        ok = ok && sub_type == chain && t.u16(sub, format) && (format == 2 || format == 3);
-        if (ok && format == 2) {
-            ok = class_chain_input(t, sub, glyphs, input);
-            continue;
-        }
-        // Backtrack, input and lookahead coverages, each a count and offsets.
-        size_t list = sub + 2;
-        size_t input_list = 0;
-        unsigned input_count = 0;
-        bool can_match = true;
-        for (int part = 0; part < 3 && ok; ++part) {
-            unsigned n = 0;
-            ok = t.u16(list, n);
-            if (part == 1) {
-                input_list = list + 2;
-                input_count = n;
-                ok = ok && n > 0;
-            }
-            for (unsigned k = 0; k < n && ok; ++k) {
-                unsigned offset = 0;
-                ok = t.u16(list + 2 + 2 * size_t(k), offset);
-                if (ok && can_match) can_match = coverage_meets(t, sub + offset, glyphs);
-            }
-            list += 2 + 2 * size_t(n);
-        }
-        for (unsigned k = 0; k < input_count && ok && can_match; ++k) {
-            unsigned offset = 0;
-            ok = t.u16(input_list + 2 * size_t(k), offset) && add_coverage(t, sub + offset, input);
-        }
-        hb_set_intersect(input, glyphs);
+        if (!each(sub_type, sub)) return false;
     }
+    return true;
+}
+
+// For a chained context subtable of coverages (format 3) at `sub`: adds
+// to `out` the glyphs of `glyphs` its rule takes as input, when a text of
+// `glyphs` alone can meet each of its coverages. False when it cannot be
+// read.
+bool coverage_chain_input(const TableReader& t, size_t sub, const hb_set_t* glyphs, hb_set_t* out)
+{
+    // Backtrack, input and lookahead coverages, each a count and offsets.
+    size_t list = sub + 2;
+    size_t input_list = 0;
+    unsigned input_count = 0;
+    bool can_match = true;
+    for (int part = 0; part < 3; ++part) {
+        unsigned n = 0;
+        if (!t.u16(list, n) || (part == 1 && n == 0)) return false;
+        if (part == 1) {
+            input_list = list + 2;
+            input_count = n;
+        }
+        for (unsigned k = 0; k < n; ++k) {
+            unsigned offset = 0;
+            if (!t.u16(list + 2 + 2 * size_t(k), offset)) return false;
+            if (can_match) can_match = coverage_meets(t, sub + offset, glyphs);
+        }
+        list += 2 + 2 * size_t(n);
+    }
+    if (!can_match) return true;
+    hb_set_t* input = hb_set_create();
+    bool ok = true;
+    for (unsigned k = 0; k < input_count && ok; ++k) {
+        unsigned offset = 0;
+        ok = t.u16(input_list + 2 * size_t(k), offset) && add_coverage(t, sub + offset, input);
+    }
+    hb_set_intersect(input, glyphs);
+    hb_set_union(out, input);
+    hb_set_destroy(input);
+    return ok;
+}
+
+// The glyphs of `glyphs` that a chained context lookup (GSUB 6, GPOS 8, or
+// an extension of one) acts on in a text of those glyphs alone: the input
+// of each rule such a text can match, rules of coverages (format 3) or of
+// classes (format 2). False when the lookup is of another kind or cannot be
+// read.
+bool chain_context_input(const TableReader& t, unsigned lookup, bool gpos, const hb_set_t* glyphs, hb_set_t* out)
+{
+    const unsigned chain = gpos ? 8 : 6;
+    hb_set_t* input = hb_set_create();
+    const bool ok = each_subtable(t, lookup, gpos ? 9 : 7, [&](unsigned type, size_t sub) {
+        unsigned format = 0;
+        if (type != chain || !t.u16(sub, format)) return false;
+        if (format == 2) return class_chain_input(t, sub, glyphs, input);
+        return format == 3 && coverage_chain_input(t, sub, glyphs, input);
+    });
     if (ok) hb_set_union(out, input);
     hb_set_destroy(input);
     return ok;
@@ -712,32 +734,12 @@ bool chain_context_input(const TableReader& t, unsigned lookup, bool gpos, const
 // False when the lookup is of another type or cannot be read.
 bool mark_attachment_marks(const TableReader& gpos, unsigned lookup, hb_set_t* out)
 {
-    unsigned major = 0, list_offset = 0, count = 0;
-    if (!gpos.u16(0, major) || major != 1 || !gpos.u16(8, list_offset) || !gpos.u16(list_offset, count) ||
-        lookup >= count)
-        return false;
-    unsigned lookup_offset = 0;
-    if (!gpos.u16(list_offset + 2 + 2 * size_t(lookup), lookup_offset)) return false;
-    const size_t at = size_t(list_offset) + lookup_offset;
-    unsigned type = 0, subtables = 0;
-    if (!gpos.u16(at, type) || !gpos.u16(at + 4, subtables) || subtables == 0) return false;
     hb_set_t* marks = hb_set_create();
-    bool ok = true;
-    for (unsigned i = 0; i < subtables && ok; ++i) {
-        unsigned sub_offset = 0;
-        ok = gpos.u16(at + 6 + 2 * size_t(i), sub_offset);
-        size_t sub = at + sub_offset;
-        unsigned sub_type = type;
-        if (ok && type == 9) {  // an extension: the real subtable further on
-            unsigned format = 0;
-            uint32_t ext = 0;
-            ok = gpos.u16(sub, format) && format == 1 && gpos.u16(sub + 2, sub_type) && gpos.u32(sub + 4, ext);
-            sub += ext;
-        }
+    const bool ok = each_subtable(gpos, lookup, 9, [&](unsigned type, size_t sub) {
         unsigned format = 0, coverage = 0;
-        ok = ok && sub_type >= 4 && sub_type <= 6 && gpos.u16(sub, format) && format == 1 &&
-             gpos.u16(sub + 2, coverage) && add_coverage(gpos, sub + coverage, marks);
-    }
+        return type >= 4 && type <= 6 && gpos.u16(sub, format) && format == 1 && gpos.u16(sub + 2, coverage) &&
+               add_coverage(gpos, sub + coverage, marks);
+    });
     if (ok) hb_set_union(out, marks);
     hb_set_destroy(marks);
     return ok;
