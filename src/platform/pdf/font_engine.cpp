@@ -838,7 +838,13 @@ std::shared_ptr<const ShapedText> FontEngine::shape(int64_t id, const QString& t
 
     constexpr qsizetype kCachedLength = 256;
     constexpr qsizetype kGeneration = 1024;  // entries of one generation: a long run stays flat
-    const bool cached = t.size() <= kCachedLength;
+    if (!f->plain_ready) prepare_plain(f);
+    // A text of plain characters alone is shaped below for about what looking
+    // it up costs: such texts are not kept (the names and numbers of a long
+    // run would fill the cache of every painter).
+    bool plain_text = true;
+    for (QChar c : t) plain_text = plain_text && c.unicode() <= 0xFF && f->plain_glyph[c.unicode()] != 0;
+    const bool cached = !plain_text && t.size() <= kCachedLength;
     if (cached) {
         auto it = f->shape_cache.constFind(t);
         if (it != f->shape_cache.constEnd()) {
@@ -863,7 +869,6 @@ std::shared_ptr<const ShapedText> FontEngine::shape(int64_t id, const QString& t
         else ++i;
     }
     auto out = std::make_shared<ShapedText>();
-    if (!f->plain_ready) prepare_plain(f);
     bool plain = !s.isEmpty();
     for (QChar c : s) plain = plain && c.unicode() <= 0xFF && f->plain_glyph[c.unicode()] != 0;
     if (plain) {
