@@ -3,7 +3,9 @@
 #include <hb-aat.h>
 #include <hb-ot.h>
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <algorithm>
 #include <limits>
@@ -84,6 +86,42 @@ void Face::read_own_chars() {
     own_chars = facts->own_chars;
 }
 
+namespace {
+
+// A font file mapped once for the engines that have it open at once (each
+// painter of a run has an engine of its own): its pages are in memory once.
+struct MappedFile {
+    hb_blob_t* blob = nullptr;
+    ~MappedFile() {
+        if (blob) hb_blob_destroy(blob);
+    }
+};
+
+// The mapping of the file as it stands (its path, size and time), shared
+// for as long as a face has it; null when it cannot be read.
+std::shared_ptr<MappedFile> shared_font_file(const QString& path) {
+    const QFileInfo info(path);
+    const std::string key = QFile::encodeName(path).toStdString() + '\n' + std::to_string(info.size()) + '\n' +
+                            std::to_string(info.lastModified().toMSecsSinceEpoch());
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::weak_ptr<MappedFile>> all;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::erase_if(all, [](const auto& entry) { return entry.second.expired(); });
+    std::shared_ptr<MappedFile> file = all[key].lock();
+    if (!file) {
+        file = std::make_shared<MappedFile>();
+        file->blob = hb_blob_create_from_file_or_fail(QFile::encodeName(path).constData());
+        if (!file->blob) {
+            all.erase(key);
+            return nullptr;
+        }
+        all[key] = file;
+    }
+    return file;
+}
+
+}  // namespace
+
 std::shared_ptr<SharedFaceFacts> shared_face_facts(const Face& face) {
     // The file's identity: its path, face index and size, and its head
     // table (the checksum of the whole file and the date it was made).
@@ -145,7 +183,9 @@ int64_t EngineState::load(const QString& path, int index) {
     auto face = std::make_unique<Face>();
     face->path = path;
     face->index = index;
-    face->blob = hb_blob_create_from_file_or_fail(QFile::encodeName(path).constData());
+    const std::shared_ptr<MappedFile> file = shared_font_file(path);
+    face->mapped = file;
+    face->blob = file ? hb_blob_reference(file->blob) : nullptr;
     if (!face->blob) {
         qCWarning(lcPdfFonts) << "cannot read font file" << path;
         return -1;

@@ -42,6 +42,7 @@ struct Face {
     QString path;
     int index = 0;
     hb_blob_t* blob = nullptr;   // the whole file (memory mapped)
+    std::shared_ptr<void> mapped;  // keeps the mapping shared with other engines' faces
     hb_face_t* hb_face = nullptr;
     hb_font_t* hb_font = nullptr;
     hb_buffer_t* buffer = nullptr;

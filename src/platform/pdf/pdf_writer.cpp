@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <memory>
 #include <zlib.h>
 
@@ -68,9 +69,9 @@ std::string stream_object(uint32_t number, const std::string& entries, const cha
 
 namespace {
 
-// One deflate state per thread and level, reset between streams: making a
-// state afresh allocates and clears some 256 KB each time, a reset clears
-// only its hash table. The output is that of compress2 at the same level.
+// Deflate states kept for reuse, reset between streams: making a state
+// afresh allocates and clears some 256 KB each time, a reset clears only its
+// hash table. The output is that of compress2 at the same level.
 class Deflater {
 public:
     explicit Deflater(int level) { ok_ = deflateInit(&z_, level) == Z_OK; }
@@ -102,10 +103,23 @@ private:
 std::string deflate_text(const char* data, size_t size, int level) {
     if (size > std::numeric_limits<uInt>::max() / 2) throw std::runtime_error("a stream too large to compress");
     if (level < 0 || level > 9) throw std::runtime_error("no such compression level");
-    static thread_local std::unique_ptr<Deflater> deflaters[10];
-    std::unique_ptr<Deflater>& d = deflaters[level];
+    // As many states of a level as streams were ever compressed at once at
+    // it (a few), not one for every thread that ever compressed one.
+    static std::mutex mutex;
+    static std::vector<std::unique_ptr<Deflater>> idle[10];
+    std::unique_ptr<Deflater> d;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!idle[level].empty()) {
+            d = std::move(idle[level].back());
+            idle[level].pop_back();
+        }
+    }
     if (!d) d = std::make_unique<Deflater>(level);
-    return d->pack(data, size);
+    std::string out = d->pack(data, size);  // a state that failed is not kept
+    std::lock_guard<std::mutex> lock(mutex);
+    idle[level].push_back(std::move(d));
+    return out;
 }
 
 DocWriter::DocWriter(const QString& target, std::shared_ptr<WorkPool> pool)
