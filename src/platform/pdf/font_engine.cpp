@@ -870,6 +870,16 @@ void read_plain(Face* f) {
 
 }  // namespace
 
+namespace {
+
+// Whether every character of the text shapes to its nominal glyph alone.
+bool all_plain(const Face& f, QStringView text) {
+    return std::all_of(text.begin(), text.end(),
+                       [&f](QChar c) { return c.unicode() <= 0xFF && f.plain_glyph[c.unicode()] != 0; });
+}
+
+}  // namespace
+
 std::shared_ptr<const ShapedText> FontEngine::shape(int64_t id, const QString& t) {
     static const std::shared_ptr<const ShapedText> kNothing = std::make_shared<const ShapedText>();
     Face* f = d->face(id);
@@ -882,9 +892,7 @@ std::shared_ptr<const ShapedText> FontEngine::shape(int64_t id, const QString& t
     // A text of plain characters alone is shaped below for about what looking
     // it up costs: such texts are not kept (the names and numbers of a long
     // run would fill the cache of every painter).
-    bool plain_text = true;
-    for (QChar c : t) plain_text = plain_text && c.unicode() <= 0xFF && f->plain_glyph[c.unicode()] != 0;
-    const bool cached = !plain_text && t.size() <= kCachedLength;
+    const bool cached = !all_plain(*f, t) && t.size() <= kCachedLength;
     if (cached) {
         auto it = f->shape_cache.constFind(t);
         if (it != f->shape_cache.constEnd()) {
@@ -909,8 +917,7 @@ std::shared_ptr<const ShapedText> FontEngine::shape(int64_t id, const QString& t
         else ++i;
     }
     auto out = std::make_shared<ShapedText>();
-    bool plain = !s.isEmpty();
-    for (QChar c : s) plain = plain && c.unicode() <= 0xFF && f->plain_glyph[c.unicode()] != 0;
+    const bool plain = !s.isEmpty() && all_plain(*f, s);
     if (plain) {
         // What HarfBuzz gives for these characters, without running it.
         out->glyphs.resize(size_t(s.size()));

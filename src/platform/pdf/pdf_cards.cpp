@@ -152,25 +152,11 @@ void adopt_handles(PdfEngine::Impl& d, CardPage& p) {
 // made engine-free.
 CardPage page_part(const PdfEngine::Impl& d, const OpenPage& o) {
     CardPage p;
-    p.gs = o.gs;
-    p.wr = o.wr;
-    p.stack = o.stack;
-    p.path = o.path;
-    // The current point means nothing once the path is painted.
-    p.have_point = o.have_point;
-    if (o.have_point) {
-        p.cur_x = o.cur_x;
-        p.cur_y = o.cur_y;
-        p.start_x = o.start_x;
-        p.start_y = o.start_y;
-    }
-    p.in_text = o.in_text;
-    if (o.in_text) {
-        p.line_x = o.line_x;
-        p.line_y = o.line_y;
-    }
-    p.width = o.width;
-    p.height = o.height;
+    static_cast<PageDrawing&>(p) = o;
+    // The current point means nothing once the path is painted, the text
+    // line outside a text object: left out, equal states compare equal.
+    if (!o.have_point) p.cur_x = p.cur_y = p.start_x = p.start_y = 0;
+    if (!o.in_text) p.line_x = p.line_y = 0;
     note_handles(d, p);
     return p;
 }
@@ -190,20 +176,7 @@ bool take_font(const PdfEngine::Impl& d, CardPage& p) {
 // An open page takes a card state's page (its handles this engine's own).
 void take_page_part(PdfEngine::Impl& d, OpenPage& o, CardPage p) {
     adopt_handles(d, p);
-    o.gs = std::move(p.gs);
-    o.wr = p.wr;
-    o.stack = std::move(p.stack);
-    o.path = std::move(p.path);
-    o.have_point = p.have_point;
-    o.cur_x = p.cur_x;
-    o.cur_y = p.cur_y;
-    o.start_x = p.start_x;
-    o.start_y = p.start_y;
-    o.in_text = p.in_text;
-    o.line_x = p.line_x;
-    o.line_y = p.line_y;
-    o.width = p.width;
-    o.height = p.height;
+    static_cast<PageDrawing&>(o) = std::move(static_cast<PageDrawing&>(p));
 }
 
 }  // namespace

@@ -285,17 +285,26 @@ struct CardSegment {
 // the saves and the pending path), and the font selected. The handles in it
 // are no engine's: an ExtGState handle is an index into `gstates` and a
 // written face an index into `faces`, so that another engine finds its own.
-struct CardPage {
-    bool open = true;            // a page is open (a card may end its last page)
+// What drawing on a page goes on from: its graphics state with the saved
+// ones, the state its content has written, the pending path and current
+// point, the text line and the page's size. An open page has it, and so
+// does a card's start or end (CardPage).
+struct PageDrawing {
     GState gs;
     WrittenState wr;
     std::vector<SavedState> stack;
     std::vector<PathSeg> path;
     bool have_point = false;
-    double cur_x = 0, cur_y = 0, start_x = 0, start_y = 0;
+    double cur_x = 0, cur_y = 0;   // current point, page coordinates
+    double start_x = 0, start_y = 0;
     bool in_text = false;
+    // Inside BT: the start of the text line (the last Td), in 1/10000 pt.
     int64_t line_x = 0, line_y = 0;
     double width = 595.276, height = 841.89;
+};
+
+struct CardPage : PageDrawing {
+    bool open = true;            // a page is open (a card may end its last page)
     std::vector<PdfExtGState> gstates;
     std::vector<std::pair<QString, int>> faces;  // (file, index)
     // The font selected (SetFont's arguments) and its face.
@@ -417,7 +426,7 @@ struct Document {
         CardResource::Kind kind = CardResource::Kind::Font;
         QPDFObjectHandle object;
         int64_t face = -1;
-        uint64_t on_page = 0;    // the open page it was last named on (its serial)
+        int64_t on_page = 0;     // the open page it was last named on (its serial)
     };
     std::unordered_map<uint64_t, PlacedName> placed_names;
     std::shared_ptr<const std::vector<std::pair<std::string, int>>> card_spaces;
@@ -425,19 +434,9 @@ struct Document {
     std::shared_ptr<const CardStateData> last_card_state;
 };
 
-struct OpenPage {
+struct OpenPage : PageDrawing {
     int64_t index = -1;            // 0-based page index
     std::string content;
-    GState gs;
-    WrittenState wr;
-    std::vector<SavedState> stack;
-    std::vector<PathSeg> path;
-    bool have_point = false;
-    double cur_x = 0, cur_y = 0;   // current point, page coordinates
-    double start_x = 0, start_y = 0;
-    bool in_text = false;
-    // Inside BT: the start of the text line (the last Td), in 1/10000 pt.
-    int64_t line_x = 0, line_y = 0;
     bool drawn = false;
     bool editing = false;          // opened by EditPage
     // Appended to the names of the resources this page adds, so that they
@@ -445,7 +444,6 @@ struct OpenPage {
     std::string tag;
     // resources used: name -> object
     std::map<std::string, QPDFObjectHandle> fonts, xobjects, extg, spaces, shadings;
-    double width = 595.276, height = 841.89;
     // The page's media box is known to begin at (0, 0): a page this engine
     // appended, sized by width and height only. Sizing it then needs no
     // reading back of the box.
