@@ -562,7 +562,6 @@ void PdfEngine::Impl::write_page(PageInfo& info) {
         text += std::to_string(res_number);
         text += " 0 R ";
         text += st.tail;
-        info.resources = res;
     }
     if (info.written_contents) {
         text += "/Contents ";
@@ -571,13 +570,13 @@ void PdfEngine::Impl::write_page(PageInfo& info) {
     }
     text += ">>";
     w.add_object(info.written_dict, std::move(text));
-    info.dict = QPDFObjectHandle();
+    info.dict = own_res ? res : QPDFObjectHandle();
 }
 
 QPDFObjectHandle PdfEngine::Impl::page_dict(PageInfo& info) {
     if (!info.written()) return info.dict;
     QPDFObjectHandle dict = doc->shapes[static_cast<size_t>(info.shape)].shallowCopy();
-    if (info.resources.isInitialized()) dict.replaceKey("/Resources", info.resources);
+    if (info.written_resources().isInitialized()) dict.replaceKey("/Resources", info.written_resources());
     if (info.written_contents) {
         QPDFObjectHandle s = QPDFObjectHandle::newStream(doc->qpdf.get());
         s.replaceStreamData(std::make_shared<WrittenContent>(*doc->writer, info.written_contents),
@@ -832,7 +831,6 @@ bool PdfEngine::EditPage(int64_t n) {
             info.written_dict = 0;
             info.written_contents = 0;
             info.shape = -1;
-            info.resources = QPDFObjectHandle();
             info.modified = true;
         }
         QPDFObjectHandle dict = info.dict;

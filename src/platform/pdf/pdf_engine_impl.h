@@ -350,19 +350,23 @@ struct CardCanvas {
 // ---- the document ------------------------------------------------------
 
 struct PageInfo {
-    QPDFObjectHandle dict;         // null once the page is written to the file
-    int64_t src_file = -1;         // unmodified import: source file and page
-    int64_t src_page = 0;
-    bool modified = false;
+    // The page's dictionary. Once the page is written to the file it holds
+    // the page's own indirect /Resources instead (null: none of its own):
+    // a long run keeps one of these for every page it wrote.
+    QPDFObjectHandle dict;
+    int32_t src_file = -1;         // unmodified import: source file and page
+    int32_t src_page = 0;
     // A page the layer drew, written to the file as it ended: the numbers
     // of its dictionary and content there (0: no content), and its
     // dictionary without /Contents (an entry of Document::shapes).
     uint32_t written_dict = 0;
     uint32_t written_contents = 0;
     int32_t shape = -1;
-    QPDFObjectHandle resources;    // a written page's resources, kept outside its shape
+    bool modified = false;
     bool written() const { return written_dict != 0; }
+    const QPDFObjectHandle& written_resources() const { return dict; }
 };
+static_assert(sizeof(PageInfo) <= 40, "a long run keeps a PageInfo for every page");
 
 struct ColorSpaceDef {
     std::string key;

@@ -746,8 +746,11 @@ static int64_t append_imported(PdfEngine::Impl& d, int64_t h, int64_t p) {
     }
     PageInfo info;
     info.dict = page;
-    info.src_file = h;
-    info.src_page = p;
+    // Pages beyond what 32 bits count are not rendered from their source.
+    if (h >= 0 && h <= INT32_MAX && p >= 0 && p <= INT32_MAX) {
+        info.src_file = static_cast<int32_t>(h);
+        info.src_page = static_cast<int32_t>(p);
+    }
     d.doc->pages.push_back(info);
     return static_cast<int64_t>(d.doc->pages.size());
 }

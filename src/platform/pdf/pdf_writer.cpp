@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <memory>
@@ -93,6 +94,26 @@ public:
         return out;
     }
 
+    // One stream given a piece at a time, `last` with its final piece.
+    void begin() {
+        if (!ok_ || deflateReset(&z_) != Z_OK) throw std::runtime_error("compression failed");
+    }
+    void add(const std::string& piece, bool last, std::string& out) {
+        z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+        z_.avail_in = static_cast<uInt>(piece.size());
+        const int flush = last ? Z_FINISH : Z_NO_FLUSH;
+        for (;;) {
+            const size_t had = out.size();
+            out.resize(had + deflateBound(&z_, static_cast<uLong>(z_.avail_in)) + 64);
+            z_.next_out = reinterpret_cast<Bytef*>(out.data() + had);
+            z_.avail_out = static_cast<uInt>(out.size() - had);
+            const int r = deflate(&z_, flush);
+            out.resize(out.size() - z_.avail_out);
+            if (r == Z_STREAM_END || (r == Z_OK && !last && z_.avail_in == 0)) return;
+            if (r != Z_OK && r != Z_BUF_ERROR) throw std::runtime_error("compression failed");
+        }
+    }
+
 private:
     z_stream z_{};
     bool ok_ = false;
@@ -100,25 +121,54 @@ private:
 
 }  // namespace
 
-std::string deflate_text(const char* data, size_t size, int level) {
-    if (size > std::numeric_limits<uInt>::max() / 2) throw std::runtime_error("a stream too large to compress");
+namespace {
+
+// As many states of a level as streams were ever compressed at once at it
+// (a few), not one for every thread that ever compressed one.
+std::mutex idle_mutex;
+std::vector<std::unique_ptr<Deflater>> idle_deflaters[10];
+
+std::unique_ptr<Deflater> take_deflater(int level) {
     if (level < 0 || level > 9) throw std::runtime_error("no such compression level");
-    // As many states of a level as streams were ever compressed at once at
-    // it (a few), not one for every thread that ever compressed one.
-    static std::mutex mutex;
-    static std::vector<std::unique_ptr<Deflater>> idle[10];
-    std::unique_ptr<Deflater> d;
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!idle[level].empty()) {
-            d = std::move(idle[level].back());
-            idle[level].pop_back();
+        std::lock_guard<std::mutex> lock(idle_mutex);
+        if (!idle_deflaters[level].empty()) {
+            std::unique_ptr<Deflater> d = std::move(idle_deflaters[level].back());
+            idle_deflaters[level].pop_back();
+            return d;
         }
     }
-    if (!d) d = std::make_unique<Deflater>(level);
-    std::string out = d->pack(data, size);  // a state that failed is not kept
-    std::lock_guard<std::mutex> lock(mutex);
-    idle[level].push_back(std::move(d));
+    return std::make_unique<Deflater>(level);
+}
+
+// Only a state that did its work is given back.
+void give_back(int level, std::unique_ptr<Deflater> d) {
+    std::lock_guard<std::mutex> lock(idle_mutex);
+    idle_deflaters[level].push_back(std::move(d));
+}
+
+// The text that `next` gives a piece at a time (it returns false after its
+// last piece), compressed at level 6 without ever being held whole.
+std::string deflate_pieces(const std::function<bool(std::string& piece)>& next) {
+    std::unique_ptr<Deflater> d = take_deflater(6);
+    d->begin();
+    std::string out, piece;
+    for (bool more = true; more;) {
+        piece.clear();
+        more = next(piece);
+        d->add(piece, !more, out);
+    }
+    give_back(6, std::move(d));
+    return out;
+}
+
+}  // namespace
+
+std::string deflate_text(const char* data, size_t size, int level) {
+    if (size > std::numeric_limits<uInt>::max() / 2) throw std::runtime_error("a stream too large to compress");
+    std::unique_ptr<Deflater> d = take_deflater(level);
+    std::string out = d->pack(data, size);
+    give_back(level, std::move(d));
     return out;
 }
 
@@ -412,16 +462,41 @@ bool DocWriter::finish(QPDFObjectHandle root, QPDFObjectHandle pages_node, const
     try {
         const uint32_t pages = number_of(pages_node);
         done_.insert(key_of(pages_node.getObjGen()));
-        std::string tree = "<< /Type /Pages /Count ";
-        append_uint(tree, kids.size());
-        tree += " /Kids [ ";
-        tree.reserve(tree.size() + kids.size() * 10 + 4);
-        for (size_t i = 0; i < kids.size(); ++i) {
-            append_uint(tree, kids[i]);
-            tree += " 0 R ";
+        // The page tree goes in an object stream of its own, its text made
+        // and compressed a piece at a time: a long run's list of pages is
+        // never held as text.
+        {
+            const uint32_t stm = new_number();
+            set_in_stream(pages, stm, 0);
+            std::string head;
+            append_uint(head, pages);
+            head += " 0 ";
+            size_t next_kid = 0;
+            bool opened = false;
+            const std::string packed = deflate_pieces([&](std::string& piece) {
+                if (!opened) {
+                    opened = true;
+                    piece = head;
+                    piece += "<< /Type /Pages /Count ";
+                    append_uint(piece, kids.size());
+                    piece += " /Kids [ ";
+                }
+                for (; next_kid < kids.size() && piece.size() < kBatchBytes; ++next_kid) {
+                    append_uint(piece, kids[next_kid]);
+                    piece += " 0 R ";
+                }
+                if (next_kid < kids.size()) return true;
+                piece += "] >>\n";
+                return false;
+            });
+            std::string entries = "/Type /ObjStm /N 1 /First ";
+            append_uint(entries, head.size());
+            entries += " /Filter /FlateDecode ";
+            Item item;
+            item.number = stm;
+            item.text = stream_object(stm, entries, packed.data(), packed.size());
+            queue(std::move(item));
         }
-        tree += "] >>";
-        add_object(pages, std::move(tree));
         const uint32_t catalog = number_of(root);
         while (!pending_.empty() && !failed_) {
             QPDFObjectHandle o = pending_.front();
@@ -445,19 +520,22 @@ bool DocWriter::finish(QPDFObjectHandle root, QPDFObjectHandle pages_node, const
         for (uint64_t e : xref_) widest = std::max(widest, (e & ~(uint64_t(3) << 62)) >> 16);
         int w2 = 1;
         while (w2 < 8 && (widest >> (8 * w2)) != 0) ++w2;
-        std::string table;
-        table.reserve(xref_.size() * size_t(3 + w2));
-        for (size_t i = 0; i < xref_.size(); ++i) {
-            const uint64_t e = xref_[i];
-            const int type = i == 0 ? 0 : int(e >> 62);
-            const uint64_t f2 = (e & ~(uint64_t(3) << 62)) >> 16;
-            const uint32_t f3 = i == 0 ? 65535 : type == 2 ? uint32_t(e & 0xFFFF) : 0;
-            table += char(type);
-            for (int b = w2 - 1; b >= 0; --b) table += char((f2 >> (8 * b)) & 0xFF);
-            table += char(f3 >> 8);
-            table += char(f3 & 0xFF);
-        }
-        const std::string packed = deflate_text(table.data(), table.size());
+        // The table is made and compressed a piece at a time too.
+        size_t next_entry = 0;
+        const std::string packed = deflate_pieces([&](std::string& table) {
+            for (; next_entry < xref_.size() && table.size() < kBatchBytes; ++next_entry) {
+                const size_t i = next_entry;
+                const uint64_t e = xref_[i];
+                const int type = i == 0 ? 0 : int(e >> 62);
+                const uint64_t f2 = (e & ~(uint64_t(3) << 62)) >> 16;
+                const uint32_t f3 = i == 0 ? 65535 : type == 2 ? uint32_t(e & 0xFFFF) : 0;
+                table += char(type);
+                for (int b = w2 - 1; b >= 0; --b) table += char((f2 >> (8 * b)) & 0xFF);
+                table += char(f3 >> 8);
+                table += char(f3 & 0xFF);
+            }
+            return next_entry < xref_.size();
+        });
         std::string entries = "/Type /XRef /Size ";
         append_uint(entries, xref_.size());
         entries += " /W [1 ";

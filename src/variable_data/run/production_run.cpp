@@ -46,8 +46,8 @@ ProductionRun::ProductionRun(RunSettings settings, std::shared_ptr<RunProgress> 
         rc_.randomizer = &seeded_;
     }
     // The run works from its own copy of the data; the snapshot's copy is not
-    // needed twice.
-    s_.filedata.clear();
+    // needed twice (and clear() on a shared list would allocate its size anew).
+    s_.filedata = decltype(s_.filedata)();
 
     ctx_ = std::make_unique<vd::render::RenderContext>(rc_);
     ctx_->pdf = pdf_.get();
