@@ -19,7 +19,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcPdf)
 
 namespace {
 
-constexpr size_t kBufferBytes = 1 << 20;      // handed to the file in pieces of this size
 constexpr size_t kBatchObjects = 100;         // objects of one object stream
 constexpr size_t kBatchBytes = 1 << 16;
 constexpr uint64_t kAtOffset = uint64_t(1) << 62;
@@ -109,8 +108,9 @@ public:
             z_.avail_out = static_cast<uInt>(out.size() - had);
             const int r = deflate(&z_, flush);
             out.resize(out.size() - z_.avail_out);
-            if (r == Z_STREAM_END || (r == Z_OK && !last && z_.avail_in == 0)) return;
+            if (r == Z_STREAM_END) return;
             if (r != Z_OK && r != Z_BUF_ERROR) throw std::runtime_error("compression failed");
+            if (!last && z_.avail_in == 0) return;  // the rest comes with later pieces
         }
     }
 
@@ -296,21 +296,12 @@ QByteArray piece_digest(const char* data, size_t size) {
 void DocWriter::put_bytes(const char* data, size_t size, const QByteArray& digest) {
     if (failed_) return;
     md5_.addData(digest.isEmpty() ? piece_digest(data, size) : digest);
-    buffer_.append(data, size);
-    if (buffer_.size() >= kBufferBytes) flush_buffer();
-}
-
-bool DocWriter::flush_buffer() {
-    if (failed_) return false;
-    if (buffer_.empty()) return true;
-    if (!file_.write(buffer_.data(), static_cast<qint64>(buffer_.size()))) {
+    // The file buffers what it is given (and reads it back from there).
+    if (!file_.write(data, static_cast<qint64>(size))) {
         fail(QStringLiteral("writing failed: ") + file_.error_string());
-        buffer_.clear();
-        return false;
+        return;
     }
-    written_ += buffer_.size();
-    buffer_.clear();
-    return true;
+    written_ += size;
 }
 
 void DocWriter::queue(Item item) {
@@ -346,7 +337,7 @@ void DocWriter::write_item(Item& item) {
             return;
         }
     }
-    if (item.number) set_offset(item.number, written_ + buffer_.size());
+    if (item.number) set_offset(item.number, written_);
     put_bytes(item.text, item.job ? item.job->digest : QByteArray());
 }
 
@@ -404,7 +395,7 @@ void DocWriter::flush_objects() {
 
 std::optional<QByteArray> DocWriter::stream_data(uint32_t number) {
     drain(true);
-    if (!flush_buffer() || number >= xref_.size() || (xref_[number] >> 62) != 1) return std::nullopt;
+    if (failed_ || number >= xref_.size() || (xref_[number] >> 62) != 1) return std::nullopt;
     const qint64 at = static_cast<qint64>((xref_[number] & ~(uint64_t(3) << 62)) >> 16);
     char head[256];
     const qint64 n = std::min<qint64>(sizeof head, static_cast<qint64>(written_) - at);
@@ -512,7 +503,7 @@ bool DocWriter::finish(QPDFObjectHandle root, QPDFObjectHandle pages_node, const
         }
         // The cross-reference stream.
         const uint32_t xref = new_number();
-        const uint64_t at = written_ + buffer_.size();
+        const uint64_t at = written_;
         set_offset(xref, at);
         xref_.resize(next_, 0);
         const QByteArray digest = md5_.result().toHex().toUpper();
@@ -548,7 +539,7 @@ bool DocWriter::finish(QPDFObjectHandle root, QPDFObjectHandle pages_node, const
         append_uint(text, at);
         text += "\n%%EOF\n";
         put_bytes(text);
-        if (!flush_buffer()) {
+        if (failed_) {
             file_.cancel();
             return false;
         }

@@ -150,7 +150,6 @@ private:
     // A piece of the file and its MD5 (hashed here when not given).
     void put_bytes(const char* data, size_t size, const QByteArray& digest = {});
     void put_bytes(const std::string& s, const QByteArray& digest = {}) { put_bytes(s.data(), s.size(), digest); }
-    bool flush_buffer();
     void flush_objects();
     void write_qpdf_object(QPDFObjectHandle o, const std::function<std::optional<QByteArray>(QPDFObjGen)>& spooled);
     void fail(const QString& why);
@@ -162,7 +161,6 @@ private:
     bool failed_ = false;
     QString error_;
     uint32_t next_ = 1;
-    std::string buffer_;        // bytes not yet handed to the file
     uint64_t written_ = 0;      // bytes handed to the file
     QCryptographicHash md5_{QCryptographicHash::Md5};
     std::deque<Item> items_;

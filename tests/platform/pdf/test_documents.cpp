@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <sys/stat.h>
 
@@ -204,6 +205,55 @@ TEST_F(Docs, DeletePageAndEditPage) {
     EXPECT_EQ(box_values(pages[1], "/MediaBox")[2], 102);
     EXPECT_FALSE(pages[1].hasKey("/Contents"));  // edited with nothing drawn: unchanged
     EXPECT_NE(pdftest::page_content(*q, 1).find("f*"), std::string::npos);
+}
+
+// A document long enough that its page tree and cross-reference table are
+// made in many pieces; its written pages are read back (before and after
+// the file is finished) and edited.
+TEST_F(Docs, ALongWrittenDocumentReadsBackWhole) {
+    constexpr int kPages = 9000;
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    ASSERT_GE(e.SetFont("DejaVu Sans", 0, 12), 0);
+    for (int i = 1; i <= kPages; ++i) {
+        ASSERT_EQ(e.Append(), i);
+        e.SetPageWidth(200 + i % 3);
+        e.SetPageHeight(100);
+        e.SetFillColor(0, 0, 0, 1);
+        e.WriteText(10, 50, QStringLiteral("Page %1").arg(i));
+    }
+    e.EndPage();
+    // A written page renders from what the file has been given so far: the
+    // last one's bytes are still in the file's buffer.
+    for (int n : {4500, kPages}) {
+        const QImage drawn = e.RenderPagePicture(n);
+        ASSERT_EQ(drawn.size(), QSize(200 + n % 3, 100)) << n;
+        int dark = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) dark += qRed(drawn.pixel(x, y)) < 128;
+        EXPECT_GT(dark, 50) << n;
+    }
+    ASSERT_TRUE(e.EditPage(4500));
+    e.SetFillColor(0, 0, 0, 1);
+    e.Rectangle(150, 10, 20, 20, 3);
+    ASSERT_TRUE(e.CloseFile());
+    QString report;
+    ASSERT_TRUE(testsupport::qpdf_check(out, &report)) << report.toStdString();
+    auto q = pdftest::open(out);
+    auto pages = q->getAllPages();
+    ASSERT_EQ(pages.size(), size_t(kPages));
+    for (int n : {1, 2, 4499, 4501, kPages}) {
+        EXPECT_EQ(box_values(pages[size_t(n - 1)], "/MediaBox")[2], 200 + n % 3) << n;
+        EXPECT_TRUE(pages[size_t(n - 1)].getKey("/Resources").getKey("/Font").isDictionary()) << n;
+        EXPECT_EQ(pdftest::page_content(*q, n).find("f*"), std::string::npos) << n;
+    }
+    // The edited page keeps its text and resources and gains the block.
+    EXPECT_TRUE(pages[4499].getKey("/Resources").getKey("/Font").isDictionary());
+    const std::string edited = pdftest::page_content(*q, 4500);
+    EXPECT_NE(edited.find("TJ"), std::string::npos);
+    EXPECT_NE(edited.find("f*"), std::string::npos);
+    for (int n : {1, 4500, kPages})
+        EXPECT_EQ(testsupport::page_text(out, n).trimmed(), QStringLiteral("Page %1").arg(n)) << n;
 }
 
 // ---- import ---------------------------------------------------------------
