@@ -9,8 +9,10 @@
 // - at the end (finish): every object of the document's qpdf that a written
 //   object named or that the catalog reaches (fonts, forms, colour spaces,
 //   ExtGStates, shadings, shared resources and boxes, imported pages), the
-//   page tree, the last object stream, the cross-reference stream and the
-//   trailer; then the file is renamed over the target.
+//   page tree (in an object stream of its own), the last object stream, the
+//   cross-reference stream and the trailer; then the file is renamed over
+//   the target. The page tree and the cross-reference table are made and
+//   compressed a piece at a time, never held whole as text.
 //
 // Every write goes through one queue in the order the document asked for
 // it, and a job that is still being compressed holds back the writes after
@@ -25,11 +27,11 @@
 //   the new file beside the target, so a page that ended holds only its
 //   numbers in the file, its own /Resources (an imposed sheet's) and a
 //   shared dictionary without /Contents and /Resources (equal ones stored
-//   once): about a hundred bytes a page instead of a dictionary in qpdf;
+//   once): about sixty bytes a page instead of a dictionary in qpdf;
 //   pictures and imported streams still go through the spool;
 // - the file is written by this writer, not by qpdf's: object streams are
 //   made of the layer's page dictionaries as pages end (100 to a stream) and
-//   of the shared objects at the end, beside the page tree and the
+//   of the shared objects at the end, beside the page tree's own and the
 //   cross-reference stream; streams the layer made are Flate-compressed,
 //   streams already filtered go as they are; the version is 1.6;
 // - the /ID is the MD5 of the MD5s of the file's pieces (header, objects,
