@@ -892,7 +892,8 @@ std::shared_ptr<const ShapedText> FontEngine::shape(int64_t id, const QString& t
     // A text of plain characters alone is shaped below for about what looking
     // it up costs: such texts are not kept (the names and numbers of a long
     // run would fill the cache of every painter).
-    const bool cached = !all_plain(*f, t) && t.size() <= kCachedLength;
+    const bool plain_text = all_plain(*f, t);  // no control characters either
+    const bool cached = !plain_text && t.size() <= kCachedLength;
     if (cached) {
         auto it = f->shape_cache.constFind(t);
         if (it != f->shape_cache.constEnd()) {
@@ -912,12 +913,12 @@ std::shared_ptr<const ShapedText> FontEngine::shape(int64_t id, const QString& t
     }
 
     QString s = t;
-    for (qsizetype i = 0; i < s.size();) {
+    for (qsizetype i = 0; !plain_text && i < s.size();) {
         if (is_control(s.at(i).unicode())) s.remove(i, 1);
         else ++i;
     }
     auto out = std::make_shared<ShapedText>();
-    const bool plain = !s.isEmpty() && all_plain(*f, s);
+    const bool plain = plain_text || (!s.isEmpty() && all_plain(*f, s));
     if (plain) {
         // What HarfBuzz gives for these characters, without running it.
         out->glyphs.resize(size_t(s.size()));

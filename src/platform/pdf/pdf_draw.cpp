@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <numbers>
 
@@ -493,14 +494,7 @@ bool put_small_whole(char*& p, double v) {
         *p++ = char('0' + n % 10);
         return true;
     }
-    char digits[8];
-    int k = 0;
-    unsigned m = n;
-    do {
-        digits[k++] = char('0' + m % 10);
-        m /= 10;
-    } while (m);
-    while (k) *p++ = digits[--k];
+    p = std::to_chars(p, p + 5, n).ptr;
     return true;
 }
 

@@ -21,6 +21,7 @@ namespace {
 
 constexpr size_t kBatchObjects = 100;         // objects of one object stream
 constexpr size_t kBatchBytes = 1 << 16;
+constexpr size_t kPieceBytes = 1 << 16;       // text made and compressed at a time at the end
 constexpr uint64_t kAtOffset = uint64_t(1) << 62;
 constexpr uint64_t kInStream = uint64_t(2) << 62;
 
@@ -472,7 +473,7 @@ bool DocWriter::finish(QPDFObjectHandle root, QPDFObjectHandle pages_node, const
                     append_uint(piece, kids.size());
                     piece += " /Kids [ ";
                 }
-                for (; next_kid < kids.size() && piece.size() < kBatchBytes; ++next_kid) {
+                for (; next_kid < kids.size() && piece.size() < kPieceBytes; ++next_kid) {
                     append_uint(piece, kids[next_kid]);
                     piece += " 0 R ";
                 }
@@ -514,7 +515,7 @@ bool DocWriter::finish(QPDFObjectHandle root, QPDFObjectHandle pages_node, const
         // The table is made and compressed a piece at a time too.
         size_t next_entry = 0;
         const std::string packed = deflate_pieces([&](std::string& table) {
-            for (; next_entry < xref_.size() && table.size() < kBatchBytes; ++next_entry) {
+            for (; next_entry < xref_.size() && table.size() < kPieceBytes; ++next_entry) {
                 const size_t i = next_entry;
                 const uint64_t e = xref_[i];
                 const int type = i == 0 ? 0 : int(e >> 62);
