@@ -21,6 +21,16 @@ inline QString zbar_decode(const QImage& picture, const QString& png) {
     return out;
 }
 
+// The bytes of the one symbol zbarimg finds in the PNG file png, as the
+// symbol holds them (no guess at their character set); empty when it finds
+// none.
+inline QByteArray zbar_decode_bytes(const QString& png) {
+    QProcess p;
+    p.start("zbarimg", {"-q", "--raw", "-Sbinary", png});
+    p.waitForFinished(60000);
+    return p.readAllStandardOutput();
+}
+
 // The Data Matrix symbol dmtxread finds in the picture, saved as the PNG
 // file png first, or "".
 inline QString dmtx_decode(const QImage& picture, const QString& png) {
