@@ -3,8 +3,9 @@
 // Reading rendered barcodes back with real decoders (zbarimg, dmtxread).
 
 #include <QImage>
-#include <QProcess>
 #include <QString>
+
+#include "support/test_support.h"
 
 namespace testsupport {
 
@@ -13,22 +14,23 @@ namespace testsupport {
 // none or the picture cannot be saved.
 inline QString zbar_decode(const QImage& picture, const QString& png) {
     if (!picture.save(png)) return {};
-    QProcess p;
-    p.start("zbarimg", {"-q", "--raw", "-Si25.enable", png});
-    p.waitForFinished(60000);
-    QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QString out = QString::fromUtf8(run_program("zbarimg", {"-q", "--raw", "-Si25.enable", png}).out);
     if (out.endsWith('\n')) out.chop(1);
     return out;
+}
+
+// The bytes of the one symbol zbarimg finds in the PNG file png, as the
+// symbol holds them (no guess at their character set); empty when it finds
+// none.
+inline QByteArray zbar_decode_bytes(const QString& png) {
+    return run_program("zbarimg", {"-q", "--raw", "-Sbinary", png}).out;
 }
 
 // The Data Matrix symbol dmtxread finds in the picture, saved as the PNG
 // file png first, or "".
 inline QString dmtx_decode(const QImage& picture, const QString& png) {
     if (!picture.save(png)) return {};
-    QProcess p;
-    p.start("dmtxread", {"-N1", png});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return QString::fromUtf8(run_program("dmtxread", {"-N1", png}).out).trimmed();
 }
 
 }  // namespace testsupport

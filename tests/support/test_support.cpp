@@ -1,14 +1,21 @@
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <poppler-qt6.h>
 
 #include <sys/mount.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <unistd.h>
+#include <cerrno>
 
 #include "platform/files/safe_file.h"
 
@@ -60,14 +67,66 @@ QString TempHome::app_data() const {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Kelvory";
 }
 
+ProgramRun run_program(const QString& program, const QStringList& args, int timeout_ms) {
+    ProgramRun result;
+    std::vector<QByteArray> words{QFile::encodeName(program)};
+    for (const QString& a : args) words.push_back(QFile::encodeName(a));
+    std::vector<char*> argv;
+    for (QByteArray& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    int out[2], err[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return result;
+    if (pipe2(err, O_CLOEXEC) != 0) {
+        ::close(out[0]);
+        ::close(out[1]);
+        return result;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    pid_t pid = -1;
+    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    ::close(err[1]);
+    if (started == 0) {
+        QElapsedTimer clock;
+        clock.start();
+        pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+        QByteArray* into[2] = {&result.out, &result.err};
+        int open = 2;
+        while (open > 0) {
+            const qint64 left = timeout_ms - clock.elapsed();
+            if (left <= 0 || poll(fds, 2, int(left)) <= 0) break;
+            for (int i = 0; i < 2; ++i) {
+                if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                char buf[65536];
+                const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+                if (n > 0) {
+                    into[i]->append(buf, n);
+                } else if (n == 0 || errno != EINTR) {
+                    fds[i].fd = -1;
+                    --open;
+                }
+            }
+        }
+        if (open > 0) ::kill(pid, SIGKILL);  // past its time
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (open == 0 && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+    }
+    ::close(out[0]);
+    ::close(err[0]);
+    return result;
+}
+
 bool qpdf_check(const QString& file, QString* report) {
-    QProcess p;
-    p.start("qpdf", {"--check", file});
-    p.waitForFinished(120000);
-    QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-    if (report) *report = out;
+    const ProgramRun p = run_program("qpdf", {"--check", file}, 120000);
+    if (report) *report = QString::fromUtf8(p.out + p.err);
     // Exit code 0 is clean, 3 means warnings, 2 errors.
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.exit_code == 0;
 }
 
 static std::unique_ptr<Poppler::Document> open_doc(const QString& file) {

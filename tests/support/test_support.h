@@ -52,6 +52,19 @@ private:
     bool mounted_ = false;
 };
 
+// What a program run by run_program gave: its exit code (-1 when it could
+// not be started, was killed by a signal or ran past its time) and what it
+// wrote to its standard output and error.
+struct ProgramRun {
+    int exit_code = -1;
+    QByteArray out, err;
+};
+// Runs a program (found on PATH) with the arguments and waits for it, at
+// most timeout_ms (then it is killed). Not through QProcess: ThreadSanitizer
+// cannot follow how QProcess starts its child and, after it, misses the
+// locks of the thread that started it, reporting races that are not there.
+ProgramRun run_program(const QString& program, const QStringList& args, int timeout_ms = 60000);
+
 // Runs "qpdf --check" on the file; returns true when qpdf reports no error
 // or warning. The output goes to *report when given.
 bool qpdf_check(const QString& file, QString* report = nullptr);

@@ -36,6 +36,21 @@ void read_strings(const zint_vector* v, std::vector<VectorString>& out) {
 
 }  // namespace detail
 
+namespace {
+
+// The linear symbols that hold ISO 8859-1 characters and print them as their
+// human-readable line (Code 128 and its Code Set B form): Zint takes their
+// text in its Unicode mode and converts it, refusing a character outside
+// that set. Every other symbol gets the text's UTF-8 bytes: the 2-D symbols
+// hold them as they are, which readers take as UTF-8, and the symbols of
+// digits or of a few letters refuse whatever is not theirs with their own
+// message.
+bool holds_latin1(int symbology) {
+    return symbology == BARCODE_CODE128 || symbology == BARCODE_CODE128B;
+}
+
+}  // namespace
+
 struct BarcodeGenerator::Impl {
     zint_symbol* symbol = nullptr;
     int last_error = 0;
@@ -108,6 +123,7 @@ int BarcodeGenerator::Encode(const QString& text) {
     d->symbol->option_1 = o1;
     d->symbol->option_2 = o2;
     d->symbol->option_3 = o3;
+    d->symbol->input_mode = holds_latin1(symbology) ? UNICODE_MODE : DATA_MODE;
 
     const QByteArray bytes = text.toUtf8();
     int rc = ZBarcode_Encode(d->symbol, reinterpret_cast<const unsigned char*>(bytes.constData()),

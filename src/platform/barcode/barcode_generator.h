@@ -76,9 +76,11 @@ public:
     void SetOption2(int value);
     void SetOption3(int value);
 
-    // Encodes the text (as UTF-8, with the encoder's standard settings) and
-    // builds its vector output. Returns the result code; an empty text is
-    // passed on like any other and refused by Zint.
+    // Encodes the text with the encoder's standard settings and builds its
+    // vector output: a Code 128 holds the characters (ISO 8859-1) and prints
+    // them, any other symbol holds the text's UTF-8 bytes. Returns the
+    // result code; an empty text is passed on like any other and refused by
+    // Zint.
     int Encode(const QString& text);
     // The result code of the last Encode (0 before any).
     int LastError() const;

@@ -15,8 +15,19 @@ constexpr int kMaxWords = 3;   // 64-bit words to a row of kMaxSize modules
 constexpr int kPatternRows = 12;  // every mask repeats after 12 rows
 
 // The scoring counts bits in every row many times: where the processor
-// counts them in one instruction, it runs in a copy made for that.
-#if defined(__x86_64__) && defined(__GNUC__)
+// counts them in one instruction, it runs in a copy made for that. A
+// sanitizer build has one copy: the loader runs the resolver that picks the
+// copy before the sanitizer's runtime is set up, and ThreadSanitizer's
+// instrumentation of the resolver then crashes the program at load.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define KELVORY_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define KELVORY_SANITIZED 1
+#endif
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(KELVORY_SANITIZED)
 #define KELVORY_COUNTS_BITS __attribute__((target_clones("popcnt", "default")))
 #else
 #define KELVORY_COUNTS_BITS

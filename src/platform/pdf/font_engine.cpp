@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -1016,30 +1017,61 @@ std::shared_ptr<const ShapedText> FontEngine::shape(int64_t id, const QString& t
 
 void actual_text_spans(const ShapedText& run, std::vector<ActualTextSpan>& out) {
     if (run.all_own) return;
-    const size_t n = run.glyphs.size();
-    for (size_t i = 0; i < n;) {
-        const ShapedGlyph& g = run.glyphs[i];
+    const std::vector<ShapedGlyph>& glyphs = run.glyphs;
+    const size_t n = glyphs.size();
+    // The glyphs of the cluster that glyph i begins: it and the glyphs after
+    // it without a cluster start.
+    auto cluster_end = [&](size_t i) {
+        size_t e = i + 1;
+        while (e < n && glyphs[e].cluster_size == 0) ++e;
+        return e;
+    };
+    // A cluster drawn with .notdef shows nothing of its text: none is given.
+    auto blank = [&](size_t i, size_t e) {
+        for (; i < e; ++i)
+            if (glyphs[i].gid == 0) return true;
+        return false;
+    };
+    // Readers place a span's text between the start of its first glyph and
+    // the end (position plus /W width) of its last, and break the word
+    // where that end and the next glyph's start differ. A span that ends on
+    // a mark drawn away from the pen takes in the clusters after it until it
+    // ends at the pen (a space ends the word anyway).
+    constexpr double kAtThePen = 0.5;  // 1/1000 em, far below a word break
+    double pen = 0, end_of_last = 0;
+    size_t i = 0;
+    auto take = [&](size_t e) {
+        for (; i < e; ++i) {
+            const ShapedGlyph& g = glyphs[i];
+            end_of_last = pen + g.x_offset + g.width;
+            pen += g.advance;
+        }
+    };
+    while (i < n) {
+        const ShapedGlyph& g = glyphs[i];
+        size_t e = cluster_end(i);
         // A glyph without a cluster start belongs to the cluster before it.
-        if (g.own_text || g.cluster_size == 0) {
-            ++i;
+        if (g.own_text || g.cluster_size == 0 || blank(i, e)) {
+            take(e);
             continue;
         }
+        const size_t first = i;
         const uint32_t from = g.cluster;
         uint32_t to = g.cluster + g.cluster_size;
-        size_t end = i + 1;
-        while (end < n) {
-            const ShapedGlyph& h = run.glyphs[end];
-            if (h.cluster_size == 0) {
-                ++end;
-            } else if (!h.own_text && h.cluster == to) {
-                to += h.cluster_size;
-                ++end;
-            } else {
+        take(e);
+        // Clusters that follow one another in the text share the span.
+        while (i < n) {
+            const ShapedGlyph& h = glyphs[i];
+            if (h.cluster != to) break;
+            if (h.own_text && (std::fabs(end_of_last - pen) <= kAtThePen ||
+                               run.text_of(h).front().isSpace()))
                 break;
-            }
+            e = cluster_end(i);
+            if (blank(i, e)) break;
+            to += h.cluster_size;
+            take(e);
         }
-        out.push_back({i, end, QStringView(run.source).mid(qsizetype(from), qsizetype(to - from))});
-        i = end;
+        out.push_back({first, i, QStringView(run.source).mid(qsizetype(from), qsizetype(to - from))});
     }
 }
 

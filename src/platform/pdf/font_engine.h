@@ -49,9 +49,10 @@ struct ShapedGlyph {
     // The glyph alone makes its cluster, and the cluster's text is the one
     // character the face maps to the glyph (its own): the font's ToUnicode
     // map gives it back. The text of any other cluster is written beside its
-    // glyphs (an /ActualText span), as is a glyph used with different texts.
-    // Shaping decides it from the face and the text alone, so a use never
-    // depends on the uses before it.
+    // glyphs (an /ActualText span), as is a glyph used with different texts,
+    // except that of a cluster drawn with .notdef, which shows none of it
+    // and gets no text. Shaping decides it from the face and the text alone,
+    // so a use never depends on the uses before it.
     bool own_text = false;
 };
 
@@ -80,7 +81,11 @@ struct ShapedText {
 // Glyphs [first, end) of a run whose text its font's ToUnicode map cannot
 // give: they are written inside a marked-content span whose /ActualText is
 // `text` (a part of the run's source). Clusters that follow one another in
-// the text share one span.
+// the text share one span. A span whose last glyph ends away from the pen (a
+// mark placed back by its offset, or one whose /W width is not its advance)
+// takes in the clusters after it until it ends at the pen, so that readers
+// see no break in the word; a space, or a cluster drawn with .notdef, ends it
+// where it is. A cluster drawn with .notdef is in no span.
 struct ActualTextSpan {
     size_t first = 0, end = 0;
     QStringView text;

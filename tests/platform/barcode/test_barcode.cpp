@@ -220,6 +220,48 @@ TEST(BarcodeGenerator, StringsAreWrittenAsText) {
     EXPECT_TRUE(testsupport::page_text(file, 1).contains("HRT-Check"));
 }
 
+// A Code 128 holds accented letters as themselves: its human-readable line
+// prints the name, and the symbol holds one character for each letter, not
+// the two bytes of its UTF-8 form. A QR Code holds the name's UTF-8 bytes,
+// which readers take as UTF-8.
+TEST(BarcodeGenerator, AccentedNamesAreHeldAndPrintedAsWritten) {
+    QTemporaryDir dir;
+    const QString png = dir.filePath("accented.png");
+    for (const char* name : {"Thérèse", "Zoë Ångström", "Müller-Lüdenscheidt ½"}) {
+        const QString text = QString::fromUtf8(name);
+        SCOPED_TRACE(name);
+        BarcodeGenerator gen;
+        gen.SetSymbology(barcode::kCode128);
+        ASSERT_EQ(gen.Encode(text), 0) << gen.ErrorText().toStdString();
+        EXPECT_EQ(gen.Text(), text);
+        const QString file = write_symbol(dir.path(), gen, 1.0, 36, "code128");
+        EXPECT_EQ(testsupport::page_text(file, 1).trimmed(), text);
+        // zbar reads a character of the upper half without the shift (FNC4)
+        // that marks it, one character for one.
+        QString unshifted = text;
+        for (QChar& c : unshifted)
+            if (c.unicode() >= 0x80) c = QChar(c.unicode() - 0x80);
+        const QString got = bctest::zbar_decode(testsupport::render_page(file, 1, 144), png);
+        EXPECT_TRUE(got == text || got == unshifted) << got.toStdString();
+    }
+    const QString name = QString::fromUtf8("Thérèse Zoë");
+    BarcodeGenerator qr;
+    qr.SetSymbology(barcode::kQrCode);
+    ASSERT_EQ(qr.Encode(name), 0);
+    const QString file = write_symbol(dir.path(), qr, 3.0, 36, "qr");
+    ASSERT_TRUE(testsupport::render_page(file, 1, 144).save(png));
+    EXPECT_EQ(testsupport::zbar_decode_bytes(png), name.toUtf8());
+
+    // What a Code 128 cannot hold is refused, with the encoder's message.
+    for (const char* text : {"Jürgen €", "முருகன்"}) {
+        BarcodeGenerator gen;
+        gen.SetSymbology(barcode::kCode128);
+        EXPECT_GE(gen.Encode(QString::fromUtf8(text)), barcode::kErrorFirst) << text;
+        EXPECT_TRUE(gen.ErrorText().startsWith("Error")) << gen.ErrorText().toStdString();
+        EXPECT_EQ(gen.GetVector(), nullptr);
+    }
+}
+
 TEST(BarcodeGenerator, DrawRefusesBadScaleAndEmptyVector) {
     pdf::PdfEngine pdf;
     pdf.CreateNewPDF();

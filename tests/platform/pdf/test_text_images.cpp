@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QProcess>
 #include <cstdio>
 #include <jpeglib.h>
 #include <qpdf/QPDFWriter.hh>
@@ -25,6 +26,16 @@ long dark_pixels(const QImage& img, int y0, int y1) {
         for (int x = 0; x < img.width(); ++x)
             if (qRed(img.pixel(x, y)) < 128) ++n;
     return n;
+}
+
+// The lines pdftotext reads on a page (1-based), empty ones left out.
+QStringList pdftotext_lines(const QString& file, int page) {
+    QProcess p;
+    p.start("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), "-enc", "UTF-8", file, "-"});
+    p.waitForFinished(60000);
+    QString text = QString::fromUtf8(p.readAllStandardOutput());
+    text.remove(QLatin1Char('\f'));
+    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 class Text : public ::testing::Test {
@@ -96,9 +107,12 @@ TEST_F(Text, OneSubsetPerFontAndExtractableUnicode) {
 
 // Tamil vowel signs are drawn before their consonant (ெ ே ை) or split around
 // it (ொ ோ), one glyph begins clusters of different texts, and a combining
-// mark makes a cluster of two glyphs. Whatever the order in which a document
-// first uses them, every word extracts as written: pages 1 and 2 hold the
-// words in one order and then the other, in a document of each order.
+// mark makes a cluster of two glyphs; Devanagari vowel signs below and the
+// marks of a monospaced face are drawn away from the pen, so that the span
+// of their cluster ends elsewhere than the next glyph starts. Whatever the
+// order in which a document first uses them, every word extracts as written
+// (Poppler's text boxes and pdftotext): pages 1 and 2 hold the words in one
+// order and then the other, in a document of each order.
 TEST_F(Text, ShapedClustersExtractAsWrittenInAnyOrder) {
     struct Word {
         QString text;
@@ -109,7 +123,10 @@ TEST_F(Text, ShapedClustersExtractAsWrittenInAnyOrder) {
                           "தமிழ்செல்வன்", "முருகன்"})
         list.push_back({QString::fromUtf8(w), "Lohit Tamil"});
     list.push_back({QString::fromUtf8("x\u0303"), "DejaVu Sans"});
+    list.push_back({QString::fromUtf8("ax\u0303b"), "DejaVu Sans"});
     list.push_back({QStringLiteral("x"), "DejaVu Sans"});
+    for (const char* w : {"कृत", "कुल", "संस्कृत"}) list.push_back({QString::fromUtf8(w), "Lohit Devanagari"});
+    for (const char* w : {"Nguye\u0302\u0303n", "Nguy\u1ec5n"}) list.push_back({QString::fromUtf8(w), "DejaVu Sans Mono"});
     std::vector<Word> reversed(list.rbegin(), list.rend());
 
     for (int order = 0; order < 2; ++order) {
@@ -122,7 +139,7 @@ TEST_F(Text, ShapedClustersExtractAsWrittenInAnyOrder) {
             for (const Word& w : *words) {
                 ASSERT_GE(e.SetFont(w.family, 0, 20), 0);
                 ASSERT_TRUE(e.WriteText(40, y, w.text));
-                y -= 40;
+                y -= 36;
             }
             e.EndPage();
         }
@@ -133,6 +150,7 @@ TEST_F(Text, ShapedClustersExtractAsWrittenInAnyOrder) {
             for (const Word& w : *pages[p]) expected << w.text;
             const QStringList got = testsupport::page_text(out, p + 1).split('\n', Qt::SkipEmptyParts);
             EXPECT_EQ(got, expected) << "order " << order << ", page " << p + 1;
+            EXPECT_EQ(pdftotext_lines(out, p + 1), expected) << "order " << order << ", page " << p + 1;
         }
     }
 
@@ -154,6 +172,38 @@ TEST_F(Text, ShapedClustersExtractAsWrittenInAnyOrder) {
     const QImage with = testsupport::render_page(out, 1, 144), without = testsupport::render_page(bare, 1, 144);
     EXPECT_GT(dark_pixels(with, 0, with.height()), 1000);
     EXPECT_EQ(pdftest::differing_pixels(with, without, 0), 0);
+}
+
+// A cluster the face has no glyph for is drawn with .notdef and shows
+// nothing of its text: no text extracts for it (no span, no ToUnicode
+// entry), so that a search finds only what the sheet shows. The words
+// around it, and a mark in the same line, extract as ever.
+TEST_F(Text, TextDrawnWithNotdefGivesNoText) {
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    e.Append();
+    ASSERT_GE(e.SetFont("Lohit Tamil", 0, 20), 0);
+    ASSERT_TRUE(e.WriteText(40, 800, QString::fromUtf8("Thérèse முருகன் Müller")));
+    ASSERT_GE(e.SetFont("DejaVu Sans", 0, 20), 0);
+    ASSERT_TRUE(e.WriteText(40, 760, QString::fromUtf8("Anna இளங்கோ x\u0303 செல்வி")));
+    e.EndPage();
+    ASSERT_TRUE(e.CloseFile());
+    check(out);
+    // Poppler sees the blank words' gaps: the words, whatever the lines.
+    const QStringList expected = {QString::fromUtf8("முருகன்"), "Anna", QString::fromUtf8("x\u0303")};
+    EXPECT_EQ(testsupport::page_text(out, 1).simplified().split(' '), expected);
+    EXPECT_EQ(pdftotext_lines(out, 1).join(' ').simplified().split(' '), expected);
+    auto q = pdftest::open(out);
+    QPDFObjectHandle page = q->getAllPages()[0];
+    QPDFObjectHandle fonts = page.getKey("/Resources").getKey("/Font");
+    ASSERT_EQ(fonts.getKeys().size(), 2u);
+    for (const std::string& key : fonts.getKeys()) {
+        const std::shared_ptr<Buffer> cmap = fonts.getKey(key).getKey("/ToUnicode").getStreamData();
+        const std::string text(reinterpret_cast<const char*>(cmap->getBuffer()), cmap->getSize());
+        const size_t map = text.find("beginbfchar");
+        ASSERT_NE(map, std::string::npos) << key;
+        EXPECT_EQ(text.find("\n<0000> <", map), std::string::npos) << key << ": .notdef has no text";
+    }
 }
 
 TEST_F(Text, MetricsAndGlyphTests) {

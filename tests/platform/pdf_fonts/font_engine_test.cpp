@@ -320,23 +320,31 @@ TEST(FontShaping, TamilKeepsItsConjunctsWithoutDottedCircles) {
 
 // A glyph extracts through ToUnicode only where it alone makes a cluster of
 // the one character the face maps to it; every other cluster gets a span
-// with its text, clusters that follow one another sharing one. Glyphs with
-// their own text and spans together give back the whole text, once.
+// with its text, clusters that follow one another sharing one, except a
+// cluster drawn with .notdef, which shows nothing and gets no text. A span
+// that a glyph of the same word follows ends at the pen: one whose last
+// glyph is a mark drawn away from it takes in the glyphs after it. Glyphs
+// with their own text and spans together give back the text, once, less
+// the clusters not shown.
 TEST(FontShaping, ClustersNotGivenByTheirGlyphGetSpans) {
     FontEngine fonts;
     const int64_t sans = fonts.select("DejaVu Sans", 1280), tamil = fonts.select("Lohit Tamil", 1280);
+    const int64_t deva = fonts.select("Lohit Devanagari", 1280), mono = fonts.select("DejaVu Sans Mono", 1280);
     ASSERT_GE(sans, 0);
     ASSERT_GE(tamil, 0);
+    ASSERT_EQ(fonts.postscript_name(deva), "Lohit-Devanagari");
+    ASSERT_EQ(fonts.postscript_name(mono), "DejaVuSansMono");
     struct Case {
         int64_t face;
         const char* text;
         std::vector<QString> spans;  // the texts of the spans, in order
         bool known = true;           // false: only the whole text is checked
+        const char* shown = nullptr; // the text given back, when not all of it
     };
     const Case cases[] = {
         {sans, "Card 17, Straße", {}},
         {sans, "x\u0303", {QString::fromUtf8("x\u0303")}},
-        {sans, "ax\u0303b", {QString::fromUtf8("x\u0303")}},
+        {sans, "ax\u0303b", {QString::fromUtf8("x\u0303b")}},
         // Composed to the glyph of é, which stands for é, not for e + U+0301.
         {sans, "e\u0301 \u00e9", {QString::fromUtf8("e\u0301")}},
         {tamil, "க", {}},
@@ -346,6 +354,17 @@ TEST(FontShaping, ClustersNotGivenByTheirGlyphGetSpans) {
         {tamil, "கார்த்திகேயன்", {}, false},
         {tamil, "தமிழ்செல்வன்", {}, false},
         {tamil, "முருகன்", {}, false},
+        // Vowel signs below, drawn back from the pen by their offsets.
+        {deva, "कृत कुल", {QString::fromUtf8("कृत"), QString::fromUtf8("कुल")}},
+        {deva, "संस्कृत", {QString::fromUtf8("संस्कृत")}},
+        {deva, "कृ", {QString::fromUtf8("कृ")}},
+        // Marks of no advance whose /W width is a whole cell.
+        {mono, "Nguye\u0302\u0303n", {QString::fromUtf8("e\u0302\u0303n")}},
+        {mono, "Nguy\u1ec5n Van", {QString::fromUtf8("\u1ec5n")}},
+        // Drawn with .notdef: a Latin name in a Tamil face, Tamil in a Latin one.
+        {tamil, "Müller Jean", {}, true, " "},
+        {sans, "முருகன் x", {}, true, " x"},
+        {sans, "a\u0b95\u0bbeb x\u0303", {QString::fromUtf8("x\u0303")}, true, "ab x\u0303"},
     };
     for (const Case& c : cases) {
         const QString text = QString::fromUtf8(c.text);
@@ -353,23 +372,31 @@ TEST(FontShaping, ClustersNotGivenByTheirGlyphGetSpans) {
         const pdf::ShapedText run = *fonts.shape(c.face, text);
         std::vector<pdf::ActualTextSpan> spans;
         pdf::actual_text_spans(run, spans);
-        EXPECT_EQ(run.all_own, spans.empty());
+        if (run.all_own) EXPECT_TRUE(spans.empty());
         QString rebuilt;
         size_t k = 0;
+        double pen = 0;
         for (size_t i = 0; i < run.glyphs.size(); ++i) {
             const pdf::ShapedGlyph& g = run.glyphs[i];
             if (k < spans.size() && spans[k].first == i) {
                 rebuilt += spans[k].text;
-                i = spans[k].end - 1;
+                const pdf::ShapedGlyph& last = run.glyphs[spans[k].end - 1];
+                for (; i < spans[k].end - 1; ++i) pen += run.glyphs[i].advance;
+                const double end_of_last = pen + last.x_offset + last.width;
+                pen += last.advance;
+                if (i + 1 < run.glyphs.size() && !run.text_of(run.glyphs[i + 1]).startsWith(' '))
+                    EXPECT_NEAR(end_of_last, pen, 0.5) << "span " << k;
                 ++k;
                 continue;
             }
+            pen += g.advance;
+            if (g.gid == 0 || (g.cluster_size == 0 && !g.own_text)) continue;  // not shown
             ASSERT_TRUE(g.own_text) << "glyph " << i << " outside the spans";
             ASSERT_EQ(g.cluster_size > 0 && (i + 1 == run.glyphs.size() || run.glyphs[i + 1].cluster_size > 0), true);
             rebuilt += run.text_of(g);
         }
         EXPECT_EQ(k, spans.size());
-        EXPECT_EQ(rebuilt, text);
+        EXPECT_EQ(rebuilt, c.shown ? QString::fromUtf8(c.shown) : text);
         if (c.known) {
             std::vector<QString> got;
             for (const auto& sp : spans) got.push_back(sp.text.toString());
