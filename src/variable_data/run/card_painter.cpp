@@ -118,16 +118,18 @@ CardPainter::CardPainter(const PainterSetup& setup)
     template_pdf_ = setup.template_pdf;
     template_pages_count_ = setup.template_pages_count;
     listed_pages_ = setup.listed_pages;
-    template_file_ = pdf_.OpenImportFile(template_pdf_, 0, QString());
+    // The template as the run read it: this painter never reads the file.
+    template_file_ = pdf_.AdoptImportFile(setup.template_file);
     for (const std::int64_t page : setup.template_page_numbers)
         template_pages_.push_back(template_file_ < 0 ? -1 : pdf_.ImportPage(page));
-    // The pages "PDF Function" rows place, as this painter's own templates.
+    // The pages "PDF Function" rows place, as this painter's own templates
+    // of the run's readings.
     if (setup.placed) {
         placed_ = *setup.placed;
         for (size_t i = 0; i < placed_.cpdf_template.size(); ++i) {
             std::int64_t handle = -1;
-            const QString file = placed_.cpdf_file.value(static_cast<qsizetype>(i));
-            if (placed_.cpdf_template[i] >= 0 && !file.isEmpty() && pdf_.OpenImportFile(file, 0, QString()) >= 0)
+            if (placed_.cpdf_template[i] >= 0 && i < setup.placed_files.size() &&
+                pdf_.AdoptImportFile(setup.placed_files[i]) >= 0)
                 handle = pdf_.ImportPage(placed_.m_cpdfp[i]);
             placed_.cpdf_template[i] = handle;
         }

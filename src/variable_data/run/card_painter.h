@@ -146,16 +146,21 @@ struct CardOutput {
 
 // What every painter of a run shares: the settings snapshot, the run
 // context's data (copied once per painter), the template and the pages its
-// rows place, and the files the run writes.
+// rows place, and the files the run writes. The template and the files of
+// the placed pages are the run's readings of them (its PDF object's, shared):
+// a painter reads neither, and the run places what the painters drew from
+// them from those very readings.
 struct PainterSetup {
     const RunSettings* settings = nullptr;
     const vd::RunContext* run = nullptr;
     const RunFiles* files = nullptr;
     QString template_pdf;
+    pdf::SharedImportFile template_file;
     QStringList listed_pages;                 // the template pages of the page list
     std::vector<std::int64_t> template_page_numbers;  // shared-template mode: the page of each listed entry
     std::int64_t template_pages_count = 0;
     const vd::render::PdfFunctionPages* placed = nullptr;  // the run's, by its PDF object's handles
+    std::vector<pdf::SharedImportFile> placed_files;       // the file of each entry (empty: none)
 };
 
 class CardPainter {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 
@@ -131,6 +132,7 @@ void ProductionRun::run_job()
     set_up();
     placed_pages();
     import_template();
+    if (inputs_read_) inputs_read_();
     record_order();
     start_corner();
     card_loop();
@@ -420,6 +422,7 @@ void ProductionRun::start_painters()
         for (const QString& entry : std::as_const(listed_pages_)) setup.template_page_numbers.push_back(whole(val(entry)));
     setup.template_pages_count = template_pages_count_;
     setup.placed = &placed_;
+    share_inputs(setup);
     painters_ = std::make_shared<Painters>(std::move(setup));
     ahead_ = std::make_unique<Ahead>();
     if (!pool_) return;
@@ -431,6 +434,33 @@ void ProductionRun::start_painters()
     // painter is made and has its fonts, symbols and pages ready before
     // the cards drawn ahead come.
     warm_up_ = pool_->threads();
+}
+
+void ProductionRun::share_inputs(PainterSetup& setup)
+{
+    // The painters draw from this object's readings of the template and of
+    // the placed pages' files, each shared once, with the verdict on every
+    // page a card may place: in page-per-card mode each page of the
+    // template is checked now, as its card would check it (quietly: the
+    // card reports its page), so that no painter places a page the card
+    // reports as unreadable.
+    if (!s_.m_use_as_template) {
+        pdf_->ReOpenImportFile(template_file_);
+        for (std::int64_t page = 1; page <= template_pages_count_; ++page) {
+            pdf_->ImportPage(page);
+            if ((page & 0xFF) == 0) check_stop();
+        }
+    }
+    std::map<std::int64_t, pdf::SharedImportFile> shared;
+    const auto share = [&](std::int64_t handle) {
+        auto it = shared.find(handle);
+        if (it == shared.end()) it = shared.emplace(handle, pdf_->ShareImportFile(handle)).first;
+        return it->second;
+    };
+    setup.template_file = share(template_file_);
+    for (size_t i = 0; i < placed_.cpdf_handle.size(); ++i)
+        setup.placed_files.push_back(placed_.cpdf_template[i] >= 0 ? share(placed_.cpdf_handle[i]) : pdf::SharedImportFile());
+    pdf_->ReOpenImportFile(template_file_);
 }
 
 void ProductionRun::wait_for_cards()
