@@ -1,8 +1,8 @@
 // The earlier run and the files it reads, as the current run holds them: no
 // output and not the error file may replace an input, a full disk or an
 // error file that cannot be written fails the run and keeps the old file, a
-// template page that cannot be read is reported, and a split run parses each
-// file once.
+// template page that cannot be read or placed is reported, and a split run
+// parses each file once.
 
 #include "old_run_fixture.h"
 
@@ -108,6 +108,25 @@ TEST_F(OldRunTest, ATemplatePageThatCannotBeReadIsReported)
     s.m_var = {text_row("Card [$number]")};
     ASSERT_EQ(run_old(), JobStatus::End) << message().toStdString();
     // Reported for each card that places it, by the card's number.
+    EXPECT_EQ(error_lines(), (QStringList{"Card 1 : Page : 1 of PDF card.pdf cannot be read",
+                                          "Card 2 : Page : 1 of PDF card.pdf cannot be read"}));
+    const QString file = out("card_variable.pdf");
+    EXPECT_TRUE(testsupport::qpdf_check(file));
+    EXPECT_EQ(page_words(file), (QStringList{"1 Card", "2 Card"}));
+}
+
+// A template page that cannot be placed on a card (the template, too large
+// to be read whole, cut short once the run read it) is reported for every
+// card, which goes on without it.
+TEST_F(OldRunTest, ATemplatePageThatCannotBePlacedIsReported)
+{
+    qint64 cut = 0;
+    ASSERT_TRUE(testsupport::write_file(
+        tpl, testsupport::content_last_pdf(pdf::PdfEngine::kMaxParsedInMemory + 4096, &cut)));
+    inputs_read = [&] { ASSERT_TRUE(QFile(tpl).resize(cut)); };
+    s.m_pg_qty = "2";
+    s.m_var = {text_row("Card [$number]")};
+    ASSERT_EQ(run_old(), JobStatus::End) << message().toStdString();
     EXPECT_EQ(error_lines(), (QStringList{"Card 1 : Page : 1 of PDF card.pdf cannot be read",
                                           "Card 2 : Page : 1 of PDF card.pdf cannot be read"}));
     const QString file = out("card_variable.pdf");

@@ -187,7 +187,13 @@ private:
     void card_field_loop();
     void next_page_row();
     void add_pages_row();
-    void inserted_page(std::int64_t page, std::int64_t handle, bool place);
+    void inserted_page(std::int64_t page, std::int64_t handle, bool place, std::int64_t template_page);
+    // Places a template page over the card's page; a page that cannot be
+    // placed is reported.
+    void place_template(std::int64_t handle, std::int64_t template_page);
+    // The template page of a listed entry (shared-template mode) or the
+    // card's own (page-per-card mode).
+    std::int64_t listed_page(std::int64_t index) const;
     void close_card();
     void flush_errors();
     void write_error(const QString& line);
@@ -209,6 +215,7 @@ private:
     std::int64_t template_file_ = -1;
     std::int64_t template_pages_count_ = 0;
     QStringList listed_pages_;
+    std::vector<std::int64_t> template_page_numbers_;
     std::vector<std::int64_t> template_pages_;  // this painter's handles
     std::int64_t template_handle_ = -1;         // page-per-card mode: the card's page
     std::int64_t template_index_ = 0;

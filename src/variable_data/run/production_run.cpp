@@ -569,7 +569,7 @@ void ProductionRun::place_card(CardOutput& out)
             }
         }
         write_errors(i);
-        pdf_->PlaceCard(out.drawing, i);
+        place_segment(out.drawing, i);
         if (out.drawing.segment_ended(i)) pdf_->EndPage();
     }
     for (const QString& file : std::as_const(out.inputs))
@@ -580,6 +580,17 @@ void ProductionRun::place_card(CardOutput& out)
     rc_.u_array = out.u_array;
     rc_.vars = out.vars;
     out.carried.font.apply(*ctx_);
+}
+
+void ProductionRun::place_segment(const pdf::CardDrawing& drawing, int segment)
+{
+    std::vector<pdf::PdfPageRef> missing;
+    if (!pdf_->PlaceCard(drawing, segment, &missing))
+        throw std::runtime_error("the card's drawing could not be placed on its page");
+    // A page the card placed that this object cannot read as the card read
+    // it is left out and reported.
+    for (const pdf::PdfPageRef& page : missing)
+        write_error(vd::render::unreadable_page_line(rc_.cv, QFileInfo(page.file).fileName(), page.page));
 }
 
 void ProductionRun::learn(const std::shared_ptr<const CardInput>& in, const CardOutput& out, bool first_on_sheet)

@@ -147,6 +147,9 @@ private:
     std::future<CardOutput> draw_on_pool(const std::shared_ptr<const CardInput>& in, bool first);
     // Places a card's drawing and takes up the state it leaves.
     void place_card(CardOutput& out);
+    // Places one page's part of a drawing, reporting the pages it placed
+    // that cannot be read here; a drawing that cannot be placed stops the run.
+    void place_segment(const pdf::CardDrawing& drawing, int segment);
     // Frees a placed card's start and drawing on the pool.
     void let_go(std::shared_ptr<const CardInput> in, CardOutput out);
     void learn(const std::shared_ptr<const CardInput>& in, const CardOutput& out, bool first_on_sheet);

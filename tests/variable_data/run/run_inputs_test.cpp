@@ -1,6 +1,6 @@
 // The run and the files it reads: no output and not the error file may
 // replace an input, a full disk is reported and keeps the old output, a
-// page that cannot be read is reported, every file is parsed once
+// page that cannot be read or placed is reported, every file is parsed once
 // however many threads draw the cards, and a template changed once the run
 // read it changes no card.
 
@@ -238,5 +238,30 @@ TEST_F(RunTest, ATemplateChangedOrRemovedOnceTheRunReadItChangesNoCard)
                 EXPECT_EQ(error_lines(), wanted_errors);
             }
         }
+    }
+}
+
+// A template page that cannot be placed when its cards are (the template,
+// too large to be read whole, cut short once the run read it) is reported
+// for every card, which is placed without it; the run ends normally.
+TEST_F(RunTest, ATemplatePageThatCannotBePlacedIsReportedForEveryCard)
+{
+    qint64 cut = 0;
+    const QByteArray bytes = testsupport::content_last_pdf(pdf::PdfEngine::kMaxParsedInMemory + 4096, &cut);
+    s.m_pg_qty = QStringLiteral("3");
+    s.m_var = {text_row(QStringLiteral("Card [$number]"))};
+    inputs_read = [&] { ASSERT_TRUE(QFile(tpl).resize(cut)); };
+    for (int workers : {1, 8}) {
+        SCOPED_TRACE(workers);
+        s.workers = workers;
+        ASSERT_TRUE(testsupport::write_file(tpl, bytes));
+        ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+        EXPECT_EQ(error_lines(), (QStringList{QStringLiteral("Card 1 : Page : 1 of PDF card.pdf cannot be read"),
+                                              QStringLiteral("Card 2 : Page : 1 of PDF card.pdf cannot be read"),
+                                              QStringLiteral("Card 3 : Page : 1 of PDF card.pdf cannot be read")}));
+        const QString file = out(QStringLiteral("card_variable.pdf"));
+        QString report;
+        EXPECT_TRUE(testsupport::qpdf_check(file, &report)) << report.toStdString();
+        EXPECT_EQ(page_words(file), (QStringList{QStringLiteral("1 Card"), QStringLiteral("2 Card"), QStringLiteral("3 Card")}));
     }
 }
