@@ -8,7 +8,10 @@
 // painter gives the same drawing for the same input. Each painter has its
 // own PDF object (drawing on a page of its own, placed afterwards on the
 // run's page, see pdf::PdfEngine::BeginCard), run context, render context,
-// renderers and barcode symbols; the run keeps one per thread.
+// renderers and barcode symbols; the run keeps one per thread. The template
+// and the files of the "PDF Function" rows are the run's own readings of
+// them, shared (pdf::PdfEngine::AdoptImportFile): a painter reads neither,
+// and a page it places from them the run places from the same reading.
 //
 // The card is drawn as the run draws each copy: the card's saved state and
 // place on the sheet (with the registration marks of its row), the template
