@@ -588,9 +588,15 @@ void ProductionRun::place_segment(const pdf::CardDrawing& drawing, int segment)
     if (!pdf_->PlaceCard(drawing, segment, &missing))
         throw std::runtime_error("the card's drawing could not be placed on its page");
     // A page the card placed that this object cannot read as the card read
-    // it is left out and reported.
-    for (const pdf::PdfPageRef& page : missing)
-        write_error(vd::render::unreadable_page_line(rc_.cv, QFileInfo(page.file).fileName(), page.page));
+    // it is left out and reported, by the name the job gives its file.
+    for (const pdf::PdfPageRef& page : missing) {
+        QString name = QFileInfo(page.file).fileName();
+        const auto named = [&](const QString& file) { return QFileInfo(file).canonicalFilePath() == page.file; };
+        if (named(s_.template_pdf)) name = QFileInfo(s_.template_pdf).fileName();
+        for (qsizetype i = 0; i < placed_.cpdf_file.size(); ++i)
+            if (named(placed_.cpdf_file[i])) name = placed_.m_cpdf.value(i);
+        write_error(vd::render::unreadable_page_line(rc_.cv, name, page.page));
+    }
 }
 
 void ProductionRun::learn(const std::shared_ptr<const CardInput>& in, const CardOutput& out, bool first_on_sheet)
