@@ -11,8 +11,13 @@
 // 128s decode to their records (pdftoppm and zbarimg) and their texts are
 // there (pdftotext).
 //
-//   run_bench [--records=N] [--workers=W] [--out=FILE] [--no-check]
+//   run_bench [--records=N] [--workers=W] [--out=FILE] [--no-check] [--template=PDF]
 //   run_bench --check=FILE [--records=N]   only the checks of a kept output of N records
+//
+// --template=PDF runs the job on a copy of that PDF in place of the card
+// template (its first page under every card): the run's memory with a heavy
+// template, at one worker and at many, tells whether the template is read
+// once for the run or once per thread.
 //
 // bench/run_vs_pdflib.sh runs it beside the pdf-lib peer.
 
@@ -267,7 +272,8 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString tpl = dir.filePath(QStringLiteral("card.pdf"));
     const QString data = dir.filePath(QStringLiteral("members.txt"));
-    if (!make_template(tpl) || !make_data(data, records)) {
+    const QString own_template = option(args, QStringLiteral("--template"));
+    if (!(own_template.isEmpty() ? make_template(tpl) : QFile::copy(own_template, tpl)) || !make_data(data, records)) {
         std::fprintf(stderr, "template or data file not made in %s\n", qPrintable(dir.path()));
         return 1;
     }

@@ -129,6 +129,7 @@ void OldRun::run_job()
     open_files();
     placed_pages();
     open_template(true);
+    if (inputs_read_) inputs_read_();
     numbering();
     record_loop();
     end_of_run();

@@ -30,6 +30,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -81,6 +82,10 @@ public:
     const QStringList& auto_number() const { return auto_number_; }
     const std::vector<std::int64_t>& data_sequence() const { return data_sequence_; }
 
+    // Called once the run has read its template and the pages of its "PDF
+    // Function" rows, before any card (tests change those files there).
+    void on_inputs_read(std::function<void()> hook) { inputs_read_ = std::move(hook); }
+
     static constexpr std::int64_t kMaxCopies = 1000000;     // cards of one record
     static constexpr std::int64_t kMaxAddedPages = 10000;   // pages of one "Add Pages" row
 
@@ -101,6 +106,12 @@ private:
     // The handle of the selected template page at `index` for the current
     // card; a page that gave none is reported for the card and gives -1.
     std::int64_t card_template(std::size_t index);
+    // The template page of entry `index` of the template pages (shared
+    // template), or the record's own page.
+    std::int64_t card_template_page(std::size_t index) const;
+    // Places a template page over the card; one that cannot be placed is
+    // reported with the card's number.
+    void place_template(std::int64_t handle, std::int64_t page);
     void numbering();
 
     // The records and their cards.
@@ -115,7 +126,7 @@ private:
     void end_of_row(const QString& type);
     void next_page_row();
     void add_pages_row();
-    void page_for_card(std::int64_t handle);
+    void page_for_card(std::int64_t handle, std::int64_t page);
     void card_end();
     void record_end();
 
@@ -181,6 +192,7 @@ private:
     bool output_open_ = false;
     QStringList outputs_;  // the outputs written
     vd::run::RunFiles files_;
+    std::function<void()> inputs_read_;
 };
 
 }  // namespace earlier

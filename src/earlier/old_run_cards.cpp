@@ -91,10 +91,8 @@ void OldRun::card()
         pdf_->Rectangle(0, 0, ctx_->pw, ctx_->ph, 10);
         pdf_->ClipPath(1, 10);
     }
-    if (s_.m_place_template) {
-        const std::int64_t h = s_.m_use_as_template ? card_template(0) : template_handle_;
-        if (h >= 0) pdf_->PlaceTemplateEx(h, 0, 0, ctx_->pw, ctx_->ph);
-    }
+    if (s_.m_place_template)
+        place_template(s_.m_use_as_template ? card_template(0) : template_handle_, card_template_page(0));
     if (s_.m_use_as_template || listed_pages_.contains(QString::number(rc_.cv))) {
         if (s_.m_number_selected) rc_.page_no = whole(double(rc_.page_no) + val(s_.m_skip));
         var_head_ = 0;
@@ -204,16 +202,29 @@ void OldRun::close_card_levels()
     }
 }
 
+std::int64_t OldRun::card_template_page(std::size_t index) const
+{
+    if (!s_.m_use_as_template) return rc_.cv;
+    return index < std::size_t(template_pages_.size()) ? whole(val(template_pages_[qsizetype(index)])) : 0;
+}
+
+void OldRun::place_template(std::int64_t handle, std::int64_t page)
+{
+    if (handle < 0 || pdf_->PlaceTemplateEx(handle, 0, 0, ctx_->pw, ctx_->ph)) return;
+    flush_errors();
+    write_error(vd::run::template_page_error(rc_.cv, page, template_page_count_, s_.template_pdf));
+}
+
 // A page begun inside a card: the card's size, its template page, and the
 // card's own level again for the rows that follow.
-void OldRun::page_for_card(std::int64_t handle)
+void OldRun::page_for_card(std::int64_t handle, std::int64_t page)
 {
     pdf_->Append();
     text_->create_spot();
     flush_errors();
     pdf_->SetPageWidth(ctx_->pw);
     pdf_->SetPageHeight(ctx_->ph);
-    if (handle >= 0) pdf_->PlaceTemplateEx(handle, 0, 0, ctx_->pw, ctx_->ph);
+    place_template(handle, page);
     pdf_->SetColorSpace(1);
 }
 
@@ -231,7 +242,7 @@ void OldRun::next_page_row()
         handle = !s_.m_use_as_template ? template_handle_
                  : template_handles_.empty() ? -1
                                              : card_template(size_t(template_index_));
-    page_for_card(handle);
+    page_for_card(handle, card_template_page(size_t(template_index_)));
     pdf_->SaveGraphicState();
     card_level_ = true;
 }
@@ -252,14 +263,16 @@ void OldRun::add_pages_row()
     const std::int64_t handles = static_cast<std::int64_t>(template_handles_.size());
     for (std::int64_t i = first; i <= last; ++i) {
         std::int64_t handle = template_handle_;
+        std::int64_t page = card_template_page(0);
         if (s_.m_place_template) {
             handle = i >= 0 && i < handles ? card_template(size_t(i)) : -1;
+            if (i >= 0 && i < handles) page = card_template_page(size_t(i));
             if (i < 0 || i >= handles)
                 write_error(QStringLiteral("Card ") + QString::number(rc_.cv) + QStringLiteral(" : Page : ") +
                             QString::number(i + 1) + QStringLiteral(" of PDF ") + template_name +
                             QStringLiteral(" not found"));
         }
-        page_for_card(handle);
+        page_for_card(handle, page);
     }
     // The card's following rows go on the last page added.
     if (last >= first) {

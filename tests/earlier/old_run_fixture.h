@@ -21,6 +21,7 @@ protected:
     {
         progress = std::make_shared<vd::run::RunProgress>();
         earlier::OldRun job(s, progress);
+        if (inputs_read) job.on_inputs_read(inputs_read);
         std::thread worker([&job] { job.run(); });
         worker.join();
         outputs = job.output_files();

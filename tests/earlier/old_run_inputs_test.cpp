@@ -1,8 +1,8 @@
 // The earlier run and the files it reads, as the current run holds them: no
 // output and not the error file may replace an input, a full disk or an
 // error file that cannot be written fails the run and keeps the old file, a
-// template page that cannot be read is reported, and a split run parses each
-// file once.
+// template page that cannot be read or placed is reported, and a split run
+// parses each file once.
 
 #include "old_run_fixture.h"
 
@@ -101,18 +101,29 @@ TEST_F(OldRunTest, AFullDiskOrAnUnwritableErrorFileFailsTheRunAndKeepsTheOldFile
     EXPECT_EQ(message(), QStringLiteral("Unable to write error.txt"));
 }
 
-TEST_F(OldRunTest, ATemplatePageThatCannotBeReadIsReported)
+// A template page that cannot be read, or that cannot be placed on a card
+// (the template, too large to be read whole, cut short once the run read
+// it), is reported for each card that places it, by the card's number; the
+// cards go on without it.
+TEST_F(OldRunTest, ATemplatePageThatCannotBeReadOrPlacedIsReported)
 {
-    ASSERT_TRUE(testsupport::write_file(tpl, testsupport::undecodable_content_pdf()));
-    s.m_pg_qty = "2";
-    s.m_var = {text_row("Card [$number]")};
-    ASSERT_EQ(run_old(), JobStatus::End) << message().toStdString();
-    // Reported for each card that places it, by the card's number.
-    EXPECT_EQ(error_lines(), (QStringList{"Card 1 : Page : 1 of PDF card.pdf cannot be read",
-                                          "Card 2 : Page : 1 of PDF card.pdf cannot be read"}));
-    const QString file = out("card_variable.pdf");
-    EXPECT_TRUE(testsupport::qpdf_check(file));
-    EXPECT_EQ(page_words(file), (QStringList{"1 Card", "2 Card"}));
+    qint64 cut = 0;
+    const QByteArray large = testsupport::content_last_pdf(pdf::PdfEngine::kMaxParsedInMemory + 4096, &cut);
+    for (const bool placed : {false, true}) {
+        SCOPED_TRACE(placed ? "cannot be placed" : "cannot be read");
+        ASSERT_TRUE(testsupport::write_file(tpl, placed ? large : testsupport::undecodable_content_pdf()));
+        inputs_read = [&, placed] {
+            if (placed) ASSERT_TRUE(QFile(tpl).resize(cut));
+        };
+        s.m_pg_qty = "2";
+        s.m_var = {text_row("Card [$number]")};
+        ASSERT_EQ(run_old(), JobStatus::End) << message().toStdString();
+        EXPECT_EQ(error_lines(), (QStringList{"Card 1 : Page : 1 of PDF card.pdf cannot be read",
+                                              "Card 2 : Page : 1 of PDF card.pdf cannot be read"}));
+        const QString file = out("card_variable.pdf");
+        EXPECT_TRUE(testsupport::qpdf_check(file));
+        EXPECT_EQ(page_words(file), (QStringList{"1 Card", "2 Card"}));
+    }
 }
 
 // Each numbered file imports its template and placed pages again, from the

@@ -164,6 +164,19 @@ QByteArray undecodable_content_pdf() {
     return pdf.bytes();
 }
 
+QByteArray content_last_pdf(qint64 padding, qint64* content_at) {
+    RawPdf pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << >> /Contents 5 0 R >>");
+    pdf.set(4, RawPdf::stream("", std::string(static_cast<size_t>(padding), 'x')));
+    // The square, then a comment longer than any reading ahead of the file.
+    pdf.set(5, RawPdf::stream("", "0 0 1 rg 20 20 80 80 re f\n%" + std::string(1 << 16, 'x') + "\n"));
+    const QByteArray bytes = pdf.bytes();
+    *content_at = bytes.lastIndexOf("\n5 0 obj") + 1;
+    return bytes;
+}
+
 QByteArray undecodable_image_pdf() {
     RawPdf pdf = one_page_pdf("q 100 0 0 100 50 50 cm /Im0 Do Q " + kRects, "<< /XObject << /Im0 5 0 R >> >>");
     pdf.set(5, RawPdf::stream("/Type /XObject /Subtype /Image /Width 4 /Height 4 /ColorSpace /DeviceGray "

@@ -79,6 +79,13 @@ QByteArray page_tree_resources_pdf();
 // file of 900 KB holds 779,249).
 QByteArray huge_annotation_rect_pdf(int items);
 
+// A file larger than the PDF layer reads whole: one 200 x 200 page drawing
+// a blue square (its content 64 KB long), whose content stream comes last,
+// after an unused stream of `padding` bytes. *content_at is where the
+// content's object begins: the file cut there once it was opened has lost
+// what its page shows.
+QByteArray content_last_pdf(qint64 padding, qint64* content_at);
+
 struct HostilePdf {
     std::string name;
     QByteArray bytes;

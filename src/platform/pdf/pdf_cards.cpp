@@ -29,6 +29,7 @@ static_assert(sizeof(GState) == 336 && sizeof(WrittenState) == 256 && sizeof(Sav
 namespace {
 
 std::atomic<uint64_t> g_card_resources{0};
+std::atomic<uint64_t> g_engines{0};
 
 using Kind = CardResource::Kind;
 
@@ -180,6 +181,152 @@ void take_page_part(PdfEngine::Impl& d, OpenPage& o, CardPage p) {
 }
 
 }  // namespace
+
+PdfEngine::Impl::Impl() : serial(++g_engines) {}
+
+// ---- import files shared between engines ---------------------------------------
+
+namespace {
+
+bool same_box(const std::optional<PdfRect>& a, const std::optional<PdfRect>& b) {
+    if (!a || !b) return !a && !b;
+    return a->Left == b->Left && a->Bottom == b->Bottom && a->Right == b->Right && a->Top == b->Top;
+}
+
+bool same_boxes(const PdfPageBoxes& a, const PdfPageBoxes& b) {
+    return a.rotate == b.rotate && std::equal(a.box.begin(), a.box.end(), b.box.begin(), same_box);
+}
+
+}  // namespace
+
+SharedImportFile PdfEngine::ShareImportFile(int64_t h) {
+    SharedImportFile out;
+    if (h < 0 || h >= static_cast<int64_t>(d->files.size())) {
+        qCWarning(lcPdf) << "ShareImportFile: unknown handle" << h;
+        return out;
+    }
+    ImportFile& f = d->files[static_cast<size_t>(h)];
+    if (!f.open || f.shared) {
+        qCWarning(lcPdf) << "ShareImportFile: the file is not open here:" << f.path;
+        return out;
+    }
+    try {
+        if (!d->parsed(h)) return out;
+        static const char* const keys[] = {"/ArtBox", "/BleedBox", "/CropBox", "/TrimBox", "/MediaBox"};
+        auto data = std::make_shared<SharedImportData>();
+        data->owner = d->serial;
+        data->handle = h;
+        data->path = f.path;
+        data->size = f.size;
+        data->mtime = f.mtime;
+        data->page_boxes.reserve(f.pages.size());
+        for (const QPDFObjectHandle& page : f.pages) {
+            PdfPageBoxes b;
+            for (size_t i = 0; i < 5; ++i) b.box[i] = box_of_page(page, keys[i], i == 2 || i == 4);
+            b.rotate = rotate_of_page(page);
+            // Pages mostly repeat the page before, or one of a few.
+            size_t at = data->boxes.size();
+            if (!data->page_boxes.empty() && same_boxes(data->boxes[data->page_boxes.back()], b)) {
+                at = data->page_boxes.back();
+            } else {
+                for (size_t i = 0; i < data->boxes.size() && i < 16; ++i)
+                    if (same_boxes(data->boxes[i], b)) {
+                        at = i;
+                        break;
+                    }
+            }
+            if (at == data->boxes.size()) data->boxes.push_back(b);
+            data->page_boxes.push_back(static_cast<uint32_t>(at));
+        }
+        data->verdict.assign(f.pages.size(), 0);
+        for (const auto& [page, fault] : f.page_faults)
+            if (page >= 1 && page <= static_cast<int64_t>(f.pages.size()))
+                data->verdict[static_cast<size_t>(page - 1)] = fault.isEmpty() ? 1 : -1;
+        // Cards drawn from it are placed from this reading: it stays.
+        f.pinned = true;
+        out.d = std::move(data);
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "ShareImportFile:" << e.what();
+    }
+    return out;
+}
+
+int64_t PdfEngine::AdoptImportFile(const SharedImportFile& file) {
+    if (!file.d) {
+        qCWarning(lcPdf) << "AdoptImportFile: no file";
+        return -1;
+    }
+    const SharedImportData& s = *file.d;
+    std::vector<int64_t>& same_path = d->file_index[s.path];
+    for (int64_t i : same_path) {
+        ImportFile& f = d->files[static_cast<size_t>(i)];
+        if (f.shared == file.d) {
+            f.open = true;
+            d->current_file = i;
+            return i;
+        }
+    }
+    ImportFile f;
+    f.path = s.path;
+    f.size = s.size;
+    f.mtime = s.mtime;
+    f.open = true;
+    f.shared = file.d;
+    d->files.push_back(std::move(f));
+    const int64_t h = static_cast<int64_t>(d->files.size()) - 1;
+    // Ahead of any reading of the file here: OpenImportFile finds it first.
+    same_path.insert(same_path.begin(), h);
+    d->current_file = h;
+    return h;
+}
+
+QPDFObjectHandle PdfEngine::Impl::card_form(PdfEngine& engine, const CardResource& r, QString* why) {
+    // The file as this engine holds it: the very reading a card was drawn
+    // from, or a reading here of the file the card's engine read (the same
+    // identity). Opening it leaves the current import file as it was.
+    int64_t h = -1;
+    if (r.shared && r.shared->owner == serial) {
+        h = r.shared->handle;
+    } else {
+        const qint64 size = r.shared ? r.shared->size : r.size;
+        const QDateTime mtime = r.shared ? r.shared->mtime : r.mtime;
+        for (int64_t i : file_index.value(r.file)) {
+            const ImportFile& f = files[static_cast<size_t>(i)];
+            if (!f.shared && !f.unreadable && f.size == size && f.mtime == mtime) h = i;
+        }
+        if (h < 0) {
+            const int64_t current = current_file;
+            h = engine.OpenImportFile(r.file);
+            current_file = current;
+            if (h < 0) {
+                *why = QStringLiteral("the file cannot be read");
+                return QPDFObjectHandle();
+            }
+            const ImportFile& f = files[static_cast<size_t>(h)];
+            if (f.size != size || f.mtime != mtime) {
+                *why = QStringLiteral("the file changed since the card was drawn");
+                return QPDFObjectHandle();
+            }
+        }
+    }
+    if (h < 0 || h >= static_cast<int64_t>(files.size())) {
+        *why = QStringLiteral("the file is not open");
+        return QPDFObjectHandle();
+    }
+    // A reading dropped since is made again only of the same file.
+    if (!files[static_cast<size_t>(h)].qpdf && !unchanged(files[static_cast<size_t>(h)])) {
+        *why = QStringLiteral("the file changed since the card was drawn");
+        return QPDFObjectHandle();
+    }
+    const QString fault = page_fault(h, r.number, false);
+    if (!fault.isEmpty()) {
+        *why = fault;
+        return QPDFObjectHandle();
+    }
+    QPDFObjectHandle form = form_for(h, r.number, r.box);
+    if (!form.isStream()) *why = QStringLiteral("the page cannot be read");
+    return form;
+}
 
 // ---- the drawing engine ------------------------------------------------------
 
@@ -445,16 +592,20 @@ Document::PlacedName& placed_name(PdfEngine& engine, PdfEngine::Impl& d, const C
         break;
     }
     case Kind::Form: {
-        // The file as this engine holds it; opening it leaves the current
-        // import file as it was.
-        const int64_t current = d.current_file;
-        int64_t h = -1;
-        for (int64_t i : d.file_index.value(r.file))
-            if (d.files[static_cast<size_t>(i)].qpdf || !d.files[static_cast<size_t>(i)].unreadable) h = i;
-        if (h < 0) h = engine.OpenImportFile(r.file);
-        d.current_file = current;
-        QPDFObjectHandle form = h < 0 ? QPDFObjectHandle() : d.form_for(h, r.number, r.box);
-        if (!form.isStream()) throw std::runtime_error("a card's placed page cannot be read: " + r.file.toStdString());
+        // A page that cannot be placed here is left out of every card that
+        // names it (PlaceCard lists it), tried once for the document.
+        QString why;
+        QPDFObjectHandle form;
+        try {
+            form = d.card_form(engine, r, &why);
+        } catch (std::exception& e) {
+            why = QString::fromStdString(e.what());
+        }
+        if (!form.isStream()) {
+            qCWarning(lcPdf) << "PlaceCard: page" << r.number << "of" << r.file << "is left out:" << why;
+            n.missing = true;
+            break;
+        }
         n.name = "/KX" + std::to_string(form.getObjectID());
         n.object = form;
         break;
@@ -477,7 +628,7 @@ void register_name(OpenPage& page, const Document::PlacedName& n, const std::str
 
 }  // namespace
 
-bool PdfEngine::PlaceCard(const CardDrawing& card, int segment) {
+bool PdfEngine::PlaceCard(const CardDrawing& card, int segment, std::vector<PdfPageRef>* missing) {
     if (!d->need_page("PlaceCard") || d->refuse_in_card("PlaceCard")) return false;
     if (!card.d || segment < 0 || segment >= card.segments()) {
         qCWarning(lcPdf) << "PlaceCard: no segment" << segment << "in the card";
@@ -485,14 +636,37 @@ bool PdfEngine::PlaceCard(const CardDrawing& card, int segment) {
     }
     const CardDrawingData& c = *card.d;
     const CardSegment& seg = c.segments[static_cast<size_t>(segment)];
+    const bool last = segment + 1 == card.segments();
     try {
+        // Every resource the segment names first: a card that cannot be
+        // placed leaves the page as it was.
+        std::vector<Document::PlacedName*> named;
+        named.reserve(seg.names.size());
+        for (const CardName& n : seg.names) named.push_back(&placed_name(*this, *d, *n.resource));
+        std::vector<int64_t> glyph_faces;
+        if (segment == 0)
+            for (const CardGlyphs& g : c.glyphs) glyph_faces.push_back(placed_name(*this, *d, *g.resource).face);
+        int64_t end_face = -1;
+        if (last && c.end.font && c.end.face) end_face = placed_name(*this, *d, *c.end.face).face;
+
         OpenPage& page = *d->page;
         std::string& out = page.content;
         out.reserve(out.size() + seg.content.size() + 16 * seg.names.size());
         size_t at = 0;
-        for (const CardName& n : seg.names) {
+        for (size_t i = 0; i < seg.names.size(); ++i) {
+            const CardName& n = seg.names[i];
             out.append(seg.content, at, n.at - at);
-            Document::PlacedName& placed = placed_name(*this, *d, *n.resource);
+            at = n.at + n.length;
+            Document::PlacedName& placed = *named[i];
+            if (placed.missing) {
+                // A page left out: its name and its Do go, the state around them stays.
+                static constexpr std::string_view kDo = " Do";
+                if (seg.content.compare(at, kDo.size(), kDo) == 0) at += kDo.size();
+                const CardResource& r = *n.resource;
+                const PdfPageRef ref{r.file, r.number};
+                if (missing && std::find(missing->begin(), missing->end(), ref) == missing->end()) missing->push_back(ref);
+                continue;
+            }
             const size_t name_at = out.size();
             out += placed.name;
             out += page.tag;
@@ -501,7 +675,6 @@ bool PdfEngine::PlaceCard(const CardDrawing& card, int segment) {
                 register_name(page, placed, out.substr(name_at));
                 placed.on_page = d->page_serial;
             }
-            at = n.at + n.length;
         }
         out.append(seg.content, at, std::string::npos);
         page.drawn = page.drawn || seg.drawn;
@@ -509,11 +682,11 @@ bool PdfEngine::PlaceCard(const CardDrawing& card, int segment) {
             if (h < 0 || h >= static_cast<int64_t>(d->doc->spaces.size())) continue;
             page.spaces[d->space_name(h)] = d->doc->spaces[static_cast<size_t>(h)].obj;
         }
-        if (segment == 0 && !c.glyphs.empty()) {
+        if (!glyph_faces.empty()) {
             if (!d->doc->fonts) d->doc->fonts = std::make_unique<FontEmbedder>(d->fonts());
-            for (const CardGlyphs& g : c.glyphs) d->doc->fonts->use(placed_name(*this, *d, *g.resource).face, g.uses);
+            for (size_t i = 0; i < c.glyphs.size(); ++i) d->doc->fonts->use(glyph_faces[i], c.glyphs[i].uses);
         }
-        if (segment + 1 < card.segments() || !c.end.open) {
+        if (!last || !c.end.open) {
             // The card ended the page: its saved states and text are closed.
             page.stack.clear();
             page.path.clear();
@@ -521,15 +694,13 @@ bool PdfEngine::PlaceCard(const CardDrawing& card, int segment) {
         } else {
             take_page_part(*d, page, c.end);
         }
-        if (segment + 1 == card.segments()) {
-            if (c.end.font && c.end.face) {
-                d->face = placed_name(*this, *d, *c.end.face).face;
-                d->font_family = c.end.family;
-                d->font_style = c.end.style;
-                d->font_size = c.end.size;
-                d->font_embed = c.end.embed;
-                d->font_code_page = c.end.code_page;
-            }
+        if (end_face >= 0) {
+            d->face = end_face;
+            d->font_family = c.end.family;
+            d->font_style = c.end.style;
+            d->font_size = c.end.size;
+            d->font_embed = c.end.embed;
+            d->font_code_page = c.end.code_page;
         }
         return true;
     } catch (std::exception& e) {

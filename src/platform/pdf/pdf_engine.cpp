@@ -776,8 +776,10 @@ int64_t rotate_of_page(QPDFObjectHandle page) {
 }
 
 std::optional<PdfRect> visible_box(QPDFObjectHandle page) {
-    auto crop = box_of_page(page, "/CropBox", true);
-    auto media = box_of_page(page, "/MediaBox", true);
+    return visible_box(box_of_page(page, "/CropBox", true), box_of_page(page, "/MediaBox", true));
+}
+
+std::optional<PdfRect> visible_box(const std::optional<PdfRect>& crop, const std::optional<PdfRect>& media) {
     if (crop && crop->Right - crop->Left >= 1) {
         if (media) {  // the visible part is the crop box inside the media box
             PdfRect r{std::max(crop->Left, media->Left), std::max(crop->Bottom, media->Bottom),

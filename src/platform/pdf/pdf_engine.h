@@ -51,6 +51,29 @@ private:
 
 struct CardStateData;
 struct CardDrawingData;
+struct SharedImportData;
+
+// An import file as the engine that read it shares it with other engines
+// (ShareImportFile): what they may read of it, its pages' boxes and
+// rotation, and where the sharing engine holds its reading. An engine that
+// adopts it (AdoptImportFile) draws cards from it without reading the file,
+// and the sharing engine places those cards from its own reading: every
+// engine of a production run draws from one reading of its template.
+class SharedImportFile {
+public:
+    bool empty() const { return !d; }
+
+private:
+    friend class PdfEngine;
+    std::shared_ptr<const SharedImportData> d;
+};
+
+// A page of a PDF file: its canonical path and its page number (from 1).
+struct PdfPageRef {
+    QString file;
+    int64_t page = 0;
+    bool operator==(const PdfPageRef&) const = default;
+};
 
 // The state a card's drawing starts from: the open page's graphics state
 // with its saved states and pending path, the page's size, the text state
@@ -136,6 +159,25 @@ public:
     int64_t ImportPDFPage(int64_t p, double sx = 1, double sy = 1);
     // Appends every page of the current import file; pages added.
     int64_t ImportPDFFile(int64_t dest, double sx = 1, double sy = 1);
+
+    // ---- Import files shared between engines ---------------------------
+    // Import file h as this engine read it, for engines that draw cards
+    // placed on this engine's documents: its identity, the boxes and
+    // /Rotate of every page, and which of its pages ImportPage found sound
+    // or unusable here. The file stays parsed while it is open here (it is
+    // never dropped for others), so the cards drawn from it show it as it
+    // was read. Empty for a handle that is not open.
+    SharedImportFile ShareImportFile(int64_t h);
+    // An import handle of this engine for a file another engine shared,
+    // made the current import file, its file read by nothing here:
+    // GetInPageCount, GetInBBox, GetInOrientation and ImportPage answer from
+    // the shared reading (a page found unusable there gives no template),
+    // and OpenImportFile of the file, unchanged on disk, returns this
+    // handle. Its templates are placed on cards only (PlaceTemplateEx
+    // refuses them on a document's page): the sharing engine makes their
+    // forms when it places the card. The same shared file gives the same
+    // handle; -1 for an empty one.
+    int64_t AdoptImportFile(const SharedImportFile& file);
 
     // ---- Boxes and rotation of import pages ----------------------------
     // Unrotated, default user space, normalised; nullopt when the page lacks
@@ -272,7 +314,12 @@ public:
     // card's state was taken from, each later one on a page the caller
     // appended and sized (segment_sizes). After the last segment the page
     // has the card's end state and the engine the font the card ended with.
-    bool PlaceCard(const CardDrawing& card, int segment);
+    // A page the card placed (PlaceTemplateEx) that this engine cannot read
+    // as the card's engine read it (unusable, missing, changed on disk) is
+    // left out of the segment and listed in *missing; the rest is placed.
+    // False, with nothing placed, when the segment cannot be placed at all
+    // (a font or picture of the card that cannot be read here).
+    bool PlaceCard(const CardDrawing& card, int segment, std::vector<PdfPageRef>* missing = nullptr);
 
     // ---- Rendering and text extraction ---------------------------------
     // Exactly width x height pixels of the page as a viewer shows it; with no
@@ -339,6 +386,8 @@ public:
     // How often this engine has parsed an import file (a file is parsed
     // once while it stays open, and again after it was closed).
     int64_t GetParseCount() const;
+    // How often every engine of the process has parsed an import file.
+    static int64_t GetProcessParseCount();
     // How often this engine has decoded a stream of an import file to check
     // a page before importing it (each stream once for its file).
     int64_t GetCheckDecodeCount() const;

@@ -83,6 +83,8 @@ std::optional<PdfRect> box_of_page(QPDFObjectHandle page, const char* key, bool 
 int64_t rotate_of_page(QPDFObjectHandle page);
 // The crop box (inside the media box) when >= 1 pt wide, else the media box.
 std::optional<PdfRect> visible_box(QPDFObjectHandle page);
+// The same from a page's crop and media boxes.
+std::optional<PdfRect> visible_box(const std::optional<PdfRect>& crop, const std::optional<PdfRect>& media);
 
 // ---- copying between documents -------------------------------------------
 
@@ -211,6 +213,12 @@ struct ImportFile {
     QDateTime mtime;
     bool open = false;             // open for the caller
     bool unreadable = false;       // this identity failed to parse
+    // Shared with other engines (ShareImportFile): kept parsed while open,
+    // never dropped to make room for another file.
+    bool pinned = false;
+    // Adopted from another engine (AdoptImportFile): never parsed here;
+    // its pages are the shared reading's.
+    std::shared_ptr<const SharedImportData> shared;
     std::unique_ptr<QPDF> qpdf;    // parsed (may be evicted and reopened)
     uint64_t last_use = 0;
     int64_t last_template_page = 0;
@@ -239,6 +247,22 @@ struct ImportFile {
     }
 };
 
+// An import file as one engine read it, for the engines drawing cards for
+// its documents (pdf_cards.cpp): immutable once made, read on any thread.
+struct SharedImportData {
+    uint64_t owner = 0;            // the serial of the engine that read it
+    int64_t handle = -1;           // its handle there
+    QString path;                  // canonical
+    qint64 size = 0;
+    QDateTime mtime;
+    // The boxes and /Rotate of each page (index: page - 1), as indexes into
+    // the distinct ones: the pages of a long file mostly share one.
+    std::vector<PdfPageBoxes> boxes;
+    std::vector<uint32_t> page_boxes;
+    // Per page: 1 sound as a template, -1 unusable, 0 not checked there.
+    std::vector<int8_t> verdict;
+};
+
 struct Template {
     int64_t file = -1;
     int64_t page = 0;              // 1-based
@@ -260,6 +284,11 @@ struct CardResource {
     QString file;                // Font: face file; Image: picture file; Form: PDF file (canonical)
     int64_t number = 0;          // Font: face index; Image: picture index; Form: page
     PdfRect box;                 // Form: the page's box
+    // Form: the file's identity as the drawing engine read it, and the
+    // shared reading it was drawn from (none: a file of its own).
+    qint64 size = -1;
+    QDateTime mtime;
+    std::shared_ptr<const SharedImportData> shared;
     PdfExtGState gstate;         // ExtGState
     std::string text;            // Shading: its dictionary; Image: its identity
 };
@@ -431,6 +460,7 @@ struct Document {
         QPDFObjectHandle object;
         int64_t face = -1;
         int64_t on_page = 0;     // the open page it was last named on (its serial)
+        bool missing = false;    // a form this document cannot make
     };
     std::unordered_map<uint64_t, PlacedName> placed_names;
     std::shared_ptr<const std::vector<std::pair<std::string, int>>> card_spaces;
@@ -455,6 +485,9 @@ struct OpenPage : PageDrawing {
 };
 
 struct PdfEngine::Impl {
+    Impl();
+    // Unique in the process: shared import files name their engine by it.
+    uint64_t serial = 0;
     // settings
     uint32_t import_flags = 0, import_flags2 = 0;
     bool global_imp_files = false, use_transparency = true, save_new_image_format = false;
@@ -554,6 +587,11 @@ struct PdfEngine::Impl {
 
     // ---- import (pdf_import.cpp) ----
     QPDF* parsed(int64_t h);
+    // Whether an import file is on disk as it was opened (path, size and
+    // modification time).
+    bool unchanged(const ImportFile& f) const;
+    // The page boxes of page p (1-based) of an adopted file; null outside it.
+    const PdfPageBoxes* shared_page(const ImportFile& f, int64_t p) const;
     ImportFile* current();
     int64_t open_file(const QString& file);
     QPDFObjectHandle source_page(int64_t h, int64_t p);
@@ -571,6 +609,9 @@ struct PdfEngine::Impl {
     QPDFObjectHandle localize(int64_t h, QPDFObjectHandle v);
     QPDFObjectHandle copy_page(int64_t h, int64_t p);
     QPDFObjectHandle form_for(int64_t h, int64_t p, const PdfRect& box);
+    // The form of a page a card placed, made in this document from this
+    // engine's reading of its file; null (and *why) when there is none.
+    QPDFObjectHandle card_form(PdfEngine& engine, const CardResource& r, QString* why);
     QPDFObjectHandle form_box(const PdfRect& box);
 
     // ---- drawing (pdf_draw.cpp) ----

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include <qpdf/BufferInputSource.hh>
@@ -66,26 +67,41 @@ int normalise_rotation(int64_t r) {
 }
 }  // namespace
 
+namespace {
+std::atomic<int64_t> g_process_parses{0};
+}  // namespace
+
+int64_t PdfEngine::GetProcessParseCount() { return g_process_parses.load(); }
+
+bool PdfEngine::Impl::unchanged(const ImportFile& f) const {
+    const QFileInfo fi(f.path);
+    return fi.isFile() && fi.size() == f.size && fi.lastModified() == f.mtime;
+}
+
 QPDF* PdfEngine::Impl::parsed(int64_t h) {
     if (h < 0 || h >= static_cast<int64_t>(files.size())) return nullptr;
     ImportFile& f = files[static_cast<size_t>(h)];
     f.last_use = ++use_counter;
     if (f.qpdf) return f.qpdf.get();
-    // Keep at most kMaxParsed files parsed: drop the least recently used.
-    // Only the parsed handles are looked at, however many files were opened.
+    // An adopted file is the sharing engine's reading, never this one's.
+    if (f.shared) return nullptr;
+    // Keep at most kMaxParsed files parsed: drop the least recently used
+    // (never a file shared with other engines). Only the parsed handles are
+    // looked at, however many files were opened.
     std::erase_if(parsed_handles, [&](int64_t i) { return !files[static_cast<size_t>(i)].qpdf; });
     while (parsed_handles.size() >= kMaxParsed) {
         auto lru = parsed_handles.end();
         for (auto it = parsed_handles.begin(); it != parsed_handles.end(); ++it)
-            if (*it != h && (lru == parsed_handles.end() ||
-                             files[static_cast<size_t>(*it)].last_use <
-                                 files[static_cast<size_t>(*lru)].last_use))
+            if (*it != h && !files[static_cast<size_t>(*it)].pinned &&
+                (lru == parsed_handles.end() ||
+                 files[static_cast<size_t>(*it)].last_use < files[static_cast<size_t>(*lru)].last_use))
                 lru = it;
         if (lru == parsed_handles.end()) break;
         files[static_cast<size_t>(*lru)].drop_parsed();
         parsed_handles.erase(lru);
     }
     ++parse_count;
+    ++g_process_parses;
     if (!parse_into(f)) return nullptr;
     parsed_handles.push_back(h);
     return f.qpdf.get();
@@ -122,7 +138,7 @@ int64_t PdfEngine::OpenImportFile(const QString& file, int pwdType, const QStrin
                 qCWarning(lcPdf) << "OpenImportFile: not a readable PDF:" << file;
                 return -1;
             }
-            if (!f.open && !d->parsed(i)) return -1;
+            if (!f.open && !f.shared && !d->parsed(i)) return -1;
             f.open = true;
             d->current_file = i;
             return i;
@@ -154,7 +170,7 @@ bool PdfEngine::ReOpenImportFile(int64_t h) {
         return false;
     }
     ImportFile& f = d->files[static_cast<size_t>(h)];
-    if (f.unreadable || (!f.open && !d->parsed(h))) return false;
+    if (f.unreadable || (!f.open && !f.shared && !d->parsed(h))) return false;
     f.open = true;
     d->current_file = h;
     return true;
@@ -186,6 +202,7 @@ bool PdfEngine::CloseImportFileEx(int64_t h) {
 
 int64_t PdfEngine::GetInPageCount() {
     ImportFile* f = d->current();
+    if (f && f->shared) return static_cast<int64_t>(f->shared->page_boxes.size());
     if (!f || !d->parsed(d->current_file)) return 0;
     return static_cast<int64_t>(f->pages.size());
 }
@@ -822,10 +839,33 @@ static QPDFObjectHandle named_import_page(PdfEngine::Impl& d, int64_t& p) {
     return d.source_page(d.current_file, p);
 }
 
+const PdfPageBoxes* PdfEngine::Impl::shared_page(const ImportFile& f, int64_t p) const {
+    if (!f.shared || p < 1 || p > static_cast<int64_t>(f.shared->page_boxes.size())) return nullptr;
+    return &f.shared->boxes[f.shared->page_boxes[static_cast<size_t>(p - 1)]];
+}
+
+// The page of the current import file that a box query names, when that
+// file is adopted: its shared boxes (null: no such page), the page last
+// named noted as for a file read here.
+static const PdfPageBoxes* named_shared_page(PdfEngine::Impl& d, int64_t p) {
+    ImportFile* f = d.current();
+    if (!f || !f->shared) return nullptr;
+    if (p == 0) p = f->last_template_page;
+    const PdfPageBoxes* b = d.shared_page(*f, p);
+    if (b)
+        if (auto v = visible_box(b->box[2], b->box[4]))
+            d.last_named_size = std::make_pair(v->Right - v->Left, v->Top - v->Bottom);
+    return b;
+}
+
 std::optional<PdfRect> PdfEngine::GetInBBox(int64_t p, int box) {
     static const char* const keys[] = {"/ArtBox", "/BleedBox", "/CropBox", "/TrimBox",
                                        "/MediaBox"};
     if (box < 0 || box > 4) return std::nullopt;
+    if (d->current() && d->current()->shared) {
+        const PdfPageBoxes* b = named_shared_page(*d, p);
+        return b ? b->box[static_cast<size_t>(box)] : std::nullopt;
+    }
     try {
         QPDFObjectHandle page = named_import_page(*d, p);
         if (!page.isDictionary()) return std::nullopt;
@@ -839,6 +879,10 @@ std::optional<PdfRect> PdfEngine::GetInBBox(int64_t p, int box) {
 }
 
 int64_t PdfEngine::GetInOrientation(int64_t p) {
+    if (d->current() && d->current()->shared) {
+        const PdfPageBoxes* b = named_shared_page(*d, p);
+        return b ? b->rotate : 0;
+    }
     try {
         QPDFObjectHandle page = named_import_page(*d, p);
         if (!page.isDictionary()) return 0;
@@ -853,12 +897,47 @@ int64_t PdfEngine::GetInOrientation(int64_t p) {
 
 // ---- templates -----------------------------------------------------------
 
+// The template box of a page: its crop box when it is at least a point
+// wide, else its media box (a page with neither: US Letter).
+static PdfRect template_box(const std::optional<PdfRect>& crop, const std::optional<PdfRect>& media) {
+    if (crop && crop->Right - crop->Left >= 1) return *crop;
+    if (media) return *media;
+    return PdfRect{0, 0, 612, 792};
+}
+
+// ImportPage on an adopted file: a template of the shared page, unless the
+// engine that read the file found the page unusable.
+static int64_t import_shared_page(PdfEngine::Impl& d, ImportFile& f, int64_t p) {
+    const PdfPageBoxes* b = d.shared_page(f, p);
+    if (!b) {
+        qCWarning(lcPdf) << "ImportPage: no page" << p;
+        return -1;
+    }
+    f.last_template_page = p;
+    if (f.shared->verdict[static_cast<size_t>(p - 1)] < 0) {
+        qCWarning(lcPdf) << "ImportPage: page" << p << "of" << f.path << "cannot be used";
+        return -1;
+    }
+    const auto key = std::make_tuple(d.current_file, p, -1);
+    if (auto it = d.template_index.find(key); it != d.template_index.end()) return it->second;
+    Template t;
+    t.file = d.current_file;
+    t.page = p;
+    t.box = template_box(b->box[2], b->box[4]);
+    t.rotation = normalise_rotation(b->rotate);
+    d.templates.push_back(t);
+    const int64_t handle = static_cast<int64_t>(d.templates.size()) - 1;
+    d.template_index.emplace(key, handle);
+    return handle;
+}
+
 int64_t PdfEngine::ImportPage(int64_t p) {
     ImportFile* f = d->current();
     if (!f) {
         qCWarning(lcPdf) << "ImportPage: no import file";
         return -1;
     }
+    if (f->shared) return import_shared_page(*d, *f, p);
     try {
         QPDFObjectHandle page = d->source_page(d->current_file, p);
         if (!page.isDictionary()) {
@@ -877,11 +956,7 @@ int64_t PdfEngine::ImportPage(int64_t p) {
         Template t;
         t.file = d->current_file;
         t.page = p;
-        auto crop = box_of_page(page, "/CropBox", true);
-        auto media = box_of_page(page, "/MediaBox", true);
-        if (crop && crop->Right - crop->Left >= 1) t.box = *crop;
-        else if (media) t.box = *media;
-        else t.box = PdfRect{0, 0, 612, 792};
+        t.box = template_box(box_of_page(page, "/CropBox", true), box_of_page(page, "/MediaBox", true));
         t.rotation = normalise_rotation(rotate_of_page(page));
         d->templates.push_back(t);
         const int64_t handle = static_cast<int64_t>(d->templates.size()) - 1;
@@ -1108,11 +1183,21 @@ bool PdfEngine::PlaceTemplateEx(int64_t t, double x, double y, double w, double 
     } else if (h == 0) {
         h = std::fabs(w) * dh / dw;
     }
+    const ImportFile& src = d->files[static_cast<size_t>(tp.file)];
+    if (src.shared && !d->canvas) {
+        qCWarning(lcPdf) << "PlaceTemplateEx: a page of a shared file is placed on cards only";
+        return false;
+    }
     try {
-        QPDFObjectHandle form = d->form_for(tp.file, tp.page, tp.box);
-        if (!form.isStream()) {
-            qCWarning(lcPdf) << "PlaceTemplateEx: the template's page cannot be read";
-            return false;
+        // A card names the page by its file, page and box: the document it
+        // goes to makes the form from its own reading of the file (PlaceCard).
+        QPDFObjectHandle form;
+        if (!d->canvas) {
+            form = d->form_for(tp.file, tp.page, tp.box);
+            if (!form.isStream()) {
+                qCWarning(lcPdf) << "PlaceTemplateEx: the template's page cannot be read";
+                return false;
+            }
         }
         PdfMatrix rot;
         switch (tp.rotation) {
@@ -1124,22 +1209,28 @@ bool PdfEngine::PlaceTemplateEx(int64_t t, double x, double y, double w, double 
         PdfMatrix m = mat_mul(PdfMatrix(1, 0, 0, 1, -tp.box.Left, -tp.box.Bottom), rot);
         m = mat_mul(m, PdfMatrix(w / dw, 0, 0, h / dh, 0, 0));
         m = mat_mul(m, PdfMatrix(1, 0, 0, 1, x, y));
-        const std::string name = "/KX" + std::to_string(form.getObjectID()) + d->page->tag;
+        // On a card the form is named by the template its rotations share.
+        const int64_t card_id = -1 - (tp.base >= 0 ? tp.base : t);
+        const std::string name = (d->canvas ? "/KT" + std::to_string(-card_id) : "/KX" + std::to_string(form.getObjectID())) +
+                                 d->page->tag;
         d->close_text();
         d->write_pending_cm();
         // The page's content takes what it does not set from the state in force.
         d->sync_state(Impl::kFill | Impl::kStroke | Impl::kLine | Impl::kExt | Impl::kTextMode);
         CardResource placed;  // what a card's document needs to make the form itself
         if (d->canvas) {
-            placed.file = d->files[static_cast<size_t>(tp.file)].path;
+            placed.file = src.path;
             placed.number = tp.page;
             placed.box = tp.box;
+            placed.size = src.size;
+            placed.mtime = src.mtime;
+            placed.shared = src.shared;
         }
         // A form is drawn inside a state of its own: with no transform it needs no q.
         if (!is_identity(m)) d->put("q " + fmt_matrix(m) + " cm ");
-        d->put_name(name, CardResource::Kind::Form, form.getObjectID(), &placed);
+        d->put_name(name, CardResource::Kind::Form, d->canvas ? card_id : form.getObjectID(), &placed);
         d->put(is_identity(m) ? " Do\n" : " Do Q\n");
-        d->page->xobjects[name] = form;
+        if (!d->canvas) d->page->xobjects[name] = form;
         return true;
     } catch (std::exception& e) {
         qCWarning(lcPdf) << "PlaceTemplateEx:" << e.what();

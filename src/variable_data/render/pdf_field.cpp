@@ -31,22 +31,30 @@ QString not_found(const RenderContext& ctx, const QString& name) {
 }
 
 // Steps shared by both fields: anchor, frame, offsets and the row of copies.
-void place_copies(RenderContext& ctx, std::int64_t tmpl, double W, double H) {
+// False when a copy could not be placed.
+bool place_copies(RenderContext& ctx, std::int64_t tmpl, double W, double H) {
     pdf::PdfEngine& p = *ctx.pdf;
     enter_anchor(ctx);
     double ox = 0, oy = 0;
     frame_origin(ctx, W, H, ox, oy);
     const CopyRow row = copy_row(ctx, ctx.cell(1));
+    bool placed = true;
     for (std::int64_t k = 1; k <= row.count; ++k) {
-        p.PlaceTemplateEx(tmpl, ox, oy, W, H);
+        placed = p.PlaceTemplateEx(tmpl, ox, oy, W, H) && placed;
         ox += row.dx;
         oy += row.dy;
         ctx.yield();
     }
     p.RestoreGraphicState();
+    return placed;
 }
 
 }  // namespace
+
+QString unreadable_page_line(std::int64_t card, const QString& name, std::int64_t page) {
+    return QStringLiteral("Card ") + QString::number(card) + QStringLiteral(" : Page : ") + QString::number(page) +
+           QStringLiteral(" of PDF ") + name + QStringLiteral(" cannot be read");
+}
 
 qsizetype PdfFunctionPages::find(const QString& text) const {
     for (qsizetype i = 0; i < m_cpdfn.size(); ++i)
@@ -116,6 +124,11 @@ void write_var_pdf(RenderContext& ctx) {
     const std::int64_t tmpl = handle < 0 ? -1 : p.ImportPage(page);
     double pw = 0, ph = 0;
     if (tmpl >= 0) imported_page_size(p, page, pw, ph);
+    if (handle >= 0 && tmpl < 0 && page >= 1 && page <= p.GetInPageCount()) {
+        // A page of the file that cannot be carried into the output.
+        error_line(ctx, unreadable_page_line(ctx.run.cv, name, page));
+        return;
+    }
     if (tmpl < 0 || !(pw > 0) || !(ph > 0)) {
         // Not a PDF, or no such page: reported, not placed.
         error_line(ctx, not_found(ctx, name + QStringLiteral("(") + QString::number(page) +
@@ -125,7 +138,7 @@ void write_var_pdf(RenderContext& ctx) {
     double W = upts(ctx, num(ctx.cell(5)));
     double H = upts(ctx, num(ctx.cell(6)));
     fit_size(ctx, W, H, pw, ph);
-    place_copies(ctx, tmpl, W, H);
+    if (!place_copies(ctx, tmpl, W, H)) error_line(ctx, unreadable_page_line(ctx.run.cv, name, page));
 }
 
 void write_var_fpdf(RenderContext& ctx, const PdfFunctionPages& pages) {
@@ -146,7 +159,11 @@ void write_var_fpdf(RenderContext& ctx, const PdfFunctionPages& pages) {
     double W = upts(ctx, num(ctx.cell(5)));
     double H = upts(ctx, num(ctx.cell(6)));
     if (pw > 0 && ph > 0) complete_size(W, H, pw, ph);
-    place_copies(ctx, pages.cpdf_template[size_t(i)], W, H);
+    // The run reported a page it could not import; one it imported but that
+    // cannot be placed is reported here.
+    const std::int64_t tmpl = pages.cpdf_template[size_t(i)];
+    if (!place_copies(ctx, tmpl, W, H) && tmpl >= 0)
+        error_line(ctx, unreadable_page_line(ctx.run.cv, pages.m_cpdf.value(i), pages.m_cpdfp[size_t(i)]));
 }
 
 }  // namespace vd::render

@@ -40,10 +40,16 @@ struct PdfFunctionPages {
 // then holds the line for the error file ("PDF <name> not found").
 bool prepare_pdf_functions(RenderContext& ctx, PdfFunctionPages& pages, QString* problem);
 
-// The "PDF" row at run.cr.
+// The "PDF" row at run.cr. A page the file lacks (or a file that is no
+// PDF) is reported as not found, a page of the file that cannot be carried
+// into the output or placed as cannot be read.
 void write_var_pdf(RenderContext& ctx);
 // The "PDF Function" row at run.cr.
 void write_var_fpdf(RenderContext& ctx, const PdfFunctionPages& pages);
+
+// The error line of card `card` for page `page` of the PDF file `name` (a
+// file that is there) that cannot be read or placed.
+QString unreadable_page_line(std::int64_t card, const QString& name, std::int64_t page);
 
 // The page size by the size rule: the crop box, or the media box when the
 // crop box is missing or narrower than 1 point, swapped for a rotation of

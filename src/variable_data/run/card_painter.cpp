@@ -118,16 +118,19 @@ CardPainter::CardPainter(const PainterSetup& setup)
     template_pdf_ = setup.template_pdf;
     template_pages_count_ = setup.template_pages_count;
     listed_pages_ = setup.listed_pages;
-    template_file_ = pdf_.OpenImportFile(template_pdf_, 0, QString());
+    template_page_numbers_ = setup.template_page_numbers;
+    // The template as the run read it: this painter never reads the file.
+    template_file_ = pdf_.AdoptImportFile(setup.template_file);
     for (const std::int64_t page : setup.template_page_numbers)
         template_pages_.push_back(template_file_ < 0 ? -1 : pdf_.ImportPage(page));
-    // The pages "PDF Function" rows place, as this painter's own templates.
+    // The pages "PDF Function" rows place, as this painter's own templates
+    // of the run's readings.
     if (setup.placed) {
         placed_ = *setup.placed;
         for (size_t i = 0; i < placed_.cpdf_template.size(); ++i) {
             std::int64_t handle = -1;
-            const QString file = placed_.cpdf_file.value(static_cast<qsizetype>(i));
-            if (placed_.cpdf_template[i] >= 0 && !file.isEmpty() && pdf_.OpenImportFile(file, 0, QString()) >= 0)
+            if (placed_.cpdf_template[i] >= 0 && i < setup.placed_files.size() &&
+                pdf_.AdoptImportFile(setup.placed_files[i]) >= 0)
                 handle = pdf_.ImportPage(placed_.m_cpdfp[i]);
             placed_.cpdf_template[i] = handle;
         }
@@ -160,6 +163,21 @@ std::int64_t CardPainter::template_handle(std::int64_t page)
 {
     pdf_.ReOpenImportFile(template_file_);
     return pdf_.ImportPage(page);
+}
+
+std::int64_t CardPainter::listed_page(std::int64_t index) const
+{
+    if (!s_.m_use_as_template) return rc_.cv;
+    return index >= 0 && index < static_cast<std::int64_t>(template_page_numbers_.size())
+               ? template_page_numbers_[static_cast<size_t>(index)]
+               : 0;
+}
+
+void CardPainter::place_template(std::int64_t handle, std::int64_t template_page)
+{
+    if (handle < 0 || pdf_.PlaceTemplateEx(handle, 0, 0, ctx_->pw, ctx_->ph)) return;
+    flush_errors();
+    write_error(template_page_error(rc_.cv, template_page, template_pages_count_, template_pdf_));
 }
 
 CardOutput CardPainter::draw(const CardInput& in)
@@ -253,7 +271,7 @@ void CardPainter::template_page()
             h = template_index_ < static_cast<std::int64_t>(template_pages_.size())
                     ? template_pages_[static_cast<size_t>(template_index_)]
                     : -1;
-        if (h >= 0) pdf_.PlaceTemplateEx(h, 0, 0, ctx_->pw, ctx_->ph);
+        place_template(h, listed_page(template_index_));
     }
     if (!s_.m_use_as_template && !listed_pages_.contains(QString::number(rc_.cv))) return;
     if (s_.m_number_selected) rc_.page_no = whole(double(rc_.page_no) + val(s_.m_skip));
@@ -323,7 +341,7 @@ void CardPainter::card_field_loop()
 // A further page of the card. The run begins the page itself when it places
 // the drawing (with the spot colours of the colour list and their error
 // lines): here the page is sized and drawn.
-void CardPainter::inserted_page(std::int64_t page, std::int64_t handle, bool place)
+void CardPainter::inserted_page(std::int64_t page, std::int64_t handle, bool place, std::int64_t template_page)
 {
     flush_errors();
     pdf_.Append();
@@ -336,7 +354,7 @@ void CardPainter::inserted_page(std::int64_t page, std::int64_t handle, bool pla
     RunSteps(s_, *ctx_).card_size(page, ctx_->pw, ctx_->ph, rotation);
     pdf_.SetPageWidth(ctx_->pw);
     pdf_.SetPageHeight(ctx_->ph);
-    if (place && handle >= 0) pdf_.PlaceTemplateEx(handle, 0, 0, ctx_->pw, ctx_->ph);
+    if (place) place_template(handle, template_page);
     pdf_.SetColorSpace(1);
     // The graphic states saved on the page before were closed with it: the
     // card's own state is saved again here for the close of the card to
@@ -357,7 +375,7 @@ void CardPainter::next_page_row()
     std::int64_t handle = -1;
     if (s_.m_place_template)
         handle = s_.m_use_as_template ? template_pages_[static_cast<size_t>(template_index_)] : template_handle_;
-    inserted_page(template_index_ + 1, handle, s_.m_place_template);
+    inserted_page(template_index_ + 1, handle, s_.m_place_template, listed_page(template_index_));
 }
 
 void CardPainter::add_pages_row()
@@ -386,13 +404,13 @@ void CardPainter::add_pages_row()
         }
         if (s_.m_place_template) {
             if (i > static_cast<std::int64_t>(template_pages_.size()) - 1) {
-                inserted_page(i + 1, -1, false);
+                inserted_page(i + 1, -1, false, 0);
                 write_error(missing);
             } else {
-                inserted_page(i + 1, template_pages_[static_cast<size_t>(i)], true);
+                inserted_page(i + 1, template_pages_[static_cast<size_t>(i)], true, listed_page(i));
             }
         } else {
-            inserted_page(i + 1, template_handle_, true);
+            inserted_page(i + 1, template_handle_, true, listed_page(0));
         }
     }
 }

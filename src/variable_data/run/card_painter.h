@@ -8,7 +8,10 @@
 // painter gives the same drawing for the same input. Each painter has its
 // own PDF object (drawing on a page of its own, placed afterwards on the
 // run's page, see pdf::PdfEngine::BeginCard), run context, render context,
-// renderers and barcode symbols; the run keeps one per thread.
+// renderers and barcode symbols; the run keeps one per thread. The template
+// and the files of the "PDF Function" rows are the run's own readings of
+// them, shared (pdf::PdfEngine::AdoptImportFile): a painter reads neither,
+// and a page it places from them the run places from the same reading.
 //
 // The card is drawn as the run draws each copy: the card's saved state and
 // place on the sheet (with the registration marks of its row), the template
@@ -146,16 +149,21 @@ struct CardOutput {
 
 // What every painter of a run shares: the settings snapshot, the run
 // context's data (copied once per painter), the template and the pages its
-// rows place, and the files the run writes.
+// rows place, and the files the run writes. The template and the files of
+// the placed pages are the run's readings of them (its PDF object's, shared):
+// a painter reads neither, and the run places what the painters drew from
+// them from those very readings.
 struct PainterSetup {
     const RunSettings* settings = nullptr;
     const vd::RunContext* run = nullptr;
     const RunFiles* files = nullptr;
     QString template_pdf;
+    pdf::SharedImportFile template_file;
     QStringList listed_pages;                 // the template pages of the page list
     std::vector<std::int64_t> template_page_numbers;  // shared-template mode: the page of each listed entry
     std::int64_t template_pages_count = 0;
     const vd::render::PdfFunctionPages* placed = nullptr;  // the run's, by its PDF object's handles
+    std::vector<pdf::SharedImportFile> placed_files;       // the file of each entry (empty: none)
 };
 
 class CardPainter {
@@ -182,7 +190,13 @@ private:
     void card_field_loop();
     void next_page_row();
     void add_pages_row();
-    void inserted_page(std::int64_t page, std::int64_t handle, bool place);
+    void inserted_page(std::int64_t page, std::int64_t handle, bool place, std::int64_t template_page);
+    // Places a template page over the card's page; a page that cannot be
+    // placed is reported.
+    void place_template(std::int64_t handle, std::int64_t template_page);
+    // The template page of a listed entry (shared-template mode) or the
+    // card's own (page-per-card mode).
+    std::int64_t listed_page(std::int64_t index) const;
     void close_card();
     void flush_errors();
     void write_error(const QString& line);
@@ -204,6 +218,7 @@ private:
     std::int64_t template_file_ = -1;
     std::int64_t template_pages_count_ = 0;
     QStringList listed_pages_;
+    std::vector<std::int64_t> template_page_numbers_;
     std::vector<std::int64_t> template_pages_;  // this painter's handles
     std::int64_t template_handle_ = -1;         // page-per-card mode: the card's page
     std::int64_t template_index_ = 0;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 
@@ -131,6 +132,7 @@ void ProductionRun::run_job()
     set_up();
     placed_pages();
     import_template();
+    if (inputs_read_) inputs_read_();
     record_order();
     start_corner();
     card_loop();
@@ -420,6 +422,7 @@ void ProductionRun::start_painters()
         for (const QString& entry : std::as_const(listed_pages_)) setup.template_page_numbers.push_back(whole(val(entry)));
     setup.template_pages_count = template_pages_count_;
     setup.placed = &placed_;
+    share_inputs(setup);
     painters_ = std::make_shared<Painters>(std::move(setup));
     ahead_ = std::make_unique<Ahead>();
     if (!pool_) return;
@@ -431,6 +434,33 @@ void ProductionRun::start_painters()
     // painter is made and has its fonts, symbols and pages ready before
     // the cards drawn ahead come.
     warm_up_ = pool_->threads();
+}
+
+void ProductionRun::share_inputs(PainterSetup& setup)
+{
+    // The painters draw from this object's readings of the template and of
+    // the placed pages' files, each shared once, with the verdict on every
+    // page a card may place: in page-per-card mode each page of the
+    // template is checked now, as its card would check it (quietly: the
+    // card reports its page), so that no painter places a page the card
+    // reports as unreadable.
+    if (!s_.m_use_as_template) {
+        pdf_->ReOpenImportFile(template_file_);
+        for (std::int64_t page = 1; page <= template_pages_count_; ++page) {
+            pdf_->ImportPage(page);
+            if ((page & 0xFF) == 0) check_stop();
+        }
+    }
+    std::map<std::int64_t, pdf::SharedImportFile> shared;
+    const auto share = [&](std::int64_t handle) {
+        auto it = shared.find(handle);
+        if (it == shared.end()) it = shared.emplace(handle, pdf_->ShareImportFile(handle)).first;
+        return it->second;
+    };
+    setup.template_file = share(template_file_);
+    for (size_t i = 0; i < placed_.cpdf_handle.size(); ++i)
+        setup.placed_files.push_back(placed_.cpdf_template[i] >= 0 ? share(placed_.cpdf_handle[i]) : pdf::SharedImportFile());
+    pdf_->ReOpenImportFile(template_file_);
 }
 
 void ProductionRun::wait_for_cards()
@@ -539,7 +569,7 @@ void ProductionRun::place_card(CardOutput& out)
             }
         }
         write_errors(i);
-        pdf_->PlaceCard(out.drawing, i);
+        place_segment(out.drawing, i);
         if (out.drawing.segment_ended(i)) pdf_->EndPage();
     }
     for (const QString& file : std::as_const(out.inputs))
@@ -550,6 +580,23 @@ void ProductionRun::place_card(CardOutput& out)
     rc_.u_array = out.u_array;
     rc_.vars = out.vars;
     out.carried.font.apply(*ctx_);
+}
+
+void ProductionRun::place_segment(const pdf::CardDrawing& drawing, int segment)
+{
+    std::vector<pdf::PdfPageRef> missing;
+    if (!pdf_->PlaceCard(drawing, segment, &missing))
+        throw std::runtime_error("the card's drawing could not be placed on its page");
+    // A page the card placed that this object cannot read as the card read
+    // it is left out and reported, by the name the job gives its file.
+    for (const pdf::PdfPageRef& page : missing) {
+        QString name = QFileInfo(page.file).fileName();
+        const auto named = [&](const QString& file) { return QFileInfo(file).canonicalFilePath() == page.file; };
+        if (named(s_.template_pdf)) name = QFileInfo(s_.template_pdf).fileName();
+        for (qsizetype i = 0; i < placed_.cpdf_file.size(); ++i)
+            if (named(placed_.cpdf_file[i])) name = placed_.m_cpdf.value(i);
+        write_error(vd::render::unreadable_page_line(rc_.cv, name, page.page));
+    }
 }
 
 void ProductionRun::learn(const std::shared_ptr<const CardInput>& in, const CardOutput& out, bool first_on_sheet)

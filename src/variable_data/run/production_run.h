@@ -84,6 +84,11 @@ public:
     // The cards placed as they were drawn ahead on the pool's threads.
     std::int64_t cards_drawn_ahead() const { return drawn_ahead_; }
 
+    // Called on the run's thread once the run has read its template and the
+    // pages of its "PDF Function" rows, before any card (tests change those
+    // files there).
+    void on_inputs_read(std::function<void()> hook) { inputs_read_ = std::move(hook); }
+
     // Bounds on what a row or record can ask for.
     static constexpr std::int64_t kMaxCopies = 1000000;      // copies of one card
 
@@ -131,6 +136,9 @@ private:
         std::future<CardOutput> output;
     };
     void start_painters();
+    // The template and the placed pages' files as this object read them,
+    // for the painters.
+    void share_inputs(PainterSetup& setup);
     // The start of the card about to be drawn, as the run stands.
     CardInput card_input();
     // The drawing of that card: the one drawn ahead from this very start,
@@ -139,6 +147,9 @@ private:
     std::future<CardOutput> draw_on_pool(const std::shared_ptr<const CardInput>& in, bool first);
     // Places a card's drawing and takes up the state it leaves.
     void place_card(CardOutput& out);
+    // Places one page's part of a drawing, reporting the pages it placed
+    // that cannot be read here; a drawing that cannot be placed stops the run.
+    void place_segment(const pdf::CardDrawing& drawing, int segment);
     // Frees a placed card's start and drawing on the pool.
     void let_go(std::shared_ptr<const CardInput> in, CardOutput out);
     void learn(const std::shared_ptr<const CardInput>& in, const CardOutput& out, bool first_on_sheet);
@@ -229,6 +240,7 @@ private:
     vd::NameMap last_vars_;
     std::int64_t page_step_ = 0, counter_step_ = 0, saved_step_ = 0, draws_ = 0;
     std::int64_t drawn_ahead_ = 0;
+    std::function<void()> inputs_read_;
 };
 
 }  // namespace vd::run

@@ -17,6 +17,7 @@
 #include "variable_data/language/numbers.h"
 #include "variable_data/render/marks.h"
 #include "variable_data/render/marks_common.h"
+#include "variable_data/render/pdf_field.h"
 #include "variable_data/render/render_context.h"
 #include "variable_data/render/text_renderer.h"
 
@@ -364,9 +365,10 @@ QString RunFiles::check_output(const QString& file) const
 QString template_page_error(std::int64_t card, std::int64_t page, std::int64_t page_count,
                             const QString& template_pdf)
 {
+    const QString name = QFileInfo(template_pdf).fileName();
+    if (page >= 1 && page <= page_count) return vd::render::unreadable_page_line(card, name, page);
     return QStringLiteral("Card ") + QString::number(card) + QStringLiteral(" : Page : ") + QString::number(page) +
-           QStringLiteral(" of PDF ") + QFileInfo(template_pdf).fileName() +
-           (page >= 1 && page <= page_count ? QStringLiteral(" cannot be read") : QStringLiteral(" not found"));
+           QStringLiteral(" of PDF ") + name + QStringLiteral(" not found");
 }
 
 std::int64_t import_template_page(pdf::PdfEngine& pdf, std::int64_t page, std::int64_t page_count,

@@ -4,11 +4,15 @@
 // the page itself; its fonts are embedded once per document with the
 // glyphs of every card, a placed page is one form and a picture one image
 // however many cards show them; a card that begins pages comes in
-// segments; and a drawing engine refuses what would touch a document while
-// it draws a card.
+// segments; a drawing engine refuses what would touch a document while it
+// draws a card; an engine draws cards from a file another engine read and
+// shared, and the document's engine places them from its own reading; and
+// a page a card placed that the document cannot read is left out and named.
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
 #include <functional>
@@ -17,6 +21,7 @@
 
 #include "pdf_fixtures.h"
 #include "platform/pdf/pdf_engine.h"
+#include "support/hostile_pdfs.h"
 #include "support/test_support.h"
 
 using pdf::PdfEngine;
@@ -268,6 +273,148 @@ TEST_F(Cards, ADrawingEngineRefusesDocumentWorkWhileItDrawsACard)
     EXPECT_TRUE(doc.CloseFile());
     // No card: the engine's own document again.
     EXPECT_TRUE(painter.CreateNewPDF(home.file("own.pdf")));
+}
+
+// A file another engine read and shared: the drawing engine reads none of
+// it, answers from the shared reading as from its own, and its cards come
+// out byte for byte as cards drawn from a reading of its own, though the
+// file is gone from the disk before they are drawn.
+TEST_F(Cards, CardsDrawnFromASharedFileArePlacedFromTheReadingThatSharedIt)
+{
+    const QString src = home.file("pages.pdf");
+    pdftest::SrcPage turned;
+    turned.media = {0, 0, 842, 595};
+    turned.crop = pdf::PdfRect{20, 20, 800, 580};
+    turned.art = pdf::PdfRect{30, 30, 700, 500};
+    turned.rotate = -90;
+    pdftest::SrcPage narrow;
+    narrow.crop = pdf::PdfRect{0, 0, 0.5, 300};
+    narrow.trim = pdf::PdfRect{5, 5, 150, 250};
+    ASSERT_TRUE(pdftest::make_pdf(src, {pdftest::SrcPage{}, turned, narrow}));
+    // Page 1 and page 3 placed on cards, each twice, page 2 checked by the
+    // reader and placed scaled and turned.
+    const auto cards = [&](PdfEngine& doc, PdfEngine& painter, int64_t file) {
+        for (int n = 0; n < 4; ++n) {
+            ASSERT_TRUE(painter.BeginCard(doc.GetCardState()));
+            painter.SetFont(QStringLiteral("DejaVu Sans"), 0, 9);
+            painter.ReOpenImportFile(file);
+            const int64_t t = painter.ImportPage(n % 2 == 0 ? 1 : 3);
+            ASSERT_GE(t, 0);
+            EXPECT_TRUE(painter.PlaceTemplateEx(t, 10 + 100 * n, 10, 80, 0));
+            EXPECT_TRUE(painter.PlaceTemplateEx(painter.RotateTemplate(painter.ImportPage(2), 180, false), 10, 200, 0, 90));
+            painter.WriteText(20, 300, QStringLiteral("card %1").arg(n));
+            const pdf::CardDrawing card = painter.EndCard();
+            std::vector<pdf::PdfPageRef> missing;
+            ASSERT_TRUE(doc.PlaceCard(card, 0, &missing));
+            EXPECT_TRUE(missing.empty());
+        }
+        ASSERT_TRUE(doc.CloseFile());
+    };
+    const QString own = home.file("own.pdf"), shared = home.file("shared.pdf");
+    {
+        PdfEngine doc, painter;
+        ASSERT_TRUE(begin(doc, own));
+        ASSERT_GE(doc.OpenImportFile(src), 0);
+        ASSERT_GE(doc.ImportPage(2), 0);
+        cards(doc, painter, painter.OpenImportFile(src));
+    }
+    PdfEngine doc, painter;
+    ASSERT_TRUE(begin(doc, shared));
+    const int64_t read = doc.OpenImportFile(src);
+    ASSERT_GE(read, 0);
+    ASSERT_GE(doc.ImportPage(2), 0);
+    const pdf::SharedImportFile reading = doc.ShareImportFile(read);
+    ASSERT_FALSE(reading.empty());
+    const int64_t file = painter.AdoptImportFile(reading);
+    ASSERT_GE(file, 0);
+    EXPECT_EQ(painter.AdoptImportFile(reading), file);
+    EXPECT_EQ(painter.OpenImportFile(src), file);
+    // What the file says, as the reader's own answers.
+    EXPECT_EQ(painter.GetInPageCount(), 3);
+    for (int64_t page = 1; page <= 4; ++page) {
+        SCOPED_TRACE(page);
+        doc.ReOpenImportFile(read);
+        const int64_t rotate = doc.GetInOrientation(page);
+        std::vector<std::optional<pdf::PdfRect>> boxes;
+        for (int box = 0; box <= 4; ++box) boxes.push_back(doc.GetInBBox(page, box));
+        painter.ReOpenImportFile(file);
+        EXPECT_EQ(painter.GetInOrientation(page), rotate);
+        for (int box = 0; box <= 4; ++box) {
+            const std::optional<pdf::PdfRect> b = painter.GetInBBox(page, box);
+            ASSERT_EQ(b.has_value(), boxes[size_t(box)].has_value()) << box;
+            if (b)
+                EXPECT_TRUE(b->Left == boxes[size_t(box)]->Left && b->Bottom == boxes[size_t(box)]->Bottom &&
+                            b->Right == boxes[size_t(box)]->Right && b->Top == boxes[size_t(box)]->Top)
+                    << box;
+        }
+    }
+    // A page of the file is placed on cards only: not on a page of the
+    // drawing engine's own.
+    ASSERT_TRUE(painter.CreateNewPDF());
+    painter.Append();
+    EXPECT_FALSE(painter.PlaceTemplateEx(painter.ImportPage(1), 0, 0, 0, 0));
+    ASSERT_TRUE(painter.FreePDF());
+    ASSERT_TRUE(QFile::remove(src));
+    cards(doc, painter, file);
+    EXPECT_EQ(painter.GetParseCount(), 0);
+    QString report;
+    ASSERT_TRUE(testsupport::qpdf_check(shared, &report)) << report.toStdString();
+    EXPECT_EQ(pdftest::count_objects(shared, "/Subtype", "/Form"), 3);
+    EXPECT_TRUE(testsupport::read_file(own) == testsupport::read_file(shared));
+
+    // A page the reader found unusable gives the adopting engine no template.
+    const QString bad = home.file("bad.pdf");
+    ASSERT_TRUE(testsupport::write_file(bad, testsupport::undecodable_content_pdf()));
+    PdfEngine reader, other;
+    const int64_t h = reader.OpenImportFile(bad);
+    ASSERT_GE(h, 0);
+    EXPECT_LT(reader.ImportPage(1), 0);
+    ASSERT_GE(other.AdoptImportFile(reader.ShareImportFile(h)), 0);
+    EXPECT_LT(other.ImportPage(1), 0);
+    EXPECT_EQ(other.GetInPageCount(), 1);
+    EXPECT_TRUE(reader.ShareImportFile(42).empty());
+    EXPECT_LT(other.AdoptImportFile(pdf::SharedImportFile()), 0);
+}
+
+// A page a card placed that the document's engine cannot read as the card's
+// engine read it (here the file changed in between) is left out of the
+// card, whose other drawing is placed, and named; a card whose picture
+// cannot be read is not placed at all, and leaves the page as it was.
+TEST_F(Cards, APageTheDocumentCannotReadIsLeftOutOfTheCardAndNamed)
+{
+    const QString src = home.file("src.pdf"), file = home.file("left-out.pdf");
+    ASSERT_TRUE(pdftest::make_pdf(src, {pdftest::SrcPage{}}));
+    PdfEngine doc, painter;
+    ASSERT_TRUE(begin(doc, file));
+    const auto card = [&](bool picture) {
+        EXPECT_TRUE(painter.BeginCard(doc.GetCardState()));
+        EXPECT_TRUE(painter.PlaceTemplateEx(painter.ImportPage(1), 10, 10, 100, 150));
+        painter.SetFillColor(0, 0, 0, 1);
+        painter.Rectangle(300, 100, 50, 50, 3);
+        if (picture) painter.InsertImageEx(400, 100, 40, 30, png, 1);
+        return painter.EndCard();
+    };
+    ASSERT_GE(painter.OpenImportFile(src), 0);
+    const pdf::CardDrawing first = card(false);
+    // The file is made again, another file at the same place.
+    ASSERT_TRUE(pdftest::make_pdf(src, {pdftest::SrcPage{}, pdftest::SrcPage{}}));
+    std::vector<pdf::PdfPageRef> missing;
+    ASSERT_TRUE(doc.PlaceCard(first, 0, &missing));
+    EXPECT_EQ(missing, (std::vector<pdf::PdfPageRef>{{QFileInfo(src).canonicalFilePath(), 1}}));
+    // A card whose picture is gone when it is placed.
+    ASSERT_GE(painter.OpenImportFile(src), 0);
+    const pdf::CardDrawing second = card(true);
+    ASSERT_TRUE(QFile::remove(png));
+    missing.clear();
+    EXPECT_FALSE(doc.PlaceCard(second, 0, &missing));
+    ASSERT_TRUE(doc.CloseFile());
+    QString report;
+    ASSERT_TRUE(testsupport::qpdf_check(file, &report)) << report.toStdString();
+    EXPECT_EQ(pdftest::count_objects(file, "/Subtype", "/Form"), 0);
+    EXPECT_EQ(pdftest::count_objects(file, "/Subtype", "/Image"), 0);
+    const QImage img = testsupport::render_page(file, 1, 72);
+    ASSERT_FALSE(img.isNull());
+    EXPECT_LT(qGray(pdftest::pixel_at(img, 325, 125)), 60);  // the card's square
 }
 
 }  // namespace

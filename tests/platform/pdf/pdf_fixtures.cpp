@@ -43,7 +43,8 @@ bool make_pdf(const QString& path, const std::vector<SrcPage>& pages, bool inher
         }
         if (inherit_media && !pages.empty())
             q.getRoot().getKey("/Pages").replaceKey("/MediaBox", rect(pages[0].media));
-        QPDFWriter w(q, QFile::encodeName(path).constData());
+        const QByteArray name = QFile::encodeName(path);  // the writer keeps the name it is given
+        QPDFWriter w(q, name.constData());
         w.write();
         return true;
     } catch (std::exception&) {
@@ -60,7 +61,8 @@ bool make_encrypted(const QString& path, bool user_password) {
         d.replaceKey("/MediaBox", rect({0, 0, 200, 200}));
         d.replaceKey("/Contents", QPDFObjectHandle::newStream(&q, pattern({0, 0, 200, 200})));
         QPDFPageDocumentHelper(q).addPage(QPDFPageObjectHelper(q.makeIndirectObject(d)), false);
-        QPDFWriter w(q, QFile::encodeName(path).constData());
+        const QByteArray name = QFile::encodeName(path);
+        QPDFWriter w(q, name.constData());
         w.setR6EncryptionParameters(user_password ? "user" : "", "owner", true, false, false, false,
                                     false, false, qpdf_r3p_none, true);
         w.write();

@@ -3,6 +3,8 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include "marks_fixture.h"
+#include "support/hostile_pdfs.h"
+#include "support/test_support.h"
 #include "variable_data/render/pdf_field.h"
 
 using namespace marks_test;
@@ -167,6 +169,22 @@ TEST_F(PdfField, MissingFilesAndEmptyNames) {
                                             "Card 7 : PDF fake.pdf(1) not found", "Card 7 : PDF ../src.pdf not found",
                                             "Card 7 : PDF .. not found", "Card 7 : PDF .src.pdf not found",
                                             "Card 7 : PDF link.pdf not found"}));
+    finish();
+    EXPECT_TRUE(blank());
+}
+
+// A page of a PDF that is there but cannot be carried into the output is
+// reported as a page that cannot be read, not as a file that is missing;
+// nothing is drawn.
+TEST_F(PdfField, APageThatCannotBeReadIsReportedAsSuch) {
+    ASSERT_TRUE(testsupport::write_file(QDir(job_dir()).filePath("bad.pdf"), testsupport::undecodable_content_pdf()));
+    run.cv = 4;
+    for (const char* text : {"bad.pdf", "bad.pdf(2)"}) {
+        pdf_row("100", "100", "LB", "10", "10", text);
+        write_var_pdf(ctx);
+    }
+    EXPECT_EQ(run.error_lines,
+              (QStringList{"Card 4 : Page : 1 of PDF bad.pdf cannot be read", "Card 4 : PDF bad.pdf(2) not found"}));
     finish();
     EXPECT_TRUE(blank());
 }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <poppler-qt6.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -149,6 +150,7 @@ protected:
         progress = std::make_shared<vd::run::RunProgress>();
         progress->status.store(static_cast<int>(vd::run::JobStatus::Start));
         vd::run::ProductionRun job(s, progress);
+        if (inputs_read) job.on_inputs_read(inputs_read);
         job.run();
         outputs = job.output_files();
         parses = job.pdf().GetParseCount();
@@ -171,6 +173,7 @@ protected:
     QStringList outputs;
     std::int64_t parses = 0;  // import files parsed by the run's PDF object
     std::int64_t drawn_ahead = 0;  // cards drawn ahead on the run's threads
+    std::function<void()> inputs_read;  // once the run has read its inputs
 };
 
 }  // namespace runtest

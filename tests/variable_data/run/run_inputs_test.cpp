@@ -1,8 +1,13 @@
 // The run and the files it reads: no output and not the error file may
 // replace an input, a full disk is reported and keeps the old output, a
-// page that cannot be read is reported, and every file is parsed once.
+// page that cannot be read or placed is reported, every file is parsed once
+// however many threads draw the cards, and a template changed once the run
+// read it changes no card.
 
 #include "run_fixture.h"
+
+#include <algorithm>
+#include <thread>
 
 #include "platform/files/safe_file.h"
 #include "support/hostile_pdfs.h"
@@ -163,4 +168,100 @@ TEST_F(RunTest, ASplitRunParsesEachFileOnce)
         EXPECT_EQ(page_words(file), (QStringList{QStringLiteral("TPL1 TPL1 TPL1"), QStringLiteral("TPL1 TPL1 TPL1")}));
     }
     EXPECT_TRUE(error_lines().isEmpty());
+}
+
+// The cards' painters draw from the run's one reading of the template and
+// of the pages its "PDF Function" rows place: with any number of threads
+// each file is parsed once in the whole process, a "PDF" row naming the
+// template by data included, and the output is the same.
+TEST_F(RunTest, EveryThreadDrawsFromTheRunsOneReadingOfItsFiles)
+{
+    make_card();
+    ASSERT_TRUE(QFile::copy(tpl, out(QStringLiteral("logo.pdf"))));
+    s.data_file = out(QStringLiteral("list.txt"));
+    data({QStringLiteral("page")}, QStringList(40, QStringLiteral("card")));
+    s.m_pg_qty = QStringLiteral("40");
+    s.m_var = {text_row(QStringLiteral("Card [$number]")), pdf_row(QStringLiteral("PDF Function"), QStringLiteral("logo.pdf")),
+               pdf_row(QStringLiteral("PDF"), QStringLiteral("[page].pdf(1)"))};
+    s.m_var[1][1] = QStringLiteral("10");
+    s.m_var[2][1] = QStringLiteral("30");
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    QByteArray alone;
+    for (int workers : {1, 8, cores}) {
+        SCOPED_TRACE(workers);
+        s.workers = workers;
+        const std::int64_t before = pdf::PdfEngine::GetProcessParseCount();
+        ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+        EXPECT_EQ(pdf::PdfEngine::GetProcessParseCount() - before, 2);
+        const QByteArray bytes = testsupport::read_file(outputs.value(0));
+        if (alone.isEmpty()) alone = bytes;
+        EXPECT_TRUE(bytes == alone);
+    }
+    EXPECT_EQ(page_words(outputs.value(0)).value(39), QStringLiteral("40 Card TPL1 TPL1 TPL1"));
+    EXPECT_TRUE(error_lines().isEmpty());
+}
+
+// The template removed or made again once the run has read it: every card
+// shows it as it was read, byte for byte, with pages of their own from
+// "Next Page" and "Add Pages" rows and with any number of threads.
+TEST_F(RunTest, ATemplateChangedOrRemovedOnceTheRunReadItChangesNoCard)
+{
+    struct Shape {
+        const char* name;
+        bool per_card;  // page-per-card mode
+    };
+    for (const Shape shape : {Shape{"shared template", false}, Shape{"page per card", true}}) {
+        SCOPED_TRACE(shape.name);
+        s.m_use_as_template = !shape.per_card;
+        s.m_pg_no = shape.per_card ? QStringLiteral("All") : QStringLiteral("1,3");
+        s.m_pg_qty = QStringLiteral("4");
+        s.m_var = {text_row(QStringLiteral("Card [$number]")), row(QStringLiteral("Next Page")),
+                   text_row(QStringLiteral("back [$number]")), row(QStringLiteral("Add Pages"), QStringLiteral("2-3"))};
+        inputs_read = nullptr;
+        s.workers = 1;
+        make_card(50, 30, 3);
+        ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+        const QByteArray wanted = testsupport::read_file(outputs.value(0));
+        const QStringList wanted_errors = error_lines();
+        ASSERT_GT(testsupport::page_count(outputs.value(0)), 4);
+        for (const bool removed : {true, false}) {
+            for (int workers : {1, 8}) {
+                SCOPED_TRACE(std::string(removed ? "removed" : "made again") + ", workers " + std::to_string(workers));
+                s.workers = workers;
+                make_card(50, 30, 3);
+                inputs_read = [&, removed] {
+                    if (removed) ASSERT_TRUE(QFile::remove(tpl));
+                    else ASSERT_TRUE(make_template(tpl, {QSizeF(80 * kMm, 60 * kMm), QSizeF(20 * kMm, 20 * kMm)}));
+                };
+                ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+                EXPECT_TRUE(testsupport::read_file(outputs.value(0)) == wanted);
+                EXPECT_EQ(error_lines(), wanted_errors);
+            }
+        }
+    }
+}
+
+// A template page that cannot be placed when its cards are (the template,
+// too large to be read whole, cut short once the run read it) is reported
+// for every card, which is placed without it; the run ends normally.
+TEST_F(RunTest, ATemplatePageThatCannotBePlacedIsReportedForEveryCard)
+{
+    qint64 cut = 0;
+    const QByteArray bytes = testsupport::content_last_pdf(pdf::PdfEngine::kMaxParsedInMemory + 4096, &cut);
+    s.m_pg_qty = QStringLiteral("3");
+    s.m_var = {text_row(QStringLiteral("Card [$number]"))};
+    inputs_read = [&] { ASSERT_TRUE(QFile(tpl).resize(cut)); };
+    for (int workers : {1, 8}) {
+        SCOPED_TRACE(workers);
+        s.workers = workers;
+        ASSERT_TRUE(testsupport::write_file(tpl, bytes));
+        ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+        EXPECT_EQ(error_lines(), (QStringList{QStringLiteral("Card 1 : Page : 1 of PDF card.pdf cannot be read"),
+                                              QStringLiteral("Card 2 : Page : 1 of PDF card.pdf cannot be read"),
+                                              QStringLiteral("Card 3 : Page : 1 of PDF card.pdf cannot be read")}));
+        const QString file = out(QStringLiteral("card_variable.pdf"));
+        QString report;
+        EXPECT_TRUE(testsupport::qpdf_check(file, &report)) << report.toStdString();
+        EXPECT_EQ(page_words(file), (QStringList{QStringLiteral("1 Card"), QStringLiteral("2 Card"), QStringLiteral("3 Card")}));
+    }
 }
