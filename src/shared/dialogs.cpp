@@ -30,10 +30,10 @@ QString shown_text(const QString& text) {
 
 // A message or question is plain text, whatever it starts with: one that
 // quotes a data line such as "<b>..." would otherwise be taken for markup
-// and shown without its tags, or not at all. The box carries the
-// application's shown name as its title.
+// and shown without its tags, or not at all. The box carries the product's
+// name as its title.
 void show_text(QMessageBox& box, const QString& text) {
-    box.setWindowTitle(QGuiApplication::applicationDisplayName());
+    box.setWindowTitle(QString::fromLatin1(box_title));
     box.setTextFormat(Qt::PlainText);
     box.setText(shown_text(text));
 }

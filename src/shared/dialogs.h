@@ -44,6 +44,11 @@ public:
     virtual int exec(QDialog& dialog) = 0;
 };
 
+// The title of every message box and question: the product's name. It is
+// set on each box; the application itself has no display name, which the
+// platform would add to the title of every window.
+inline constexpr const char* box_title = "Kelvory";
+
 // Where a file dialog starts. An open or folder dialog starts in the folder
 // asked for when it exists, else in the home folder, and never with a name
 // filled in; a save dialog's suggestion keeps its name in that folder (a
