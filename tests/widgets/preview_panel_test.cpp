@@ -571,6 +571,9 @@ TEST_F(PanelTest, BrokenFilesLeaveThePanelUsable) {
         ASSERT_FALSE(panel->px_0()->text().isEmpty());
         ASSERT_NE(panel->page_field()->text(), QStringLiteral("1"));
         ASSERT_NE(panel->place(panel->pdf_canvas()), canvas);
+        panel->zoom()->setValue(300);
+        panel->hor()->setValue(panel->hor()->minimum());
+        ASSERT_NE(panel->hor()->value(), 0);
         dialogs.clear();
         load(f);
         EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Unable to read ") + QFileInfo(f).fileName()});
@@ -588,6 +591,13 @@ TEST_F(PanelTest, BrokenFilesLeaveThePanelUsable) {
         EXPECT_EQ(panel->place(panel->ver()), ver) << f.toStdString();
         EXPECT_EQ(panel->img_width, 0) << f.toStdString();
         EXPECT_EQ(panel->img_height, 0) << f.toStdString();
+        EXPECT_EQ(panel->zoom()->value(), 100) << f.toStdString();
+        EXPECT_EQ(panel->z_value, 1.0) << f.toStdString();
+        for (QScrollBar* s : {panel->hor(), panel->ver()}) {
+            EXPECT_EQ(s->value(), 0) << f.toStdString();
+            EXPECT_EQ(s->minimum(), 0) << f.toStdString();
+            EXPECT_EQ(s->maximum(), 100) << f.toStdString();
+        }
         for (QWidget* w : std::initializer_list<QWidget*>{panel->first_button(), panel->Prev_button(),
                                                            panel->next_button(), panel->last_button(),
                                                            panel->go_button(), panel->page_field()})
