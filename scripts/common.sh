@@ -1,15 +1,21 @@
-# Shared by scripts/run and scripts/test: installs the Debian packages of
-# scripts/deps.txt that are missing, then configures and builds.
+# Shared by scripts/run, scripts/test and scripts/screenshots: installs the
+# Debian packages of the lists they name that are missing, then configures
+# and builds.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${KELVORY_BUILD_DIR:-$ROOT/build}"
 
+# install_missing LIST... : the packages of the lists in scripts/ (one a
+# line, "#" starts a comment line) that are not installed, with apt-get (as
+# root, or through sudo).
 install_missing() {
-    local missing=()
-    while read -r pkg; do
-        [[ -z "$pkg" || "$pkg" == \#* ]] && continue
-        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
-    done < "$ROOT/scripts/deps.txt"
+    local missing=() list pkg
+    for list in "$@"; do
+        while read -r pkg; do
+            [[ -z "$pkg" || "$pkg" == \#* ]] && continue
+            dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+        done < "$ROOT/scripts/$list"
+    done
     if ((${#missing[@]})); then
         echo "Installing: ${missing[*]}"
         local SUDO=""

@@ -14,10 +14,10 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
     // The program ends when the main window has closed and no other window
     // of it is left; the main window switches this on when it closes.
     setQuitOnLastWindowClosed(false);
-    name_application();
+    // No display name is given to the application: the platform would add
+    // it to the title of every window ("Combine PDF — Kelvory"). The message
+    // boxes carry the product's name as their own title instead.
 }
-
-void name_application() { QGuiApplication::setApplicationDisplayName(QString::fromLatin1(display_name)); }
 
 App::~App() {
     // The shared PDF object goes with the application, before the program's

@@ -49,12 +49,6 @@ private:
     std::unique_ptr<std::mt19937_64> randomizer_;
 };
 
-// The name the application shows, "Kelvory": the title of its message
-// boxes. Only the shown name: the program's own name, on which no folder of
-// it depends either, stays as it was.
-inline constexpr const char* display_name = "Kelvory";
-void name_application();
-
 // The program's application object; nullptr when the running application
 // object is not an App (as in the test programs).
 App* the_app();

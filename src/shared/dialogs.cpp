@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 
 #include "shared/helpers.h"
 
@@ -30,24 +31,35 @@ QString shown_text(const QString& text) {
 
 // A message or question is plain text, whatever it starts with: one that
 // quotes a data line such as "<b>..." would otherwise be taken for markup
-// and shown without its tags, or not at all. The box carries the
-// application's shown name as its title.
+// and shown without its tags, or not at all. The box carries the product's
+// name as its title.
 void show_text(QMessageBox& box, const QString& text) {
-    box.setWindowTitle(QGuiApplication::applicationDisplayName());
+    box.setWindowTitle(QString::fromLatin1(box_title));
     box.setTextFormat(Qt::PlainText);
     box.setText(shown_text(text));
 }
 }  // namespace
 
+QString own_folder() {
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!desktop.isEmpty() && QFileInfo(desktop).isDir()) return desktop;
+    return QDir::homePath();
+}
+
 QString start_folder(const QString& folder) {
-    if (folder.isEmpty() || QFileInfo(folder).isDir()) return folder;
+    if (folder.isEmpty()) return own_folder();
+    if (QFileInfo(folder).isDir()) return folder;
     // A folder that is not there would be taken for a file name.
     return QDir::homePath();
 }
 
 QString save_start(const QString& suggested) {
+    if (suggested.isEmpty()) return own_folder();
     const QFileInfo info(suggested);
-    if (suggested.isEmpty() || info.isDir() || info.path() == QLatin1String(".")) return suggested;
+    // A bare name (or one relative to no folder of its own) would open in
+    // the program's working folder: it is proposed in the dialogs' folder.
+    if (info.isRelative()) return QDir(own_folder()).filePath(info.fileName());
+    if (info.isDir()) return suggested;
     return QDir(start_folder(info.path())).filePath(info.fileName());
 }
 

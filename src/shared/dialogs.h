@@ -44,12 +44,21 @@ public:
     virtual int exec(QDialog& dialog) = 0;
 };
 
-// Where a file dialog starts. An open or folder dialog starts in the folder
-// asked for when it exists, else in the home folder, and never with a name
-// filled in; a save dialog's suggestion keeps its name in that folder (a
-// bare name is left to the dialog's own folder). An empty start stays empty.
+// The title of every message box and question: the product's name. It is
+// set on each box; the application itself has no display name, which the
+// platform would add to the title of every window.
+inline constexpr const char* box_title = "Kelvory";
+
+// Where a file dialog starts; never in the program's working folder. An
+// open or folder dialog starts in the folder asked for when it exists, else
+// in the home folder, and never with a name filled in; one that asks for no
+// folder starts in own_folder(). A save dialog's suggestion keeps its name
+// in that folder; a bare name, or no suggestion, goes to own_folder().
 QString start_folder(const QString& folder);
 QString save_start(const QString& suggested);
+// The folder of a dialog that names none: the desktop folder when it
+// exists, else the home folder.
+QString own_folder();
 
 // The seam in force; the Qt implementation until set_seam() replaces it.
 DialogSeam& seam();

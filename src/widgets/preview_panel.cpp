@@ -451,6 +451,22 @@ void preview_panel::clear_page() {
     pdf_page = QImage();
     rendered_res = 0;
     for (LineControl* line : frame_) line->setVisible(false);
+    // What the page shown before set goes with it, as before any document:
+    // no paper size, the page field at 1, no zoom, the page area and its
+    // scroll bars at their places and at rest.
+    px_[0]->clear();
+    py_[0]->clear();
+    page_field_->setText(QStringLiteral("1"));
+    pdf_width = pdf_height = 0;
+    img_width = img_height = 0;
+    zoom_->setValue(100);
+    z_value = 1.0;
+    for (QScrollBar* s : {hor_, ver_}) {
+        s->setRange(0, 100);
+        s->setValue(0);
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{pdf_canvas_, hor_, ver_})
+        if (const auto p = setup_.places.constFind(w->objectName()); p != setup_.places.cend()) set_place(w, *p);
     pdf_view_button_->setText(QStringLiteral("Select PDF"));
     pdf_canvas_->update();
 }

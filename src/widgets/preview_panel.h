@@ -256,8 +256,10 @@ private:
     void build();
     void connect_handlers();
     void take_file(const QString& file, TakenBy how);
-    // Leaves the panel without a page: no picture, no frame, the button's
-    // caption back to "Select PDF".
+    // Leaves the panel without a page, as it opens: no picture, no frame,
+    // no paper size, the page field at 1, the zoom at 100, the page area
+    // and its scroll bars at their places and the button's caption back to
+    // "Select PDF".
     void clear_page();
     void fit_mode_popup();
     bool refuse_not_pdf(const QString& file);

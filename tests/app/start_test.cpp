@@ -279,8 +279,9 @@ TEST(FontList, DefaultFontPrefersHelveticaThenArialThenCourier) {
     for (const auto& c : cases) EXPECT_EQ(app::default_font_for(c.fonts), c.expected) << c.fonts.join(",").toStdString();
 }
 
-// The application's shown name: the title of its message boxes, and no
-// folder of the program moves with it.
+// The message boxes are titled "Kelvory"; the application has no display
+// name of its own, which the platform would add to every window's title,
+// and no folder of the program moves with the name.
 using AppName = AppTest;
 
 // The window title of the next message box, which it then closes.
@@ -297,18 +298,6 @@ std::shared_ptr<QString> title_of_next_box() {
 
 TEST_F(AppName, MessageBoxesAreTitledKelvoryAndTheFoldersStay) {
     const QString program = QCoreApplication::applicationName();
-    const QString shown_before = QGuiApplication::applicationDisplayName();
-    const QString data_before = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    const QString config_before = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    const QString app_data_before = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-
-    app::name_application();
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Kelvory"));
-    EXPECT_EQ(QCoreApplication::applicationName(), program);
-    EXPECT_EQ(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), data_before);
-    EXPECT_EQ(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation), config_before);
-    EXPECT_EQ(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), app_data_before);
-
     dialogs::QtDialogs qt;
     auto title = title_of_next_box();
     qt.message(QStringLiteral("Done"));
@@ -324,7 +313,13 @@ TEST_F(AppName, MessageBoxesAreTitledKelvoryAndTheFoldersStay) {
     EXPECT_EQ(app::app_data_folder(), home.app_data());
     EXPECT_EQ(Module1::pref_folder, data("pref.txt"));
     EXPECT_EQ(Module1::defaults_folder, data("defaults.txt"));
-    QGuiApplication::setApplicationDisplayName(shown_before);
+    EXPECT_EQ(QCoreApplication::applicationName(), program);
+    // Without a display name of its own the application's is its program
+    // name, and follows it.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), program);
+    QCoreApplication::setApplicationName(QStringLiteral("probe"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("probe"));
+    QCoreApplication::setApplicationName(program);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -218,6 +219,12 @@ TEST_F(Window, GenerateDataChoosesTheGeneratorAndAsksForTheFile) {
     EXPECT_EQ(get("data.txt"), "1\n3\n5");
     ASSERT_EQ(kinds(), (std::vector<Shown::Kind>{Shown::SaveFile, Shown::Message}));
     EXPECT_EQ(dialogs.shown()[0].detail, "data.txt");
+    // Proposed where the open dialogs start (the desktop folder, or the home
+    // folder when there is none), not in the program's working folder.
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QString first = QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
+    EXPECT_EQ(dialogs.shown()[0].start, QDir(first).filePath("data.txt"));
+    EXPECT_NE(first, QDir::currentPath());
     EXPECT_EQ(dialogs.messages(), QStringList{"Data file data.txt created."});
     EXPECT_EQ(w->fs, "0");
 

@@ -265,6 +265,8 @@ TEST_F(Viewer, BrokenFilesAreReportedAndEndTheDocumentShown) {
         load(mixed());
         window->last_button()->click();
         ASSERT_EQ(panel->pdf_page.size(), QSize(625, 625));
+        ASSERT_FALSE(window->px_0()->text().isEmpty());
+        ASSERT_NE(window->page_field()->text(), "1");
         Module1::pdf_left = "5.00";
         dialogs.clear();
         load(broken(name, kind));
@@ -278,6 +280,11 @@ TEST_F(Viewer, BrokenFilesAreReportedAndEndTheDocumentShown) {
         EXPECT_FALSE(window->page_field()->isEnabled());
         EXPECT_TRUE(panel->pdf_page.isNull());
         EXPECT_EQ(Module1::pdf_left, "5.00");
+        // The paper size and the page number of the page shown before go
+        // with it: the fields read as at opening.
+        EXPECT_EQ(window->px_0()->text(), "");
+        EXPECT_EQ(window->py_0()->text(), "");
+        EXPECT_EQ(window->page_field()->text(), "1");
     }
     load(mixed());
     // A file that is no PDF by its name is refused by the drop targets

@@ -1,8 +1,9 @@
 // The PDF viewer on a customer's flyer: the first page shown with a distance
 // measured, a zoomed part of the page, and a margins rectangle being dragged
-// and then measured on a landscape page.
+// and then measured on a landscape page; then a damaged file.
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -11,6 +12,7 @@
 #include "pdf_tools/pdf_view.h"
 #include "platform/pdf/pdf_engine.h"
 #include "screens/scenes.h"
+#include "shared/dialogs.h"
 #include "support/mouse_events.h"
 
 namespace {
@@ -79,5 +81,18 @@ KELVORY_SCENE(pdf_view) {
     shots.shoot(QStringLiteral("pdf_view_margins_drag"), w);
     mouse(canvas, QEvent::MouseButtonRelease, 290, 195);
     shots.shoot(QStringLiteral("pdf_view_margins"), w);
+
+    // A damaged file opened after the flyer: its message answered, the
+    // viewer left as it opened.
+    QByteArray bytes;
+    if (QFile in(file); in.open(QIODevice::ReadOnly)) bytes = in.readAll();
+    bytes.truncate(bytes.size() / 3);
+    const QString damaged = shots.scratch() + QStringLiteral("/damaged.pdf");
+    if (QFile out(damaged); out.open(QIODevice::WriteOnly)) out.write(bytes);
+    {
+        dialogs::ScriptedDialogs answers;
+        w->panel()->pdf_view_button_DropObject({damaged});
+    }
+    shots.shoot(QStringLiteral("pdf_view_unreadable"), w);
     w->close();
 }

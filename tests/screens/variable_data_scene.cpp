@@ -132,6 +132,15 @@ KELVORY_SCENE(variable_data) {
     testsupport::click(w->pdf_canvas(), 20, 60);
     testsupport::click(w->pdf_canvas(), 300, 20);
     shots.shoot(QStringLiteral("variable_data_view_template_zoomed"), w);
+    // A damaged file dropped after it: the preview as before any document.
+    QByteArray bytes;
+    if (QFile in(flyer); in.open(QIODevice::ReadOnly)) bytes = in.readAll();
+    bytes.truncate(bytes.size() / 3);
+    const QString damaged = folder + QStringLiteral("/damaged.pdf");
+    if (QFile broken(damaged); broken.open(QIODevice::WriteOnly)) broken.write(bytes);
+    w->preview()->pdf_view_button_DropObject({damaged});
+    shots.shoot(QStringLiteral("variable_data_view_template_unreadable"), w);
+    w->preview()->pdf_view_button_DropObject({flyer});
 
     // The records listed with one clicked, then sorted.
     select_tab(w, "SELECT / VIEW DATA");

@@ -71,7 +71,7 @@ TEST(DialogStart, AFolderThatIsNotThereIsNeverTakenForAName) {
         {"no desktop", desktop, home_path},
         {"a file", home.file("notes.txt"), home_path},
         {"a folder", home.path(), home.path()},
-        {"none", QString(), QString()},
+        {"none", QString(), home_path},
     };
     for (const auto& c : folders) EXPECT_EQ(dialogs::start_folder(c.start), c.folder) << c.what;
     const struct {
@@ -80,14 +80,20 @@ TEST(DialogStart, AFolderThatIsNotThereIsNeverTakenForAName) {
     } saves[] = {
         {"in no desktop", desktop + "/Untitled.pdf", home_path + "/Untitled.pdf"},
         {"in a folder", home.file("Untitled.pdf"), home.file("Untitled.pdf")},
-        {"a bare name", "Untitled.txt", "Untitled.txt"},
-        {"none", QString(), QString()},
+        {"a bare name", "Untitled.txt", home_path + "/Untitled.txt"},
+        {"a name relative to the working folder", "./data.txt", home_path + "/data.txt"},
+        {"none", QString(), home_path},
     };
     for (const auto& c : saves) EXPECT_EQ(dialogs::save_start(c.suggested), c.start) << c.what;
-    // Once the desktop is there, dialogs start in it.
+    // Once the desktop is there, dialogs start in it, those that name no
+    // folder too.
     ASSERT_TRUE(QDir().mkpath(desktop));
+    EXPECT_EQ(dialogs::own_folder(), desktop);
     EXPECT_EQ(dialogs::start_folder(desktop), desktop);
+    EXPECT_EQ(dialogs::start_folder(QString()), desktop);
     EXPECT_EQ(dialogs::save_start(desktop + "/Untitled.pdf"), desktop + "/Untitled.pdf");
+    EXPECT_EQ(dialogs::save_start("data.txt"), desktop + "/data.txt");
+    EXPECT_EQ(dialogs::save_start(QString()), desktop);
     // The scripted seam records the start as the Qt seam opens it.
     QDir(desktop).removeRecursively();
     dialogs::ScriptedDialogs d;
@@ -138,6 +144,46 @@ TEST(DialogStart, QtDialogsOpenInAFolderThatIsThere) {
         EXPECT_EQ(save.folder, expected) << made;
         EXPECT_EQ(save.name, QStringLiteral("Untitled.pdf")) << made;
     }
+}
+
+// A dialog that proposes a bare name, or names no folder, opens where the
+// open dialogs do, not in the program's working folder (a source checkout,
+// when the program is started from one).
+TEST(DialogStart, QtDialogsThatNameNoFolderOpenWhereTheOpenDialogsDo) {
+    testsupport::TempHome home;
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QString working = home.file("checkout");
+    ASSERT_TRUE(QDir().mkpath(working));
+    const QString was = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(working));
+    dialogs::QtDialogs qt;
+    const auto shown = [](const std::function<void()>& open) {
+        auto seen = std::make_shared<Opened>();
+        QTimer::singleShot(0, [seen] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            seen->folder = dialog->directory().absolutePath();
+            if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) seen->name = name->text();
+            dialog->reject();
+        });
+        open();
+        return *seen;
+    };
+    const QString home_path = QDir(QDir::homePath()).absolutePath();
+    for (const bool made : {false, true}) {
+        if (made) ASSERT_TRUE(QDir().mkpath(desktop));
+        const QString expected = made ? QDir(desktop).absolutePath() : home_path;
+        const Opened save = shown([&] { EXPECT_TRUE(qt.save_file(QString(), "data.txt", "Text (*.txt)").isEmpty()); });
+        EXPECT_EQ(save.folder, expected) << made;
+        EXPECT_EQ(save.name, QStringLiteral("data.txt")) << made;
+        const Opened open = shown([&] { EXPECT_TRUE(qt.open_file(QString(), "Text (*.txt)", QString()).isEmpty()); });
+        EXPECT_EQ(open.folder, expected) << made;
+        const Opened several = shown([&] { EXPECT_TRUE(qt.open_files(QString(), "Text (*.txt)", QString()).isEmpty()); });
+        EXPECT_EQ(several.folder, expected) << made;
+        const Opened folder = shown([&] { EXPECT_TRUE(qt.select_folder(QString(), QString()).isEmpty()); });
+        EXPECT_EQ(folder.folder, expected) << made;
+    }
+    ASSERT_TRUE(QDir::setCurrent(was));
 }
 
 // A message or question that starts like markup (a quoted data line) is

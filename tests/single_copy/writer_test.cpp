@@ -7,8 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "imposition/output_files.h"
 #include "platform/files/safe_file.h"
 #include "sc_fixture.h"
+#include "support/inode_flags.h"
+
+#include <optional>
 
 using namespace sctest;
 
@@ -287,6 +291,46 @@ TEST_F(ScWriterTest, AnEarlierOutputOutlivesAFullDisk)
     EXPECT_FALSE(run_on(in));
     EXPECT_EQ(dialogs.messages(), QStringList{"Unable to write cards_single.pdf"});
     EXPECT_EQ(testsupport::read_file(disk.file("cards_single.pdf")), "earlier");
+}
+
+// An earlier output the system will not let go (immutable, append-only, in
+// a folder that keeps it) stops the job before anything is written: the old
+// file stays, and nothing is left beside it. Made for real where the system
+// lets the test set the flag, through the check's reader elsewhere.
+imposition::OldOutput immutable_output(const QString& output)
+{
+    imposition::OldOutput o = imposition::read_old_output(output);
+    o.file_immutable = true;
+    return o;
+}
+
+TEST_F(ScWriterTest, AnEarlierOutputTheSystemKeepsStopsTheJobFirst)
+{
+    const QString in = path(QStringLiteral("cards.pdf")), out = path(QStringLiteral("cards_single.pdf"));
+    ASSERT_TRUE(make_input(in, a6_pages(4)));
+    ASSERT_TRUE(testsupport::write_file(out, "earlier"));
+    job.duplex = false;
+    for (const bool for_real : {true, false}) {
+        std::optional<testsupport::InodeFlags> flags;
+        if (for_real) {
+            flags.emplace(out, FS_IMMUTABLE_FL);
+            if (!flags->set()) continue;
+        } else {
+            imposition::set_old_output_reader(&immutable_output);
+        }
+        dialogs.clear();
+        EXPECT_FALSE(run_on(in)) << for_real;
+        EXPECT_EQ(dialogs.messages(), QStringList{"Unable to delete existing cards_single.pdf\rI/O Error Code : 1"})
+            << for_real;
+        EXPECT_EQ(testsupport::read_file(out), "earlier") << for_real;
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  (QStringList{"cards.pdf", "cards_single.pdf"}))
+            << for_real;
+        imposition::set_old_output_reader(nullptr);
+    }
+    dialogs.clear();
+    EXPECT_TRUE(run_on(in));
+    EXPECT_EQ(testsupport::page_count(out), 1);
 }
 
 // ---- Stack folders -------------------------------------------------------------------------

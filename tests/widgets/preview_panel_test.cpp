@@ -561,11 +561,19 @@ TEST_F(PanelTest, BrokenFilesLeaveThePanelUsable) {
     }
     // A good file loads afterwards. Choosing a broken one ends its preview
     // all the same: no document, nothing to page through, no page shown.
+    const QRect canvas = panel->place(panel->pdf_canvas()), hor = panel->place(panel->hor()),
+                ver = panel->place(panel->ver());
     for (const QString& f : {locked, fake, missing}) {
         load(pages_pdf());
         EXPECT_TRUE(panel->first_button()->isEnabled());
         panel->last_button_Action();
         ASSERT_EQ(panel->pdf_page.size(), QSize(625, 625));
+        ASSERT_FALSE(panel->px_0()->text().isEmpty());
+        ASSERT_NE(panel->page_field()->text(), QStringLiteral("1"));
+        ASSERT_NE(panel->place(panel->pdf_canvas()), canvas);
+        panel->zoom()->setValue(300);
+        panel->hor()->setValue(panel->hor()->minimum());
+        ASSERT_NE(panel->hor()->value(), 0);
         dialogs.clear();
         load(f);
         EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Unable to read ") + QFileInfo(f).fileName()});
@@ -573,6 +581,23 @@ TEST_F(PanelTest, BrokenFilesLeaveThePanelUsable) {
         EXPECT_EQ(panel->document(), nullptr) << f.toStdString();
         EXPECT_TRUE(panel->pdf_page.isNull()) << f.toStdString();
         EXPECT_EQ(panel->pdf_view_button()->text(), QStringLiteral("Select PDF"));
+        // Nothing of the page shown before is left: no paper size, the page
+        // field at 1 and the page area where it stood at opening.
+        EXPECT_EQ(panel->px_0()->text(), QString()) << f.toStdString();
+        EXPECT_EQ(panel->py_0()->text(), QString()) << f.toStdString();
+        EXPECT_EQ(panel->page_field()->text(), QStringLiteral("1")) << f.toStdString();
+        EXPECT_EQ(panel->place(panel->pdf_canvas()), canvas) << f.toStdString();
+        EXPECT_EQ(panel->place(panel->hor()), hor) << f.toStdString();
+        EXPECT_EQ(panel->place(panel->ver()), ver) << f.toStdString();
+        EXPECT_EQ(panel->img_width, 0) << f.toStdString();
+        EXPECT_EQ(panel->img_height, 0) << f.toStdString();
+        EXPECT_EQ(panel->zoom()->value(), 100) << f.toStdString();
+        EXPECT_EQ(panel->z_value, 1.0) << f.toStdString();
+        for (QScrollBar* s : {panel->hor(), panel->ver()}) {
+            EXPECT_EQ(s->value(), 0) << f.toStdString();
+            EXPECT_EQ(s->minimum(), 0) << f.toStdString();
+            EXPECT_EQ(s->maximum(), 100) << f.toStdString();
+        }
         for (QWidget* w : std::initializer_list<QWidget*>{panel->first_button(), panel->Prev_button(),
                                                            panel->next_button(), panel->last_button(),
                                                            panel->go_button(), panel->page_field()})

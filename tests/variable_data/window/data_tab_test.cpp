@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QStandardPaths>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -383,10 +384,18 @@ TEST_F(DataTabTest, SaveWritesTheHeadingAndTheRecords) {
     EXPECT_EQ(window->filedata, (QStringList{"Ann\t((vip))", "Bob\tx"}));  // memory unchanged
     EXPECT_EQ(QFileInfo(window->data_file).fileName(), "in.txt");
 
-    // Cancelled: nothing written, nothing said.
+    // Cancelled: nothing written, nothing said. The dialog proposes its
+    // name where the open dialogs start (the desktop folder, or the home
+    // folder when there is none), not in the program's working folder.
     dialogs->clear();
     window->save_button()->click();
     EXPECT_TRUE(dialogs->messages().isEmpty());
+    ASSERT_EQ(dialogs->shown().size(), 1u);
+    EXPECT_EQ(dialogs->shown()[0].kind, dialogs::Shown::SaveFile);
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QString first = QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
+    EXPECT_EQ(dialogs->shown()[0].start, QDir(first).filePath("Untitled.txt"));
+    EXPECT_NE(first, QDir::currentPath());
 
     // No records: the heading line alone.
     window->filedata.clear();

@@ -196,3 +196,45 @@ TEST_F(ViewTemplateTest, TheModePopupShowsItsLongestRowWholeBesideItsCaptions) {
         EXPECT_FALSE(w->geometry().intersects(popup->geometry())) << w->objectName().toStdString();
     }
 }
+
+// A file that cannot be read, chosen after a loaded one, leaves the panel as
+// it opens: no paper size, the page field at 1, the page area and its scroll
+// bars at their places.
+TEST_F(ViewTemplateTest, AnUnreadableFileAfterALoadedOneLeavesNothingOfItsPage) {
+    const QString file = a4();
+    QByteArray bytes = testsupport::read_file(file);
+    bytes.truncate(bytes.size() / 3);
+    bytes.replace("/Type /Page", "/Tzpe /Pxge");
+    const QString damaged = path("damaged.pdf");
+    ASSERT_TRUE(testsupport::write_file(damaged, bytes));
+    vdlayout::preview_panel* panel = window->preview();
+    const QRect canvas = panel->place(window->pdf_canvas()), hor = panel->place(window->hor()),
+                ver = panel->place(window->ver());
+    EXPECT_EQ(canvas, QRect(60, 67, 320, 460));
+    EXPECT_EQ(window->px_0()->text(), QString());
+    for (const bool by_dialog : {true, false}) {
+        SCOPED_TRACE(by_dialog);
+        dialogs->answer_files({file});
+        window->pdf_view_button()->click();
+        window->next_button()->click();
+        ASSERT_EQ(window->page_field()->text(), QStringLiteral("2"));
+        ASSERT_FALSE(window->px_0()->text().isEmpty());
+        ASSERT_NE(panel->place(window->pdf_canvas()), canvas);
+        dialogs->clear();
+        if (by_dialog) {
+            dialogs->answer_files({damaged});
+            window->pdf_view_button()->click();
+        } else {
+            panel->pdf_canvas_DropObject({damaged});
+        }
+        EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("Unable to read damaged.pdf")});
+        EXPECT_FALSE(panel->viewing());
+        EXPECT_EQ(window->px_0()->text(), QString());
+        EXPECT_EQ(window->py_0()->text(), QString());
+        EXPECT_EQ(window->page_field()->text(), QStringLiteral("1"));
+        EXPECT_EQ(panel->place(window->pdf_canvas()), canvas);
+        EXPECT_EQ(panel->place(window->hor()), hor);
+        EXPECT_EQ(panel->place(window->ver()), ver);
+        EXPECT_EQ(window->pdf_view_button()->text(), QStringLiteral("Select PDF"));
+    }
+}
