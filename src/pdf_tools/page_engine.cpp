@@ -324,7 +324,10 @@ bool write_upright(pdf::PdfEngine& pdf, ImportSet& in, const QString& target, co
         // other way (270).
         const int64_t turn = ((pdf.GetInOrientation(p) % 360) + 360) % 360;
         if (turn > 0) t = pdf.RotateTemplate(t, turn, false);
-        pdf.PlaceTemplateEx(t, 0, 0, s.width, s.height);
+        if (!pdf.PlaceTemplateEx(t, 0, 0, s.width, s.height)) {
+            out.messages << unable_to_read(in.path(0));
+            return false;
+        }
         h.pause();
     }
     return doc.finish(out);

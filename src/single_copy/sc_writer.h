@@ -59,11 +59,14 @@ private:
     bool name_output();
     bool read_pages();
     bool order_pages();
-    void draw_side(qint64 side, qint64 sides);
+    // False, after the failure exit, when a page of the side cannot be
+    // imported or drawn.
+    bool draw_side(qint64 side, qint64 sides);
     void furniture(qint64 side, qint64 sides);
     void job_description(qint64 side, qint64 sides);
-    void place_cells(qint64 side, const QStringList& cells);
-    void place_page(qint64 page, qint64 side, qint64 col, qint64 row, double x, double y);
+    bool place_cells(qint64 side, const QStringList& cells);
+    // False when the page cannot be imported or drawn.
+    bool place_page(qint64 page, qint64 side, qint64 col, qint64 row, double x, double y);
     void plate_description(qint64 side, qint64 sides);
     bool split_stack(qint64 side);
     bool finish();

@@ -100,8 +100,7 @@ bool ScWriter::write_pdf()
     stack_files_ = stack_sides_ > 0 ? (sides + stack_sides_ - 1) / stack_sides_ : 0;
     for (qint64 side = 1; side <= st_.sides.size(); ++side) {
         host_.set_progress_value(side);
-        draw_side(side, sides);
-        if (!split_stack(side)) return false;
+        if (!draw_side(side, sides) || !split_stack(side)) return false;
         host_.yield();
     }
     return finish();
@@ -216,16 +215,17 @@ bool ScWriter::order_pages()
     return true;
 }
 
-void ScWriter::draw_side(qint64 side, qint64 sides)
+bool ScWriter::draw_side(qint64 side, qint64 sides)
 {
     const QString& u = job_.pref_unit;
     imposition::begin_sheet(pdf_, st_.osx, st_.osy,
                             {job_.plate_chosen(), length_points(job_.pl_x, u), length_points(job_.pl_y, u),
                              length_points(job_.pl_o, u)});
     furniture(side, sides);
-    place_cells(side, st_.sides[side - 1].split(QLatin1Char(' ')));
+    if (!place_cells(side, st_.sides[side - 1].split(QLatin1Char(' ')))) return false;
     if (job_.opa || job_.lmark) draw_opa();
     plate_description(side, sides);
+    return true;
 }
 
 void ScWriter::furniture(qint64 side, qint64 sides)
@@ -287,7 +287,7 @@ void ScWriter::job_description(qint64 side, qint64 sides)
     pdf_.RestoreGraphicState();
 }
 
-void ScWriter::place_cells(qint64 side, const QStringList& cells)
+bool ScWriter::place_cells(qint64 side, const QStringList& cells)
 {
     const bool front = front_layout(side);
     qint64 index = -1;
@@ -297,7 +297,10 @@ void ScWriter::place_cells(qint64 side, const QStringList& cells)
         for (qint64 col = 1; col <= st_.ocol; ++col) {
             const qint64 page = imposition::typed_count(cells.value(++index));
             // A blank cell, or one past the input's last page, stays empty.
-            if (page > 0 && page <= page_total_in_) place_page(page, side, col, row, x, y);
+            // A page that cannot be drawn ends the job: no sheet goes out
+            // with an empty cell where the page belongs.
+            if (page > 0 && page <= page_total_in_ && !place_page(page, side, col, row, x, y))
+                return write_failed(imposition::unreadable_page(st_.pdf_in, page));
             if (job_.cut_marks) draw_cut_marks(x, y, col, row);
             if (col < st_.ocol) {
                 // Per-gap gutters run mirrored on the back of a duplex sheet.
@@ -314,11 +317,13 @@ void ScWriter::place_cells(qint64 side, const QStringList& cells)
         }
         host_.yield();
     }
+    return true;
 }
 
-void ScWriter::place_page(qint64 page, qint64 side, qint64 col, qint64 row, double x, double y)
+bool ScWriter::place_page(qint64 page, qint64 side, qint64 col, qint64 row, double x, double y)
 {
     qint64 templ = pdf_.ImportPage(page);
+    if (templ < 0) return false;
     // The page keeps its own turn, whichever entry placed it.
     const qint64 rotation = st_.page_rotation[static_cast<size_t>(page)];
     if (rotation > 0) templ = pdf_.RotateTemplate(templ, rotation, false);
@@ -344,8 +349,9 @@ void ScWriter::place_page(qint64 page, qint64 side, qint64 col, qint64 row, doub
         rotate(job_.duplex ? 90 : 270);
         if (job_.flip_back) rotate(180);
     }
+    bool placed = false;
     if (!st_.ebl) {
-        pdf_.PlaceTemplateEx(templ, 0, 0, pw, ph);
+        placed = pdf_.PlaceTemplateEx(templ, 0, 0, pw, ph);
     } else {
         // The bleed shows only on the edges that face the outside of the
         // grid, wherever the turns have put them: a page edge that faces
@@ -373,10 +379,11 @@ void ScWriter::place_page(qint64 page, qint64 side, qint64 col, qint64 row, doub
         pdf_.SaveGraphicState();
         pdf_.Rectangle(cx, cy, cw, ch, 10);
         pdf_.ClipPath(1, 10);
-        pdf_.PlaceTemplateEx(templ, -bl, -bl, pw + 2 * bl, ph + 2 * bl);
+        placed = pdf_.PlaceTemplateEx(templ, -bl, -bl, pw + 2 * bl, ph + 2 * bl);
         pdf_.RestoreGraphicState();
     }
     pdf_.RestoreGraphicState();
+    return placed;
 }
 
 void ScWriter::plate_description(qint64 side, qint64 sides)

@@ -516,6 +516,26 @@ TEST_F(Split, AnUnreadablePageAfterADamagedOneStopsTheSplitCleanly) {
     EXPECT_EQ(beside(), QStringList{"tree.pdf"});
 }
 
+// A page of the orientation form that is read but cannot be drawn (its box
+// has no height) stops the split with its message: the earlier folder stays
+// as it was, and nothing of the new split is left.
+TEST_F(Split, APageThatCannotBeDrawnUprightStopsTheSplit) {
+    const QString in = path("flat.pdf");
+    ASSERT_TRUE(testsupport::write_file(in, testsupport::bad_page_pdf(3, 2, testsupport::BadPage::NoHeight)));
+    const QString folder = path("Pages from flat");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(testsupport::write_file(folder + "/earlier.pdf", "kept"));
+    answers = {true};
+    const pdf_tools::JobOutcome r = pg::split_pages(engine, in, "P", {in}, hooks());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.messages, QStringList{"Unable to read flat.pdf"});
+    EXPECT_TRUE(r.outputs.isEmpty());
+    EXPECT_EQ(folder_files(folder), QStringList{"earlier.pdf"});
+    EXPECT_EQ(testsupport::read_file(folder + "/earlier.pdf"), "kept");
+    EXPECT_EQ(beside(), (QStringList{"Pages from flat", "flat.pdf"}));
+    expect_engine_clear();
+}
+
 // ---- Black-and-white and colour pages ----------------------------------------------------
 
 TEST(SeparationPlan, PagesAndTheirBacks) {

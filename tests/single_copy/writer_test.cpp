@@ -9,6 +9,7 @@
 
 #include "platform/files/safe_file.h"
 #include "sc_fixture.h"
+#include "support/hostile_pdfs.h"
 
 using namespace sctest;
 
@@ -241,6 +242,22 @@ TEST_F(ScWriterTest, UnreadableInputsAreRefused)
     EXPECT_EQ(dialogs.messages(), (QStringList{"Unable to open junk.pdf", "Unable to open empty.pdf"}));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("junk_single.pdf"))));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("empty_single.pdf"))));
+}
+
+// A page that cannot be imported (its content cannot be decoded) stops the
+// job with its message: no sheet with an empty cell where the page belongs,
+// and the earlier output stays as it was.
+TEST_F(ScWriterTest, APageThatCannotBePlacedStopsTheJobAndKeepsTheEarlierOutput)
+{
+    const QString in = path(QStringLiteral("job.pdf"));
+    ASSERT_TRUE(testsupport::write_file(in, testsupport::bad_page_pdf(8, 7, testsupport::BadPage::Undecodable)));
+    const QString out = path(QStringLiteral("job_single.pdf"));
+    ASSERT_TRUE(testsupport::write_file(out, "earlier"));
+    job.duplex = false;
+    EXPECT_FALSE(run_on(in));
+    EXPECT_EQ(dialogs.messages(), QStringList{"Unable to read page 7 of job.pdf"});
+    EXPECT_EQ(testsupport::read_file(out), "earlier");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"job.pdf", "job_single.pdf"}));
 }
 
 TEST_F(ScWriterTest, TheOutputIsNamedAfterTheInputUpToItsFirstPdf)
