@@ -407,15 +407,18 @@ JobOutcome split_pages(pdf::PdfEngine& pdf, const QString& input, const QString&
         out.messages << QStringLiteral("Unable to write ") + files::FileName(folder);
         return out;
     }
-    if (exists && !h.delete_folder(folder)) {
-        out.messages << QStringLiteral("Unable to delete ") + shown;
-        return out;
-    }
-    if (!synced.move_to(folder)) {
+    // The old folder is deleted only once the new one has its name: a job
+    // stopped at any point leaves one of them whole.
+    files::FolderReplacement placed;
+    if (exists) placed = synced.replace(folder, [&h](const QString& old) { return h.delete_folder(old); });
+    else placed.placed = synced.move_to(folder);
+    if (!placed.placed) {
         out.messages << QStringLiteral("Unable to write ") + files::FileName(folder);
         return out;
     }
     work.setAutoRemove(false);
+    if (!placed.left.isEmpty())
+        out.messages << QStringLiteral("Unable to delete ") + QDir::toNativeSeparators(placed.left);
     for (const QString& name : written) out.outputs << QDir(folder).filePath(name);
     out.ok = true;
     return out;

@@ -27,7 +27,15 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <memory>
+
 #include "single_copy/sc_job.h"
+
+class QTemporaryDir;
+
+namespace files {
+class SyncedFolder;
+}
 
 namespace pdf {
 class PdfEngine;
@@ -38,6 +46,7 @@ namespace singlecopy {
 class ScWriter {
 public:
     ScWriter(const ScJob& job, ScLayout& layout, ScHost& host, pdf::PdfEngine& pdf);
+    ~ScWriter();
 
     bool write_pdf();
 
@@ -70,6 +79,8 @@ private:
     void plate_description(qint64 side, qint64 sides);
     bool split_stack(qint64 side);
     bool finish();
+    // Gives the folder of the stacks its name, in place of an old one.
+    bool put_stacks_in_place();
     bool fail(const QString& message);
     bool write_failed(const QString& message = {});
     bool front_layout(qint64 side) const;
@@ -84,6 +95,11 @@ private:
     qint64 stack_sides_ = 0;    // sides per stack; 0 in single-file mode
     qint64 stack_files_ = 0;    // stack files the job writes
     QStringList written_;       // the stack files closed so far
+    // The new stack folder, under a hidden name until every stack is
+    // written, its files synced together; and whether it replaces a folder.
+    std::unique_ptr<QTemporaryDir> stacks_;
+    std::unique_ptr<files::SyncedFolder> synced_;
+    bool replacing_ = false;
 };
 
 // The folder of the stack files of an input: "Variable Pages from " and the

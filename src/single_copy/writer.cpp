@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -14,6 +15,7 @@
 #include "imposition/output_files.h"
 #include "imposition/sheet_marks.h"
 #include "platform/files/file_names.h"
+#include "platform/files/safe_file.h"
 #include "platform/pdf/pdf_engine.h"
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
@@ -55,6 +57,8 @@ ScWriter::ScWriter(const ScJob& job, ScLayout& layout, ScHost& host, pdf::PdfEng
 {
 }
 
+ScWriter::~ScWriter() = default;
+
 bool ScWriter::front_layout(qint64 side) const { return !job_.duplex || side % 2 == 1; }
 
 bool ScWriter::fail(const QString& message) { return imposition::discard_output(pdf_, message); }
@@ -71,6 +75,9 @@ bool ScWriter::write_pdf()
 {
     written_.clear();
     stack_sides_ = stack_files_ = 0;
+    synced_.reset();
+    stacks_.reset();
+    replacing_ = false;
     if (!name_output()) return false;
     page_total_ = page_total_in_ = imposition::open_job(pdf_, st_.pdf_in, st_.pdf_out, false);
     if (page_total_ < 1) return false;
@@ -98,6 +105,9 @@ bool ScWriter::write_pdf()
     host_.set_progress_visible(true);
     st_.file_count = 1;
     stack_files_ = stack_sides_ > 0 ? (sides + stack_sides_ - 1) / stack_sides_ : 0;
+    // The stack files come to the disk together, before their folder takes
+    // its name.
+    if (stacks_) synced_ = std::make_unique<files::SyncedFolder>(stacks_->path());
     for (qint64 side = 1; side <= st_.sides.size(); ++side) {
         host_.set_progress_value(side);
         if (!draw_side(side, sides) || !split_stack(side)) return false;
@@ -122,23 +132,42 @@ bool ScWriter::name_output()
     st_.nf = stack_folder(st_.pdf_in);
     const QFileInfo folder(st_.nf);
     const QString shown = QDir::toNativeSeparators(folder.absoluteFilePath());
-    if (folder.exists() || folder.isSymLink()) {
-        if (!Module1::confirm(QStringLiteral("Over write ") + shown + QStringLiteral(" ?"))) {
-            pdf_.FreePDF();
-            return false;
-        }
-        if (!Module1::del_folder(st_.nf)) {
-            dialogs::seam().message(QStringLiteral("Unable to delete ") + shown);
-            pdf_.FreePDF();
-            return false;
-        }
+    replacing_ = folder.exists() || folder.isSymLink();
+    if (replacing_ && !Module1::confirm(QStringLiteral("Over write ") + shown + QStringLiteral(" ?"))) {
+        pdf_.FreePDF();
+        return false;
     }
-    if (!QDir().mkdir(st_.nf)) {
+    // The stacks are written into a new hidden folder beside the old one,
+    // which takes its name once every stack is written; the old folder is
+    // deleted only then (put_stacks_in_place). A job that stops leaves it as
+    // it was.
+    stacks_ = std::make_unique<QTemporaryDir>(
+        QDir(folder.path()).filePath(QLatin1Char('.') + folder.fileName() + QStringLiteral("-XXXXXX")));
+    if (!stacks_->isValid()) {
+        stacks_.reset();
         dialogs::seam().message(QStringLiteral("Unable to create folder ") + shown);
         return false;
     }
-    st_.pdf_out = stack_file(st_.nf, st_.pdf_in, 1);
+    st_.pdf_out = stack_file(stacks_->path(), st_.pdf_in, 1);
     return imposition::check_old_output(st_.pdf_out);
+}
+
+bool ScWriter::put_stacks_in_place()
+{
+    const QString shown = QDir::toNativeSeparators(QFileInfo(st_.nf).absoluteFilePath());
+    if (!synced_->sync()) return write_failed();
+    files::FolderReplacement placed;
+    if (replacing_) placed = synced_->replace(st_.nf, [](const QString& old) { return Module1::del_folder(old); });
+    else placed.placed = synced_->move_to(st_.nf);
+    if (!placed.placed) return write_failed(QStringLiteral("Unable to create folder ") + shown);
+    stacks_->setAutoRemove(false);
+    written_.clear();
+    st_.pdf_out = stack_file(st_.nf, st_.pdf_in, st_.file_count);
+    // The old folder's deletion showed what stopped it; where it is left
+    // follows.
+    if (!placed.left.isEmpty())
+        dialogs::seam().message(QStringLiteral("Unable to delete ") + QDir::toNativeSeparators(placed.left));
+    return true;
 }
 
 bool ScWriter::read_pages()
@@ -408,7 +437,7 @@ bool ScWriter::split_stack(qint64 side)
     }
     if (!pdf_.CloseFile()) return write_failed();
     written_ << st_.pdf_out;
-    st_.pdf_out = stack_file(st_.nf, st_.pdf_in, st_.file_count);
+    st_.pdf_out = stack_file(stacks_->path(), st_.pdf_in, st_.file_count);
     if (!pdf_.CreateNewPDF(st_.pdf_out)) return write_failed();
     if (pdf_.OpenImportFile(st_.pdf_in, 0, QString()) < 0)
         return write_failed(QStringLiteral("Unable to open ") + files::FileName(st_.pdf_in));
@@ -420,6 +449,7 @@ bool ScWriter::finish()
     host_.set_caption(QStringLiteral("Wrting Imposed PDF"));
     if (!pdf_.CloseFile()) return write_failed();
     pdf_.FreePDF();
+    if (stacks_ && !put_stacks_in_place()) return false;
     host_.set_progress_visible(false);
     return true;
 }

@@ -379,6 +379,40 @@ TEST_F(ScStackTest, AnExistingFolderIsReplacedOnlyAfterYes)
     EXPECT_EQ(st.file_count, 2);
 }
 
+// The stacks are written into a new folder that takes the old one's name
+// only when every stack is written: a job that fails after the question
+// leaves the old folder as it was, and nothing of the new one.
+TEST_F(ScStackTest, AnOldFolderOutlivesAJobThatFails)
+{
+    job.pages_per_stack = QStringLiteral("1");
+    const QString nf = folder_of(QStringLiteral("cards"));
+    ASSERT_TRUE(QDir().mkpath(nf));
+    ASSERT_TRUE(testsupport::write_file(nf + QStringLiteral("/keep.txt"), "mine"));
+    const QString in = path(QStringLiteral("cards.pdf"));
+    ASSERT_TRUE(testsupport::write_file(in, testsupport::bad_page_pdf(8, 8, testsupport::BadPage::Undecodable)));
+    dialogs.answer_yes_no(true);
+    EXPECT_FALSE(run_on(in));
+    EXPECT_EQ(dialogs.messages(), QStringList{"Unable to read page 8 of cards.pdf"});
+    EXPECT_EQ(QDir(nf).entryList(QDir::Files), QStringList{"keep.txt"});
+    EXPECT_EQ(testsupport::read_file(nf + QStringLiteral("/keep.txt")), "mine");
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"Variable Pages from cards", "cards.pdf"}));
+
+    // A full disk on the last stack.
+    testsupport::FullDisk disk;
+    const QString full_in = disk.file("cards.pdf");
+    ASSERT_TRUE(make_input(full_in, a6_pages(8)));
+    const QString full_nf = disk.file("Variable Pages from cards");
+    ASSERT_TRUE(QDir().mkpath(full_nf));
+    ASSERT_TRUE(testsupport::write_file(full_nf + QStringLiteral("/keep.txt"), "mine"));
+    disk.fill(0);
+    dialogs.clear();
+    dialogs.answer_yes_no(true);
+    EXPECT_FALSE(run_on(full_in));
+    files::testing::set_write_limit(-1);
+    EXPECT_EQ(QDir(full_nf).entryList(QDir::Files), QStringList{"keep.txt"});
+}
+
 TEST_F(ScStackTest, PagesPerStackBelowOneAreRefused)
 {
     for (const char* bad : {"0", "0.5", "-2", "many"}) {

@@ -79,10 +79,25 @@ private:
     SafeFile& file_;
 };
 
+std::mutex folder_test_mutex;
+std::function<bool(const char*)> folder_step_hook;
+std::atomic<bool> no_name_exchange{false};
+
+// False when a test stops put_folder_in_place before this step.
+bool step(const char* name) {
+    std::lock_guard<std::mutex> lock(folder_test_mutex);
+    return !folder_step_hook || folder_step_hook(name);
+}
+
 }  // namespace
 
 namespace testing {
 void set_write_limit(qint64 bytes) { write_limit.store(bytes < 0 ? -1 : bytes); }
+void set_folder_step_hook(std::function<bool(const char*)> hook) {
+    std::lock_guard<std::mutex> lock(folder_test_mutex);
+    folder_step_hook = std::move(hook);
+}
+void set_no_name_exchange(bool no_exchange) { no_name_exchange.store(no_exchange); }
 }  // namespace testing
 
 // ---- SafeFile ---------------------------------------------------------------------
@@ -364,6 +379,106 @@ void SafeFileBatch::cancel() {
     synced_.clear();
 }
 
+// ---- A folder put in place -------------------------------------------------------
+
+namespace {
+
+// A name beside target that nothing has: "." + its name + "-old-XXXXXX",
+// reserved as an empty folder.
+QByteArray reserve_hidden_name(const QString& target) {
+    const QFileInfo info(target);
+    QByteArray pattern = QFile::encodeName(info.absolutePath()) + "/." + QFile::encodeName(info.fileName()) +
+                         "-old-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return {};
+    return pattern;
+}
+
+// Deletes what stands at path: a file or a link itself, a folder through
+// remove_old (or with all it holds).
+bool remove_entry(const QByteArray& path, const std::function<bool(const QString&)>& remove_old) {
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0) return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode)) return ::unlink(path.constData()) == 0;
+    const QString folder = QFile::decodeName(path);
+    return remove_old ? remove_old(folder) : QDir(folder).removeRecursively();
+}
+
+}  // namespace
+
+FolderReplacement put_folder_in_place(const QString& fresh, const QString& target,
+                                      const std::function<bool(const QString& old)>& remove_old) {
+    FolderReplacement r;
+    const QByteArray from = QFile::encodeName(QDir::cleanPath(QFileInfo(fresh).absoluteFilePath()));
+    const QString to_path = QDir::cleanPath(QFileInfo(target).absoluteFilePath());
+    const QByteArray to = QFile::encodeName(to_path);
+    const QString parent = QFileInfo(to_path).absolutePath();
+    struct stat st {};
+    const bool taken = ::lstat(to.constData(), &st) == 0;
+    if (!taken) {
+        if (!step("in")) return r;
+        // Nothing stood there: the name is taken only while it is free.
+        int done = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        if (done != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system without the flag: a folder appearing meanwhile
+            // is left alone unless it is empty.
+            done = std::rename(from.constData(), to.constData());
+        }
+        if (done != 0) {
+            r.error = errno;
+            return r;
+        }
+        r.placed = true;
+        sync_folder(parent);
+        return r;
+    }
+    QByteArray old;  // where the old folder went
+    if (!no_name_exchange.load()) {
+        if (!step("exchange")) return r;
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+            old = from;
+        } else if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+            r.error = errno;
+            return r;
+        }
+    }
+    if (old.isEmpty()) {
+        // No exchange here: the old folder goes aside first, to a name of
+        // its own, and the new one takes the name after it.
+        if (!step("aside")) return r;
+        const QByteArray aside = reserve_hidden_name(to_path);
+        if (aside.isEmpty()) {
+            r.error = errno;
+            return r;
+        }
+        // A folder replaces the empty reserved one in one rename; anything
+        // else needs the name free.
+        if (!S_ISDIR(st.st_mode)) ::rmdir(aside.constData());
+        if (std::rename(to.constData(), aside.constData()) != 0) {
+            r.error = errno;
+            ::rmdir(aside.constData());
+            return r;
+        }
+        if (!step("in")) return r;
+        if (std::rename(from.constData(), to.constData()) != 0) {
+            r.error = errno;
+            // The old folder takes its name back; should even that fail, it
+            // is whole where it went.
+            if (std::rename(aside.constData(), to.constData()) != 0) r.left = QFile::decodeName(aside);
+            sync_folder(parent);
+            return r;
+        }
+        old = aside;
+    }
+    r.placed = true;
+    sync_folder(parent);
+    if (!step("remove")) {
+        r.left = QFile::decodeName(old);
+        return r;
+    }
+    if (!remove_entry(old, remove_old)) r.left = QFile::decodeName(old);
+    return r;
+}
+
 // ---- SyncedFolder -----------------------------------------------------------------
 
 namespace {
@@ -418,12 +533,24 @@ bool SyncedFolder::move_to(const QString& target) {
         error_ = errno;
         return false;
     }
+    moved(to);
+    sync_folder(QFileInfo(to).absolutePath());
+    return true;
+}
+
+FolderReplacement SyncedFolder::replace(const QString& target,
+                                        const std::function<bool(const QString& old)>& remove_old) {
+    FolderReplacement r = put_folder_in_place(folder_, target, remove_old);
+    if (r.placed) moved(folder_key(target));
+    else error_ = r.error;
+    return r;
+}
+
+void SyncedFolder::moved(const QString& to) {
     // Under its name the folder is done: what comes into it later is synced
     // file by file.
     forget();
     folder_ = to;
-    sync_folder(QFileInfo(to).absolutePath());
-    return true;
 }
 
 // ---- One call ---------------------------------------------------------------------

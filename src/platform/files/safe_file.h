@@ -176,6 +176,37 @@ private:
     int error_ = 0;
 };
 
+// A folder made whole under a hidden name beside its target (the files of
+// a split, a single-copy job's stacks) and then given the target's name,
+// in place of what stood there.
+//
+// What stood at the name is never deleted before the new folder has it.
+// The two exchange names in one step (renameat2, RENAME_EXCHANGE), so the
+// name always holds one of them whole; where the file system cannot
+// exchange names, the old one is first renamed to a hidden name beside it,
+// the new folder takes the name, and only then is the old one deleted. A
+// crash at any step leaves the old folder whole, under the name or under a
+// hidden name beside it. Every rename stays in one folder, on one file
+// system; that folder is synced once the new folder has its name.
+struct FolderReplacement {
+    // The new folder has the target's name.
+    bool placed = false;
+    // errno of the rename that failed (0 when placed).
+    int error = 0;
+    // Where the old folder is left when it could not be deleted (else
+    // empty): a hidden name beside the target.
+    QString left;
+};
+
+// Gives `fresh`, a folder in the target's folder, the name `target`. What
+// stood at target goes once the new folder has the name: a file or a link
+// (never followed) is removed, a folder is deleted by remove_old, given its
+// path, which says whether it is gone (unset: deleted with all it holds,
+// without following links). With nothing at target the folder is renamed
+// without replacing anything that appears there meanwhile.
+FolderReplacement put_folder_in_place(const QString& fresh, const QString& target,
+                                      const std::function<bool(const QString& old)>& remove_old = {});
+
 // A new folder whose files are brought to the disk together: while the
 // object lives, a SafeFile committed straight into the folder (without a
 // batch) is renamed into place there without a sync of its own. sync() then
@@ -198,12 +229,16 @@ public:
     // folder that holds it; false when the rename fails. Files committed
     // into it afterwards are synced one by one.
     bool move_to(const QString& target);
+    // The same in place of what stands at target (put_folder_in_place).
+    FolderReplacement replace(const QString& target,
+                              const std::function<bool(const QString& old)>& remove_old = {});
     // Whether commits into this folder skip their own sync (for SafeFile).
     static bool covers(const QString& folder);
     int error_code() const { return error_; }
 
 private:
     void forget();
+    void moved(const QString& to);
     QString folder_;
     int fd_ = -1;
     int error_ = 0;
@@ -220,6 +255,15 @@ namespace testing {
 // tests of the failure paths on machines where no small file system can be
 // mounted.
 void set_write_limit(qint64 bytes);
+// Runs before each step of put_folder_in_place that changes a name or
+// deletes: "exchange" (the names exchanged), "aside" (the old folder to its
+// hidden name), "in" (the new folder to the name), "remove" (the old one
+// deleted). Returning false stops it there as a crash would, undoing
+// nothing. Unset: no hook.
+void set_folder_step_hook(std::function<bool(const char* step)> hook);
+// Makes put_folder_in_place take the way of a file system that cannot
+// exchange names (false: the normal way).
+void set_no_name_exchange(bool no_exchange);
 }  // namespace testing
 
 }  // namespace files

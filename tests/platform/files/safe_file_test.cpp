@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -303,6 +304,123 @@ TEST(SyncedFolder, FilesArePutInPlaceAndTheFolderTakesItsNameOnceSynced) {
         EXPECT_TRUE(files::SyncedFolder::covers(second));
     }
     EXPECT_FALSE(files::SyncedFolder::covers(home.file(".second-work")));
+}
+
+// ---- A folder put in place ------------------------------------------------------
+
+// The folders beside the target (hidden ones included) by what they hold.
+QMap<QString, QStringList> folders_in(const QString& parent) {
+    QMap<QString, QStringList> out;
+    for (const QString& f : QDir(parent).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        out.insert(f, entries(parent + u'/' + f));
+    return out;
+}
+
+// Stopped before any of its steps, as a crash would stop it, the new folder
+// and the old one are each whole, under the name or a hidden name beside
+// it; where names can be exchanged the name always holds one of them. The
+// old one is deleted last, once the new one has the name.
+TEST(FolderInPlace, AStopAtAnyStepLosesNeitherFolder) {
+    const QStringList old_files{"earlier.pdf"}, new_files{"book_1-2.pdf", "book_3-4.pdf"};
+    for (bool exchange : {true, false}) {
+        files::testing::set_no_name_exchange(!exchange);
+        const std::vector<std::string> steps =
+            exchange ? std::vector<std::string>{"exchange", "remove"} : std::vector<std::string>{"aside", "in", "remove"};
+        for (size_t stop = 0; stop <= steps.size(); ++stop) {
+            SCOPED_TRACE((exchange ? "exchanged, stopped before step " : "aside, stopped before step ") +
+                         std::to_string(stop));
+            testsupport::TempHome home;
+            const QString target = home.file("Pages from book"), fresh = home.file(".Pages from book-new");
+            ASSERT_TRUE(QDir().mkpath(target));
+            ASSERT_TRUE(QDir().mkpath(fresh));
+            ASSERT_TRUE(testsupport::write_file(target + "/earlier.pdf", "old"));
+            for (const QString& f : new_files) ASSERT_TRUE(testsupport::write_file(fresh + u'/' + f, "new"));
+            std::vector<std::string> seen;
+            files::testing::set_folder_step_hook([&](const char* s) {
+                seen.push_back(s);
+                return seen.size() <= stop;
+            });
+            QStringList named_at_removal;
+            const files::FolderReplacement r = files::put_folder_in_place(fresh, target, [&](const QString& old) {
+                named_at_removal = entries(target);
+                return QDir(old).removeRecursively();
+            });
+            files::testing::set_folder_step_hook({});
+            EXPECT_EQ(seen, std::vector<std::string>(steps.begin(), steps.begin() + std::min(stop + 1, steps.size())));
+            const QMap<QString, QStringList> folders = folders_in(home.path());
+            const QList<QStringList> held = folders.values();
+            EXPECT_EQ(held.count(new_files), 1) << folders.keys().join(", ").toStdString();
+            EXPECT_EQ(held.count(old_files), stop < steps.size() ? 1 : 0);
+            EXPECT_EQ(folders.size(), stop < steps.size() ? 2 : 1);
+            if (exchange || stop != 1) EXPECT_TRUE(folders.value("Pages from book") == old_files ||
+                                                   folders.value("Pages from book") == new_files);
+            const bool placed = stop >= steps.size() - 1;
+            EXPECT_EQ(r.placed, placed);
+            if (placed) EXPECT_EQ(folders.value("Pages from book"), new_files);
+            if (stop == steps.size()) {
+                EXPECT_EQ(named_at_removal, new_files);
+                EXPECT_TRUE(r.left.isEmpty());
+            } else if (placed) {
+                EXPECT_EQ(entries(r.left), old_files);
+            }
+        }
+    }
+    files::testing::set_no_name_exchange(false);
+}
+
+// Nothing at the name: the folder takes it. A file or a link there is
+// removed itself (the folder a link names stays as it was); a folder that
+// cannot be deleted is left whole beside, named in the result.
+TEST(FolderInPlace, WhatStoodAtTheNameGoesAfterTheNewFolderHasIt) {
+    testsupport::TempHome home;
+    const QString target = home.file("Pages from book");
+    auto fresh = [&] {
+        const QString f = home.file(".work");
+        EXPECT_TRUE(QDir().mkpath(f));
+        EXPECT_TRUE(testsupport::write_file(f + "/new.pdf", "new"));
+        return f;
+    };
+    int removals = 0;
+    const auto counted = [&](const QString& old) {
+        ++removals;
+        return QDir(old).removeRecursively();
+    };
+    files::FolderReplacement r = files::put_folder_in_place(fresh(), target, counted);
+    EXPECT_TRUE(r.placed);
+    EXPECT_EQ(entries(target), QStringList{"new.pdf"});
+    EXPECT_EQ(folders_in(home.path()).keys(), QStringList{"Pages from book"});
+
+    for (bool exchange : {true, false}) {
+        files::testing::set_no_name_exchange(!exchange);
+        QDir(target).removeRecursively();
+        ASSERT_TRUE(testsupport::write_file(target, "a file"));
+        r = files::put_folder_in_place(fresh(), target, counted);
+        EXPECT_TRUE(r.placed);
+        EXPECT_EQ(entries(target), QStringList{"new.pdf"});
+
+        const QString elsewhere = home.file("elsewhere");
+        ASSERT_TRUE(QDir().mkpath(elsewhere));
+        ASSERT_TRUE(testsupport::write_file(elsewhere + "/mine.pdf", "mine"));
+        QDir(target).removeRecursively();
+        ASSERT_TRUE(QFile::link(elsewhere, target));
+        r = files::put_folder_in_place(fresh(), target, counted);
+        EXPECT_TRUE(r.placed);
+        EXPECT_FALSE(QFileInfo(target).isSymLink());
+        EXPECT_EQ(entries(target), QStringList{"new.pdf"});
+        EXPECT_EQ(entries(elsewhere), QStringList{"mine.pdf"});
+        QDir(elsewhere).removeRecursively();
+
+        r = files::put_folder_in_place(fresh(), target, [](const QString&) { return false; });
+        EXPECT_TRUE(r.placed);
+        EXPECT_EQ(entries(target), QStringList{"new.pdf"});
+        EXPECT_EQ(entries(r.left), QStringList{"new.pdf"});  // the one before
+        EXPECT_EQ(QFileInfo(r.left).absolutePath(), home.path());
+        EXPECT_TRUE(QFileInfo(r.left).fileName().startsWith(u'.'));
+        QDir(r.left).removeRecursively();
+        EXPECT_EQ(folders_in(home.path()).keys(), QStringList{"Pages from book"});
+    }
+    files::testing::set_no_name_exchange(false);
+    EXPECT_EQ(removals, 0);  // files and links go without it
 }
 
 // A write that fails inside a folder synced once still fails its own commit
