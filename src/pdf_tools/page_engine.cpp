@@ -379,9 +379,9 @@ JobOutcome split_pages(pdf::PdfEngine& pdf, const QString& input, const QString&
         out.messages << QStringLiteral("Unable to write ") + files::FileName(folder);
         return out;
     }
-    // The files are synced once, all together, before the folder takes its
-    // name: none of them needs a sync of its own.
-    files::SyncedFolder synced(work.path());
+    // The files reach the disk before the folder takes its name, each as
+    // it is written or, for many, all together (files::SyncedFolder).
+    files::SyncedFolder synced(work.path(), static_cast<qsizetype>(plan.files.size()));
     const QString base = files::NameWithoutExtension(input);
     const bool ranges = plan.form == SplitForm::PageCount || plan.form == SplitForm::RangeList;
     QStringList written;

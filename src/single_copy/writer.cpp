@@ -107,7 +107,7 @@ bool ScWriter::write_pdf()
     stack_files_ = stack_sides_ > 0 ? (sides + stack_sides_ - 1) / stack_sides_ : 0;
     // The stack files come to the disk together, before their folder takes
     // its name.
-    if (stacks_) synced_ = std::make_unique<files::SyncedFolder>(stacks_->path());
+    if (stacks_) synced_ = std::make_unique<files::SyncedFolder>(stacks_->path(), stack_files_);
     for (qint64 side = 1; side <= st_.sides.size(); ++side) {
         host_.set_progress_value(side);
         if (!draw_side(side, sides) || !split_stack(side)) return false;

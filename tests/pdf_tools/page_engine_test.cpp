@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include "pdf_tools_fixture.h"
+#include "platform/files/safe_file.h"
 #include "support/hostile_pdfs.h"
 #include "support/pdf_content.h"
 
@@ -385,6 +386,18 @@ TEST_F(Split, RangesGoIntoANewFolderBesideTheInput) {
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_EQ(beside(), (QStringList{"Pages from book", "book.pdf"}));
     expect_engine_clear();
+}
+
+// A split into a few files waits for those files' data alone, never for
+// all that the disk holds pending (files::SyncedFolder).
+TEST_F(Split, AFewFilesAreSyncedEachNotTheWholeDisk) {
+    const QString in = numbered("book.pdf", "P", 3);
+    const files::testing::SyncCounts before = files::testing::sync_counts();
+    ASSERT_TRUE(pg::split_pages(engine, in, "1-1,2-3", {in}, hooks()).ok);
+    const files::testing::SyncCounts after = files::testing::sync_counts();
+    EXPECT_EQ(after.file_systems, before.file_systems);
+    EXPECT_EQ(after.files - before.files, 2);
+    EXPECT_EQ(folder_files(path("Pages from book")), (QStringList{"book_1-1.pdf", "book_2-3.pdf"}));
 }
 
 TEST_F(Split, SectionsAndPageCountsNameTheirFiles) {

@@ -127,10 +127,12 @@ private:
 
 // The new files of one job, synced together and put in place together. A
 // file committed into the batch waits, written, under its hidden name; up
-// to max_open of them are held open and then synced in one go: one sync of
-// their file system (syncfs: the files' bytes and the journal that records
-// them, with whatever else was waiting to be written there), then each
-// file's own wait for its bytes, which reports that file's own failure.
+// to max_open of them are held open and then synced in one go: as many as
+// SyncedFolder::file_system_sync_from (or max_open, if fewer) or more, by
+// one sync of their file system (syncfs: the files' bytes and the journal
+// that records them, with whatever else was waiting to be written there)
+// and then each file's own wait for its bytes, which reports that file's
+// own failure; fewer, each by a sync of its own data.
 // finish() syncs what is left and renames every synced file over its
 // target, in the order they were committed, then syncs their folders.
 // Until finish(), no file of the batch is in place.
@@ -209,19 +211,33 @@ FolderReplacement put_folder_in_place(const QString& fresh, const QString& targe
 
 // A new folder whose files are brought to the disk together: while the
 // object lives, a SafeFile committed straight into the folder (without a
-// batch) is renamed into place there without a sync of its own. sync() then
-// syncs the folder's file system once (the files' bytes, their names in the
-// folder and the journal that records them) and reports any write of it
-// that failed since the folder was taken; move_to() gives the folder its
-// name and makes that rename last too. Until then nothing in the folder
-// counts as written: a crash leaves at most a folder under its temporary
-// name, never one under the target's name with files cut short.
+// batch) is renamed into place there without waiting for its name to reach
+// the disk. sync() then brings the folder's names to the disk with one sync
+// of the folder and reports any write that failed; move_to() gives the
+// folder its name and makes that rename last too. Until then nothing in the
+// folder counts as written: a crash leaves at most a folder under its
+// temporary name, never one under the target's name with files cut short.
+//
+// The files' bytes reach the disk one of two ways, chosen by how many files
+// the folder is to hold:
+// - a few: each file's data is written and waited for at its commit
+//   (fdatasync), which costs that file's bytes alone;
+// - many (file_system_sync_from or more): no file waits at its commit, and
+//   sync() syncs the folder's whole file system once (syncfs): the files'
+//   bytes and the journal that records them, but also whatever every other
+//   process has pending on that disk, which a busy disk makes slow. It
+//   pays only when the files are many (bench/sync_bench.cpp measures where).
 class SyncedFolder {
 public:
-    explicit SyncedFolder(const QString& folder);
+    // The folder is to hold about `files` files.
+    explicit SyncedFolder(const QString& folder, qsizetype files);
     ~SyncedFolder();  // the folder's files are synced one by one again
     SyncedFolder(const SyncedFolder&) = delete;
     SyncedFolder& operator=(const SyncedFolder&) = delete;
+
+    // The number of files from which a folder (or a batch) syncs its file
+    // system once rather than each file.
+    static qsizetype file_system_sync_from();
 
     // True once every file committed into the folder is on the disk.
     bool sync();
@@ -232,14 +248,20 @@ public:
     // The same in place of what stands at target (put_folder_in_place).
     FolderReplacement replace(const QString& target,
                               const std::function<bool(const QString& old)>& remove_old = {});
-    // Whether commits into this folder skip their own sync (for SafeFile).
-    static bool covers(const QString& folder);
+    // How a commit into a folder syncs its file: Alone (fsync of the file
+    // and of its folder: no SyncedFolder covers the folder), Data (its data
+    // only) or None (the folder's sync writes it).
+    enum class CommitSync { Alone, Data, None };
+    static CommitSync commit_sync(const QString& folder);
+    // Whether a SyncedFolder covers the folder (its commits skip a sync).
+    static bool covers(const QString& folder) { return commit_sync(folder) != CommitSync::Alone; }
     int error_code() const { return error_; }
 
 private:
     void forget();
     void moved(const QString& to);
     QString folder_;
+    bool whole_file_system_ = false;
     int fd_ = -1;
     int error_ = 0;
 };
@@ -264,6 +286,15 @@ void set_folder_step_hook(std::function<bool(const char* step)> hook);
 // Makes put_folder_in_place take the way of a file system that cannot
 // exchange names (false: the normal way).
 void set_no_name_exchange(bool no_exchange);
+// Sets SyncedFolder::file_system_sync_from (for the benchmark that measures
+// it); negative: the built-in value.
+void set_file_system_sync_from(qsizetype files);
+// Syncs of whole file systems (syncfs) and of single files' data
+// (fdatasync) made by folders and batches since the program started.
+struct SyncCounts {
+    qint64 file_systems = 0, files = 0;
+};
+SyncCounts sync_counts();
 }  // namespace testing
 
 }  // namespace files

@@ -267,43 +267,80 @@ TEST(SafeFileBatch, AFileThatFailsLeavesTheOthers) {
 
 // The files of a folder synced once are in place as they are committed; the
 // folder's one sync and its move give it its name. Only that folder, and
-// only until it has its name, spares its files their own sync.
+// only until it has its name, spares its files their own sync. A folder of
+// a few files syncs each file's data as it is committed and never its whole
+// file system; one of many syncs the file system once, and no file alone.
 TEST(SyncedFolder, FilesArePutInPlaceAndTheFolderTakesItsNameOnceSynced) {
-    testsupport::TempHome home;
-    const QString work = home.file(".split-work");
-    const QString sub = work + QStringLiteral("/inner");
-    ASSERT_TRUE(QDir().mkpath(sub));
-    const QString done = home.file("Pages from book");
-    {
-        files::SyncedFolder folder(work);
-        EXPECT_TRUE(files::SyncedFolder::covers(work));
-        EXPECT_TRUE(files::SyncedFolder::covers(work + QStringLiteral("/")));
-        EXPECT_FALSE(files::SyncedFolder::covers(sub));
-        EXPECT_FALSE(files::SyncedFolder::covers(home.path()));
-        for (const char* name : {"book_1-30.pdf", "book_31-60.pdf"}) {
-            files::SafeFile f(work + u'/' + QString::fromLatin1(name));
-            ASSERT_TRUE(f.open());
-            ASSERT_TRUE(f.write(QByteArray("pages of ") + name));
-            ASSERT_TRUE(f.commit());
-            EXPECT_EQ(testsupport::read_file(work + u'/' + QString::fromLatin1(name)), QByteArray("pages of ") + name);
+    for (const qsizetype expected : {qsizetype(2), files::SyncedFolder::file_system_sync_from()}) {
+        SCOPED_TRACE(expected);
+        const bool many = expected >= files::SyncedFolder::file_system_sync_from();
+        testsupport::TempHome home;
+        const QString work = home.file(".split-work");
+        const QString sub = work + QStringLiteral("/inner");
+        ASSERT_TRUE(QDir().mkpath(sub));
+        const QString done = home.file("Pages from book");
+        const files::testing::SyncCounts before = files::testing::sync_counts();
+        {
+            files::SyncedFolder folder(work, expected);
+            EXPECT_EQ(files::SyncedFolder::commit_sync(work),
+                      many ? files::SyncedFolder::CommitSync::None : files::SyncedFolder::CommitSync::Data);
+            EXPECT_TRUE(files::SyncedFolder::covers(work + QStringLiteral("/")));
+            EXPECT_FALSE(files::SyncedFolder::covers(sub));
+            EXPECT_FALSE(files::SyncedFolder::covers(home.path()));
+            for (const char* name : {"book_1-30.pdf", "book_31-60.pdf"}) {
+                files::SafeFile f(work + u'/' + QString::fromLatin1(name));
+                ASSERT_TRUE(f.open());
+                ASSERT_TRUE(f.write(QByteArray("pages of ") + name));
+                ASSERT_TRUE(f.commit());
+                EXPECT_EQ(testsupport::read_file(work + u'/' + QString::fromLatin1(name)),
+                          QByteArray("pages of ") + name);
+            }
+            EXPECT_EQ(entries(work), (QStringList{"book_1-30.pdf", "book_31-60.pdf"}));  // no hidden file left
+            ASSERT_TRUE(folder.sync()) << folder.error_code();
+            const files::testing::SyncCounts after = files::testing::sync_counts();
+            EXPECT_EQ(after.file_systems - before.file_systems, many ? 1 : 0);
+            EXPECT_EQ(after.files - before.files, many ? 0 : 2);
+            ASSERT_TRUE(folder.move_to(done));
+            EXPECT_FALSE(QFileInfo::exists(work));
+            EXPECT_EQ(entries(done), (QStringList{"book_1-30.pdf", "book_31-60.pdf"}));
+            // Under its name the folder is done: no longer covered.
+            EXPECT_FALSE(files::SyncedFolder::covers(done));
+            EXPECT_FALSE(files::SyncedFolder::covers(work));
+            // A name already taken is refused.
+            const QString second = home.file(".second-work");
+            ASSERT_TRUE(QDir().mkpath(second));
+            files::SyncedFolder other(second, expected);
+            EXPECT_FALSE(other.move_to(done));
+            EXPECT_TRUE(QFileInfo(second).isDir());
+            EXPECT_TRUE(files::SyncedFolder::covers(second));
         }
-        EXPECT_EQ(entries(work), (QStringList{"book_1-30.pdf", "book_31-60.pdf"}));  // no hidden file left
-        ASSERT_TRUE(folder.sync()) << folder.error_code();
-        ASSERT_TRUE(folder.move_to(done));
-        EXPECT_FALSE(QFileInfo::exists(work));
-        EXPECT_EQ(entries(done), (QStringList{"book_1-30.pdf", "book_31-60.pdf"}));
-        // Under its name the folder is done: no longer covered.
-        EXPECT_FALSE(files::SyncedFolder::covers(done));
-        EXPECT_FALSE(files::SyncedFolder::covers(work));
-        // A name already taken is refused.
-        const QString second = home.file(".second-work");
-        ASSERT_TRUE(QDir().mkpath(second));
-        files::SyncedFolder other(second);
-        EXPECT_FALSE(other.move_to(done));
-        EXPECT_TRUE(QFileInfo(second).isDir());
-        EXPECT_TRUE(files::SyncedFolder::covers(second));
+        EXPECT_FALSE(files::SyncedFolder::covers(home.file(".second-work")));
     }
-    EXPECT_FALSE(files::SyncedFolder::covers(home.file(".second-work")));
+}
+
+// A batch of a few files syncs each file's data, never the whole file
+// system; one of many (as many as it holds open at once) syncs the file
+// system once.
+TEST(SafeFileBatch, OnlyABatchOfManyFilesSyncsTheWholeFileSystem) {
+    const qsizetype many =
+        std::min(static_cast<qsizetype>(files::SafeFileBatch::max_open), files::SyncedFolder::file_system_sync_from());
+    for (const qsizetype count : {qsizetype(3), many}) {
+        SCOPED_TRACE(count);
+        testsupport::TempHome home;
+        const files::testing::SyncCounts before = files::testing::sync_counts();
+        files::SafeFileBatch batch;
+        for (qsizetype i = 0; i < count; ++i) {
+            files::SafeFile f(home.file(QStringLiteral("card%1.vcf").arg(i)), &batch);
+            ASSERT_TRUE(f.open());
+            ASSERT_TRUE(f.write("card"));
+            ASSERT_TRUE(f.commit());
+        }
+        ASSERT_TRUE(batch.finish());
+        EXPECT_EQ(entries(home.path()).size(), count);
+        const files::testing::SyncCounts after = files::testing::sync_counts();
+        EXPECT_EQ(after.file_systems - before.file_systems, count == many ? 1 : 0);
+        EXPECT_EQ(after.files - before.files, count == many ? 0 : count);
+    }
 }
 
 // ---- A folder put in place ------------------------------------------------------
@@ -426,20 +463,23 @@ TEST(FolderInPlace, WhatStoodAtTheNameGoesAfterTheNewFolderHasIt) {
 // A write that fails inside a folder synced once still fails its own commit
 // and leaves nothing under the target's name.
 TEST(SyncedFolder, AFullDiskFailsTheFilesCommit) {
-    testsupport::FullDisk disk;
-    files::SyncedFolder folder(disk.path());
-    disk.fill(0);
-    {
-        files::SafeFile f(disk.file("book_1-30.pdf"));
-        ASSERT_TRUE(f.open());
-        f.write(QByteArray(2 << 20, 'p'));
-        EXPECT_FALSE(f.commit());
-        EXPECT_EQ(f.error_code(), ENOSPC);
+    for (const qsizetype expected : {qsizetype(1), files::SyncedFolder::file_system_sync_from()}) {
+        SCOPED_TRACE(expected);
+        testsupport::FullDisk disk;
+        files::SyncedFolder folder(disk.path(), expected);
+        disk.fill(0);
+        {
+            files::SafeFile f(disk.file("book_1-30.pdf"));
+            ASSERT_TRUE(f.open());
+            f.write(QByteArray(2 << 20, 'p'));
+            EXPECT_FALSE(f.commit());
+            EXPECT_EQ(f.error_code(), ENOSPC);
+        }
+        QFile::remove(disk.file(".filler"));
+        files::testing::set_write_limit(-1);
+        EXPECT_FALSE(QFileInfo::exists(disk.file("book_1-30.pdf")));
+        EXPECT_EQ(entries(disk.path()), QStringList{});
     }
-    QFile::remove(disk.file(".filler"));
-    files::testing::set_write_limit(-1);
-    EXPECT_FALSE(QFileInfo::exists(disk.file("book_1-30.pdf")));
-    EXPECT_EQ(entries(disk.path()), QStringList{});
 }
 
 }  // namespace
