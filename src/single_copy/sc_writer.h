@@ -11,7 +11,10 @@
 //   clipped to their outer bleed), the cut marks of every cell, the OPA or L
 //   marks, and the plate description with its colour patches. The output is
 //   "<name>_single.pdf" beside the input, or with pages per stack the folder
-//   "Variable Pages from <name>" with one "<name>_<n>.pdf" per stack.
+//   "Variable Pages from <name>" with one "<name>_<n>.pdf" per stack, written
+//   under a hidden name beside it: it replaces an existing folder of that
+//   name only once every stack is written, and the old one is deleted after
+//   that (files::put_folder_in_place).
 // - draw_cut_marks, draw_side_lay, draw_opa: the marks of a cell and of a
 //   sheet side.
 //
