@@ -6,6 +6,7 @@
 
 #include "imposition/fields.h"
 #include "imposition/layout.h"
+#include "imposition/output_files.h"
 #include "imposition/ups_writer.h"
 #include "platform/pdf/pdf_engine.h"
 #include "shared/pdf_helpers.h"
@@ -40,12 +41,13 @@ bool UpsWriter::write_duplex(bool turn)
     host_.set_progress_value(0);
     host_.set_progress_maximum(st_.ipage.size() - 1);
     host_.set_progress_visible(true);
-    for (qint64 k = 0; k < st_.ipage.size(); ++k) duplex_side(turn, k, w, h);
+    for (qint64 k = 0; k < st_.ipage.size(); ++k)
+        if (!duplex_side(turn, k, w, h)) return false;
     // The two writers end on captions of their own.
     return finish_output(turn ? QStringLiteral("Writing PDF.") : QStringLiteral("Writing PDF"));
 }
 
-void UpsWriter::duplex_side(bool turn, qint64 k, double w, double h)
+bool UpsWriter::duplex_side(bool turn, qint64 k, double w, double h)
 {
     host_.set_progress_value(k);
     start_sheet();
@@ -90,7 +92,7 @@ void UpsWriter::duplex_side(bool turn, qint64 k, double w, double h)
         double on = turn ? st_.plm : st_.pbm;
         for (qint64 a = 1; a <= along; ++a) {
             const qint64 c = turn ? a : l, r = turn ? l : a;
-            duplex_cell(turn, ++cell, fields, turn ? on : across, turn ? across : on, c, r, w, h);
+            if (!duplex_cell(turn, ++cell, fields, turn ? on : across, turn ? across : on, c, r, w, h)) return false;
             on += cell_size + (a == along / 2 ? st_.cgap : gutter);
             host_.yield();
         }
@@ -101,15 +103,17 @@ void UpsWriter::duplex_side(bool turn, qint64 k, double w, double h)
     if (job_.opa || job_.lmark) draw_opa();
     plate_description(k + 1, sides);
     host_.yield();
+    return true;
 }
 
-void UpsWriter::duplex_cell(bool turn, qint64 cell, const QStringList& fields, double x, double y, qint64 c,
+bool UpsWriter::duplex_cell(bool turn, qint64 cell, const QStringList& fields, double x, double y, qint64 c,
                             qint64 r, double w, double h)
 {
     const qint64 n = cell <= fields.size() ? typed_count(fields[cell - 1]) : 0;
     const qint64 p = n >= 0 && n < static_cast<qint64>(st_.p_p.size()) ? st_.p_p[static_cast<size_t>(n)] : 0;
-    if (p <= 0) return;  // a blank entry: an empty cell without marks
+    if (p <= 0) return true;  // a blank entry: an empty cell without marks
     qint64 templ = pdf_.ImportPage(p);
+    if (templ < 0) return fail_exit(unreadable_page(st_.pdf_in, p));
     const qint64 rotation = st_.p_r[static_cast<size_t>(p)];
     if (rotation > 0) templ = pdf_.RotateTemplate(templ, rotation, false);
 
@@ -127,12 +131,14 @@ void UpsWriter::duplex_cell(bool turn, qint64 cell, const QStringList& fields, d
         if (back && !turned) Module1::page_rotate(pdf_, 180, w, h);
         if (back && job_.flip_back) Module1::page_rotate(pdf_, 180, w, h);
     }
-    pdf_.PlaceTemplateEx(templ, 0, 0, w, h);
+    const bool placed = pdf_.PlaceTemplateEx(templ, 0, 0, w, h);
     pdf_.RestoreGraphicState();
+    if (!placed) return fail_exit(unreadable_page(st_.pdf_in, p));
     if (job_.cut_marks) {
         st_.fb = QStringLiteral("f");
         draw_cut_marks(x, y, c, r);
     }
+    return true;
 }
 
 }  // namespace imposition

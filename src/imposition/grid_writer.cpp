@@ -3,6 +3,7 @@
 
 #include "imposition/fields.h"
 #include "imposition/layout.h"
+#include "imposition/output_files.h"
 #include "imposition/sheet_marks.h"
 #include "imposition/ups_writer.h"
 #include "platform/pdf/pdf_engine.h"
@@ -29,6 +30,7 @@ bool UpsWriter::write_pdf()
     for (qint64 i = 1; i <= pages_; ++i) {
         host_.set_progress_value(i);
         const qint64 templ = pdf_.ImportPage(i);
+        if (templ < 0) return fail_exit(unreadable_page(st_.pdf_in, i));
         pw = st_.p_w[static_cast<size_t>(i)];
         ph = st_.p_h[static_cast<size_t>(i)];
         if (auto refusal = grid_page(job_, st_, pw, ph)) return fail_exit(*refusal);
@@ -36,7 +38,8 @@ bool UpsWriter::write_pdf()
         grid_sheet_marks();
         const double grid_right = st_.plm + st_.ocol * st_.cw + (st_.ocol - 1) * st_.ogx;
         job_description(grid_right, field_number(job_.job_desc_size), i, pages_);
-        place_cells(i, templ, pw, ph);
+        // A page that cannot be drawn in a cell leaves no sheet of blank cells.
+        if (!place_cells(i, templ, pw, ph)) return fail_exit(unreadable_page(st_.pdf_in, i));
         plate_description(i, pages_);
         host_.yield();
     }
@@ -62,7 +65,7 @@ void UpsWriter::grid_sheet_marks()
 
 bool UpsWriter::back_side(qint64 page) const { return job_.duplex && page % 2 == 0; }
 
-void UpsWriter::place_cells(qint64 page, qint64 templ, double pw, double ph)
+bool UpsWriter::place_cells(qint64 page, qint64 templ, double pw, double ph)
 {
     if (st_.p_r[static_cast<size_t>(page)] > 0)
         templ = pdf_.RotateTemplate(templ, st_.p_r[static_cast<size_t>(page)], false);
@@ -72,8 +75,9 @@ void UpsWriter::place_cells(qint64 page, qint64 templ, double pw, double ph)
         pdf_.SaveGraphicState();
         pdf_.TranslateCoords(x, y);
         turn();
-        pdf_.PlaceTemplateEx(templ, 0, 0, pw, ph);
+        const bool placed = pdf_.PlaceTemplateEx(templ, 0, 0, pw, ph);
         pdf_.RestoreGraphicState();
+        return placed;
     };
 
     // The main grid; a back mirrors its front about the sheet's vertical
@@ -84,7 +88,7 @@ void UpsWriter::place_cells(qint64 page, qint64 templ, double pw, double ph)
         st_.fb = back ? QStringLiteral("b") : QStringLiteral("f");
         double x = back ? st_.osx - st_.plm - st_.cw : st_.plm;
         for (qint64 c = 1; c <= st_.ocol; ++c) {
-            place(x, y, [&] {
+            const bool placed = place(x, y, [&] {
                 if (st_.turned()) {
                     Module1::page_rotate(pdf_, flip ? 270 : 90, pw, ph);
                     if (job_.head && c % 2 == 0) Module1::page_rotate(pdf_, 180, pw, ph);
@@ -93,6 +97,7 @@ void UpsWriter::place_cells(qint64 page, qint64 templ, double pw, double ph)
                     if (job_.head && r % 2 == 0) Module1::page_rotate(pdf_, 180, pw, ph);
                 }
             });
+            if (!placed) return false;
             if (job_.cut_marks) draw_cut_marks(x, y, c, r);
             x = back_side(page) ? x - st_.ogx - st_.cw : x + st_.cw + st_.ogx;
             host_.yield();
@@ -112,7 +117,7 @@ void UpsWriter::place_cells(qint64 page, qint64 templ, double pw, double ph)
         for (qint64 a = 1; a <= st_.aocol; ++a) {
             double yy = (st_.osy - st_.aorow * st_.cw - (st_.aorow - 1) * st_.ogx) / 2;
             for (qint64 b = 1; b <= st_.aorow; ++b) {
-                place(x, yy, turn_added);
+                if (!place(x, yy, turn_added)) return false;
                 if (job_.cut_marks) draw_ac_cut_marks(x, yy, a, b);
                 yy += st_.cw + st_.ogx;
                 host_.yield();
@@ -127,7 +132,7 @@ void UpsWriter::place_cells(qint64 page, qint64 templ, double pw, double ph)
             const double s = (st_.osx - st_.aocol * st_.ch - (st_.aocol - 1) * st_.ogy) / 2;
             double x = back_side(page) ? st_.osx - s - st_.ch : s;
             for (qint64 a = 1; a <= st_.aocol; ++a) {
-                place(x, yy, turn_added);
+                if (!place(x, yy, turn_added)) return false;
                 if (job_.cut_marks) draw_ar_cut_marks(x, yy, a, b);
                 x = back_side(page) ? x - st_.ogy - st_.ch : x + st_.ch + st_.ogy;
                 host_.yield();
@@ -138,6 +143,7 @@ void UpsWriter::place_cells(qint64 page, qint64 templ, double pw, double ph)
     }
 
     if (job_.opa || job_.lmark) draw_opa();
+    return true;
 }
 
 }  // namespace imposition

@@ -160,6 +160,12 @@ bool discard_output(pdf::PdfEngine& pdf, const QString& message)
     return false;
 }
 
+QString unreadable_page(const QString& input, qint64 page)
+{
+    return QStringLiteral("Unable to read page ") + QString::number(page) + QStringLiteral(" of ") +
+           files::FileName(input);
+}
+
 bool close_output(pdf::PdfEngine& pdf, const QString& output)
 {
     const bool written = pdf.CloseFile();

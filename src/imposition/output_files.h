@@ -77,6 +77,11 @@ qint64 open_job(pdf::PdfEngine& pdf, const QString& input, const QString& output
 // was). False.
 bool discard_output(pdf::PdfEngine& pdf, const QString& message);
 
+// "Unable to read page " + the page's number + " of " + the input's name:
+// the refusal of an input page that cannot be imported or drawn (the writer
+// drops its output with it, through discard_output).
+QString unreadable_page(const QString& input, qint64 page);
+
 // Writes and closes the output and frees the document. False, after
 // "Unable to write " + the output's name, when the file could not be
 // written (the layer leaves no partial file).

@@ -72,13 +72,16 @@ private:
 
     // The grid writer's steps of one sheet.
     void grid_sheet_marks();
-    void place_cells(qint64 page, qint64 templ, double pw, double ph);
+    // False when a cell's page cannot be drawn.
+    bool place_cells(qint64 page, qint64 templ, double pw, double ph);
     bool back_side(qint64 page) const;
 
     // The duplex writers' steps of one sheet side.
     bool write_duplex(bool turn);
-    void duplex_side(bool turn, qint64 k, double w, double h);
-    void duplex_cell(bool turn, qint64 cell, const QStringList& fields, double x, double y, qint64 c, qint64 r,
+    // False, with the writer's failure exit taken, when a cell's page cannot
+    // be imported or drawn.
+    bool duplex_side(bool turn, qint64 k, double w, double h);
+    bool duplex_cell(bool turn, qint64 cell, const QStringList& fields, double x, double y, qint64 c, qint64 r,
                      double w, double h);
 
     // Marks and texts of a sheet.

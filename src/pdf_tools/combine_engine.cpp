@@ -365,28 +365,33 @@ JobOutcome join_side(pdf::PdfEngine& pdf, const QStringList& inputs, const Optio
             const int64_t tp = pdf.ImportPage(p);
             if (tp < 0) return unreadable(in.path(i), out);
             const PageSize s = upright_template_size(pdf, tp, pdf.GetInOrientation(p));
+            // Draws a template of input f at (x, y) at its size; false, with
+            // f named as unreadable, when it cannot be drawn.
+            auto draw = [&](int64_t t, size_t f, double x, double y, const PageSize& size) {
+                if (pdf.PlaceTemplateEx(t, x, y, size.width, size.height)) return true;
+                unreadable(in.path(f), out);
+                return false;
+            };
+            bool drawn = false;
             switch (o.side) {
             case Side::Left:
                 append_page(pdf, s.width + j.width, s.height);
-                pdf.PlaceTemplateEx(tj, 0, 0, j.width, j.height);
-                pdf.PlaceTemplateEx(tp, j.width, 0, s.width, s.height);
+                drawn = draw(tj, last, 0, 0, j) && draw(tp, i, j.width, 0, s);
                 break;
             case Side::Right:
                 append_page(pdf, s.width + j.width, s.height);
-                pdf.PlaceTemplateEx(tp, 0, 0, s.width, s.height);
-                pdf.PlaceTemplateEx(tj, s.width, 0, j.width, j.height);
+                drawn = draw(tp, i, 0, 0, s) && draw(tj, last, s.width, 0, j);
                 break;
             case Side::Top:
                 append_page(pdf, s.width, s.height + j.height);
-                pdf.PlaceTemplateEx(tp, 0, 0, s.width, s.height);
-                pdf.PlaceTemplateEx(tj, 0, s.height, j.width, j.height);
+                drawn = draw(tp, i, 0, 0, s) && draw(tj, last, 0, s.height, j);
                 break;
             case Side::Bottom:
                 append_page(pdf, s.width, s.height + j.height);
-                pdf.PlaceTemplateEx(tj, 0, 0, j.width, j.height);
-                pdf.PlaceTemplateEx(tp, 0, j.height, s.width, s.height);
+                drawn = draw(tj, last, 0, 0, j) && draw(tp, i, 0, j.height, s);
                 break;
             }
+            if (!drawn) return out;
             h.pause();
         }
         in.close(i);
@@ -446,8 +451,8 @@ JobOutcome join_pages(pdf::PdfEngine& pdf, const QStringList& inputs, const Opti
             if (in.pages(i) >= k) {
                 in.make_current(i);
                 const int64_t t = pdf.ImportPage(k);
-                if (t < 0) return unreadable(in.path(i), out);
-                pdf.PlaceTemplateEx(t, x, y, slot[i].width, slot[i].height);
+                if (t < 0 || !pdf.PlaceTemplateEx(t, x, y, slot[i].width, slot[i].height))
+                    return unreadable(in.path(i), out);
             }
             // An input without page k leaves its slot empty in its place.
             if (o.horizontal) x += slot[i].width + g;
@@ -486,13 +491,17 @@ bool foreground(const QString& top_bottom) {
 
 // Appends an output page the size of the input page, which fills it, and
 // draws the placed page (when there is one) in the box (x, y, w, h), over
-// the input page as foreground, else under it.
-void draw_placed(pdf::PdfEngine& pdf, bool front, int64_t page, const PageSize& size, int64_t placed, double x,
-                 double y, double w, double h) {
+// the input page as foreground, else under it. Which of the two could not
+// be drawn, if one could not.
+enum class Drawn { Both, NotThePage, NotThePlaced };
+Drawn draw_placed(pdf::PdfEngine& pdf, bool front, int64_t page, const PageSize& size, int64_t placed, double x,
+                  double y, double w, double h) {
     append_page(pdf, size.width, size.height);
-    if (!front && placed >= 0) pdf.PlaceTemplateEx(placed, x, y, w, h);
-    pdf.PlaceTemplateEx(page, 0, 0, size.width, size.height);
-    if (front && placed >= 0) pdf.PlaceTemplateEx(placed, x, y, w, h);
+    auto draw_placed_page = [&] { return placed < 0 || pdf.PlaceTemplateEx(placed, x, y, w, h); };
+    if (!front && !draw_placed_page()) return Drawn::NotThePlaced;
+    if (!pdf.PlaceTemplateEx(page, 0, 0, size.width, size.height)) return Drawn::NotThePage;
+    if (front && !draw_placed_page()) return Drawn::NotThePlaced;
+    return Drawn::Both;
 }
 
 }  // namespace
@@ -554,7 +563,8 @@ JobOutcome place(pdf::PdfEngine& pdf, const QStringList& inputs, const Options& 
                 aligned(o.align, x, y, sl.width * s, sl.height * s, px, py);
                 ++q;
             }
-            draw_placed(pdf, front, ti, si, on_page ? tl : -1, px, py, sl.width * s, sl.height * s);
+            const Drawn drawn = draw_placed(pdf, front, ti, si, on_page ? tl : -1, px, py, sl.width * s, sl.height * s);
+            if (drawn != Drawn::Both) return unreadable(in.path(drawn == Drawn::NotThePage ? i : last), out);
             h.pause();
         }
         in.close(i);

@@ -324,7 +324,10 @@ bool write_upright(pdf::PdfEngine& pdf, ImportSet& in, const QString& target, co
         // other way (270).
         const int64_t turn = ((pdf.GetInOrientation(p) % 360) + 360) % 360;
         if (turn > 0) t = pdf.RotateTemplate(t, turn, false);
-        pdf.PlaceTemplateEx(t, 0, 0, s.width, s.height);
+        if (!pdf.PlaceTemplateEx(t, 0, 0, s.width, s.height)) {
+            out.messages << unable_to_read(in.path(0));
+            return false;
+        }
         h.pause();
     }
     return doc.finish(out);
@@ -376,9 +379,9 @@ JobOutcome split_pages(pdf::PdfEngine& pdf, const QString& input, const QString&
         out.messages << QStringLiteral("Unable to write ") + files::FileName(folder);
         return out;
     }
-    // The files are synced once, all together, before the folder takes its
-    // name: none of them needs a sync of its own.
-    files::SyncedFolder synced(work.path());
+    // The files reach the disk before the folder takes its name, each as
+    // it is written or, for many, all together (files::SyncedFolder).
+    files::SyncedFolder synced(work.path(), static_cast<qsizetype>(plan.files.size()));
     const QString base = files::NameWithoutExtension(input);
     const bool ranges = plan.form == SplitForm::PageCount || plan.form == SplitForm::RangeList;
     QStringList written;
@@ -404,15 +407,18 @@ JobOutcome split_pages(pdf::PdfEngine& pdf, const QString& input, const QString&
         out.messages << QStringLiteral("Unable to write ") + files::FileName(folder);
         return out;
     }
-    if (exists && !h.delete_folder(folder)) {
-        out.messages << QStringLiteral("Unable to delete ") + shown;
-        return out;
-    }
-    if (!synced.move_to(folder)) {
+    // The old folder is deleted only once the new one has its name: a job
+    // stopped at any point leaves one of them whole.
+    files::FolderReplacement placed;
+    if (exists) placed = synced.replace(folder, [&h](const QString& old) { return h.delete_folder(old); });
+    else placed.placed = synced.move_to(folder);
+    if (!placed.placed) {
         out.messages << QStringLiteral("Unable to write ") + files::FileName(folder);
         return out;
     }
     work.setAutoRemove(false);
+    if (!placed.left.isEmpty())
+        out.messages << QStringLiteral("Unable to delete ") + QDir::toNativeSeparators(placed.left);
     for (const QString& name : written) out.outputs << QDir(folder).filePath(name);
     out.ok = true;
     return out;

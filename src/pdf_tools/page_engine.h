@@ -94,7 +94,9 @@ QString split_folder(const QString& input);
 // Splits the input into the files of its plan in a new folder beside it. An
 // existing folder of that name is replaced, when the operator agrees, only
 // after every file has been written (into a temporary folder that then takes
-// its name).
+// its name), and deleted only once the new one has the name
+// (files::put_folder_in_place): what cannot be deleted of it is reported by
+// the hidden name it was left under, the split being done.
 JobOutcome split_pages(pdf::PdfEngine& pdf, const QString& input, const QString& spec,
                        const QStringList& spare, const JobHooks& h);
 

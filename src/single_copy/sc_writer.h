@@ -11,7 +11,10 @@
 //   clipped to their outer bleed), the cut marks of every cell, the OPA or L
 //   marks, and the plate description with its colour patches. The output is
 //   "<name>_single.pdf" beside the input, or with pages per stack the folder
-//   "Variable Pages from <name>" with one "<name>_<n>.pdf" per stack.
+//   "Variable Pages from <name>" with one "<name>_<n>.pdf" per stack, written
+//   under a hidden name beside it: it replaces an existing folder of that
+//   name only once every stack is written, and the old one is deleted after
+//   that (files::put_folder_in_place).
 // - draw_cut_marks, draw_side_lay, draw_opa: the marks of a cell and of a
 //   sheet side.
 //
@@ -27,7 +30,15 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <memory>
+
 #include "single_copy/sc_job.h"
+
+class QTemporaryDir;
+
+namespace files {
+class SyncedFolder;
+}
 
 namespace pdf {
 class PdfEngine;
@@ -38,6 +49,7 @@ namespace singlecopy {
 class ScWriter {
 public:
     ScWriter(const ScJob& job, ScLayout& layout, ScHost& host, pdf::PdfEngine& pdf);
+    ~ScWriter();
 
     bool write_pdf();
 
@@ -59,14 +71,19 @@ private:
     bool name_output();
     bool read_pages();
     bool order_pages();
-    void draw_side(qint64 side, qint64 sides);
+    // False, after the failure exit, when a page of the side cannot be
+    // imported or drawn.
+    bool draw_side(qint64 side, qint64 sides);
     void furniture(qint64 side, qint64 sides);
     void job_description(qint64 side, qint64 sides);
-    void place_cells(qint64 side, const QStringList& cells);
-    void place_page(qint64 page, qint64 side, qint64 col, qint64 row, double x, double y);
+    bool place_cells(qint64 side, const QStringList& cells);
+    // False when the page cannot be imported or drawn.
+    bool place_page(qint64 page, qint64 side, qint64 col, qint64 row, double x, double y);
     void plate_description(qint64 side, qint64 sides);
     bool split_stack(qint64 side);
     bool finish();
+    // Gives the folder of the stacks its name, in place of an old one.
+    bool put_stacks_in_place();
     bool fail(const QString& message);
     bool write_failed(const QString& message = {});
     bool front_layout(qint64 side) const;
@@ -81,6 +98,11 @@ private:
     qint64 stack_sides_ = 0;    // sides per stack; 0 in single-file mode
     qint64 stack_files_ = 0;    // stack files the job writes
     QStringList written_;       // the stack files closed so far
+    // The new stack folder, under a hidden name until every stack is
+    // written, its files synced together; and whether it replaces a folder.
+    std::unique_ptr<QTemporaryDir> stacks_;
+    std::unique_ptr<files::SyncedFolder> synced_;
+    bool replacing_ = false;
 };
 
 // The folder of the stack files of an input: "Variable Pages from " and the

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -14,6 +15,7 @@
 #include "imposition/output_files.h"
 #include "imposition/sheet_marks.h"
 #include "platform/files/file_names.h"
+#include "platform/files/safe_file.h"
 #include "platform/pdf/pdf_engine.h"
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
@@ -55,6 +57,8 @@ ScWriter::ScWriter(const ScJob& job, ScLayout& layout, ScHost& host, pdf::PdfEng
 {
 }
 
+ScWriter::~ScWriter() = default;
+
 bool ScWriter::front_layout(qint64 side) const { return !job_.duplex || side % 2 == 1; }
 
 bool ScWriter::fail(const QString& message) { return imposition::discard_output(pdf_, message); }
@@ -71,6 +75,9 @@ bool ScWriter::write_pdf()
 {
     written_.clear();
     stack_sides_ = stack_files_ = 0;
+    synced_.reset();
+    stacks_.reset();
+    replacing_ = false;
     if (!name_output()) return false;
     page_total_ = page_total_in_ = imposition::open_job(pdf_, st_.pdf_in, st_.pdf_out, false);
     if (page_total_ < 1) return false;
@@ -98,10 +105,12 @@ bool ScWriter::write_pdf()
     host_.set_progress_visible(true);
     st_.file_count = 1;
     stack_files_ = stack_sides_ > 0 ? (sides + stack_sides_ - 1) / stack_sides_ : 0;
+    // The stack files come to the disk together, before their folder takes
+    // its name.
+    if (stacks_) synced_ = std::make_unique<files::SyncedFolder>(stacks_->path(), stack_files_);
     for (qint64 side = 1; side <= st_.sides.size(); ++side) {
         host_.set_progress_value(side);
-        draw_side(side, sides);
-        if (!split_stack(side)) return false;
+        if (!draw_side(side, sides) || !split_stack(side)) return false;
         host_.yield();
     }
     return finish();
@@ -123,23 +132,42 @@ bool ScWriter::name_output()
     st_.nf = stack_folder(st_.pdf_in);
     const QFileInfo folder(st_.nf);
     const QString shown = QDir::toNativeSeparators(folder.absoluteFilePath());
-    if (folder.exists() || folder.isSymLink()) {
-        if (!Module1::confirm(QStringLiteral("Over write ") + shown + QStringLiteral(" ?"))) {
-            pdf_.FreePDF();
-            return false;
-        }
-        if (!Module1::del_folder(st_.nf)) {
-            dialogs::seam().message(QStringLiteral("Unable to delete ") + shown);
-            pdf_.FreePDF();
-            return false;
-        }
+    replacing_ = folder.exists() || folder.isSymLink();
+    if (replacing_ && !Module1::confirm(QStringLiteral("Over write ") + shown + QStringLiteral(" ?"))) {
+        pdf_.FreePDF();
+        return false;
     }
-    if (!QDir().mkdir(st_.nf)) {
+    // The stacks are written into a new hidden folder beside the old one,
+    // which takes its name once every stack is written; the old folder is
+    // deleted only then (put_stacks_in_place). A job that stops leaves it as
+    // it was.
+    stacks_ = std::make_unique<QTemporaryDir>(
+        QDir(folder.path()).filePath(QLatin1Char('.') + folder.fileName() + QStringLiteral("-XXXXXX")));
+    if (!stacks_->isValid()) {
+        stacks_.reset();
         dialogs::seam().message(QStringLiteral("Unable to create folder ") + shown);
         return false;
     }
-    st_.pdf_out = stack_file(st_.nf, st_.pdf_in, 1);
+    st_.pdf_out = stack_file(stacks_->path(), st_.pdf_in, 1);
     return imposition::check_old_output(st_.pdf_out);
+}
+
+bool ScWriter::put_stacks_in_place()
+{
+    const QString shown = QDir::toNativeSeparators(QFileInfo(st_.nf).absoluteFilePath());
+    if (!synced_->sync()) return write_failed();
+    files::FolderReplacement placed;
+    if (replacing_) placed = synced_->replace(st_.nf, [](const QString& old) { return Module1::del_folder(old); });
+    else placed.placed = synced_->move_to(st_.nf);
+    if (!placed.placed) return write_failed(QStringLiteral("Unable to create folder ") + shown);
+    stacks_->setAutoRemove(false);
+    written_.clear();
+    st_.pdf_out = stack_file(st_.nf, st_.pdf_in, st_.file_count);
+    // The old folder's deletion showed what stopped it; where it is left
+    // follows.
+    if (!placed.left.isEmpty())
+        dialogs::seam().message(QStringLiteral("Unable to delete ") + QDir::toNativeSeparators(placed.left));
+    return true;
 }
 
 bool ScWriter::read_pages()
@@ -216,16 +244,17 @@ bool ScWriter::order_pages()
     return true;
 }
 
-void ScWriter::draw_side(qint64 side, qint64 sides)
+bool ScWriter::draw_side(qint64 side, qint64 sides)
 {
     const QString& u = job_.pref_unit;
     imposition::begin_sheet(pdf_, st_.osx, st_.osy,
                             {job_.plate_chosen(), length_points(job_.pl_x, u), length_points(job_.pl_y, u),
                              length_points(job_.pl_o, u)});
     furniture(side, sides);
-    place_cells(side, st_.sides[side - 1].split(QLatin1Char(' ')));
+    if (!place_cells(side, st_.sides[side - 1].split(QLatin1Char(' ')))) return false;
     if (job_.opa || job_.lmark) draw_opa();
     plate_description(side, sides);
+    return true;
 }
 
 void ScWriter::furniture(qint64 side, qint64 sides)
@@ -287,7 +316,7 @@ void ScWriter::job_description(qint64 side, qint64 sides)
     pdf_.RestoreGraphicState();
 }
 
-void ScWriter::place_cells(qint64 side, const QStringList& cells)
+bool ScWriter::place_cells(qint64 side, const QStringList& cells)
 {
     const bool front = front_layout(side);
     qint64 index = -1;
@@ -297,7 +326,10 @@ void ScWriter::place_cells(qint64 side, const QStringList& cells)
         for (qint64 col = 1; col <= st_.ocol; ++col) {
             const qint64 page = imposition::typed_count(cells.value(++index));
             // A blank cell, or one past the input's last page, stays empty.
-            if (page > 0 && page <= page_total_in_) place_page(page, side, col, row, x, y);
+            // A page that cannot be drawn ends the job: no sheet goes out
+            // with an empty cell where the page belongs.
+            if (page > 0 && page <= page_total_in_ && !place_page(page, side, col, row, x, y))
+                return write_failed(imposition::unreadable_page(st_.pdf_in, page));
             if (job_.cut_marks) draw_cut_marks(x, y, col, row);
             if (col < st_.ocol) {
                 // Per-gap gutters run mirrored on the back of a duplex sheet.
@@ -314,11 +346,13 @@ void ScWriter::place_cells(qint64 side, const QStringList& cells)
         }
         host_.yield();
     }
+    return true;
 }
 
-void ScWriter::place_page(qint64 page, qint64 side, qint64 col, qint64 row, double x, double y)
+bool ScWriter::place_page(qint64 page, qint64 side, qint64 col, qint64 row, double x, double y)
 {
     qint64 templ = pdf_.ImportPage(page);
+    if (templ < 0) return false;
     // The page keeps its own turn, whichever entry placed it.
     const qint64 rotation = st_.page_rotation[static_cast<size_t>(page)];
     if (rotation > 0) templ = pdf_.RotateTemplate(templ, rotation, false);
@@ -344,8 +378,9 @@ void ScWriter::place_page(qint64 page, qint64 side, qint64 col, qint64 row, doub
         rotate(job_.duplex ? 90 : 270);
         if (job_.flip_back) rotate(180);
     }
+    bool placed = false;
     if (!st_.ebl) {
-        pdf_.PlaceTemplateEx(templ, 0, 0, pw, ph);
+        placed = pdf_.PlaceTemplateEx(templ, 0, 0, pw, ph);
     } else {
         // The bleed shows only on the edges that face the outside of the
         // grid, wherever the turns have put them: a page edge that faces
@@ -373,10 +408,11 @@ void ScWriter::place_page(qint64 page, qint64 side, qint64 col, qint64 row, doub
         pdf_.SaveGraphicState();
         pdf_.Rectangle(cx, cy, cw, ch, 10);
         pdf_.ClipPath(1, 10);
-        pdf_.PlaceTemplateEx(templ, -bl, -bl, pw + 2 * bl, ph + 2 * bl);
+        placed = pdf_.PlaceTemplateEx(templ, -bl, -bl, pw + 2 * bl, ph + 2 * bl);
         pdf_.RestoreGraphicState();
     }
     pdf_.RestoreGraphicState();
+    return placed;
 }
 
 void ScWriter::plate_description(qint64 side, qint64 sides)
@@ -401,7 +437,7 @@ bool ScWriter::split_stack(qint64 side)
     }
     if (!pdf_.CloseFile()) return write_failed();
     written_ << st_.pdf_out;
-    st_.pdf_out = stack_file(st_.nf, st_.pdf_in, st_.file_count);
+    st_.pdf_out = stack_file(stacks_->path(), st_.pdf_in, st_.file_count);
     if (!pdf_.CreateNewPDF(st_.pdf_out)) return write_failed();
     if (pdf_.OpenImportFile(st_.pdf_in, 0, QString()) < 0)
         return write_failed(QStringLiteral("Unable to open ") + files::FileName(st_.pdf_in));
@@ -413,6 +449,7 @@ bool ScWriter::finish()
     host_.set_caption(QStringLiteral("Wrting Imposed PDF"));
     if (!pdf_.CloseFile()) return write_failed();
     pdf_.FreePDF();
+    if (stacks_ && !put_stacks_in_place()) return false;
     host_.set_progress_visible(false);
     return true;
 }

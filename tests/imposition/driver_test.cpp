@@ -7,6 +7,7 @@
 
 #include "impose_fixture.h"
 #include "imposition/layout.h"
+#include "support/hostile_pdfs.h"
 
 using namespace imptest;
 
@@ -133,6 +134,20 @@ TEST_F(DriverTest, AFailingFileEndsTheBatchAndKeepsEarlierOutputs)
     EXPECT_FALSE(host.visible);
     EXPECT_EQ(host.pdf_files.back(), QStringLiteral("b.pdf"));
     EXPECT_TRUE(host.opened.isEmpty());
+}
+
+// A file with a page that cannot be placed is no imposed file: the writer's
+// message, no summary, no output.
+TEST_F(DriverTest, AFileWithAPageThatCannotBePlacedGetsNoSummary)
+{
+    const QString bad = path(QStringLiteral("bad.pdf"));
+    ASSERT_TRUE(testsupport::write_file(bad, testsupport::bad_page_pdf(3, 3, testsupport::BadPage::Undecodable)));
+    Module1::view_imposed = true;
+    EXPECT_FALSE(run({bad}));
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Unable to read page 3 of bad.pdf")});
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("bad_ups.pdf"))));
+    EXPECT_TRUE(host.opened.isEmpty());
+    EXPECT_EQ(host.captions.back(), QStringLiteral("Impose Pages"));
 }
 
 TEST_F(DriverTest, AMissingInputIsNamed)

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "impose_fixture.h"
+#include "support/hostile_pdfs.h"
 
 #include <functional>
 
@@ -322,6 +323,27 @@ TEST_F(ImposeTest, AnOldOutputOutlivesARefusedOrFailedJob)
     EXPECT_FALSE(run_on(disk.file(QStringLiteral("cards.pdf"))));
     EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Unable to write cards_ups.pdf")});
     EXPECT_EQ(testsupport::read_file(full), old);
+}
+
+// A page that cannot be imported (its content cannot be decoded) stops
+// every writer with its message: no sheets of empty cells go out, and the
+// earlier output stays as it was.
+TEST_F(ImposeTest, APageThatCannotBePlacedStopsTheJobAndKeepsTheEarlierOutput)
+{
+    const QString in = path(QStringLiteral("job.pdf"));
+    ASSERT_TRUE(testsupport::write_file(in, testsupport::bad_page_pdf(2, 2, testsupport::BadPage::Undecodable)));
+    const QByteArray old = "%PDF-1.4 the earlier output";
+    const QString out = path(QStringLiteral("job_ups.pdf"));
+    for (int writer : {0, 1, 2}) {
+        SCOPED_TRACE(writer);
+        dialogs.clear();
+        ASSERT_TRUE(testsupport::write_file(out, old));
+        EXPECT_FALSE(run_on(in, writer));
+        EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Unable to read page 2 of job.pdf")});
+        EXPECT_EQ(testsupport::read_file(out), old);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (QStringList{"job.pdf", "job_ups.pdf"}));
+    }
 }
 
 TEST_F(ImposeTest, AnUnwrittenOutputIsAFailure)

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "pdf_tools_fixture.h"
+#include "support/hostile_pdfs.h"
 
 namespace pdftools_test {
 namespace {
@@ -753,6 +754,52 @@ TEST_F(Combine, BrokenInputsStopEveryOperationBeforeItWrites) {
                 EXPECT_FALSE(QFileInfo::exists(bad_out));
                 expect_engine_clear();
             }
+        }
+    }
+}
+
+// A page that is read but cannot be drawn (its box has no height) stops the
+// operations that draw pages as templates, naming its file: no output goes
+// out with the page missing, and an earlier output stays.
+TEST_F(Combine, APageThatCannotBeDrawnStopsTheOperationsThatPlacePages) {
+    const QString good = numbered("good.pdf", "G", 2);
+    const QString one = numbered("one.pdf", "O", 1);
+    const QString flat = path("flat.pdf"), flat_one = path("flatone.pdf");
+    ASSERT_TRUE(testsupport::write_file(flat, testsupport::bad_page_pdf(2, 2, testsupport::BadPage::NoHeight)));
+    ASSERT_TRUE(testsupport::write_file(flat_one, testsupport::bad_page_pdf(1, 1, testsupport::BadPage::NoHeight)));
+    struct Case {
+        const char* name;
+        int choice;
+        QStringList inputs;
+        QString bad;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"join side, a page of the input", cmb::JoinSide, {flat, one}, flat, "flat_Join_%1.pdf"},
+        {"join side, the joined page", cmb::JoinSide, {good, flat_one}, flat_one, "good_Join_%1.pdf"},
+        {"join pages", cmb::JoinPages, {good, flat}, flat, "good_Join_Hor.pdf"},
+        {"place, a page of the input", cmb::Place, {flat, one}, flat, "flat_Placed.pdf"},
+        {"place, the placed page", cmb::Place, {good, flat_one}, flat_one, "good_Placed.pdf"},
+    };
+    const std::pair<cmb::Side, const char*> sides[] = {
+        {cmb::Side::Left, "left"}, {cmb::Side::Right, "right"}, {cmb::Side::Top, "top"}, {cmb::Side::Bottom, "bottom"}};
+    for (const Case& c : cases) {
+        // Every side of a join (the pages are drawn in another order on
+        // each), the placed page over and under the input's.
+        for (int variant = 0; variant < 4; ++variant) {
+            cmb::Options o;
+            o.side = sides[variant].first;
+            o.top_bottom = variant % 2 == 0 ? "as Foreground" : "as Background";
+            const QString out = path(QString::fromLatin1(c.out).arg(sides[variant].second));
+            SCOPED_TRACE(std::string(c.name) + " " + out.toStdString());
+            ASSERT_TRUE(testsupport::write_file(out, "earlier output"));
+            const auto r = cmb::run(c.choice, engine, c.inputs, o, hooks());
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.messages, QStringList{"Unable to read " + QFileInfo(c.bad).fileName()});
+            EXPECT_TRUE(r.outputs.isEmpty());
+            EXPECT_EQ(testsupport::read_file(out), "earlier output");
+            expect_engine_clear();
+            QFile::remove(out);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include "pdf_tools_fixture.h"
+#include "platform/files/safe_file.h"
 #include "support/hostile_pdfs.h"
 #include "support/pdf_content.h"
 
@@ -387,6 +388,18 @@ TEST_F(Split, RangesGoIntoANewFolderBesideTheInput) {
     expect_engine_clear();
 }
 
+// A split into a few files waits for those files' data alone, never for
+// all that the disk holds pending (files::SyncedFolder).
+TEST_F(Split, AFewFilesAreSyncedEachNotTheWholeDisk) {
+    const QString in = numbered("book.pdf", "P", 3);
+    const files::testing::SyncCounts before = files::testing::sync_counts();
+    ASSERT_TRUE(pg::split_pages(engine, in, "1-1,2-3", {in}, hooks()).ok);
+    const files::testing::SyncCounts after = files::testing::sync_counts();
+    EXPECT_EQ(after.file_systems, before.file_systems);
+    EXPECT_EQ(after.files - before.files, 2);
+    EXPECT_EQ(folder_files(path("Pages from book")), (QStringList{"book_1-1.pdf", "book_2-3.pdf"}));
+}
+
 TEST_F(Split, SectionsAndPageCountsNameTheirFiles) {
     const QString in = numbered("deck.pdf", "D", 6);
     ASSERT_TRUE(pg::split_pages(engine, in, "s3", {in}, hooks()).ok);
@@ -423,27 +436,58 @@ TEST_F(Split, AnExistingFolderIsAskedAboutAndReplacedOnlyByAWholeSplit) {
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_EQ(folder_files(folder), QStringList{"earlier.pdf"});
 
-    // The old folder cannot be deleted: reported, and the new files go.
-    pdf_tools::JobHooks h = hooks();
-    QStringList asked_to_delete;
-    h.remove_folder = [&](const QString& f) {
-        asked_to_delete << f;
-        return false;
-    };
-    answers = {true};
-    r = pg::split_pages(engine, in, "2", {in}, h);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.messages, QStringList{"Unable to delete " + QDir::toNativeSeparators(folder)});
-    EXPECT_EQ(asked_to_delete, QStringList{folder});
-    EXPECT_EQ(folder_files(folder), QStringList{"earlier.pdf"});
-    EXPECT_EQ(beside(), (QStringList{"Pages from book", "book.pdf"}));
-
     // "Yes": the folder holds the new split only.
     answers = {true};
     r = pg::split_pages(engine, in, "2", {in}, hooks());
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(folder_files(folder), (QStringList{"book_1-2.pdf", "book_3-4.pdf"}));
     EXPECT_EQ(beside(), (QStringList{"Pages from book", "book.pdf"}));
+}
+
+// The old folder is deleted only once the new split has its name: a split
+// stopped at any step leaves one of them whole there. What cannot be
+// deleted of the old one is reported by the hidden name it is left under.
+TEST_F(Split, TheOldFolderIsDeletedOnlyOnceTheNewSplitHasItsName) {
+    const QString in = numbered("book.pdf", "P", 4);
+    const QString folder = path("Pages from book");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(testsupport::write_file(folder + "/earlier.pdf", "kept"));
+    const QStringList split{"book_1-2.pdf", "book_3-4.pdf"};
+    pdf_tools::JobHooks h = hooks();
+    QStringList named_meanwhile, asked_to_delete;
+    bool deletes = true;
+    h.remove_folder = [&](const QString& old) {
+        named_meanwhile = folder_files(folder);
+        asked_to_delete << old;
+        EXPECT_EQ(folder_files(old), QStringList{"earlier.pdf"});
+        return deletes && QDir(old).removeRecursively();
+    };
+    answers = {true};
+    pdf_tools::JobOutcome r = pg::split_pages(engine, in, "2", {in}, h);
+    ASSERT_TRUE(r.ok) << r.messages.join("; ").toStdString();
+    EXPECT_TRUE(r.messages.isEmpty());
+    EXPECT_EQ(named_meanwhile, split);
+    ASSERT_EQ(asked_to_delete.size(), 1);
+    EXPECT_NE(asked_to_delete[0], folder);
+    EXPECT_EQ(QFileInfo(asked_to_delete[0]).absolutePath(), dir.path());
+    EXPECT_EQ(folder_files(folder), split);
+    EXPECT_EQ(beside(), (QStringList{"Pages from book", "book.pdf"}));
+
+    // An old folder that cannot be deleted: the split is done all the same.
+    ASSERT_TRUE(testsupport::write_file(folder + "/earlier.pdf", "kept"));
+    ASSERT_TRUE(QFile::remove(folder + "/book_1-2.pdf"));
+    ASSERT_TRUE(QFile::remove(folder + "/book_3-4.pdf"));
+    deletes = false;
+    asked_to_delete.clear();
+    answers = {true};
+    r = pg::split_pages(engine, in, "2", {in}, h);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(asked_to_delete.size(), 1);
+    const QString left = asked_to_delete[0];
+    EXPECT_EQ(r.messages, QStringList{"Unable to delete " + QDir::toNativeSeparators(left)});
+    EXPECT_EQ(folder_files(folder), split);
+    EXPECT_EQ(testsupport::read_file(left + "/earlier.pdf"), "kept");
+    EXPECT_TRUE(QFileInfo(left).fileName().startsWith(u'.'));
 }
 
 TEST_F(Split, AFolderHoldingAnInputOfTheRunIsNotReplaced) {
@@ -514,6 +558,26 @@ TEST_F(Split, AnUnreadablePageAfterADamagedOneStopsTheSplitCleanly) {
     EXPECT_EQ(r.messages, QStringList{"Unable to read tree.pdf"});
     EXPECT_FALSE(QFileInfo::exists(path("Pages from tree")));
     EXPECT_EQ(beside(), QStringList{"tree.pdf"});
+}
+
+// A page of the orientation form that is read but cannot be drawn (its box
+// has no height) stops the split with its message: the earlier folder stays
+// as it was, and nothing of the new split is left.
+TEST_F(Split, APageThatCannotBeDrawnUprightStopsTheSplit) {
+    const QString in = path("flat.pdf");
+    ASSERT_TRUE(testsupport::write_file(in, testsupport::bad_page_pdf(3, 2, testsupport::BadPage::NoHeight)));
+    const QString folder = path("Pages from flat");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(testsupport::write_file(folder + "/earlier.pdf", "kept"));
+    answers = {true};
+    const pdf_tools::JobOutcome r = pg::split_pages(engine, in, "P", {in}, hooks());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.messages, QStringList{"Unable to read flat.pdf"});
+    EXPECT_TRUE(r.outputs.isEmpty());
+    EXPECT_EQ(folder_files(folder), QStringList{"earlier.pdf"});
+    EXPECT_EQ(testsupport::read_file(folder + "/earlier.pdf"), "kept");
+    EXPECT_EQ(beside(), (QStringList{"Pages from flat", "flat.pdf"}));
+    expect_engine_clear();
 }
 
 // ---- Black-and-white and colour pages ----------------------------------------------------

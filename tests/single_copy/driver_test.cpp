@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "sc_fixture.h"
+#include "support/hostile_pdfs.h"
 
 using namespace sctest;
 
@@ -96,6 +97,18 @@ TEST_F(ScDriverTest, TheClosingMessageCountsTheJob)
     EXPECT_EQ(dialogs.messages().size(), 1);  // the refusal of x.pdf only
     EXPECT_EQ(resets(), 3);
     EXPECT_EQ(host.pdf_files.last(), QString());
+}
+
+// A file with a page that cannot be placed is not imposed: the writer's
+// message and no closing message.
+TEST_F(ScDriverTest, AFileWithAPageThatCannotBePlacedIsNotImposed)
+{
+    const QString in = path(QStringLiteral("bad.pdf"));
+    ASSERT_TRUE(testsupport::write_file(in, testsupport::bad_page_pdf(1, 1, testsupport::BadPage::Undecodable)));
+    EXPECT_EQ(run_job({in}), 0);
+    EXPECT_EQ(dialogs.messages(), QStringList{"Unable to read page 1 of bad.pdf"});
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("bad_single.pdf"))));
+    EXPECT_EQ(resets(), 1);
 }
 
 TEST_F(ScDriverTest, AStackJobReportsItsFolder)

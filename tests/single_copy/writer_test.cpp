@@ -10,6 +10,7 @@
 #include "imposition/output_files.h"
 #include "platform/files/safe_file.h"
 #include "sc_fixture.h"
+#include "support/hostile_pdfs.h"
 #include "support/inode_flags.h"
 
 #include <optional>
@@ -247,6 +248,22 @@ TEST_F(ScWriterTest, UnreadableInputsAreRefused)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("empty_single.pdf"))));
 }
 
+// A page that cannot be imported (its content cannot be decoded) stops the
+// job with its message: no sheet with an empty cell where the page belongs,
+// and the earlier output stays as it was.
+TEST_F(ScWriterTest, APageThatCannotBePlacedStopsTheJobAndKeepsTheEarlierOutput)
+{
+    const QString in = path(QStringLiteral("job.pdf"));
+    ASSERT_TRUE(testsupport::write_file(in, testsupport::bad_page_pdf(8, 7, testsupport::BadPage::Undecodable)));
+    const QString out = path(QStringLiteral("job_single.pdf"));
+    ASSERT_TRUE(testsupport::write_file(out, "earlier"));
+    job.duplex = false;
+    EXPECT_FALSE(run_on(in));
+    EXPECT_EQ(dialogs.messages(), QStringList{"Unable to read page 7 of job.pdf"});
+    EXPECT_EQ(testsupport::read_file(out), "earlier");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"job.pdf", "job_single.pdf"}));
+}
+
 TEST_F(ScWriterTest, TheOutputIsNamedAfterTheInputUpToItsFirstPdf)
 {
     job.duplex = false;
@@ -404,6 +421,40 @@ TEST_F(ScStackTest, AnExistingFolderIsReplacedOnlyAfterYes)
     ASSERT_TRUE(run_on(path(QStringLiteral("cards.pdf"))));
     EXPECT_EQ(QDir(nf).entryList(QDir::Files, QDir::Name), (QStringList{"cards_1.pdf", "cards_2.pdf"}));
     EXPECT_EQ(st.file_count, 2);
+}
+
+// The stacks are written into a new folder that takes the old one's name
+// only when every stack is written: a job that fails after the question
+// leaves the old folder as it was, and nothing of the new one.
+TEST_F(ScStackTest, AnOldFolderOutlivesAJobThatFails)
+{
+    job.pages_per_stack = QStringLiteral("1");
+    const QString nf = folder_of(QStringLiteral("cards"));
+    ASSERT_TRUE(QDir().mkpath(nf));
+    ASSERT_TRUE(testsupport::write_file(nf + QStringLiteral("/keep.txt"), "mine"));
+    const QString in = path(QStringLiteral("cards.pdf"));
+    ASSERT_TRUE(testsupport::write_file(in, testsupport::bad_page_pdf(8, 8, testsupport::BadPage::Undecodable)));
+    dialogs.answer_yes_no(true);
+    EXPECT_FALSE(run_on(in));
+    EXPECT_EQ(dialogs.messages(), QStringList{"Unable to read page 8 of cards.pdf"});
+    EXPECT_EQ(QDir(nf).entryList(QDir::Files), QStringList{"keep.txt"});
+    EXPECT_EQ(testsupport::read_file(nf + QStringLiteral("/keep.txt")), "mine");
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"Variable Pages from cards", "cards.pdf"}));
+
+    // A full disk on the last stack.
+    testsupport::FullDisk disk;
+    const QString full_in = disk.file("cards.pdf");
+    ASSERT_TRUE(make_input(full_in, a6_pages(8)));
+    const QString full_nf = disk.file("Variable Pages from cards");
+    ASSERT_TRUE(QDir().mkpath(full_nf));
+    ASSERT_TRUE(testsupport::write_file(full_nf + QStringLiteral("/keep.txt"), "mine"));
+    disk.fill(0);
+    dialogs.clear();
+    dialogs.answer_yes_no(true);
+    EXPECT_FALSE(run_on(full_in));
+    files::testing::set_write_limit(-1);
+    EXPECT_EQ(QDir(full_nf).entryList(QDir::Files), QStringList{"keep.txt"});
 }
 
 TEST_F(ScStackTest, PagesPerStackBelowOneAreRefused)

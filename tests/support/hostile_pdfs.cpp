@@ -177,6 +177,23 @@ QByteArray content_last_pdf(qint64 padding, qint64* content_at) {
     return bytes;
 }
 
+QByteArray bad_page_pdf(int pages, int bad, BadPage how) {
+    RawPdf pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    std::string kids;
+    for (int i = 0; i < pages; ++i) kids += std::to_string(10 + 2 * i) + " 0 R ";
+    pdf.set(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+    for (int i = 0; i < pages; ++i) {
+        const bool broken = i + 1 == bad;
+        const char* box = broken && how == BadPage::NoHeight ? "[0 0 200 0]" : "[0 0 200 200]";
+        pdf.set(10 + 2 * i, std::string("<< /Type /Page /Parent 2 0 R /MediaBox ") + box +
+                                " /Resources << >> /Contents " + std::to_string(11 + 2 * i) + " 0 R >>");
+        pdf.set(11 + 2 * i, broken && how == BadPage::Undecodable ? RawPdf::stream("/Filter /FlateDecode", kGarbage)
+                                                                  : RawPdf::stream("", kRects));
+    }
+    return pdf.bytes();
+}
+
 QByteArray undecodable_image_pdf() {
     RawPdf pdf = one_page_pdf("q 100 0 0 100 50 50 cm /Im0 Do Q " + kRects, "<< /XObject << /Im0 5 0 R >> >>");
     pdf.set(5, RawPdf::stream("/Type /XObject /Subtype /Image /Width 4 /Height 4 /ColorSpace /DeviceGray "

@@ -52,6 +52,14 @@ QByteArray undecodable_content_pdf();
 // A sound page that draws a picture whose stream cannot be decoded.
 QByteArray undecodable_image_pdf();
 
+// `pages` pages of 200 x 200 drawing rectangles, of which page `bad` (from
+// 1) cannot be placed: with Undecodable its content claims /FlateDecode but
+// holds no compressed data (the page cannot be imported); with NoHeight its
+// media box is 200 wide and 0 high (a page of a size, no template of which
+// can be drawn).
+enum class BadPage { Undecodable, NoHeight };
+QByteArray bad_page_pdf(int pages, int bad, BadPage how);
+
 // One A4 page drawing a picture declared 100000 x 100000 pixels whose data
 // is an 11-byte compressed stream: the renderer would read 10^10 pixels.
 // `how`: "xobject" (an image of the page's resources), "form" (the image

@@ -79,10 +79,46 @@ private:
     SafeFile& file_;
 };
 
+std::mutex folder_test_mutex;
+std::function<bool(const char*)> folder_step_hook;
+std::atomic<bool> no_name_exchange{false};
+
+// Where one sync of the file system stops costing more than a sync of each
+// file's data on a disk that others keep busy (below it a sync of each file
+// is the faster, by 12 times for one file and twice for 100; on a quiet disk
+// the file system's sync is the faster from 10 files): measured by
+// bench/sync_bench.cpp.
+constexpr qsizetype kFileSystemSyncFrom = 300;
+std::atomic<qsizetype> file_system_sync_from{-1};
+std::atomic<qint64> file_system_syncs{0}, file_data_syncs{0};
+
+int sync_file_system(int fd) {
+    ++file_system_syncs;
+    return ::syncfs(fd);
+}
+
+int sync_file_data(int fd) {
+    ++file_data_syncs;
+    return ::fdatasync(fd);
+}
+
+// False when a test stops put_folder_in_place before this step.
+bool step(const char* name) {
+    std::lock_guard<std::mutex> lock(folder_test_mutex);
+    return !folder_step_hook || folder_step_hook(name);
+}
+
 }  // namespace
 
 namespace testing {
 void set_write_limit(qint64 bytes) { write_limit.store(bytes < 0 ? -1 : bytes); }
+void set_folder_step_hook(std::function<bool(const char*)> hook) {
+    std::lock_guard<std::mutex> lock(folder_test_mutex);
+    folder_step_hook = std::move(hook);
+}
+void set_no_name_exchange(bool no_exchange) { no_name_exchange.store(no_exchange); }
+void set_file_system_sync_from(qsizetype files) { file_system_sync_from.store(files < 0 ? -1 : files); }
+SyncCounts sync_counts() { return SyncCounts{file_system_syncs.load(), file_data_syncs.load()}; }
 }  // namespace testing
 
 // ---- SafeFile ---------------------------------------------------------------------
@@ -232,9 +268,13 @@ bool SafeFile::commit() {
         temp_.clear();
         return true;
     }
-    // A file of a folder synced once waits for that sync (SyncedFolder).
-    const bool own_sync = !SyncedFolder::covers(QFileInfo(target_).absolutePath());
+    // A file of a folder synced once writes its data now, or waits for the
+    // folder's sync (SyncedFolder); the folder's names reach the disk with
+    // that sync.
+    const SyncedFolder::CommitSync how = SyncedFolder::commit_sync(QFileInfo(target_).absolutePath());
+    const bool own_sync = how == SyncedFolder::CommitSync::Alone;
     if (error_ == 0 && own_sync && ::fsync(fd_) != 0) fail(errno);
+    if (error_ == 0 && how == SyncedFolder::CommitSync::Data && sync_file_data(fd_) != 0) fail(errno);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) fail(errno);
@@ -304,19 +344,22 @@ void SafeFileBatch::take(int fd, QByteArray temp, const QString& target) {
 }
 
 void SafeFileBatch::sync_open() {
-    // One sync of each file system writes all the files at once, with the
-    // journal that holds their sizes and places; the first file opened on
-    // it is the one asked, so a failure since then is reported. Each file's
-    // own wait then finds its bytes written and reports that file's own
-    // failure. Where the file system's sync failed, each file is synced
-    // alone.
+    // Many files: one sync of each file system writes all of them at once,
+    // with the journal that holds their sizes and places; the first file
+    // opened on it is the one asked, so a failure since then is reported.
+    // Each file's own wait then finds its bytes written and reports that
+    // file's own failure. A few files, or where the file system's sync
+    // failed: each file's data is synced alone.
     QHash<dev_t, bool> file_systems;
     std::vector<bool> on_disk(open_.size(), false);
-    for (size_t i = 0; i < open_.size(); ++i) {
+    // A batch holds at most max_open files open: as many are many.
+    const bool together = static_cast<qsizetype>(open_.size()) >=
+                          std::min(static_cast<qsizetype>(max_open), SyncedFolder::file_system_sync_from());
+    for (size_t i = 0; together && i < open_.size(); ++i) {
         struct stat st {};
         if (::fstat(open_[i].fd, &st) != 0) continue;
         auto it = file_systems.find(st.st_dev);
-        if (it == file_systems.end()) it = file_systems.insert(st.st_dev, ::syncfs(open_[i].fd) == 0);
+        if (it == file_systems.end()) it = file_systems.insert(st.st_dev, sync_file_system(open_[i].fd) == 0);
         on_disk[i] = *it;
     }
     for (size_t i = 0; i < open_.size(); ++i) {
@@ -327,7 +370,7 @@ void SafeFileBatch::sync_open() {
                                                 SYNC_FILE_RANGE_WAIT_AFTER) != 0)
             code = errno;
         if (!on_disk[i] || code == EINVAL || code == ENOSYS || code == ESPIPE)
-            code = ::fsync(e.fd) == 0 ? 0 : errno;
+            code = sync_file_data(e.fd) == 0 ? 0 : errno;
         if (::close(e.fd) != 0 && code == 0) code = errno;
         e.fd = -1;
         if (code != 0) {
@@ -364,26 +407,132 @@ void SafeFileBatch::cancel() {
     synced_.clear();
 }
 
+// ---- A folder put in place -------------------------------------------------------
+
+namespace {
+
+// A name beside target that nothing has: "." + its name + "-old-XXXXXX",
+// reserved as an empty folder.
+QByteArray reserve_hidden_name(const QString& target) {
+    const QFileInfo info(target);
+    QByteArray pattern = QFile::encodeName(info.absolutePath()) + "/." + QFile::encodeName(info.fileName()) +
+                         "-old-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return {};
+    return pattern;
+}
+
+// Deletes what stands at path: a file or a link itself, a folder through
+// remove_old (or with all it holds).
+bool remove_entry(const QByteArray& path, const std::function<bool(const QString&)>& remove_old) {
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0) return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode)) return ::unlink(path.constData()) == 0;
+    const QString folder = QFile::decodeName(path);
+    return remove_old ? remove_old(folder) : QDir(folder).removeRecursively();
+}
+
+}  // namespace
+
+FolderReplacement put_folder_in_place(const QString& fresh, const QString& target,
+                                      const std::function<bool(const QString& old)>& remove_old) {
+    FolderReplacement r;
+    const QByteArray from = QFile::encodeName(QDir::cleanPath(QFileInfo(fresh).absoluteFilePath()));
+    const QString to_path = QDir::cleanPath(QFileInfo(target).absoluteFilePath());
+    const QByteArray to = QFile::encodeName(to_path);
+    const QString parent = QFileInfo(to_path).absolutePath();
+    struct stat st {};
+    const bool taken = ::lstat(to.constData(), &st) == 0;
+    if (!taken) {
+        if (!step("in")) return r;
+        // Nothing stood there: the name is taken only while it is free.
+        int done = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        if (done != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system without the flag: a folder appearing meanwhile
+            // is left alone unless it is empty.
+            done = std::rename(from.constData(), to.constData());
+        }
+        if (done != 0) {
+            r.error = errno;
+            return r;
+        }
+        r.placed = true;
+        sync_folder(parent);
+        return r;
+    }
+    QByteArray old;  // where the old folder went
+    if (!no_name_exchange.load()) {
+        if (!step("exchange")) return r;
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+            old = from;
+        } else if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+            r.error = errno;
+            return r;
+        }
+    }
+    if (old.isEmpty()) {
+        // No exchange here: the old folder goes aside first, to a name of
+        // its own, and the new one takes the name after it.
+        if (!step("aside")) return r;
+        const QByteArray aside = reserve_hidden_name(to_path);
+        if (aside.isEmpty()) {
+            r.error = errno;
+            return r;
+        }
+        // A folder replaces the empty reserved one in one rename; anything
+        // else needs the name free.
+        if (!S_ISDIR(st.st_mode)) ::rmdir(aside.constData());
+        if (std::rename(to.constData(), aside.constData()) != 0) {
+            r.error = errno;
+            ::rmdir(aside.constData());
+            return r;
+        }
+        if (!step("in")) return r;
+        if (std::rename(from.constData(), to.constData()) != 0) {
+            r.error = errno;
+            // The old folder takes its name back; should even that fail, it
+            // is whole where it went.
+            if (std::rename(aside.constData(), to.constData()) != 0) r.left = QFile::decodeName(aside);
+            sync_folder(parent);
+            return r;
+        }
+        old = aside;
+    }
+    r.placed = true;
+    sync_folder(parent);
+    if (!step("remove")) {
+        r.left = QFile::decodeName(old);
+        return r;
+    }
+    if (!remove_entry(old, remove_old)) r.left = QFile::decodeName(old);
+    return r;
+}
+
 // ---- SyncedFolder -----------------------------------------------------------------
 
 namespace {
 
-// The folders synced once, by their cleaned absolute paths (a job has one
-// at a time; any thread may commit into one).
+// The folders synced once, by their cleaned absolute paths, with how their
+// commits sync (a job has one at a time; any thread may commit into one).
 std::mutex synced_mutex;
-std::vector<QString> synced_folders;
+std::vector<std::pair<QString, SyncedFolder::CommitSync>> synced_folders;
 
 QString folder_key(const QString& folder) { return QDir::cleanPath(QFileInfo(folder).absoluteFilePath()); }
 
 }  // namespace
 
-SyncedFolder::SyncedFolder(const QString& folder) : folder_(folder_key(folder)) {
+qsizetype SyncedFolder::file_system_sync_from() {
+    const qsizetype set = files::file_system_sync_from.load();
+    return set >= 0 ? set : kFileSystemSyncFrom;
+}
+
+SyncedFolder::SyncedFolder(const QString& folder, qsizetype files)
+    : folder_(folder_key(folder)), whole_file_system_(files >= file_system_sync_from()) {
     // Opened now, so that its sync reports a failed write of any file made
     // in the folder from here on.
     fd_ = ::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) error_ = errno;
     std::lock_guard<std::mutex> lock(synced_mutex);
-    synced_folders.push_back(folder_);
+    synced_folders.emplace_back(folder_, whole_file_system_ ? CommitSync::None : CommitSync::Data);
 }
 
 SyncedFolder::~SyncedFolder() {
@@ -393,22 +542,27 @@ SyncedFolder::~SyncedFolder() {
 
 void SyncedFolder::forget() {
     std::lock_guard<std::mutex> lock(synced_mutex);
-    const auto it = std::find(synced_folders.begin(), synced_folders.end(), folder_);
+    const auto it = std::find_if(synced_folders.begin(), synced_folders.end(),
+                                 [this](const auto& f) { return f.first == folder_; });
     if (it != synced_folders.end()) synced_folders.erase(it);
 }
 
-bool SyncedFolder::covers(const QString& folder) {
+SyncedFolder::CommitSync SyncedFolder::commit_sync(const QString& folder) {
     std::lock_guard<std::mutex> lock(synced_mutex);
-    if (synced_folders.empty()) return false;
-    return std::find(synced_folders.begin(), synced_folders.end(), folder_key(folder)) != synced_folders.end();
+    if (synced_folders.empty()) return CommitSync::Alone;
+    const QString key = folder_key(folder);
+    const auto it =
+        std::find_if(synced_folders.begin(), synced_folders.end(), [&key](const auto& f) { return f.first == key; });
+    return it == synced_folders.end() ? CommitSync::Alone : it->second;
 }
 
 bool SyncedFolder::sync() {
     if (error_ != 0) return false;
-    // The file system's sync writes every file of the folder and waits for
-    // them; the folder's own then has its names on the disk (a file system
-    // that keeps no journal of names needs it).
-    if (::syncfs(fd_) != 0 || ::fsync(fd_) != 0) error_ = errno != 0 ? errno : EIO;
+    // Many files: the file system's sync writes every file of the folder and
+    // waits for them. Either way the folder's own sync then has its names on
+    // the disk (a file system that keeps no journal of names needs it).
+    errno = 0;
+    if ((whole_file_system_ && sync_file_system(fd_) != 0) || ::fsync(fd_) != 0) error_ = errno != 0 ? errno : EIO;
     return error_ == 0;
 }
 
@@ -418,12 +572,24 @@ bool SyncedFolder::move_to(const QString& target) {
         error_ = errno;
         return false;
     }
+    moved(to);
+    sync_folder(QFileInfo(to).absolutePath());
+    return true;
+}
+
+FolderReplacement SyncedFolder::replace(const QString& target,
+                                        const std::function<bool(const QString& old)>& remove_old) {
+    FolderReplacement r = put_folder_in_place(folder_, target, remove_old);
+    if (r.placed) moved(folder_key(target));
+    else error_ = r.error;
+    return r;
+}
+
+void SyncedFolder::moved(const QString& to) {
     // Under its name the folder is done: what comes into it later is synced
     // file by file.
     forget();
     folder_ = to;
-    sync_folder(QFileInfo(to).absolutePath());
-    return true;
 }
 
 // ---- One call ---------------------------------------------------------------------

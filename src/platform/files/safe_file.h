@@ -127,10 +127,12 @@ private:
 
 // The new files of one job, synced together and put in place together. A
 // file committed into the batch waits, written, under its hidden name; up
-// to max_open of them are held open and then synced in one go: one sync of
-// their file system (syncfs: the files' bytes and the journal that records
-// them, with whatever else was waiting to be written there), then each
-// file's own wait for its bytes, which reports that file's own failure.
+// to max_open of them are held open and then synced in one go: as many as
+// SyncedFolder::file_system_sync_from (or max_open, if fewer) or more, by
+// one sync of their file system (syncfs: the files' bytes and the journal
+// that records them, with whatever else was waiting to be written there)
+// and then each file's own wait for its bytes, which reports that file's
+// own failure; fewer, each by a sync of its own data.
 // finish() syncs what is left and renames every synced file over its
 // target, in the order they were committed, then syncs their folders.
 // Until finish(), no file of the batch is in place.
@@ -176,21 +178,66 @@ private:
     int error_ = 0;
 };
 
+// A folder made whole under a hidden name beside its target (the files of
+// a split, a single-copy job's stacks) and then given the target's name,
+// in place of what stood there.
+//
+// What stood at the name is never deleted before the new folder has it.
+// The two exchange names in one step (renameat2, RENAME_EXCHANGE), so the
+// name always holds one of them whole; where the file system cannot
+// exchange names, the old one is first renamed to a hidden name beside it,
+// the new folder takes the name, and only then is the old one deleted. A
+// crash at any step leaves the old folder whole, under the name or under a
+// hidden name beside it. Every rename stays in one folder, on one file
+// system; that folder is synced once the new folder has its name.
+struct FolderReplacement {
+    // The new folder has the target's name.
+    bool placed = false;
+    // errno of the rename that failed (0 when placed).
+    int error = 0;
+    // Where the old folder is left when it could not be deleted (else
+    // empty): a hidden name beside the target.
+    QString left;
+};
+
+// Gives `fresh`, a folder in the target's folder, the name `target`. What
+// stood at target goes once the new folder has the name: a file or a link
+// (never followed) is removed, a folder is deleted by remove_old, given its
+// path, which says whether it is gone (unset: deleted with all it holds,
+// without following links). With nothing at target the folder is renamed
+// without replacing anything that appears there meanwhile.
+FolderReplacement put_folder_in_place(const QString& fresh, const QString& target,
+                                      const std::function<bool(const QString& old)>& remove_old = {});
+
 // A new folder whose files are brought to the disk together: while the
 // object lives, a SafeFile committed straight into the folder (without a
-// batch) is renamed into place there without a sync of its own. sync() then
-// syncs the folder's file system once (the files' bytes, their names in the
-// folder and the journal that records them) and reports any write of it
-// that failed since the folder was taken; move_to() gives the folder its
-// name and makes that rename last too. Until then nothing in the folder
-// counts as written: a crash leaves at most a folder under its temporary
-// name, never one under the target's name with files cut short.
+// batch) is renamed into place there without waiting for its name to reach
+// the disk. sync() then brings the folder's names to the disk with one sync
+// of the folder and reports any write that failed; move_to() gives the
+// folder its name and makes that rename last too. Until then nothing in the
+// folder counts as written: a crash leaves at most a folder under its
+// temporary name, never one under the target's name with files cut short.
+//
+// The files' bytes reach the disk one of two ways, chosen by how many files
+// the folder is to hold:
+// - a few: each file's data is written and waited for at its commit
+//   (fdatasync), which costs that file's bytes alone;
+// - many (file_system_sync_from or more): no file waits at its commit, and
+//   sync() syncs the folder's whole file system once (syncfs): the files'
+//   bytes and the journal that records them, but also whatever every other
+//   process has pending on that disk, which a busy disk makes slow. It
+//   pays only when the files are many (bench/sync_bench.cpp measures where).
 class SyncedFolder {
 public:
-    explicit SyncedFolder(const QString& folder);
+    // The folder is to hold about `files` files.
+    explicit SyncedFolder(const QString& folder, qsizetype files);
     ~SyncedFolder();  // the folder's files are synced one by one again
     SyncedFolder(const SyncedFolder&) = delete;
     SyncedFolder& operator=(const SyncedFolder&) = delete;
+
+    // The number of files from which a folder (or a batch) syncs its file
+    // system once rather than each file.
+    static qsizetype file_system_sync_from();
 
     // True once every file committed into the folder is on the disk.
     bool sync();
@@ -198,13 +245,23 @@ public:
     // folder that holds it; false when the rename fails. Files committed
     // into it afterwards are synced one by one.
     bool move_to(const QString& target);
-    // Whether commits into this folder skip their own sync (for SafeFile).
-    static bool covers(const QString& folder);
+    // The same in place of what stands at target (put_folder_in_place).
+    FolderReplacement replace(const QString& target,
+                              const std::function<bool(const QString& old)>& remove_old = {});
+    // How a commit into a folder syncs its file: Alone (fsync of the file
+    // and of its folder: no SyncedFolder covers the folder), Data (its data
+    // only) or None (the folder's sync writes it).
+    enum class CommitSync { Alone, Data, None };
+    static CommitSync commit_sync(const QString& folder);
+    // Whether a SyncedFolder covers the folder (its commits skip a sync).
+    static bool covers(const QString& folder) { return commit_sync(folder) != CommitSync::Alone; }
     int error_code() const { return error_; }
 
 private:
     void forget();
+    void moved(const QString& to);
     QString folder_;
+    bool whole_file_system_ = false;
     int fd_ = -1;
     int error_ = 0;
 };
@@ -220,6 +277,24 @@ namespace testing {
 // tests of the failure paths on machines where no small file system can be
 // mounted.
 void set_write_limit(qint64 bytes);
+// Runs before each step of put_folder_in_place that changes a name or
+// deletes: "exchange" (the names exchanged), "aside" (the old folder to its
+// hidden name), "in" (the new folder to the name), "remove" (the old one
+// deleted). Returning false stops it there as a crash would, undoing
+// nothing. Unset: no hook.
+void set_folder_step_hook(std::function<bool(const char* step)> hook);
+// Makes put_folder_in_place take the way of a file system that cannot
+// exchange names (false: the normal way).
+void set_no_name_exchange(bool no_exchange);
+// Sets SyncedFolder::file_system_sync_from (for the benchmark that measures
+// it); negative: the built-in value.
+void set_file_system_sync_from(qsizetype files);
+// Syncs of whole file systems (syncfs) and of single files' data
+// (fdatasync) made by folders and batches since the program started.
+struct SyncCounts {
+    qint64 file_systems = 0, files = 0;
+};
+SyncCounts sync_counts();
 }  // namespace testing
 
 }  // namespace files

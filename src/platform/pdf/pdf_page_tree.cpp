@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "platform/pdf/pdf_engine_impl.h"
+#include "platform/pdf/shared_file.h"
 
 namespace pdf {
 
@@ -129,12 +130,6 @@ void read_share(QPDFObjectHandle root, Share& share) {
     if (last.isInitialized()) share.last_visible = visible_box(last);
 }
 
-// Read as an import file is read, without a password.
-void parse(QPDF& q, const QString& path) {
-    q.setSuppressWarnings(true);
-    process_pdf_file(q, path, nullptr);
-}
-
 }  // namespace
 
 std::optional<std::vector<PdfPageBoxes>> PdfEngine::ReadPageBoxes(const QString& file) {
@@ -143,10 +138,21 @@ std::optional<std::vector<PdfPageBoxes>> PdfEngine::ReadPageBoxes(const QString&
         return std::nullopt;
     }
     const QString path = QFileInfo(file).canonicalFilePath();
+    // The file is opened (and, unless it is large, read) once: every parse
+    // below reads that one opening, so all of them see the same file.
+    const SharedFile source(path);
+    if (!source.is_open()) {
+        qCWarning(lcPdf) << "ReadPageBoxes: cannot read" << file << ":" << source.error().c_str();
+        return std::nullopt;
+    }
     std::vector<Share> shares;
     try {
         QPDF q;
-        parse(q, path);
+        source.parse(q);
+        // A damaged file that had to be recovered is not recovered again on
+        // other threads.
+        const bool recovered = !q.getWarnings().empty();
+        testing::after_first_parse(path);
         QPDFObjectHandle root = tree_root(q);
         if (!root.isInitialized()) {
             qCWarning(lcPdf) << "ReadPageBoxes:" << file << "has no page tree";
@@ -156,7 +162,7 @@ std::optional<std::vector<PdfPageBoxes>> PdfEngine::ReadPageBoxes(const QString&
         // are shared out among threads, each with a parse of its own.
         const int kids = kid_count(root);
         const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-        const int threads = std::clamp(kids / kKidsPerThread, 1, std::min(kMaxThreads, cores));
+        const int threads = recovered ? 1 : std::clamp(kids / kKidsPerThread, 1, std::min(kMaxThreads, cores));
         shares.resize(static_cast<size_t>(threads));
         for (int t = 0; t < threads; ++t) {
             shares[static_cast<size_t>(t)].first = static_cast<int>(int64_t(kids) * t / threads);
@@ -177,12 +183,12 @@ std::optional<std::vector<PdfPageBoxes>> PdfEngine::ReadPageBoxes(const QString&
             helpers.emplace_back([&, t] {
                 try {
                     QPDF own;
-                    parse(own, path);
+                    source.parse(own);
                     QPDFObjectHandle own_root = tree_root(own);
                     if (own_root.isInitialized() && own_root.getObjGen() == root_og && kid_count(own_root) == kids)
                         read_share(own_root, shares[t]);
                     else
-                        failures[t] = "the file changed while it was read";
+                        failures[t] = "the file's page tree differs between its parses";
                 } catch (std::exception& e) {
                     failures[t] = e.what();
                 }
@@ -192,6 +198,9 @@ std::optional<std::vector<PdfPageBoxes>> PdfEngine::ReadPageBoxes(const QString&
         for (std::thread& h : helpers) h.join();
         for (const std::string& why : failures)
             if (!why.empty()) throw std::runtime_error(why);
+        // A file written over in place while it was read may have given
+        // parts of two versions.
+        if (!source.unchanged()) throw std::runtime_error("the file changed while it was read");
     } catch (std::exception& e) {
         qCWarning(lcPdf) << "ReadPageBoxes: cannot read" << file << ":" << e.what();
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -266,62 +267,219 @@ TEST(SafeFileBatch, AFileThatFailsLeavesTheOthers) {
 
 // The files of a folder synced once are in place as they are committed; the
 // folder's one sync and its move give it its name. Only that folder, and
-// only until it has its name, spares its files their own sync.
+// only until it has its name, spares its files their own sync. A folder of
+// a few files syncs each file's data as it is committed and never its whole
+// file system; one of many syncs the file system once, and no file alone.
 TEST(SyncedFolder, FilesArePutInPlaceAndTheFolderTakesItsNameOnceSynced) {
-    testsupport::TempHome home;
-    const QString work = home.file(".split-work");
-    const QString sub = work + QStringLiteral("/inner");
-    ASSERT_TRUE(QDir().mkpath(sub));
-    const QString done = home.file("Pages from book");
-    {
-        files::SyncedFolder folder(work);
-        EXPECT_TRUE(files::SyncedFolder::covers(work));
-        EXPECT_TRUE(files::SyncedFolder::covers(work + QStringLiteral("/")));
-        EXPECT_FALSE(files::SyncedFolder::covers(sub));
-        EXPECT_FALSE(files::SyncedFolder::covers(home.path()));
-        for (const char* name : {"book_1-30.pdf", "book_31-60.pdf"}) {
-            files::SafeFile f(work + u'/' + QString::fromLatin1(name));
-            ASSERT_TRUE(f.open());
-            ASSERT_TRUE(f.write(QByteArray("pages of ") + name));
-            ASSERT_TRUE(f.commit());
-            EXPECT_EQ(testsupport::read_file(work + u'/' + QString::fromLatin1(name)), QByteArray("pages of ") + name);
+    for (const qsizetype expected : {qsizetype(2), files::SyncedFolder::file_system_sync_from()}) {
+        SCOPED_TRACE(expected);
+        const bool many = expected >= files::SyncedFolder::file_system_sync_from();
+        testsupport::TempHome home;
+        const QString work = home.file(".split-work");
+        const QString sub = work + QStringLiteral("/inner");
+        ASSERT_TRUE(QDir().mkpath(sub));
+        const QString done = home.file("Pages from book");
+        const files::testing::SyncCounts before = files::testing::sync_counts();
+        {
+            files::SyncedFolder folder(work, expected);
+            EXPECT_EQ(files::SyncedFolder::commit_sync(work),
+                      many ? files::SyncedFolder::CommitSync::None : files::SyncedFolder::CommitSync::Data);
+            EXPECT_TRUE(files::SyncedFolder::covers(work + QStringLiteral("/")));
+            EXPECT_FALSE(files::SyncedFolder::covers(sub));
+            EXPECT_FALSE(files::SyncedFolder::covers(home.path()));
+            for (const char* name : {"book_1-30.pdf", "book_31-60.pdf"}) {
+                files::SafeFile f(work + u'/' + QString::fromLatin1(name));
+                ASSERT_TRUE(f.open());
+                ASSERT_TRUE(f.write(QByteArray("pages of ") + name));
+                ASSERT_TRUE(f.commit());
+                EXPECT_EQ(testsupport::read_file(work + u'/' + QString::fromLatin1(name)),
+                          QByteArray("pages of ") + name);
+            }
+            EXPECT_EQ(entries(work), (QStringList{"book_1-30.pdf", "book_31-60.pdf"}));  // no hidden file left
+            ASSERT_TRUE(folder.sync()) << folder.error_code();
+            const files::testing::SyncCounts after = files::testing::sync_counts();
+            EXPECT_EQ(after.file_systems - before.file_systems, many ? 1 : 0);
+            EXPECT_EQ(after.files - before.files, many ? 0 : 2);
+            ASSERT_TRUE(folder.move_to(done));
+            EXPECT_FALSE(QFileInfo::exists(work));
+            EXPECT_EQ(entries(done), (QStringList{"book_1-30.pdf", "book_31-60.pdf"}));
+            // Under its name the folder is done: no longer covered.
+            EXPECT_FALSE(files::SyncedFolder::covers(done));
+            EXPECT_FALSE(files::SyncedFolder::covers(work));
+            // A name already taken is refused.
+            const QString second = home.file(".second-work");
+            ASSERT_TRUE(QDir().mkpath(second));
+            files::SyncedFolder other(second, expected);
+            EXPECT_FALSE(other.move_to(done));
+            EXPECT_TRUE(QFileInfo(second).isDir());
+            EXPECT_TRUE(files::SyncedFolder::covers(second));
         }
-        EXPECT_EQ(entries(work), (QStringList{"book_1-30.pdf", "book_31-60.pdf"}));  // no hidden file left
-        ASSERT_TRUE(folder.sync()) << folder.error_code();
-        ASSERT_TRUE(folder.move_to(done));
-        EXPECT_FALSE(QFileInfo::exists(work));
-        EXPECT_EQ(entries(done), (QStringList{"book_1-30.pdf", "book_31-60.pdf"}));
-        // Under its name the folder is done: no longer covered.
-        EXPECT_FALSE(files::SyncedFolder::covers(done));
-        EXPECT_FALSE(files::SyncedFolder::covers(work));
-        // A name already taken is refused.
-        const QString second = home.file(".second-work");
-        ASSERT_TRUE(QDir().mkpath(second));
-        files::SyncedFolder other(second);
-        EXPECT_FALSE(other.move_to(done));
-        EXPECT_TRUE(QFileInfo(second).isDir());
-        EXPECT_TRUE(files::SyncedFolder::covers(second));
+        EXPECT_FALSE(files::SyncedFolder::covers(home.file(".second-work")));
     }
-    EXPECT_FALSE(files::SyncedFolder::covers(home.file(".second-work")));
+}
+
+// A batch of a few files syncs each file's data, never the whole file
+// system; one of many (as many as it holds open at once) syncs the file
+// system once.
+TEST(SafeFileBatch, OnlyABatchOfManyFilesSyncsTheWholeFileSystem) {
+    const qsizetype many =
+        std::min(static_cast<qsizetype>(files::SafeFileBatch::max_open), files::SyncedFolder::file_system_sync_from());
+    for (const qsizetype count : {qsizetype(3), many}) {
+        SCOPED_TRACE(count);
+        testsupport::TempHome home;
+        const files::testing::SyncCounts before = files::testing::sync_counts();
+        files::SafeFileBatch batch;
+        for (qsizetype i = 0; i < count; ++i) {
+            files::SafeFile f(home.file(QStringLiteral("card%1.vcf").arg(i)), &batch);
+            ASSERT_TRUE(f.open());
+            ASSERT_TRUE(f.write("card"));
+            ASSERT_TRUE(f.commit());
+        }
+        ASSERT_TRUE(batch.finish());
+        EXPECT_EQ(entries(home.path()).size(), count);
+        const files::testing::SyncCounts after = files::testing::sync_counts();
+        EXPECT_EQ(after.file_systems - before.file_systems, count == many ? 1 : 0);
+        EXPECT_EQ(after.files - before.files, count == many ? 0 : count);
+    }
+}
+
+// ---- A folder put in place ------------------------------------------------------
+
+// The folders beside the target (hidden ones included) by what they hold.
+QMap<QString, QStringList> folders_in(const QString& parent) {
+    QMap<QString, QStringList> out;
+    for (const QString& f : QDir(parent).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        out.insert(f, entries(parent + u'/' + f));
+    return out;
+}
+
+// Stopped before any of its steps, as a crash would stop it, the new folder
+// and the old one are each whole, under the name or a hidden name beside
+// it; where names can be exchanged the name always holds one of them. The
+// old one is deleted last, once the new one has the name.
+TEST(FolderInPlace, AStopAtAnyStepLosesNeitherFolder) {
+    const QStringList old_files{"earlier.pdf"}, new_files{"book_1-2.pdf", "book_3-4.pdf"};
+    for (bool exchange : {true, false}) {
+        files::testing::set_no_name_exchange(!exchange);
+        const std::vector<std::string> steps =
+            exchange ? std::vector<std::string>{"exchange", "remove"} : std::vector<std::string>{"aside", "in", "remove"};
+        for (size_t stop = 0; stop <= steps.size(); ++stop) {
+            SCOPED_TRACE((exchange ? "exchanged, stopped before step " : "aside, stopped before step ") +
+                         std::to_string(stop));
+            testsupport::TempHome home;
+            const QString target = home.file("Pages from book"), fresh = home.file(".Pages from book-new");
+            ASSERT_TRUE(QDir().mkpath(target));
+            ASSERT_TRUE(QDir().mkpath(fresh));
+            ASSERT_TRUE(testsupport::write_file(target + "/earlier.pdf", "old"));
+            for (const QString& f : new_files) ASSERT_TRUE(testsupport::write_file(fresh + u'/' + f, "new"));
+            std::vector<std::string> seen;
+            files::testing::set_folder_step_hook([&](const char* s) {
+                seen.push_back(s);
+                return seen.size() <= stop;
+            });
+            QStringList named_at_removal;
+            const files::FolderReplacement r = files::put_folder_in_place(fresh, target, [&](const QString& old) {
+                named_at_removal = entries(target);
+                return QDir(old).removeRecursively();
+            });
+            files::testing::set_folder_step_hook({});
+            EXPECT_EQ(seen, std::vector<std::string>(steps.begin(), steps.begin() + std::min(stop + 1, steps.size())));
+            const QMap<QString, QStringList> folders = folders_in(home.path());
+            const QList<QStringList> held = folders.values();
+            EXPECT_EQ(held.count(new_files), 1) << folders.keys().join(", ").toStdString();
+            EXPECT_EQ(held.count(old_files), stop < steps.size() ? 1 : 0);
+            EXPECT_EQ(folders.size(), stop < steps.size() ? 2 : 1);
+            if (exchange || stop != 1) EXPECT_TRUE(folders.value("Pages from book") == old_files ||
+                                                   folders.value("Pages from book") == new_files);
+            const bool placed = stop >= steps.size() - 1;
+            EXPECT_EQ(r.placed, placed);
+            if (placed) EXPECT_EQ(folders.value("Pages from book"), new_files);
+            if (stop == steps.size()) {
+                EXPECT_EQ(named_at_removal, new_files);
+                EXPECT_TRUE(r.left.isEmpty());
+            } else if (placed) {
+                EXPECT_EQ(entries(r.left), old_files);
+            }
+        }
+    }
+    files::testing::set_no_name_exchange(false);
+}
+
+// Nothing at the name: the folder takes it. A file or a link there is
+// removed itself (the folder a link names stays as it was); a folder that
+// cannot be deleted is left whole beside, named in the result.
+TEST(FolderInPlace, WhatStoodAtTheNameGoesAfterTheNewFolderHasIt) {
+    testsupport::TempHome home;
+    const QString target = home.file("Pages from book");
+    auto fresh = [&] {
+        const QString f = home.file(".work");
+        EXPECT_TRUE(QDir().mkpath(f));
+        EXPECT_TRUE(testsupport::write_file(f + "/new.pdf", "new"));
+        return f;
+    };
+    int removals = 0;
+    const auto counted = [&](const QString& old) {
+        ++removals;
+        return QDir(old).removeRecursively();
+    };
+    files::FolderReplacement r = files::put_folder_in_place(fresh(), target, counted);
+    EXPECT_TRUE(r.placed);
+    EXPECT_EQ(entries(target), QStringList{"new.pdf"});
+    EXPECT_EQ(folders_in(home.path()).keys(), QStringList{"Pages from book"});
+
+    for (bool exchange : {true, false}) {
+        files::testing::set_no_name_exchange(!exchange);
+        QDir(target).removeRecursively();
+        ASSERT_TRUE(testsupport::write_file(target, "a file"));
+        r = files::put_folder_in_place(fresh(), target, counted);
+        EXPECT_TRUE(r.placed);
+        EXPECT_EQ(entries(target), QStringList{"new.pdf"});
+
+        const QString elsewhere = home.file("elsewhere");
+        ASSERT_TRUE(QDir().mkpath(elsewhere));
+        ASSERT_TRUE(testsupport::write_file(elsewhere + "/mine.pdf", "mine"));
+        QDir(target).removeRecursively();
+        ASSERT_TRUE(QFile::link(elsewhere, target));
+        r = files::put_folder_in_place(fresh(), target, counted);
+        EXPECT_TRUE(r.placed);
+        EXPECT_FALSE(QFileInfo(target).isSymLink());
+        EXPECT_EQ(entries(target), QStringList{"new.pdf"});
+        EXPECT_EQ(entries(elsewhere), QStringList{"mine.pdf"});
+        QDir(elsewhere).removeRecursively();
+
+        r = files::put_folder_in_place(fresh(), target, [](const QString&) { return false; });
+        EXPECT_TRUE(r.placed);
+        EXPECT_EQ(entries(target), QStringList{"new.pdf"});
+        EXPECT_EQ(entries(r.left), QStringList{"new.pdf"});  // the one before
+        EXPECT_EQ(QFileInfo(r.left).absolutePath(), home.path());
+        EXPECT_TRUE(QFileInfo(r.left).fileName().startsWith(u'.'));
+        QDir(r.left).removeRecursively();
+        EXPECT_EQ(folders_in(home.path()).keys(), QStringList{"Pages from book"});
+    }
+    files::testing::set_no_name_exchange(false);
+    EXPECT_EQ(removals, 0);  // files and links go without it
 }
 
 // A write that fails inside a folder synced once still fails its own commit
 // and leaves nothing under the target's name.
 TEST(SyncedFolder, AFullDiskFailsTheFilesCommit) {
-    testsupport::FullDisk disk;
-    files::SyncedFolder folder(disk.path());
-    disk.fill(0);
-    {
-        files::SafeFile f(disk.file("book_1-30.pdf"));
-        ASSERT_TRUE(f.open());
-        f.write(QByteArray(2 << 20, 'p'));
-        EXPECT_FALSE(f.commit());
-        EXPECT_EQ(f.error_code(), ENOSPC);
+    for (const qsizetype expected : {qsizetype(1), files::SyncedFolder::file_system_sync_from()}) {
+        SCOPED_TRACE(expected);
+        testsupport::FullDisk disk;
+        files::SyncedFolder folder(disk.path(), expected);
+        disk.fill(0);
+        {
+            files::SafeFile f(disk.file("book_1-30.pdf"));
+            ASSERT_TRUE(f.open());
+            f.write(QByteArray(2 << 20, 'p'));
+            EXPECT_FALSE(f.commit());
+            EXPECT_EQ(f.error_code(), ENOSPC);
+        }
+        QFile::remove(disk.file(".filler"));
+        files::testing::set_write_limit(-1);
+        EXPECT_FALSE(QFileInfo::exists(disk.file("book_1-30.pdf")));
+        EXPECT_EQ(entries(disk.path()), QStringList{});
     }
-    QFile::remove(disk.file(".filler"));
-    files::testing::set_write_limit(-1);
-    EXPECT_FALSE(QFileInfo::exists(disk.file("book_1-30.pdf")));
-    EXPECT_EQ(entries(disk.path()), QStringList{});
 }
 
 }  // namespace

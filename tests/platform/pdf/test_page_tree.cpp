@@ -2,9 +2,13 @@
 // of every page in one walk, the same as an import file gives them page by
 // page.
 
+#include <QFile>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "platform/pdf/pdf_engine.h"
+#include "platform/pdf/shared_file.h"
 #include "support/hostile_pdfs.h"
 #include "support/test_support.h"
 
@@ -244,6 +248,117 @@ TEST_F(PageTree, ALongTreeReadInSharesGivesTheSameAsTheImportFile) {
         EXPECT_EQ((*pages)[1901].box[3]->Right, 9);
         EXPECT_EQ((*pages)[1901].box[2]->Top, 40);
         EXPECT_EQ((*pages)[1902].box[4]->Top, 200 + 1901);
+    }
+}
+
+// A long flat tree: kid k of the root is a page of media box (width +
+// k % 50) by (200 + k); with `padding`, an unused stream of that many bytes
+// makes the file large. Versions of other widths have every object where
+// this one has it.
+QByteArray long_file(int kids, int width, qsizetype padding = 0) {
+    std::string list;
+    for (int k = 0; k < kids; ++k) list += std::to_string(10 + k) + " 0 R ";
+    RawPdf p = tree("<< /Type /Pages /Kids [" + list + "] /Count " + std::to_string(kids) + " >>");
+    for (int k = 0; k < kids; ++k)
+        p.set(10 + k, page(2, "/MediaBox [0 0 " + std::to_string(width + k % 50) + " " + std::to_string(200 + k) + "]"));
+    if (padding > 0) p.set(5, RawPdf::stream("", std::string(static_cast<size_t>(padding), ' ')));
+    return p.bytes();
+}
+
+// The openings of a file from now on (inotify). Reads and closings are
+// watched too: inotify merges an event into the one before it when both
+// are the same, and so would count two openings in a row as one.
+class Opens {
+public:
+    explicit Opens(const QString& file) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (fd_ >= 0) inotify_add_watch(fd_, QFile::encodeName(file).constData(), IN_OPEN | IN_ACCESS | IN_CLOSE);
+    }
+    ~Opens() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int count() {
+        alignas(inotify_event) char buf[4096];
+        for (ssize_t n; (n = ::read(fd_, buf, sizeof buf)) > 0;)
+            for (char* p = buf; p < buf + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+                if (reinterpret_cast<inotify_event*>(p)->mask & IN_OPEN) ++opened_;
+        return opened_;
+    }
+
+private:
+    int fd_;
+    int opened_ = 0;
+};
+
+const qsizetype kLarge = PdfEngine::kMaxParsedInMemory + (1 << 20);
+
+// However many threads share out a long tree, the file is opened once: a
+// small one read whole, a large one read through that one opening.
+TEST_F(PageTree, ALongTreeIsReadFromOneOpeningOfItsFile) {
+    for (qsizetype padding : {qsizetype(0), kLarge}) {
+        SCOPED_TRACE(padding);
+        const QString f = home.file("long.pdf");
+        ASSERT_TRUE(testsupport::write_file(f, long_file(4100, 100, padding)));
+        Opens opens(f);
+        ASSERT_EQ(opens.count(), 0);
+        const auto pages = PdfEngine().ReadPageBoxes(f);
+        ASSERT_TRUE(pages);
+        ASSERT_EQ(pages->size(), 4100u);
+        EXPECT_EQ((*pages)[4099].box[4]->Top, 200 + 4099);
+        EXPECT_EQ(opens.count(), 1);
+    }
+}
+
+// A damaged long file is recovered once: its tree is then read on one
+// thread, not parsed (and recovered) again on others.
+TEST_F(PageTree, ADamagedLongFileIsRecoveredOnce) {
+    const QString f = home.file("damaged.pdf");
+    QByteArray bytes = long_file(4100, 100);
+    // The cross-reference table's offsets all wrong: the file is recovered.
+    const qsizetype table = bytes.lastIndexOf("\nxref\n");
+    ASSERT_GT(table, 0);
+    bytes.insert(table, QByteArray(7, ' '));
+    ASSERT_TRUE(testsupport::write_file(f, bytes));
+    const int64_t before = pdf::testing::shared_file_parses();
+    const auto pages = PdfEngine().ReadPageBoxes(f);
+    ASSERT_TRUE(pages);
+    ASSERT_EQ(pages->size(), 4100u);
+    EXPECT_EQ((*pages)[4099].box[4]->Right, 100 + 4099 % 50);
+    EXPECT_EQ(pdf::testing::shared_file_parses() - before, 1);
+}
+
+// A file changed while its tree is read (another version renamed over it,
+// or written over in place) gives the pages of the version it was opened
+// as, never some of each; a large file written over in place is refused.
+TEST_F(PageTree, AFileChangedWhileItIsReadGivesOneVersionOrNothing) {
+    const int kids = 4100;
+    for (qsizetype padding : {qsizetype(0), kLarge}) {
+        const QByteArray other = long_file(kids, 300, padding);
+        for (bool in_place : {false, true}) {
+            SCOPED_TRACE(std::to_string(padding) + (in_place ? " written over" : " renamed over"));
+            const QString f = home.file("changing.pdf");
+            ASSERT_TRUE(testsupport::write_file(f, long_file(kids, 100, padding)));
+            pdf::testing::set_after_first_parse([&](const QString& path) {
+                if (in_place) {
+                    QFile over(path);
+                    ASSERT_TRUE(over.open(QIODevice::ReadWrite));
+                    ASSERT_EQ(over.write(other), other.size());
+                } else {
+                    ASSERT_TRUE(testsupport::write_file(home.file("next.pdf"), other));
+                    ASSERT_EQ(std::rename(QFile::encodeName(home.file("next.pdf")).constData(),
+                                          QFile::encodeName(path).constData()),
+                              0);
+                }
+            });
+            const auto pages = PdfEngine().ReadPageBoxes(f);
+            pdf::testing::set_after_first_parse({});
+            if (in_place && padding > 0) {
+                EXPECT_FALSE(pages);
+                continue;
+            }
+            ASSERT_TRUE(pages);
+            ASSERT_EQ(pages->size(), size_t(kids));
+            for (int k = 0; k < kids; ++k) ASSERT_EQ((*pages)[static_cast<size_t>(k)].box[4]->Right, 100 + k % 50) << k;
+        }
     }
 }
 
