@@ -950,17 +950,54 @@ bool standard_filters(QPDFObjectHandle filter) {
     return true;
 }
 
+// The text of o with every indirect part resolved, at any depth (a filter
+// array of indirect names, parameters whose /Columns is an indirect number);
+// false for what no direct object can say: a stream inside, or more depth
+// than a filter's parameters have (a loop).
+bool resolved_text(QPDFObjectHandle o, std::string& out, int depth = 0) {
+    if (depth > 8 || o.isStream()) return false;
+    if (o.isArray()) {
+        out += "[ ";
+        for (QPDFObjectHandle item : o.aitems()) {
+            if (!resolved_text(item, out, depth + 1)) return false;
+            out += ' ';
+        }
+        out += ']';
+    } else if (o.isDictionary()) {
+        out += "<< ";
+        for (auto& [k, v] : o.ditems()) {
+            if (v.isNull()) continue;
+            out += QPDFObjectHandle::newName(k).unparse();
+            out += ' ';
+            if (!resolved_text(v, out, depth + 1)) return false;
+            out += ' ';
+        }
+        out += ">>";
+    } else {
+        out += o.isNull() ? std::string("null") : o.unparseResolved();
+    }
+    return true;
+}
+
 // A direct object equal to o (its indirect parts resolved) that belongs to
-// no document: a filter or its parameters taken over from a source. Equal
-// ones are one object, shared by the forms of every document of this
-// thread (nothing changes them), so a long job holds a few.
-QPDFObjectHandle fresh(QPDFObjectHandle o) {
+// no document: a filter or its parameters taken over from a source; none
+// when o holds what a direct object cannot. Equal ones are one object,
+// shared by the forms of every document of this thread (nothing changes
+// them), so a long job holds a few.
+std::optional<QPDFObjectHandle> fresh(QPDFObjectHandle o) {
     static thread_local std::map<std::string, QPDFObjectHandle> made;
-    const std::string text = o.isNull() ? "null" : o.unparseResolved();
+    std::string text;
+    if (!resolved_text(o, text)) return std::nullopt;
     auto it = made.find(text);
     if (it != made.end()) return it->second;
     if (made.size() >= 64) made.clear();
-    return made.emplace(text, QPDFObjectHandle::parse(text)).first->second;
+    QPDFObjectHandle parsed;
+    try {
+        parsed = QPDFObjectHandle::parse(text);
+    } catch (std::exception&) {
+        return std::nullopt;
+    }
+    return made.emplace(text, parsed).first->second;
 }
 
 // The encoded content of a form made of a page.
@@ -981,8 +1018,11 @@ std::optional<FormContent> stored_content(const std::vector<QPDFObjectHandle>& s
         const bool filtered = !filter.isNull() && !(filter.isArray() && filter.getArrayNItems() == 0);
         if (filtered && streams.size() > 1) return std::nullopt;
         if (filtered) {
-            c.filter = fresh(filter);
-            c.parms = fresh(dict.getKey("/DecodeParms"));
+            // Filters that no direct object can state are decoded instead.
+            std::optional<QPDFObjectHandle> f = fresh(filter), parms = fresh(dict.getKey("/DecodeParms"));
+            if (!f || !parms) return std::nullopt;
+            c.filter = *f;
+            c.parms = *parms;
         }
         if (!c.data.isEmpty() && !c.data.endsWith('\n')) c.data.append('\n');
         std::shared_ptr<Buffer> raw = s.getRawStreamData();

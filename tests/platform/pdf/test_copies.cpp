@@ -1,5 +1,6 @@
 // Copies of pages keep every object as the file has it: indirect strings,
-// reals and booleans keep their values. Whole pages and templates alike.
+// reals and booleans keep their values; content whose filters hold
+// indirect objects is placed, not dropped. Whole pages and templates alike.
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,28 @@ TEST_F(Copies, IndirectStringsRealsAndBooleansKeepTheirValues) {
     QPDFObjectHandle uri = page.getKey("/Annots").getArrayItem(0).getKey("/A").getKey("/URI");
     ASSERT_TRUE(uri.isString());
     EXPECT_EQ(uri.getStringValue(), "http://example.com/kelvory");
+}
+
+TEST_F(Copies, ContentWhoseFiltersHoldIndirectObjectsIsPlaced) {
+    for (Shape shape : {Shape::IndirectFilter, Shape::IndirectColumns}) {
+        SCOPED_TRACE(testsupport::shape_name(shape));
+        const QString in = shape_file(shape), out = file("out.pdf");
+        if (!whole_and_placed(in, out)) {
+            ADD_FAILURE() << "refused";
+            continue;
+        }
+        expect_looks_like_input(out, 1, in);
+        expect_looks_like_input(out, 2, in);
+        // The form's content goes in as it is stored, its filter and
+        // parameters direct.
+        auto q = pdftest::open(out);
+        QPDFObjectHandle sheet = QPDFPageDocumentHelper(*q).getAllPages().at(1).getObjectHandle();
+        QPDFObjectHandle forms = sheet.getKey("/Resources").getKey("/XObject");
+        ASSERT_EQ(forms.getKeys().size(), 1u);
+        QPDFObjectHandle dict = forms.getKey(*forms.getKeys().begin()).getDict();
+        EXPECT_TRUE(dict.getKey("/Filter").isArray() || dict.getKey("/Filter").isName());
+        if (shape == Shape::IndirectColumns) EXPECT_EQ(dict.getKey("/DecodeParms").getKey("/Columns").getIntValue(), 8);
+    }
 }
 
 }  // namespace
