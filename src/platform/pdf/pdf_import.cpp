@@ -685,6 +685,76 @@ static bool has_widgets(const std::vector<QPDFObjectHandle>& annots) {
     return false;
 }
 
+// Whether qpdf, copying the form fields of import file h into the
+// document's form, renames resources of the file's form (/DR): a name the
+// document's form already gives another object, decided as qpdf's
+// mergeResources decides it (the second copy of a form's /Helv is /Helv_1
+// when the font came over anew). qpdf renames it in the copied fields' /DA
+// and in their appearances' resources, but in the appearances' content only
+// through a token filter, which only decoding their data applies.
+static bool form_names_clash(PdfEngine::Impl& d, int64_t h) {
+    QPDFObjectHandle ours = d.doc->qpdf->getRoot().getKey("/AcroForm");
+    QPDFObjectHandle theirs = d.files[static_cast<size_t>(h)].qpdf->getRoot().getKey("/AcroForm");
+    if (!ours.isDictionary() || !theirs.isDictionary()) return false;
+    QPDFObjectHandle our_dr = ours.getKey("/DR"), their_dr = theirs.getKey("/DR");
+    if (!our_dr.isDictionary() || !their_dr.isDictionary()) return false;
+    for (auto& [type, their_names] : their_dr.ditems()) {
+        QPDFObjectHandle our_names = our_dr.getKey(type);
+        if (!their_names.isDictionary() || !our_names.isDictionary()) continue;
+        std::map<QPDFObjGen, std::string> named;  // the name qpdf finds each object of ours under
+        for (auto& [name, v] : our_names.ditems())
+            if (v.isIndirect()) named[v.getObjGen()] = name;
+        for (auto& [name, v] : their_names.ditems()) {
+            if (!our_names.hasKey(name)) continue;
+            // A direct resource comes over as a new object: always renamed.
+            if (!v.isIndirect() || is_page_node(v)) return true;
+            auto it = named.find(d.copy_foreign(h, v).getObjGen());
+            if (it == named.end() || it->second != name) return true;
+        }
+    }
+    return false;
+}
+
+// An appearance with the renaming qpdf attached to it done: its data
+// decoded through the token filter, in a new stream of the document with
+// the same dictionary (the old one, filter and all, is reached from nothing
+// any more). The stream itself when its data cannot be decoded.
+static QPDFObjectHandle renamed_appearance(PdfEngine::Impl& d, QPDFObjectHandle s) {
+    Pl_Buffer buf("appearance");
+    bool attempted = false;
+    try {
+        if (!s.pipeStreamData(&buf, &attempted, 0, qpdf_dl_specialized, true, false) || !attempted) return s;
+    } catch (std::exception&) {
+        return s;
+    }
+    QPDFObjectHandle renamed = QPDFObjectHandle::newStream(d.doc->qpdf.get());
+    QPDFObjectHandle dict = renamed.getDict();
+    for (auto& [k, v] : s.getDict().ditems())
+        if (k != "/Length" && k != "/Filter" && k != "/DecodeParms" && k != "/DL") dict.replaceKey(k, v);
+    std::shared_ptr<Buffer> b = buf.getBufferSharedPointer();
+    const QByteArray data =
+        flate(QByteArray(reinterpret_cast<const char*>(b->getBuffer()), static_cast<qsizetype>(b->getSize())));
+    renamed.replaceStreamData(data.toStdString(), QPDFObjectHandle::newName("/FlateDecode"),
+                              QPDFObjectHandle::newNull());
+    return renamed;
+}
+
+// Every appearance of a copied annotation (/N, /R, /D, each a stream or a
+// dictionary of states) with the renaming done.
+static void rename_in_appearances(PdfEngine::Impl& d, QPDFObjectHandle annot) {
+    QPDFObjectHandle ap = annot.getKey("/AP");
+    if (!ap.isDictionary()) return;
+    for (const std::string& k : ap.getKeys()) {
+        QPDFObjectHandle v = ap.getKey(k);
+        if (v.isStream()) {
+            ap.replaceKey(k, renamed_appearance(d, v));
+        } else if (v.isDictionary()) {
+            for (const std::string& state : v.getKeys())
+                if (QPDFObjectHandle s = v.getKey(state); s.isStream()) v.replaceKey(state, renamed_appearance(d, s));
+        }
+    }
+}
+
 static int64_t append_imported(PdfEngine::Impl& d, int64_t h, int64_t p) {
     // A document that is written must pass a check of its streams: a page
     // that would spoil it is refused. One in memory (the viewer) takes
@@ -716,6 +786,9 @@ static int64_t append_imported(PdfEngine::Impl& d, int64_t h, int64_t p) {
         // qpdf reads only the /Annots of the page it copies from.
         QPDFObjectHandle from = QPDFObjectHandle::newDictionary();
         from.replaceKey("/Annots", QPDFObjectHandle::newArray(carried));
+        // Only a copy whose names clash pays for decoding its appearances;
+        // every other keeps their data as stored.
+        const bool renamed = form_names_clash(d, h);
         d.doc->acroform->fixCopiedAnnotations(page, from, *f.acroform);
         QPDFObjectHandle fixed = page.getKey("/Annots");
         if (fixed.isArray()) {
@@ -724,6 +797,7 @@ static int64_t append_imported(PdfEngine::Impl& d, int64_t h, int64_t p) {
                 if (keep_annotation(fixed.getArrayItem(i))) {
                     QPDFObjectHandle a = fixed.getArrayItem(i);
                     a.replaceKey("/P", page);
+                    if (renamed) rename_in_appearances(d, a);
                     kept.appendItem(a);
                 }
             page.replaceKey("/Annots", kept);

@@ -1,6 +1,7 @@
 // Copies of pages keep every object as the file has it: indirect strings,
-// reals and booleans keep their values; content whose filters hold
-// indirect objects is placed, not dropped. Whole pages and templates alike.
+// reals and booleans keep their values; a form copied twice shows its
+// fields in both copies; content whose filters hold indirect objects is
+// placed, not dropped. Whole pages and templates alike.
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,39 @@ TEST_F(Copies, ContentWhoseFiltersHoldIndirectObjectsIsPlaced) {
         EXPECT_TRUE(dict.getKey("/Filter").isArray() || dict.getKey("/Filter").isName());
         if (shape == Shape::IndirectColumns) EXPECT_EQ(dict.getKey("/DecodeParms").getKey("/Columns").getIntValue(), 8);
     }
+}
+
+// A form's second copy in one document (its source read again in between,
+// so its field font comes over anew and is renamed) shows its field as the
+// first does; only the appearance that was renamed is decoded and stored
+// again, the first copy's keeps its data as stored.
+TEST_F(Copies, AFormCopiedTwiceShowsItsFieldsInBothCopies) {
+    const QString in = shape_file(Shape::FormField), out = file("out.pdf");
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    for (int copy = 0; copy < 2; ++copy) {
+        ASSERT_GE(e.OpenImportFile(in), 0);
+        ASSERT_EQ(e.ImportPDFPage(1), copy + 1);
+        e.CloseImportFile();
+    }
+    ASSERT_TRUE(e.CloseFile());
+    expect_looks_like_input(out, 1, in);
+    expect_looks_like_input(out, 2, in);
+    auto q = pdftest::open(out);
+    std::vector<std::string> filters;
+    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*q).getAllPages()) {
+        QPDFObjectHandle ap = page.getObjectHandle().getKey("/Annots").getArrayItem(0).getKey("/AP").getKey("/N");
+        filters.push_back(ap.getDict().getKey("/Filter").getName());
+        // Every font its content selects is one of its resources.
+        Pl_Buffer buf("appearance");
+        ap.pipeStreamData(&buf, 0, qpdf_dl_all);
+        std::shared_ptr<Buffer> b = buf.getBufferSharedPointer();
+        const std::string content(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
+        const std::set<std::string> fonts = ap.getDict().getKey("/Resources").getKey("/Font").getKeys();
+        ASSERT_EQ(fonts.size(), 1u);
+        EXPECT_NE(content.find(*fonts.begin() + " 14 Tf"), std::string::npos) << content;
+    }
+    EXPECT_EQ(filters, (std::vector<std::string>{"/ASCIIHexDecode", "/FlateDecode"}));
 }
 
 }  // namespace
