@@ -1,7 +1,8 @@
 // Copies of pages keep every object as the file has it: indirect strings,
 // reals and booleans keep their values; a form copied twice shows its
-// fields in both copies; content whose filters hold indirect objects is
-// placed, not dropped. Whole pages and templates alike.
+// fields in both copies; what a file hides by optional content stays
+// hidden, in every output and every rendering; content whose filters hold
+// indirect objects is placed, not dropped. Whole pages and templates alike.
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,83 @@ TEST_F(Copies, AFormCopiedTwiceShowsItsFieldsInBothCopies) {
         EXPECT_NE(content.find(*fonts.begin() + " 14 Tf"), std::string::npos) << content;
     }
     EXPECT_EQ(filters, (std::vector<std::string>{"/ASCIIHexDecode", "/FlateDecode"}));
+}
+
+// Red under a hidden layer; blue always shown.
+bool red_shown(const QImage& img) {
+    const QRgb c = pdftest::pixel_at(img, 140, 50);
+    return qRed(c) > 200 && qGreen(c) < 80;
+}
+
+TEST_F(Copies, WhatAFileHidesStaysHidden) {
+    const QString in = shape_file(Shape::HiddenLayer), out = file("out.pdf");
+    ASSERT_FALSE(red_shown(testsupport::render_page(in, 1)));
+    ASSERT_TRUE(whole_and_placed(in, out));
+    expect_looks_like_input(out, 1, in);
+    expect_looks_like_input(out, 2, in);
+    auto q = pdftest::open(out);
+    QPDFObjectHandle oc = q->getRoot().getKey("/OCProperties");
+    ASSERT_EQ(oc.getKey("/OCGs").getArrayNItems(), 1);
+    QPDFObjectHandle group = oc.getKey("/OCGs").getArrayItem(0);
+    EXPECT_EQ(group.getKey("/Name").getStringValue(), "Proof note");
+    EXPECT_EQ(oc.getKey("/D").getKey("/OFF").getArrayItem(0).getObjGen(), group.getObjGen());
+    // The renderings of the layer (the viewer, the previews, the colour
+    // split's judging) hide it too.
+    PdfEngine e;
+    ASSERT_GE(e.OpenImportFile(in), 0);
+    EXPECT_FALSE(red_shown(e.RenderInPagePicture(1, 200, 200)));
+    EXPECT_FALSE(red_shown(PdfEngine::RenderPageCopy(e.InPageCopy(1), 200, 200)));
+    ASSERT_TRUE(e.CreateNewPDF());
+    ASSERT_EQ(e.ImportPDFFile(1), 1);
+    EXPECT_FALSE(red_shown(e.RenderPagePicture(1, 200, 200)));
+}
+
+// Pages of two files, each with layers of its own: every group keeps the
+// state its file gives it (by /OFF, or by a base state of OFF and /ON), the
+// orders and radio-button sets of both are kept, and a group only a page
+// left behind uses is not carried.
+TEST_F(Copies, LayersOfSeveralFilesKeepTheirStates) {
+    const QString a = file("a.pdf"), b = file("b.pdf"), out = file("out.pdf");
+    ASSERT_TRUE(testsupport::write_file(a, testsupport::layers_pdf(1, {0})));
+    ASSERT_TRUE(testsupport::write_file(b, testsupport::layers_pdf(2, {1}, true)));
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    ASSERT_GE(e.OpenImportFile(a), 0);
+    const int64_t t = e.ImportPage(1);
+    ASSERT_EQ(e.ImportPDFPage(1), 1);
+    ASSERT_GE(e.OpenImportFile(b), 0);
+    ASSERT_EQ(e.ImportPDFPage(1), 2);
+    e.Append();  // page 3: a's page placed as a template
+    e.SetPageWidth(200);
+    e.SetPageHeight(200);
+    ASSERT_TRUE(e.PlaceTemplateEx(t, 0, 0, 0, 0));
+    ASSERT_TRUE(e.CloseFile());
+    const bool shown[] = {false, true, false};
+    for (int p = 1; p <= 3; ++p)
+        EXPECT_EQ(red_shown(testsupport::render_page(out, p)), shown[p - 1]) << "page " << p;
+    auto q = pdftest::open(out);
+    auto group_of = [&](int p) { return drawn_resources(*q, p).getKey("/Properties").getKey("/L0").getObjGen(); };
+    const QPDFObjGen ga = group_of(1), gb = group_of(2);
+    EXPECT_EQ(group_of(3), ga);
+    QPDFObjectHandle oc = q->getRoot().getKey("/OCProperties");
+    auto gens = [](QPDFObjectHandle list) {
+        std::vector<QPDFObjGen> out;
+        for (QPDFObjectHandle g : list.aitems()) out.push_back(g.getObjGen());
+        return out;
+    };
+    EXPECT_EQ(gens(oc.getKey("/OCGs")), (std::vector<QPDFObjGen>{ga, gb}));
+    QPDFObjectHandle d = oc.getKey("/D");
+    EXPECT_EQ(gens(d.getKey("/OFF")), std::vector<QPDFObjGen>{ga});
+    ASSERT_EQ(d.getKey("/Order").getArrayNItems(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QPDFObjectHandle part = d.getKey("/Order").getArrayItem(i);
+        ASSERT_EQ(part.getArrayNItems(), 2);
+        EXPECT_EQ(part.getArrayItem(0).getStringValue(), "Layers");
+        EXPECT_EQ(part.getArrayItem(1).getObjGen(), i == 0 ? ga : gb);
+    }
+    ASSERT_EQ(d.getKey("/RBGroups").getArrayNItems(), 2);
+    EXPECT_EQ(gens(d.getKey("/RBGroups").getArrayItem(1)), std::vector<QPDFObjGen>{gb});
+    EXPECT_EQ(pdftest::count_objects(out, "/Type", "/OCG"), 2);
 }
 
 }  // namespace
