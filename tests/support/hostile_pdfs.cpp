@@ -1,5 +1,7 @@
 #include "support/hostile_pdfs.h"
 
+#include "support/shape_pdfs.h"
+
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -303,11 +305,16 @@ std::vector<HostilePdf> hostile_pdfs() {
     const QByteArray form = seed_form_xobject();
     const QByteArray objstm = rewritten(text_image, false, false);
     const QByteArray fields = shared_unnamed_fields_pdf(3);
+    // Pages of the shapes copies must keep (form fields, optional content,
+    // filters that hold indirect objects, indirect objects everywhere).
+    const QByteArray shapes =
+        shapes_pdf(std::vector<Shape>(std::begin(kAllShapes), std::end(kAllShapes)));
     out.push_back({"seed_rects", rects});
     out.push_back({"seed_text_image", text_image});
     out.push_back({"seed_form_xobject", form});
     out.push_back({"seed_object_streams", objstm});
     out.push_back({"seed_fields", fields});
+    out.push_back({"seed_shapes", shapes});
 
     // Cross-reference tables.
     const RawPdf plain = one_page_pdf(kRects);
@@ -473,7 +480,8 @@ std::vector<HostilePdf> hostile_pdfs() {
 
     // Fuzzed variants of the seeds.
     const std::vector<std::pair<std::string, QByteArray>> seeds = {
-        {"rects", rects}, {"text_image", text_image}, {"form", form}, {"objstm", objstm}, {"fields", fields}};
+        {"rects", rects}, {"text_image", text_image}, {"form", form}, {"objstm", objstm}, {"fields", fields},
+        {"shapes", shapes}};
     unsigned key = 1;
     for (const auto& [name, seed] : seeds)
         for (int k = 0; k < 10; ++k, ++key)

@@ -4,8 +4,9 @@
 // missing cross-reference tables, truncations, streams that cannot be
 // decoded, loops in the page tree and between objects, page objects stored
 // directly, null objects, encryption, form fields that make Poppler loop,
-// and seeded byte mutations of sound files. Every file is made the same way
-// on every run.
+// and seeded byte mutations of sound files (among them pages of the shapes
+// copies must keep: shape_pdfs.h). Every file is made the same way on every
+// run.
 
 #include <QByteArray>
 #include <map>

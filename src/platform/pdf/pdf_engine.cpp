@@ -669,6 +669,9 @@ bool PdfEngine::CloseFile() {
         d->discard_document(nullptr);
         return true;
     }
+    // What the pages' sources hide stays hidden.
+    if (QPDFObjectHandle oc = d->optional_content(); oc.isDictionary())
+        d->doc->qpdf->getRoot().replaceKey("/OCProperties", oc);
     const bool ok = write_document(*d->doc);
     d->discard_document(nullptr);
     return ok;

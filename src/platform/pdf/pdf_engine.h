@@ -146,6 +146,11 @@ public:
     bool SetBBox(int box, double left, double bottom, double right, double top);
 
     // ---- Import files and page import ----------------------------------
+    // A page copied (whole, or placed as a template) keeps its objects as
+    // the file has them. Its file's optional content goes along: the output
+    // lists the groups its copied pages reach, each in the state its file
+    // gives it by default, so what a file hides stays hidden (in renderings
+    // too); the groups of several files are listed side by side.
     // An import file of up to this many bytes is read whole when it is
     // parsed and parsed from that copy: what it holds then is what its pages
     // show, whatever becomes of the file. A larger one is read as needed.

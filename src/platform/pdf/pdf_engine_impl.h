@@ -440,6 +440,17 @@ struct Document {
     // The /BBox arrays of forms, direct and each shared by the forms of one box.
     std::map<std::string, QPDFObjectHandle> form_boxes;
     std::unique_ptr<QPDFAcroFormDocumentHelper> acroform;  // form fields of imported pages
+    // Optional content of the sources whose pages the document copied, for
+    // each parse of a source (its file and generation) that has any: the
+    // copies of its groups in the order of its /OCGs, and its default (/D)
+    // and other configurations with their groups taken to those copies.
+    struct OptionalContent {
+        std::vector<QPDFObjectHandle> groups;
+        QPDFObjectHandle config;
+        std::vector<QPDFObjectHandle> configs;
+    };
+    std::vector<OptionalContent> optional_content;
+    std::set<std::pair<int64_t, uint64_t>> optional_content_read;  // the parses looked at
     // The dictionaries of written pages without their /Contents and their
     // own indirect /Resources, each once (a long run or an imposition has one
     // or two), and their text up to the /Contents entry.
@@ -612,6 +623,12 @@ struct PdfEngine::Impl {
     // The form of a page a card placed, made in this document from this
     // engine's reading of its file; null (and *why) when there is none.
     QPDFObjectHandle card_form(PdfEngine& engine, const CardResource& r, QString* why);
+    // Takes note of the optional content of import file h for the document,
+    // once for each parse of it (see pdf_import.cpp).
+    void note_optional_content(int64_t h);
+    // The document's /OCProperties: the groups its copied pages use, with
+    // their sources' states and orders merged; null when there are none.
+    QPDFObjectHandle optional_content();
     QPDFObjectHandle form_box(const PdfRect& box);
 
     // ---- drawing (pdf_draw.cpp) ----

@@ -690,8 +690,290 @@ QPDFObjectHandle PdfEngine::Impl::copy_page(int64_t h, int64_t p) {
     if (kept.getArrayNItems() > 0) c.replaceKey("/Annots", kept);
     QPDFObjectHandle copied = doc->qpdf->makeIndirectObject(c);
     spool_copied(copied);
+    note_optional_content(h);
     doc->imported_pages.emplace(key, copied);
     return copied;
+}
+
+// ---- optional content ----------------------------------------------------
+//
+// A layer that a file hides by default (a watermark, a die line, a proof
+// note) stays hidden in every output made of its pages: the document keeps,
+// for each parse of a source it copied pages of, the source's groups and
+// configurations (note_optional_content), and its /OCProperties are made
+// of them when it is written or rendered (optional_content). Only the
+// groups that copied pages reach go in: a group is reached when the walk
+// of copied objects (spool_copied) met its copy. A document of several
+// sources lists the groups of each in turn, each in the state its source
+// gives it by default, with their orders, radio-button groups, locks and
+// usage merged.
+
+namespace {
+
+// A configuration (or a part of one) of a source as a direct object, its
+// groups replaced by their copies in the document; null for what is none of
+// its parts (a group the source does not list, a stream). `budget` bounds
+// the objects made, `path` the indirect arrays and dictionaries walked into:
+// a damaged file's loops and shared branches cost nothing.
+QPDFObjectHandle translate_config(QPDFObjectHandle o, const std::map<QPDFObjGen, QPDFObjectHandle>& groups,
+                                  std::set<QPDFObjGen>& path, int depth, size_t& budget) {
+    if (budget == 0 || depth > 32) return QPDFObjectHandle::newNull();
+    --budget;
+    const bool indirect = o.isIndirect();
+    if (indirect) {
+        auto it = groups.find(o.getObjGen());
+        if (it != groups.end()) return it->second;
+    }
+    if (o.isArray() || (o.isDictionary() && !o.isStream())) {
+        if (indirect && !path.insert(o.getObjGen()).second) return QPDFObjectHandle::newNull();
+        QPDFObjectHandle made;
+        if (o.isArray()) {
+            made = QPDFObjectHandle::newArray();
+            for (QPDFObjectHandle item : o.aitems()) {
+                QPDFObjectHandle t = translate_config(item, groups, path, depth + 1, budget);
+                if (!t.isNull()) made.appendItem(t);
+            }
+        } else {
+            made = QPDFObjectHandle::newDictionary();
+            for (auto& [k, v] : o.ditems()) {
+                QPDFObjectHandle t = translate_config(v, groups, path, depth + 1, budget);
+                if (!t.isNull()) made.replaceKey(k, t);
+            }
+        }
+        if (indirect) path.erase(o.getObjGen());
+        return made;
+    }
+    if (o.isName()) return QPDFObjectHandle::newName(o.getName());
+    if (o.isString()) return QPDFObjectHandle::newString(o.getStringValue());
+    if (o.isInteger()) return QPDFObjectHandle::newInteger(o.getIntValue());
+    if (o.isReal()) return QPDFObjectHandle::newReal(o.getRealValue());
+    if (o.isBool()) return QPDFObjectHandle::newBool(o.getBoolValue());
+    return QPDFObjectHandle::newNull();
+}
+
+bool is_group(QPDFObjectHandle o) { return o.isIndirect(); }  // translated: every indirect item is a group
+
+// Whether an (ordering) array holds a group anywhere.
+bool holds_group(QPDFObjectHandle a, int depth = 0) {
+    if (depth > 32) return false;
+    for (QPDFObjectHandle item : a.aitems())
+        if (is_group(item) || (item.isArray() && holds_group(item, depth + 1))) return true;
+    return false;
+}
+
+using Reached = std::function<bool(QPDFObjectHandle)>;
+
+// The groups of a list that copied pages reach.
+QPDFObjectHandle reached_list(QPDFObjectHandle list, const Reached& reached) {
+    QPDFObjectHandle out = QPDFObjectHandle::newArray();
+    if (list.isArray())
+        for (QPDFObjectHandle g : list.aitems())
+            if (is_group(g) && reached(g)) out.appendItem(g);
+    return out;
+}
+
+// An /Order with only the groups reached: a group left out gives its place
+// to its children (the array after it), and an array that is left with no
+// group (a label alone) goes too.
+void reached_order(QPDFObjectHandle order, const Reached& reached, QPDFObjectHandle out, int depth = 0) {
+    if (!order.isArray() || depth > 32) return;
+    const int n = order.getArrayNItems();
+    for (int i = 0; i < n; ++i) {
+        QPDFObjectHandle item = order.getArrayItem(i);
+        if (is_group(item)) {
+            if (reached(item)) {
+                out.appendItem(item);
+            } else if (i + 1 < n && order.getArrayItem(i + 1).isArray()) {
+                reached_order(order.getArrayItem(++i), reached, out, depth + 1);
+            }
+        } else if (item.isArray()) {
+            QPDFObjectHandle sub = QPDFObjectHandle::newArray();
+            reached_order(item, reached, sub, depth + 1);
+            if (holds_group(sub)) out.appendItem(sub);
+        } else if (item.isString()) {
+            out.appendItem(item);
+        }
+    }
+}
+
+// The radio-button groups with the groups reached, those left empty gone.
+QPDFObjectHandle reached_sets(QPDFObjectHandle sets, const Reached& reached) {
+    QPDFObjectHandle out = QPDFObjectHandle::newArray();
+    if (sets.isArray())
+        for (QPDFObjectHandle set : sets.aitems())
+            if (QPDFObjectHandle r = reached_list(set, reached); r.getArrayNItems() > 0) out.appendItem(r);
+    return out;
+}
+
+// The usage applications with the groups reached, those left without one gone.
+std::vector<QPDFObjectHandle> reached_usage(QPDFObjectHandle as, const Reached& reached) {
+    std::vector<QPDFObjectHandle> out;
+    if (!as.isArray()) return out;
+    for (QPDFObjectHandle app : as.aitems()) {
+        if (!app.isDictionary()) continue;
+        QPDFObjectHandle r = reached_list(app.getKey("/OCGs"), reached);
+        if (r.getArrayNItems() == 0) continue;
+        QPDFObjectHandle copy = app.shallowCopy();
+        copy.replaceKey("/OCGs", r);
+        out.push_back(copy);
+    }
+    return out;
+}
+
+// Appends the items of b to a.
+void append_all(QPDFObjectHandle a, QPDFObjectHandle b) {
+    for (QPDFObjectHandle item : b.aitems()) a.appendItem(item);
+}
+
+// An alternate configuration with the groups reached.
+QPDFObjectHandle reached_config(QPDFObjectHandle c, const Reached& reached) {
+    QPDFObjectHandle out = QPDFObjectHandle::newDictionary();
+    for (const char* k : {"/Name", "/Creator", "/BaseState", "/Intent", "/ListMode"})
+        if (c.hasKey(k)) out.replaceKey(k, c.getKey(k));
+    for (const char* k : {"/ON", "/OFF", "/Locked"})
+        if (c.hasKey(k)) out.replaceKey(k, reached_list(c.getKey(k), reached));
+    if (c.hasKey("/Order")) {
+        QPDFObjectHandle order = QPDFObjectHandle::newArray();
+        reached_order(c.getKey("/Order"), reached, order);
+        out.replaceKey("/Order", order);
+    }
+    if (c.hasKey("/RBGroups")) out.replaceKey("/RBGroups", reached_sets(c.getKey("/RBGroups"), reached));
+    if (c.hasKey("/AS")) out.replaceKey("/AS", QPDFObjectHandle::newArray(reached_usage(c.getKey("/AS"), reached)));
+    return out;
+}
+
+std::set<QPDFObjGen> objects_of(QPDFObjectHandle list) {
+    std::set<QPDFObjGen> out;
+    if (list.isArray())
+        for (QPDFObjectHandle g : list.aitems())
+            if (g.isIndirect()) out.insert(g.getObjGen());
+    return out;
+}
+
+// The most objects a source's configurations may make in the document.
+constexpr size_t kConfigBudget = 200'000;
+
+}  // namespace
+
+void PdfEngine::Impl::note_optional_content(int64_t h) {
+    ImportFile& f = files[static_cast<size_t>(h)];
+    if (!f.qpdf || !doc->optional_content_read.emplace(h, f.generation).second) return;
+    try {
+        QPDFObjectHandle props = f.qpdf->getRoot().getKey("/OCProperties");
+        QPDFObjectHandle list = props.isDictionary() ? props.getKey("/OCGs") : QPDFObjectHandle::newNull();
+        if (!list.isArray() || list.getArrayNItems() == 0) return;
+        Document::OptionalContent oc;
+        std::map<QPDFObjGen, QPDFObjectHandle> copies;
+        for (QPDFObjectHandle g : list.aitems()) {
+            if (!g.isIndirect() || !g.isDictionary() || g.isStream() || is_page_node(g) || copies.count(g.getObjGen()))
+                continue;
+            // The copy the pages that use the group already made, or a new one.
+            QPDFObjectHandle copy = copy_foreign(h, g);
+            copies.emplace(g.getObjGen(), copy);
+            oc.groups.push_back(copy);
+        }
+        if (oc.groups.empty()) return;
+        size_t budget = kConfigBudget;
+        std::set<QPDFObjGen> path;
+        // A configuration, always a dictionary (empty when it is none).
+        auto config = [&](QPDFObjectHandle c) {
+            QPDFObjectHandle t = c.isDictionary() && !c.isStream() ? translate_config(c, copies, path, 0, budget)
+                                                                   : QPDFObjectHandle::newNull();
+            return t.isDictionary() ? t : QPDFObjectHandle::newDictionary();
+        };
+        oc.config = config(props.getKey("/D"));
+        QPDFObjectHandle configs = props.getKey("/Configs");
+        for (int i = 0; configs.isArray() && i < configs.getArrayNItems(); ++i)
+            if (QPDFObjectHandle c = configs.getArrayItem(i); c.isDictionary() && !c.isStream())
+                oc.configs.push_back(config(c));
+        doc->optional_content.push_back(std::move(oc));
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "the optional content of" << f.path << "is not carried:" << e.what();
+    }
+}
+
+namespace {
+
+QPDFObjectHandle merged_optional_content(Document& doc) {
+    const Reached reached = [&doc](QPDFObjectHandle g) {
+        return g.isIndirect() && doc.spooled.count(og_key(g.getObjGen())) > 0;
+    };
+    QPDFObjectHandle groups = QPDFObjectHandle::newArray(), off = QPDFObjectHandle::newArray();
+    QPDFObjectHandle order = QPDFObjectHandle::newArray(), sets = QPDFObjectHandle::newArray();
+    QPDFObjectHandle locked = QPDFObjectHandle::newArray(), configs = QPDFObjectHandle::newArray();
+    std::vector<QPDFObjectHandle> usage;
+    std::map<std::string, size_t> usage_index;  // an application's event and categories -> its place
+    std::set<std::string> intents;
+    QPDFObjectHandle d = QPDFObjectHandle::newDictionary();
+    for (Document::OptionalContent& oc : doc.optional_content) {
+        std::vector<QPDFObjectHandle> mine;
+        for (const QPDFObjectHandle& g : oc.groups)
+            if (reached(g)) mine.push_back(g);
+        if (mine.empty()) continue;
+        QPDFObjectHandle c = oc.config;
+        // Each group in the state its source gives it: the base state, then
+        // /ON, then /OFF (which prevails, as viewers read it).
+        QPDFObjectHandle base = c.getKey("/BaseState");
+        const bool base_on = !(base.isName() && base.getName() == "/OFF");
+        const std::set<QPDFObjGen> on = objects_of(c.getKey("/ON")), offs = objects_of(c.getKey("/OFF"));
+        for (const QPDFObjectHandle& g : mine) {
+            groups.appendItem(g);
+            const bool shown = offs.count(g.getObjGen()) ? false : on.count(g.getObjGen()) ? true : base_on;
+            if (!shown) off.appendItem(g);
+        }
+        reached_order(c.getKey("/Order"), reached, order);
+        append_all(sets, reached_sets(c.getKey("/RBGroups"), reached));
+        append_all(locked, reached_list(c.getKey("/Locked"), reached));
+        for (QPDFObjectHandle app : reached_usage(c.getKey("/AS"), reached)) {
+            const std::string key = app.getKey("/Event").unparse() + " " + app.getKey("/Category").unparse();
+            auto [it, added] = usage_index.try_emplace(key, usage.size());
+            if (added) {
+                usage.push_back(app);
+                continue;
+            }
+            QPDFObjectHandle merged = usage[it->second].getKey("/OCGs");
+            const std::set<QPDFObjGen> has = objects_of(merged);
+            for (QPDFObjectHandle g : app.getKey("/OCGs").aitems())
+                if (!has.count(g.getObjGen())) merged.appendItem(g);
+        }
+        QPDFObjectHandle intent = c.getKey("/Intent");
+        if (intent.isName()) intents.insert(intent.getName());
+        else if (intent.isArray())
+            for (QPDFObjectHandle i : intent.aitems())
+                if (i.isName()) intents.insert(i.getName());
+        if (!intent.isName() && !intent.isArray()) intents.insert("/View");
+        for (const char* k : {"/Name", "/Creator", "/ListMode"})
+            if (!d.hasKey(k) && c.hasKey(k)) d.replaceKey(k, c.getKey(k));
+        for (const QPDFObjectHandle& alt : oc.configs) configs.appendItem(reached_config(alt, reached));
+    }
+    if (groups.getArrayNItems() == 0) return QPDFObjectHandle::newNull();
+    if (off.getArrayNItems() > 0) d.replaceKey("/OFF", off);
+    if (order.getArrayNItems() > 0) d.replaceKey("/Order", order);
+    if (sets.getArrayNItems() > 0) d.replaceKey("/RBGroups", sets);
+    if (locked.getArrayNItems() > 0) d.replaceKey("/Locked", locked);
+    if (!usage.empty()) d.replaceKey("/AS", QPDFObjectHandle::newArray(usage));
+    if (intents != std::set<std::string>{"/View"}) {
+        QPDFObjectHandle all = QPDFObjectHandle::newArray();
+        for (const std::string& i : intents) all.appendItem(QPDFObjectHandle::newName(i));
+        d.replaceKey("/Intent", all);
+    }
+    QPDFObjectHandle props = QPDFObjectHandle::newDictionary();
+    props.replaceKey("/OCGs", groups);
+    props.replaceKey("/D", d);
+    if (configs.getArrayNItems() > 0) props.replaceKey("/Configs", configs);
+    return props;
+}
+
+}  // namespace
+
+QPDFObjectHandle PdfEngine::Impl::optional_content() {
+    if (!doc || doc->optional_content.empty()) return QPDFObjectHandle::newNull();
+    try {
+        return merged_optional_content(*doc);
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "the optional content of the pages is not carried:" << e.what();
+        return QPDFObjectHandle::newNull();
+    }
 }
 
 static bool has_widgets(const std::vector<QPDFObjectHandle>& annots) {
@@ -700,6 +982,76 @@ static bool has_widgets(const std::vector<QPDFObjectHandle>& annots) {
         if (st.isName() && st.getName() == "/Widget") return true;
     }
     return false;
+}
+
+// Whether qpdf, copying the form fields of import file h into the
+// document's form, renames resources of the file's form (/DR): a name the
+// document's form already gives another object, decided as qpdf's
+// mergeResources decides it (the second copy of a form's /Helv is /Helv_1
+// when the font came over anew). qpdf renames it in the copied fields' /DA
+// and in their appearances' resources, but in the appearances' content only
+// through a token filter, which only decoding their data applies.
+static bool form_names_clash(PdfEngine::Impl& d, int64_t h) {
+    QPDFObjectHandle ours = d.doc->qpdf->getRoot().getKey("/AcroForm");
+    QPDFObjectHandle theirs = d.files[static_cast<size_t>(h)].qpdf->getRoot().getKey("/AcroForm");
+    if (!ours.isDictionary() || !theirs.isDictionary()) return false;
+    QPDFObjectHandle our_dr = ours.getKey("/DR"), their_dr = theirs.getKey("/DR");
+    if (!our_dr.isDictionary() || !their_dr.isDictionary()) return false;
+    for (auto& [type, their_names] : their_dr.ditems()) {
+        QPDFObjectHandle our_names = our_dr.getKey(type);
+        if (!their_names.isDictionary() || !our_names.isDictionary()) continue;
+        std::map<QPDFObjGen, std::string> named;  // the name qpdf finds each object of ours under
+        for (auto& [name, v] : our_names.ditems())
+            if (v.isIndirect()) named[v.getObjGen()] = name;
+        for (auto& [name, v] : their_names.ditems()) {
+            if (!our_names.hasKey(name)) continue;
+            // A direct resource comes over as a new object: always renamed.
+            if (!v.isIndirect() || is_page_node(v)) return true;
+            auto it = named.find(d.copy_foreign(h, v).getObjGen());
+            if (it == named.end() || it->second != name) return true;
+        }
+    }
+    return false;
+}
+
+// An appearance with the renaming qpdf attached to it done: its data
+// decoded through the token filter, in a new stream of the document with
+// the same dictionary (the old one, filter and all, is reached from nothing
+// any more). The stream itself when its data cannot be decoded.
+static QPDFObjectHandle renamed_appearance(PdfEngine::Impl& d, QPDFObjectHandle s) {
+    Pl_Buffer buf("appearance");
+    bool attempted = false;
+    try {
+        if (!s.pipeStreamData(&buf, &attempted, 0, qpdf_dl_specialized, true, false) || !attempted) return s;
+    } catch (std::exception&) {
+        return s;
+    }
+    QPDFObjectHandle renamed = QPDFObjectHandle::newStream(d.doc->qpdf.get());
+    QPDFObjectHandle dict = renamed.getDict();
+    for (auto& [k, v] : s.getDict().ditems())
+        if (k != "/Length" && k != "/Filter" && k != "/DecodeParms" && k != "/DL") dict.replaceKey(k, v);
+    std::shared_ptr<Buffer> b = buf.getBufferSharedPointer();
+    const QByteArray data =
+        flate(QByteArray(reinterpret_cast<const char*>(b->getBuffer()), static_cast<qsizetype>(b->getSize())));
+    renamed.replaceStreamData(data.toStdString(), QPDFObjectHandle::newName("/FlateDecode"),
+                              QPDFObjectHandle::newNull());
+    return renamed;
+}
+
+// Every appearance of a copied annotation (/N, /R, /D, each a stream or a
+// dictionary of states) with the renaming done.
+static void rename_in_appearances(PdfEngine::Impl& d, QPDFObjectHandle annot) {
+    QPDFObjectHandle ap = annot.getKey("/AP");
+    if (!ap.isDictionary()) return;
+    for (const std::string& k : ap.getKeys()) {
+        QPDFObjectHandle v = ap.getKey(k);
+        if (v.isStream()) {
+            ap.replaceKey(k, renamed_appearance(d, v));
+        } else if (v.isDictionary()) {
+            for (const std::string& state : v.getKeys())
+                if (QPDFObjectHandle s = v.getKey(state); s.isStream()) v.replaceKey(state, renamed_appearance(d, s));
+        }
+    }
 }
 
 static int64_t append_imported(PdfEngine::Impl& d, int64_t h, int64_t p) {
@@ -733,6 +1085,9 @@ static int64_t append_imported(PdfEngine::Impl& d, int64_t h, int64_t p) {
         // qpdf reads only the /Annots of the page it copies from.
         QPDFObjectHandle from = QPDFObjectHandle::newDictionary();
         from.replaceKey("/Annots", QPDFObjectHandle::newArray(carried));
+        // Only a copy whose names clash pays for decoding its appearances;
+        // every other keeps their data as stored.
+        const bool renamed = form_names_clash(d, h);
         d.doc->acroform->fixCopiedAnnotations(page, from, *f.acroform);
         QPDFObjectHandle fixed = page.getKey("/Annots");
         if (fixed.isArray()) {
@@ -741,6 +1096,7 @@ static int64_t append_imported(PdfEngine::Impl& d, int64_t h, int64_t p) {
                 if (keep_annotation(fixed.getArrayItem(i))) {
                     QPDFObjectHandle a = fixed.getArrayItem(i);
                     a.replaceKey("/P", page);
+                    if (renamed) rename_in_appearances(d, a);
                     kept.appendItem(a);
                 }
             page.replaceKey("/Annots", kept);
@@ -1025,17 +1381,54 @@ bool standard_filters(QPDFObjectHandle filter) {
     return true;
 }
 
+// The text of o with every indirect part resolved, at any depth (a filter
+// array of indirect names, parameters whose /Columns is an indirect number);
+// false for what no direct object can say: a stream inside, or more depth
+// than a filter's parameters have (a loop).
+bool resolved_text(QPDFObjectHandle o, std::string& out, int depth = 0) {
+    if (depth > 8 || o.isStream()) return false;
+    if (o.isArray()) {
+        out += "[ ";
+        for (QPDFObjectHandle item : o.aitems()) {
+            if (!resolved_text(item, out, depth + 1)) return false;
+            out += ' ';
+        }
+        out += ']';
+    } else if (o.isDictionary()) {
+        out += "<< ";
+        for (auto& [k, v] : o.ditems()) {
+            if (v.isNull()) continue;
+            out += QPDFObjectHandle::newName(k).unparse();
+            out += ' ';
+            if (!resolved_text(v, out, depth + 1)) return false;
+            out += ' ';
+        }
+        out += ">>";
+    } else {
+        out += o.isNull() ? std::string("null") : o.unparseResolved();
+    }
+    return true;
+}
+
 // A direct object equal to o (its indirect parts resolved) that belongs to
-// no document: a filter or its parameters taken over from a source. Equal
-// ones are one object, shared by the forms of every document of this
-// thread (nothing changes them), so a long job holds a few.
-QPDFObjectHandle fresh(QPDFObjectHandle o) {
+// no document: a filter or its parameters taken over from a source; none
+// when o holds what a direct object cannot. Equal ones are one object,
+// shared by the forms of every document of this thread (nothing changes
+// them), so a long job holds a few.
+std::optional<QPDFObjectHandle> fresh(QPDFObjectHandle o) {
     static thread_local std::map<std::string, QPDFObjectHandle> made;
-    const std::string text = o.isNull() ? "null" : o.unparseResolved();
+    std::string text;
+    if (!resolved_text(o, text)) return std::nullopt;
     auto it = made.find(text);
     if (it != made.end()) return it->second;
     if (made.size() >= 64) made.clear();
-    return made.emplace(text, QPDFObjectHandle::parse(text)).first->second;
+    QPDFObjectHandle parsed;
+    try {
+        parsed = QPDFObjectHandle::parse(text);
+    } catch (std::exception&) {
+        return std::nullopt;
+    }
+    return made.emplace(text, parsed).first->second;
 }
 
 // The encoded content of a form made of a page.
@@ -1056,8 +1449,11 @@ std::optional<FormContent> stored_content(const std::vector<QPDFObjectHandle>& s
         const bool filtered = !filter.isNull() && !(filter.isArray() && filter.getArrayNItems() == 0);
         if (filtered && streams.size() > 1) return std::nullopt;
         if (filtered) {
-            c.filter = fresh(filter);
-            c.parms = fresh(dict.getKey("/DecodeParms"));
+            // Filters that no direct object can state are decoded instead.
+            std::optional<QPDFObjectHandle> f = fresh(filter), parms = fresh(dict.getKey("/DecodeParms"));
+            if (!f || !parms) return std::nullopt;
+            c.filter = *f;
+            c.parms = *parms;
         }
         if (!c.data.isEmpty() && !c.data.endsWith('\n')) c.data.append('\n');
         std::shared_ptr<Buffer> raw = s.getRawStreamData();
@@ -1153,6 +1549,7 @@ QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& 
     dict.replaceKey("/BBox", form_box(box));
     dict.replaceKey("/Resources", res);
     if (copied_group.isInitialized()) dict.replaceKey("/Group", copied_group);
+    note_optional_content(h);
     doc->forms.emplace(key, form);
     return form;
 }

@@ -29,8 +29,10 @@ constexpr size_t kMaxPopplerDocs = 8;
 // Makes a copy of `page` (a page dictionary of another document) the one
 // page of `one`: without its annotations (so without any form), and with
 // the attributes it inherits made its own. Returns the copy. Nothing is made
-// in the page's own document.
-QPDFObjectHandle copy_page_into(QPDF& one, QPDFObjectHandle page) {
+// in the page's own document. The optional content `oc` goes along (what
+// the page's document hides is hidden in the copy too): unless given, that
+// of the page's own document.
+QPDFObjectHandle copy_page_into(QPDF& one, QPDFObjectHandle page, QPDFObjectHandle oc = QPDFObjectHandle()) {
     auto copy = [&](QPDFObjectHandle o) { return one.copyForeignObject(o); };
     QPDFObjectHandle carrier = QPDFObjectHandle::newDictionary();
     for (const std::string& k : page.getKeys())
@@ -48,6 +50,18 @@ QPDFObjectHandle copy_page_into(QPDF& one, QPDFObjectHandle page) {
     kids.appendItem(copied);
     pages.replaceKey("/Kids", kids);
     pages.replaceKey("/Count", QPDFObjectHandle::newInteger(1));
+    if (!oc.isInitialized()) {
+        QPDF* owner = page.getOwningQPDF();
+        oc = owner ? owner->getRoot().getKey("/OCProperties") : QPDFObjectHandle::newNull();
+    }
+    if (oc.isDictionary()) {
+        // Last: a copy that fails leaves the page as it is, shown whole.
+        try {
+            one.getRoot().replaceKey("/OCProperties", copy_value(oc, copy));
+        } catch (std::exception& e) {
+            qCWarning(lcPdf) << "the optional content of a rendered page is left out:" << e.what();
+        }
+    }
     return copied;
 }
 
@@ -111,7 +125,7 @@ PdfEngine::Impl::PopplerCopy PdfEngine::Impl::poppler_for_page(int64_t pg, int& 
     QPDF one;
     one.emptyPDF();
     one.setSuppressWarnings(true);
-    QPDFObjectHandle copied = copy_page_into(one, page_dict);
+    QPDFObjectHandle copied = copy_page_into(one, page_dict, optional_content());
     // The document's fonts are embedded only when it is written: give this
     // copy its own subsets of every glyph used so far.
     QPDFObjectHandle res = copied.getKey("/Resources");

@@ -271,7 +271,11 @@ void DocWriter::unparse(QPDFObjectHandle o, std::string& out) {
         out += "null";
         return;
     default:
-        out += o.unparse();  // booleans, reals, strings, operators
+        // Booleans, reals, strings, operators: their value, also where the
+        // object is an indirect one (a font's /Registry string, a link's
+        // /URI) that stands here as itself. unparse() would give its
+        // reference in the document's own numbering, not in the file's.
+        out += o.unparseResolved();
         return;
     }
 }

@@ -106,9 +106,10 @@ public:
     // (a written page's content read back): it is named, never written.
     void stand_for_written(QPDFObjectHandle indirect, uint32_t number);
 
-    // Appends the text of a direct object; indirect objects become
-    // references "n 0 R" through number_of. Dictionary entries whose value
-    // is null are left out, as PDF reads them absent.
+    // Appends the text of an object's value (of an indirect object, the
+    // value its object in the file holds); the indirect objects inside it
+    // become references "n 0 R" through number_of. Dictionary entries whose
+    // value is null are left out, as PDF reads them absent.
     void unparse(QPDFObjectHandle o, std::string& out);
     // The same for an item inside an object: a reference when indirect.
     void unparse_item(QPDFObjectHandle o, std::string& out);

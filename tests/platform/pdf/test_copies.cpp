@@ -1,0 +1,251 @@
+// Copies of pages keep every object as the file has it: indirect strings,
+// reals and booleans keep their values; a form copied twice shows its
+// fields in both copies; what a file hides by optional content stays
+// hidden, in every output and every rendering; content whose filters hold
+// indirect objects is placed, not dropped. Whole pages and templates alike.
+
+#include <gtest/gtest.h>
+
+#include <qpdf/Pl_Buffer.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
+#include "pdf_fixtures.h"
+#include "platform/pdf/pdf_engine.h"
+#include "support/shape_pdfs.h"
+#include "support/test_support.h"
+
+using pdf::PdfEngine;
+using testsupport::Shape;
+
+namespace {
+
+class Copies : public ::testing::Test {
+protected:
+    QString file(const char* name) const { return home.file(QString::fromLatin1(name)); }
+
+    // A file of one page of the shape (the IndirectScalars page with text in
+    // a Type 0 font the layer embeds).
+    QString shape_file(Shape shape) {
+        QByteArray type0;
+        if (shape == Shape::IndirectScalars) {
+            const QString text = file("type0.pdf");
+            PdfEngine maker;
+            EXPECT_TRUE(maker.CreateNewPDF(text));
+            maker.Append();
+            maker.SetPageWidth(200);
+            maker.SetPageHeight(200);
+            EXPECT_GE(maker.SetFont(QStringLiteral("DejaVu Sans"), 0, 20), 0);
+            maker.SetFillColor(0, 0, 0, 1);
+            maker.WriteText(20, 150, QStringLiteral("Kelvory"));
+            EXPECT_TRUE(maker.CloseFile());
+            type0 = testsupport::read_file(text);
+        }
+        const QString path = file("shape.pdf");
+        EXPECT_TRUE(testsupport::write_file(path, testsupport::shapes_pdf({shape}, type0)));
+        return path;
+    }
+
+    // The page imported whole (output page 1) and placed as a template on a
+    // page of its size (output page 2); false when either is refused.
+    bool whole_and_placed(const QString& in, const QString& out) {
+        PdfEngine e;
+        if (!e.CreateNewPDF(out) || e.OpenImportFile(in) < 0) return false;
+        const int64_t t = e.ImportPage(1);
+        bool ok = e.ImportPDFPage(1) == 1 && t >= 0;
+        e.Append();
+        e.SetPageWidth(200);
+        e.SetPageHeight(200);
+        ok = e.PlaceTemplateEx(t, 0, 0, 200, 200) && ok;
+        return e.CloseFile() && ok;
+    }
+
+    // Output page p renders as page 1 of the input does.
+    void expect_looks_like_input(const QString& out, int p, const QString& in) {
+        QString report;
+        ASSERT_TRUE(testsupport::qpdf_check(out, &report)) << report.toStdString();
+        const QImage want = testsupport::render_page(in, 1, 36), got = testsupport::render_page(out, p, 36);
+        ASSERT_FALSE(want.isNull());
+        EXPECT_EQ(pdftest::differing_pixels(got, want), 0) << "page " << p;
+    }
+
+    testsupport::TempHome home;
+};
+
+// The resources that draw output page p (parsed back): the page's own, or
+// those of the form it places when it is a sheet that places one (a page
+// with forms but no property lists).
+QPDFObjectHandle drawn_resources(QPDF& q, int p) {
+    QPDFObjectHandle page = QPDFPageDocumentHelper(q).getAllPages().at(static_cast<size_t>(p - 1)).getObjectHandle();
+    QPDFObjectHandle res = page.getKey("/Resources");
+    QPDFObjectHandle xo = res.getKey("/XObject");
+    if (xo.isDictionary() && !res.hasKey("/Properties"))
+        for (const std::string& k : xo.getKeys()) return xo.getKey(k).getDict().getKey("/Resources");
+    return res;
+}
+
+TEST_F(Copies, IndirectStringsRealsAndBooleansKeepTheirValues) {
+    const QString in = shape_file(Shape::IndirectScalars), out = file("out.pdf");
+    ASSERT_TRUE(whole_and_placed(in, out));
+    auto q = pdftest::open(out);
+    for (int p = 1; p <= 2; ++p) {
+        SCOPED_TRACE(p == 1 ? "whole page" : "template");
+        expect_looks_like_input(out, p, in);
+        EXPECT_EQ(testsupport::page_text(out, p).trimmed(), QStringLiteral("Kelvory"));
+        QPDFObjectHandle res = drawn_resources(*q, p);
+        QPDFObjectHandle props = res.getKey("/Properties").getKey("/P0");
+        ASSERT_TRUE(props.getKey("/Name").isString());
+        EXPECT_EQ(props.getKey("/Name").getStringValue(), "Identity");
+        EXPECT_EQ(props.getKey("/Other").getStringValue(), "Adobe");
+        EXPECT_EQ(props.getKey("/Num").getIntValue(), 790);
+        ASSERT_TRUE(props.getKey("/Real").isReal());
+        EXPECT_DOUBLE_EQ(props.getKey("/Real").getNumericValue(), 0.5);
+        ASSERT_TRUE(props.getKey("/Flag").isBool());
+        EXPECT_TRUE(props.getKey("/Flag").getBoolValue());
+        QPDFObjectHandle fonts = res.getKey("/Font");
+        ASSERT_EQ(fonts.getKeys().size(), 1u);
+        QPDFObjectHandle info =
+            fonts.getKey(*fonts.getKeys().begin()).getKey("/DescendantFonts").getArrayItem(0).getKey("/CIDSystemInfo");
+        ASSERT_TRUE(info.getKey("/Registry").isString());
+        EXPECT_EQ(info.getKey("/Registry").getStringValue(), "Adobe");
+        EXPECT_EQ(info.getKey("/Ordering").getStringValue(), "Identity");
+    }
+    // The whole page keeps its link, to where it leads.
+    QPDFObjectHandle page = QPDFPageDocumentHelper(*q).getAllPages().at(0).getObjectHandle();
+    QPDFObjectHandle uri = page.getKey("/Annots").getArrayItem(0).getKey("/A").getKey("/URI");
+    ASSERT_TRUE(uri.isString());
+    EXPECT_EQ(uri.getStringValue(), "http://example.com/kelvory");
+}
+
+TEST_F(Copies, ContentWhoseFiltersHoldIndirectObjectsIsPlaced) {
+    for (Shape shape : {Shape::IndirectFilter, Shape::IndirectColumns}) {
+        SCOPED_TRACE(testsupport::shape_name(shape));
+        const QString in = shape_file(shape), out = file("out.pdf");
+        if (!whole_and_placed(in, out)) {
+            ADD_FAILURE() << "refused";
+            continue;
+        }
+        expect_looks_like_input(out, 1, in);
+        expect_looks_like_input(out, 2, in);
+        // The form's content goes in as it is stored, its filter and
+        // parameters direct.
+        auto q = pdftest::open(out);
+        QPDFObjectHandle sheet = QPDFPageDocumentHelper(*q).getAllPages().at(1).getObjectHandle();
+        QPDFObjectHandle forms = sheet.getKey("/Resources").getKey("/XObject");
+        ASSERT_EQ(forms.getKeys().size(), 1u);
+        QPDFObjectHandle dict = forms.getKey(*forms.getKeys().begin()).getDict();
+        EXPECT_TRUE(dict.getKey("/Filter").isArray() || dict.getKey("/Filter").isName());
+        if (shape == Shape::IndirectColumns) EXPECT_EQ(dict.getKey("/DecodeParms").getKey("/Columns").getIntValue(), 8);
+    }
+}
+
+// A form's second copy in one document (its source read again in between,
+// so its field font comes over anew and is renamed) shows its field as the
+// first does; only the appearance that was renamed is decoded and stored
+// again, the first copy's keeps its data as stored.
+TEST_F(Copies, AFormCopiedTwiceShowsItsFieldsInBothCopies) {
+    const QString in = shape_file(Shape::FormField), out = file("out.pdf");
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    for (int copy = 0; copy < 2; ++copy) {
+        ASSERT_GE(e.OpenImportFile(in), 0);
+        ASSERT_EQ(e.ImportPDFPage(1), copy + 1);
+        e.CloseImportFile();
+    }
+    ASSERT_TRUE(e.CloseFile());
+    expect_looks_like_input(out, 1, in);
+    expect_looks_like_input(out, 2, in);
+    auto q = pdftest::open(out);
+    std::vector<std::string> filters;
+    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*q).getAllPages()) {
+        QPDFObjectHandle ap = page.getObjectHandle().getKey("/Annots").getArrayItem(0).getKey("/AP").getKey("/N");
+        filters.push_back(ap.getDict().getKey("/Filter").getName());
+        // Every font its content selects is one of its resources.
+        Pl_Buffer buf("appearance");
+        ap.pipeStreamData(&buf, 0, qpdf_dl_all);
+        std::shared_ptr<Buffer> b = buf.getBufferSharedPointer();
+        const std::string content(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
+        const std::set<std::string> fonts = ap.getDict().getKey("/Resources").getKey("/Font").getKeys();
+        ASSERT_EQ(fonts.size(), 1u);
+        EXPECT_NE(content.find(*fonts.begin() + " 14 Tf"), std::string::npos) << content;
+    }
+    EXPECT_EQ(filters, (std::vector<std::string>{"/ASCIIHexDecode", "/FlateDecode"}));
+}
+
+// Red under a hidden layer; blue always shown.
+bool red_shown(const QImage& img) {
+    const QRgb c = pdftest::pixel_at(img, 140, 50);
+    return qRed(c) > 200 && qGreen(c) < 80;
+}
+
+TEST_F(Copies, WhatAFileHidesStaysHidden) {
+    const QString in = shape_file(Shape::HiddenLayer), out = file("out.pdf");
+    ASSERT_FALSE(red_shown(testsupport::render_page(in, 1)));
+    ASSERT_TRUE(whole_and_placed(in, out));
+    expect_looks_like_input(out, 1, in);
+    expect_looks_like_input(out, 2, in);
+    auto q = pdftest::open(out);
+    QPDFObjectHandle oc = q->getRoot().getKey("/OCProperties");
+    ASSERT_EQ(oc.getKey("/OCGs").getArrayNItems(), 1);
+    QPDFObjectHandle group = oc.getKey("/OCGs").getArrayItem(0);
+    EXPECT_EQ(group.getKey("/Name").getStringValue(), "Proof note");
+    EXPECT_EQ(oc.getKey("/D").getKey("/OFF").getArrayItem(0).getObjGen(), group.getObjGen());
+    // The renderings of the layer (the viewer, the previews, the colour
+    // split's judging) hide it too.
+    PdfEngine e;
+    ASSERT_GE(e.OpenImportFile(in), 0);
+    EXPECT_FALSE(red_shown(e.RenderInPagePicture(1, 200, 200)));
+    EXPECT_FALSE(red_shown(PdfEngine::RenderPageCopy(e.InPageCopy(1), 200, 200)));
+    ASSERT_TRUE(e.CreateNewPDF());
+    ASSERT_EQ(e.ImportPDFFile(1), 1);
+    EXPECT_FALSE(red_shown(e.RenderPagePicture(1, 200, 200)));
+}
+
+// Pages of two files, each with layers of its own: every group keeps the
+// state its file gives it (by /OFF, or by a base state of OFF and /ON), the
+// orders and radio-button sets of both are kept, and a group only a page
+// left behind uses is not carried.
+TEST_F(Copies, LayersOfSeveralFilesKeepTheirStates) {
+    const QString a = file("a.pdf"), b = file("b.pdf"), out = file("out.pdf");
+    ASSERT_TRUE(testsupport::write_file(a, testsupport::layers_pdf(1, {0})));
+    ASSERT_TRUE(testsupport::write_file(b, testsupport::layers_pdf(2, {1}, true)));
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    ASSERT_GE(e.OpenImportFile(a), 0);
+    const int64_t t = e.ImportPage(1);
+    ASSERT_EQ(e.ImportPDFPage(1), 1);
+    ASSERT_GE(e.OpenImportFile(b), 0);
+    ASSERT_EQ(e.ImportPDFPage(1), 2);
+    e.Append();  // page 3: a's page placed as a template
+    e.SetPageWidth(200);
+    e.SetPageHeight(200);
+    ASSERT_TRUE(e.PlaceTemplateEx(t, 0, 0, 0, 0));
+    ASSERT_TRUE(e.CloseFile());
+    const bool shown[] = {false, true, false};
+    for (int p = 1; p <= 3; ++p)
+        EXPECT_EQ(red_shown(testsupport::render_page(out, p)), shown[p - 1]) << "page " << p;
+    auto q = pdftest::open(out);
+    auto group_of = [&](int p) { return drawn_resources(*q, p).getKey("/Properties").getKey("/L0").getObjGen(); };
+    const QPDFObjGen ga = group_of(1), gb = group_of(2);
+    EXPECT_EQ(group_of(3), ga);
+    QPDFObjectHandle oc = q->getRoot().getKey("/OCProperties");
+    auto gens = [](QPDFObjectHandle list) {
+        std::vector<QPDFObjGen> out;
+        for (QPDFObjectHandle g : list.aitems()) out.push_back(g.getObjGen());
+        return out;
+    };
+    EXPECT_EQ(gens(oc.getKey("/OCGs")), (std::vector<QPDFObjGen>{ga, gb}));
+    QPDFObjectHandle d = oc.getKey("/D");
+    EXPECT_EQ(gens(d.getKey("/OFF")), std::vector<QPDFObjGen>{ga});
+    ASSERT_EQ(d.getKey("/Order").getArrayNItems(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QPDFObjectHandle part = d.getKey("/Order").getArrayItem(i);
+        ASSERT_EQ(part.getArrayNItems(), 2);
+        EXPECT_EQ(part.getArrayItem(0).getStringValue(), "Layers");
+        EXPECT_EQ(part.getArrayItem(1).getObjGen(), i == 0 ? ga : gb);
+    }
+    ASSERT_EQ(d.getKey("/RBGroups").getArrayNItems(), 2);
+    EXPECT_EQ(gens(d.getKey("/RBGroups").getArrayItem(1)), std::vector<QPDFObjGen>{gb});
+    EXPECT_EQ(pdftest::count_objects(out, "/Type", "/OCG"), 2);
+}
+
+}  // namespace

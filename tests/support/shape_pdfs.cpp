@@ -1,0 +1,303 @@
+#include "support/shape_pdfs.h"
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+#include <zlib.h>
+
+#include <string>
+
+#include "support/hostile_pdfs.h"
+
+namespace testsupport {
+
+namespace {
+
+std::string deflated(const std::string& data) {
+    uLongf len = compressBound(static_cast<uLong>(data.size()));
+    std::string out(len, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &len, reinterpret_cast<const Bytef*>(data.data()),
+              static_cast<uLong>(data.size()), 6);
+    out.resize(len);
+    return out;
+}
+
+std::string hex(const std::string& data) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : data) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out + ">";
+}
+
+std::string ref(int n) { return std::to_string(n) + " 0 R"; }
+
+// A file being made: the catalogue is object 1, the page tree's root 2;
+// every other object gets the next number.
+struct Builder {
+    RawPdf pdf;
+    int next = 3;
+    std::vector<int> kids;         // the root's kids
+    int pages = 0;                 // leaf pages
+    std::string fields;            // the form's fields
+    std::string helv;              // the form's /Helv (made once)
+    std::vector<std::pair<int, bool>> groups;  // optional-content groups, hidden or not
+    int scalars_page = 0;          // the IndirectScalars page, for the Type 0 text
+
+    int add(const std::string& body) {
+        pdf.set(next, body);
+        return next++;
+    }
+    int stream(const std::string& dict, const std::string& data) { return add(RawPdf::stream(dict, data)); }
+    // A page of the root with this content and these resources.
+    int page(const std::string& resources, const std::string& contents, const std::string& extra = {}) {
+        const int n = add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources " + resources +
+                          " /Contents " + contents + extra + " >>");
+        kids.push_back(n);
+        ++pages;
+        return n;
+    }
+    int helvetica() {
+        if (helv.empty())
+            helv = ref(add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
+        return std::stoi(helv);
+    }
+
+    void add_shape(Shape shape);
+    QByteArray bytes() {
+        std::string kid_list;
+        for (int k : kids) kid_list += ref(k) + " ";
+        pdf.set(2, "<< /Type /Pages /Kids [" + kid_list + "] /Count " + std::to_string(pages) + " >>");
+        std::string catalog = "<< /Type /Catalog /Pages 2 0 R";
+        if (!fields.empty())
+            catalog += " /AcroForm << /Fields [" + fields + "] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv " +
+                       helv + " >> >> >>";
+        if (!groups.empty()) {
+            std::string all, off;
+            for (auto [g, hidden] : groups) {
+                all += ref(g) + " ";
+                if (hidden) off += ref(g) + " ";
+            }
+            catalog += " /OCProperties << /OCGs [" + all + "] /D << /OFF [" + off + "] /Order [" + all + "] >> >>";
+        }
+        pdf.set(1, catalog + " >>");
+        return pdf.bytes();
+    }
+};
+
+const std::string kBlue = "0 0 1 rg 20 20 60 60 re f";
+
+void Builder::add_shape(Shape shape) {
+    switch (shape) {
+    case Shape::IndirectScalars: {
+        const int name = add("(Identity)"), other = add("(Adobe)"), num = add("790"), real = add("0.5"),
+                  flag = add("true");
+        const int x0 = add("20.5"), x1 = add("179.5"), extend = add("true");
+        const int shading = add("<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [" + ref(x0) + " 0 " + ref(x1) +
+                                " 0] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> "
+                                "/Extend [" + ref(extend) + " " + ref(extend) + "] >>");
+        const int uri = add("(http://example.com/kelvory)");
+        const int content = stream("", "/P0 /P0 BDC " + kBlue + " EMC q 0 100 200 30 re W n /Sh0 sh Q");
+        scalars_page = page("<< /Shading << /Sh0 " + ref(shading) + " >> /Properties << /P0 << /Name " + ref(name) +
+                                " /Other " + ref(other) + " /Num " + ref(num) + " /Real " + ref(real) + " /Flag " +
+                                ref(flag) + " >> >> >>",
+                            ref(content),
+                            " /Annots [<< /Type /Annot /Subtype /Link /Rect [120 20 180 80] /Border [0 0 0] "
+                            "/A << /S /URI /URI " + ref(uri) + " >> >>]");
+        break;
+    }
+    case Shape::FormField: {
+        const int font = helvetica();
+        const int appearance = stream("/Type /XObject /Subtype /Form /BBox [0 0 160 30] /Resources << /Font << /Helv " +
+                                          ref(font) + " >> >> /Filter /ASCIIHexDecode",
+                                      hex("/Tx BMC q BT /Helv 14 Tf 0 g 4 8 Td (Hello World) Tj ET Q EMC"));
+        const int content = stream("", "0 0 1 RG 20 60 m 180 60 l S");
+        // The page's number comes next: the field names it as its /P.
+        const int page_number = next + 1;
+        const int field = add("<< /Type /Annot /Subtype /Widget /FT /Tx /T (Name) /V (Hello World) /F 4 /P " +
+                              ref(page_number) + " /Rect [20 100 180 130] /DA (/Helv 14 Tf 0 g) /AP << /N " +
+                              ref(appearance) + " >> >>");
+        page("<< >>", ref(content), " /Annots [" + ref(field) + "]");
+        fields += ref(field) + " ";
+        break;
+    }
+    case Shape::HiddenLayer: {
+        const int group = add("<< /Type /OCG /Name (Proof note) >>");
+        groups.emplace_back(group, true);
+        const int content = stream("", kBlue + " /OC /oc1 BDC 1 0 0 rg 110 20 60 60 re f EMC");
+        page("<< /Properties << /oc1 " + ref(group) + " >> >>", ref(content));
+        break;
+    }
+    case Shape::IndirectFilter:
+    case Shape::IndirectColumns: {
+        const int font = helvetica();
+        const std::string text =
+            "1 0 0 rg 20 20 80 80 re f\n0 g 110 110 60 40 re f\nBT /F1 24 Tf 20 160 Td (Hello) Tj ET\n";
+        int content = 0;
+        if (shape == Shape::IndirectFilter) {
+            const int flate = add("/FlateDecode");
+            content = stream("/Filter [" + ref(flate) + "]", deflated(text));
+        } else {
+            // Rows of 8 bytes, each after its predictor byte (0: none).
+            const int columns = add("8");
+            std::string padded = text;
+            padded.append((8 - padded.size() % 8) % 8, ' ');
+            std::string rows;
+            for (size_t i = 0; i < padded.size(); i += 8) rows += '\0' + padded.substr(i, 8);
+            content = stream("/Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns " + ref(columns) + " >>",
+                             deflated(rows));
+        }
+        page("<< /Font << /F1 " + ref(font) + " >> >>", ref(content));
+        break;
+    }
+    case Shape::ContentsArray: {
+        const int a = stream("", "q 0 0 1 rg"), b = stream("", "20 20 60 60 re f"),
+                  c = stream("/Filter /FlateDecode", deflated("Q 110 110 60 60 re f"));
+        page("<< >>", "[" + ref(a) + " " + ref(b) + " " + ref(c) + "]");
+        break;
+    }
+    case Shape::InlineImage: {
+        const std::string samples("\xFF\x00\x00\x00\xC0\x00\x00\x00\xFF\xFF\xFF\x00", 12);
+        const int content = stream("", "q 80 0 0 80 20 20 cm BI /W 2 /H 2 /CS /RGB /BPC 8 ID " + samples +
+                                           " EI Q 0 0 1 rg 120 120 60 60 re f");
+        page("<< >>", ref(content));
+        break;
+    }
+    case Shape::Type3Font: {
+        const int square = stream("", "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f");
+        const int triangle = stream("", "1000 0 0 0 1000 1000 d1 0 0 m 1000 0 l 500 1000 l f");
+        const int font = add("<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] "
+                             "/FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << /sq " + ref(square) + " /tri " +
+                             ref(triangle) + " >> /Encoding << /Type /Encoding /Differences [97 /sq /tri] >> "
+                             "/FirstChar 97 /LastChar 98 /Widths [1100 1100] /Resources << >> >>");
+        const int content = stream("", "1 0 0 rg BT /T3 50 Tf 20 80 Td (aba) Tj ET " + kBlue);
+        page("<< /Font << /T3 " + ref(font) + " >> >>", ref(content));
+        break;
+    }
+    case Shape::Inherited: {
+        const int font = helvetica();
+        const int form = stream("/Type /XObject /Subtype /Form /BBox [0 0 200 200]", "0 0 1 rg 150 150 40 40 re f");
+        const int content = stream("", "1 0 0 rg 10 10 80 40 re f 0 g BT /F1 24 Tf 20 120 Td (Up) Tj ET /Fm0 Do");
+        const int node = next, leaf = next + 1;
+        add("<< /Type /Pages /Parent 2 0 R /Kids [" + ref(leaf) + "] /Count 1 /MediaBox [0 0 200 200] /Rotate 90 "
+            "/Resources << /Font << /F1 " + ref(font) + " >> /XObject << /Fm0 " + ref(form) + " >> >> >>");
+        add("<< /Type /Page /Parent " + ref(node) + " /Contents " + ref(content) + " >>");
+        kids.push_back(node);
+        ++pages;
+        break;
+    }
+    case Shape::IndirectEverywhere: {
+        const int media = add("[0 0 200 200]"), rotate = add("180");
+        const int lookup = add("<FF00000000FF>");
+        const int indexed = add("[/Indexed /DeviceRGB 1 " + ref(lookup) + "]"), decode = add("[0 255]");
+        const int image = stream("/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace " + ref(indexed) +
+                                     " /BitsPerComponent 8 /Decode " + ref(decode),
+                                 std::string("\x00\x01", 2));
+        const int c1 = add("[0 1 1 0]");
+        const int tint = add("<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 " + ref(c1) + " /N 1 >>");
+        const int spot = add("[/Separation /Spot /DeviceCMYK " + ref(tint) + "]");
+        const int alpha = add("0.5");
+        const int gstate = add("<< /Type /ExtGState /ca " + ref(alpha) + " >>");
+        const int xobjects = add("<< /Im0 " + ref(image) + " >>"), spaces = add("<< /CS0 " + ref(spot) + " >>"),
+                  gstates = add("<< /G0 " + ref(gstate) + " >>");
+        const int resources =
+            add("<< /XObject " + ref(xobjects) + " /ColorSpace " + ref(spaces) + " /ExtGState " + ref(gstates) + " >>");
+        const int content = stream("", "q 100 0 0 50 20 20 cm /Im0 Do Q /CS0 cs 1 scn 20 120 60 60 re f "
+                                       "/G0 gs 0 0 1 rg 100 100 80 80 re f");
+        const int n = add("<< /Type /Page /Parent 2 0 R /MediaBox " + ref(media) + " /Rotate " + ref(rotate) +
+                          " /Resources " + ref(resources) + " /Contents " + ref(content) + " >>");
+        kids.push_back(n);
+        ++pages;
+        break;
+    }
+    }
+}
+
+// The file with the first page of `type0_text` drawn on the page `page` too
+// (its content streams after the page's own, its fonts beside the page's),
+// and the /Registry and /Ordering of every Type 0 font it brings made
+// indirect. Streams are written as they are stored.
+QByteArray with_type0_text(const QByteArray& file, int page, const QByteArray& type0_text) {
+    QPDF q;
+    q.processMemoryFile("shapes", file.constData(), static_cast<size_t>(file.size()));
+    QPDF text;
+    text.processMemoryFile("type0 text", type0_text.constData(), static_cast<size_t>(type0_text.size()));
+    QPDFObjectHandle source = text.getAllPages().at(0);
+    QPDFObjectHandle target = q.getObjectByID(page, 0);
+    QPDFObjectHandle contents = QPDFObjectHandle::newArray();
+    contents.appendItem(target.getKey("/Contents"));
+    for (QPDFObjectHandle s : source.getKey("/Contents").wrapInArray().aitems())
+        contents.appendItem(q.copyForeignObject(s));
+    target.replaceKey("/Contents", contents);
+    QPDFObjectHandle res = target.getKey("/Resources");
+    QPDFObjectHandle fonts = QPDFObjectHandle::newDictionary();
+    QPDFObjectHandle their_fonts = source.getKey("/Resources").getKey("/Font");
+    for (const std::string& k : their_fonts.getKeys()) {
+        QPDFObjectHandle font = q.copyForeignObject(their_fonts.getKey(k));
+        for (QPDFObjectHandle cid : font.getKey("/DescendantFonts").aitems()) {
+            QPDFObjectHandle info = cid.getKey("/CIDSystemInfo");
+            for (const char* s : {"/Registry", "/Ordering"})
+                info.replaceKey(s, q.makeIndirectObject(info.getKey(s)));
+        }
+        fonts.replaceKey(k, font);
+    }
+    res.replaceKey("/Font", fonts);
+    QPDFWriter w(q);
+    w.setOutputMemory();
+    w.setStreamDataMode(qpdf_s_preserve);
+    w.setObjectStreamMode(qpdf_o_disable);
+    w.setStaticID(true);
+    w.write();
+    std::shared_ptr<Buffer> b = w.getBufferSharedPointer();
+    return QByteArray(reinterpret_cast<const char*>(b->getBuffer()), static_cast<qsizetype>(b->getSize()));
+}
+
+}  // namespace
+
+const char* shape_name(Shape shape) {
+    switch (shape) {
+    case Shape::IndirectScalars: return "indirect scalars";
+    case Shape::FormField: return "form field";
+    case Shape::HiddenLayer: return "hidden layer";
+    case Shape::IndirectFilter: return "indirect filter in an array";
+    case Shape::IndirectColumns: return "indirect /Columns in /DecodeParms";
+    case Shape::ContentsArray: return "content array";
+    case Shape::InlineImage: return "inline image";
+    case Shape::Type3Font: return "Type 3 font";
+    case Shape::Inherited: return "inherited resources, box and /Rotate";
+    case Shape::IndirectEverywhere: return "indirect objects everywhere";
+    }
+    return "";
+}
+
+QByteArray shapes_pdf(const std::vector<Shape>& shapes, const QByteArray& type0_text) {
+    Builder b;
+    for (Shape s : shapes) b.add_shape(s);
+    const QByteArray file = b.bytes();
+    if (type0_text.isEmpty() || b.scalars_page == 0) return file;
+    return with_type0_text(file, b.scalars_page, type0_text);
+}
+
+QByteArray layers_pdf(int pages, const std::set<int>& hidden, bool base_off) {
+    Builder b;
+    std::string all, listed, on;
+    for (int i = 0; i < pages; ++i) {
+        const int group = b.add("<< /Type /OCG /Name (Layer " + std::to_string(i) + ") >>");
+        const int content = b.stream("", kBlue + " /OC /L0 BDC 1 0 0 rg 110 20 60 60 re f EMC");
+        b.page("<< /Properties << /L0 " + ref(group) + " >> >>", ref(content));
+        all += ref(group) + " ";
+        (hidden.count(i) ? listed : on) += ref(group) + " ";
+    }
+    const std::string states = base_off ? "/BaseState /OFF /ON [" + on + "]" : "/OFF [" + listed + "]";
+    std::string kid_list;
+    for (int k : b.kids) kid_list += ref(k) + " ";
+    b.pdf.set(2, "<< /Type /Pages /Kids [" + kid_list + "] /Count " + std::to_string(b.pages) + " >>");
+    b.pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [" + all + "] /D << " + states +
+                     " /Order [[(Layers) " + all + "]] /RBGroups [[" + all + "]] >> >> >>");
+    return b.pdf.bytes();
+}
+
+}  // namespace testsupport

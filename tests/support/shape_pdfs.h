@@ -1,0 +1,73 @@
+#pragma once
+
+// Pages of the shapes real files give their objects, which a copy of a page
+// (whole, or placed as a form) must keep as the file has them: each a page
+// of 200 x 200 points that draws enough (coloured squares, text) for a
+// render to show what a copy lost. Made on the spot, the same on every run.
+
+#include <QByteArray>
+#include <set>
+#include <vector>
+
+namespace testsupport {
+
+enum class Shape {
+    // Strings, reals and booleans stored as objects of their own: the
+    // /Registry and /Ordering of a Type 0 font's /CIDSystemInfo (print
+    // drivers write them so), the /Coords and /Extend of a shading, the
+    // values of a marked-content property list (/P0: /Name (Identity),
+    // /Other (Adobe), /Num 790, /Real 0.5, /Flag true) and a link's /URI
+    // (http://example.com/kelvory).
+    IndirectScalars,
+    // A text field "Name" whose /DA and appearance use /Helv of the form's
+    // /DR; the appearance's data is ASCIIHex-encoded.
+    FormField,
+    // A blue square, and a red square beside it under an optional-content
+    // group that the catalogue's default configuration hides.
+    HiddenLayer,
+    // Content whose /Filter is an array holding an indirect /FlateDecode.
+    IndirectFilter,
+    // Content with PNG predictors whose /DecodeParms hold an indirect
+    // /Columns.
+    IndirectColumns,
+    // Content in three streams: a save and a colour in the first, a
+    // square drawn in them in the second, the restore (back to black) and
+    // another square in the third.
+    ContentsArray,
+    // An inline image.
+    InlineImage,
+    // Text in a Type 3 font.
+    Type3Font,
+    // Resources, media box and a /Rotate of 90 inherited from a node of the
+    // page tree.
+    Inherited,
+    // Indirect objects everywhere: the /MediaBox, the /Rotate (180), the
+    // /Resources and each of its entries, an image's indexed colour space
+    // (its lookup string too) and /Decode, a separation's tint function
+    // and its /C1, an ExtGState and its fill alpha.
+    IndirectEverywhere,
+};
+
+inline constexpr Shape kAllShapes[] = {
+    Shape::IndirectScalars, Shape::FormField,  Shape::HiddenLayer, Shape::IndirectFilter,
+    Shape::IndirectColumns, Shape::ContentsArray, Shape::InlineImage, Shape::Type3Font,
+    Shape::Inherited,       Shape::IndirectEverywhere,
+};
+
+const char* shape_name(Shape shape);
+
+// A file of one page of each shape, in this order. `type0_text`: a PDF
+// whose first page draws text in a Type 0 font (the tests' support has no
+// font embedding: the PDF layer makes it); the IndirectScalars page draws
+// that text too, in that font with its /CIDSystemInfo strings made
+// indirect. Without one the page has no text.
+QByteArray shapes_pdf(const std::vector<Shape>& shapes, const QByteArray& type0_text = {});
+
+// Optional content: page i (0-based) of `pages` draws a blue square and,
+// under group i ("Layer i"), a red square beside it. The default
+// configuration hides the groups in `hidden`; with `base_off` its base
+// state is OFF and the others are listed ON. /Order lists the groups under
+// a label "Layers", and /RBGroups holds them all in one set.
+QByteArray layers_pdf(int pages, const std::set<int>& hidden, bool base_off = false);
+
+}  // namespace testsupport
