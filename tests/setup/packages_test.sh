@@ -223,7 +223,8 @@ commands=(
     "dbus-launch|scripts/screenshots"
 )
 while read -r c; do commands+=("$c|tests"); done < <(
-    grep -rhoE '\.start\((QStringLiteral\()?"[A-Za-z0-9+_-]+"' "$ROOT/tests" "$ROOT/bench" | sed 's/.*"\(.*\)"/\1/' | sort -u)
+    grep -rhoE '(\.start|run_program)\((QStringLiteral\()?"[A-Za-z0-9+_-]+"' "$ROOT/tests" "$ROOT/bench" |
+        sed 's/.*"\(.*\)"/\1/' | sort -u)
 for entry in "${commands[@]}"; do
     c="${entry%%|*}"
     where="${entry#*|}"
@@ -232,7 +233,12 @@ for entry in "${commands[@]}"; do
     path="$(command -v "$c")" || { fail "$c ($where) is not installed"; continue; }
     echo "$path" >>"$T/test-files"
 done
-# The fuzz runtime, and the faces the font tests ask for by format.
+# The faces the tests ask for by family (of the families installed faces
+# have), the fuzz runtime, and the faces the font tests ask for by format.
+while read -r family; do
+    [[ "$(fc-match -f '%{family[0]}' "$family" 2>/dev/null)" == "$family" ]] &&
+        fc-match -f '%{file}\n' "$family" >>"$T/test-files"
+done < <(grep -rhoE '"(DejaVu|Lohit|URW|Nimbus) [A-Za-z0-9 ]+"' "$ROOT/tests" | tr -d '"' | sort -u)
 echo "$(clang++ -print-resource-dir 2>/dev/null)/lib/linux/libclang_rt.fuzzer-x86_64.a" >>"$T/test-files"
 for format in "Type 1" CFF; do
     f="$(fc-list ":fontformat=$format" file 2>/dev/null | head -1)"
