@@ -50,7 +50,8 @@ QString make_template(const QString& dir) {
     d.replaceKey("/Contents", QPDFObjectHandle::newStream(&q, content));
     d.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
     QPDFPageDocumentHelper(q).addPage(QPDFPageObjectHelper(q.makeIndirectObject(d)), false);
-    QPDFWriter w(q, QFile::encodeName(path).constData());
+    const QByteArray w_name = QFile::encodeName(path);  // the writer keeps the name it is given
+    QPDFWriter w(q, w_name.constData());
     w.write();
     return path;
 }

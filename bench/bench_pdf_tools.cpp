@@ -84,7 +84,8 @@ bool write_fixture(const QString& path, const QString& label, int n, bool grey_e
             d.replaceKey("/Contents", QPDFObjectHandle::newStream(&q, content));
             dh.addPage(QPDFPageObjectHelper(q.makeIndirectObject(d)), false);
         }
-        QPDFWriter w(q, QFile::encodeName(path).constData());
+        const QByteArray w_name = QFile::encodeName(path);  // the writer keeps the name it is given
+        QPDFWriter w(q, w_name.constData());
         w.setObjectStreamMode(qpdf_o_generate);
         w.write();
         return true;

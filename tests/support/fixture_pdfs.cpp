@@ -122,7 +122,8 @@ QPDFObjectHandle page_dict(QPDF& q, const FixturePage& p, QPDFObjectHandle f1) {
 }
 
 bool write(QPDF& q, const QString& path, bool encrypt = false) {
-    QPDFWriter w(q, QFile::encodeName(path).constData());
+    const QByteArray w_name = QFile::encodeName(path);  // the writer keeps the name it is given
+    QPDFWriter w(q, w_name.constData());
     if (encrypt)
         w.setR6EncryptionParameters("user", "owner", true, true, true, true, true, true, qpdf_r3p_full, true);
     w.write();

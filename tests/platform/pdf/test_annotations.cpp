@@ -58,7 +58,8 @@ void make_annotated(const QString& path) {
     auto annots = QPDFObjectHandle::newArray();
     for (auto a : {square, link, web}) annots.appendItem(q.makeIndirectObject(a));
     pages[0].replaceKey("/Annots", annots);
-    QPDFWriter w(q, QFile::encodeName(path).constData());
+    const QByteArray w_name = QFile::encodeName(path);  // the writer keeps the name it is given
+    QPDFWriter w(q, w_name.constData());
     w.write();
 }
 
@@ -134,7 +135,8 @@ TEST(Annotations, FormFieldsAreCopiedWithEveryPage) {
         auto form = QPDFObjectHandle::newDictionary();
         form.replaceKey("/Fields", annots.shallowCopy());
         q.getRoot().replaceKey("/AcroForm", q.makeIndirectObject(form));
-        QPDFWriter w(q, QFile::encodeName(src).constData());
+        const QByteArray w_name = QFile::encodeName(src);  // the writer keeps the name it is given
+        QPDFWriter w(q, w_name.constData());
         w.write();
     }
     PdfEngine e;

@@ -339,7 +339,8 @@ TEST_F(Import, OrientationAsStoredForOddValues) {
                 c.stored + " >>");
             dh.addPage(QPDFPageObjectHelper(q.makeIndirectObject(d)), false);
         }
-        QPDFWriter w(q, QFile::encodeName(odd).constData());
+        const QByteArray w_name = QFile::encodeName(odd);  // the writer keeps the name it is given
+        QPDFWriter w(q, w_name.constData());
         w.write();
     }
     PdfEngine e;

@@ -259,7 +259,8 @@ TEST_F(Render, ExtractTextOnARotatedPage) {
         QPDF q;
         q.processFile(QFile::encodeName(made).constData());
         QPDFObjectHandle(q.getAllPages()[0]).replaceKey("/Rotate", QPDFObjectHandle::newInteger(90));
-        QPDFWriter w(q, QFile::encodeName(turned).constData());
+        const QByteArray w_name = QFile::encodeName(turned);  // the writer keeps the name it is given
+        QPDFWriter w(q, w_name.constData());
         w.write();
     }
     PdfEngine v;

@@ -166,7 +166,8 @@ TEST_F(Text, ShapedClustersExtractAsWrittenInAnyOrder) {
         EXPECT_GT(spans, 10);
         QPDFObjectHandle page = q->getAllPages()[0];
         page.replaceKey("/Contents", q->newStream(content));
-        QPDFWriter w(*q, QFile::encodeName(bare).constData());
+        const QByteArray w_name = QFile::encodeName(bare);  // the writer keeps the name it is given
+        QPDFWriter w(*q, w_name.constData());
         w.write();
     }
     const QImage with = testsupport::render_page(out, 1, 144), without = testsupport::render_page(bare, 1, 144);

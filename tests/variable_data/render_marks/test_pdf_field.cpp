@@ -28,7 +28,8 @@ protected:
         QPDFPageDocumentHelper(q).getAllPages()[0].getObjectHandle().replaceKey(
             "/Rotate", QPDFObjectHandle::newInteger(90));
         const QString tmp = rot + ".tmp";
-        QPDFWriter w(q, tmp.toLocal8Bit().constData());
+        const QByteArray w_name = QFile::encodeName(tmp);  // the writer keeps the name it is given
+        QPDFWriter w(q, w_name.constData());
         w.write();
         QFile::remove(rot);
         QFile::rename(tmp, rot);
