@@ -110,6 +110,9 @@ void ProductionRun::cleanup_after_stop()
 
 void ProductionRun::run()
 {
+    // What the cards' drawing logs is kept with each card and logged when
+    // it is placed.
+    const LogRouting routing;
     try {
         run_job();
         return;
@@ -353,6 +356,14 @@ struct ProductionRun::Painters {
                 return p;
             }
         }
+        return make(setup);
+    }
+    // A painter reads the template and the placed pages again: what its
+    // reading logs, the run's own reading logged already.
+    static std::unique_ptr<CardPainter> make(const PainterSetup& setup)
+    {
+        std::vector<CardLog> again;
+        const LogCapture quiet(again);
         return std::make_unique<CardPainter>(setup);
     }
     void give(std::unique_ptr<CardPainter> p)
@@ -363,6 +374,7 @@ struct ProductionRun::Painters {
     PainterSetup setup;
     std::mutex mutex;
     std::vector<std::unique_ptr<CardPainter>> idle;
+    CardNotes notes;
 };
 
 // Where the drawing ahead stands: the card whose copies it draws and the
@@ -478,6 +490,7 @@ std::future<CardOutput> ProductionRun::draw_on_pool(const std::shared_ptr<const 
         std::unique_ptr<CardPainter> painter = painters->take();
         CardOutput out = painter->draw(*in);
         painters->give(std::move(painter));
+        painters->notes.take(in->cv, out.logs);
         return out;
     };
     return first ? pool_->run_next(std::move(job)) : pool_->run(std::move(job));
@@ -501,8 +514,10 @@ CardOutput ProductionRun::take_card(const std::shared_ptr<const CardInput>& in)
     }
     ahead_->valid = false;
     if (!pool_) {
-        if (!own_painter_) own_painter_ = std::make_unique<CardPainter>(painters_->setup);
-        return own_painter_->draw(*in);
+        if (!own_painter_) own_painter_ = Painters::make(painters_->setup);
+        CardOutput out = own_painter_->draw(*in);
+        painters_->notes.take(in->cv, out.logs);
+        return out;
     }
     // Before the cards drawn ahead, on a painter of the pool. Nothing is
     // drawn ahead until it is done: this thread waits for it alone.
@@ -517,6 +532,18 @@ void ProductionRun::place_card(CardOutput& out)
         for (const CardError& e : out.errors)
             if (e.segment == segment && (e.once_key.isEmpty() || ctx_->first_report(e.once_key))) write_error(e.line);
     };
+    // What the drawing logged and showed the operator, as the drawing did
+    // it (the operator's messages are shown and dismissed before the run
+    // goes on).
+    painters_->notes.log_up_to(rc_.cv);
+    size_t logged = 0;
+    for (const CardMessage& m : out.messages) {
+        const size_t upto = std::min(m.logs_before, out.logs.size());
+        if (upto > logged) log_again({out.logs.begin() + logged, out.logs.begin() + upto});
+        logged = std::max(logged, upto);
+        ctx_->tell(m.text);
+    }
+    if (logged < out.logs.size()) log_again({out.logs.begin() + logged, out.logs.end()});
     if (out.stopped || out.failed) {
         const int last = out.drawing.empty() ? 0 : std::max(0, out.drawing.segments() - 1);
         for (int i = 0; i <= last; ++i) write_errors(i);

@@ -20,7 +20,11 @@
 // places a card drawn ahead only when its start is the very one the run
 // reaches; any other card (a job whose cards change what the next ones
 // read, the first cards of a run) is drawn on the run's thread from its
-// real start. The output is the same byte for byte whatever the number of
+// real start. A drawing changes nothing outside its output: its error
+// lines, the files it read, its log lines and its messages to the operator
+// travel with it, and the run's thread writes, logs and shows them (waiting
+// for each message's dismissal) when it places the card, once, in card
+// order. The output is the same byte for byte whatever the number of
 // threads.
 
 #include <QString>
