@@ -388,7 +388,6 @@ struct ProductionRun::Ahead {
     std::mt19937_64 rng;
     RandomState rng_state;
     vd::language::FieldLanguage language{rc};
-    FieldFont font;
     std::int64_t card_no = 1, file_number = 1;
     double pw = 0, ph = 0;
 };
@@ -447,8 +446,11 @@ void ProductionRun::start_painters()
 
 void ProductionRun::wait_for_cards()
 {
-    for (Pending& p : pending_)
-        if (p.output.valid()) p.output.wait();
+    for (CardAhead& card : pending_) {
+        card.taken->store(kNoneTaken);
+        for (Pending& p : card.drawings)
+            if (p.output.valid()) p.output.wait();
+    }
     pending_.clear();
     for (std::future<CardOutput>& f : dropped_)
         if (f.valid()) f.wait();
@@ -457,14 +459,31 @@ void ProductionRun::wait_for_cards()
 
 void ProductionRun::drop_ahead()
 {
-    for (Pending& p : pending_) dropped_.push_back(std::move(p.output));
+    for (CardAhead& card : pending_) {
+        card.taken->store(kNoneTaken);
+        for (Pending& p : card.drawings) drop(std::move(p.output));
+    }
     pending_.clear();
-    // Those done are let go; the others are waited for at the end.
-    std::erase_if(dropped_, [](std::future<CardOutput>& f) {
-        return !f.valid() || f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    });
     ahead_->valid = false;
     window_ = std::max<size_t>(1, window_ / 4);
+}
+
+void ProductionRun::drop(std::future<CardOutput> drawing)
+{
+    // A drawing not begun when the run took another is not made, one being
+    // made frees itself; those done are freed on the pool, a few at a time,
+    // and the others waited for at the end.
+    constexpr size_t kDropped = 64;
+    dropped_.push_back(std::move(drawing));
+    if (dropped_.size() < kDropped) return;
+    auto done = std::make_shared<std::vector<std::future<CardOutput>>>();
+    std::erase_if(dropped_, [&done](std::future<CardOutput>& f) {
+        if (!f.valid()) return true;
+        if (f.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+        done->push_back(std::move(f));
+        return true;
+    });
+    if (!done->empty()) pool_->run([done = std::move(done)]() mutable { done.reset(); });
 }
 
 void ProductionRun::refresh_spots()
@@ -484,32 +503,47 @@ CardInput ProductionRun::card_input()
     return in;
 }
 
-std::future<CardOutput> ProductionRun::draw_on_pool(const std::shared_ptr<const CardInput>& in, bool first)
+std::future<CardOutput> ProductionRun::draw_on_pool(const std::shared_ptr<const CardInput>& in, bool first,
+                                                    std::shared_ptr<std::atomic<int>> taken, int index)
 {
-    auto job = [painters = painters_, in] {
+    auto job = [painters = painters_, in, taken = std::move(taken), index] {
+        const auto wanted = [&] {
+            const int t = taken ? taken->load(std::memory_order_relaxed) : kUntaken;
+            return t == kUntaken || t == index;
+        };
+        if (!wanted()) return CardOutput();
         std::unique_ptr<CardPainter> painter = painters->take();
         CardOutput out = painter->draw(*in);
         painters->give(std::move(painter));
         painters->notes.take(in->cv, out.logs);
+        if (!wanted()) return CardOutput();
         return out;
     };
     return first ? pool_->run_next(std::move(job)) : pool_->run(std::move(job));
 }
 
-CardOutput ProductionRun::take_card(const std::shared_ptr<const CardInput>& in)
+CardOutput ProductionRun::take_card(std::shared_ptr<const CardInput>& in)
 {
     // While the card is still being drawn this thread draws cards to come.
     const auto wait = [this](std::future<CardOutput>& f) { return pool_->wait_for(f); };
     if (!pending_.empty()) {
-        Pending p = std::move(pending_.front());
+        CardAhead card = std::move(pending_.front());
         pending_.pop_front();
-        if (*p.input == *in) {
+        int hit = kNoneTaken;
+        for (size_t i = 0; i < card.drawings.size() && hit == kNoneTaken; ++i)
+            if (*card.drawings[i].input == *in) hit = static_cast<int>(i);
+        card.taken->store(hit);
+        for (size_t i = 0; i < card.drawings.size(); ++i)
+            if (static_cast<int>(i) != hit) drop(std::move(card.drawings[i].output));
+        if (hit >= 0) {
             window_ = std::min(max_window_, window_ * 2);
             ++drawn_ahead_;
+            // The start drawn from, the same as the card's, shares its lead's state.
+            Pending& p = card.drawings[static_cast<size_t>(hit)];
+            in = p.input;
             return wait(p.output);
         }
-        // Drawn from a start the run did not reach: so were the cards after it.
-        dropped_.push_back(std::move(p.output));
+        // Drawn from starts the run did not reach: so were the cards after it.
         drop_ahead();
     }
     ahead_->valid = false;
@@ -522,7 +556,7 @@ CardOutput ProductionRun::take_card(const std::shared_ptr<const CardInput>& in)
     // Before the cards drawn ahead, on a painter of the pool. Nothing is
     // drawn ahead until it is done: this thread waits for it alone.
     std::future<CardOutput> now = draw_on_pool(in, true);
-    for (; warm_up_ > 0; --warm_up_) dropped_.push_back(draw_on_pool(in, true));
+    for (; warm_up_ > 0; --warm_up_) drop(draw_on_pool(in, true));
     return now.get();
 }
 
@@ -581,7 +615,17 @@ void ProductionRun::place_card(CardOutput& out)
 
 void ProductionRun::learn(const std::shared_ptr<const CardInput>& in, const CardOutput& out, bool first_on_sheet)
 {
-    (first_on_sheet ? first_start_ : next_start_) = in;
+    // The card's lead goes first among those of its kind.
+    ++cards_placed_;
+    std::vector<Lead>& leads = first_on_sheet ? first_leads_ : next_leads_;
+    auto it = std::find_if(leads.begin(), leads.end(), [&in](const Lead& l) { return l == *in; });
+    if (it == leads.end()) {
+        if (leads.size() >= kMaxLeads) leads.pop_back();
+        leads.insert(leads.begin(), Lead{in->page, in->carried.font, in->carried.cr, cards_placed_});
+    } else {
+        it->seen = cards_placed_;
+        std::rotate(leads.begin(), it, it + 1);
+    }
     page_step_ = out.carried.page_no - in->carried.page_no;
     counter_step_ = out.carried.counter - in->carried.counter;
     saved_step_ = out.carried.saved_page_number - in->carried.saved_page_number;
@@ -591,7 +635,7 @@ void ProductionRun::learn(const std::shared_ptr<const CardInput>& in, const Card
     last_vars_ = out.vars;
 }
 
-bool ProductionRun::predict(CardInput& in)
+bool ProductionRun::predict(CardInput& in, bool& first)
 {
     Ahead& a = *ahead_;
     while (a.copy >= a.copies) {
@@ -621,41 +665,30 @@ bool ProductionRun::predict(CardInput& in)
         }
         a.copies = RunSteps(s_, *ctx_).copy_count(a.rc, kMaxCopies, nullptr);
     }
-    const bool first = a.rc.shc == first_c_ && a.rc.shr == first_r_;
-    const std::shared_ptr<const CardInput>& like = first ? first_start_ : next_start_;
-    if (!like || !last_carried_) return false;  // nothing drawn yet to go by
-    if (first && header_rows_ == 0 && !next_start_) return false;
+    first = a.rc.shc == first_c_ && a.rc.shr == first_r_;
+    // Nothing drawn yet to go by.
+    if ((first ? first_leads_ : next_leads_).empty() || !last_carried_) return false;
     if (first) {
         a.card_no = 1;
         if (header_rows_ > 0) {
-            // The header rows leave what they left on the last sheet.
+            // The header rows leave what they left on the sheets before.
             ++a.rc.sheet_no;
             a.rc.vars.clear();
-            a.rc.cr = static_cast<std::int64_t>(s_.m_var.size());
-            a.font = like->carried.font;
         }
     }
-    in = card_start(a.rc, a.font, a.card_no, a.pw, a.ph, !s_.m_use_as_template);
+    // The page's state, the field's font and the row come from a lead.
+    in = card_start(a.rc, FieldFont(), a.card_no, a.pw, a.ph, !s_.m_use_as_template);
     a.rng_state = RandomState::of(a.rng, a.rng_state);
     in.carried.rng = a.rng_state;
     in.spots = spots_;
-    if (first && header_rows_ == 0) {
-        // A sheet begins as the last one did, with the font the card before
-        // it left selected (as every other card begins).
-        in.page = first_start_->page.with_font_of(next_start_->page);
-    } else {
-        in.page = like->page;
-    }
-    // The card leaves the state as the last card drawn left it.
-    const CarriedState& left = *last_carried_;
+    // The card leaves the numbering, the random source and the language's
+    // state as the last card drawn left them.
     a.rc.page_no += page_step_;
     a.rc.counter += counter_step_;
     a.rc.saved_page_number += saved_step_;
     if (draws_ > 0) a.rng.discard(static_cast<unsigned long long>(draws_));
-    a.rc.cr = left.cr;
     a.rc.u_array = last_u_array_;
     a.rc.vars = last_vars_;
-    a.font = left.font;
     ++a.copy;
     if (s_.m_layout) {
         ++a.card_no;
@@ -678,7 +711,6 @@ void ProductionRun::draw_ahead()
         a.cv = rc_.cv;
         a.copy = copy_;
         a.copies = copies_;
-        a.font = FieldFont::of(*ctx_);
         a.card_no = card_no_;
         a.file_number = file_number_;
         a.pw = ctx_->pw;
@@ -692,9 +724,21 @@ void ProductionRun::draw_ahead()
     if (pending_.size() + step > window_) return;
     pdf::WorkPool::Batch batch(pool_.get());
     while (pending_.size() < window_) {
-        auto in = std::make_shared<CardInput>();
-        if (!predict(*in)) break;
-        pending_.push_back(Pending{in, draw_on_pool(in, false)});
+        // The card from each lead of its kind that a card took of late.
+        CardInput start;
+        bool first = false;
+        if (!predict(start, first)) break;
+        const std::vector<Lead>& leads = first ? first_leads_ : next_leads_;
+        CardAhead card{std::make_shared<std::atomic<int>>(kUntaken), {}};
+        for (const Lead& lead : leads) {
+            if (&lead != &leads.front() && cards_placed_ - lead.seen > kLeadMemory) continue;
+            auto in = std::make_shared<CardInput>(start);
+            in->page = lead.page;
+            in->carried.font = lead.font;
+            in->carried.cr = lead.cr;
+            card.drawings.push_back(Pending{in, draw_on_pool(in, false, card.taken, static_cast<int>(card.drawings.size()))});
+        }
+        pending_.push_back(std::move(card));
     }
 }
 
@@ -737,7 +781,7 @@ void ProductionRun::draw_copy()
     const double saved_w = ctx_->pw, saved_h = ctx_->ph;
     const bool first = rc_.shc == first_c_ && rc_.shr == first_r_;
     if (first) new_sheet();
-    const auto in = std::make_shared<const CardInput>(card_input());
+    std::shared_ptr<const CardInput> in = std::make_shared<const CardInput>(card_input());
     CardOutput out = take_card(in);
     place_card(out);
     learn(in, out, first);

@@ -30,6 +30,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -134,13 +135,37 @@ private:
         std::shared_ptr<const CardInput> input;
         std::future<CardOutput> output;
     };
+    // A card drawn ahead: its drawings, one from each start it may have,
+    // and which of them the run took (kUntaken until it reaches the card,
+    // kNoneTaken when it took none): the others are not drawn or not kept.
+    static constexpr int kUntaken = -1, kNoneTaken = -2;
+    struct CardAhead {
+        std::shared_ptr<std::atomic<int>> taken;
+        std::vector<Pending> drawings;
+    };
+    // What a card's start takes from what came before it (the card before
+    // it, or the sheet's header rows, or the sheet's beginning with the
+    // font the card before it selected): the page's state, the field's
+    // font and the row. Cards that end alike give the next card the same
+    // lead; cards whose end depends on their record give one of a few.
+    struct Lead {
+        pdf::CardState page;
+        FieldFont font;
+        std::int64_t cr = 0;
+        std::int64_t seen = 0;  // the card placed last with this lead (cards_placed_ at the time)
+        bool operator==(const CardInput& in) const
+        {
+            return cr == in.carried.cr && font == in.carried.font && page == in.page;
+        }
+    };
     void start_painters();
     // The start of the card about to be drawn, as the run stands.
     CardInput card_input();
     // The drawing of that card: the one drawn ahead from this very start,
     // or one drawn now.
-    CardOutput take_card(const std::shared_ptr<const CardInput>& in);
-    std::future<CardOutput> draw_on_pool(const std::shared_ptr<const CardInput>& in, bool first);
+    CardOutput take_card(std::shared_ptr<const CardInput>& in);
+    std::future<CardOutput> draw_on_pool(const std::shared_ptr<const CardInput>& in, bool first,
+                                         std::shared_ptr<std::atomic<int>> taken = nullptr, int index = 0);
     // Places a card's drawing and takes up the state it leaves.
     void place_card(CardOutput& out);
     // Frees a placed card's start and drawing on the pool.
@@ -148,8 +173,13 @@ private:
     void learn(const std::shared_ptr<const CardInput>& in, const CardOutput& out, bool first_on_sheet);
     // Draws ahead the cards to come, up to the window.
     void draw_ahead();
-    bool predict(CardInput& in);
+    // The start of the next card to draw ahead, its lead left out, and
+    // whether it is first on its sheet.
+    bool predict(CardInput& in, bool& first);
     void drop_ahead();
+    // Keeps a drawing the run did not take until it is done, and frees
+    // those done on the pool.
+    void drop(std::future<CardOutput> drawing);
     void wait_for_cards();
     void refresh_spots();
 
@@ -218,16 +248,20 @@ private:
     std::unique_ptr<CardPainter> own_painter_;
     std::shared_ptr<const vd::render::SpotColours> spots_;
     RandomState rng_state_;  // the run's random source as the last card left it
-    std::deque<Pending> pending_;
+    std::deque<CardAhead> pending_;
     std::vector<std::pair<std::shared_ptr<const CardInput>, CardOutput>> spent_;  // placed, to be freed
     std::vector<std::future<CardOutput>> dropped_;
     size_t window_ = 0, max_window_ = 0;
     int warm_up_ = 0;  // threads whose painters are still to be made
     std::unique_ptr<Ahead> ahead_;
-    // What the cards drawn so far began from and left: the start of the
-    // last first card of a sheet and of the last other card, and the state
-    // the last card left (with how it changed the numbering).
-    std::shared_ptr<const CardInput> first_start_, next_start_;
+    // What the cards drawn so far began from and left: the leads of the
+    // first cards of a sheet and of the other cards, the latest first, and
+    // the state the last card left (with how it changed the numbering).
+    static constexpr size_t kMaxLeads = 4;
+    // A lead no card took in this many cards is no longer drawn from.
+    static constexpr std::int64_t kLeadMemory = 64;
+    std::vector<Lead> first_leads_, next_leads_;
+    std::int64_t cards_placed_ = 0;
     std::optional<CarriedState> last_carried_;
     QStringList last_u_array_;
     vd::NameMap last_vars_;
