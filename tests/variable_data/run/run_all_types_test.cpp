@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -666,6 +667,68 @@ TEST_F(Workers, CardsThatLeaveNothingToTheNextAreDrawnOnThePoolsThreads)
     EXPECT_EQ(alone.cards_drawn_ahead(), 0);
 }
 
+
+// Cards whose start the run cannot tell from the card before: every card
+// first on its sheet without a header row (a page a card, one card a sheet,
+// a front and a back), and cards that end in a state their record decides
+// (a last row in a font of its own under an If, the fonts chosen by the
+// record). Each is drawn ahead from the starts cards of its kind took of
+// late, and the run places the drawing from the start it reaches: all but
+// the first few cards are placed as drawn ahead, and the files are the
+// same byte for byte with any number of threads.
+TEST_F(Workers, CardsWhoseStartDependsOnTheCardBeforeAreDrawnAheadFromTheStartsCardsTook)
+{
+    const auto in_font = [](const QString& text, const QString& y, const QString& font, const QString& cond) {
+        return cells({"Text", "5", y, "L", "0", "", "", text, font, "8", kBlack, cond});
+    };
+    const std::vector<QStringList> card{text_row(QStringLiteral("A[name]"), "5", "240"),
+                                        text_row(QStringLiteral("B[name] [$number]"), "5", "230"),
+                                        cells({"Code 128", "5", "200", "LB", "0", "40", "12", "[name]", kFontCell,
+                                               "10,0,4", kBars}),
+                                        cells({"QR Code", "60", "200", "LB", "0", "18", "3", "QR [name]", kFontCell,
+                                               "10,0,4", kBars})};
+    struct Shape {
+        const char* name;
+        std::function<void()> set;
+    };
+    const std::vector<Shape> shapes{
+        {"a page a card", [] {}},
+        {"one card a sheet", [this] {
+             two_up();
+             s.m_cols = QStringLiteral("1");
+             s.m_orient = {0};
+         }},
+        {"a front and a back", [this] {
+             s.m_pg_no = QStringLiteral("All");
+             s.m_var.push_back(cells({"Next Page"}));
+             s.m_var.push_back(text_row(QStringLiteral("BACK[name]"), "5", "240"));
+         }},
+        {"a last row in its own font under an If", [this, in_font] {
+             two_up();
+             s.m_var.push_back(in_font("VIP[name]", "220", "DejaVu Serif", "[vip]=Y"));
+         }},
+        {"fonts chosen by the record", [this, in_font] {
+             two_up();
+             const QString fonts[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"};
+             for (int style = 1; style <= 3; ++style)
+                 s.m_var.push_back(in_font("F[name]", "210", fonts[style - 1], QStringLiteral("[style]=%1").arg(style)));
+         }},
+    };
+    QStringList lines;
+    for (int i = 0; i < 40; ++i)
+        lines << QStringLiteral("N%1\t%2\t%3").arg(i).arg((i * 7) % 3 == 0 ? "Y" : "N").arg((i * 5) % 7 % 3 + 1);
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const vd::run::RunSettings base = s;
+        data({"name", "vip", "style"}, lines);
+        s.m_pg_qty = QString::number(lines.size());
+        s.m_var = card;
+        shape.set();
+        EXPECT_GE(expect_same_for_any_threads(), lines.size() - 8);
+        EXPECT_TRUE(error_lines().isEmpty()) << error_lines().join('\n').toStdString();
+        s = base;
+    }
+}
 
 // A picture the PDF layer refuses (a PNG whose header reads well and whose
 // body is broken) on some cards: the drawings of a card may be made several
