@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
+#include <tuple>
 
 #include "platform/barcode/symbol.h"
 #include "platform/files/safe_file.h"
@@ -377,6 +379,165 @@ struct ProductionRun::Painters {
     CardNotes notes;
 };
 
+// A card drawn ahead. Its lead is what the card before it ends in: each
+// start is drawn only when the chain of drawings before it leads there
+// (`expected`), or, before anything is known, the start its kind takes most
+// (the drawing that keeps the pool ahead of the chain), or every start when
+// the end of the card before tells nothing.
+namespace {
+constexpr int kUntaken = -1, kNoneTaken = -2, kUnknown = -3;
+}
+
+struct ProductionRun::CardAhead : std::enable_shared_from_this<CardAhead> {
+    std::atomic<int> taken{kUntaken};  // the start the run took, or kNoneTaken
+    bool first = false;                // the card is first on its sheet
+    std::optional<std::uint64_t> hint; // the rows its record draws (card_hint)
+    std::vector<std::shared_ptr<const CardInput>> starts;
+    std::vector<std::int64_t> leads;   // the lead of each start
+    // Under the forecast's lock.
+    int expected = kUntaken;           // the start the drawings before lead to (kUnknown: they tell nothing)
+    std::vector<std::future<CardOutput>> drawings;  // of the starts begun
+    std::vector<char> begun;
+    std::vector<std::optional<Ending>> ends;        // of the drawings done
+    std::shared_ptr<CardAhead> next;                // the card after, once made
+};
+
+// Shared by the run and the drawings on the pool: the leads that came after
+// cards that ended so (learnt by the run as it places the cards), and the
+// drawings in work (the run ends only when none is). A drawing done tells
+// the card after it which start to draw, and that one's end the card after
+// that: the chain runs along the cards drawn ahead as fast as they are
+// drawn, and a card whose end its record decides costs one drawing, or two
+// when the start its kind takes most was not the one.
+struct ProductionRun::Forecast : std::enable_shared_from_this<Forecast> {
+    struct After {
+        Ending end;
+        bool first = false;
+        std::int64_t lead = 0;
+    };
+    static constexpr size_t kMaxAfters = 32;
+
+    std::mutex mutex;
+    std::condition_variable idle;
+    pdf::WorkPool* pool = nullptr;
+    std::shared_ptr<Painters> painters;
+    std::vector<After> afters;  // the latest first
+    int running = 0;            // drawings handed to the pool and not done
+
+    // The lead that came after a card that ended so, for a card first on
+    // its sheet or not; 0 when none is known.
+    std::int64_t lead_after(const Ending& end, bool first) const
+    {
+        for (const After& a : afters)
+            if (a.first == first && a.end == end) return a.lead;
+        return 0;
+    }
+    void learn(const Ending& end, bool first, std::int64_t lead)
+    {
+        auto it = std::find_if(afters.begin(), afters.end(),
+                               [&](const After& a) { return a.first == first && a.end == end; });
+        if (it != afters.end()) afters.erase(it);
+        else if (afters.size() >= kMaxAfters) afters.pop_back();
+        afters.insert(afters.begin(), After{end, first, lead});
+    }
+
+    // A drawing in work, counted from when it is handed to the pool (the
+    // lock held) until it is done, however it ends.
+    struct InWork {
+        explicit InWork(std::shared_ptr<Forecast> f) : forecast(std::move(f)) {}
+        InWork(InWork&&) = default;
+        ~InWork()
+        {
+            if (!forecast) return;
+            std::lock_guard<std::mutex> lock(forecast->mutex);
+            if (--forecast->running == 0) forecast->idle.notify_all();
+        }
+        std::shared_ptr<Forecast> forecast;
+    };
+    InWork in_work()
+    {
+        ++running;
+        return InWork(shared_from_this());
+    }
+    // What a job holds, let go as it ends: a future keeps its job's function
+    // as long as it lives, and a card keeps the futures of its drawings.
+    template <class... T>
+    struct LetGo {
+        explicit LetGo(T&... held) : held(held...) {}
+        ~LetGo()
+        {
+            std::apply([](auto&... h) { (h.reset(), ...); }, held);
+        }
+        std::tuple<T&...> held;
+    };
+
+    // A drawing of card's start i, on the pool, soon: before the drawings
+    // queued ahead (the lock held).
+    void begin(CardAhead& card, int i, bool soon)
+    {
+        card.begun[static_cast<size_t>(i)] = 1;
+        auto job = [work = std::make_shared<InWork>(in_work()), card = card.shared_from_this(), i]() mutable {
+            const LetGo<std::shared_ptr<InWork>, std::shared_ptr<CardAhead>> let_go(work, card);
+            Forecast* forecast = work->forecast.get();
+            const auto wanted = [&] {
+                const int t = card->taken.load(std::memory_order_relaxed);
+                return t == kUntaken || t == i;
+            };
+            CardOutput out;
+            if (wanted()) {
+                std::unique_ptr<CardPainter> painter = forecast->painters->take();
+                out = painter->draw(*card->starts[static_cast<size_t>(i)]);
+                forecast->painters->give(std::move(painter));
+                forecast->painters->notes.take(card->starts[static_cast<size_t>(i)]->cv, out.logs);
+            }
+            if (!out.drawing.empty() && !out.stopped && !out.failed) {
+                std::lock_guard<std::mutex> lock(forecast->mutex);
+                card->ends[static_cast<size_t>(i)] = Ending{out.carried.font, out.carried.cr};
+                forecast->follow(*card);
+            }
+            // One the run did not take is freed here.
+            if (!wanted()) return CardOutput();
+            return out;
+        };
+        card.drawings[static_cast<size_t>(i)] = soon ? pool->run_next(std::move(job)) : pool->run(std::move(job));
+    }
+
+    // From a card whose start is known (taken or expected) and drawn, the
+    // starts of the cards after it, as far as their drawings are done (the
+    // lock held).
+    void follow(CardAhead& from)
+    {
+        for (CardAhead* c = &from; c;) {
+            const int t = c->taken.load();
+            const int known = t >= 0 ? t : t == kNoneTaken ? kNoneTaken : c->expected;
+            if (known < 0 || !c->ends[static_cast<size_t>(known)]) return;
+            CardAhead* n = c->next.get();
+            if (!n || n->taken.load() == kNoneTaken) return;
+            if (n->taken.load() == kUntaken && n->expected == kUntaken) {
+                const std::int64_t lead = lead_after(*c->ends[static_cast<size_t>(known)], n->first);
+                const auto it = std::find(n->leads.begin(), n->leads.end(), lead);
+                if (lead == 0 || it == n->leads.end()) {
+                    // Nothing known of what comes after such an end: every start.
+                    n->expected = kUnknown;
+                    for (size_t j = 0; j < n->begun.size(); ++j)
+                        if (!n->begun[j]) begin(*n, static_cast<int>(j), true);
+                    return;
+                }
+                n->expected = static_cast<int>(it - n->leads.begin());
+                if (!n->begun[static_cast<size_t>(n->expected)]) begin(*n, n->expected, true);
+            }
+            c = n;
+        }
+    }
+
+    // Waits until no drawing is in work.
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        idle.wait(lock, [this] { return running == 0; });
+    }
+};
+
 // Where the drawing ahead stands: the card whose copies it draws and the
 // run's state as it will be before the next of them, the cards before it
 // having left the state as the cards drawn so far did.
@@ -434,6 +595,25 @@ void ProductionRun::start_painters()
     painters_ = std::make_shared<Painters>(std::move(setup));
     ahead_ = std::make_unique<Ahead>();
     if (!pool_) return;
+    forecast_ = std::make_shared<Forecast>();
+    forecast_->pool = pool_.get();
+    forecast_->painters = painters_;
+    // The rows whose If reads nothing but the record: no function call, no
+    // token, no variable of the table.
+    QStringList variables;
+    for (const QStringList& r : s_.m_var)
+        if (equals(r.value(0), u"Variable") && !r.value(1).isEmpty()) variables << r.value(1);
+    for (size_t i = 0; i < s_.m_var.size() && hint_rows_.size() < 64; ++i) {
+        const QStringList& r = s_.m_var[i];
+        const QString cond = r.value(11);
+        if (cond.isEmpty() || is_header(r.value(0)) || cond.contains(QLatin1String("@@")) ||
+            cond.contains(QLatin1Char('$')))
+            continue;
+        if (std::any_of(variables.begin(), variables.end(),
+                        [&cond](const QString& v) { return cond.contains(v, Qt::CaseInsensitive); }))
+            continue;
+        hint_rows_.push_back(static_cast<std::int64_t>(i));
+    }
     // Enough cards to keep every thread busy while this one, on a busy
     // machine, waits for a processor.
     max_window_ = static_cast<size_t>(8 * pool_->threads() + 8);
@@ -446,44 +626,22 @@ void ProductionRun::start_painters()
 
 void ProductionRun::wait_for_cards()
 {
-    for (CardAhead& card : pending_) {
-        card.taken->store(kNoneTaken);
-        for (Pending& p : card.drawings)
-            if (p.output.valid()) p.output.wait();
-    }
+    for (const std::shared_ptr<CardAhead>& card : pending_) card->taken.store(kNoneTaken);
     pending_.clear();
-    for (std::future<CardOutput>& f : dropped_)
-        if (f.valid()) f.wait();
-    dropped_.clear();
+    spent_ahead_.clear();
+    if (forecast_) forecast_->wait();
 }
 
 void ProductionRun::drop_ahead()
 {
-    for (CardAhead& card : pending_) {
-        card.taken->store(kNoneTaken);
-        for (Pending& p : card.drawings) drop(std::move(p.output));
+    // Drawings not begun are not made, those being made free themselves.
+    for (std::shared_ptr<CardAhead>& card : pending_) {
+        card->taken.store(kNoneTaken);
+        spent_ahead_.push_back(std::move(card));
     }
     pending_.clear();
     ahead_->valid = false;
     window_ = std::max<size_t>(1, window_ / 4);
-}
-
-void ProductionRun::drop(std::future<CardOutput> drawing)
-{
-    // A drawing not begun when the run took another is not made, one being
-    // made frees itself; those done are freed on the pool, a few at a time,
-    // and the others waited for at the end.
-    constexpr size_t kDropped = 64;
-    dropped_.push_back(std::move(drawing));
-    if (dropped_.size() < kDropped) return;
-    auto done = std::make_shared<std::vector<std::future<CardOutput>>>();
-    std::erase_if(dropped_, [&done](std::future<CardOutput>& f) {
-        if (!f.valid()) return true;
-        if (f.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
-        done->push_back(std::move(f));
-        return true;
-    });
-    if (!done->empty()) pool_->run([done = std::move(done)]() mutable { done.reset(); });
 }
 
 void ProductionRun::refresh_spots()
@@ -503,23 +661,22 @@ CardInput ProductionRun::card_input()
     return in;
 }
 
-std::future<CardOutput> ProductionRun::draw_on_pool(const std::shared_ptr<const CardInput>& in, bool first,
-                                                    std::shared_ptr<std::atomic<int>> taken, int index)
+std::future<CardOutput> ProductionRun::draw_on_pool(const std::shared_ptr<const CardInput>& in)
 {
-    auto job = [painters = painters_, in, taken = std::move(taken), index] {
-        const auto wanted = [&] {
-            const int t = taken ? taken->load(std::memory_order_relaxed) : kUntaken;
-            return t == kUntaken || t == index;
-        };
-        if (!wanted()) return CardOutput();
-        std::unique_ptr<CardPainter> painter = painters->take();
+    std::shared_ptr<Forecast::InWork> work;
+    {
+        std::lock_guard<std::mutex> lock(forecast_->mutex);
+        work = std::make_shared<Forecast::InWork>(forecast_->in_work());
+    }
+    return pool_->run_next([work = std::move(work), in]() mutable {
+        const Forecast::LetGo<std::shared_ptr<Forecast::InWork>> let_go(work);
+        Painters& painters = *work->forecast->painters;
+        std::unique_ptr<CardPainter> painter = painters.take();
         CardOutput out = painter->draw(*in);
-        painters->give(std::move(painter));
-        painters->notes.take(in->cv, out.logs);
-        if (!wanted()) return CardOutput();
+        painters.give(std::move(painter));
+        painters.notes.take(in->cv, out.logs);
         return out;
-    };
-    return first ? pool_->run_next(std::move(job)) : pool_->run(std::move(job));
+    });
 }
 
 CardOutput ProductionRun::take_card(std::shared_ptr<const CardInput>& in)
@@ -527,21 +684,34 @@ CardOutput ProductionRun::take_card(std::shared_ptr<const CardInput>& in)
     // While the card is still being drawn this thread draws cards to come.
     const auto wait = [this](std::future<CardOutput>& f) { return pool_->wait_for(f); };
     if (!pending_.empty()) {
-        CardAhead card = std::move(pending_.front());
+        std::shared_ptr<CardAhead> card = std::move(pending_.front());
         pending_.pop_front();
         int hit = kNoneTaken;
-        for (size_t i = 0; i < card.drawings.size() && hit == kNoneTaken; ++i)
-            if (*card.drawings[i].input == *in) hit = static_cast<int>(i);
-        card.taken->store(hit);
-        for (size_t i = 0; i < card.drawings.size(); ++i)
-            if (static_cast<int>(i) != hit) drop(std::move(card.drawings[i].output));
+        for (size_t i = 0; i < card->starts.size() && hit == kNoneTaken; ++i)
+            if (*card->starts[i] == *in) hit = static_cast<int>(i);
+        std::future<CardOutput> drawing;
+        {
+            std::lock_guard<std::mutex> lock(forecast_->mutex);
+            card->taken.store(hit);
+            if (hit >= 0) {
+                if (!card->begun[static_cast<size_t>(hit)]) forecast_->begin(*card, hit, true);
+                drawing = std::move(card->drawings[static_cast<size_t>(hit)]);
+                // The cards after were expected from another start: they
+                // follow this one.
+                if (card->expected != hit)
+                    for (CardAhead* c = card->next.get(); c; c = c->next.get())
+                        if (c->taken.load() == kUntaken) c->expected = kUntaken;
+                forecast_->follow(*card);
+            }
+        }
+        spent_ahead_.push_back(card);
+        taken_hint_ = hit >= 0 ? card->hint : std::nullopt;
         if (hit >= 0) {
             window_ = std::min(max_window_, window_ * 2);
             ++drawn_ahead_;
             // The start drawn from, the same as the card's, shares its lead's state.
-            Pending& p = card.drawings[static_cast<size_t>(hit)];
-            in = p.input;
-            return wait(p.output);
+            in = card->starts[static_cast<size_t>(hit)];
+            return wait(drawing);
         }
         // Drawn from starts the run did not reach: so were the cards after it.
         drop_ahead();
@@ -555,8 +725,8 @@ CardOutput ProductionRun::take_card(std::shared_ptr<const CardInput>& in)
     }
     // Before the cards drawn ahead, on a painter of the pool. Nothing is
     // drawn ahead until it is done: this thread waits for it alone.
-    std::future<CardOutput> now = draw_on_pool(in, true);
-    for (; warm_up_ > 0; --warm_up_) drop(draw_on_pool(in, true));
+    std::future<CardOutput> now = draw_on_pool(in);
+    for (; warm_up_ > 0; --warm_up_) draw_on_pool(in);
     return now.get();
 }
 
@@ -613,19 +783,52 @@ void ProductionRun::place_card(CardOutput& out)
     out.carried.font.apply(*ctx_);
 }
 
+std::uint64_t ProductionRun::card_hint(vd::RunContext& rc, vd::language::FieldLanguage& language)
+{
+    std::uint64_t hint = 0;
+    const std::int64_t cr = rc.cr;
+    for (size_t i = 0; i < hint_rows_.size(); ++i) {
+        rc.cr = hint_rows_[i];
+        if (language.get_filter(s_.m_var[static_cast<size_t>(rc.cr)][11])) hint |= std::uint64_t(1) << i;
+    }
+    rc.cr = cr;
+    rc.error_lines.clear();
+    return hint;
+}
+
 void ProductionRun::learn(const std::shared_ptr<const CardInput>& in, const CardOutput& out, bool first_on_sheet)
 {
-    // The card's lead goes first among those of its kind.
+    // The card's lead goes first among those of its kind (the one taken
+    // least of late makes way for a new one).
     ++cards_placed_;
     std::vector<Lead>& leads = first_on_sheet ? first_leads_ : next_leads_;
     auto it = std::find_if(leads.begin(), leads.end(), [&in](const Lead& l) { return l == *in; });
     if (it == leads.end()) {
         if (leads.size() >= kMaxLeads) leads.pop_back();
-        leads.insert(leads.begin(), Lead{in->page, in->carried.font, in->carried.cr, cards_placed_});
+        leads.insert(leads.begin(), Lead{in->page, in->carried.font, in->carried.cr, ++leads_made_, cards_placed_, 0});
     } else {
         it->seen = cards_placed_;
         std::rotate(leads.begin(), it, it + 1);
     }
+    // How often each is taken, the latest cards counting most.
+    for (Lead& l : leads) l.taken *= 0.875;
+    leads.front().taken += 1;
+    // What came after the card before, for the drawings to follow.
+    if (forecast_ && last_end_ && forecast_->lead_after(*last_end_, first_on_sheet) != leads.front().id) {
+        std::lock_guard<std::mutex> lock(forecast_->mutex);
+        forecast_->learn(*last_end_, first_on_sheet, leads.front().id);
+    }
+    last_end_ = Ending{out.carried.font, out.carried.cr};
+    if (last_hint_) {
+        const auto it = std::find_if(hint_afters_.begin(), hint_afters_.end(), [&](const HintAfter& h) {
+            return h.hint == *last_hint_ && h.first == first_on_sheet;
+        });
+        if (it != hint_afters_.end()) hint_afters_.erase(it);
+        else if (hint_afters_.size() >= 64) hint_afters_.pop_back();
+        hint_afters_.insert(hint_afters_.begin(), HintAfter{*last_hint_, first_on_sheet, leads.front().id});
+    }
+    last_hint_ = taken_hint_;
+    taken_hint_.reset();
     page_step_ = out.carried.page_no - in->carried.page_no;
     counter_step_ = out.carried.counter - in->carried.counter;
     saved_step_ = out.carried.saved_page_number - in->carried.saved_page_number;
@@ -729,15 +932,56 @@ void ProductionRun::draw_ahead()
         bool first = false;
         if (!predict(start, first)) break;
         const std::vector<Lead>& leads = first ? first_leads_ : next_leads_;
-        CardAhead card{std::make_shared<std::atomic<int>>(kUntaken), {}};
+        auto card = std::make_shared<CardAhead>();
+        card->first = first;
+        // The lead the card before leads to, by the rows its record draws.
+        const std::optional<std::uint64_t> before = pending_.empty() ? last_hint_ : pending_.back()->hint;
+        std::int64_t hinted = 0;
+        if (before)
+            for (const HintAfter& h : hint_afters_)
+                if (h.hint == *before && h.first == first) {
+                    hinted = h.lead;
+                    break;
+                }
+        int most = 0;  // the start of the lead hinted, or of the lead taken most
+        double most_taken = -1;
         for (const Lead& lead : leads) {
             if (&lead != &leads.front() && cards_placed_ - lead.seen > kLeadMemory) continue;
             auto in = std::make_shared<CardInput>(start);
             in->page = lead.page;
             in->carried.font = lead.font;
             in->carried.cr = lead.cr;
-            card.drawings.push_back(Pending{in, draw_on_pool(in, false, card.taken, static_cast<int>(card.drawings.size()))});
+            const double taken = lead.id == hinted ? 1e300 : lead.taken;
+            if (taken > most_taken) {
+                most_taken = taken;
+                most = static_cast<int>(card->starts.size());
+            }
+            card->starts.push_back(std::move(in));
+            card->leads.push_back(lead.id);
         }
+        const size_t n = card->starts.size();
+        if (!hint_rows_.empty() && (n > 1 || first_leads_.size() > 1 || next_leads_.size() > 1))
+            card->hint = card_hint(ahead_->rc, ahead_->language);
+        card->drawings.resize(n);
+        card->begun.assign(n, 0);
+        card->ends.resize(n);
+        std::lock_guard<std::mutex> lock(forecast_->mutex);
+        if (!pending_.empty()) {
+            // Drawn once the card before it is known and drawn.
+            pending_.back()->next = card;
+            forecast_->follow(*pending_.back());
+        } else if (last_end_) {
+            // The card before it is the one placed last.
+            const std::int64_t lead = forecast_->lead_after(*last_end_, first);
+            const auto it = std::find(card->leads.begin(), card->leads.end(), lead);
+            card->expected = lead != 0 && it != card->leads.end() ? static_cast<int>(it - card->leads.begin()) : kUnknown;
+            for (size_t i = 0; i < n; ++i)
+                if (card->expected == kUnknown || card->expected == static_cast<int>(i))
+                    forecast_->begin(*card, static_cast<int>(i), false);
+        }
+        // Until then the start taken most keeps the pool ahead.
+        if (card->expected == kUntaken && !card->begun[static_cast<size_t>(most)])
+            forecast_->begin(*card, most, false);
         pending_.push_back(std::move(card));
     }
 }
@@ -803,7 +1047,12 @@ void ProductionRun::let_go(std::shared_ptr<const CardInput> in, CardOutput out)
     if (spent_.size() < kSpentCards) return;
     auto cards = std::make_shared<std::vector<std::pair<std::shared_ptr<const CardInput>, CardOutput>>>();
     cards->swap(spent_);
-    pool_->run([cards = std::move(cards)]() mutable { cards.reset(); });
+    auto ahead = std::make_shared<std::vector<std::shared_ptr<CardAhead>>>();
+    ahead->swap(spent_ahead_);
+    pool_->run([cards = std::move(cards), ahead = std::move(ahead)]() mutable {
+        cards.reset();
+        ahead.reset();
+    });
 }
 
 void ProductionRun::new_sheet()

@@ -131,18 +131,20 @@ private:
     // Cards (see the head of this file).
     struct Painters;
     struct Ahead;
-    struct Pending {
-        std::shared_ptr<const CardInput> input;
-        std::future<CardOutput> output;
+    // A card drawn ahead: its starts, one from each lead its kind took of
+    // late, the drawings begun of them, and the one the run took.
+    struct CardAhead;
+    // What the end of a card's drawing tells of the lead of the card after
+    // it: the field's font and the row it left.
+    struct Ending {
+        FieldFont font;
+        std::int64_t cr = 0;
+        bool operator==(const Ending&) const = default;
     };
-    // A card drawn ahead: its drawings, one from each start it may have,
-    // and which of them the run took (kUntaken until it reaches the card,
-    // kNoneTaken when it took none): the others are not drawn or not kept.
-    static constexpr int kUntaken = -1, kNoneTaken = -2;
-    struct CardAhead {
-        std::shared_ptr<std::atomic<int>> taken;
-        std::vector<Pending> drawings;
-    };
+    // What the drawings on the pool share with the run (see
+    // production_run.cpp): which lead came after a card that ended so, and
+    // the drawings begun.
+    struct Forecast;
     // What a card's start takes from what came before it (the card before
     // it, or the sheet's header rows, or the sheet's beginning with the
     // font the card before it selected): the page's state, the field's
@@ -152,7 +154,9 @@ private:
         pdf::CardState page;
         FieldFont font;
         std::int64_t cr = 0;
+        std::int64_t id = 0;
         std::int64_t seen = 0;  // the card placed last with this lead (cards_placed_ at the time)
+        double taken = 0;       // how often cards took it of late
         bool operator==(const CardInput& in) const
         {
             return cr == in.carried.cr && font == in.carried.font && page == in.page;
@@ -164,8 +168,7 @@ private:
     // The drawing of that card: the one drawn ahead from this very start,
     // or one drawn now.
     CardOutput take_card(std::shared_ptr<const CardInput>& in);
-    std::future<CardOutput> draw_on_pool(const std::shared_ptr<const CardInput>& in, bool first,
-                                         std::shared_ptr<std::atomic<int>> taken = nullptr, int index = 0);
+    std::future<CardOutput> draw_on_pool(const std::shared_ptr<const CardInput>& in);
     // Places a card's drawing and takes up the state it leaves.
     void place_card(CardOutput& out);
     // Frees a placed card's start and drawing on the pool.
@@ -177,9 +180,6 @@ private:
     // whether it is first on its sheet.
     bool predict(CardInput& in, bool& first);
     void drop_ahead();
-    // Keeps a drawing the run did not take until it is done, and frees
-    // those done on the pool.
-    void drop(std::future<CardOutput> drawing);
     void wait_for_cards();
     void refresh_spots();
 
@@ -248,9 +248,10 @@ private:
     std::unique_ptr<CardPainter> own_painter_;
     std::shared_ptr<const vd::render::SpotColours> spots_;
     RandomState rng_state_;  // the run's random source as the last card left it
-    std::deque<CardAhead> pending_;
+    std::deque<std::shared_ptr<CardAhead>> pending_;
     std::vector<std::pair<std::shared_ptr<const CardInput>, CardOutput>> spent_;  // placed, to be freed
-    std::vector<std::future<CardOutput>> dropped_;
+    std::vector<std::shared_ptr<CardAhead>> spent_ahead_;                      // taken or dropped, to be freed
+    std::shared_ptr<Forecast> forecast_;
     size_t window_ = 0, max_window_ = 0;
     int warm_up_ = 0;  // threads whose painters are still to be made
     std::unique_ptr<Ahead> ahead_;
@@ -261,7 +262,21 @@ private:
     // A lead no card took in this many cards is no longer drawn from.
     static constexpr std::int64_t kLeadMemory = 64;
     std::vector<Lead> first_leads_, next_leads_;
-    std::int64_t cards_placed_ = 0;
+    std::int64_t cards_placed_ = 0, leads_made_ = 0;
+    std::optional<Ending> last_end_;  // of the card placed last
+    // Which rows the record draws, as far as their If reads the record
+    // alone (a bit a row): what a card ends in follows from it, and so the
+    // lead of the card after, which the run learns. The card drawn ahead
+    // first from the start its card before leads to.
+    struct HintAfter {
+        std::uint64_t hint = 0;
+        bool first = false;
+        std::int64_t lead = 0;
+    };
+    std::uint64_t card_hint(vd::RunContext& rc, vd::language::FieldLanguage& language);
+    std::vector<std::int64_t> hint_rows_;
+    std::vector<HintAfter> hint_afters_;  // the latest first
+    std::optional<std::uint64_t> taken_hint_, last_hint_;  // of the card taken now, and of the card placed last
     std::optional<CarriedState> last_carried_;
     QStringList last_u_array_;
     vd::NameMap last_vars_;
