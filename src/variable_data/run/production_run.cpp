@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -392,14 +393,15 @@ struct ProductionRun::CardAhead : std::enable_shared_from_this<CardAhead> {
     std::atomic<int> taken{kUntaken};  // the start the run took, or kNoneTaken
     bool first = false;                // the card is first on its sheet
     std::optional<std::uint64_t> hint; // the rows its record draws (card_hint)
-    std::vector<std::shared_ptr<const CardInput>> starts;
-    std::vector<std::int64_t> leads;   // the lead of each start
+    size_t count = 0;                  // of starts
+    std::array<std::shared_ptr<const CardInput>, kMaxLeads> starts;
+    std::array<std::int64_t, kMaxLeads> leads{};  // the lead of each start
     // Under the forecast's lock.
     int expected = kUntaken;           // the start the drawings before lead to (kUnknown: they tell nothing)
-    std::vector<std::future<CardOutput>> drawings;  // of the starts begun
-    std::vector<char> begun;
-    std::vector<std::optional<Ending>> ends;        // of the drawings done
-    std::shared_ptr<CardAhead> next;                // the card after, once made
+    std::array<std::future<CardOutput>, kMaxLeads> drawings;  // of the starts begun
+    std::array<bool, kMaxLeads> begun{};
+    std::array<std::optional<Ending>, kMaxLeads> ends;        // of the drawings done
+    std::shared_ptr<CardAhead> next;                          // the card after, once made
 };
 
 // Shared by the run and the drawings on the pool: the leads that came after
@@ -422,7 +424,7 @@ struct ProductionRun::Forecast : std::enable_shared_from_this<Forecast> {
     pdf::WorkPool* pool = nullptr;
     std::shared_ptr<Painters> painters;
     std::vector<After> afters;  // the latest first
-    int running = 0;            // drawings handed to the pool and not done
+    std::atomic<int> running{0};  // drawings handed to the pool and not done
 
     // The lead that came after a card that ended so, for a card first on
     // its sheet or not; 0 when none is known.
@@ -446,17 +448,22 @@ struct ProductionRun::Forecast : std::enable_shared_from_this<Forecast> {
     struct InWork {
         explicit InWork(std::shared_ptr<Forecast> f) : forecast(std::move(f)) {}
         InWork(InWork&&) = default;
-        ~InWork()
+        InWork& operator=(InWork&&) = delete;
+        ~InWork() { reset(); }
+        void reset()
         {
             if (!forecast) return;
-            std::lock_guard<std::mutex> lock(forecast->mutex);
-            if (--forecast->running == 0) forecast->idle.notify_all();
+            // No lock: a job given up while the lock is held (its hand-over
+            // to the pool failing) counts off too. wait() looks again now
+            // and then for a call it missed.
+            if (forecast->running.fetch_sub(1) == 1) forecast->idle.notify_all();
+            forecast.reset();
         }
         std::shared_ptr<Forecast> forecast;
     };
     InWork in_work()
     {
-        ++running;
+        running.fetch_add(1);
         return InWork(shared_from_this());
     }
     // What a job holds, let go as it ends: a future keeps its job's function
@@ -471,14 +478,15 @@ struct ProductionRun::Forecast : std::enable_shared_from_this<Forecast> {
         std::tuple<T&...> held;
     };
 
-    // A drawing of card's start i, on the pool, soon: before the drawings
-    // queued ahead (the lock held).
+    // A drawing of card's start i, on the pool (the lock held); soon: before
+    // the work queued (the run waits for it), else in turn with the pages'
+    // compression and the other cards.
     void begin(CardAhead& card, int i, bool soon)
     {
-        card.begun[static_cast<size_t>(i)] = 1;
-        auto job = [work = std::make_shared<InWork>(in_work()), card = card.shared_from_this(), i]() mutable {
-            const LetGo<std::shared_ptr<InWork>, std::shared_ptr<CardAhead>> let_go(work, card);
-            Forecast* forecast = work->forecast.get();
+        card.begun[static_cast<size_t>(i)] = true;
+        auto job = [work = in_work(), card = card.shared_from_this(), i]() mutable {
+            const LetGo<InWork, std::shared_ptr<CardAhead>> let_go(work, card);
+            Forecast* forecast = work.forecast.get();
             const auto wanted = [&] {
                 const int t = card->taken.load(std::memory_order_relaxed);
                 return t == kUntaken || t == i;
@@ -504,7 +512,8 @@ struct ProductionRun::Forecast : std::enable_shared_from_this<Forecast> {
 
     // From a card whose start is known (taken or expected) and drawn, the
     // starts of the cards after it, as far as their drawings are done (the
-    // lock held).
+    // lock held). A card after whose start was known before was followed
+    // from then on already.
     void follow(CardAhead& from)
     {
         for (CardAhead* c = &from; c;) {
@@ -512,20 +521,18 @@ struct ProductionRun::Forecast : std::enable_shared_from_this<Forecast> {
             const int known = t >= 0 ? t : t == kNoneTaken ? kNoneTaken : c->expected;
             if (known < 0 || !c->ends[static_cast<size_t>(known)]) return;
             CardAhead* n = c->next.get();
-            if (!n || n->taken.load() == kNoneTaken) return;
-            if (n->taken.load() == kUntaken && n->expected == kUntaken) {
-                const std::int64_t lead = lead_after(*c->ends[static_cast<size_t>(known)], n->first);
-                const auto it = std::find(n->leads.begin(), n->leads.end(), lead);
-                if (lead == 0 || it == n->leads.end()) {
-                    // Nothing known of what comes after such an end: every start.
-                    n->expected = kUnknown;
-                    for (size_t j = 0; j < n->begun.size(); ++j)
-                        if (!n->begun[j]) begin(*n, static_cast<int>(j), true);
-                    return;
-                }
-                n->expected = static_cast<int>(it - n->leads.begin());
-                if (!n->begun[static_cast<size_t>(n->expected)]) begin(*n, n->expected, true);
+            if (!n || n->taken.load() != kUntaken || n->expected != kUntaken) return;
+            const std::int64_t lead = lead_after(*c->ends[static_cast<size_t>(known)], n->first);
+            const auto it = std::find(n->leads.begin(), n->leads.begin() + n->count, lead);
+            if (lead == 0 || it == n->leads.begin() + n->count) {
+                // Nothing known of what comes after such an end: every start.
+                n->expected = kUnknown;
+                for (size_t j = 0; j < n->count; ++j)
+                    if (!n->begun[j]) begin(*n, static_cast<int>(j), false);
+                return;
             }
+            n->expected = static_cast<int>(it - n->leads.begin());
+            if (!n->begun[static_cast<size_t>(n->expected)]) begin(*n, n->expected, false);
             c = n;
         }
     }
@@ -534,7 +541,8 @@ struct ProductionRun::Forecast : std::enable_shared_from_this<Forecast> {
     void wait()
     {
         std::unique_lock<std::mutex> lock(mutex);
-        idle.wait(lock, [this] { return running == 0; });
+        while (!idle.wait_for(lock, std::chrono::milliseconds(2), [this] { return running.load() == 0; })) {
+        }
     }
 };
 
@@ -663,14 +671,10 @@ CardInput ProductionRun::card_input()
 
 std::future<CardOutput> ProductionRun::draw_on_pool(const std::shared_ptr<const CardInput>& in)
 {
-    std::shared_ptr<Forecast::InWork> work;
-    {
-        std::lock_guard<std::mutex> lock(forecast_->mutex);
-        work = std::make_shared<Forecast::InWork>(forecast_->in_work());
-    }
+    Forecast::InWork work = forecast_->in_work();
     return pool_->run_next([work = std::move(work), in]() mutable {
-        const Forecast::LetGo<std::shared_ptr<Forecast::InWork>> let_go(work);
-        Painters& painters = *work->forecast->painters;
+        const Forecast::LetGo<Forecast::InWork> let_go(work);
+        Painters& painters = *work.forecast->painters;
         std::unique_ptr<CardPainter> painter = painters.take();
         CardOutput out = painter->draw(*in);
         painters.give(std::move(painter));
@@ -687,7 +691,7 @@ CardOutput ProductionRun::take_card(std::shared_ptr<const CardInput>& in)
         std::shared_ptr<CardAhead> card = std::move(pending_.front());
         pending_.pop_front();
         int hit = kNoneTaken;
-        for (size_t i = 0; i < card->starts.size() && hit == kNoneTaken; ++i)
+        for (size_t i = 0; i < card->count && hit == kNoneTaken; ++i)
             if (*card->starts[i] == *in) hit = static_cast<int>(i);
         std::future<CardOutput> drawing;
         {
@@ -925,6 +929,13 @@ void ProductionRun::draw_ahead()
     // call for them all.
     const size_t step = std::min(window_, std::max(window_ / 2, static_cast<size_t>(pool_->threads())));
     if (pending_.size() + step > window_) return;
+    const auto fresh = [this](const std::vector<Lead>& leads) {
+        return std::count_if(leads.begin(), leads.end(),
+                             [this](const Lead& l) { return cards_placed_ - l.seen <= kLeadMemory; });
+    };
+    // The rows a record draws tell the lead of the card after only where
+    // cards of a kind took several of late.
+    const bool hints = !hint_rows_.empty() && (fresh(first_leads_) > 1 || fresh(next_leads_) > 1);
     pdf::WorkPool::Batch batch(pool_.get());
     while (pending_.size() < window_) {
         // The card from each lead of its kind that a card took of late.
@@ -954,17 +965,13 @@ void ProductionRun::draw_ahead()
             const double taken = lead.id == hinted ? 1e300 : lead.taken;
             if (taken > most_taken) {
                 most_taken = taken;
-                most = static_cast<int>(card->starts.size());
+                most = static_cast<int>(card->count);
             }
-            card->starts.push_back(std::move(in));
-            card->leads.push_back(lead.id);
+            card->starts[card->count] = std::move(in);
+            card->leads[card->count++] = lead.id;
         }
-        const size_t n = card->starts.size();
-        if (!hint_rows_.empty() && (n > 1 || first_leads_.size() > 1 || next_leads_.size() > 1))
-            card->hint = card_hint(ahead_->rc, ahead_->language);
-        card->drawings.resize(n);
-        card->begun.assign(n, 0);
-        card->ends.resize(n);
+        const size_t n = card->count;
+        if (hints) card->hint = card_hint(ahead_->rc, ahead_->language);
         std::lock_guard<std::mutex> lock(forecast_->mutex);
         if (!pending_.empty()) {
             // Drawn once the card before it is known and drawn.
@@ -973,8 +980,8 @@ void ProductionRun::draw_ahead()
         } else if (last_end_) {
             // The card before it is the one placed last.
             const std::int64_t lead = forecast_->lead_after(*last_end_, first);
-            const auto it = std::find(card->leads.begin(), card->leads.end(), lead);
-            card->expected = lead != 0 && it != card->leads.end() ? static_cast<int>(it - card->leads.begin()) : kUnknown;
+            const auto it = std::find(card->leads.begin(), card->leads.begin() + n, lead);
+            card->expected = lead != 0 && it != card->leads.begin() + n ? static_cast<int>(it - card->leads.begin()) : kUnknown;
             for (size_t i = 0; i < n; ++i)
                 if (card->expected == kUnknown || card->expected == static_cast<int>(i))
                     forecast_->begin(*card, static_cast<int>(i), false);
