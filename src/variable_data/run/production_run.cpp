@@ -620,6 +620,10 @@ void ProductionRun::start_painters()
         if (std::any_of(variables.begin(), variables.end(),
                         [&cond](const QString& v) { return cond.contains(v, Qt::CaseInsensitive); }))
             continue;
+        // A condition once, whatever rows it stands on.
+        if (std::any_of(hint_rows_.begin(), hint_rows_.end(),
+                        [&](std::int64_t r) { return s_.m_var[static_cast<size_t>(r)][11] == cond; }))
+            continue;
         hint_rows_.push_back(static_cast<std::int64_t>(i));
     }
     // Enough cards to keep every thread busy while this one, on a busy
@@ -713,6 +717,9 @@ CardOutput ProductionRun::take_card(std::shared_ptr<const CardInput>& in)
         if (hit >= 0) {
             window_ = std::min(max_window_, window_ * 2);
             ++drawn_ahead_;
+            // How often the pool has the card ready when the run comes to it.
+            const bool ready = drawing.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            pool_ahead_ = 0.95 * pool_ahead_ + (ready ? 0.05 : 0.0);
             // The start drawn from, the same as the card's, shares its lead's state.
             in = card->starts[static_cast<size_t>(hit)];
             return wait(drawing);
@@ -933,10 +940,17 @@ void ProductionRun::draw_ahead()
         return std::count_if(leads.begin(), leads.end(),
                              [this](const Lead& l) { return cards_placed_ - l.seen <= kLeadMemory; });
     };
-    // The rows a record draws tell the lead of the card after only where
-    // cards of a kind took several of late.
-    const bool hints = !hint_rows_.empty() && (fresh(first_leads_) > 1 || fresh(next_leads_) > 1);
+    // A pool that keeps ahead of the run draws a card from each of its
+    // starts; one that does not, from the one the card before leads to
+    // (told by the rows its record draws, where cards of a kind took
+    // several leads of late) and, where that is not known, the start taken
+    // most, until the drawings before tell.
+    const bool every = pool_ahead_ > 0.8;
+    const bool hints = !every && !hint_rows_.empty() && (fresh(first_leads_) > 1 || fresh(next_leads_) > 1);
     pdf::WorkPool::Batch batch(pool_.get());
+    // The other starts of cards whose start is not known yet: handed to the
+    // pool by a job of the pool.
+    std::vector<std::pair<std::shared_ptr<CardAhead>, int>> later;
     while (pending_.size() < window_) {
         // The card from each lead of its kind that a card took of late.
         CardInput start;
@@ -987,10 +1001,25 @@ void ProductionRun::draw_ahead()
                     forecast_->begin(*card, static_cast<int>(i), false);
         }
         // Until then the start taken most keeps the pool ahead.
-        if (card->expected == kUntaken && !card->begun[static_cast<size_t>(most)])
+        if (card->expected == kUntaken) {
             forecast_->begin(*card, most, false);
+            if (every)
+                for (size_t i = 0; i < n; ++i)
+                    if (static_cast<int>(i) != most) later.emplace_back(card, static_cast<int>(i));
+        }
         pending_.push_back(std::move(card));
     }
+    if (later.empty()) return;
+    std::lock_guard<std::mutex> lock(forecast_->mutex);
+    pool_->run([work = forecast_->in_work(), later = std::move(later)]() mutable {
+        const Forecast::LetGo<Forecast::InWork> let_go(work);
+        Forecast& forecast = *work.forecast;
+        std::lock_guard<std::mutex> lock(forecast.mutex);
+        for (auto& [card, i] : later)
+            if (card->taken.load() == kUntaken && card->expected == kUntaken && !card->begun[static_cast<size_t>(i)])
+                forecast.begin(*card, i, false);
+        later.clear();
+    });
 }
 
 // ---- The card loop -----------------------------------------------------------
@@ -1034,6 +1063,9 @@ void ProductionRun::draw_copy()
     if (first) new_sheet();
     std::shared_ptr<const CardInput> in = std::make_shared<const CardInput>(card_input());
     CardOutput out = take_card(in);
+    // What the card hands to the pool from here on (its pages to compress,
+    // the cards to draw ahead, what is to be freed) wakes its threads once.
+    const pdf::WorkPool::Batch batch(pool_.get());
     place_card(out);
     learn(in, out, first);
     close_card();
