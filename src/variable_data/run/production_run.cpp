@@ -425,6 +425,9 @@ struct ProductionRun::Forecast : std::enable_shared_from_this<Forecast> {
     std::shared_ptr<Painters> painters;
     std::vector<After> afters;  // the latest first
     std::atomic<int> running{0};  // drawings handed to the pool and not done
+    // Cards of a kind took several leads of late: the drawings' ends are
+    // followed (else every card has one start to draw).
+    std::atomic<bool> several{false};
 
     // The lead that came after a card that ended so, for a card first on
     // its sheet or not; 0 when none is known.
@@ -498,7 +501,8 @@ struct ProductionRun::Forecast : std::enable_shared_from_this<Forecast> {
                 forecast->painters->give(std::move(painter));
                 forecast->painters->notes.take(card->starts[static_cast<size_t>(i)]->cv, out.logs);
             }
-            if (!out.drawing.empty() && !out.stopped && !out.failed) {
+            if (forecast->several.load(std::memory_order_relaxed) && !out.drawing.empty() && !out.stopped &&
+                !out.failed) {
                 std::lock_guard<std::mutex> lock(forecast->mutex);
                 card->ends[static_cast<size_t>(i)] = Ending{out.carried.font, out.carried.cr};
                 forecast->follow(*card);
@@ -706,10 +710,12 @@ CardOutput ProductionRun::take_card(std::shared_ptr<const CardInput>& in)
                 drawing = std::move(card->drawings[static_cast<size_t>(hit)]);
                 // The cards after were expected from another start: they
                 // follow this one.
-                if (card->expected != hit)
-                    for (CardAhead* c = card->next.get(); c; c = c->next.get())
-                        if (c->taken.load() == kUntaken) c->expected = kUntaken;
-                forecast_->follow(*card);
+                if (forecast_->several.load()) {
+                    if (card->expected != hit)
+                        for (CardAhead* c = card->next.get(); c; c = c->next.get())
+                            if (c->taken.load() == kUntaken) c->expected = kUntaken;
+                    forecast_->follow(*card);
+                }
             }
         }
         spent_ahead_.push_back(card);
@@ -717,9 +723,6 @@ CardOutput ProductionRun::take_card(std::shared_ptr<const CardInput>& in)
         if (hit >= 0) {
             window_ = std::min(max_window_, window_ * 2);
             ++drawn_ahead_;
-            // How often the pool has the card ready when the run comes to it.
-            const bool ready = drawing.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-            pool_ahead_ = 0.95 * pool_ahead_ + (ready ? 0.05 : 0.0);
             // The start drawn from, the same as the card's, shares its lead's state.
             in = card->starts[static_cast<size_t>(hit)];
             return wait(drawing);
@@ -940,17 +943,13 @@ void ProductionRun::draw_ahead()
         return std::count_if(leads.begin(), leads.end(),
                              [this](const Lead& l) { return cards_placed_ - l.seen <= kLeadMemory; });
     };
-    // A pool that keeps ahead of the run draws a card from each of its
-    // starts; one that does not, from the one the card before leads to
-    // (told by the rows its record draws, where cards of a kind took
-    // several leads of late) and, where that is not known, the start taken
-    // most, until the drawings before tell.
-    const bool every = pool_ahead_ > 0.8;
-    const bool hints = !every && !hint_rows_.empty() && (fresh(first_leads_) > 1 || fresh(next_leads_) > 1);
+    // Where cards of a kind took several leads of late, the drawings tell
+    // the cards after them their start, and the rows a record draws tell it
+    // before.
+    const bool several = fresh(first_leads_) > 1 || fresh(next_leads_) > 1;
+    forecast_->several.store(several);
+    const bool hints = several && !hint_rows_.empty();
     pdf::WorkPool::Batch batch(pool_.get());
-    // The other starts of cards whose start is not known yet: handed to the
-    // pool by a job of the pool.
-    std::vector<std::pair<std::shared_ptr<CardAhead>, int>> later;
     while (pending_.size() < window_) {
         // The card from each lead of its kind that a card took of late.
         CardInput start;
@@ -1000,26 +999,10 @@ void ProductionRun::draw_ahead()
                 if (card->expected == kUnknown || card->expected == static_cast<int>(i))
                     forecast_->begin(*card, static_cast<int>(i), false);
         }
-        // Until then the start taken most keeps the pool ahead.
-        if (card->expected == kUntaken) {
-            forecast_->begin(*card, most, false);
-            if (every)
-                for (size_t i = 0; i < n; ++i)
-                    if (static_cast<int>(i) != most) later.emplace_back(card, static_cast<int>(i));
-        }
+        // Until then the start taken most (or hinted) keeps the pool ahead.
+        if (card->expected == kUntaken) forecast_->begin(*card, most, false);
         pending_.push_back(std::move(card));
     }
-    if (later.empty()) return;
-    std::lock_guard<std::mutex> lock(forecast_->mutex);
-    pool_->run([work = forecast_->in_work(), later = std::move(later)]() mutable {
-        const Forecast::LetGo<Forecast::InWork> let_go(work);
-        Forecast& forecast = *work.forecast;
-        std::lock_guard<std::mutex> lock(forecast.mutex);
-        for (auto& [card, i] : later)
-            if (card->taken.load() == kUntaken && card->expected == kUntaken && !card->begun[static_cast<size_t>(i)])
-                forecast.begin(*card, i, false);
-        later.clear();
-    });
 }
 
 // ---- The card loop -----------------------------------------------------------

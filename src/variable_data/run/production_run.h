@@ -277,7 +277,6 @@ private:
     std::vector<std::int64_t> hint_rows_;
     std::vector<HintAfter> hint_afters_;  // the latest first
     std::optional<std::uint64_t> taken_hint_, last_hint_;  // of the card taken now, and of the card placed last
-    double pool_ahead_ = 1;  // how often of late a card drawn ahead was ready when the run came to it
     std::optional<CarriedState> last_carried_;
     QStringList last_u_array_;
     vd::NameMap last_vars_;
