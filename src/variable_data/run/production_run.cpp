@@ -380,11 +380,13 @@ struct ProductionRun::Painters {
     CardNotes notes;
 };
 
-// A card drawn ahead. Its lead is what the card before it ends in: each
-// start is drawn only when the chain of drawings before it leads there
-// (`expected`), or, before anything is known, the start its kind takes most
+// A card drawn ahead, with a start for each lead of its kind taken of late.
+// Its lead is what the card before it ends in: a start is drawn when the
+// chain of drawings before it leads there (`expected`), or, before that is
+// known, the start hinted by the rows the card before draws or taken most
 // (the drawing that keeps the pool ahead of the chain), or every start when
-// the end of the card before tells nothing.
+// the end of the card before tells nothing; when the run comes to the card
+// and took another, it draws that one now.
 namespace {
 constexpr int kUntaken = -1, kNoneTaken = -2, kUnknown = -3;
 }

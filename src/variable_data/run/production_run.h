@@ -15,12 +15,21 @@
 // record condition, the field language's state carried from card to card,
 // the sheets, their header rows and the output files, the error lines. A
 // card's drawing depends only on what it starts from (CardInput), so the
-// run draws the cards to come ahead from the start it predicts for each
-// (the cards before it leaving the state as the card before them did) and
+// run draws the cards to come ahead from the start it foresees for each and
 // places a card drawn ahead only when its start is the very one the run
 // reaches; any other card (a job whose cards change what the next ones
-// read, the first cards of a run) is drawn on the run's thread from its
-// real start. A drawing changes nothing outside its output: its error
+// read, the first cards of a run) is drawn on the pool from its real start
+// while the run's thread waits for it. The numbering, the random source and
+// the language's state go on as the last card left them; what a card's
+// start takes from the card before it (the page's state, the field's font,
+// the row: its lead) is one of the few leads cards of its kind took of
+// late, the first card of a sheet apart from the others. Where cards end
+// alike there is one; where the record decides the end (a last row in a
+// font of its own under an If, fonts chosen by the record) there are a
+// few, and the drawing of the card before tells which: each card ahead is
+// drawn from the lead the card before leads to, as the drawings come in,
+// from the one the rows its record draws point to, or at first from the
+// one taken most. A drawing changes nothing outside its output: its error
 // lines, the files it read, its log lines and its messages to the operator
 // travel with it, and the run's thread writes, logs and shows them (waiting
 // for each message's dismissal) when it places the card, once, in card
@@ -264,10 +273,10 @@ private:
     std::vector<Lead> first_leads_, next_leads_;
     std::int64_t cards_placed_ = 0, leads_made_ = 0;
     std::optional<Ending> last_end_;  // of the card placed last
-    // Which rows the record draws, as far as their If reads the record
-    // alone (a bit a row): what a card ends in follows from it, and so the
-    // lead of the card after, which the run learns. The card drawn ahead
-    // first from the start its card before leads to.
+    // Which of the Ifs that read the record alone the record passes (a bit
+    // each, up to 64 Ifs): what a card ends in follows from them, and so
+    // the lead of the card after, which the run learns; a card ahead is
+    // drawn first from the lead its card before points to so.
     struct HintAfter {
         std::uint64_t hint = 0;
         bool first = false;
