@@ -644,17 +644,30 @@ void ProductionRun::start_painters()
 
 void ProductionRun::wait_for_cards()
 {
-    for (const std::shared_ptr<CardAhead>& card : pending_) card->taken.store(kNoneTaken);
+    if (forecast_) {
+        {
+            std::lock_guard<std::mutex> lock(forecast_->mutex);
+            if (last_taken_) last_taken_->next.reset();
+            for (const std::shared_ptr<CardAhead>& card : pending_) {
+                card->taken.store(kNoneTaken);
+                card->next.reset();
+            }
+        }
+        forecast_->wait();
+    }
+    last_taken_.reset();
     pending_.clear();
     spent_ahead_.clear();
-    if (forecast_) forecast_->wait();
 }
 
 void ProductionRun::drop_ahead()
 {
     // Drawings not begun are not made, those being made free themselves.
+    std::lock_guard<std::mutex> lock(forecast_->mutex);
+    if (last_taken_) last_taken_->next.reset();
     for (std::shared_ptr<CardAhead>& card : pending_) {
         card->taken.store(kNoneTaken);
+        card->next.reset();
         spent_ahead_.push_back(std::move(card));
     }
     pending_.clear();
@@ -706,6 +719,10 @@ CardOutput ProductionRun::take_card(std::shared_ptr<const CardInput>& in)
         std::future<CardOutput> drawing;
         {
             std::lock_guard<std::mutex> lock(forecast_->mutex);
+            // The card taken before needs no card after it any more: the
+            // cards let go are freed one by one, not a whole chain at once.
+            if (last_taken_) last_taken_->next.reset();
+            last_taken_ = card;
             card->taken.store(hit);
             if (hit >= 0) {
                 if (!card->begun[static_cast<size_t>(hit)]) forecast_->begin(*card, hit, true);

@@ -260,6 +260,7 @@ private:
     std::deque<std::shared_ptr<CardAhead>> pending_;
     std::vector<std::pair<std::shared_ptr<const CardInput>, CardOutput>> spent_;  // placed, to be freed
     std::vector<std::shared_ptr<CardAhead>> spent_ahead_;                      // taken or dropped, to be freed
+    std::shared_ptr<CardAhead> last_taken_;
     std::shared_ptr<Forecast> forecast_;
     size_t window_ = 0, max_window_ = 0;
     int warm_up_ = 0;  // threads whose painters are still to be made
