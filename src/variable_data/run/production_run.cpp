@@ -1065,9 +1065,6 @@ void ProductionRun::draw_copy()
     if (first) new_sheet();
     std::shared_ptr<const CardInput> in = std::make_shared<const CardInput>(card_input());
     CardOutput out = take_card(in);
-    // What the card hands to the pool from here on (its pages to compress,
-    // the cards to draw ahead, what is to be freed) wakes its threads once.
-    const pdf::WorkPool::Batch batch(pool_.get());
     place_card(out);
     learn(in, out, first);
     close_card();
