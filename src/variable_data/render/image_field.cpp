@@ -1,11 +1,8 @@
 #include "variable_data/render/image_field.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QMetaObject>
-#include <QThread>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -13,7 +10,6 @@
 
 #include "platform/pdf/pdf_engine.h"
 #include "shared/colour_spec.h"
-#include "shared/dialogs.h"
 #include "shared/pdf_helpers.h"
 #include "shared/units.h"
 #include "variable_data/render/marks_common.h"
@@ -33,12 +29,17 @@ bool is_tiff(const QString& file) {
            head == QByteArray("II+\0", 4) || head == QByteArray("MM\0+", 4);
 }
 
-void quiet_tiff_handler(const char*, const char*, va_list) {}
+int quiet_tiff_handler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 std::optional<PictureInfo> read_tiff(const QString& file) {
-    // libtiff reports through handlers of its own; keep them off the console.
-    TIFFSetWarningHandler(quiet_tiff_handler);
-    TIFF* t = TIFFOpen(QFile::encodeName(file).constData(), "r");
+    // libtiff reports through handlers of its own: this file's are quiet (a
+    // file that cannot be read is the card's error line), and the library's
+    // own, shared by every thread, are left alone.
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options, quiet_tiff_handler, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, quiet_tiff_handler, nullptr);
+    TIFF* t = TIFFOpenExt(QFile::encodeName(file).constData(), "r", options);
+    TIFFOpenOptionsFree(options);
     if (!t) return std::nullopt;
     uint32_t w = 0, h = 0;
     PictureInfo info;
@@ -106,18 +107,6 @@ bool header_resolution(const QString& file, double& x_dpi, double& y_dpi) {
         }
     }
     return false;
-}
-
-// The modal message of a refused picture, on the user-interface thread; the
-// calling thread waits until it is dismissed.
-void show_failure(const QString& text) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
-        dialogs::seam().message(text);
-        return;
-    }
-    QMetaObject::invokeMethod(app, [text] { dialogs::seam().message(text); },
-                              Qt::BlockingQueuedConnection);
 }
 
 }  // namespace
@@ -235,7 +224,7 @@ void write_var_image(RenderContext& ctx) {
         gs.StrokeAlpha = spec->stroke_alpha;
         p.SetExtGState(p.CreateExtGState(gs));
         if (p.InsertImageEx(X0, Y0, W, H, file, 1) < 0) {
-            show_failure(QStringLiteral("Failed to import image : ") + QFileInfo(file).fileName());
+            ctx.tell(QStringLiteral("Failed to import image : ") + QFileInfo(file).fileName());
             p.RestoreGraphicState();
             p.RestoreGraphicState();
             return;

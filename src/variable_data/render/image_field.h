@@ -14,9 +14,8 @@
 namespace vd::render {
 
 // Draws the "Image" row at run.cr. A missing picture becomes an error line;
-// a picture the PDF object refuses shows "Failed to import image : " and
-// its name to the operator (on the user-interface thread, the production
-// thread waiting) and ends the field.
+// a picture the PDF object refuses tells the operator "Failed to import
+// image : " and its name (RenderContext::tell) and ends the field.
 void write_var_image(RenderContext& ctx);
 
 // What the renderer reads of a picture file: its size in pixels and its

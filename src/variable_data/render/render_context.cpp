@@ -1,11 +1,26 @@
 #include "variable_data/render/render_context.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
 #include "platform/pdf/pdf_engine.h"
+#include "shared/dialogs.h"
 #include "shared/units.h"
 
 #include <cstring>
 
 namespace vd::render {
+
+void show_message(const QString& text)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        dialogs::seam().message(text);
+        return;
+    }
+    QMetaObject::invokeMethod(app, [text] { dialogs::seam().message(text); }, Qt::BlockingQueuedConnection);
+}
 
 double RenderContext::remembered_points(double value, bool keep_sign)
 {

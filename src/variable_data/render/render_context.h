@@ -67,6 +67,10 @@ struct SpotColours {
     }
 };
 
+// A modal message to the operator, shown on the user-interface thread; the
+// calling thread waits until it is dismissed.
+void show_message(const QString& text);
+
 class RenderContext {
 public:
     explicit RenderContext(vd::RunContext& run_context) : run(run_context), language(run_context) {}
@@ -99,6 +103,16 @@ public:
     // Called with every file a field finds by its name before it is read;
     // the run refuses there a file that one of its outputs would replace.
     std::function<void(const QString& file)> input_hook;
+
+    // Called with every message a field shows the operator; empty: the
+    // message is shown at once (show_message). A card drawn apart from the
+    // run keeps its messages for the run to show when it places the card.
+    std::function<void(const QString& text)> message_hook;
+    void tell(const QString& text)
+    {
+        if (message_hook) message_hook(text);
+        else show_message(text);
+    }
 
     // Called once per pass of the renderers' loops (lines, words, segments,
     // characters, shadings); empty: no yield.

@@ -112,6 +112,12 @@ CardPainter::CardPainter(const PainterSetup& setup)
         if (const QString problem = files_.input_problem(file); !problem.isEmpty()) throw Stop{problem};
         if (out_) out_->inputs.append(file);
     };
+    ctx_->message_hook = [this](const QString& text) {
+        if (out_)
+            out_->messages.push_back(CardMessage{
+                text, static_cast<size_t>(std::count_if(out_->logs.begin(), out_->logs.end(),
+                                                        [](const CardLog& l) { return !is_note(l); }))});
+    };
     text_ = std::make_unique<vd::render::TextRenderer>(*ctx_);
     set_run_flags(pdf_);
 
@@ -183,6 +189,7 @@ void CardPainter::place_template(std::int64_t handle, std::int64_t template_page
 CardOutput CardPainter::draw(const CardInput& in)
 {
     CardOutput out;
+    const LogCapture logs(out.logs);
     out_ = &out;
     segment_ = 0;
     // The run's state as the card starts.

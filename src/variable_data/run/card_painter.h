@@ -19,7 +19,9 @@
 // Page" and "Add Pages" rows begin further pages: segments of the drawing
 // the run places on pages it begins), the cut marks, and the state restored.
 // What the card leaves behind (the numbering and language state, the error
-// lines in order, the files it read, a stop) comes back in CardOutput.
+// lines in order, the files it read, its log lines and its messages to the
+// operator, a stop) comes back in CardOutput: a drawing changes nothing
+// outside its painter and its output.
 
 #include <QString>
 #include <QStringList>
@@ -33,6 +35,7 @@
 #include "platform/pdf/pdf_engine.h"
 #include "variable_data/render/pdf_field.h"
 #include "variable_data/render/render_context.h"
+#include "variable_data/run/card_logs.h"
 #include "variable_data/run/run_context.h"
 #include "variable_data/run/run_settings.h"
 
@@ -128,9 +131,21 @@ struct CardError {
     int segment = 0;  // the drawing's page it was reported on
 };
 
+// A message a card's drawing showed the operator, after the first
+// `logs_before` of its log lines that are no notes.
+struct CardMessage {
+    QString text;
+    size_t logs_before = 0;
+};
+
 struct CardOutput {
     pdf::CardDrawing drawing;
     std::vector<CardError> errors;
+    // What the drawing logged (its notes go to the run's CardNotes) and
+    // showed the operator, in order: the run logs and shows it when it
+    // places the card.
+    std::vector<CardLog> logs;
+    std::vector<CardMessage> messages;
     QStringList inputs;  // files named by data that the card read
     std::vector<std::int64_t> break_rows;  // the row (cr) that began each further page
     bool stopped = false;

@@ -4,12 +4,15 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <tuple>
 
 #include "platform/barcode/symbol.h"
 #include "platform/files/safe_file.h"
@@ -111,6 +114,9 @@ void ProductionRun::cleanup_after_stop()
 
 void ProductionRun::run()
 {
+    // What the cards' drawing logs is kept with each card and logged when
+    // it is placed.
+    const LogRouting routing;
     try {
         run_job();
         return;
@@ -355,6 +361,14 @@ struct ProductionRun::Painters {
                 return p;
             }
         }
+        return make(setup);
+    }
+    // A painter reads the template and the placed pages again: what its
+    // reading logs, the run's own reading logged already.
+    static std::unique_ptr<CardPainter> make(const PainterSetup& setup)
+    {
+        std::vector<CardLog> again;
+        const LogCapture quiet(again);
         return std::make_unique<CardPainter>(setup);
     }
     void give(std::unique_ptr<CardPainter> p)
@@ -365,6 +379,179 @@ struct ProductionRun::Painters {
     PainterSetup setup;
     std::mutex mutex;
     std::vector<std::unique_ptr<CardPainter>> idle;
+    CardNotes notes;
+};
+
+// A card drawn ahead, with a start for each lead of its kind taken of late.
+// Its lead is what the card before it ends in: a start is drawn when the
+// chain of drawings before it leads there (`expected`), or, before that is
+// known, the start hinted by the rows the card before draws or taken most
+// (the drawing that keeps the pool ahead of the chain), or every start when
+// the end of the card before tells nothing; when the run comes to the card
+// and took another, it draws that one now.
+namespace {
+constexpr int kUntaken = -1, kNoneTaken = -2, kUnknown = -3;
+}
+
+struct ProductionRun::CardAhead : std::enable_shared_from_this<CardAhead> {
+    std::atomic<int> taken{kUntaken};  // the start the run took, or kNoneTaken
+    bool first = false;                // the card is first on its sheet
+    std::optional<std::uint64_t> hint; // the rows its record draws (card_hint)
+    size_t count = 0;                  // of starts
+    std::array<std::shared_ptr<const CardInput>, kMaxLeads> starts;
+    std::array<std::int64_t, kMaxLeads> leads{};  // the lead of each start
+    // Under the forecast's lock.
+    int expected = kUntaken;           // the start the drawings before lead to (kUnknown: they tell nothing)
+    std::array<std::future<CardOutput>, kMaxLeads> drawings;  // of the starts begun
+    std::array<bool, kMaxLeads> begun{};
+    std::array<std::optional<Ending>, kMaxLeads> ends;        // of the drawings done
+    std::shared_ptr<CardAhead> next;                          // the card after, once made
+};
+
+// Shared by the run and the drawings on the pool: the leads that came after
+// cards that ended so (learnt by the run as it places the cards), and the
+// drawings in work (the run ends only when none is). A drawing done tells
+// the card after it which start to draw, and that one's end the card after
+// that: the chain runs along the cards drawn ahead as fast as they are
+// drawn, and a card whose end its record decides costs one drawing, or two
+// when the start its kind takes most was not the one.
+struct ProductionRun::Forecast : std::enable_shared_from_this<Forecast> {
+    struct After {
+        Ending end;
+        bool first = false;
+        std::int64_t lead = 0;
+    };
+    static constexpr size_t kMaxAfters = 32;
+
+    std::mutex mutex;
+    std::condition_variable idle;
+    pdf::WorkPool* pool = nullptr;
+    std::shared_ptr<Painters> painters;
+    std::vector<After> afters;  // the latest first
+    std::atomic<int> running{0};  // drawings handed to the pool and not done
+    // Cards of a kind took several leads of late: the drawings' ends are
+    // followed (else every card has one start to draw).
+    std::atomic<bool> several{false};
+
+    // The lead that came after a card that ended so, for a card first on
+    // its sheet or not; 0 when none is known.
+    std::int64_t lead_after(const Ending& end, bool first) const
+    {
+        for (const After& a : afters)
+            if (a.first == first && a.end == end) return a.lead;
+        return 0;
+    }
+    void learn(const Ending& end, bool first, std::int64_t lead)
+    {
+        auto it = std::find_if(afters.begin(), afters.end(),
+                               [&](const After& a) { return a.first == first && a.end == end; });
+        if (it != afters.end()) afters.erase(it);
+        else if (afters.size() >= kMaxAfters) afters.pop_back();
+        afters.insert(afters.begin(), After{end, first, lead});
+    }
+
+    // A drawing in work, counted from when it is handed to the pool (the
+    // lock held) until it is done, however it ends.
+    struct InWork {
+        explicit InWork(std::shared_ptr<Forecast> f) : forecast(std::move(f)) {}
+        InWork(InWork&&) = default;
+        InWork& operator=(InWork&&) = delete;
+        ~InWork() { reset(); }
+        void reset()
+        {
+            if (!forecast) return;
+            // No lock: a job given up while the lock is held (its hand-over
+            // to the pool failing) counts off too. wait() looks again now
+            // and then for a call it missed.
+            if (forecast->running.fetch_sub(1) == 1) forecast->idle.notify_all();
+            forecast.reset();
+        }
+        std::shared_ptr<Forecast> forecast;
+    };
+    InWork in_work()
+    {
+        running.fetch_add(1);
+        return InWork(shared_from_this());
+    }
+    // What a job holds, let go as it ends: a future keeps its job's function
+    // as long as it lives, and a card keeps the futures of its drawings.
+    template <class... T>
+    struct LetGo {
+        explicit LetGo(T&... held) : held(held...) {}
+        ~LetGo()
+        {
+            std::apply([](auto&... h) { (h.reset(), ...); }, held);
+        }
+        std::tuple<T&...> held;
+    };
+
+    // A drawing of card's start i, on the pool (the lock held); soon: before
+    // the work queued (the run waits for it), else in turn with the pages'
+    // compression and the other cards.
+    void begin(CardAhead& card, int i, bool soon)
+    {
+        card.begun[static_cast<size_t>(i)] = true;
+        auto job = [work = in_work(), card = card.shared_from_this(), i]() mutable {
+            const LetGo<InWork, std::shared_ptr<CardAhead>> let_go(work, card);
+            Forecast* forecast = work.forecast.get();
+            const auto wanted = [&] {
+                const int t = card->taken.load(std::memory_order_relaxed);
+                return t == kUntaken || t == i;
+            };
+            CardOutput out;
+            if (wanted()) {
+                std::unique_ptr<CardPainter> painter = forecast->painters->take();
+                out = painter->draw(*card->starts[static_cast<size_t>(i)]);
+                forecast->painters->give(std::move(painter));
+                forecast->painters->notes.take(card->starts[static_cast<size_t>(i)]->cv, out.logs);
+            }
+            if (forecast->several.load(std::memory_order_relaxed) && !out.drawing.empty() && !out.stopped &&
+                !out.failed) {
+                std::lock_guard<std::mutex> lock(forecast->mutex);
+                card->ends[static_cast<size_t>(i)] = Ending{out.carried.font, out.carried.cr};
+                forecast->follow(*card);
+            }
+            // One the run did not take is freed here.
+            if (!wanted()) return CardOutput();
+            return out;
+        };
+        card.drawings[static_cast<size_t>(i)] = soon ? pool->run_next(std::move(job)) : pool->run(std::move(job));
+    }
+
+    // From a card whose start is known (taken or expected) and drawn, the
+    // starts of the cards after it, as far as their drawings are done (the
+    // lock held). A card after whose start was known before was followed
+    // from then on already.
+    void follow(CardAhead& from)
+    {
+        for (CardAhead* c = &from; c;) {
+            const int t = c->taken.load();
+            const int known = t >= 0 ? t : t == kNoneTaken ? kNoneTaken : c->expected;
+            if (known < 0 || !c->ends[static_cast<size_t>(known)]) return;
+            CardAhead* n = c->next.get();
+            if (!n || n->taken.load() != kUntaken || n->expected != kUntaken) return;
+            const std::int64_t lead = lead_after(*c->ends[static_cast<size_t>(known)], n->first);
+            const auto it = std::find(n->leads.begin(), n->leads.begin() + n->count, lead);
+            if (lead == 0 || it == n->leads.begin() + n->count) {
+                // Nothing known of what comes after such an end: every start.
+                n->expected = kUnknown;
+                for (size_t j = 0; j < n->count; ++j)
+                    if (!n->begun[j]) begin(*n, static_cast<int>(j), false);
+                return;
+            }
+            n->expected = static_cast<int>(it - n->leads.begin());
+            if (!n->begun[static_cast<size_t>(n->expected)]) begin(*n, n->expected, false);
+            c = n;
+        }
+    }
+
+    // Waits until no drawing is in work.
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!idle.wait_for(lock, std::chrono::milliseconds(2), [this] { return running.load() == 0; })) {
+        }
+    }
 };
 
 // Where the drawing ahead stands: the card whose copies it draws and the
@@ -378,7 +565,6 @@ struct ProductionRun::Ahead {
     std::mt19937_64 rng;
     RandomState rng_state;
     vd::language::FieldLanguage language{rc};
-    FieldFont font;
     std::int64_t card_no = 1, file_number = 1;
     double pw = 0, ph = 0;
 };
@@ -426,6 +612,29 @@ void ProductionRun::start_painters()
     painters_ = std::make_shared<Painters>(std::move(setup));
     ahead_ = std::make_unique<Ahead>();
     if (!pool_) return;
+    forecast_ = std::make_shared<Forecast>();
+    forecast_->pool = pool_.get();
+    forecast_->painters = painters_;
+    // The rows whose If reads nothing but the record: no function call, no
+    // token, no variable of the table.
+    QStringList variables;
+    for (const QStringList& r : s_.m_var)
+        if (equals(r.value(0), u"Variable") && !r.value(1).isEmpty()) variables << r.value(1);
+    for (size_t i = 0; i < s_.m_var.size() && hint_rows_.size() < 64; ++i) {
+        const QStringList& r = s_.m_var[i];
+        const QString cond = r.value(11);
+        if (cond.isEmpty() || is_header(r.value(0)) || cond.contains(QLatin1String("@@")) ||
+            cond.contains(QLatin1Char('$')))
+            continue;
+        if (std::any_of(variables.begin(), variables.end(),
+                        [&cond](const QString& v) { return cond.contains(v, Qt::CaseInsensitive); }))
+            continue;
+        // A condition once, whatever rows it stands on.
+        if (std::any_of(hint_rows_.begin(), hint_rows_.end(),
+                        [&](std::int64_t r) { return s_.m_var[static_cast<size_t>(r)][11] == cond; }))
+            continue;
+        hint_rows_.push_back(static_cast<std::int64_t>(i));
+    }
     // Enough cards to keep every thread busy while this one, on a busy
     // machine, waits for a processor.
     max_window_ = static_cast<size_t>(8 * pool_->threads() + 8);
@@ -465,22 +674,33 @@ void ProductionRun::share_inputs(PainterSetup& setup)
 
 void ProductionRun::wait_for_cards()
 {
-    for (Pending& p : pending_)
-        if (p.output.valid()) p.output.wait();
+    if (forecast_) {
+        {
+            std::lock_guard<std::mutex> lock(forecast_->mutex);
+            if (last_taken_) last_taken_->next.reset();
+            for (const std::shared_ptr<CardAhead>& card : pending_) {
+                card->taken.store(kNoneTaken);
+                card->next.reset();
+            }
+        }
+        forecast_->wait();
+    }
+    last_taken_.reset();
     pending_.clear();
-    for (std::future<CardOutput>& f : dropped_)
-        if (f.valid()) f.wait();
-    dropped_.clear();
+    spent_ahead_.clear();
 }
 
 void ProductionRun::drop_ahead()
 {
-    for (Pending& p : pending_) dropped_.push_back(std::move(p.output));
+    // Drawings not begun are not made, those being made free themselves.
+    std::lock_guard<std::mutex> lock(forecast_->mutex);
+    if (last_taken_) last_taken_->next.reset();
+    for (std::shared_ptr<CardAhead>& card : pending_) {
+        card->taken.store(kNoneTaken);
+        card->next.reset();
+        spent_ahead_.push_back(std::move(card));
+    }
     pending_.clear();
-    // Those done are let go; the others are waited for at the end.
-    std::erase_if(dropped_, [](std::future<CardOutput>& f) {
-        return !f.valid() || f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    });
     ahead_->valid = false;
     window_ = std::max<size_t>(1, window_ / 4);
 }
@@ -502,42 +722,74 @@ CardInput ProductionRun::card_input()
     return in;
 }
 
-std::future<CardOutput> ProductionRun::draw_on_pool(const std::shared_ptr<const CardInput>& in, bool first)
+std::future<CardOutput> ProductionRun::draw_on_pool(const std::shared_ptr<const CardInput>& in)
 {
-    auto job = [painters = painters_, in] {
-        std::unique_ptr<CardPainter> painter = painters->take();
+    Forecast::InWork work = forecast_->in_work();
+    return pool_->run_next([work = std::move(work), in]() mutable {
+        const Forecast::LetGo<Forecast::InWork> let_go(work);
+        Painters& painters = *work.forecast->painters;
+        std::unique_ptr<CardPainter> painter = painters.take();
         CardOutput out = painter->draw(*in);
-        painters->give(std::move(painter));
+        painters.give(std::move(painter));
+        painters.notes.take(in->cv, out.logs);
         return out;
-    };
-    return first ? pool_->run_next(std::move(job)) : pool_->run(std::move(job));
+    });
 }
 
-CardOutput ProductionRun::take_card(const std::shared_ptr<const CardInput>& in)
+CardOutput ProductionRun::take_card(std::shared_ptr<const CardInput>& in)
 {
     // While the card is still being drawn this thread draws cards to come.
     const auto wait = [this](std::future<CardOutput>& f) { return pool_->wait_for(f); };
     if (!pending_.empty()) {
-        Pending p = std::move(pending_.front());
+        std::shared_ptr<CardAhead> card = std::move(pending_.front());
         pending_.pop_front();
-        if (*p.input == *in) {
+        int hit = kNoneTaken;
+        for (size_t i = 0; i < card->count && hit == kNoneTaken; ++i)
+            if (*card->starts[i] == *in) hit = static_cast<int>(i);
+        std::future<CardOutput> drawing;
+        {
+            std::lock_guard<std::mutex> lock(forecast_->mutex);
+            // The card taken before needs no card after it any more: the
+            // cards let go are freed one by one, not a whole chain at once.
+            if (last_taken_) last_taken_->next.reset();
+            last_taken_ = card;
+            card->taken.store(hit);
+            if (hit >= 0) {
+                if (!card->begun[static_cast<size_t>(hit)]) forecast_->begin(*card, hit, true);
+                drawing = std::move(card->drawings[static_cast<size_t>(hit)]);
+                // The cards after were expected from another start: they
+                // follow this one.
+                if (forecast_->several.load()) {
+                    if (card->expected != hit)
+                        for (CardAhead* c = card->next.get(); c; c = c->next.get())
+                            if (c->taken.load() == kUntaken) c->expected = kUntaken;
+                    forecast_->follow(*card);
+                }
+            }
+        }
+        spent_ahead_.push_back(card);
+        taken_hint_ = hit >= 0 ? card->hint : std::nullopt;
+        if (hit >= 0) {
             window_ = std::min(max_window_, window_ * 2);
             ++drawn_ahead_;
-            return wait(p.output);
+            // The start drawn from, the same as the card's, shares its lead's state.
+            in = card->starts[static_cast<size_t>(hit)];
+            return wait(drawing);
         }
-        // Drawn from a start the run did not reach: so were the cards after it.
-        dropped_.push_back(std::move(p.output));
+        // Drawn from starts the run did not reach: so were the cards after it.
         drop_ahead();
     }
     ahead_->valid = false;
     if (!pool_) {
-        if (!own_painter_) own_painter_ = std::make_unique<CardPainter>(painters_->setup);
-        return own_painter_->draw(*in);
+        if (!own_painter_) own_painter_ = Painters::make(painters_->setup);
+        CardOutput out = own_painter_->draw(*in);
+        painters_->notes.take(in->cv, out.logs);
+        return out;
     }
     // Before the cards drawn ahead, on a painter of the pool. Nothing is
     // drawn ahead until it is done: this thread waits for it alone.
-    std::future<CardOutput> now = draw_on_pool(in, true);
-    for (; warm_up_ > 0; --warm_up_) dropped_.push_back(draw_on_pool(in, true));
+    std::future<CardOutput> now = draw_on_pool(in);
+    for (; warm_up_ > 0; --warm_up_) draw_on_pool(in);
     return now.get();
 }
 
@@ -547,6 +799,18 @@ void ProductionRun::place_card(CardOutput& out)
         for (const CardError& e : out.errors)
             if (e.segment == segment && (e.once_key.isEmpty() || ctx_->first_report(e.once_key))) write_error(e.line);
     };
+    // What the drawing logged and showed the operator, as the drawing did
+    // it (the operator's messages are shown and dismissed before the run
+    // goes on).
+    painters_->notes.log_up_to(rc_.cv);
+    size_t logged = 0;
+    for (const CardMessage& m : out.messages) {
+        const size_t upto = std::min(m.logs_before, out.logs.size());
+        if (upto > logged) log_again({out.logs.begin() + logged, out.logs.begin() + upto});
+        logged = std::max(logged, upto);
+        ctx_->tell(m.text);
+    }
+    if (logged < out.logs.size()) log_again({out.logs.begin() + logged, out.logs.end()});
     if (out.stopped || out.failed) {
         const int last = out.drawing.empty() ? 0 : std::max(0, out.drawing.segments() - 1);
         for (int i = 0; i <= last; ++i) write_errors(i);
@@ -599,9 +863,52 @@ void ProductionRun::place_segment(const pdf::CardDrawing& drawing, int segment)
     }
 }
 
+std::uint64_t ProductionRun::card_hint(vd::RunContext& rc, vd::language::FieldLanguage& language)
+{
+    std::uint64_t hint = 0;
+    const std::int64_t cr = rc.cr;
+    for (size_t i = 0; i < hint_rows_.size(); ++i) {
+        rc.cr = hint_rows_[i];
+        if (language.get_filter(s_.m_var[static_cast<size_t>(rc.cr)][11])) hint |= std::uint64_t(1) << i;
+    }
+    rc.cr = cr;
+    rc.error_lines.clear();
+    return hint;
+}
+
 void ProductionRun::learn(const std::shared_ptr<const CardInput>& in, const CardOutput& out, bool first_on_sheet)
 {
-    (first_on_sheet ? first_start_ : next_start_) = in;
+    // The card's lead goes first among those of its kind (the one taken
+    // least of late makes way for a new one).
+    ++cards_placed_;
+    std::vector<Lead>& leads = first_on_sheet ? first_leads_ : next_leads_;
+    auto it = std::find_if(leads.begin(), leads.end(), [&in](const Lead& l) { return l == *in; });
+    if (it == leads.end()) {
+        if (leads.size() >= kMaxLeads) leads.pop_back();
+        leads.insert(leads.begin(), Lead{in->page, in->carried.font, in->carried.cr, ++leads_made_, cards_placed_, 0});
+    } else {
+        it->seen = cards_placed_;
+        std::rotate(leads.begin(), it, it + 1);
+    }
+    // How often each is taken, the latest cards counting most.
+    for (Lead& l : leads) l.taken *= 0.875;
+    leads.front().taken += 1;
+    // What came after the card before, for the drawings to follow.
+    if (forecast_ && last_end_ && forecast_->lead_after(*last_end_, first_on_sheet) != leads.front().id) {
+        std::lock_guard<std::mutex> lock(forecast_->mutex);
+        forecast_->learn(*last_end_, first_on_sheet, leads.front().id);
+    }
+    last_end_ = Ending{out.carried.font, out.carried.cr};
+    if (last_hint_) {
+        const auto it = std::find_if(hint_afters_.begin(), hint_afters_.end(), [&](const HintAfter& h) {
+            return h.hint == *last_hint_ && h.first == first_on_sheet;
+        });
+        if (it != hint_afters_.end()) hint_afters_.erase(it);
+        else if (hint_afters_.size() >= 64) hint_afters_.pop_back();
+        hint_afters_.insert(hint_afters_.begin(), HintAfter{*last_hint_, first_on_sheet, leads.front().id});
+    }
+    last_hint_ = taken_hint_;
+    taken_hint_.reset();
     page_step_ = out.carried.page_no - in->carried.page_no;
     counter_step_ = out.carried.counter - in->carried.counter;
     saved_step_ = out.carried.saved_page_number - in->carried.saved_page_number;
@@ -611,7 +918,7 @@ void ProductionRun::learn(const std::shared_ptr<const CardInput>& in, const Card
     last_vars_ = out.vars;
 }
 
-bool ProductionRun::predict(CardInput& in)
+bool ProductionRun::predict(CardInput& in, bool& first)
 {
     Ahead& a = *ahead_;
     while (a.copy >= a.copies) {
@@ -641,41 +948,30 @@ bool ProductionRun::predict(CardInput& in)
         }
         a.copies = RunSteps(s_, *ctx_).copy_count(a.rc, kMaxCopies, nullptr);
     }
-    const bool first = a.rc.shc == first_c_ && a.rc.shr == first_r_;
-    const std::shared_ptr<const CardInput>& like = first ? first_start_ : next_start_;
-    if (!like || !last_carried_) return false;  // nothing drawn yet to go by
-    if (first && header_rows_ == 0 && !next_start_) return false;
+    first = a.rc.shc == first_c_ && a.rc.shr == first_r_;
+    // Nothing drawn yet to go by.
+    if ((first ? first_leads_ : next_leads_).empty() || !last_carried_) return false;
     if (first) {
         a.card_no = 1;
         if (header_rows_ > 0) {
-            // The header rows leave what they left on the last sheet.
+            // The header rows leave what they left on the sheets before.
             ++a.rc.sheet_no;
             a.rc.vars.clear();
-            a.rc.cr = static_cast<std::int64_t>(s_.m_var.size());
-            a.font = like->carried.font;
         }
     }
-    in = card_start(a.rc, a.font, a.card_no, a.pw, a.ph, !s_.m_use_as_template);
+    // The page's state, the field's font and the row come from a lead.
+    in = card_start(a.rc, FieldFont(), a.card_no, a.pw, a.ph, !s_.m_use_as_template);
     a.rng_state = RandomState::of(a.rng, a.rng_state);
     in.carried.rng = a.rng_state;
     in.spots = spots_;
-    if (first && header_rows_ == 0) {
-        // A sheet begins as the last one did, with the font the card before
-        // it left selected (as every other card begins).
-        in.page = first_start_->page.with_font_of(next_start_->page);
-    } else {
-        in.page = like->page;
-    }
-    // The card leaves the state as the last card drawn left it.
-    const CarriedState& left = *last_carried_;
+    // The card leaves the numbering, the random source and the language's
+    // state as the last card drawn left them.
     a.rc.page_no += page_step_;
     a.rc.counter += counter_step_;
     a.rc.saved_page_number += saved_step_;
     if (draws_ > 0) a.rng.discard(static_cast<unsigned long long>(draws_));
-    a.rc.cr = left.cr;
     a.rc.u_array = last_u_array_;
     a.rc.vars = last_vars_;
-    a.font = left.font;
     ++a.copy;
     if (s_.m_layout) {
         ++a.card_no;
@@ -698,7 +994,6 @@ void ProductionRun::draw_ahead()
         a.cv = rc_.cv;
         a.copy = copy_;
         a.copies = copies_;
-        a.font = FieldFont::of(*ctx_);
         a.card_no = card_no_;
         a.file_number = file_number_;
         a.pw = ctx_->pw;
@@ -710,11 +1005,69 @@ void ProductionRun::draw_ahead()
     // call for them all.
     const size_t step = std::min(window_, std::max(window_ / 2, static_cast<size_t>(pool_->threads())));
     if (pending_.size() + step > window_) return;
+    const auto fresh = [this](const std::vector<Lead>& leads) {
+        return std::count_if(leads.begin(), leads.end(),
+                             [this](const Lead& l) { return cards_placed_ - l.seen <= kLeadMemory; });
+    };
+    // Where cards of a kind took several leads of late, the drawings tell
+    // the cards after them their start, and the rows a record draws tell it
+    // before.
+    const bool several = fresh(first_leads_) > 1 || fresh(next_leads_) > 1;
+    forecast_->several.store(several);
+    const bool hints = several && !hint_rows_.empty();
     pdf::WorkPool::Batch batch(pool_.get());
     while (pending_.size() < window_) {
-        auto in = std::make_shared<CardInput>();
-        if (!predict(*in)) break;
-        pending_.push_back(Pending{in, draw_on_pool(in, false)});
+        // The card from each lead of its kind that a card took of late.
+        CardInput start;
+        bool first = false;
+        if (!predict(start, first)) break;
+        const std::vector<Lead>& leads = first ? first_leads_ : next_leads_;
+        auto card = std::make_shared<CardAhead>();
+        card->first = first;
+        // The lead the card before leads to, by the rows its record draws.
+        const std::optional<std::uint64_t> before = pending_.empty() ? last_hint_ : pending_.back()->hint;
+        std::int64_t hinted = 0;
+        if (before)
+            for (const HintAfter& h : hint_afters_)
+                if (h.hint == *before && h.first == first) {
+                    hinted = h.lead;
+                    break;
+                }
+        int most = 0;  // the start of the lead hinted, or of the lead taken most
+        double most_taken = -1;
+        for (const Lead& lead : leads) {
+            if (&lead != &leads.front() && cards_placed_ - lead.seen > kLeadMemory) continue;
+            auto in = std::make_shared<CardInput>(start);
+            in->page = lead.page;
+            in->carried.font = lead.font;
+            in->carried.cr = lead.cr;
+            const double taken = lead.id == hinted ? 1e300 : lead.taken;
+            if (taken > most_taken) {
+                most_taken = taken;
+                most = static_cast<int>(card->count);
+            }
+            card->starts[card->count] = std::move(in);
+            card->leads[card->count++] = lead.id;
+        }
+        const size_t n = card->count;
+        if (hints) card->hint = card_hint(ahead_->rc, ahead_->language);
+        std::lock_guard<std::mutex> lock(forecast_->mutex);
+        if (!pending_.empty()) {
+            // Drawn once the card before it is known and drawn.
+            pending_.back()->next = card;
+            forecast_->follow(*pending_.back());
+        } else if (last_end_) {
+            // The card before it is the one placed last.
+            const std::int64_t lead = forecast_->lead_after(*last_end_, first);
+            const auto it = std::find(card->leads.begin(), card->leads.begin() + n, lead);
+            card->expected = lead != 0 && it != card->leads.begin() + n ? static_cast<int>(it - card->leads.begin()) : kUnknown;
+            for (size_t i = 0; i < n; ++i)
+                if (card->expected == kUnknown || card->expected == static_cast<int>(i))
+                    forecast_->begin(*card, static_cast<int>(i), false);
+        }
+        // Until then the start taken most (or hinted) keeps the pool ahead.
+        if (card->expected == kUntaken) forecast_->begin(*card, most, false);
+        pending_.push_back(std::move(card));
     }
 }
 
@@ -757,7 +1110,7 @@ void ProductionRun::draw_copy()
     const double saved_w = ctx_->pw, saved_h = ctx_->ph;
     const bool first = rc_.shc == first_c_ && rc_.shr == first_r_;
     if (first) new_sheet();
-    const auto in = std::make_shared<const CardInput>(card_input());
+    std::shared_ptr<const CardInput> in = std::make_shared<const CardInput>(card_input());
     CardOutput out = take_card(in);
     place_card(out);
     learn(in, out, first);
@@ -779,7 +1132,12 @@ void ProductionRun::let_go(std::shared_ptr<const CardInput> in, CardOutput out)
     if (spent_.size() < kSpentCards) return;
     auto cards = std::make_shared<std::vector<std::pair<std::shared_ptr<const CardInput>, CardOutput>>>();
     cards->swap(spent_);
-    pool_->run([cards = std::move(cards)]() mutable { cards.reset(); });
+    auto ahead = std::make_shared<std::vector<std::shared_ptr<CardAhead>>>();
+    ahead->swap(spent_ahead_);
+    pool_->run([cards = std::move(cards), ahead = std::move(ahead)]() mutable {
+        cards.reset();
+        ahead.reset();
+    });
 }
 
 void ProductionRun::new_sheet()

@@ -15,17 +15,31 @@
 // record condition, the field language's state carried from card to card,
 // the sheets, their header rows and the output files, the error lines. A
 // card's drawing depends only on what it starts from (CardInput), so the
-// run draws the cards to come ahead from the start it predicts for each
-// (the cards before it leaving the state as the card before them did) and
+// run draws the cards to come ahead from the start it foresees for each and
 // places a card drawn ahead only when its start is the very one the run
 // reaches; any other card (a job whose cards change what the next ones
-// read, the first cards of a run) is drawn on the run's thread from its
-// real start. The output is the same byte for byte whatever the number of
+// read, the first cards of a run) is drawn on the pool from its real start
+// while the run's thread waits for it. The numbering, the random source and
+// the language's state go on as the last card left them; what a card's
+// start takes from the card before it (the page's state, the field's font,
+// the row: its lead) is one of the few leads cards of its kind took of
+// late, the first card of a sheet apart from the others. Where cards end
+// alike there is one; where the record decides the end (a last row in a
+// font of its own under an If, fonts chosen by the record) there are a
+// few, and the drawing of the card before tells which: each card ahead is
+// drawn from the lead the card before leads to, as the drawings come in,
+// from the one the rows its record draws point to, or at first from the
+// one taken most. A drawing changes nothing outside its output: its error
+// lines, the files it read, its log lines and its messages to the operator
+// travel with it, and the run's thread writes, logs and shows them (waiting
+// for each message's dismissal) when it places the card, once, in card
+// order. The output is the same byte for byte whatever the number of
 // threads.
 
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -131,9 +145,36 @@ private:
     // Cards (see the head of this file).
     struct Painters;
     struct Ahead;
-    struct Pending {
-        std::shared_ptr<const CardInput> input;
-        std::future<CardOutput> output;
+    // A card drawn ahead: its starts, one from each lead its kind took of
+    // late, the drawings begun of them, and the one the run took.
+    struct CardAhead;
+    // What the end of a card's drawing tells of the lead of the card after
+    // it: the field's font and the row it left.
+    struct Ending {
+        FieldFont font;
+        std::int64_t cr = 0;
+        bool operator==(const Ending&) const = default;
+    };
+    // What the drawings on the pool share with the run (see
+    // production_run.cpp): which lead came after a card that ended so, and
+    // the drawings begun.
+    struct Forecast;
+    // What a card's start takes from what came before it (the card before
+    // it, or the sheet's header rows, or the sheet's beginning with the
+    // font the card before it selected): the page's state, the field's
+    // font and the row. Cards that end alike give the next card the same
+    // lead; cards whose end depends on their record give one of a few.
+    struct Lead {
+        pdf::CardState page;
+        FieldFont font;
+        std::int64_t cr = 0;
+        std::int64_t id = 0;
+        std::int64_t seen = 0;  // the card placed last with this lead (cards_placed_ at the time)
+        double taken = 0;       // how often cards took it of late
+        bool operator==(const CardInput& in) const
+        {
+            return cr == in.carried.cr && font == in.carried.font && page == in.page;
+        }
     };
     void start_painters();
     // The template and the placed pages' files as this object read them,
@@ -143,8 +184,8 @@ private:
     CardInput card_input();
     // The drawing of that card: the one drawn ahead from this very start,
     // or one drawn now.
-    CardOutput take_card(const std::shared_ptr<const CardInput>& in);
-    std::future<CardOutput> draw_on_pool(const std::shared_ptr<const CardInput>& in, bool first);
+    CardOutput take_card(std::shared_ptr<const CardInput>& in);
+    std::future<CardOutput> draw_on_pool(const std::shared_ptr<const CardInput>& in);
     // Places a card's drawing and takes up the state it leaves.
     void place_card(CardOutput& out);
     // Places one page's part of a drawing, reporting the pages it placed
@@ -155,7 +196,9 @@ private:
     void learn(const std::shared_ptr<const CardInput>& in, const CardOutput& out, bool first_on_sheet);
     // Draws ahead the cards to come, up to the window.
     void draw_ahead();
-    bool predict(CardInput& in);
+    // The start of the next card to draw ahead, its lead left out, and
+    // whether it is first on its sheet.
+    bool predict(CardInput& in, bool& first);
     void drop_ahead();
     void wait_for_cards();
     void refresh_spots();
@@ -225,16 +268,36 @@ private:
     std::unique_ptr<CardPainter> own_painter_;
     std::shared_ptr<const vd::render::SpotColours> spots_;
     RandomState rng_state_;  // the run's random source as the last card left it
-    std::deque<Pending> pending_;
+    std::deque<std::shared_ptr<CardAhead>> pending_;
     std::vector<std::pair<std::shared_ptr<const CardInput>, CardOutput>> spent_;  // placed, to be freed
-    std::vector<std::future<CardOutput>> dropped_;
+    std::vector<std::shared_ptr<CardAhead>> spent_ahead_;                      // taken or dropped, to be freed
+    std::shared_ptr<CardAhead> last_taken_;
+    std::shared_ptr<Forecast> forecast_;
     size_t window_ = 0, max_window_ = 0;
     int warm_up_ = 0;  // threads whose painters are still to be made
     std::unique_ptr<Ahead> ahead_;
-    // What the cards drawn so far began from and left: the start of the
-    // last first card of a sheet and of the last other card, and the state
-    // the last card left (with how it changed the numbering).
-    std::shared_ptr<const CardInput> first_start_, next_start_;
+    // What the cards drawn so far began from and left: the leads of the
+    // first cards of a sheet and of the other cards, the latest first, and
+    // the state the last card left (with how it changed the numbering).
+    static constexpr size_t kMaxLeads = 4;
+    // A lead no card took in this many cards is no longer drawn from.
+    static constexpr std::int64_t kLeadMemory = 64;
+    std::vector<Lead> first_leads_, next_leads_;
+    std::int64_t cards_placed_ = 0, leads_made_ = 0;
+    std::optional<Ending> last_end_;  // of the card placed last
+    // Which of the Ifs that read the record alone the record passes (a bit
+    // each, up to 64 Ifs): what a card ends in follows from them, and so
+    // the lead of the card after, which the run learns; a card ahead is
+    // drawn first from the lead its card before points to so.
+    struct HintAfter {
+        std::uint64_t hint = 0;
+        bool first = false;
+        std::int64_t lead = 0;
+    };
+    std::uint64_t card_hint(vd::RunContext& rc, vd::language::FieldLanguage& language);
+    std::vector<std::int64_t> hint_rows_;
+    std::vector<HintAfter> hint_afters_;  // the latest first
+    std::optional<std::uint64_t> taken_hint_, last_hint_;  // of the card taken now, and of the card placed last
     std::optional<CarriedState> last_carried_;
     QStringList last_u_array_;
     vd::NameMap last_vars_;

@@ -253,6 +253,31 @@ TEST_F(ImageField, TiffIsRead) {
     EXPECT_NEAR(b.top - b.bottom, 72, 1);
 }
 
+namespace {
+int g_tiff_reports = 0;
+void count_tiff_report(const char*, const char*, va_list) { ++g_tiff_reports; }
+}  // namespace
+
+// A TIFF is read with handlers of its own: libtiff's, which every thread
+// shares, are neither set nor called, and a damaged file is the card's
+// error line alone.
+TEST_F(ImageField, TiffsAreReadWithoutTheLibrarysSharedHandlers) {
+    tiff("t.tif", 30, 15, 150);
+    testsupport::write_file(QDir(job_dir()).filePath("broken.tif"), QByteArray("II*\0\xF0\xFF\x00\x00", 8));
+    g_tiff_reports = 0;
+    const TIFFErrorHandler error_before = TIFFSetErrorHandler(count_tiff_report);
+    const TIFFErrorHandler warning_before = TIFFSetWarningHandler(count_tiff_report);
+    image_row("100", "100", "LB", "", "", "broken.tif");
+    write_var_image(ctx);
+    image_row("100", "100", "LB", "", "", "t.tif");
+    write_var_image(ctx);
+    EXPECT_EQ(TIFFSetErrorHandler(error_before), &count_tiff_report);
+    EXPECT_EQ(TIFFSetWarningHandler(warning_before), &count_tiff_report);
+    EXPECT_EQ(g_tiff_reports, 0);
+    EXPECT_EQ(run.error_lines, QStringList{"Card 1 Line 1 : Image broken.tif cannot be read"});
+    finish();
+}
+
 // Clip shapes laid on the picture box.
 TEST_F(ImageField, ClipShapes) {
     // "C" on a box wider than tall: a circle of the height touching the

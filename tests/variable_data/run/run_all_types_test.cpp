@@ -7,31 +7,41 @@
 
 #include "run_fixture.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <thread>
 
 #include "shared/dialogs.h"
 #include "support/symbol_readers.h"
+#include "variable_data/run/run_thread.h"
 
 using namespace runtest;
 using vd::run::JobStatus;
 
 namespace {
 
-// The warnings logged (by the PDF layer among others) while it lives.
+// The warnings logged (by the PDF layer among others) while it lives, and
+// the notes (info lines) when asked for.
 QStringList* g_warnings = nullptr;
+bool g_notes = false;
 void keep_warning(QtMsgType type, const QMessageLogContext&, const QString& text)
 {
-    if (g_warnings && type == QtWarningMsg) g_warnings->append(text);
+    if (g_warnings && (type == QtWarningMsg || (g_notes && type == QtInfoMsg))) g_warnings->append(text);
 }
 
 struct WarningLog {
-    WarningLog() : before(qInstallMessageHandler(keep_warning)) { g_warnings = &lines; }
+    explicit WarningLog(bool notes = false) : before(qInstallMessageHandler(keep_warning))
+    {
+        g_warnings = &lines;
+        g_notes = notes;
+    }
     ~WarningLog()
     {
         qInstallMessageHandler(before);
@@ -657,3 +667,126 @@ TEST_F(Workers, CardsThatLeaveNothingToTheNextAreDrawnOnThePoolsThreads)
     EXPECT_EQ(alone.cards_drawn_ahead(), 0);
 }
 
+
+// Cards whose start the run cannot tell from the card before: every card
+// first on its sheet without a header row (a page a card, one card a sheet,
+// a front and a back), and cards that end in a state their record decides
+// (a last row in a font of its own under an If, the fonts chosen by the
+// record). Each is drawn ahead from the starts cards of its kind took of
+// late, and the run places the drawing from the start it reaches: all but
+// the first few cards are placed as drawn ahead, and the files are the
+// same byte for byte with any number of threads.
+TEST_F(Workers, CardsWhoseStartDependsOnTheCardBeforeAreDrawnAheadFromTheStartsCardsTook)
+{
+    const auto in_font = [](const QString& text, const QString& y, const QString& font, const QString& cond) {
+        return cells({"Text", "5", y, "L", "0", "", "", text, font, "8", kBlack, cond});
+    };
+    const std::vector<QStringList> card{text_row(QStringLiteral("A[name]"), "5", "240"),
+                                        text_row(QStringLiteral("B[name] [$number]"), "5", "230"),
+                                        cells({"Code 128", "5", "200", "LB", "0", "40", "12", "[name]", kFontCell,
+                                               "10,0,4", kBars}),
+                                        cells({"QR Code", "60", "200", "LB", "0", "18", "3", "QR [name]", kFontCell,
+                                               "10,0,4", kBars})};
+    struct Shape {
+        const char* name;
+        std::function<void()> set;
+    };
+    const std::vector<Shape> shapes{
+        {"a page a card", [] {}},
+        {"one card a sheet", [this] {
+             two_up();
+             s.m_cols = QStringLiteral("1");
+             s.m_orient = {0};
+         }},
+        {"a front and a back", [this] {
+             s.m_pg_no = QStringLiteral("All");
+             s.m_var.push_back(cells({"Next Page"}));
+             s.m_var.push_back(text_row(QStringLiteral("BACK[name]"), "5", "240"));
+         }},
+        {"a last row in its own font under an If", [this, in_font] {
+             two_up();
+             s.m_var.push_back(in_font("VIP[name]", "220", "DejaVu Serif", "[vip]=Y"));
+         }},
+        {"fonts chosen by the record", [this, in_font] {
+             two_up();
+             const QString fonts[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"};
+             for (int style = 1; style <= 3; ++style)
+                 s.m_var.push_back(in_font("F[name]", "210", fonts[style - 1], QStringLiteral("[style]=%1").arg(style)));
+         }},
+    };
+    QStringList lines;
+    for (int i = 0; i < 40; ++i)
+        lines << QStringLiteral("N%1\t%2\t%3").arg(i).arg((i * 7) % 3 == 0 ? "Y" : "N").arg((i * 5) % 7 % 3 + 1);
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const vd::run::RunSettings base = s;
+        data({"name", "vip", "style"}, lines);
+        s.m_pg_qty = QString::number(lines.size());
+        s.m_var = card;
+        shape.set();
+        EXPECT_GE(expect_same_for_any_threads(), lines.size() - 8);
+        EXPECT_TRUE(error_lines().isEmpty()) << error_lines().join('\n').toStdString();
+        s = base;
+    }
+}
+
+// A picture the PDF layer refuses (a PNG whose header reads well and whose
+// body is broken) on some cards: the drawings of a card may be made several
+// times on the pool's threads (a painter's first card, cards drawn ahead
+// from a start the run does not reach), and none of them shows or logs
+// anything: the run's thread shows the message of each card it places, once,
+// in card order, waiting for its dismissal, and logs the card's lines then;
+// a note each painter makes once (a substitute font) is logged once.
+TEST_F(Workers, ARefusedPictureIsShownAndLoggedOnceForEachPlacedCardInCardOrder)
+{
+    QImage picture(40, 40, QImage::Format_RGB32);
+    picture.fill(Qt::darkRed);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+    const qsizetype body = png.indexOf("IDAT");
+    ASSERT_GT(body, 0);
+    for (qsizetype i = body + 6; i < png.size() - 16; ++i) png[i] = char(0xA5 ^ (i & 0x3F));
+    for (const char* name : {"bad1.png", "bad5.png"}) testsupport::write_file(folder + '/' + name, png);
+    QStringList lines;
+    for (int i = 1; i <= 8; ++i)
+        lines << QStringLiteral("R%1\t%2").arg(i).arg(i == 1 || i == 5 ? QStringLiteral("bad%1.png").arg(i)
+                                                                        : QStringLiteral("logo.png"));
+    data({"name", "pic"}, lines);
+    s.m_pg_qty = QString::number(lines.size());
+    two_up();
+    s.m_var = {text_row(QStringLiteral("T[name]")),
+               cells({"Image", "5", "97", "LB", "0", "15", "15", "[pic]", "N", "0", "None,None,0,100,100,0"}),
+               text_row(QStringLiteral("U[name]"), "5", "20"),
+               // Every painter notes once that it draws with a substitute:
+               // the run notes it once.
+               cells({"Text", "5", "2", "L", "0", "", "", "x", QStringLiteral("No Such Font Family"), "6", kBlack})};
+    const QStringList wanted{"Failed to import image : bad1.png", "Failed to import image : bad5.png"};
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    QByteArray alone;
+    for (int workers : {1, 2, 8, cores}) {
+        SCOPED_TRACE(workers);
+        s.workers = workers;
+        dialogs::ScriptedDialogs dialogs;
+        WarningLog log(true);
+        // On a thread of its own, as the window runs it: this thread shows
+        // the messages.
+        progress = std::make_shared<vd::run::RunProgress>();
+        vd::run::RunThread thread(s, progress);
+        thread.start();
+        while (!thread.wait(QDeadlineTimer(5))) QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(progress->job_status(), JobStatus::End) << progress->message().toStdString();
+        EXPECT_EQ(dialogs.messages(), wanted);
+        QStringList refused;
+        for (const QString& line : std::as_const(log.lines))
+            if (line.contains(QStringLiteral("InsertImageEx"))) refused << line;
+        ASSERT_EQ(refused.size(), 2) << log.text().toStdString();
+        EXPECT_TRUE(refused[0].contains(QStringLiteral("bad1.png"))) << refused[0].toStdString();
+        EXPECT_TRUE(refused[1].contains(QStringLiteral("bad5.png"))) << refused[1].toStdString();
+        EXPECT_EQ(log.lines.filter(QStringLiteral("is not installed")).size(), 1) << log.text().toStdString();
+        const QByteArray bytes = testsupport::read_file(out(QStringLiteral("card_list_variable.pdf")));
+        if (alone.isEmpty()) alone = bytes;
+        else EXPECT_TRUE(bytes == alone);
+    }
+}

@@ -1,0 +1,243 @@
+// The production run on jobs of several shapes, each card three text rows
+// with data, a Code 128 and a QR Code over a one-page (or, front and back, a
+// two-page) card template:
+//
+//   2up         two cards across a sheet
+//   page        every card on a page of its own (no card layout)
+//   1up         one card on a sheet
+//   1up-header  one card on a sheet under a header row
+//   front-back  every card a front page and, after a "Next Page" row, a back
+//   cond-font   2up, with a last row in a font of its own under an If that
+//               holds for some records and not for others
+//   fonts       2up, the texts of each record in one of three fonts, chosen
+//               by the record (rows under an If)
+//
+// One job a process: bench/run_shapes.sh times them whole process against
+// whole process, beside the builds of earlier commits (the program reads no
+// more of the run's interface than those builds have too).
+//
+//   run_shapes --shape=NAME [--records=N] [--workers=W] [--out=FILE]
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <time.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/pdf/pdf_engine.h"
+#include "variable_data/run/production_run.h"
+
+namespace {
+
+constexpr double kMm = 72.0 / 25.4;
+const QString kBlack = QStringLiteral("0 0 0 1,None,.25,100,100,0");
+const QString kBars = QStringLiteral("None,0 0 0 1,.25,100,100,0");
+
+QStringList cells(std::initializer_list<QString> list)
+{
+    QStringList r(list);
+    while (r.size() < 12) r.append(QString());
+    return r;
+}
+
+QStringList text_row(const QString& text, const QString& x, const QString& y, const QString& font = "DejaVu Sans",
+                     const QString& condition = QString())
+{
+    QStringList r = cells({"Text", x, y, "L", "0", "", "", text, font + "*Normal", "8", kBlack});
+    r[11] = condition;
+    return r;
+}
+
+QStringList code_row(const QString& type, const QString& text, const QString& x, const QString& y, const QString& w,
+                     const QString& h)
+{
+    return cells({type, x, y, "LB", "0", w, h, text, "DejaVu Sans*Normal", "10,0,4", kBars});
+}
+
+bool make_template(const QString& file, int pages)
+{
+    pdf::PdfEngine e;
+    if (!e.CreateNewPDF(file)) return false;
+    for (int p = 1; p <= pages; ++p) {
+        e.Append();
+        e.SetPageWidth(85 * kMm);
+        e.SetPageHeight(55 * kMm);
+        e.SetFillColor(0.1, 0, 0, 0);
+        e.Rectangle(0, 0, 85 * kMm, 12, 3);
+        e.SetFont(QStringLiteral("DejaVu Sans"), 0, 7);
+        e.SetFillColor(0, 0, 0, 1);
+        e.WriteText(6, 6, p == 1 ? QStringLiteral("Kelvory benchmark card") : QStringLiteral("Kelvory card back"));
+        e.EndPage();
+    }
+    return e.CloseFile();
+}
+
+// Record i (from 0): a member of the benchmark's list, whether the record
+// has the conditional row, and its style (1 to 3), both scattered.
+QStringList make_records(qint64 records)
+{
+    QStringList r;
+    r.reserve(records);
+    for (qint64 i = 0; i < records; ++i) {
+        const quint64 h = quint64(i) * 2654435761u;
+        r << QStringLiteral("Anna%1\tMiller\t%2 High Street\tSpringfield\t%3\tM%4\t%5\t%6")
+                 .arg(i % 977)
+                 .arg(i % 300 + 1)
+                 .arg(10000 + i % 89999)
+                 .arg(i, 7, 10, QLatin1Char('0'))
+                 .arg((h >> 7) % 3 == 0 ? QStringLiteral("Y") : QStringLiteral("N"))
+                 .arg((h >> 9) % 3 + 1);
+    }
+    return r;
+}
+
+double cpu_seconds(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Builds that draw cards ahead say how many were placed as drawn.
+template <class Job>
+void report_ahead(const Job& job)
+{
+    if constexpr (requires { job.cards_drawn_ahead(); })
+        std::printf("cards placed as drawn ahead: %lld\n", static_cast<long long>(job.cards_drawn_ahead()));
+}
+
+QString option(const QStringList& args, const QString& name)
+{
+    for (const QString& a : args)
+        if (a.startsWith(name + QLatin1Char('='))) return a.mid(name.size() + 1);
+    return QString();
+}
+
+// The card's rows: the front's texts and the symbols.
+std::vector<QStringList> card_rows(const QString& font = "DejaVu Sans", const QString& condition = QString())
+{
+    return {text_row("[first] [last]", "5", "50", font, condition), text_row("[street]", "5", "44", font, condition),
+            text_row("[zip] [city]", "5", "38", font, condition)};
+}
+
+std::vector<QStringList> symbol_rows()
+{
+    return {code_row("Code 128", "[member]", "5", "16", "40", "9"),
+            code_row("QR Code", "https://example.com/m/[member]", "62", "20", "18", "3")};
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString shape = option(args, QStringLiteral("--shape"));
+    const QString records_text = option(args, QStringLiteral("--records"));
+    const qint64 records = records_text.isEmpty() ? 6300 : records_text.toLongLong();
+    const QStringList shapes{"2up", "page", "1up", "1up-header", "front-back", "cond-font", "fonts"};
+    if (!shapes.contains(shape) || records < 1 || records > 10000000) {
+        std::fprintf(stderr, "run_shapes --shape=%s [--records=N] [--workers=W] [--out=FILE]\n",
+                     qPrintable(shapes.join('|')));
+        return 2;
+    }
+    QTemporaryDir dir;
+    const QString tpl = dir.filePath(QStringLiteral("card.pdf"));
+    if (!make_template(tpl, shape == "front-back" ? 2 : 1)) {
+        std::fprintf(stderr, "no template made in %s\n", qPrintable(dir.path()));
+        return 1;
+    }
+
+    vd::run::RunSettings s;
+    s.template_pdf = tpl;
+    s.head = QStringList{"first", "last", "street", "city", "zip", "member", "vip", "style"};
+    s.filedata = make_records(records);
+    s.pref_unit = QStringLiteral("mm");
+    s.m_use_as_template = true;
+    s.m_place_template = true;
+    s.m_pg_no = QStringLiteral("1");
+    s.m_pg_qty = QString::number(records);
+    s.m_cardx = QStringLiteral("85");
+    s.m_cardy = QStringLiteral("55");
+    s.m_start = QStringLiteral("TL");
+    s.m_reg_mark = QStringLiteral("None");
+    const QString workers = option(args, QStringLiteral("--workers"));
+    if (!workers.isEmpty()) s.workers = workers.toInt();
+
+    const bool sheets = shape != "page" && shape != "front-back";
+    if (sheets) {
+        const bool two = shape == "2up" || shape == "cond-font" || shape == "fonts";
+        s.m_layout = true;
+        s.m_cols = two ? QStringLiteral("2") : QStringLiteral("1");
+        s.m_rows = QStringLiteral("1");
+        s.m_sheetx = two ? QStringLiteral("200") : QStringLiteral("105");
+        s.m_sheety = QStringLiteral("75");
+        s.m_printx = s.m_sheetx;
+        s.m_printy = s.m_sheety;
+        s.m_gutterx = QStringLiteral("10");
+        s.m_guttery = QStringLiteral("10");
+        s.m_marginl = QStringLiteral("10");
+        s.m_marginb = QStringLiteral("10");
+        s.m_orient.assign(two ? 2 : 1, 0);
+        s.m_reg_mark = QStringLiteral("Cut Marks");
+        s.m_bleed = QStringLiteral("0");
+        s.m_rm_offset = QStringLiteral("2");
+        s.m_rm_width = QStringLiteral("4");
+        s.m_rm_stroke = 0.25;
+    }
+    if (shape == "fonts") {
+        const char* fonts[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"};
+        for (int style = 1; style <= 3; ++style)
+            for (const QStringList& r : card_rows(fonts[style - 1], QStringLiteral("[style]=%1").arg(style)))
+                s.m_var.push_back(r);
+    } else {
+        s.m_var = card_rows();
+    }
+    if (shape == "front-back") {
+        s.m_pg_no = QStringLiteral("1,2");
+        s.m_var.push_back(cells({"Next Page"}));
+        s.m_var.push_back(text_row("Member [member]", "5", "50"));
+    }
+    for (const QStringList& r : symbol_rows()) s.m_var.push_back(r);
+    if (shape == "cond-font") s.m_var.push_back(text_row("VIP [first]", "45", "50", "DejaVu Serif", "[vip]=Y"));
+    if (shape == "1up-header") s.m_var.push_back(cells({"h_Text", "3", "3", "L", "0", "", "", "Sheet", "DejaVu Sans*Normal", "6", kBlack}));
+
+    auto progress = std::make_shared<vd::run::RunProgress>();
+    QElapsedTimer timer;
+    timer.start();
+    const double cpu0 = cpu_seconds(CLOCK_THREAD_CPUTIME_ID), process_cpu0 = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
+    vd::run::ProductionRun job(s, progress);
+    s = vd::run::RunSettings();
+    job.run();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const double run_cpu = cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - cpu0;
+    const double process_cpu = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - process_cpu0;
+    if (progress->job_status() != vd::run::JobStatus::End) {
+        std::fprintf(stderr, "the run failed: %s\n", qPrintable(progress->message()));
+        return 1;
+    }
+    if (progress->error_count.load() != 0) {
+        std::fprintf(stderr, "the run wrote %lld error lines\n", static_cast<long long>(progress->error_count.load()));
+        return 1;
+    }
+    const QString output = job.output_files().value(0);
+    std::printf("%s, %lld records: run %.3f s (its own thread busy %.3f s, processor time %.3f s), %.0f cards/s, "
+                "output %.2f MB\n",
+                qPrintable(shape), static_cast<long long>(records), seconds, run_cpu, process_cpu,
+                double(records) / seconds, double(QFileInfo(output).size()) / 1e6);
+    report_ahead(job);
+    const QString out = option(args, QStringLiteral("--out"));
+    if (!out.isEmpty()) {
+        QFile::remove(out);
+        if (!QFile::rename(output, out) && !QFile::copy(output, out)) {
+            std::fprintf(stderr, "output not kept at %s\n", qPrintable(out));
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,172 @@
+#!/bin/bash
+# The production run on jobs of every shape (bench/run_shapes.cpp: 2-up,
+# page per card, 1-up with and without a header row, front and back, a
+# conditional last row in a font of its own, fonts chosen per record) and
+# the 10-up job of bench/run_bench.cpp, whole process against whole
+# process, beside the builds of earlier commits:
+#   REFERENCE="<tree> ..."   source trees of earlier commits, each with its
+#                            build in <tree>/build (run_bench built there).
+#                            run_shapes.cpp is built against each tree's
+#                            headers and libraries in a folder of its own
+#                            under /tmp (the tree is not touched); the
+#                            10-up job is the tree's own run_bench.
+# First every build runs every job once and its output is checked: qpdf
+# --check, the page count, the first record's texts (pdftotext), and the
+# output the same byte for byte as the first reference's (or apart from
+# its /ID alone, which is said). Then ROUNDS rounds, in each every job
+# through every build in turn (the machine's load comes and goes alike for
+# all): the medians, and for each job how many times as fast as each
+# reference this build is. With two references or more the last is the
+# oldest: each job's speed-up over it beside the 2-up job's.
+#
+#   bash bench/run_shapes.sh [build folder]
+#   REFERENCE="/work/ref/main /work/ref/old"  ROUNDS=5  RECORDS=6300
+#   SHAPES="2up page 1up 1up-header front-back cond-font fonts 10up"
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$repo/build}
+records=${RECORDS:-6300}
+rounds=${ROUNDS:-5}
+shapes=${SHAPES:-2up page 1up 1up-header front-back cond-font fonts 10up}
+for tool in qpdf pdftotext pdfinfo ninja; do
+    command -v "$tool" >/dev/null || { echo "$tool not found" >&2; exit 1; }
+done
+[ -x "$build/bench/run_shapes" ] && [ -x "$build/bench/run_bench" ] ||
+    { echo "build run_shapes and run_bench in $build first" >&2; exit 1; }
+
+dir=$(mktemp -d /tmp/run_shapes.XXXXXX)
+trap 'rm -rf "$dir"' EXIT
+
+# run_shapes.cpp against a reference tree: its own compile and link lines
+# of run_bench, made for this source and this folder.
+build_against() {
+    local tree=$1 out=$2
+    mkdir -p "$out"
+    local lines compile link
+    lines=$(ninja -C "$tree/build" -t commands bench/run_bench | tail -2)
+    compile=$(sed -n 1p <<<"$lines")
+    link=$(sed -n 2p <<<"$lines")
+    compile=$(sed -e 's# -MD -MT [^ ]* -MF [^ ]*##' \
+                  -e "s# -o bench/CMakeFiles/run_bench.dir/run_bench.cpp.o# -o $out/run_shapes.o#" \
+                  -e "s# -c [^ ]*/bench/run_bench.cpp# -c $repo/bench/run_shapes.cpp#" <<<"$compile")
+    link=$(sed -e 's#^: && ##' -e 's# && :$##' \
+               -e "s# bench/CMakeFiles/run_bench.dir/run_bench.cpp.o# $out/run_shapes.o#" \
+               -e "s# -o bench/run_bench # -o $out/run_shapes #" <<<"$link")
+    (cd "$tree/build" && eval "$compile" && eval "$link") >"$out/build.log" 2>&1 ||
+        { cat "$out/build.log" >&2; echo "run_shapes not built against $tree" >&2; exit 1; }
+}
+
+names=(this)
+shapes_bin=("$build/bench/run_shapes")
+bench_bin=("$build/bench/run_bench")
+i=0
+for tree in ${REFERENCE:-}; do
+    i=$((i + 1))
+    [ -x "$tree/build/bench/run_bench" ] || { echo "no run_bench built in $tree/build" >&2; exit 1; }
+    build_against "$tree" "$dir/ref$i"
+    names+=("$(basename "$tree")")
+    shapes_bin+=("$dir/ref$i/run_shapes")
+    bench_bin+=("$tree/build/bench/run_bench")
+done
+builds=${#names[@]}
+
+# One job through build b, its output kept at $3; prints the seconds.
+run_job() {
+    local b=$1 shape=$2 out=$3 t0 t1
+    t0=$(date +%s%N)
+    if [ "$shape" = 10up ]; then
+        "${bench_bin[$b]}" --records="$records" --out="$out" --no-check >"$dir/job.log" 2>&1
+    else
+        "${shapes_bin[$b]}" --shape="$shape" --records="$records" --out="$out" >"$dir/job.log" 2>&1
+    fi || { cat "$dir/job.log" >&2; echo "${names[$b]} $shape failed" >&2; exit 1; }
+    t1=$(date +%s%N)
+    awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", (b - a) / 1e9 }'
+}
+
+pages_of() {
+    case $1 in
+        2up | cond-font | fonts) echo $(((records + 1) / 2)) ;;
+        front-back) echo $((2 * records)) ;;
+        10up) echo $(((records + 9) / 10)) ;;
+        *) echo "$records" ;;
+    esac
+}
+
+fail=0
+echo "checks (every build, every job, once):"
+for shape in $shapes; do
+    for ((b = 0; b < builds; ++b)); do
+        out="$dir/$shape.$b.pdf"
+        run_job "$b" "$shape" "$out" >/dev/null
+        problem=""
+        qpdf --check "$out" >"$dir/qpdf.log" 2>&1 || problem="qpdf --check fails"
+        pages=$(pdfinfo "$out" | sed -n 's/^Pages: *//p')
+        [ "$pages" = "$(pages_of "$shape")" ] || problem="$problem; $pages pages, not $(pages_of "$shape")"
+        first=$(pdftotext -f 1 -l 1 "$out" - 2>/dev/null)
+        grep -q "Anna0 Miller" <<<"$first" || problem="$problem; no \"Anna0 Miller\" on page 1"
+        same=""
+        if [ "$b" -eq 1 ]; then
+            if cmp -s "$dir/$shape.0.pdf" "$out"; then
+                same="the same byte for byte as ${names[0]}'s"
+            elif cmp -s <(sed '/^\/ID\|\/ID \[/d' "$dir/$shape.0.pdf" | tr -d '\n' | sed 's#/ID *\[<[0-9a-fA-F]*> *<[0-9a-fA-F]*>\]##g') \
+                        <(sed '/^\/ID\|\/ID \[/d' "$out" | tr -d '\n' | sed 's#/ID *\[<[0-9a-fA-F]*> *<[0-9a-fA-F]*>\]##g'); then
+                same="the same as ${names[0]}'s apart from /ID"
+            else
+                same="NOT the same as ${names[0]}'s"
+                [ "$shape" = 10up ] || fail=1
+            fi
+        fi
+        if [ -n "$problem" ]; then
+            echo "  $shape, ${names[$b]}: ${problem#; }" >&2
+            fail=1
+        else
+            echo "  $shape, ${names[$b]}: sound, $pages pages${same:+, $same}"
+        fi
+        [ "$b" -eq 0 ] || rm -f "$out"
+    done
+    rm -f "$dir/$shape.0.pdf"
+done
+
+declare -A times
+for ((round = 1; round <= rounds; ++round)); do
+    for shape in $shapes; do
+        for ((b = 0; b < builds; ++b)); do
+            times[$shape.$b]="${times[$shape.$b]:-} $(run_job "$b" "$shape" "$dir/timed.pdf")"
+        done
+    done
+done
+rm -f "$dir/timed.pdf"
+
+median() { tr ' ' '\n' | sed '/^$/d' | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# The ratios of two lists of times, round by round.
+ratios() { awk -v a="$1" -v b="$2" 'BEGIN { n = split(a, x, " "); split(b, y, " "); for (i = 1; i <= n; ++i) printf "%.4f ", x[i] / y[i] }'; }
+echo
+echo "whole process, $records records, $rounds rounds: the median time of each build (seconds), and the"
+echo "median of the rounds' ratios (how many times as fast this build is as each reference):"
+header=$(printf "%-11s" job)
+for ((b = 0; b < builds; ++b)); do header="$header $(printf "%10s" "${names[$b]}")"; done
+for ((b = 1; b < builds; ++b)); do header="$header $(printf "%12s" "vs ${names[$b]}")"; done
+old=$((builds - 1))
+[ "$builds" -ge 3 ] && header="$header   vs ${names[$old]} beside the 2up job's"
+echo "$header"
+declare -A med speed
+for shape in $shapes; do
+    for ((b = 0; b < builds; ++b)); do med[$shape.$b]=$(echo "${times[$shape.$b]}" | median); done
+    for ((b = 1; b < builds; ++b)); do speed[$shape.$b]=$(ratios "${times[$shape.$b]}" "${times[$shape.0]}" | median); done
+done
+for shape in $shapes; do
+    line=$(printf "%-11s" "$shape")
+    for ((b = 0; b < builds; ++b)); do line="$line $(printf "%10.3f" "${med[$shape.$b]}")"; done
+    for ((b = 1; b < builds; ++b)); do line="$line $(printf "%11.2fx" "${speed[$shape.$b]}")"; done
+    if [ "$builds" -ge 3 ] && [ -n "${speed[2up.$old]:-}" ]; then
+        line="$line $(awk -v g="${speed[$shape.$old]}" -v g2="${speed[2up.$old]}" \
+            'BEGIN { printf "   %.2fx / %.2fx = %.2f", g, g2, g / g2; if (g2 != 1) printf " (gains beyond 1: %.2f)", (g - 1) / (g2 - 1) }')"
+    fi
+    echo "$line"
+done
+echo "  all times:"
+for shape in $shapes; do
+    for ((b = 0; b < builds; ++b)); do echo "    $shape ${names[$b]}:${times[$shape.$b]}"; done
+done
+exit $fail
