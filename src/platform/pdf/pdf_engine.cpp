@@ -519,8 +519,10 @@ void PdfEngine::Impl::write_page(PageInfo& info) {
     QPDFObjectHandle res = dict.getKey("/Resources");
     const bool own_res = res.isIndirect();
     std::string key;
-    for (auto& [k, v] : dict.ditems()) {
-        if (k == "/Contents" || (own_res && k == "/Resources")) continue;
+    // The entries by name, as qpdf's own iteration gives them (a null is
+    // none), from one copy of the map: the iteration reads the keys twice.
+    for (auto& [k, v] : dict.getDictAsMap()) {
+        if (k == "/Contents" || (own_res && k == "/Resources") || v.isNull()) continue;
         key += k;
         key += '=';
         key += v.isIndirect() ? std::to_string(v.getObjectID()) + "R" : v.unparse();

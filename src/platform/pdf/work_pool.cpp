@@ -13,6 +13,10 @@ namespace {
 // work handed in at once after the last job (the next card, the next page)
 // is taken without a wake-up, and nothing longer is spent spinning.
 constexpr std::chrono::microseconds kLookBeforeSleep{5};
+// One thread at a time, the lookout, keeps looking longer: a job's thread
+// that hands work in every few dozen microseconds (a page, a card) finds it
+// awake and pays for no wake-up call; the others sleep.
+constexpr std::chrono::microseconds kLookoutBeforeSleep{50};
 
 inline void relax()
 {
@@ -58,12 +62,15 @@ void WorkPool::push(std::function<void()> job, bool first)
         std::lock_guard<std::mutex> lock(mutex_);
         (first ? soon_ : queue_).push_back(std::move(job));
         queued_.fetch_add(1, std::memory_order_release);
-        // A thread still looking for work takes it; a sleeping one is woken
-        // when there is one, or at the end of the batch this job is part of.
+        // A thread still looking for work takes it; else a sleeping one is
+        // woken, now or at the end of the batch this job is part of.
         if (batches_ > 0) ++held_;
-        else wake = sleeping_ > 0;
+        else wake = sleeping_ > 0 && looking_.load(std::memory_order_relaxed) == 0;
     }
-    if (wake) wake_.notify_one();
+    if (wake) {
+        wake_calls_.fetch_add(1, std::memory_order_relaxed);
+        wake_.notify_one();
+    }
 }
 
 WorkPool::Batch::Batch(WorkPool* pool) : pool_(pool)
@@ -85,6 +92,7 @@ WorkPool::Batch::~Batch()
         all = wake > 0 && wake == pool_->sleeping_;
         pool_->held_ = 0;
     }
+    if (wake > 0) pool_->wake_calls_.fetch_add(all ? 1 : wake, std::memory_order_relaxed);
     if (all) pool_->wake_.notify_all();
     else
         for (int i = 0; i < wake; ++i) pool_->wake_.notify_one();
@@ -119,18 +127,40 @@ int WorkPool::sleeping() const
 
 std::function<void()> WorkPool::next()
 {
-    // A short look first, without the lock.
-    const auto until = std::chrono::steady_clock::now() + kLookBeforeSleep;
-    while (queued_.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) relax();
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (!stopping_ && queued_.load(std::memory_order_relaxed) == 0) {
-        ++sleeping_;
-        wake_.wait(lock, [this] { return stopping_ || queued_.load(std::memory_order_relaxed) > 0; });
-        --sleeping_;
+    for (;;) {
+        // A short look first, without the lock; the lookout's is longer.
+        int none = 0;
+        const bool lookout = looking_.compare_exchange_strong(none, 1, std::memory_order_relaxed);
+        const auto until = std::chrono::steady_clock::now() + (lookout ? kLookoutBeforeSleep : kLookBeforeSleep);
+        while (queued_.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) relax();
+        std::unique_lock<std::mutex> lock(mutex_);
+        // Ended under the lock: a job handed in from now on wakes a sleeper.
+        if (lookout) looking_.store(0, std::memory_order_relaxed);
+        bool slept = false;
+        if (!stopping_ && queued_.load(std::memory_order_relaxed) == 0) {
+            ++sleeping_;
+            wake_.wait(lock, [this] {
+                return stopping_ || queued_.load(std::memory_order_relaxed) > 0 || call_lookout_;
+            });
+            --sleeping_;
+            slept = true;
+            // Called to look out, this thread answers the call (or another
+            // woken with it: one answer is all a call needs).
+            const bool called = call_lookout_;
+            call_lookout_ = false;
+            if (called && !stopping_ && queued_.load(std::memory_order_relaxed) == 0) continue;
+        }
+        std::function<void()> job;
+        take(job);  // none: stopping, and nothing is left
+        // The lookout found work: a sleeper takes its place (or the next job,
+        // if one is queued already), so that work handed in while this
+        // thread is busy finds a thread awake and wakes nobody itself.
+        const bool call = job && lookout && !slept && sleeping_ > 0 && batches_ == 0 && !call_lookout_;
+        if (call && queued_.load(std::memory_order_relaxed) == 0) call_lookout_ = true;
+        lock.unlock();
+        if (call) wake_.notify_one();
+        return job;
     }
-    std::function<void()> job;
-    take(job);  // none: stopping, and nothing is left
-    return job;
 }
 
 void WorkPool::loop()

@@ -10,11 +10,15 @@
 //
 // A thread with nothing to do looks for work for a few microseconds and
 // then sleeps on a condition variable until work is handed in: an idle pool
-// takes no processor time from the job's own thread or anyone else's.
+// takes no processor time from the job's own thread or anyone else's. One
+// thread at a time, the lookout, looks longer, and a sleeper takes its
+// place when it finds work: a job's thread that hands work in every few
+// dozen microseconds seldom pays for a wake-up call itself.
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <future>
@@ -64,6 +68,8 @@ public:
 
     // Threads asleep, waiting for work (tests).
     int sleeping() const;
+    // The wake-up calls made by the threads that handed work in (tests).
+    int64_t wake_calls() const { return wake_calls_.load(std::memory_order_relaxed); }
 
     // While one lives, jobs handed in wake no thread; at its end the
     // sleeping threads are woken at once, as many as the jobs queued
@@ -111,6 +117,10 @@ private:
     int batches_ = 0, held_ = 0;  // batches open, and the jobs they queued
     // The jobs queued, read without the lock by a thread looking for work.
     std::atomic<int> queued_{0};
+    // 1 while a thread is the pool's lookout (WorkPool::next).
+    std::atomic<int> looking_{0};
+    bool call_lookout_ = false;  // a sleeper is called to look out
+    std::atomic<int64_t> wake_calls_{0};
     std::vector<std::thread> threads_;
 };
 
