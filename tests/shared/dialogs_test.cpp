@@ -112,22 +112,24 @@ struct Opened {
     QString folder, name;
 };
 
+// Opens a dialog and reads where it opened, then closes it.
+Opened shown(const std::function<void()>& open) {
+    auto seen = std::make_shared<Opened>();
+    QTimer::singleShot(0, [seen] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        seen->folder = dialog->directory().absolutePath();
+        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) seen->name = name->text();
+        dialog->reject();
+    });
+    open();
+    return *seen;
+}
+
 TEST(DialogStart, QtDialogsOpenInAFolderThatIsThere) {
     testsupport::TempHome home;
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     dialogs::QtDialogs qt;
-    const auto shown = [](const std::function<void()>& open) {
-        auto seen = std::make_shared<Opened>();
-        QTimer::singleShot(0, [seen] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog) return;
-            seen->folder = dialog->directory().absolutePath();
-            if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) seen->name = name->text();
-            dialog->reject();
-        });
-        open();
-        return *seen;
-    };
     const QString home_path = QDir(QDir::homePath()).absolutePath();
     for (const bool made : {false, true}) {
         if (made) ASSERT_TRUE(QDir().mkpath(desktop));
@@ -157,18 +159,6 @@ TEST(DialogStart, QtDialogsThatNameNoFolderOpenWhereTheOpenDialogsDo) {
     const QString was = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(working));
     dialogs::QtDialogs qt;
-    const auto shown = [](const std::function<void()>& open) {
-        auto seen = std::make_shared<Opened>();
-        QTimer::singleShot(0, [seen] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog) return;
-            seen->folder = dialog->directory().absolutePath();
-            if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) seen->name = name->text();
-            dialog->reject();
-        });
-        open();
-        return *seen;
-    };
     const QString home_path = QDir(QDir::homePath()).absolutePath();
     for (const bool made : {false, true}) {
         if (made) ASSERT_TRUE(QDir().mkpath(desktop));

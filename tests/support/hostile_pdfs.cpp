@@ -59,8 +59,6 @@ RawPdf one_page_pdf(const std::string& content, const std::string& resources) {
     return pdf;
 }
 
-namespace {
-
 std::string deflate(const std::string& data) {
     uLongf len = compressBound(static_cast<uLong>(data.size()));
     std::string out(len, '\0');
@@ -69,6 +67,8 @@ std::string deflate(const std::string& data) {
     out.resize(len);
     return out;
 }
+
+namespace {
 
 const std::string kRects = "0 0 1 rg 20 20 80 80 re f 1 0 0 RG 4 w 30 120 m 170 180 l S";
 const std::string kGarbage = "this is not compressed data at all \x01\x02\x03";

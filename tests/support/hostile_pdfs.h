@@ -42,6 +42,9 @@ private:
 // with `resources` as its resource dictionary text. Objects 1 to 4.
 RawPdf one_page_pdf(const std::string& content, const std::string& resources = "<< >>");
 
+// The data compressed for /FlateDecode (zlib, level 6).
+std::string deflate(const std::string& data);
+
 // A valid file of 2.3 KB: one page with a form field widget whose unnamed
 // parent fields each list their child twice, `depth` levels deep. Poppler
 // builds 2^depth fields when it opens the form (a hang at depth 20).

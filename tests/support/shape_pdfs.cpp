@@ -4,7 +4,6 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
-#include <zlib.h>
 
 #include <string>
 
@@ -13,15 +12,6 @@
 namespace testsupport {
 
 namespace {
-
-std::string deflated(const std::string& data) {
-    uLongf len = compressBound(static_cast<uLong>(data.size()));
-    std::string out(len, '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &len, reinterpret_cast<const Bytef*>(data.data()),
-              static_cast<uLong>(data.size()), 6);
-    out.resize(len);
-    return out;
-}
 
 std::string hex(const std::string& data) {
     static const char* digits = "0123456789ABCDEF";
@@ -139,7 +129,7 @@ void Builder::add_shape(Shape shape) {
         int content = 0;
         if (shape == Shape::IndirectFilter) {
             const int flate = add("/FlateDecode");
-            content = stream("/Filter [" + ref(flate) + "]", deflated(text));
+            content = stream("/Filter [" + ref(flate) + "]", deflate(text));
         } else {
             // Rows of 8 bytes, each after its predictor byte (0: none).
             const int columns = add("8");
@@ -148,14 +138,14 @@ void Builder::add_shape(Shape shape) {
             std::string rows;
             for (size_t i = 0; i < padded.size(); i += 8) rows += '\0' + padded.substr(i, 8);
             content = stream("/Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns " + ref(columns) + " >>",
-                             deflated(rows));
+                             deflate(rows));
         }
         page("<< /Font << /F1 " + ref(font) + " >> >>", ref(content));
         break;
     }
     case Shape::ContentsArray: {
         const int a = stream("", "q 0 0 1 rg"), b = stream("", "20 20 60 60 re f"),
-                  c = stream("/Filter /FlateDecode", deflated("Q 110 110 60 60 re f"));
+                  c = stream("/Filter /FlateDecode", deflate("Q 110 110 60 60 re f"));
         page("<< >>", "[" + ref(a) + " " + ref(b) + " " + ref(c) + "]");
         break;
     }
