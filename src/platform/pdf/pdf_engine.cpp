@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdio>
 
@@ -372,12 +373,28 @@ void PdfEngine::Impl::set_ctm_op(const PdfMatrix& m) {
 // Pages of one size share one indirect box array: a long run holds one
 // array instead of one per page.
 QPDFObjectHandle PdfEngine::Impl::shared_box(double l, double b, double r, double t) {
+    // The same numbers (bit for bit: -0 is written apart from 0) give the
+    // same text, so the same box as the text finds.
+    const auto same = [](double x, double y) { return std::bit_cast<uint64_t>(x) == std::bit_cast<uint64_t>(y); };
+    std::vector<Document::RecentBox>& recent = doc->recent_boxes;
+    for (const Document::RecentBox& e : recent)
+        if (same(e.l, l) && same(e.b, b) && same(e.r, r) && same(e.t, t)) return e.box;
     const std::string key = fmt_num(l) + " " + fmt_num(b) + " " + fmt_num(r) + " " + fmt_num(t);
     auto it = doc->boxes.find(key);
-    if (it != doc->boxes.end()) return it->second;
-    if (doc->boxes.size() > 4096) doc->boxes.clear();
-    QPDFObjectHandle a = doc->qpdf->makeIndirectObject(pdf_rect(l, b, r, t));
-    doc->boxes.emplace(key, a);
+    QPDFObjectHandle a;
+    if (it != doc->boxes.end()) {
+        a = it->second;
+    } else {
+        if (doc->boxes.size() > 4096) {
+            doc->boxes.clear();
+            recent.clear();
+        }
+        a = doc->qpdf->makeIndirectObject(pdf_rect(l, b, r, t));
+        doc->boxes.emplace(key, a);
+    }
+    constexpr size_t kRecentBoxes = 4;
+    if (recent.size() >= kRecentBoxes) recent.erase(recent.begin());
+    recent.push_back({l, b, r, t, a});
     return a;
 }
 
@@ -708,7 +725,8 @@ int64_t PdfEngine::Append() {
         }
         auto dict = QPDFObjectHandle::newDictionary();
         dict.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
-        dict.replaceKey("/Parent", d->doc->qpdf->getRoot().getKey("/Pages"));
+        if (!d->doc->pages_root.isInitialized()) d->doc->pages_root = d->doc->qpdf->getRoot().getKey("/Pages");
+        dict.replaceKey("/Parent", d->doc->pages_root);
         dict.replaceKey("/MediaBox", d->shared_box(0, 0, 595.276, 841.89));
         PageInfo info;
         // A page written as it ends is no object of the document's qpdf.

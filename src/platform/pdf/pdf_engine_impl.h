@@ -437,6 +437,14 @@ struct Document {
     std::map<std::string, std::pair<int64_t, QPDFObjectHandle>> images;       // identity -> (n, xobj)
     std::set<uint64_t> spooled;    // copied streams already in the spool
     std::map<std::string, QPDFObjectHandle> boxes;  // shared box arrays of drawn pages
+    // The last few boxes asked for, by their numbers: the pages of a run
+    // ask for the same two or three, page after page.
+    struct RecentBox {
+        double l, b, r, t;
+        QPDFObjectHandle box;
+    };
+    std::vector<RecentBox> recent_boxes;
+    QPDFObjectHandle pages_root;  // the page tree's root (/Pages), once read
     // The /BBox arrays of forms, direct and each shared by the forms of one box.
     std::map<std::string, QPDFObjectHandle> form_boxes;
     std::unique_ptr<QPDFAcroFormDocumentHelper> acroform;  // form fields of imported pages
