@@ -599,6 +599,9 @@ void ProductionRun::start_painters()
     painter_run_->randomizer = nullptr;
     painter_run_->error_lines.clear();
     PainterSetup setup;
+    // The painters read the settings while the run goes on: from here on
+    // this thread only reads them too, and only by const access (a list's
+    // non-const [] detaches it, a write the painters' copies race with).
     setup.settings = &s_;
     setup.run = painter_run_.get();
     setup.files = &files_;
@@ -631,7 +634,7 @@ void ProductionRun::start_painters()
             continue;
         // A condition once, whatever rows it stands on.
         if (std::any_of(hint_rows_.begin(), hint_rows_.end(),
-                        [&](std::int64_t r) { return s_.m_var[static_cast<size_t>(r)][11] == cond; }))
+                        [&](std::int64_t r) { return s_.m_var[static_cast<size_t>(r)].at(11) == cond; }))
             continue;
         hint_rows_.push_back(static_cast<std::int64_t>(i));
     }
@@ -869,7 +872,7 @@ std::uint64_t ProductionRun::card_hint(vd::RunContext& rc, vd::language::FieldLa
     const std::int64_t cr = rc.cr;
     for (size_t i = 0; i < hint_rows_.size(); ++i) {
         rc.cr = hint_rows_[i];
-        if (language.get_filter(s_.m_var[static_cast<size_t>(rc.cr)][11])) hint |= std::uint64_t(1) << i;
+        if (language.get_filter(s_.m_var[static_cast<size_t>(rc.cr)].at(11))) hint |= std::uint64_t(1) << i;
     }
     rc.cr = cr;
     rc.error_lines.clear();
