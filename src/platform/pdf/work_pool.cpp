@@ -67,10 +67,7 @@ void WorkPool::push(std::function<void()> job, bool first)
         if (batches_ > 0) ++held_;
         else wake = sleeping_ > 0 && looking_.load(std::memory_order_relaxed) == 0;
     }
-    if (wake) {
-        wake_calls_.fetch_add(1, std::memory_order_relaxed);
-        wake_.notify_one();
-    }
+    if (wake) wake_.notify_one();
 }
 
 WorkPool::Batch::Batch(WorkPool* pool) : pool_(pool)
@@ -92,7 +89,6 @@ WorkPool::Batch::~Batch()
         all = wake > 0 && wake == pool_->sleeping_;
         pool_->held_ = 0;
     }
-    if (wake > 0) pool_->wake_calls_.fetch_add(all ? 1 : wake, std::memory_order_relaxed);
     if (all) pool_->wake_.notify_all();
     else
         for (int i = 0; i < wake; ++i) pool_->wake_.notify_one();

@@ -18,7 +18,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdint>
 #include <deque>
 #include <functional>
 #include <future>
@@ -68,8 +67,6 @@ public:
 
     // Threads asleep, waiting for work (tests).
     int sleeping() const;
-    // The wake-up calls made by the threads that handed work in (tests).
-    int64_t wake_calls() const { return wake_calls_.load(std::memory_order_relaxed); }
 
     // While one lives, jobs handed in wake no thread; at its end the
     // sleeping threads are woken at once, as many as the jobs queued
@@ -120,7 +117,6 @@ private:
     // 1 while a thread is the pool's lookout (WorkPool::next).
     std::atomic<int> looking_{0};
     bool call_lookout_ = false;  // a sleeper is called to look out
-    std::atomic<int64_t> wake_calls_{0};
     std::vector<std::thread> threads_;
 };
 

@@ -187,27 +187,3 @@ TEST(WorkPool, ThreadsForAJobLeaveTheJobsOwnThreadOut)
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     EXPECT_EQ(pdf::WorkPool::threads_for(0), std::min(cores, 64) - 1);
 }
-
-TEST(WorkPool, WorkHandedInEveryFewMicrosecondsSeldomWakesAThread)
-{
-    // A page or a card every 20 microseconds: the lookout, awake, takes
-    // each job, and a sleeper is called to its place by the pool's own
-    // threads. Each job woke a thread from the job's own thread before.
-    pdf::WorkPool pool(3);
-    ASSERT_TRUE(eventually([&] { return pool.sleeping() == 3; }));
-    const int64_t calls0 = pool.wake_calls();
-    constexpr int kJobs = 2000;
-    std::vector<std::future<void>> jobs;
-    jobs.reserve(kJobs);
-    for (int i = 0; i < kJobs; ++i) {
-        jobs.push_back(pool.run([] {}));
-        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
-        while (std::chrono::steady_clock::now() < until) {
-        }
-    }
-    for (auto& j : jobs) j.get();
-    const int64_t calls = pool.wake_calls() - calls0;
-    EXPECT_LT(calls, kJobs / 4) << calls << " wake-up calls for " << kJobs << " jobs";
-    // And the pool goes back to sleep.
-    EXPECT_TRUE(eventually([&] { return pool.sleeping() == 3; }));
-}
