@@ -400,7 +400,7 @@ void PdfEngine::Impl::end_card_segment() {
     seg.content = std::move(page->content);
     seg.drawn = page->drawn;
     seg.ended = true;
-    page.reset();
+    recycle_page();
     doc->shadings.clear();
 }
 
@@ -438,7 +438,7 @@ bool PdfEngine::BeginCard(const CardState& start) {
             d->font_style = 0;
             d->font_size = 0;
         }
-        d->page = std::make_unique<OpenPage>();
+        d->page = d->new_page();
         take_page_part(*d, *d->page, p);
         ++d->page_serial;
         d->canvas = std::make_unique<CardCanvas>();

@@ -502,9 +502,20 @@ bool PdfEngine::Impl::end_page() {
             dict.replaceKey("/Contents", make_stream(QByteArray::fromStdString(page->content)));
         }
     }
-    page.reset();
+    recycle_page();
     doc->shadings.clear();  // shading handles last until their page ends
     return true;
+}
+
+std::unique_ptr<OpenPage> PdfEngine::Impl::new_page() {
+    if (!spare_page) return std::make_unique<OpenPage>();
+    return std::move(spare_page);
+}
+
+void PdfEngine::Impl::recycle_page() {
+    if (!page) return;
+    *page = OpenPage();
+    spare_page = std::move(page);
 }
 
 namespace {
@@ -719,7 +730,7 @@ int64_t PdfEngine::Append() {
         if (d->canvas) {
             // A further page of a card: a segment of its own.
             d->canvas->segments.emplace_back();
-            d->page = std::make_unique<OpenPage>();
+            d->page = d->new_page();
             ++d->page_serial;
             return static_cast<int64_t>(d->canvas->segments.size());
         }
@@ -732,9 +743,10 @@ int64_t PdfEngine::Append() {
         // A page written as it ends is no object of the document's qpdf.
         info.dict = d->doc->writer ? dict : d->doc->qpdf->makeIndirectObject(dict);
         d->doc->pages.push_back(info);
-        d->page = std::make_unique<OpenPage>();
+        d->page = d->new_page();
         d->page->index = static_cast<int64_t>(d->doc->pages.size()) - 1;
         d->page->media_at_origin = true;
+        if (d->doc->writer) d->page->content = d->doc->writer->take_buffer();
         if (d->doc->writer && d->doc->last_content > 0) {
             const size_t last = std::min(d->doc->last_content, Document::kContentReserveMax);
             d->page->content.reserve(last + last / 8);

@@ -545,6 +545,11 @@ struct PdfEngine::Impl {
     // many outputs (a split) makes one spool file, not one per output.
     std::shared_ptr<Spool> spare_spool;
     std::unique_ptr<OpenPage> page;
+    // The last page's object, emptied, for the next: a run opens a page a
+    // card, and the object is too large for the allocator's quick lists.
+    std::unique_ptr<OpenPage> spare_page;
+    std::unique_ptr<OpenPage> new_page();
+    void recycle_page();  // empties page into spare_page
     uint64_t document_serial = 0;      // counts the documents begun
     std::unique_ptr<CardCanvas> canvas;  // a card being drawn (BeginCard .. EndCard)
     std::shared_ptr<WorkPool> pool;  // compresses written pages; none: on this thread

@@ -314,33 +314,63 @@ void DocWriter::queue(Item item) {
     drain(false);
 }
 
-DocWriter::Item DocWriter::make_item(uint32_t number, std::function<std::string()> make) {
+DocWriter::Item DocWriter::make_item(uint32_t number, std::string source,
+                                     std::function<std::string(const std::string&)> make) {
     Item item;
     item.number = number;
     if (!pool_) {
-        item.text = make();
+        item.text = make(source);
+        keep_buffer(std::move(source));
         return item;
     }
     auto job = std::make_shared<Job>();
+    job->source = std::move(source);
     // Before other work of the pool: the file waits for it in its order.
-    job->finished = pool_->run_next([job, make = std::move(make)] {
-        job->text = make();
-        job->digest = piece_digest(job->text.data(), job->text.size());
+    pool_->post_next([job, make = std::move(make)] {
+        try {
+            job->text = make(job->source);
+            job->digest = piece_digest(job->text.data(), job->text.size());
+        } catch (...) {
+            job->error = std::current_exception();
+        }
         job->done.store(true, std::memory_order_release);
+        job->done.notify_all();
     });
     item.job = std::move(job);
     return item;
 }
 
+std::string DocWriter::take_buffer() {
+    if (spare_.empty()) return {};
+    std::string b = std::move(spare_.back());
+    spare_.pop_back();
+    return b;
+}
+
+void DocWriter::keep_buffer(std::string b) {
+    if (b.capacity() < 256 || b.capacity() > kSpareBytes || spare_.size() >= kSpares) return;
+    b.clear();
+    spare_.push_back(std::move(b));
+}
+
 void DocWriter::write_item(Item& item) {
     if (item.job) {
-        try {
-            pool_->wait_for(item.job->finished);  // rethrows what the job threw
-            item.text = std::move(item.job->text);
-        } catch (std::exception& e) {
-            fail(QString::fromStdString(e.what()));
+        Job& job = *item.job;
+        // Queued work is done meanwhile; with none left, the job is running.
+        while (!job.done.load(std::memory_order_acquire))
+            if (!pool_->run_one()) job.done.wait(false, std::memory_order_acquire);
+        keep_buffer(std::move(job.source));
+        if (job.error) {
+            try {
+                std::rethrow_exception(job.error);
+            } catch (std::exception& e) {
+                fail(QString::fromStdString(e.what()));
+            } catch (...) {
+                fail(QStringLiteral("a stream could not be made"));
+            }
             return;
         }
+        item.text = std::move(job.text);
     }
     if (item.number) set_offset(item.number, written_);
     put_bytes(item.text, item.job ? item.job->digest : QByteArray());
@@ -359,7 +389,7 @@ void DocWriter::drain(bool all) {
 
 uint32_t DocWriter::add_content(std::string content) {
     const uint32_t n = new_number();
-    queue(make_item(n, [n, c = std::move(content)] {
+    queue(make_item(n, std::move(content), [n](const std::string& c) {
         const std::string packed = deflate_text(c.data(), c.size(), kContentLevel);
         return stream_object(n, "/Filter /FlateDecode ", packed.data(), packed.size());
     }));
@@ -392,7 +422,7 @@ void DocWriter::flush_objects() {
     entries += " /Filter /FlateDecode ";
     batch_.clear();
     batch_bytes_ = 0;
-    queue(make_item(stm, [stm, entries = std::move(entries), data = head + body] {
+    queue(make_item(stm, head + body, [stm, entries = std::move(entries)](const std::string& data) {
         const std::string packed = deflate_text(data.data(), data.size());
         return stream_object(stm, entries, packed.data(), packed.size());
     }));

@@ -57,8 +57,8 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -116,6 +116,11 @@ public:
 
     // A page's content stream, compressed on the pool: its number.
     uint32_t add_content(std::string content);
+    // An empty string with room, given back by a stream made earlier (the
+    // next page's content is made in it): a run's pages reuse a few buffers
+    // of this thread instead of allocating one a page and freeing it on
+    // another thread.
+    std::string take_buffer();
     // A non-stream object (its text without "obj"/"endobj"), in an object stream.
     void add_object(uint32_t number, std::string text);
 
@@ -133,12 +138,13 @@ public:
 
 private:
     // A job of the pool making an object's text; `done` is read without a
-    // system call, the future waited on only when the queue is full.
+    // system call and waited on only when the queue is full.
     struct Job {
         std::atomic<bool> done{false};
         std::string text;
         QByteArray digest;  // the text's MD5
-        std::future<void> finished;
+        std::exception_ptr error;  // what making it threw
+        std::string source;        // what the text is made of, given back to the writer
     };
     struct Item {
         uint32_t number = 0;        // the object's number (0: no object)
@@ -146,8 +152,10 @@ private:
         std::shared_ptr<Job> job;   // or the job that makes it
     };
     void queue(Item item);
-    // An item whose text `make` gives, made on the pool when there is one.
-    Item make_item(uint32_t number, std::function<std::string()> make);
+    // An item whose text `make` gives of `source`, made on the pool when
+    // there is one; the source's buffer comes back to this thread.
+    Item make_item(uint32_t number, std::string source, std::function<std::string(const std::string&)> make);
+    void keep_buffer(std::string b);
     void drain(bool all);
     void write_item(Item& item);
     // A piece of the file and its MD5 (hashed here when not given).
@@ -175,6 +183,9 @@ private:
     std::deque<QPDFObjectHandle> pending_;            // numbered, still to be written
     std::vector<std::pair<uint32_t, std::string>> batch_;  // objects for the next object stream
     size_t batch_bytes_ = 0;
+    // Buffers given back (take_buffer): a few, none over kSpareBytes.
+    static constexpr size_t kSpares = 8, kSpareBytes = size_t(4) << 20;
+    std::vector<std::string> spare_;
 };
 
 }  // namespace pdf

@@ -65,7 +65,7 @@ void WorkPool::push(std::function<void()> job, bool first)
         // A thread still looking for work takes it; else a sleeping one is
         // woken, now or at the end of the batch this job is part of.
         if (batches_ > 0) ++held_;
-        else wake = sleeping_ > 0 && looking_.load(std::memory_order_relaxed) == 0;
+        else wake = sleeping_ > 0 && queued_.load(std::memory_order_relaxed) > idle_.load(std::memory_order_relaxed);
     }
     if (wake) wake_.notify_one();
 }
@@ -85,7 +85,9 @@ WorkPool::Batch::~Batch()
     {
         std::lock_guard<std::mutex> lock(pool_->mutex_);
         if (--pool_->batches_ > 0) return;
-        wake = std::min(pool_->held_, pool_->sleeping_);
+        // The jobs the threads looking for work do not take, at most.
+        const int untaken = pool_->queued_.load(std::memory_order_relaxed) - pool_->idle_.load(std::memory_order_relaxed);
+        wake = std::max(0, std::min({pool_->held_, pool_->sleeping_, untaken}));
         all = wake > 0 && wake == pool_->sleeping_;
         pool_->held_ = 0;
     }
@@ -123,36 +125,50 @@ int WorkPool::sleeping() const
 
 std::function<void()> WorkPool::next()
 {
+    // True while this thread holds the lookout's place: it took it, or it
+    // was called to it and its caller kept it (and its count in idle_).
+    bool lookout = false, counted = false;
     for (;;) {
         // A short look first, without the lock; the lookout's is longer.
-        int none = 0;
-        const bool lookout = looking_.compare_exchange_strong(none, 1, std::memory_order_relaxed);
+        if (!lookout) {
+            int none = 0;
+            lookout = looking_.compare_exchange_strong(none, 1, std::memory_order_relaxed);
+        }
+        if (!counted) idle_.fetch_add(1, std::memory_order_relaxed);
+        counted = true;
         const auto until = std::chrono::steady_clock::now() + (lookout ? kLookoutBeforeSleep : kLookBeforeSleep);
         while (queued_.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) relax();
         std::unique_lock<std::mutex> lock(mutex_);
-        // Ended under the lock: a job handed in from now on wakes a sleeper.
-        if (lookout) looking_.store(0, std::memory_order_relaxed);
-        bool slept = false;
         if (!stopping_ && queued_.load(std::memory_order_relaxed) == 0) {
+            // Given up under the lock: a job handed in from now on wakes a sleeper.
+            idle_.fetch_sub(1, std::memory_order_relaxed);
+            counted = false;
+            if (lookout) looking_.store(0, std::memory_order_relaxed);
+            lookout = false;
             ++sleeping_;
             wake_.wait(lock, [this] {
                 return stopping_ || queued_.load(std::memory_order_relaxed) > 0 || call_lookout_;
             });
             --sleeping_;
-            slept = true;
             // Called to look out, this thread answers the call (or another
-            // woken with it: one answer is all a call needs).
-            const bool called = call_lookout_;
+            // woken with it: one answer is all a call needs) and takes the
+            // place its caller kept for it.
+            lookout = counted = call_lookout_;
             call_lookout_ = false;
-            if (called && !stopping_ && queued_.load(std::memory_order_relaxed) == 0) continue;
+            if (lookout && !stopping_ && queued_.load(std::memory_order_relaxed) == 0) continue;
         }
         std::function<void()> job;
         take(job);  // none: stopping, and nothing is left
-        // The lookout found work: a sleeper takes its place (or the next job,
-        // if one is queued already), so that work handed in while this
-        // thread is busy finds a thread awake and wakes nobody itself.
-        const bool call = job && lookout && !slept && sleeping_ > 0 && batches_ == 0 && !call_lookout_;
-        if (call && queued_.load(std::memory_order_relaxed) == 0) call_lookout_ = true;
+        // The lookout found work: a sleeper is called to its place, which
+        // stays held (and counted among the idle) while that thread wakes,
+        // so that the next job handed in meanwhile wakes nobody else.
+        const bool call = job && lookout && sleeping_ > 0 && batches_ == 0 && !call_lookout_;
+        if (call) {
+            call_lookout_ = true;
+        } else {
+            if (lookout) looking_.store(0, std::memory_order_relaxed);
+            if (counted) idle_.fetch_sub(1, std::memory_order_relaxed);
+        }
         lock.unlock();
         if (call) wake_.notify_one();
         return job;

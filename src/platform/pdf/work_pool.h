@@ -52,6 +52,11 @@ public:
         return submit(std::move(f), true);
     }
 
+    // Runs f before the jobs queued with run(), with nothing to come back:
+    // f catches what it throws and tells its own end (work handed in by
+    // the thousand, where a future's making costs more than its waiting).
+    void post_next(std::function<void()> f) { push(std::move(f), true); }
+
     // Runs the next job queued on the calling thread: a thread that waits
     // for a result does queued work meanwhile instead of idling. False when
     // nothing was queued.
@@ -114,8 +119,11 @@ private:
     int batches_ = 0, held_ = 0;  // batches open, and the jobs they queued
     // The jobs queued, read without the lock by a thread looking for work.
     std::atomic<int> queued_{0};
-    // 1 while a thread is the pool's lookout (WorkPool::next).
+    // 1 while a thread is the pool's lookout (WorkPool::next) or is called to be.
     std::atomic<int> looking_{0};
+    // The threads looking for work (the lookout called to its place among
+    // them): a job handed in wakes a sleeper only when more are queued.
+    std::atomic<int> idle_{0};
     bool call_lookout_ = false;  // a sleeper is called to look out
     std::vector<std::thread> threads_;
 };

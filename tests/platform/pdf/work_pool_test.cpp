@@ -152,6 +152,33 @@ TEST(WorkPool, JobsHandedInTogetherWakeTheSleepingThreadsWhenTheBatchEnds)
     { pdf::WorkPool::Batch none(nullptr); }
 }
 
+TEST(WorkPool, EveryJobHandedInAloneIsTakenWhateverTheThreadsAreDoing)
+{
+    // Jobs one at a time, at pauses from none to longer than a thread looks
+    // for work, some while the others run, some posted without a future:
+    // none waits for a later job to wake a thread for it (the caller never
+    // runs one itself here).
+    pdf::WorkPool pool(3);
+    const int pauses[] = {0, 1, 3, 8, 20, 60, 150};
+    std::atomic<int> posted{0};
+    int to_post = 0;
+    for (int i = 0; i < 700; ++i) {
+        std::vector<std::future<int>> jobs;
+        for (int k = 0; k <= i % 4; ++k) {
+            jobs.push_back(pool.run([k] { return k; }));
+            if (i % 3 == 0) {
+                pool.post_next([&posted] { posted.fetch_add(1); });
+                ++to_post;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(pauses[(i + k) % 7]));
+        }
+        for (auto& j : jobs)
+            ASSERT_EQ(j.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "job " << i << " was not taken";
+    }
+    EXPECT_TRUE(eventually([&] { return posted.load() == to_post; })) << posted.load() << " of " << to_post;
+    EXPECT_TRUE(eventually([&] { return pool.sleeping() == 3; }));
+}
+
 TEST(WorkPool, WorkHandedInNowAndThenCostsThePoolLittleProcessorTime)
 {
     // A tiny job every 200 microseconds for a fifth of a second: a pool
