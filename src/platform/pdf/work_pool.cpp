@@ -87,7 +87,10 @@ WorkPool::Batch::~Batch()
         if (--pool_->batches_ > 0) return;
         // The jobs the threads looking for work do not take, at most.
         const int untaken = pool_->queued_.load(std::memory_order_relaxed) - pool_->idle_.load(std::memory_order_relaxed);
-        wake = std::max(0, std::min({pool_->held_, pool_->sleeping_, untaken}));
+        // Two are woken at most: each thread that takes one of the jobs
+        // wakes another while more are queued, so the wake-up calls are
+        // the pool's own, not this thread's.
+        wake = std::max(0, std::min({pool_->held_, pool_->sleeping_, untaken, 2}));
         all = wake > 0 && wake == pool_->sleeping_;
         pool_->held_ = 0;
     }
@@ -169,8 +172,13 @@ std::function<void()> WorkPool::next()
             if (lookout) looking_.store(0, std::memory_order_relaxed);
             if (counted) idle_.fetch_sub(1, std::memory_order_relaxed);
         }
+        // More queued than the threads looking for work take (the one
+        // called among them): another sleeper is woken for them.
+        const bool more = job && sleeping_ > (call ? 1 : 0) && batches_ == 0 &&
+                          queued_.load(std::memory_order_relaxed) > idle_.load(std::memory_order_relaxed);
         lock.unlock();
         if (call) wake_.notify_one();
+        if (more) wake_.notify_one();
         return job;
     }
 }
