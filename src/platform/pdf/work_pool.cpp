@@ -62,12 +62,22 @@ void WorkPool::push(std::function<void()> job, bool first)
         std::lock_guard<std::mutex> lock(mutex_);
         (first ? soon_ : queue_).push_back(std::move(job));
         queued_.fetch_add(1, std::memory_order_release);
-        // A thread still looking for work takes it; else a sleeping one is
-        // woken, now or at the end of the batch this job is part of.
+        // A thread looking for work (or called to) takes it; else a
+        // sleeping one is called, now or at the end of the batch this job
+        // is part of.
         if (batches_ > 0) ++held_;
-        else wake = sleeping_ > 0 && queued_.load(std::memory_order_relaxed) > idle_.load(std::memory_order_relaxed);
+        else wake = call_for_work();
     }
     if (wake) wake_.notify_one();
+}
+
+bool WorkPool::call_for_work()
+{
+    if (sleeping_ <= called_ || queued_.load(std::memory_order_relaxed) <= idle_.load(std::memory_order_relaxed))
+        return false;
+    ++called_;
+    idle_.fetch_add(1, std::memory_order_relaxed);
+    return true;
 }
 
 WorkPool::Batch::Batch(WorkPool* pool) : pool_(pool)
@@ -81,22 +91,16 @@ WorkPool::Batch::~Batch()
 {
     if (!pool_) return;
     int wake = 0;
-    bool all = false;
     {
         std::lock_guard<std::mutex> lock(pool_->mutex_);
         if (--pool_->batches_ > 0) return;
-        // The jobs the threads looking for work do not take, at most.
-        const int untaken = pool_->queued_.load(std::memory_order_relaxed) - pool_->idle_.load(std::memory_order_relaxed);
-        // Two are woken at most: each thread that takes one of the jobs
-        // wakes another while more are queued, so the wake-up calls are
-        // the pool's own, not this thread's.
-        wake = std::max(0, std::min({pool_->held_, pool_->sleeping_, untaken, 2}));
-        all = wake > 0 && wake == pool_->sleeping_;
+        // Two are called at most: each thread that takes one of the jobs
+        // calls another while more are queued than threads look for work,
+        // so the wake-up calls are the pool's own, not this thread's.
+        for (; wake < std::min(pool_->held_, 2) && pool_->call_for_work(); ++wake) {}
         pool_->held_ = 0;
     }
-    if (all) pool_->wake_.notify_all();
-    else
-        for (int i = 0; i < wake; ++i) pool_->wake_.notify_one();
+    for (int i = 0; i < wake; ++i) pool_->wake_.notify_one();
 }
 
 bool WorkPool::take(std::function<void()>& job)
@@ -128,8 +132,9 @@ int WorkPool::sleeping() const
 
 std::function<void()> WorkPool::next()
 {
-    // True while this thread holds the lookout's place: it took it, or it
-    // was called to it and its caller kept it (and its count in idle_).
+    // lookout: this thread holds the lookout's place. counted: it is one of
+    // idle_, as a thread looking for work or one called to (its caller
+    // counted it).
     bool lookout = false, counted = false;
     for (;;) {
         // A short look first, without the lock; the lookout's is longer.
@@ -143,39 +148,45 @@ std::function<void()> WorkPool::next()
         while (queued_.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) relax();
         std::unique_lock<std::mutex> lock(mutex_);
         if (!stopping_ && queued_.load(std::memory_order_relaxed) == 0) {
-            // Given up under the lock: a job handed in from now on wakes a sleeper.
+            // Given up under the lock: a job handed in from now on calls a sleeper.
             idle_.fetch_sub(1, std::memory_order_relaxed);
             counted = false;
             if (lookout) looking_.store(0, std::memory_order_relaxed);
             lookout = false;
             ++sleeping_;
             wake_.wait(lock, [this] {
-                return stopping_ || queued_.load(std::memory_order_relaxed) > 0 || call_lookout_;
+                return stopping_ || queued_.load(std::memory_order_relaxed) > 0 || called_ > 0;
             });
             --sleeping_;
-            // Called to look out, this thread answers the call (or another
-            // woken with it: one answer is all a call needs) and takes the
-            // place its caller kept for it.
-            lookout = counted = call_lookout_;
-            call_lookout_ = false;
-            if (lookout && !stopping_ && queued_.load(std::memory_order_relaxed) == 0) continue;
+            // This thread answers a call (or another woken with it: one
+            // answer is all a call needs): it takes the count its caller
+            // kept for it, and the lookout's place when the call was for that.
+            if (called_ > 0) {
+                --called_;
+                counted = true;
+                if (lookout_called_) {
+                    lookout_called_ = false;
+                    lookout = true;
+                }
+            }
+            if (counted && !stopping_ && queued_.load(std::memory_order_relaxed) == 0) continue;
         }
         std::function<void()> job;
         take(job);  // none: stopping, and nothing is left
         // The lookout found work: a sleeper is called to its place, which
         // stays held (and counted among the idle) while that thread wakes,
         // so that the next job handed in meanwhile wakes nobody else.
-        const bool call = job && lookout && sleeping_ > 0 && batches_ == 0 && !call_lookout_;
+        const bool call = job && lookout && sleeping_ > called_ && batches_ == 0 && !lookout_called_;
         if (call) {
-            call_lookout_ = true;
+            ++called_;
+            lookout_called_ = true;
         } else {
             if (lookout) looking_.store(0, std::memory_order_relaxed);
             if (counted) idle_.fetch_sub(1, std::memory_order_relaxed);
         }
-        // More queued than the threads looking for work take (the one
-        // called among them): another sleeper is woken for them.
-        const bool more = job && sleeping_ > (call ? 1 : 0) && batches_ == 0 &&
-                          queued_.load(std::memory_order_relaxed) > idle_.load(std::memory_order_relaxed);
+        // More queued than the threads looking for work (or called to)
+        // take: another sleeper is called for them.
+        const bool more = job && batches_ == 0 && call_for_work();
         lock.unlock();
         if (call) wake_.notify_one();
         if (more) wake_.notify_one();

@@ -104,6 +104,10 @@ private:
         return result;
     }
     void push(std::function<void()> job, bool first);
+    // Calls a sleeper (the lock held) when more jobs are queued than
+    // threads look for work or are called to: true when the caller is to
+    // wake one.
+    bool call_for_work();
     void loop();
     // The next job, waiting (and at last sleeping) for one; empty when the
     // pool stops.
@@ -124,7 +128,10 @@ private:
     // The threads looking for work (the lookout called to its place among
     // them): a job handed in wakes a sleeper only when more are queued.
     std::atomic<int> idle_{0};
-    bool call_lookout_ = false;  // a sleeper is called to look out
+    // Sleepers called and not yet awake (each counted in idle_ by its
+    // caller), and whether one of the calls is to the lookout's place.
+    int called_ = 0;
+    bool lookout_called_ = false;
     std::vector<std::thread> threads_;
 };
 
