@@ -73,10 +73,11 @@ public:
     // Threads asleep, waiting for work (tests).
     int sleeping() const;
 
-    // While one lives, jobs handed in wake no thread; at its end the
-    // sleeping threads are woken at once, as many as the jobs queued
-    // meanwhile: a run of jobs handed in together costs one wake-up call
-    // instead of one a job.
+    // While one lives, jobs handed in wake no thread; at its end two
+    // sleepers at most are woken for the jobs queued meanwhile, and each
+    // thread that takes one wakes another while more are queued than
+    // threads look for work: a run of jobs handed in together costs the
+    // handing-in thread one or two wake-up calls instead of one a job.
     class Batch {
     public:
         explicit Batch(WorkPool* pool);
