@@ -440,6 +440,29 @@ QPDFObjectHandle PdfEngine::Impl::page_resources(const OpenPage& p, QPDFObjectHa
         }
         return res;
     }
+    // The same resources as the page before: the same dictionary.
+    const auto same_as_last = [&] {
+        if (!doc->last_resources_dict.isInitialized()) return false;
+        for (int i = 0; i < 5; ++i) {
+            const auto& last = doc->last_resources[i];
+            if (last.size() != maps[i]->size()) return false;
+            size_t j = 0;
+            for (auto& [name, obj] : *maps[i]) {
+                if (last[j].first != name || last[j].second != obj.getObjectID()) return false;
+                ++j;
+            }
+        }
+        return true;
+    };
+    if (same_as_last()) return doc->last_resources_dict;
+    const auto remember = [&](QPDFObjectHandle res) {
+        for (int i = 0; i < 5; ++i) {
+            doc->last_resources[i].clear();
+            for (auto& [name, obj] : *maps[i]) doc->last_resources[i].emplace_back(name, obj.getObjectID());
+        }
+        doc->last_resources_dict = res;
+        return res;
+    };
     std::string key, parts[5];
     for (int i = 0; i < 5; ++i) {
         parts[i] = kResKinds[i];
@@ -448,7 +471,7 @@ QPDFObjectHandle PdfEngine::Impl::page_resources(const OpenPage& p, QPDFObjectHa
         key += parts[i];
     }
     auto it = doc->resources_cache.find(key);
-    if (it != doc->resources_cache.end()) return it->second;
+    if (it != doc->resources_cache.end()) return remember(it->second);
     auto res = QPDFObjectHandle::newDictionary();
     // Each kind's dictionary is a direct object shared by the pages that
     // name the same resources of that kind (the marks of every imposed
@@ -465,7 +488,7 @@ QPDFObjectHandle PdfEngine::Impl::page_resources(const OpenPage& p, QPDFObjectHa
     }
     res = doc->qpdf->makeIndirectObject(res);
     doc->resources_cache.emplace(key, res);
-    return res;
+    return remember(res);
 }
 
 bool PdfEngine::Impl::end_page() {
@@ -546,41 +569,72 @@ void PdfEngine::Impl::write_page(PageInfo& info) {
     // imposed sheet has resources of its own, named by the page's entry.
     QPDFObjectHandle res = dict.getKey("/Resources");
     const bool own_res = res.isIndirect();
-    std::string key;
     // The entries by name, as qpdf's own iteration gives them (a null is
     // none), from one copy of the map: the iteration reads the keys twice.
-    for (auto& [k, v] : dict.getDictAsMap()) {
-        if (k == "/Contents" || (own_res && k == "/Resources") || v.isNull()) continue;
-        key += k;
-        key += '=';
-        key += v.isIndirect() ? std::to_string(v.getObjectID()) + "R" : v.unparse();
-        key += ';';
-    }
-    auto [it, added] = doc->shape_index.try_emplace(key, static_cast<int32_t>(doc->shapes.size()));
-    if (added) {
-        QPDFObjectHandle shape = dict.shallowCopy();
-        shape.removeKey("/Contents");
-        // The text is cut where the resources stand (a name holds the place),
-        // so every page's entry goes in the order the dictionary has.
-        static const std::string slot = "/KvResourcesSlot";
-        if (own_res) shape.replaceKey("/Resources", QPDFObjectHandle::newName(slot));
-        std::string text;
-        w.unparse(shape, text);
-        text.resize(text.size() - 2);  // open for the /Contents entry
-        Document::ShapeText st;
-        if (own_res) {
-            const size_t at = text.find("/Resources " + slot + " ");
-            if (at == std::string::npos) throw std::logic_error("a page's shape lost its resources");
-            st.head = text.substr(0, at + 11);
-            st.tail = text.substr(at + 11 + slot.size() + 1);
-            shape.removeKey("/Resources");
-        } else {
-            st.head = std::move(text);
+    std::map<std::string, QPDFObjectHandle> entries = dict.getDictAsMap();
+    const auto counts = [&](const std::string& k, QPDFObjectHandle& v) {
+        return k != "/Contents" && !(own_res && k == "/Resources") && !v.isNull();
+    };
+    // The entries of the page before, where each is the same object or the
+    // same name or number: the same shape, without its key.
+    const auto same_as_last = [&] {
+        if (doc->last_shape < 0 || doc->last_shape_own_res != own_res) return false;
+        auto a = entries.begin(), b = doc->last_shape_entries.begin();
+        for (;;) {
+            while (a != entries.end() && !counts(a->first, a->second)) ++a;
+            while (b != doc->last_shape_entries.end() && !counts(b->first, b->second)) ++b;
+            if (a == entries.end() || b == doc->last_shape_entries.end())
+                return a == entries.end() && b == doc->last_shape_entries.end();
+            QPDFObjectHandle &x = a->second, &y = b->second;
+            if (a->first != b->first || x.isIndirect() != y.isIndirect()) return false;
+            const bool same = x.isIndirect() ? x.getObjGen() == y.getObjGen()
+                              : x.isSameObjectAs(y) || (x.isName() && y.isName() && x.getName() == y.getName()) ||
+                                    (x.isInteger() && y.isInteger() && x.getIntValue() == y.getIntValue());
+            if (!same) return false;
+            ++a;
+            ++b;
         }
-        doc->shapes.push_back(shape);
-        doc->shape_text.push_back(std::move(st));
+    };
+    if (same_as_last()) {
+        info.shape = doc->last_shape;
+    } else {
+        std::string key;
+        for (auto& [k, v] : entries) {
+            if (!counts(k, v)) continue;
+            key += k;
+            key += '=';
+            key += v.isIndirect() ? std::to_string(v.getObjectID()) + "R" : v.unparse();
+            key += ';';
+        }
+        auto [it, added] = doc->shape_index.try_emplace(key, static_cast<int32_t>(doc->shapes.size()));
+        if (added) {
+            QPDFObjectHandle shape = dict.shallowCopy();
+            shape.removeKey("/Contents");
+            // The text is cut where the resources stand (a name holds the place),
+            // so every page's entry goes in the order the dictionary has.
+            static const std::string slot = "/KvResourcesSlot";
+            if (own_res) shape.replaceKey("/Resources", QPDFObjectHandle::newName(slot));
+            std::string text;
+            w.unparse(shape, text);
+            text.resize(text.size() - 2);  // open for the /Contents entry
+            Document::ShapeText st;
+            if (own_res) {
+                const size_t at = text.find("/Resources " + slot + " ");
+                if (at == std::string::npos) throw std::logic_error("a page's shape lost its resources");
+                st.head = text.substr(0, at + 11);
+                st.tail = text.substr(at + 11 + slot.size() + 1);
+                shape.removeKey("/Resources");
+            } else {
+                st.head = std::move(text);
+            }
+            doc->shapes.push_back(shape);
+            doc->shape_text.push_back(std::move(st));
+        }
+        info.shape = it->second;
+        doc->last_shape = info.shape;
+        doc->last_shape_own_res = own_res;
+        doc->last_shape_entries = std::move(entries);
     }
-    info.shape = it->second;
     const uint32_t res_number = own_res ? w.number_of(res) : 0;
     doc->last_content = page->content.size();
     info.written_contents = page->content.empty() ? 0 : w.add_content(std::move(page->content));
@@ -748,8 +802,10 @@ int64_t PdfEngine::Append() {
         d->page->media_at_origin = true;
         if (d->doc->writer) d->page->content = d->doc->writer->take_buffer();
         if (d->doc->writer && d->doc->last_content > 0) {
+            // Rounded up to a power of two: pages of about the same size
+            // fit in any buffer a page before them gave back.
             const size_t last = std::min(d->doc->last_content, Document::kContentReserveMax);
-            d->page->content.reserve(last + last / 8);
+            d->page->content.reserve(std::bit_ceil(last + last / 8));
         }
         ++d->page_serial;
         return static_cast<int64_t>(d->doc->pages.size());

@@ -418,8 +418,8 @@ struct Document {
     std::unique_ptr<FontEmbedder> fonts;
     std::deque<PageInfo> pages;    // a deque: a long run never moves (nor doubles) them all
     // The content size of the page written last: a page begun in a written
-    // document reserves that much (up to kContentReserveMax) instead of
-    // growing its content a doubling at a time.
+    // document reserves about that much (up to kContentReserveMax) instead
+    // of growing its content a doubling at a time.
     size_t last_content = 0;
     static constexpr size_t kContentReserveMax = size_t(4) << 20;
     std::vector<ColorSpaceDef> spaces;
@@ -431,6 +431,10 @@ struct Document {
     std::unordered_map<int64_t, ShadingDef> shadings;
     int64_t next_shading = 0;
     std::map<std::string, QPDFObjectHandle> resources_cache;
+    // The resources a drawn page named last, by kind (name, object number),
+    // and the dictionary they got: a run's pages mostly name the same ones.
+    std::vector<std::pair<std::string, int>> last_resources[5];
+    QPDFObjectHandle last_resources_dict;
     std::map<std::string, QPDFObjectHandle> resource_parts;  // shared /Font, /XObject ... dictionaries
     std::map<std::pair<int64_t, int64_t>, QPDFObjectHandle> imported_pages;   // (file, page)
     std::map<std::pair<int64_t, int64_t>, QPDFObjectHandle> forms;            // (file, page)
@@ -469,6 +473,10 @@ struct Document {
     };
     std::vector<ShapeText> shape_text;
     std::unordered_map<std::string, int32_t> shape_index;
+    // The shape of the page written last, and that page's entries.
+    int32_t last_shape = -1;
+    bool last_shape_own_res = false;
+    std::map<std::string, QPDFObjectHandle> last_shape_entries;
     // Cards: a drawing engine's descriptions of its resources, by (kind,
     // handle); a document's names for the resources of cards placed on it,
     // by the resource's serial; its colour spaces as cards see them.

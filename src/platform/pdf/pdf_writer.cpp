@@ -22,6 +22,8 @@ namespace {
 constexpr size_t kBatchObjects = 100;         // objects of one object stream
 constexpr size_t kBatchBytes = 1 << 16;
 constexpr size_t kPieceBytes = 1 << 16;       // text made and compressed at a time at the end
+constexpr size_t kContentsPerJob = 4;         // pages' contents compressed by one job
+constexpr size_t kContentsBytes = 1 << 18;
 constexpr uint64_t kAtOffset = uint64_t(1) << 62;
 constexpr uint64_t kInStream = uint64_t(2) << 62;
 
@@ -52,9 +54,8 @@ void append_name(std::string& out, const std::string& name) {
 
 // "n 0 obj" ... "endobj" of a stream: its dictionary entries (each followed
 // by a blank), its /Length and its data.
-std::string stream_object(uint32_t number, const std::string& entries, const char* data, size_t size) {
-    std::string s;
-    s.reserve(size + entries.size() + 64);
+void append_stream_object(std::string& s, uint32_t number, const std::string& entries, const char* data, size_t size) {
+    s.reserve(s.size() + size + entries.size() + 64);
     append_uint(s, number);
     s += " 0 obj\n<< ";
     s += entries;
@@ -63,6 +64,11 @@ std::string stream_object(uint32_t number, const std::string& entries, const cha
     s += " >>\nstream\n";
     s.append(data, size);
     s += "\nendstream\nendobj\n";
+}
+
+std::string stream_object(uint32_t number, const std::string& entries, const char* data, size_t size) {
+    std::string s;
+    append_stream_object(s, number, entries, data, size);
     return s;
 }
 
@@ -176,9 +182,24 @@ std::string deflate_text(const char* data, size_t size, int level) {
 DocWriter::DocWriter(const QString& target, std::shared_ptr<WorkPool> pool)
     : file_(target), pool_(std::move(pool)) {}
 
-DocWriter::~DocWriter() {
-    // Jobs still running own their data; their results are dropped.
+DocWriter::~DocWriter() { stop(); }
+
+void DocWriter::stop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    stopped_ = true;
     items_.clear();
+    contents_.clear();
+    // The jobs handed in name this writer: they end before it does.
+    while (running_ > 0 || writing_) {
+        lock.unlock();
+        const bool ran = pool_ && pool_->run_one();
+        lock.lock();
+        if (ran) continue;
+        ++waiters_;
+        moved_.wait(lock, [this] { return running_ == 0 && !writing_; });
+        --waiters_;
+    }
+    lock.unlock();
     file_.cancel();
 }
 
@@ -193,11 +214,18 @@ bool DocWriter::open() {
 }
 
 void DocWriter::fail(const QString& why) {
-    if (!failed_) {
-        failed_ = true;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (failed_.load(std::memory_order_relaxed)) return;
         error_ = why;
-        qCWarning(lcPdf) << "writing" << file_.target() << "failed:" << why;
+        failed_.store(true, std::memory_order_release);
     }
+    qCWarning(lcPdf) << "writing" << file_.target() << "failed:" << why;
+}
+
+QString DocWriter::error() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return error_;
 }
 
 uint32_t DocWriter::number_of(QPDFObjectHandle o) {
@@ -309,38 +337,132 @@ void DocWriter::put_bytes(const char* data, size_t size, const QByteArray& diges
     written_ += size;
 }
 
+size_t DocWriter::in_flight() const { return pool_ ? size_t(4 * pool_->threads() + 4) : 0; }
+
 void DocWriter::queue(Item item) {
+    flush_contents();
+    std::unique_lock<std::mutex> lock(mutex_);
     items_.push_back(std::move(item));
-    drain(false);
+    write_ready(lock);
+    hold_back(lock, in_flight());
 }
 
-DocWriter::Item DocWriter::make_item(uint32_t number, std::string source,
-                                     std::function<std::string(const std::string&)> make) {
+void DocWriter::queue_job(uint32_t number, std::string source, Make make, std::vector<uint32_t> in_stream) {
     Item item;
     item.number = number;
+    item.in_stream = std::move(in_stream);
     if (!pool_) {
         item.text = make(source);
-        keep_buffer(std::move(source));
-        return item;
+        {
+            std::lock_guard<std::mutex> spares(spare_mutex_);
+            keep_buffer(std::move(source));
+        }
+        queue(std::move(item));
+        return;
     }
+    flush_contents();
     auto job = std::make_shared<Job>();
-    job->source = std::move(source);
+    job->sources.emplace_back(number, std::move(source));
+    post(std::move(item), std::move(job), [make = std::move(make)](Job& j) {
+        j.text = make(j.sources.front().second);
+        j.digest = piece_digest(j.text.data(), j.text.size());
+    });
+}
+
+void DocWriter::post(Item item, std::shared_ptr<Job> job, std::function<void(Job&)> work) {
+    item.job = job;
+    bool full;
+    {
+        // Queued before it is handed in: the job finds its place when it ends.
+        std::lock_guard<std::mutex> lock(mutex_);
+        items_.push_back(std::move(item));
+        ++running_;
+        full = items_.size() > in_flight();
+    }
     // Before other work of the pool: the file waits for it in its order.
-    pool_->post_next([job, make = std::move(make)] {
+    pool_->post_next([this, job = std::move(job), work = std::move(work)] {
         try {
-            job->text = make(job->source);
-            job->digest = piece_digest(job->text.data(), job->text.size());
+            work(*job);
         } catch (...) {
             job->error = std::current_exception();
         }
-        job->done.store(true, std::memory_order_release);
-        job->done.notify_all();
+        std::unique_lock<std::mutex> lock(mutex_);
+        job->done = true;
+        write_ready(lock);
+        if (--running_ == 0 && waiters_ > 0) moved_.notify_all();
     });
-    item.job = std::move(job);
-    return item;
+    if (full) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        hold_back(lock, in_flight());
+    }
+}
+
+void DocWriter::flush_contents() {
+    if (contents_.empty()) return;
+    auto job = std::make_shared<Job>();
+    job->sources = std::move(contents_);
+    contents_.clear();
+    contents_bytes_ = 0;
+    post(Item(), std::move(job), [](Job& j) {
+        j.parts.reserve(j.sources.size());
+        for (const auto& [number, content] : j.sources) {
+            const std::string packed = deflate_text(content.data(), content.size(), kContentLevel);
+            const size_t at = j.text.size();
+            append_stream_object(j.text, number, "/Filter /FlateDecode ", packed.data(), packed.size());
+            j.parts.push_back(Part{number, j.text.size() - at, piece_digest(j.text.data() + at, j.text.size() - at)});
+        }
+    });
+}
+
+void DocWriter::write_ready(std::unique_lock<std::mutex>& lock) {
+    if (writing_ || stopped_) return;
+    while (!items_.empty() && ready(items_.front())) {
+        writing_ = true;
+        do {
+            writing_items_.push_back(std::move(items_.front()));
+            items_.pop_front();
+        } while (!items_.empty() && ready(items_.front()));
+        lock.unlock();
+        for (Item& item : writing_items_) write_item(item);
+        // The buffers go back; the rest is freed here, not under the lock.
+        {
+            std::lock_guard<std::mutex> spares(spare_mutex_);
+            for (Item& item : writing_items_)
+                if (item.job)
+                    for (auto& source : item.job->sources) keep_buffer(std::move(source.second));
+        }
+        writing_items_.clear();
+        lock.lock();
+        if (waiters_ > 0) moved_.notify_all();
+        if (stopped_) break;
+    }
+    writing_ = false;
+}
+
+void DocWriter::hold_back(std::unique_lock<std::mutex>& lock, size_t most) {
+    const auto done = [&] { return items_.size() <= most && (most > 0 || !writing_); };
+    while (!done()) {
+        write_ready(lock);
+        if (done()) break;
+        // The first item is being made, or another thread writes.
+        lock.unlock();
+        const bool ran = pool_ && pool_->run_one();
+        lock.lock();
+        if (ran) continue;
+        ++waiters_;
+        moved_.wait(lock, [&] { return done() || (!writing_ && ready(items_.front())); });
+        --waiters_;
+    }
+}
+
+void DocWriter::drain_all() {
+    flush_contents();
+    std::unique_lock<std::mutex> lock(mutex_);
+    hold_back(lock, 0);
 }
 
 std::string DocWriter::take_buffer() {
+    std::lock_guard<std::mutex> spares(spare_mutex_);
     if (spare_.empty()) return {};
     std::string b = std::move(spare_.back());
     spare_.pop_back();
@@ -356,10 +478,6 @@ void DocWriter::keep_buffer(std::string b) {
 void DocWriter::write_item(Item& item) {
     if (item.job) {
         Job& job = *item.job;
-        // Queued work is done meanwhile; with none left, the job is running.
-        while (!job.done.load(std::memory_order_acquire))
-            if (!pool_->run_one()) job.done.wait(false, std::memory_order_acquire);
-        keep_buffer(std::move(job.source));
         if (job.error) {
             try {
                 std::rethrow_exception(job.error);
@@ -370,29 +488,41 @@ void DocWriter::write_item(Item& item) {
             }
             return;
         }
+        if (!job.parts.empty()) {
+            size_t at = 0;
+            for (const Part& part : job.parts) {
+                set_offset(part.number, written_);
+                put_bytes(job.text.data() + at, part.size, part.digest);
+                at += part.size;
+            }
+            job.text = std::string();
+            return;
+        }
         item.text = std::move(job.text);
     }
+    for (size_t i = 0; i < item.in_stream.size(); ++i)
+        set_in_stream(item.in_stream[i], item.number, static_cast<uint32_t>(i));
     if (item.number) set_offset(item.number, written_);
     put_bytes(item.text, item.job ? item.job->digest : QByteArray());
-}
-
-void DocWriter::drain(bool all) {
-    const size_t in_flight = pool_ ? size_t(4 * pool_->threads() + 4) : 0;
-    while (!items_.empty()) {
-        Item& front = items_.front();
-        if (front.job && !all && items_.size() <= in_flight && !front.job->done.load(std::memory_order_acquire))
-            break;
-        write_item(front);
-        items_.pop_front();
-    }
+    // Freed here, not under the lock.
+    item.text = std::string();
+    item.in_stream = std::vector<uint32_t>();
 }
 
 uint32_t DocWriter::add_content(std::string content) {
     const uint32_t n = new_number();
-    queue(make_item(n, std::move(content), [n](const std::string& c) {
-        const std::string packed = deflate_text(c.data(), c.size(), kContentLevel);
-        return stream_object(n, "/Filter /FlateDecode ", packed.data(), packed.size());
-    }));
+    if (!pool_) {
+        queue_job(n, std::move(content), [n](const std::string& c) {
+            const std::string packed = deflate_text(c.data(), c.size(), kContentLevel);
+            return stream_object(n, "/Filter /FlateDecode ", packed.data(), packed.size());
+        });
+        return n;
+    }
+    // A few pages to a job: a run's thread hands in a job every few pages,
+    // not one a page.
+    contents_bytes_ += content.size();
+    contents_.emplace_back(n, std::move(content));
+    if (contents_.size() >= kContentsPerJob || contents_bytes_ >= kContentsBytes) flush_contents();
     return n;
 }
 
@@ -405,31 +535,36 @@ void DocWriter::add_object(uint32_t number, std::string text) {
 void DocWriter::flush_objects() {
     if (batch_.empty()) return;
     const uint32_t stm = new_number();
-    std::string head, body;
-    for (size_t i = 0; i < batch_.size(); ++i) {
-        set_in_stream(batch_[i].first, stm, static_cast<uint32_t>(i));
-        append_uint(head, batch_[i].first);
-        head += ' ';
-        append_uint(head, body.size());
-        head += ' ';
-        body += batch_[i].second;
-        body += '\n';
-    }
-    std::string entries = "/Type /ObjStm /N ";
-    append_uint(entries, batch_.size());
-    entries += " /First ";
-    append_uint(entries, head.size());
-    entries += " /Filter /FlateDecode ";
+    std::vector<uint32_t> numbers;
+    numbers.reserve(batch_.size());
+    for (auto& b : batch_) numbers.push_back(b.first);
+    // The stream's text is made where it is compressed.
+    auto objects = std::make_shared<std::vector<std::pair<uint32_t, std::string>>>(std::move(batch_));
     batch_.clear();
     batch_bytes_ = 0;
-    queue(make_item(stm, head + body, [stm, entries = std::move(entries)](const std::string& data) {
+    queue_job(stm, std::string(), [stm, objects](const std::string&) {
+        std::string head, body;
+        for (const auto& [number, text] : *objects) {
+            append_uint(head, number);
+            head += ' ';
+            append_uint(head, body.size());
+            head += ' ';
+            body += text;
+            body += '\n';
+        }
+        std::string entries = "/Type /ObjStm /N ";
+        append_uint(entries, objects->size());
+        entries += " /First ";
+        append_uint(entries, head.size());
+        entries += " /Filter /FlateDecode ";
+        const std::string data = head + body;
         const std::string packed = deflate_text(data.data(), data.size());
         return stream_object(stm, entries, packed.data(), packed.size());
-    }));
+    }, std::move(numbers));
 }
 
 std::optional<QByteArray> DocWriter::stream_data(uint32_t number) {
-    drain(true);
+    drain_all();
     if (failed_ || number >= xref_.size() || (xref_[number] >> 62) != 1) return std::nullopt;
     const qint64 at = static_cast<qint64>((xref_[number] & ~(uint64_t(3) << 62)) >> 16);
     char head[256];
@@ -493,35 +628,36 @@ bool DocWriter::finish(QPDFObjectHandle root, QPDFObjectHandle pages_node, const
         // never held as text.
         {
             const uint32_t stm = new_number();
-            set_in_stream(pages, stm, 0);
             std::string head;
             append_uint(head, pages);
             head += " 0 ";
-            size_t next_kid = 0;
-            bool opened = false;
-            const std::string packed = deflate_pieces([&](std::string& piece) {
-                if (!opened) {
-                    opened = true;
-                    piece = head;
-                    piece += "<< /Type /Pages /Count ";
-                    append_uint(piece, kids.size());
-                    piece += " /Kids [ ";
-                }
-                for (; next_kid < kids.size() && piece.size() < kPieceBytes; ++next_kid) {
-                    append_uint(piece, kids[next_kid]);
-                    piece += " 0 R ";
-                }
-                if (next_kid < kids.size()) return true;
-                piece += "] >>\n";
-                return false;
-            });
             std::string entries = "/Type /ObjStm /N 1 /First ";
             append_uint(entries, head.size());
             entries += " /Filter /FlateDecode ";
-            Item item;
-            item.number = stm;
-            item.text = stream_object(stm, entries, packed.data(), packed.size());
-            queue(std::move(item));
+            // Compressed on the pool while the shared objects are written
+            // (kids outlives the job: the queue is drained before finish
+            // returns, or stopped).
+            queue_job(stm, std::string(), [stm, head, entries, &kids](const std::string&) {
+                size_t next_kid = 0;
+                bool opened = false;
+                const std::string packed = deflate_pieces([&](std::string& piece) {
+                    if (!opened) {
+                        opened = true;
+                        piece = head;
+                        piece += "<< /Type /Pages /Count ";
+                        append_uint(piece, kids.size());
+                        piece += " /Kids [ ";
+                    }
+                    for (; next_kid < kids.size() && piece.size() < kPieceBytes; ++next_kid) {
+                        append_uint(piece, kids[next_kid]);
+                        piece += " 0 R ";
+                    }
+                    if (next_kid < kids.size()) return true;
+                    piece += "] >>\n";
+                    return false;
+                });
+                return stream_object(stm, entries, packed.data(), packed.size());
+            }, {pages});
         }
         const uint32_t catalog = number_of(root);
         while (!pending_.empty() && !failed_) {
@@ -531,7 +667,7 @@ bool DocWriter::finish(QPDFObjectHandle root, QPDFObjectHandle pages_node, const
             write_qpdf_object(o, spooled);
         }
         flush_objects();
-        drain(true);
+        drain_all();
         if (failed_) {
             file_.cancel();
             return false;
@@ -585,14 +721,11 @@ bool DocWriter::finish(QPDFObjectHandle root, QPDFObjectHandle pages_node, const
         return true;
     } catch (std::exception& e) {
         fail(QString::fromStdString(e.what()));
-        file_.cancel();
+        stop();
         return false;
     }
 }
 
-void DocWriter::cancel() {
-    items_.clear();
-    file_.cancel();
-}
+void DocWriter::cancel() { stop(); }
 
 }  // namespace pdf

@@ -17,6 +17,10 @@
 // Every write goes through one queue in the order the document asked for
 // it, and a job that is still being compressed holds back the writes after
 // it: the file is the same byte for byte whatever the number of threads.
+// The thread that makes the queue's first item ready writes it and every
+// ready one after it (a pool thread that compressed a page, mostly), so the
+// engine's thread hands its pages in and goes on; one thread at a time
+// writes, and the engine's thread waits only when the queue is long.
 // The /ID is the MD5 of the MD5s of the pieces written before the
 // cross-reference stream, each piece hashed where it was made (a compressed
 // stream on the pool): the same for the same document.
@@ -48,18 +52,21 @@
 //
 // Object numbers: a qpdf object gets its number in the file the first time
 // it is named (number_of); the layer's own page objects are numbered as they
-// end. One thread (the engine's) uses a writer.
+// end. One thread (the engine's) uses a writer; the pool's threads write
+// only what that thread queued.
 
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -94,8 +101,8 @@ public:
     bool open();
     // True once a write failed (a full disk): the document can no longer be
     // written, and finish() reports it.
-    bool failed() const { return failed_; }
-    QString error() const { return error_; }
+    bool failed() const { return failed_.load(std::memory_order_acquire); }
+    QString error() const;
 
     uint32_t new_number() { return next_++; }
     // The number in the file of an indirect object of the document's qpdf:
@@ -137,27 +144,54 @@ public:
     void cancel();
 
 private:
-    // A job of the pool making an object's text; `done` is read without a
-    // system call and waited on only when the queue is full.
+    using Make = std::function<std::string(const std::string&)>;
+    // A job of the pool making an object's text; `done` is set under the
+    // writer's lock, by the job's thread.
+    // One object of a job's text that holds several (pages' contents).
+    struct Part {
+        uint32_t number;
+        size_t size;
+        QByteArray digest;
+    };
     struct Job {
-        std::atomic<bool> done{false};
+        bool done = false;
         std::string text;
-        QByteArray digest;  // the text's MD5
+        QByteArray digest;        // the text's MD5, when it is one object
+        std::vector<Part> parts;  // or the objects it holds, in order
         std::exception_ptr error;  // what making it threw
-        std::string source;        // what the text is made of, given back to the writer
+        // What the text is made of: the buffers come back to the writer.
+        std::vector<std::pair<uint32_t, std::string>> sources;
     };
     struct Item {
         uint32_t number = 0;        // the object's number (0: no object)
         std::string text;           // the whole object, when known now
         std::shared_ptr<Job> job;   // or the job that makes it
+        std::vector<uint32_t> in_stream;  // an object stream's objects, by index
     };
+    static bool ready(const Item& item) { return !item.job || item.job->done; }
+    // An item whose text is known.
     void queue(Item item);
     // An item whose text `make` gives of `source`, made on the pool when
     // there is one; the source's buffer comes back to this thread.
-    Item make_item(uint32_t number, std::string source, std::function<std::string(const std::string&)> make);
-    void keep_buffer(std::string b);
-    void drain(bool all);
-    void write_item(Item& item);
+    void queue_job(uint32_t number, std::string source, Make make, std::vector<uint32_t> in_stream = {});
+    // The same for a job that fills in its own text (and parts).
+    void post(Item item, std::shared_ptr<Job> job, std::function<void(Job&)> work);
+    // The pages' contents gathered so far, as one job: handed in every few
+    // pages, and before anything else is queued.
+    void flush_contents();
+    // Writes the queue's ready items from its front, unless another thread
+    // is writing them (the lock held, released while writing).
+    void write_ready(std::unique_lock<std::mutex>& lock);
+    // Waits until the queue holds at most `most` items (none: and nothing
+    // is being written), running the pool's queued jobs meanwhile.
+    void hold_back(std::unique_lock<std::mutex>& lock, size_t most);
+    void drain_all();
+    // Drops what is queued and waits for the jobs this writer handed in
+    // and for the thread writing, then removes the file.
+    void stop();
+    size_t in_flight() const;  // items queued before the engine thread waits
+    void keep_buffer(std::string b);  // spare_mutex_ held
+    void write_item(Item& item);       // the writing thread's, unlocked
     // A piece of the file and its MD5 (hashed here when not given).
     void put_bytes(const char* data, size_t size, const QByteArray& digest = {});
     void put_bytes(const std::string& s, const QByteArray& digest = {}) { put_bytes(s.data(), s.size(), digest); }
@@ -167,25 +201,42 @@ private:
     void set_offset(uint32_t number, uint64_t offset);
     void set_in_stream(uint32_t number, uint32_t stream, uint32_t index);
 
+    // The file, written_, md5_ and xref_ belong to the thread writing (the
+    // one that set writing_), or to the engine's thread once the queue is
+    // drained.
     files::SafeFile file_;
     std::shared_ptr<WorkPool> pool_;
-    bool failed_ = false;
-    QString error_;
+    std::atomic<bool> failed_{false};
+    QString error_;             // under mutex_
     uint32_t next_ = 1;
     uint64_t written_ = 0;      // bytes handed to the file
     QCryptographicHash md5_{QCryptographicHash::Md5};
-    std::deque<Item> items_;
     // Per object number: 0 free; 1 << 62 | offset << 16: at an offset;
     // 2 << 62 | stream << 16 | index: in an object stream.
     std::vector<uint64_t> xref_;
+    std::vector<Item> writing_items_;  // the writing thread's
+    // Under mutex_: the queue, who writes, the jobs handed in and not yet
+    // ended, the threads waiting for moved_.
+    mutable std::mutex mutex_;
+    std::condition_variable moved_;  // the queue moved, or a job ended
+    std::deque<Item> items_;
+    bool writing_ = false;
+    bool stopped_ = false;
+    int running_ = 0;
+    int waiters_ = 0;
+    // Buffers given back (take_buffer), under spare_mutex_: a few, none
+    // over kSpareBytes.
+    std::mutex spare_mutex_;
+    static constexpr size_t kSpares = 16, kSpareBytes = size_t(2) << 20;
+    std::vector<std::string> spare_;
+    // The engine thread's own.
     std::unordered_map<uint64_t, uint32_t> numbers_;  // qpdf object -> number
     std::unordered_set<uint64_t> done_;               // qpdf objects written or standing for written ones
     std::deque<QPDFObjectHandle> pending_;            // numbered, still to be written
     std::vector<std::pair<uint32_t, std::string>> batch_;  // objects for the next object stream
     size_t batch_bytes_ = 0;
-    // Buffers given back (take_buffer): a few, none over kSpareBytes.
-    static constexpr size_t kSpares = 8, kSpareBytes = size_t(4) << 20;
-    std::vector<std::string> spare_;
+    std::vector<std::pair<uint32_t, std::string>> contents_;  // pages' contents for the next job
+    size_t contents_bytes_ = 0;
 };
 
 }  // namespace pdf

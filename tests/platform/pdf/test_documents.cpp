@@ -13,6 +13,7 @@
 
 #include "pdf_fixtures.h"
 #include "platform/pdf/pdf_engine.h"
+#include "platform/pdf/work_pool.h"
 #include "support/qstring_print.h"
 #include "support/test_support.h"
 
@@ -254,6 +255,105 @@ TEST_F(Docs, ALongWrittenDocumentReadsBackWhole) {
     EXPECT_NE(edited.find("f*"), std::string::npos);
     for (int n : {1, 4500, kPages})
         EXPECT_EQ(testsupport::page_text(out, n).trimmed(), QStringLiteral("Page %1").arg(n)) << n;
+}
+
+// The pool's threads compress a written document's pages a few at a time
+// and write them in order as they come: the file is the same byte for byte
+// as the one the engine's thread writes alone. The pages change size, boxes
+// and resources from one to the next and back (each page's dictionary and
+// resources are found again, not taken from the page before), and pages are
+// read back while some of their bytes are still with the pool.
+TEST_F(Docs, ThePoolWritesTheSameFileAsTheEnginesThreadAlone) {
+    constexpr int kPages = 700;
+    const auto write = [&](const QString& file, int threads) {
+        PdfEngine e;
+        if (threads > 0) e.SetWorkPool(std::make_shared<pdf::WorkPool>(threads));
+        if (!e.CreateNewPDF(file)) return false;
+        for (int i = 1; i <= kPages; ++i) {
+            if (e.Append() != i) return false;
+            // Runs of a size, the sizes coming back; a trim box on some.
+            e.SetPageWidth(200 + (i / 5) % 3);
+            e.SetPageHeight(100);
+            if (i % 7 == 0) e.SetBBox(3, 5, 5, 150, 90);
+            e.SetFillColor(0, 0, 0, 1);
+            e.Rectangle(5, 5, 10, 10, 3);
+            // Text on most pages, in a font that changes now and then.
+            if (i % 4 != 0) {
+                e.SetFont(i % 9 < 6 ? QStringLiteral("DejaVu Sans") : QStringLiteral("DejaVu Serif"), 0, 12);
+                e.WriteText(20, 50, QStringLiteral("Page %1").arg(i));
+            }
+            if (i == 350 || i == 351) {
+                // The page before ended a moment ago; this one is open.
+                const QImage before = e.RenderPagePicture(i - 1);
+                if (before.size() != QSize(200 + ((i - 1) / 5) % 3, 100)) return false;
+            }
+        }
+        return e.CloseFile();
+    };
+    ASSERT_TRUE(write(out, 0));
+    QString report;
+    ASSERT_TRUE(testsupport::qpdf_check(out, &report)) << report.toStdString();
+    const QByteArray alone = testsupport::read_file(out);
+    for (int threads : {1, 3, 8}) {
+        SCOPED_TRACE(threads);
+        const QString pooled = home.file(QStringLiteral("pooled%1.pdf").arg(threads));
+        ASSERT_TRUE(write(pooled, threads));
+        EXPECT_EQ(testsupport::read_file(pooled), alone);
+    }
+    auto q = pdftest::open(out);
+    auto pages = q->getAllPages();
+    ASSERT_EQ(pages.size(), size_t(kPages));
+    for (int n : {1, 4, 5, 6, 7, 8, 14, 349, 350, 699, 700}) {
+        SCOPED_TRACE(n);
+        QPDFObjectHandle page = pages[size_t(n - 1)];
+        EXPECT_EQ(box_values(page, "/MediaBox")[2], 200 + (n / 5) % 3);
+        EXPECT_EQ(page.getKey("/TrimBox").isArray(), n % 7 == 0);
+        QPDFObjectHandle fonts = page.getKey("/Resources").getKey("/Font");
+        EXPECT_EQ(fonts.isDictionary(), n % 4 != 0);
+        const QString text = testsupport::page_text(out, n).trimmed();
+        EXPECT_EQ(text, n % 4 != 0 ? QStringLiteral("Page %1").arg(n) : QString());
+        if (fonts.isDictionary()) {
+            const std::string base = fonts.getDictAsMap().begin()->second.getKey("/BaseFont").getName();
+            EXPECT_NE(base.find(n % 9 < 6 ? "DejaVuSans" : "DejaVuSerif"), std::string::npos) << base;
+        }
+    }
+}
+
+// A document left unfinished while the pool still compresses and writes its
+// pages (a new document begun, the engine freed, the engine destroyed): the
+// pages in hand are dropped, nothing is left beside the target, and the next
+// document is whole.
+TEST_F(Docs, ADocumentLeftWhileThePoolWritesItIsDroppedWhole) {
+    auto pool = std::make_shared<pdf::WorkPool>(4);
+    const auto pages = [](PdfEngine& e, int n) {
+        e.SetFont(QStringLiteral("DejaVu Sans"), 0, 9);
+        for (int i = 0; i < n; ++i) {
+            e.Append();
+            for (int r = 0; r < 30; ++r) e.WriteText(10, 10 + r * 20, QStringLiteral("Row %1 of page %2").arg(r).arg(i));
+        }
+    };
+    const QString left = home.file("left.pdf"), next = home.file("next.pdf");
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way);
+        {
+            PdfEngine e;
+            e.SetWorkPool(pool);
+            ASSERT_TRUE(e.CreateNewPDF(left));
+            pages(e, 300);
+            if (way == 0) {
+                ASSERT_TRUE(e.CreateNewPDF(next));
+                pages(e, 3);
+                ASSERT_TRUE(e.CloseFile());
+                EXPECT_EQ(testsupport::page_count(next), 3);
+            } else if (way == 1) {
+                ASSERT_TRUE(e.FreePDF());
+            }
+        }
+        EXPECT_FALSE(QFile::exists(left));
+        const QStringList files = QDir(home.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        EXPECT_EQ(files, way == 0 ? QStringList{"next.pdf"} : QStringList{}) << files.join(' ').toStdString();
+        QFile::remove(next);
+    }
 }
 
 // ---- import ---------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include "platform/files/safe_file.h"
 #include "platform/pdf/pdf_engine.h"
+#include "platform/pdf/work_pool.h"
 #include "support/test_support.h"
 
 using pdf::PdfEngine;
@@ -35,28 +36,34 @@ QStringList left_in(const QString& folder) {
     return l;
 }
 
+// With a pool, the pages are compressed and written by its threads: a write
+// that fails there fails CloseFile just the same.
 TEST(WriteFailures, AFullDiskFailsCloseFileAndKeepsTheOldOutput) {
-    testsupport::FullDisk disk;
-    const QString out = disk.file("cards.pdf");
-    PdfEngine e;
-    ASSERT_TRUE(write_some_pages(e, out, 2));
-    ASSERT_TRUE(testsupport::qpdf_check(out));
-    const QByteArray old = testsupport::read_file(out);
-    // Room for a part of the new file, at several points of the writing.
-    for (const qint64 room : {qint64(0), qint64(500), old.size() / 2, old.size() + 2000}) {
-        SCOPED_TRACE(room);
-        disk.fill(room);
-        EXPECT_FALSE(write_some_pages(e, out, 30));
-        EXPECT_FALSE(e.HasDocument());
-        EXPECT_EQ(testsupport::read_file(out), old);
-        EXPECT_EQ(left_in(disk.path()), QStringList{"cards.pdf"});
-        QFile::remove(disk.file(".filler"));
-        files::testing::set_write_limit(-1);
+    for (const int threads : {0, 4}) {
+        SCOPED_TRACE(threads);
+        testsupport::FullDisk disk;
+        const QString out = disk.file("cards.pdf");
+        PdfEngine e;
+        if (threads > 0) e.SetWorkPool(std::make_shared<pdf::WorkPool>(threads));
+        ASSERT_TRUE(write_some_pages(e, out, 2));
+        ASSERT_TRUE(testsupport::qpdf_check(out));
+        const QByteArray old = testsupport::read_file(out);
+        // Room for a part of the new file, at several points of the writing.
+        for (const qint64 room : {qint64(0), qint64(500), old.size() / 2, old.size() + 2000}) {
+            SCOPED_TRACE(room);
+            disk.fill(room);
+            EXPECT_FALSE(write_some_pages(e, out, 30));
+            EXPECT_FALSE(e.HasDocument());
+            EXPECT_EQ(testsupport::read_file(out), old);
+            EXPECT_EQ(left_in(disk.path()), QStringList{"cards.pdf"});
+            QFile::remove(disk.file(".filler"));
+            files::testing::set_write_limit(-1);
+        }
+        // With room again the same engine writes the new document.
+        ASSERT_TRUE(write_some_pages(e, out, 30));
+        EXPECT_TRUE(testsupport::qpdf_check(out));
+        EXPECT_EQ(testsupport::page_count(out), 30);
     }
-    // With room again the same engine writes the new document.
-    ASSERT_TRUE(write_some_pages(e, out, 30));
-    EXPECT_TRUE(testsupport::qpdf_check(out));
-    EXPECT_EQ(testsupport::page_count(out), 30);
 }
 
 }  // namespace
