@@ -638,6 +638,7 @@ void ProductionRun::start_painters()
             continue;
         hint_rows_.push_back(static_cast<std::int64_t>(i));
     }
+    if (!hint_rows_.empty()) hint_table_ = std::make_shared<HintTable>();
     // Enough cards to keep every thread busy while this one, on a busy
     // machine, waits for a processor.
     max_window_ = static_cast<size_t>(8 * pool_->threads() + 8);
@@ -866,6 +867,75 @@ void ProductionRun::place_segment(const pdf::CardDrawing& drawing, int segment)
     }
 }
 
+// The hints of the records ahead, read on the pool a chunk at a time, each
+// on a context of its own: a slot holds the record's position above the
+// hint's bits, so a slot read for another record is no hint.
+struct ProductionRun::HintTable {
+    static constexpr int kBits = 24;  // hints of up to this many Ifs
+    static constexpr std::int64_t kSlots = 4096, kChunk = 256, kAhead = 2048;
+    std::array<std::atomic<std::uint64_t>, kSlots> entries{};
+
+    std::optional<std::uint64_t> find(std::int64_t cv) const
+    {
+        const std::uint64_t v = entries[static_cast<size_t>(cv % kSlots)].load(std::memory_order_relaxed);
+        if ((v >> kBits) != static_cast<std::uint64_t>(cv)) return std::nullopt;
+        return v & ((std::uint64_t(1) << kBits) - 1);
+    }
+    void store(std::int64_t cv, std::uint64_t hint)
+    {
+        entries[static_cast<size_t>(cv % kSlots)].store((static_cast<std::uint64_t>(cv) << kBits) | hint,
+                                                      std::memory_order_relaxed);
+    }
+};
+
+void ProductionRun::read_hints_ahead(std::int64_t cv)
+{
+    if (!hint_table_ || hint_rows_.size() > static_cast<size_t>(HintTable::kBits)) return;
+    // Whole chunks, the last one up to the last record.
+    const std::int64_t until = std::min(sides_ + 1, cv + HintTable::kAhead);
+    hints_read_to_ = std::max(hints_read_to_, cv);
+    while (hints_read_to_ + HintTable::kChunk <= until || (until == sides_ + 1 && hints_read_to_ < until)) {
+        const std::int64_t from = hints_read_to_, to = std::min(until, from + HintTable::kChunk);
+        hints_read_to_ = to;
+        std::vector<QString> records;
+        records.reserve(static_cast<size_t>(to - from));
+        for (std::int64_t c = from; c < to; ++c)
+            records.push_back(card_record(ahead_->rc, data_sequence_, s_.m_cut_stack, c));
+        std::vector<QString> conditions;
+        for (std::int64_t r : hint_rows_) conditions.push_back(s_.m_var[static_cast<size_t>(r)].at(11));
+        // Its own context: the conditions read the record and the constants
+        // alone, and whatever the record's values call draws from its own
+        // random source.
+        auto rc = std::make_shared<vd::RunContext>(ahead_->rc);
+        rc->randomizer = nullptr;
+        rc->error_lines.clear();
+        (void)pool_->run([table = hint_table_, rc, records = std::move(records), conditions = std::move(conditions),
+                          rows = hint_rows_, from] {
+            vd::language::FieldLanguage language(*rc);
+            for (size_t k = 0; k < records.size(); ++k) {
+                rc->cv = from + static_cast<std::int64_t>(k);
+                rc->var_data = records[k];
+                std::uint64_t hint = 0;
+                for (size_t i = 0; i < conditions.size(); ++i) {
+                    rc->cr = rows[i];
+                    if (language.get_filter(conditions[i])) hint |= std::uint64_t(1) << i;
+                }
+                rc->error_lines.clear();
+                table->store(rc->cv, hint);
+            }
+        });
+    }
+}
+
+std::uint64_t ProductionRun::hint_of(std::int64_t cv)
+{
+    if (hint_table_) {
+        read_hints_ahead(cv);
+        if (const std::optional<std::uint64_t> hint = hint_table_->find(cv)) return *hint;
+    }
+    return card_hint(ahead_->rc, ahead_->language);
+}
+
 std::uint64_t ProductionRun::card_hint(vd::RunContext& rc, vd::language::FieldLanguage& language)
 {
     std::uint64_t hint = 0;
@@ -1053,7 +1123,7 @@ void ProductionRun::draw_ahead()
             card->leads[card->count++] = lead.id;
         }
         const size_t n = card->count;
-        if (hints) card->hint = card_hint(ahead_->rc, ahead_->language);
+        if (hints) card->hint = hint_of(ahead_->cv);
         std::lock_guard<std::mutex> lock(forecast_->mutex);
         if (!pending_.empty()) {
             // Drawn once the card before it is known and drawn.

@@ -730,6 +730,29 @@ TEST_F(Workers, CardsWhoseStartDependsOnTheCardBeforeAreDrawnAheadFromTheStartsC
     }
 }
 
+// The Ifs that read the record alone are read for the records ahead on the
+// pool's threads, a chunk at a time, each on a context of its own, into a
+// table of a few thousand places that a long run goes round: a run longer
+// than the table, whose records choose the font (and one whose value holds a
+// function call), comes out the same with any number of threads, and its
+// cards are drawn ahead.
+TEST_F(Workers, TheIfsOfTheRecordsAheadAreReadOnThePoolAndLeaveTheRunAsItWas)
+{
+    two_up();
+    const QString fonts[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"};
+    s.m_var = {text_row(QStringLiteral("A[name]"), "5", "240")};
+    for (int style = 1; style <= 3; ++style)
+        s.m_var.push_back(cells({"Text", "5", "210", "L", "0", "", "", "F[name]", fonts[style - 1], "8", kBlack,
+                                 QStringLiteral("[style]=%1").arg(style)}));
+    QStringList lines;
+    for (int i = 0; i < 4400; ++i)
+        lines << QStringLiteral("N%1\t%2").arg(i).arg(i == 3000 ? QStringLiteral("@@upper{x}") : QString::number((i * 5) % 7 % 3 + 1));
+    data({"name", "style"}, lines);
+    s.m_pg_qty = QString::number(lines.size());
+    EXPECT_GE(expect_same_for_any_threads(), lines.size() - 16);
+    EXPECT_TRUE(error_lines().isEmpty()) << error_lines().join('\n').toStdString();
+}
+
 // A picture the PDF layer refuses (a PNG whose header reads well and whose
 // body is broken) on some cards: the drawings of a card may be made several
 // times on the pool's threads (a painter's first card, cards drawn ahead
