@@ -440,27 +440,36 @@ QPDFObjectHandle PdfEngine::Impl::page_resources(const OpenPage& p, QPDFObjectHa
         }
         return res;
     }
-    // The same resources as the page before: the same dictionary.
-    const auto same_as_last = [&] {
-        if (!doc->last_resources_dict.isInitialized()) return false;
+    // The same resources as a page of late: the same dictionary.
+    const auto same_as = [&](const Document::RecentResources& r) {
         for (int i = 0; i < 5; ++i) {
-            const auto& last = doc->last_resources[i];
-            if (last.size() != maps[i]->size()) return false;
+            const auto& named = r.named[i];
+            if (named.size() != maps[i]->size()) return false;
             size_t j = 0;
             for (auto& [name, obj] : *maps[i]) {
-                if (last[j].first != name || last[j].second != obj.getObjectID()) return false;
+                if (named[j].first != name || named[j].second != obj.getObjectID()) return false;
                 ++j;
             }
         }
         return true;
     };
-    if (same_as_last()) return doc->last_resources_dict;
+    auto& recent = doc->recent_resources;
+    for (size_t k = 0; k < recent.size(); ++k) {
+        if (!same_as(recent[k])) continue;
+        std::rotate(recent.begin(), recent.begin() + static_cast<std::ptrdiff_t>(k),
+                    recent.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+        return recent.front().dict;
+    }
     const auto remember = [&](QPDFObjectHandle res) {
+        constexpr size_t kRecent = 4;
+        if (recent.size() < kRecent) recent.emplace_back();
+        std::rotate(recent.begin(), recent.end() - 1, recent.end());
+        Document::RecentResources& r = recent.front();
         for (int i = 0; i < 5; ++i) {
-            doc->last_resources[i].clear();
-            for (auto& [name, obj] : *maps[i]) doc->last_resources[i].emplace_back(name, obj.getObjectID());
+            r.named[i].clear();
+            for (auto& [name, obj] : *maps[i]) r.named[i].emplace_back(name, obj.getObjectID());
         }
-        doc->last_resources_dict = res;
+        r.dict = res;
         return res;
     };
     std::string key, parts[5];
@@ -518,11 +527,14 @@ bool PdfEngine::Impl::end_page() {
             info.modified = true;
         }
     } else {
-        dict.replaceKey("/Resources", page_resources(*page, QPDFObjectHandle()));
+        QPDFObjectHandle res = page_resources(*page, QPDFObjectHandle());
         if (doc->writer) {
-            write_page(info);
-        } else if (!page->content.empty()) {
-            dict.replaceKey("/Contents", make_stream(QByteArray::fromStdString(page->content)));
+            // Named by the written page's entry, not set in its dictionary.
+            write_page(info, res);
+        } else {
+            dict.replaceKey("/Resources", res);
+            if (!page->content.empty())
+                dict.replaceKey("/Contents", make_stream(QByteArray::fromStdString(page->content)));
         }
     }
     recycle_page();
@@ -562,13 +574,14 @@ private:
 
 }  // namespace
 
-void PdfEngine::Impl::write_page(PageInfo& info) {
+void PdfEngine::Impl::write_page(PageInfo& info, QPDFObjectHandle res) {
     DocWriter& w = *doc->writer;
     QPDFObjectHandle dict = info.dict;
     // Pages of one size share one shape, whatever their resources: an
-    // imposed sheet has resources of its own, named by the page's entry.
-    QPDFObjectHandle res = dict.getKey("/Resources");
+    // imposed sheet has resources of its own, named by the page's entry
+    // (any /Resources of the dictionary gives way to them).
     const bool own_res = res.isIndirect();
+    if (!own_res) dict.replaceKey("/Resources", res);
     // The entries by name, as qpdf's own iteration gives them (a null is
     // none), from one copy of the map: the iteration reads the keys twice.
     std::map<std::string, QPDFObjectHandle> entries = dict.getDictAsMap();
@@ -802,10 +815,11 @@ int64_t PdfEngine::Append() {
         d->page->media_at_origin = true;
         if (d->doc->writer) d->page->content = d->doc->writer->take_buffer();
         if (d->doc->writer && d->doc->last_content > 0) {
-            // Rounded up to a power of two: pages of about the same size
-            // fit in any buffer a page before them gave back.
+            // A buffer given back that holds as much is kept; a new one is
+            // rounded up to a power of two, so pages of about the same size
+            // fit in the buffers the pages before them gave back.
             const size_t last = std::min(d->doc->last_content, Document::kContentReserveMax);
-            d->page->content.reserve(std::bit_ceil(last + last / 8));
+            if (d->page->content.capacity() < last) d->page->content.reserve(std::bit_ceil(last + last / 8));
         }
         ++d->page_serial;
         return static_cast<int64_t>(d->doc->pages.size());

@@ -431,10 +431,14 @@ struct Document {
     std::unordered_map<int64_t, ShadingDef> shadings;
     int64_t next_shading = 0;
     std::map<std::string, QPDFObjectHandle> resources_cache;
-    // The resources a drawn page named last, by kind (name, object number),
-    // and the dictionary they got: a run's pages mostly name the same ones.
-    std::vector<std::pair<std::string, int>> last_resources[5];
-    QPDFObjectHandle last_resources_dict;
+    // The resources drawn pages named of late, by kind (name, object
+    // number), and the dictionary they got, the latest first: a run's pages
+    // mostly name the same ones (or those of a front and a back in turn).
+    struct RecentResources {
+        std::vector<std::pair<std::string, int>> named[5];
+        QPDFObjectHandle dict;
+    };
+    std::vector<RecentResources> recent_resources;
     std::map<std::string, QPDFObjectHandle> resource_parts;  // shared /Font, /XObject ... dictionaries
     std::map<std::pair<int64_t, int64_t>, QPDFObjectHandle> imported_pages;   // (file, page)
     std::map<std::pair<int64_t, int64_t>, QPDFObjectHandle> forms;            // (file, page)
@@ -611,8 +615,9 @@ struct PdfEngine::Impl {
     // Moves the text position to (x, y) of the content's user space with Td.
     void move_text(double x, double y);
     QPDFObjectHandle shared_box(double l, double b, double r, double t);
-    // Writes an ended page the layer drew to the document's file.
-    void write_page(PageInfo& info);
+    // Writes an ended page the layer drew, with its resources, to the
+    // document's file.
+    void write_page(PageInfo& info, QPDFObjectHandle res);
     // The dictionary of a page; for a written page one made again from its
     // shape, its content read back from the file.
     QPDFObjectHandle page_dict(PageInfo& info);
