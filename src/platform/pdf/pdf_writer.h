@@ -4,15 +4,17 @@
 // the target when the document starts (files::SafeFile) and receives the
 // document as it is made:
 // - the content of each page the layer draws, Flate-compressed on the work
-//   pool when there is one, as the page ends; the page's dictionary goes
-//   into an object stream of up to 100 objects, also as the page ends;
+//   pool when there is one, a few pages to a job, as the pages end; the
+//   page's dictionary goes into an object stream of up to 100 objects, also
+//   as the page ends;
 // - at the end (finish): every object of the document's qpdf that a written
 //   object named or that the catalog reaches (fonts, forms, colour spaces,
 //   ExtGStates, shadings, shared resources and boxes, imported pages), the
 //   page tree (in an object stream of its own), the last object stream, the
 //   cross-reference stream and the trailer; then the file is renamed over
 //   the target. The page tree and the cross-reference table are made and
-//   compressed a piece at a time, never held whole as text.
+//   compressed a piece at a time, never held whole as text; the page tree
+//   on the pool, while the shared objects are written.
 //
 // Every write goes through one queue in the order the document asked for
 // it, and a job that is still being compressed holds back the writes after
@@ -145,14 +147,14 @@ public:
 
 private:
     using Make = std::function<std::string(const std::string&)>;
-    // A job of the pool making an object's text; `done` is set under the
-    // writer's lock, by the job's thread.
     // One object of a job's text that holds several (pages' contents).
     struct Part {
         uint32_t number;
         size_t size;
         QByteArray digest;
     };
+    // A job of the pool making an object's text (or several objects');
+    // `done` is set under the writer's lock, by the job's thread.
     struct Job {
         bool done = false;
         std::string text;
