@@ -815,11 +815,12 @@ int64_t PdfEngine::Append() {
         d->page->media_at_origin = true;
         if (d->doc->writer) d->page->content = d->doc->writer->take_buffer();
         if (d->doc->writer && d->doc->last_content > 0) {
-            // A buffer given back that holds as much is kept; a new one is
-            // rounded up to a power of two, so pages of about the same size
-            // fit in the buffers the pages before them gave back.
+            // A buffer given back that holds as much is kept; a new one
+            // holds half as much again, rounded up to a power of two, so
+            // pages of about the same size fit in the buffers the pages
+            // before them gave back and never grow them.
             const size_t last = std::min(d->doc->last_content, Document::kContentReserveMax);
-            if (d->page->content.capacity() < last) d->page->content.reserve(std::bit_ceil(last + last / 8));
+            if (d->page->content.capacity() < last) d->page->content.reserve(std::bit_ceil(last + last / 2));
         }
         ++d->page_serial;
         return static_cast<int64_t>(d->doc->pages.size());

@@ -466,11 +466,15 @@ std::string DocWriter::take_buffer() {
     if (spare_.empty()) return {};
     std::string b = std::move(spare_.back());
     spare_.pop_back();
+    spare_bytes_ -= b.capacity();
     return b;
 }
 
 void DocWriter::keep_buffer(std::string b) {
-    if (b.capacity() < 256 || b.capacity() > kSpareBytes || spare_.size() >= kSpares) return;
+    if (b.capacity() < 256 || b.capacity() > kSpareBytes || spare_.size() >= kSpares ||
+        spare_bytes_ + b.capacity() > kSpareTotal)
+        return;
+    spare_bytes_ += b.capacity();
     b.clear();
     spare_.push_back(std::move(b));
 }

@@ -126,9 +126,9 @@ public:
     // A page's content stream, compressed on the pool: its number.
     uint32_t add_content(std::string content);
     // An empty string with room, given back by a stream made earlier (the
-    // next page's content is made in it): a run's pages reuse a few buffers
-    // of this thread instead of allocating one a page and freeing it on
-    // another thread.
+    // next page's content is made in it): a run's pages reuse the buffers of
+    // the pages written before them instead of allocating one a page and
+    // freeing it on another thread.
     std::string take_buffer();
     // A non-stream object (its text without "obj"/"endobj"), in an object stream.
     void add_object(uint32_t number, std::string text);
@@ -226,11 +226,12 @@ private:
     bool stopped_ = false;
     int running_ = 0;
     int waiters_ = 0;
-    // Buffers given back (take_buffer), under spare_mutex_: a few, none
-    // over kSpareBytes.
+    // Buffers given back (take_buffer), under spare_mutex_: as many as the
+    // pages in flight, none over kSpareBytes, kSpareTotal in all.
     std::mutex spare_mutex_;
-    static constexpr size_t kSpares = 16, kSpareBytes = size_t(2) << 20;
+    static constexpr size_t kSpares = 512, kSpareBytes = size_t(2) << 20, kSpareTotal = size_t(16) << 20;
     std::vector<std::string> spare_;
+    size_t spare_bytes_ = 0;
     // The engine thread's own.
     std::unordered_map<uint64_t, uint32_t> numbers_;  // qpdf object -> number
     std::unordered_set<uint64_t> done_;               // qpdf objects written or standing for written ones
