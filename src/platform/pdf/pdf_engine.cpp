@@ -802,7 +802,9 @@ int64_t PdfEngine::Append() {
             return static_cast<int64_t>(d->canvas->segments.size());
         }
         auto dict = QPDFObjectHandle::newDictionary();
-        dict.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+        // One name serves every page of the document: nothing changes a name.
+        if (!d->doc->page_type.isInitialized()) d->doc->page_type = QPDFObjectHandle::newName("/Page");
+        dict.replaceKey("/Type", d->doc->page_type);
         if (!d->doc->pages_root.isInitialized()) d->doc->pages_root = d->doc->qpdf->getRoot().getKey("/Pages");
         dict.replaceKey("/Parent", d->doc->pages_root);
         dict.replaceKey("/MediaBox", d->shared_box(0, 0, 595.276, 841.89));

@@ -453,6 +453,7 @@ struct Document {
     };
     std::vector<RecentBox> recent_boxes;
     QPDFObjectHandle pages_root;  // the page tree's root (/Pages), once read
+    QPDFObjectHandle page_type;   // the name /Page of its pages' /Type
     // The /BBox arrays of forms, direct and each shared by the forms of one box.
     std::map<std::string, QPDFObjectHandle> form_boxes;
     std::unique_ptr<QPDFAcroFormDocumentHelper> acroform;  // form fields of imported pages
