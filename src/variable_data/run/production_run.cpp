@@ -382,6 +382,48 @@ struct ProductionRun::Painters {
     CardNotes notes;
 };
 
+// The hints of the records ahead, read on the pool a chunk at a time, each
+// on a context of its own: a slot holds the record's position above the
+// hint's bits, so a slot read for another record is no hint.
+struct ProductionRun::HintTable {
+    static constexpr int kBits = 24;  // hints of up to this many Ifs
+    static constexpr std::int64_t kSlots = 4096, kChunk = 256, kAhead = 2048;
+    std::vector<std::int64_t> rows;  // the rows of the Ifs, and the Ifs
+    std::vector<QString> conditions;
+    std::array<std::atomic<std::uint64_t>, kSlots> entries{};
+
+    std::optional<std::uint64_t> find(std::int64_t cv) const
+    {
+        const std::uint64_t v = entries[static_cast<size_t>(cv % kSlots)].load(std::memory_order_relaxed);
+        if ((v >> kBits) != static_cast<std::uint64_t>(cv)) return std::nullopt;
+        return v & ((std::uint64_t(1) << kBits) - 1);
+    }
+    void store(std::int64_t cv, std::uint64_t hint)
+    {
+        entries[static_cast<size_t>(cv % kSlots)].store((static_cast<std::uint64_t>(cv) << kBits) | hint,
+                                                      std::memory_order_relaxed);
+    }
+};
+
+namespace {
+
+// The Ifs a record passes (a bit each), the context at the record.
+std::uint64_t record_hint(vd::RunContext& rc, vd::language::FieldLanguage& language,
+                          const std::vector<std::int64_t>& rows, const std::vector<QString>& conditions)
+{
+    std::uint64_t hint = 0;
+    const std::int64_t cr = rc.cr;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rc.cr = rows[i];
+        if (language.get_filter(conditions[i])) hint |= std::uint64_t(1) << i;
+    }
+    rc.cr = cr;
+    rc.error_lines.clear();
+    return hint;
+}
+
+}  // namespace
+
 // A card drawn ahead, with a start for each lead of its kind taken of late.
 // Its lead is what the card before it ends in: a start is drawn when the
 // chain of drawings before it leads there (`expected`), or, before that is
@@ -396,7 +438,7 @@ constexpr int kUntaken = -1, kNoneTaken = -2, kUnknown = -3;
 struct ProductionRun::CardAhead : std::enable_shared_from_this<CardAhead> {
     std::atomic<int> taken{kUntaken};  // the start the run took, or kNoneTaken
     bool first = false;                // the card is first on its sheet
-    std::optional<std::uint64_t> hint; // the rows its record draws (card_hint)
+    std::optional<std::uint64_t> hint; // the rows its record draws (hint_of)
     size_t count = 0;                  // of starts
     std::array<std::shared_ptr<const CardInput>, kMaxLeads> starts;
     std::array<std::int64_t, kMaxLeads> leads{};  // the lead of each start
@@ -638,7 +680,13 @@ void ProductionRun::start_painters()
             continue;
         hint_rows_.push_back(static_cast<std::int64_t>(i));
     }
-    if (!hint_rows_.empty()) hint_table_ = std::make_shared<HintTable>();
+    hint_conditions_.clear();
+    for (std::int64_t r : hint_rows_) hint_conditions_.push_back(s_.m_var[static_cast<size_t>(r)].at(11));
+    if (!hint_rows_.empty() && hint_rows_.size() <= static_cast<size_t>(HintTable::kBits)) {
+        hint_table_ = std::make_shared<HintTable>();
+        hint_table_->rows = hint_rows_;
+        hint_table_->conditions = hint_conditions_;
+    }
     // Enough cards to keep every thread busy while this one, on a busy
     // machine, waits for a processor.
     max_window_ = static_cast<size_t>(8 * pool_->threads() + 8);
@@ -867,30 +915,9 @@ void ProductionRun::place_segment(const pdf::CardDrawing& drawing, int segment)
     }
 }
 
-// The hints of the records ahead, read on the pool a chunk at a time, each
-// on a context of its own: a slot holds the record's position above the
-// hint's bits, so a slot read for another record is no hint.
-struct ProductionRun::HintTable {
-    static constexpr int kBits = 24;  // hints of up to this many Ifs
-    static constexpr std::int64_t kSlots = 4096, kChunk = 256, kAhead = 2048;
-    std::array<std::atomic<std::uint64_t>, kSlots> entries{};
-
-    std::optional<std::uint64_t> find(std::int64_t cv) const
-    {
-        const std::uint64_t v = entries[static_cast<size_t>(cv % kSlots)].load(std::memory_order_relaxed);
-        if ((v >> kBits) != static_cast<std::uint64_t>(cv)) return std::nullopt;
-        return v & ((std::uint64_t(1) << kBits) - 1);
-    }
-    void store(std::int64_t cv, std::uint64_t hint)
-    {
-        entries[static_cast<size_t>(cv % kSlots)].store((static_cast<std::uint64_t>(cv) << kBits) | hint,
-                                                      std::memory_order_relaxed);
-    }
-};
-
 void ProductionRun::read_hints_ahead(std::int64_t cv)
 {
-    if (!hint_table_ || hint_rows_.size() > static_cast<size_t>(HintTable::kBits)) return;
+    if (!hint_table_) return;
     // Whole chunks, the last one up to the last record.
     const std::int64_t until = std::min(sides_ + 1, cv + HintTable::kAhead);
     hints_read_to_ = std::max(hints_read_to_, cv);
@@ -901,27 +928,18 @@ void ProductionRun::read_hints_ahead(std::int64_t cv)
         records.reserve(static_cast<size_t>(to - from));
         for (std::int64_t c = from; c < to; ++c)
             records.push_back(card_record(ahead_->rc, data_sequence_, s_.m_cut_stack, c));
-        std::vector<QString> conditions;
-        for (std::int64_t r : hint_rows_) conditions.push_back(s_.m_var[static_cast<size_t>(r)].at(11));
         // Its own context: the conditions read the record and the constants
         // alone, and whatever the record's values call draws from its own
         // random source.
         auto rc = std::make_shared<vd::RunContext>(ahead_->rc);
         rc->randomizer = nullptr;
         rc->error_lines.clear();
-        (void)pool_->run([table = hint_table_, rc, records = std::move(records), conditions = std::move(conditions),
-                          rows = hint_rows_, from] {
+        (void)pool_->run([table = hint_table_, rc, records = std::move(records), from] {
             vd::language::FieldLanguage language(*rc);
             for (size_t k = 0; k < records.size(); ++k) {
                 rc->cv = from + static_cast<std::int64_t>(k);
                 rc->var_data = records[k];
-                std::uint64_t hint = 0;
-                for (size_t i = 0; i < conditions.size(); ++i) {
-                    rc->cr = rows[i];
-                    if (language.get_filter(conditions[i])) hint |= std::uint64_t(1) << i;
-                }
-                rc->error_lines.clear();
-                table->store(rc->cv, hint);
+                table->store(rc->cv, record_hint(*rc, language, table->rows, table->conditions));
             }
         });
     }
@@ -933,20 +951,7 @@ std::uint64_t ProductionRun::hint_of(std::int64_t cv)
         read_hints_ahead(cv);
         if (const std::optional<std::uint64_t> hint = hint_table_->find(cv)) return *hint;
     }
-    return card_hint(ahead_->rc, ahead_->language);
-}
-
-std::uint64_t ProductionRun::card_hint(vd::RunContext& rc, vd::language::FieldLanguage& language)
-{
-    std::uint64_t hint = 0;
-    const std::int64_t cr = rc.cr;
-    for (size_t i = 0; i < hint_rows_.size(); ++i) {
-        rc.cr = hint_rows_[i];
-        if (language.get_filter(s_.m_var[static_cast<size_t>(rc.cr)].at(11))) hint |= std::uint64_t(1) << i;
-    }
-    rc.cr = cr;
-    rc.error_lines.clear();
-    return hint;
+    return record_hint(ahead_->rc, ahead_->language, hint_rows_, hint_conditions_);
 }
 
 void ProductionRun::learn(const std::shared_ptr<const CardInput>& in, const CardOutput& out, bool first_on_sheet)

@@ -294,7 +294,6 @@ private:
         bool first = false;
         std::int64_t lead = 0;
     };
-    std::uint64_t card_hint(vd::RunContext& rc, vd::language::FieldLanguage& language);
     // The hint of the card of record position cv: read off the pool's
     // reading of the records ahead when it is there, else found now.
     std::uint64_t hint_of(std::int64_t cv);
@@ -304,6 +303,7 @@ private:
     std::shared_ptr<HintTable> hint_table_;
     std::int64_t hints_read_to_ = 1;  // the records handed to the pool end before this one
     std::vector<std::int64_t> hint_rows_;
+    std::vector<QString> hint_conditions_;  // the Ifs of hint_rows_
     std::vector<HintAfter> hint_afters_;  // the latest first
     std::optional<std::uint64_t> taken_hint_, last_hint_;  // of the card taken now, and of the card placed last
     std::optional<CarriedState> last_carried_;
