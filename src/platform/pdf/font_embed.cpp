@@ -4,11 +4,14 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <exception>
+#include <future>
 #include <string>
 
 #include "platform/pdf/font_engine.h"
 #include "platform/pdf/font_face.h"
 #include "platform/pdf/pdf_writer.h"
+#include "platform/pdf/work_pool.h"
 
 namespace pdf {
 
@@ -32,16 +35,18 @@ std::string deflate(const std::string& in) {
     }
 }
 
-// A Flate-compressed stream; extra keys go into its dictionary afterwards.
-QPDFObjectHandle flate_stream(QPDF& pdf, const std::string& data) {
+// A Flate-compressed stream of data compressed to `packed` (empty: could
+// not be); extra keys go into its dictionary afterwards.
+QPDFObjectHandle packed_stream(QPDF& pdf, const std::string& data, const std::string& packed) {
     QPDFObjectHandle s = QPDFObjectHandle::newStream(&pdf);
-    const std::string packed = deflate(data);
     if (packed.empty())
         s.replaceStreamData(data, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
     else
         s.replaceStreamData(packed, QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
     return s;
 }
+
+QPDFObjectHandle flate_stream(QPDF& pdf, const std::string& data) { return packed_stream(pdf, data, deflate(data)); }
 
 QPDFObjectHandle number(double v) {
     const double r = std::round(v);
@@ -213,6 +218,34 @@ bool keeps_cids(const Face& f, const std::string& program, const std::vector<uin
     return true;
 }
 
+// A face's font program for a document: the used glyphs, the program
+// (subset, or whole) and its compression. Made on a thread of its own for
+// each face; what it has to say is logged by the document's thread.
+struct Program {
+    std::vector<uint32_t> gids;
+    std::string program, packed;
+    bool renumbered = false;  // the subset renumbered CIDs: the whole face
+    bool failed = false;      // subsetting failed: the whole face
+    bool ok = true;
+};
+
+Program make_program(Face& f, const Entry& e) {
+    Program p;
+    for (uint32_t g = 1; g < e.state.size(); ++g)
+        if (e.state[g] & kUsed) p.gids.push_back(g);
+    p.program = subset_program(f, p.gids);
+    if (!p.program.empty() && !keeps_cids(f, p.program, p.gids)) {
+        p.renumbered = true;
+        p.program = whole_program(f);
+    } else if (p.program.empty()) {
+        p.failed = true;
+        p.program = whole_program(f);
+        p.ok = false;
+    }
+    if (!p.program.empty()) p.packed = deflate(p.program);
+    return p;
+}
+
 }  // namespace
 
 struct FontEmbedder::Impl {
@@ -229,7 +262,7 @@ struct FontEmbedder::Impl {
         return &e;
     }
 
-    bool fill(QPDF& pdf, Face& f, Entry& e);
+    bool fill(QPDF& pdf, Face& f, Entry& e, Program p);
 };
 
 FontEmbedder::FontEmbedder(FontEngine& engine) : d(std::make_unique<Impl>(engine)) {}
@@ -275,21 +308,45 @@ QPDFObjectHandle FontEmbedder::font_ref(QPDF& pdf, int64_t face) {
     return e->ref;
 }
 
-bool FontEmbedder::finish(QPDF& pdf) {
+bool FontEmbedder::finish(QPDF& pdf, WorkPool* pool) {
+    std::vector<std::pair<Face*, Entry*>> used;
     bool ok = true;
     for (size_t id = 0; id < d->entries.size(); ++id) {
         Entry& e = d->entries[id];
         if (!e.ref.isInitialized() || e.ref.isNull()) continue;
         Face* f = d->engine.d->face(int64_t(id));
-        if (!f || !d->fill(pdf, *f, e)) ok = false;
+        if (f) used.emplace_back(f, &e);
+        else ok = false;
     }
+    // The faces' programs side by side on the pool, this thread making the
+    // first; the objects are then made in face order.
+    std::vector<Program> programs(used.size());
+    std::vector<std::future<void>> others;
+    if (pool)
+        for (size_t i = 1; i < used.size(); ++i)
+            others.push_back(pool->run([&programs, &used, i] { programs[i] = make_program(*used[i].first, *used[i].second); }));
+    std::exception_ptr error;
+    try {
+        for (size_t i = 0; i < used.size(); ++i)
+            if (i == 0 || !pool) programs[i] = make_program(*used[i].first, *used[i].second);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    for (std::future<void>& f : others) {
+        try {
+            pool->wait_for(f);
+        } catch (...) {
+            if (!error) error = std::current_exception();
+        }
+    }
+    if (error) std::rethrow_exception(error);
+    for (size_t i = 0; i < used.size(); ++i)
+        if (!d->fill(pdf, *used[i].first, *used[i].second, std::move(programs[i]))) ok = false;
     return ok;
 }
 
-bool FontEmbedder::Impl::fill(QPDF& pdf, Face& f, Entry& e) {
-    std::vector<uint32_t> gids;
-    for (uint32_t g = 1; g < e.state.size(); ++g)
-        if (e.state[g] & kUsed) gids.push_back(g);
+bool FontEmbedder::Impl::fill(QPDF& pdf, Face& f, Entry& e, Program p) {
+    const std::vector<uint32_t>& gids = p.gids;
 
     // The codes the content shows: glyph ids, or a CID-keyed font's CIDs.
     std::vector<std::pair<uint32_t, uint32_t>> codes;
@@ -297,15 +354,12 @@ bool FontEmbedder::Impl::fill(QPDF& pdf, Face& f, Entry& e) {
     for (uint32_t g : gids) codes.emplace_back(f.cid(g), g);
     std::sort(codes.begin(), codes.end());
 
-    bool ok = true;
-    std::string program = subset_program(f, gids);
-    if (!program.empty() && !keeps_cids(f, program, gids)) {
+    const bool ok = p.ok;
+    const std::string& program = p.program;
+    if (p.renumbered) {
         qCInfo(lcPdfFonts) << "the subset renumbers CIDs; embedding the whole face" << f.path << f.index;
-        program = whole_program(f);
-    } else if (program.empty()) {
+    } else if (p.failed) {
         qCWarning(lcPdfFonts) << "font subsetting failed, embedding the whole face" << f.path << f.index;
-        program = whole_program(f);
-        ok = false;
         if (program.empty()) {
             qCWarning(lcPdfFonts) << "font could not be embedded" << f.path << f.index;
             // Still a valid font object: the document stays readable.
@@ -332,7 +386,7 @@ bool FontEmbedder::Impl::fill(QPDF& pdf, Face& f, Entry& e) {
     desc.replaceKey("/CapHeight", number(std::round(f.cap_height)));
     desc.replaceKey("/StemV", QPDFObjectHandle::newInteger(std::lround(10 + 220.0 * std::max(0, f.weight - 50) / 900.0)));
     if (!program.empty()) {
-        QPDFObjectHandle file = flate_stream(pdf, program);
+        QPDFObjectHandle file = packed_stream(pdf, program, p.packed);
         if (f.cff) {
             file.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/OpenType"));
             desc.replaceKey("/FontFile3", pdf.makeIndirectObject(file));

@@ -154,10 +154,41 @@ EngineState::~EngineState() {
     if (config) FcConfigDestroy(config);
 }
 
+namespace {
+constexpr qsizetype kSharedEntries = 4096;  // family names may come from job data
+}
+
+std::shared_ptr<SharedLookups> shared_lookups(const QStringList& extra_font_dirs) {
+    const QString key = extra_font_dirs.join(u'\n');
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::weak_ptr<SharedLookups>> all;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::erase_if(all, [](const auto& entry) { return entry.second.expired(); });
+    std::weak_ptr<SharedLookups>& slot = all[key.toStdString()];
+    std::shared_ptr<SharedLookups> lookups = slot.lock();
+    if (!lookups) {
+        lookups = std::make_shared<SharedLookups>();
+        slot = lookups;
+    }
+    return lookups;
+}
+
 bool EngineState::embeddable(const QString& path, int index) {
     const QString key = file_key(path, index);
     auto it = embeddable_cache.constFind(key);
     if (it != embeddable_cache.constEnd()) return *it;
+    // The file as it stands: another engine's verdict on it holds.
+    const QFileInfo info(path);
+    const QString shared_key = key + u'\n' + QString::number(info.size()) + u'\n' +
+                               QString::number(info.lastModified().toMSecsSinceEpoch());
+    if (lookups) {
+        std::lock_guard<std::mutex> lock(lookups->mutex);
+        const auto found = lookups->embeddable.constFind(shared_key);
+        if (found != lookups->embeddable.constEnd()) {
+            embeddable_cache.insert(key, *found);
+            return *found;
+        }
+    }
     bool ok = false;
     FT_Face f = nullptr;
     if (ft && plain_sfnt(path) && FT_New_Face(ft, QFile::encodeName(path).constData(), index, &f) == 0) {
@@ -173,6 +204,11 @@ bool EngineState::embeddable(const QString& path, int index) {
         FT_Done_Face(f);
     }
     embeddable_cache.insert(key, ok);
+    if (lookups) {
+        std::lock_guard<std::mutex> lock(lookups->mutex);
+        if (lookups->embeddable.size() >= kSharedEntries) lookups->embeddable.clear();
+        lookups->embeddable.insert(shared_key, ok);
+    }
     return ok;
 }
 
@@ -298,6 +334,7 @@ FontEngine::FontEngine(const QStringList& extra_font_dirs) : d(std::make_unique<
         d->ft = nullptr;
         qCWarning(lcPdfFonts) << "FreeType could not be initialised";
     }
+    d->lookups = fontdetail::shared_lookups(extra_font_dirs);
     if (extra_font_dirs.isEmpty()) {
         d->config = FcConfigReference(nullptr);
     } else {
@@ -318,6 +355,12 @@ bool FontEngine::family_listed(const QString& family) {
         return false;
     }
     if (!d->config || family.isEmpty()) return false;
+    const QString key = family.toCaseFolded();
+    {
+        std::lock_guard<std::mutex> lock(d->lookups->mutex);
+        const auto found = d->lookups->families.constFind(key);
+        if (found != d->lookups->families.constEnd()) return *found;
+    }
     FcPattern* pat = FcPatternCreate();
     FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
     const QByteArray name = family.toUtf8();
@@ -341,6 +384,9 @@ bool FontEngine::family_listed(const QString& family) {
         found = d->embeddable(file, index);
     }
     if (set) FcFontSetDestroy(set);
+    std::lock_guard<std::mutex> lock(d->lookups->mutex);
+    if (d->lookups->families.size() >= fontdetail::kSharedEntries) d->lookups->families.clear();
+    d->lookups->families.insert(key, found);
     return found;
 }
 
@@ -433,6 +479,34 @@ int64_t FontEngine::select_uncached(const QString& family, int64_t style) {
     auto cached = d->select_cache.constFind(key);
     if (cached != d->select_cache.constEnd()) return *cached;
     if (!d->config) return -1;
+    constexpr qsizetype kSelectEntries = 4096;  // family names may come from job data
+    const auto remember = [&](int64_t id) {
+        if (d->select_cache.size() >= kSelectEntries) d->select_cache.clear();
+        d->select_cache.insert(key, id);
+    };
+    const auto told = [&](int64_t id, bool family_found) {
+        if (id < 0) qCWarning(lcPdfFonts) << "no embeddable font at all for" << family;
+        else if (!family_found && !family.trimmed().isEmpty())
+            qCInfo(lcPdfFonts) << "font family" << family << "is not installed; using" << d->face(id)->postscript_name;
+    };
+
+    // What fontconfig chose for another engine, this engine opens too.
+    std::optional<fontdetail::SharedLookups::Match> known;
+    {
+        std::lock_guard<std::mutex> lock(d->lookups->mutex);
+        const auto found = d->lookups->select.constFind(key);
+        if (found != d->lookups->select.constEnd()) known = *found;
+    }
+    if (known) {
+        const int64_t id = known->file.isEmpty() || !d->embeddable(known->file, known->index)
+                               ? -1
+                               : d->load(known->file, known->index);
+        if (id >= 0 || known->file.isEmpty()) {
+            told(id, known->family_found);
+            remember(id);
+            return id;
+        }
+    }
 
     int weight = int((style >> 20) & 0x3FF);
     if (weight == 0) weight = 400;
@@ -456,6 +530,7 @@ int64_t FontEngine::select_uncached(const QString& family, int64_t style) {
 
     int64_t id = -1;
     bool family_found = false;
+    fontdetail::SharedLookups::Match match;
     for (int i = 0; set && i < set->nfont && id < 0; ++i) {
         FcPattern* f = set->fonts[i];
         int index = 0;
@@ -465,18 +540,20 @@ int64_t FontEngine::select_uncached(const QString& family, int64_t style) {
         if (file.isEmpty() || !d->embeddable(file, index)) continue;
         id = d->load(file, index);
         if (id < 0) continue;
+        match.file = file;
+        match.index = index;
         FcChar8* s = nullptr;
         for (int k = 0; FcPatternGetString(f, FC_FAMILY, k, &s) == FcResultMatch; ++k)
             if (QString::compare(QString::fromUtf8(reinterpret_cast<const char*>(s)), family.trimmed(), Qt::CaseInsensitive) == 0)
                 family_found = true;
     }
     if (set) FcFontSetDestroy(set);
-    if (id < 0) qCWarning(lcPdfFonts) << "no embeddable font at all for" << family;
-    else if (!family_found && !family.trimmed().isEmpty())
-        qCInfo(lcPdfFonts) << "font family" << family << "is not installed; using" << d->face(id)->postscript_name;
-    constexpr qsizetype kSelectEntries = 4096;  // family names may come from job data
-    if (d->select_cache.size() >= kSelectEntries) d->select_cache.clear();
-    d->select_cache.insert(key, id);
+    told(id, family_found);
+    remember(id);
+    match.family_found = family_found;
+    std::lock_guard<std::mutex> lock(d->lookups->mutex);
+    if (d->lookups->select.size() >= fontdetail::kSharedEntries) d->lookups->select.clear();
+    d->lookups->select.insert(key, match);
     return id;
 }
 

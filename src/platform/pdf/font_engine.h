@@ -25,6 +25,8 @@
 
 namespace pdf {
 
+class WorkPool;
+
 // One shaped glyph. Distances are in text space units of 1/1000 em, so at
 // size s points a value v is v * s / 1000 points. The writer places each
 // glyph at exactly its shaped advance: where `advance` differs from `width`
@@ -190,8 +192,9 @@ public:
     QPDFObjectHandle font_ref(QPDF& pdf, int64_t face);
     // Subsets every used face (keeping glyph ids) and fills the font objects:
     // descendant CIDFont, descriptor, FontFile2/FontFile3, /W, ToUnicode.
-    // Returns false (and logs) if a face could not be embedded.
-    bool finish(QPDF& pdf);
+    // The faces' subsets are made side by side on the pool when one is
+    // given. Returns false (and logs) if a face could not be embedded.
+    bool finish(QPDF& pdf, WorkPool* pool = nullptr);
 
 private:
     struct Impl;

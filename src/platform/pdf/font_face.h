@@ -110,9 +110,28 @@ struct SharedFaceFacts {
 };
 std::shared_ptr<SharedFaceFacts> shared_face_facts(const Face& face);
 
+// What fontconfig and the font files answered to the engines of one font
+// folder set (the system's, or a job's own folders) that are alive at once:
+// the face a family and style select, whether a family is listed, whether a
+// file's face can be embedded. A painter's engine made while the run's
+// engines live asks fontconfig nothing they asked already.
+struct SharedLookups {
+    struct Match {
+        QString file;  // empty: no font at all
+        int index = 0;
+        bool family_found = false;
+    };
+    std::mutex mutex;
+    QHash<QString, Match> select;    // as EngineState::select_cache
+    QHash<QString, bool> families;   // family (folded) -> listed
+    QHash<QString, bool> embeddable; // "index:path\nsize\ntime" -> usable
+};
+std::shared_ptr<SharedLookups> shared_lookups(const QStringList& extra_font_dirs);
+
 struct EngineState {
     FT_Library ft = nullptr;
     FcConfig* config = nullptr;
+    std::shared_ptr<SharedLookups> lookups;
     std::vector<std::unique_ptr<Face>> faces;
     QHash<QString, int64_t> face_by_file;          // "index:path" -> face id
     QHash<QString, int64_t> select_cache;          // "style:family (folded)" -> face id

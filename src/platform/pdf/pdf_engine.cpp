@@ -461,7 +461,7 @@ QPDFObjectHandle PdfEngine::Impl::page_resources(const OpenPage& p, QPDFObjectHa
         return recent.front().dict;
     }
     const auto remember = [&](QPDFObjectHandle res) {
-        constexpr size_t kRecent = 4;
+        constexpr size_t kRecent = 8;
         if (recent.size() < kRecent) recent.emplace_back();
         std::rotate(recent.begin(), recent.end() - 1, recent.end());
         Document::RecentResources& r = recent.front();
@@ -727,7 +727,7 @@ bool PdfEngine::CreateNewPDF(const QString& file) {
 static bool write_document(Document& doc) {
     DocWriter& w = *doc.writer;
     try {
-        if (doc.fonts && !doc.fonts->finish(*doc.qpdf))
+        if (doc.fonts && !doc.fonts->finish(*doc.qpdf, w.pool()))
             qCWarning(lcPdf) << "CloseFile: a font could not be embedded";
         QPDFObjectHandle pages_node = doc.qpdf->getRoot().getKey("/Pages");
         std::vector<uint32_t> kids;

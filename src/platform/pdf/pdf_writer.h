@@ -105,6 +105,8 @@ public:
     // written, and finish() reports it.
     bool failed() const { return failed_.load(std::memory_order_acquire); }
     QString error() const;
+    // The pool the writer compresses on (none: the engine's thread does).
+    WorkPool* pool() const { return pool_.get(); }
 
     uint32_t new_number() { return next_++; }
     // The number in the file of an indirect object of the document's qpdf:

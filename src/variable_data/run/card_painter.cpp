@@ -88,11 +88,20 @@ CardInput card_start(const vd::RunContext& rc, const FieldFont& font, std::int64
     return in;
 }
 
-bool CardInput::operator==(const CardInput& o) const
+bool CardInput::same_apart_from_lead(const CardInput& o) const
 {
+    const CarriedState& c = carried;
+    const CarriedState& oc = o.carried;
     return cv == o.cv && shr == o.shr && shc == o.shc && card_no == o.card_no && pw == o.pw && ph == o.ph &&
            template_page == o.template_page && var_data == o.var_data && stack_number == o.stack_number &&
-           pdf_out == o.pdf_out && carried == o.carried && same_spots(spots, o.spots) && page == o.page;
+           pdf_out == o.pdf_out && c.page_no == oc.page_no && c.counter == oc.counter &&
+           c.saved_page_number == oc.saved_page_number && c.sheet_no == oc.sheet_no && c.rng == oc.rng &&
+           same_spots(spots, o.spots);
+}
+
+bool CardInput::operator==(const CardInput& o) const
+{
+    return same_apart_from_lead(o) && carried.cr == o.carried.cr && carried.font == o.carried.font && page == o.page;
 }
 
 CardPainter::CardPainter(const PainterSetup& setup)

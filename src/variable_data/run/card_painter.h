@@ -83,7 +83,8 @@ private:
 
 // The part of the run's state that a card's drawing reads and may change,
 // and that the next card (or the sheet's header pass, or the record
-// condition) reads after it.
+// condition) reads after it. Every member is compared by
+// CardInput::same_apart_from_lead (the row and the font by operator==).
 struct CarriedState {
     std::int64_t page_no = 0;
     std::int64_t counter = 0;
@@ -115,6 +116,9 @@ struct CardInput {
     pdf::CardState page;
 
     bool operator==(const CardInput& other) const;
+    // The same start, the page's state, the field's font and the row
+    // (carried.cr) apart: what a card takes from the card before it.
+    bool same_apart_from_lead(const CardInput& other) const;
 };
 
 // The start of card rc.cv as the run context and the render context's

@@ -439,7 +439,12 @@ struct ProductionRun::CardAhead : std::enable_shared_from_this<CardAhead> {
     std::atomic<int> taken{kUntaken};  // the start the run took, or kNoneTaken
     bool first = false;                // the card is first on its sheet
     std::optional<std::uint64_t> hint; // the rows its record draws (hint_of)
+    // The card's start, its lead left out, and each lead's part: a start
+    // is put together by the job that draws it (and is read by the run
+    // once that drawing is done).
+    std::shared_ptr<const CardInput> base;
     size_t count = 0;                  // of starts
+    std::array<std::shared_ptr<const LeadStart>, kMaxLeads> lead_starts;
     std::array<std::shared_ptr<const CardInput>, kMaxLeads> starts;
     std::array<std::int64_t, kMaxLeads> leads{};  // the lead of each start
     // Under the forecast's lock.
@@ -542,10 +547,16 @@ struct ProductionRun::Forecast : std::enable_shared_from_this<Forecast> {
             };
             CardOutput out;
             if (wanted()) {
+                const LeadStart& lead = *card->lead_starts[static_cast<size_t>(i)];
+                auto start = std::make_shared<CardInput>(*card->base);
+                start->page = lead.page;
+                start->carried.font = lead.font;
+                start->carried.cr = lead.cr;
+                card->starts[static_cast<size_t>(i)] = start;
                 std::unique_ptr<CardPainter> painter = forecast->painters->take();
-                out = painter->draw(*card->starts[static_cast<size_t>(i)]);
+                out = painter->draw(*start);
                 forecast->painters->give(std::move(painter));
-                forecast->painters->notes.take(card->starts[static_cast<size_t>(i)]->cv, out.logs);
+                forecast->painters->notes.take(start->cv, out.logs);
             }
             if (forecast->several.load(std::memory_order_relaxed) && !out.drawing.empty() && !out.stopped &&
                 !out.failed) {
@@ -788,7 +799,7 @@ std::future<CardOutput> ProductionRun::draw_on_pool(const std::shared_ptr<const 
     });
 }
 
-CardOutput ProductionRun::take_card(std::shared_ptr<const CardInput>& in)
+CardOutput ProductionRun::take_card(CardInput& now, std::shared_ptr<const CardInput>& in)
 {
     // While the card is still being drawn this thread draws cards to come.
     const auto wait = [this](std::future<CardOutput>& f) { return pool_->wait_for(f); };
@@ -796,8 +807,9 @@ CardOutput ProductionRun::take_card(std::shared_ptr<const CardInput>& in)
         std::shared_ptr<CardAhead> card = std::move(pending_.front());
         pending_.pop_front();
         int hit = kNoneTaken;
-        for (size_t i = 0; i < card->count && hit == kNoneTaken; ++i)
-            if (*card->starts[i] == *in) hit = static_cast<int>(i);
+        if (card->base->same_apart_from_lead(now))
+            for (size_t i = 0; i < card->count && hit == kNoneTaken; ++i)
+                if (*card->lead_starts[i] == now) hit = static_cast<int>(i);
         std::future<CardOutput> drawing;
         {
             std::lock_guard<std::mutex> lock(forecast_->mutex);
@@ -824,14 +836,16 @@ CardOutput ProductionRun::take_card(std::shared_ptr<const CardInput>& in)
         if (hit >= 0) {
             window_ = std::min(max_window_, window_ * 2);
             ++drawn_ahead_;
+            CardOutput out = wait(drawing);
             // The start drawn from, the same as the card's, shares its lead's state.
             in = card->starts[static_cast<size_t>(hit)];
-            return wait(drawing);
+            return out;
         }
         // Drawn from starts the run did not reach: so were the cards after it.
         drop_ahead();
     }
     ahead_->valid = false;
+    in = std::make_shared<const CardInput>(std::move(now));
     if (!pool_) {
         if (!own_painter_) own_painter_ = Painters::make(painters_->setup);
         CardOutput out = own_painter_->draw(*in);
@@ -840,9 +854,9 @@ CardOutput ProductionRun::take_card(std::shared_ptr<const CardInput>& in)
     }
     // Before the cards drawn ahead, on a painter of the pool. Nothing is
     // drawn ahead until it is done: this thread waits for it alone.
-    std::future<CardOutput> now = draw_on_pool(in);
+    std::future<CardOutput> drawing = draw_on_pool(in);
     for (; warm_up_ > 0; --warm_up_) draw_on_pool(in);
-    return now.get();
+    return drawing.get();
 }
 
 void ProductionRun::place_card(CardOutput& out)
@@ -963,7 +977,9 @@ void ProductionRun::learn(const std::shared_ptr<const CardInput>& in, const Card
     auto it = std::find_if(leads.begin(), leads.end(), [&in](const Lead& l) { return l == *in; });
     if (it == leads.end()) {
         if (leads.size() >= kMaxLeads) leads.pop_back();
-        leads.insert(leads.begin(), Lead{in->page, in->carried.font, in->carried.cr, ++leads_made_, cards_placed_, 0});
+        leads.insert(leads.begin(),
+                     Lead{std::make_shared<const LeadStart>(LeadStart{in->page, in->carried.font, in->carried.cr}),
+                          ++leads_made_, cards_placed_, 0});
     } else {
         it->seen = cards_placed_;
         std::rotate(leads.begin(), it, it + 1);
@@ -1102,6 +1118,7 @@ void ProductionRun::draw_ahead()
         const std::vector<Lead>& leads = first ? first_leads_ : next_leads_;
         auto card = std::make_shared<CardAhead>();
         card->first = first;
+        card->base = std::make_shared<const CardInput>(std::move(start));
         // The lead the card before leads to, by the rows its record draws.
         const std::optional<std::uint64_t> before = pending_.empty() ? last_hint_ : pending_.back()->hint;
         std::int64_t hinted = 0;
@@ -1115,16 +1132,12 @@ void ProductionRun::draw_ahead()
         double most_taken = -1;
         for (const Lead& lead : leads) {
             if (&lead != &leads.front() && cards_placed_ - lead.seen > kLeadMemory) continue;
-            auto in = std::make_shared<CardInput>(start);
-            in->page = lead.page;
-            in->carried.font = lead.font;
-            in->carried.cr = lead.cr;
             const double taken = lead.id == hinted ? 1e300 : lead.taken;
             if (taken > most_taken) {
                 most_taken = taken;
                 most = static_cast<int>(card->count);
             }
-            card->starts[card->count] = std::move(in);
+            card->lead_starts[card->count] = lead.start;
             card->leads[card->count++] = lead.id;
         }
         const size_t n = card->count;
@@ -1188,8 +1201,9 @@ void ProductionRun::draw_copy()
     const double saved_w = ctx_->pw, saved_h = ctx_->ph;
     const bool first = rc_.shc == first_c_ && rc_.shr == first_r_;
     if (first) new_sheet();
-    std::shared_ptr<const CardInput> in = std::make_shared<const CardInput>(card_input());
-    CardOutput out = take_card(in);
+    CardInput now = card_input();
+    std::shared_ptr<const CardInput> in;
+    CardOutput out = take_card(now, in);
     place_card(out);
     learn(in, out, first);
     close_card();

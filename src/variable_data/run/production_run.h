@@ -164,17 +164,21 @@ private:
     // font the card before it selected): the page's state, the field's
     // font and the row. Cards that end alike give the next card the same
     // lead; cards whose end depends on their record give one of a few.
-    struct Lead {
+    struct LeadStart {
         pdf::CardState page;
         FieldFont font;
         std::int64_t cr = 0;
-        std::int64_t id = 0;
-        std::int64_t seen = 0;  // the card placed last with this lead (cards_placed_ at the time)
-        double taken = 0;       // how often cards took it of late
         bool operator==(const CardInput& in) const
         {
             return cr == in.carried.cr && font == in.carried.font && page == in.page;
         }
+    };
+    struct Lead {
+        std::shared_ptr<const LeadStart> start;
+        std::int64_t id = 0;
+        std::int64_t seen = 0;  // the card placed last with this lead (cards_placed_ at the time)
+        double taken = 0;       // how often cards took it of late
+        bool operator==(const CardInput& in) const { return *start == in; }
     };
     void start_painters();
     // The template and the placed pages' files as this object read them,
@@ -183,8 +187,8 @@ private:
     // The start of the card about to be drawn, as the run stands.
     CardInput card_input();
     // The drawing of that card: the one drawn ahead from this very start,
-    // or one drawn now.
-    CardOutput take_card(std::shared_ptr<const CardInput>& in);
+    // or one drawn now; `in` is the start it was drawn from.
+    CardOutput take_card(CardInput& now, std::shared_ptr<const CardInput>& in);
     std::future<CardOutput> draw_on_pool(const std::shared_ptr<const CardInput>& in);
     // Places a card's drawing and takes up the state it leaves.
     void place_card(CardOutput& out);

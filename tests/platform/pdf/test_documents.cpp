@@ -265,6 +265,10 @@ TEST_F(Docs, ALongWrittenDocumentReadsBackWhole) {
 // read back while some of their bytes are still with the pool.
 TEST_F(Docs, ThePoolWritesTheSameFileAsTheEnginesThreadAlone) {
     constexpr int kPages = 700;
+    // Three faces: at the end their subsets are made side by side.
+    const auto family = [](int i) {
+        return i % 9 < 5 ? QStringLiteral("DejaVu Sans") : i % 9 < 7 ? QStringLiteral("DejaVu Serif") : QStringLiteral("DejaVu Sans Mono");
+    };
     const auto write = [&](const QString& file, int threads) {
         PdfEngine e;
         if (threads > 0) e.SetWorkPool(std::make_shared<pdf::WorkPool>(threads));
@@ -279,7 +283,7 @@ TEST_F(Docs, ThePoolWritesTheSameFileAsTheEnginesThreadAlone) {
             e.Rectangle(5, 5, 10, 10, 3);
             // Text on most pages, in a font that changes now and then.
             if (i % 4 != 0) {
-                e.SetFont(i % 9 < 6 ? QStringLiteral("DejaVu Sans") : QStringLiteral("DejaVu Serif"), 0, 12);
+                e.SetFont(family(i), 0, 12);
                 e.WriteText(20, 50, QStringLiteral("Page %1").arg(i));
             }
             if (i == 350 || i == 351) {
@@ -303,7 +307,7 @@ TEST_F(Docs, ThePoolWritesTheSameFileAsTheEnginesThreadAlone) {
     auto q = pdftest::open(out);
     auto pages = q->getAllPages();
     ASSERT_EQ(pages.size(), size_t(kPages));
-    for (int n : {1, 4, 5, 6, 7, 8, 14, 349, 350, 699, 700}) {
+    for (int n : {1, 4, 5, 6, 7, 8, 14, 349, 350, 697, 699, 700}) {
         SCOPED_TRACE(n);
         QPDFObjectHandle page = pages[size_t(n - 1)];
         EXPECT_EQ(box_values(page, "/MediaBox")[2], 200 + (n / 5) % 3);
@@ -314,7 +318,7 @@ TEST_F(Docs, ThePoolWritesTheSameFileAsTheEnginesThreadAlone) {
         EXPECT_EQ(text, n % 4 != 0 ? QStringLiteral("Page %1").arg(n) : QString());
         if (fonts.isDictionary()) {
             const std::string base = fonts.getDictAsMap().begin()->second.getKey("/BaseFont").getName();
-            EXPECT_NE(base.find(n % 9 < 6 ? "DejaVuSans" : "DejaVuSerif"), std::string::npos) << base;
+            EXPECT_NE(base.find(family(n).remove(u' ').toStdString()), std::string::npos) << base;
         }
     }
 }

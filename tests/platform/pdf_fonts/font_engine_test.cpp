@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -224,6 +226,71 @@ TEST(FontMatch, MissingFamilyGetsAnEmbeddableSubstitute) {
     EXPECT_GT((*fonts.shape(id, "Abc")).advance, 0);
     const int64_t empty = fonts.select("", 1280);
     EXPECT_GE(empty, 0);
+}
+
+// The messages of the font layer while the object lives.
+class FontLog {
+public:
+    FontLog() {
+        lines().clear();
+        old_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { lines() << text; });
+    }
+    ~FontLog() { qInstallMessageHandler(old_); }
+    static QStringList& lines() {
+        static QStringList all;
+        return all;
+    }
+    int count(const QString& part) const { return int(lines().filter(part).size()); }
+
+private:
+    QtMessageHandler old_;
+};
+
+// Engines alive at once (a run's painters) ask fontconfig once for them
+// all; what one engine found holds for another only with the same font
+// folders and the same file, and each engine still tells its own
+// substitutes.
+TEST(FontMatch, EnginesAliveAtOnceShareLookupsButNotAFolderOrAChangedFile) {
+    QTemporaryDir dir;
+    const QByteArray regular = testsupport::read_file(kDejaVu);
+    const QString own_file = dir.filePath("own.ttf");
+    ASSERT_TRUE(testsupport::write_file(own_file, fixture::with_family(regular, "Kelvory Own")));
+
+    FontEngine own({dir.path()});
+    const int64_t o = own.select("Kelvory Own", 1280);
+    ASSERT_GE(o, 0);
+    EXPECT_EQ(own.file_path(o), own_file);
+    EXPECT_TRUE(own.family_listed("Kelvory Own"));
+
+    // The system's engines, while the folder's engine lives, do not have it.
+    FontEngine first, second;
+    {
+        const FontLog log;
+        const int64_t a = first.select("Kelvory Own", 1280);
+        ASSERT_GE(a, 0);
+        EXPECT_NE(first.file_path(a), own_file);
+        EXPECT_FALSE(first.family_listed("Kelvory Own"));
+        EXPECT_EQ(log.count("is not installed"), 1);
+        const int64_t b = second.select("Kelvory Own", 1280);
+        ASSERT_GE(b, 0);
+        EXPECT_EQ(second.file_path(b), first.file_path(a));
+        EXPECT_FALSE(second.family_listed("Kelvory Own"));
+        EXPECT_EQ(log.count("is not installed"), 2) << "each engine tells its own substitute";
+    }
+
+    // The folder's file now may not be embedded (the same size, a later
+    // time): an engine made now does not take the verdict on the file as it was.
+    ASSERT_TRUE(testsupport::write_file(own_file, fixture::with_fstype(fixture::with_family(regular, "Kelvory Own"), 0x0002)));
+    {
+        QFile f(own_file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    }
+    FontEngine again({dir.path()});
+    EXPECT_EQ(again.open_face(own_file, 0), -1);
+    const int64_t c = again.select("Kelvory Own", 1280);
+    ASSERT_GE(c, 0) << "a substitute";
+    EXPECT_NE(again.file_path(c), own_file);
 }
 
 TEST(FontMetrics, AscentDescentAndDecorationsPerMille) {
