@@ -154,10 +154,6 @@ EngineState::~EngineState() {
     if (config) FcConfigDestroy(config);
 }
 
-namespace {
-constexpr qsizetype kSharedEntries = 4096;  // family names may come from job data
-}
-
 std::shared_ptr<SharedLookups> shared_lookups(const QStringList& extra_font_dirs) {
     const QString key = extra_font_dirs.join(u'\n');
     static std::mutex mutex;
@@ -181,34 +177,25 @@ bool EngineState::embeddable(const QString& path, int index) {
     const QFileInfo info(path);
     const QString shared_key = key + u'\n' + QString::number(info.size()) + u'\n' +
                                QString::number(info.lastModified().toMSecsSinceEpoch());
-    if (lookups) {
-        std::lock_guard<std::mutex> lock(lookups->mutex);
-        const auto found = lookups->embeddable.constFind(shared_key);
-        if (found != lookups->embeddable.constEnd()) {
-            embeddable_cache.insert(key, *found);
-            return *found;
+    const auto verdict = [&] {
+        bool ok = false;
+        FT_Face f = nullptr;
+        if (ft && plain_sfnt(path) && FT_New_Face(ft, QFile::encodeName(path).constData(), index, &f) == 0) {
+            const FT_UShort fs = FT_Get_FSType_Flags(f);
+            // Restricted licence (and not also print/edit): no embedding at all;
+            // bitmap-only embedding is no use for outlines either.
+            const bool restricted = (fs & FT_FSTYPE_RESTRICTED_LICENSE_EMBEDDING) &&
+                                    !(fs & (FT_FSTYPE_PREVIEW_AND_PRINT_EMBEDDING | FT_FSTYPE_EDITABLE_EMBEDDING));
+            const bool bitmap_only = fs & FT_FSTYPE_BITMAP_EMBEDDING_ONLY;
+            const bool outlines = has_table(f, TTAG_glyf) || has_table(f, TTAG_CFF);
+            ok = FT_IS_SFNT(f) && FT_IS_SCALABLE(f) && FT_HAS_HORIZONTAL(f) && outlines &&
+                 !has_table(f, TTAG_CFF2) && !restricted && !bitmap_only && f->num_glyphs > 0;
+            FT_Done_Face(f);
         }
-    }
-    bool ok = false;
-    FT_Face f = nullptr;
-    if (ft && plain_sfnt(path) && FT_New_Face(ft, QFile::encodeName(path).constData(), index, &f) == 0) {
-        const FT_UShort fs = FT_Get_FSType_Flags(f);
-        // Restricted licence (and not also print/edit): no embedding at all;
-        // bitmap-only embedding is no use for outlines either.
-        const bool restricted = (fs & FT_FSTYPE_RESTRICTED_LICENSE_EMBEDDING) &&
-                                !(fs & (FT_FSTYPE_PREVIEW_AND_PRINT_EMBEDDING | FT_FSTYPE_EDITABLE_EMBEDDING));
-        const bool bitmap_only = fs & FT_FSTYPE_BITMAP_EMBEDDING_ONLY;
-        const bool outlines = has_table(f, TTAG_glyf) || has_table(f, TTAG_CFF);
-        ok = FT_IS_SFNT(f) && FT_IS_SCALABLE(f) && FT_HAS_HORIZONTAL(f) && outlines &&
-             !has_table(f, TTAG_CFF2) && !restricted && !bitmap_only && f->num_glyphs > 0;
-        FT_Done_Face(f);
-    }
+        return ok;
+    };
+    const bool ok = lookups ? lookups->answer(lookups->embeddable, shared_key, verdict) : verdict();
     embeddable_cache.insert(key, ok);
-    if (lookups) {
-        std::lock_guard<std::mutex> lock(lookups->mutex);
-        if (lookups->embeddable.size() >= kSharedEntries) lookups->embeddable.clear();
-        lookups->embeddable.insert(shared_key, ok);
-    }
     return ok;
 }
 
@@ -355,39 +342,32 @@ bool FontEngine::family_listed(const QString& family) {
         return false;
     }
     if (!d->config || family.isEmpty()) return false;
-    const QString key = family.toCaseFolded();
-    {
-        std::lock_guard<std::mutex> lock(d->lookups->mutex);
-        const auto found = d->lookups->families.constFind(key);
-        if (found != d->lookups->families.constEnd()) return *found;
-    }
-    FcPattern* pat = FcPatternCreate();
-    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-    const QByteArray name = family.toUtf8();
-    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.constData()));
-    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_FONTFORMAT, nullptr);
-    FcFontSet* set = FcFontList(d->config, pat, os);
-    FcObjectSetDestroy(os);
-    FcPatternDestroy(pat);
-    bool found = false;
-    // The faces system_fonts() would list: the same tests, family by its
-    // first name.
-    for (int i = 0; set && i < set->nfont && !found; ++i) {
-        FcPattern* p = set->fonts[i];
-        const QString format = fc_string(p, FC_FONTFORMAT);
-        if (format != u"TrueType" && format != u"CFF") continue;
-        int index = 0;
-        FcPatternGetInteger(p, FC_INDEX, 0, &index);
-        if (index >> 16) continue;
-        const QString file = fc_string(p, FC_FILE);
-        if (file.isEmpty() || fc_string(p, FC_FAMILY).compare(family, Qt::CaseInsensitive) != 0) continue;
-        found = d->embeddable(file, index);
-    }
-    if (set) FcFontSetDestroy(set);
-    std::lock_guard<std::mutex> lock(d->lookups->mutex);
-    if (d->lookups->families.size() >= fontdetail::kSharedEntries) d->lookups->families.clear();
-    d->lookups->families.insert(key, found);
-    return found;
+    return d->lookups->answer(d->lookups->families, family.toCaseFolded(), [&] {
+        FcPattern* pat = FcPatternCreate();
+        FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+        const QByteArray name = family.toUtf8();
+        FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.constData()));
+        FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_FONTFORMAT, nullptr);
+        FcFontSet* set = FcFontList(d->config, pat, os);
+        FcObjectSetDestroy(os);
+        FcPatternDestroy(pat);
+        bool found = false;
+        // The faces system_fonts() would list: the same tests, family by its
+        // first name.
+        for (int i = 0; set && i < set->nfont && !found; ++i) {
+            FcPattern* p = set->fonts[i];
+            const QString format = fc_string(p, FC_FONTFORMAT);
+            if (format != u"TrueType" && format != u"CFF") continue;
+            int index = 0;
+            FcPatternGetInteger(p, FC_INDEX, 0, &index);
+            if (index >> 16) continue;
+            const QString file = fc_string(p, FC_FILE);
+            if (file.isEmpty() || fc_string(p, FC_FAMILY).compare(family, Qt::CaseInsensitive) != 0) continue;
+            found = d->embeddable(file, index);
+        }
+        if (set) FcFontSetDestroy(set);
+        return found;
+    });
 }
 
 QList<PdfSysFont> FontEngine::system_fonts() {
@@ -479,34 +459,6 @@ int64_t FontEngine::select_uncached(const QString& family, int64_t style) {
     auto cached = d->select_cache.constFind(key);
     if (cached != d->select_cache.constEnd()) return *cached;
     if (!d->config) return -1;
-    constexpr qsizetype kSelectEntries = 4096;  // family names may come from job data
-    const auto remember = [&](int64_t id) {
-        if (d->select_cache.size() >= kSelectEntries) d->select_cache.clear();
-        d->select_cache.insert(key, id);
-    };
-    const auto told = [&](int64_t id, bool family_found) {
-        if (id < 0) qCWarning(lcPdfFonts) << "no embeddable font at all for" << family;
-        else if (!family_found && !family.trimmed().isEmpty())
-            qCInfo(lcPdfFonts) << "font family" << family << "is not installed; using" << d->face(id)->postscript_name;
-    };
-
-    // What fontconfig chose for another engine, this engine opens too.
-    std::optional<fontdetail::SharedLookups::Match> known;
-    {
-        std::lock_guard<std::mutex> lock(d->lookups->mutex);
-        const auto found = d->lookups->select.constFind(key);
-        if (found != d->lookups->select.constEnd()) known = *found;
-    }
-    if (known) {
-        const int64_t id = known->file.isEmpty() || !d->embeddable(known->file, known->index)
-                               ? -1
-                               : d->load(known->file, known->index);
-        if (id >= 0 || known->file.isEmpty()) {
-            told(id, known->family_found);
-            remember(id);
-            return id;
-        }
-    }
 
     int weight = int((style >> 20) & 0x3FF);
     if (weight == 0) weight = 400;
@@ -515,45 +467,61 @@ int64_t FontEngine::select_uncached(const QString& family, int64_t style) {
     width = std::clamp(width, 1, 9);
     const bool italic = style & 1;
 
-    FcPattern* p = FcPatternCreate();
-    const QByteArray fam = family.trimmed().toUtf8();
-    if (!fam.isEmpty()) FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(fam.constData()));
-    FcPatternAddDouble(p, FC_WEIGHT, FcWeightFromOpenTypeDouble(std::min(weight, 1000)));
-    FcPatternAddDouble(p, FC_WIDTH, kWidthPercent[width - 1]);
-    FcPatternAddInteger(p, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(p, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(d->config, p, FcMatchPattern);
-    FcDefaultSubstitute(p);
-    FcResult res = FcResultNoMatch;
-    FcFontSet* set = FcFontSort(d->config, p, FcFalse, nullptr, &res);
-    FcPatternDestroy(p);
-
+    // fontconfig's faces for the family, best first: the first this engine
+    // can embed and open.
     int64_t id = -1;
-    bool family_found = false;
-    fontdetail::SharedLookups::Match match;
-    for (int i = 0; set && i < set->nfont && id < 0; ++i) {
-        FcPattern* f = set->fonts[i];
-        int index = 0;
-        FcPatternGetInteger(f, FC_INDEX, 0, &index);
-        if (index >> 16) continue;
-        const QString file = fc_string(f, FC_FILE);
-        if (file.isEmpty() || !d->embeddable(file, index)) continue;
-        id = d->load(file, index);
-        if (id < 0) continue;
-        match.file = file;
-        match.index = index;
-        FcChar8* s = nullptr;
-        for (int k = 0; FcPatternGetString(f, FC_FAMILY, k, &s) == FcResultMatch; ++k)
-            if (QString::compare(QString::fromUtf8(reinterpret_cast<const char*>(s)), family.trimmed(), Qt::CaseInsensitive) == 0)
-                family_found = true;
+    const auto search = [&] {
+        FcPattern* p = FcPatternCreate();
+        const QByteArray fam = family.trimmed().toUtf8();
+        if (!fam.isEmpty()) FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(fam.constData()));
+        FcPatternAddDouble(p, FC_WEIGHT, FcWeightFromOpenTypeDouble(std::min(weight, 1000)));
+        FcPatternAddDouble(p, FC_WIDTH, kWidthPercent[width - 1]);
+        FcPatternAddInteger(p, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        FcPatternAddBool(p, FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(d->config, p, FcMatchPattern);
+        FcDefaultSubstitute(p);
+        FcResult res = FcResultNoMatch;
+        FcFontSet* set = FcFontSort(d->config, p, FcFalse, nullptr, &res);
+        FcPatternDestroy(p);
+
+        fontdetail::SharedLookups::Match match;
+        id = -1;
+        for (int i = 0; set && i < set->nfont && id < 0; ++i) {
+            FcPattern* f = set->fonts[i];
+            int index = 0;
+            FcPatternGetInteger(f, FC_INDEX, 0, &index);
+            if (index >> 16) continue;
+            const QString file = fc_string(f, FC_FILE);
+            if (file.isEmpty() || !d->embeddable(file, index)) continue;
+            id = d->load(file, index);
+            if (id < 0) continue;
+            match.file = file;
+            match.index = index;
+            FcChar8* s = nullptr;
+            for (int k = 0; FcPatternGetString(f, FC_FAMILY, k, &s) == FcResultMatch; ++k)
+                if (QString::compare(QString::fromUtf8(reinterpret_cast<const char*>(s)), family.trimmed(), Qt::CaseInsensitive) == 0)
+                    match.family_found = true;
+        }
+        if (set) FcFontSetDestroy(set);
+        return match;
+    };
+    // What fontconfig chose for another engine, this engine opens too; a
+    // face it cannot open (its file changed) is searched for again.
+    bool searched = false;
+    fontdetail::SharedLookups::Match match = d->lookups->answer(d->lookups->select, key, [&] {
+        searched = true;
+        return search();
+    });
+    if (!searched && !match.file.isEmpty()) {
+        id = d->embeddable(match.file, match.index) ? d->load(match.file, match.index) : -1;
+        if (id < 0) match = search();
     }
-    if (set) FcFontSetDestroy(set);
-    told(id, family_found);
-    remember(id);
-    match.family_found = family_found;
-    std::lock_guard<std::mutex> lock(d->lookups->mutex);
-    if (d->lookups->select.size() >= fontdetail::kSharedEntries) d->lookups->select.clear();
-    d->lookups->select.insert(key, match);
+    if (id < 0) qCWarning(lcPdfFonts) << "no embeddable font at all for" << family;
+    else if (!match.family_found && !family.trimmed().isEmpty())
+        qCInfo(lcPdfFonts) << "font family" << family << "is not installed; using" << d->face(id)->postscript_name;
+    constexpr qsizetype kSelectEntries = 4096;  // family names may come from job data
+    if (d->select_cache.size() >= kSelectEntries) d->select_cache.clear();
+    d->select_cache.insert(key, id);
     return id;
 }
 

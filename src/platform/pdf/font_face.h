@@ -4,10 +4,12 @@
 // and the engine's private state. Not part of the layer's interface.
 
 #include <QHash>
+#include <QSet>
 #include <QLoggingCategory>
 #include <array>
 #include <QString>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -114,17 +116,59 @@ std::shared_ptr<SharedFaceFacts> shared_face_facts(const Face& face);
 // folder set (the system's, or a job's own folders) that are alive at once:
 // the face a family and style select, whether a family is listed, whether a
 // file's face can be embedded. A painter's engine made while the run's
-// engines live asks fontconfig nothing they asked already.
+// engines live asks fontconfig nothing they asked already, and engines that
+// ask the same at once wait for the one that finds it.
+template <class V>
+struct SharedAnswers {
+    QHash<QString, V> done;
+    QSet<QString> asking;  // being found by an engine
+};
 struct SharedLookups {
     struct Match {
         QString file;  // empty: no font at all
         int index = 0;
         bool family_found = false;
     };
+    static constexpr qsizetype kEntries = 4096;  // family names may come from job data
     std::mutex mutex;
-    QHash<QString, Match> select;    // as EngineState::select_cache
-    QHash<QString, bool> families;   // family (folded) -> listed
-    QHash<QString, bool> embeddable; // "index:path\nsize\ntime" -> usable
+    std::condition_variable answered;
+    SharedAnswers<Match> select;     // as EngineState::select_cache
+    SharedAnswers<bool> families;    // family (folded) -> listed
+    SharedAnswers<bool> embeddable;  // "index:path\nsize\ntime" -> usable
+
+    // The answer to `key`, found by `find` when no engine found it yet.
+    template <class V, class F>
+    V answer(SharedAnswers<V>& a, const QString& key, F&& find)
+    {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            for (;;) {
+                const auto it = a.done.constFind(key);
+                if (it != a.done.constEnd()) return *it;
+                if (!a.asking.contains(key)) break;
+                answered.wait(lock);
+            }
+            a.asking.insert(key);
+        }
+        const auto settle = [&](const V* v) {
+            std::lock_guard<std::mutex> lock(mutex);
+            a.asking.remove(key);
+            if (v) {
+                if (a.done.size() >= kEntries) a.done.clear();
+                a.done.insert(key, *v);
+            }
+            answered.notify_all();
+        };
+        V v;
+        try {
+            v = find();
+        } catch (...) {
+            settle(nullptr);
+            throw;
+        }
+        settle(&v);
+        return v;
+    }
 };
 std::shared_ptr<SharedLookups> shared_lookups(const QStringList& extra_font_dirs);
 

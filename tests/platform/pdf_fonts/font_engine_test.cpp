@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <hb.h>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -233,14 +234,24 @@ class FontLog {
 public:
     FontLog() {
         lines().clear();
-        old_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { lines() << text; });
+        old_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            const std::lock_guard<std::mutex> lock(mutex());
+            lines() << text;
+        });
     }
     ~FontLog() { qInstallMessageHandler(old_); }
     static QStringList& lines() {
         static QStringList all;
         return all;
     }
-    int count(const QString& part) const { return int(lines().filter(part).size()); }
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    int count(const QString& part) const {
+        const std::lock_guard<std::mutex> lock(mutex());
+        return int(lines().filter(part).size());
+    }
 
 private:
     QtMessageHandler old_;
@@ -291,6 +302,35 @@ TEST(FontMatch, EnginesAliveAtOnceShareLookupsButNotAFolderOrAChangedFile) {
     const int64_t c = again.select("Kelvory Own", 1280);
     ASSERT_GE(c, 0) << "a substitute";
     EXPECT_NE(again.file_path(c), own_file);
+}
+
+// Painters' engines made at once ask for the same faces at once: one finds
+// each, the others wait for it, and every engine opens the same face and
+// tells its own substitute.
+TEST(FontMatch, EnginesAskingAtOnceGetOneAnswer) {
+    constexpr int kEngines = 8;
+    std::vector<std::unique_ptr<FontEngine>> engines;
+    for (int i = 0; i < kEngines; ++i) engines.push_back(std::make_unique<FontEngine>());
+    std::vector<QString> missing(kEngines), serif(kEngines);
+    std::vector<char> listed(kEngines);  // not vector<bool>: each thread writes its own byte
+    const FontLog log;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kEngines; ++i)
+        threads.emplace_back([&, i] {
+            FontEngine& e = *engines[size_t(i)];
+            missing[size_t(i)] = e.file_path(e.select("No Such Family Kelvory At Once", 1280));
+            serif[size_t(i)] = e.file_path(e.select("DejaVu Serif", 734003200));
+            listed[size_t(i)] = e.family_listed("DejaVu Serif");
+        });
+    for (std::thread& t : threads) t.join();
+    for (int i = 0; i < kEngines; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(missing[size_t(i)].isEmpty());
+        EXPECT_EQ(missing[size_t(i)], missing[0]);
+        EXPECT_EQ(QFileInfo(serif[size_t(i)]).fileName(), "DejaVuSerif-Bold.ttf");
+        EXPECT_TRUE(listed[size_t(i)]);
+    }
+    EXPECT_EQ(log.count("No Such Family Kelvory At Once"), kEngines);
 }
 
 TEST(FontMetrics, AscentDescentAndDecorationsPerMille) {
