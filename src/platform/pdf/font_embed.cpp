@@ -327,8 +327,8 @@ bool FontEmbedder::finish(QPDF& pdf, WorkPool* pool) {
             others.push_back(pool->run([&programs, &used, i] { programs[i] = make_program(*used[i].first, *used[i].second); }));
     std::exception_ptr error;
     try {
-        for (size_t i = 0; i < used.size(); ++i)
-            if (i == 0 || !pool) programs[i] = make_program(*used[i].first, *used[i].second);
+        const size_t here = pool ? std::min<size_t>(used.size(), 1) : used.size();
+        for (size_t i = 0; i < here; ++i) programs[i] = make_program(*used[i].first, *used[i].second);
     } catch (...) {
         error = std::current_exception();
     }

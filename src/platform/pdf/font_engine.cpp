@@ -519,8 +519,7 @@ int64_t FontEngine::select_uncached(const QString& family, int64_t style) {
     if (id < 0) qCWarning(lcPdfFonts) << "no embeddable font at all for" << family;
     else if (!match.family_found && !family.trimmed().isEmpty())
         qCInfo(lcPdfFonts) << "font family" << family << "is not installed; using" << d->face(id)->postscript_name;
-    constexpr qsizetype kSelectEntries = 4096;  // family names may come from job data
-    if (d->select_cache.size() >= kSelectEntries) d->select_cache.clear();
+    if (d->select_cache.size() >= fontdetail::SharedLookups::kEntries) d->select_cache.clear();
     d->select_cache.insert(key, id);
     return id;
 }
