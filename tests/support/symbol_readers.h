@@ -1,6 +1,7 @@
 #pragma once
 
-// Reading rendered barcodes back with real decoders (zbarimg, dmtxread).
+// Reading rendered barcodes back with real decoders (zbarimg, dmtxread),
+// and a reader of Code 128 that keeps what zbar drops.
 
 #include <QImage>
 #include <QString>
@@ -32,5 +33,15 @@ inline QString dmtx_decode(const QImage& picture, const QString& png) {
     if (!picture.save(png)) return {};
     return QString::fromUtf8(run_program("dmtxread", {"-N1", png}).out).trimmed();
 }
+
+// The characters of the Code 128 symbol drawn across the picture, read
+// along its rows of pixels as the standard reads the bars: each symbol
+// character's six bars and spaces matched to its pattern, the check
+// character verified; Code Sets A, B and C, Shift, and FNC4 giving the
+// character after it (two FNC4 every character up to the next two) from the
+// upper half of ISO 8859-1 (zbar reads that character without its shift, as
+// the one 128 below it). FNC1 to FNC3 are left out. Empty when no row
+// reads. A module must be at least three pixels wide.
+QString code128_read(const QImage& picture);
 
 }  // namespace testsupport

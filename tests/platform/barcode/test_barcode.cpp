@@ -236,13 +236,7 @@ TEST(BarcodeGenerator, AccentedNamesAreHeldAndPrintedAsWritten) {
         EXPECT_EQ(gen.Text(), text);
         const QString file = write_symbol(dir.path(), gen, 1.0, 36, "code128");
         EXPECT_EQ(testsupport::page_text(file, 1).trimmed(), text);
-        // zbar reads a character of the upper half without the shift (FNC4)
-        // that marks it, one character for one.
-        QString unshifted = text;
-        for (QChar& c : unshifted)
-            if (c.unicode() >= 0x80) c = QChar(c.unicode() - 0x80);
-        const QString got = bctest::zbar_decode(testsupport::render_page(file, 1, 144), png);
-        EXPECT_TRUE(got == text || got == unshifted) << got.toStdString();
+        EXPECT_EQ(testsupport::code128_read(testsupport::render_page(file, 1, 144)), text);
     }
     const QString name = QString::fromUtf8("Thérèse Zoë");
     BarcodeGenerator qr;
@@ -259,6 +253,40 @@ TEST(BarcodeGenerator, AccentedNamesAreHeldAndPrintedAsWritten) {
         EXPECT_GE(gen.Encode(QString::fromUtf8(text)), barcode::kErrorFirst) << text;
         EXPECT_TRUE(gen.ErrorText().startsWith("Error")) << gen.ErrorText().toStdString();
         EXPECT_EQ(gen.GetVector(), nullptr);
+    }
+}
+
+// Every character of ISO 8859-1 is held as itself and read back from the
+// drawn bars: the controls (Code Set A), the printable ASCII (Code Set B),
+// every pair of digits (Code Set C), the upper half shifted one by one and
+// latched for a run, all 107 symbol characters among them. The controls of
+// the upper half (U+0080 to U+009F) are no characters of ISO 8859-1: refused.
+TEST(BarcodeGenerator, EveryCharacterOfIso8859_1IsHeldAsItself) {
+    QTemporaryDir dir;
+    QString controls, ascii, low_pairs, high_pairs, upper, upper_controls;
+    for (char16_t c = 1; c < 0x20; ++c) controls += QChar(c);
+    controls += QChar(0x7F);
+    for (char16_t c = 0x20; c < 0x7F; ++c) ascii += QChar(c);
+    for (int n = 0; n < 100; ++n) (n < 50 ? low_pairs : high_pairs) += QString::asprintf("%02d", n);
+    for (char16_t c = 0xA0; c <= 0xFF; ++c) upper += QChar(c);
+    for (char16_t c = 0x80; c < 0xA0; ++c) upper_controls += QChar(c);
+    // Shifted one by one; latched, with a few ASCII characters shifted back.
+    QStringList texts{QString::fromUtf8("aéb Çx ÿ1 Ñ"), QString::fromUtf8("ÀÉÎÕÜ a ÀÉÎÕÜ")};
+    // A symbol holds at most 60 symbol characters: the sets in parts.
+    for (const QString& set : {controls, ascii, low_pairs, high_pairs, upper})
+        for (qsizetype at = 0; at < set.size(); at += 32) texts << set.mid(at, 32);
+    for (const QString& text : std::as_const(texts)) {
+        SCOPED_TRACE(text.toStdString());
+        BarcodeGenerator gen;
+        gen.SetSymbology(barcode::kCode128);
+        ASSERT_EQ(gen.Encode(text), 0) << gen.ErrorText().toStdString();
+        const QString file = write_symbol(dir.path(), gen, 1.0, 36, "iso8859-1");
+        EXPECT_EQ(testsupport::code128_read(testsupport::render_page(file, 1, 144)), text);
+    }
+    for (const QChar c : std::as_const(upper_controls)) {
+        BarcodeGenerator gen;
+        gen.SetSymbology(barcode::kCode128);
+        EXPECT_EQ(gen.Encode(QStringLiteral("A") + c), 6) << int(c.unicode());
     }
 }
 
