@@ -14,6 +14,7 @@
 #include "support/fixture_pdfs.h"
 #include "support/pdf_content.h"
 #include "support/symbol_readers.h"
+#include "variable_data/run/code128_job.h"
 
 using namespace oldruntest;
 
@@ -371,6 +372,18 @@ TEST_F(OldRunCards, APlainJobRendersAsTheCurrentRunRendersIt)
         const QImage b = testsupport::render_page(current_file, p, 100);
         EXPECT_EQ(testsupport::differing_pixels(a, b, 8), 0) << p;
     }
+}
+
+// Code 128 rows hold and print their texts as written, as in the current
+// run; a Tamil text is the row's error line.
+TEST_F(OldRunCards, Code128RowsHoldAndPrintAccentedTextsAsWritten)
+{
+    make_card(code128job::kCardW, code128job::kCardH);
+    code128job::set_up(s, folder);
+    ASSERT_EQ(run_old(), JobStatus::End) << message().toStdString();
+    ASSERT_EQ(outputs.size(), 1);
+    code128job::expect_written(outputs[0]);
+    EXPECT_EQ(error_lines(), QStringList{code128job::refusal_line()});
 }
 
 TEST_F(OldRunCards, RowMarksStandBesideEachRowOfCards)

@@ -1,66 +1,24 @@
 #include "platform/barcode/barcode_generator.h"
 
-#include <QByteArray>
 #include <QLoggingCategory>
 #include <array>
 #include <cmath>
 #include <zint.h>
 
-#include "platform/barcode/zint_read.h"
+#include "platform/barcode/zint_encode.h"
 #include "platform/pdf/pdf_engine.h"
 
 Q_LOGGING_CATEGORY(lcBarcode, "kelvory.barcode")
 
 namespace barcode {
 
-namespace detail {
-
-void read_rects(const zint_vector* v, std::vector<VectorRect>& out) {
-    for (const zint_vector_rect* r = v ? v->rectangles : nullptr; r; r = r->next)
-        out.push_back({r->x, r->y, r->width, r->height, r->colour});
-}
-
-void read_strings(const zint_vector* v, std::vector<VectorString>& out) {
-    for (const zint_vector_string* s = v ? v->strings : nullptr; s; s = s->next) {
-        VectorString vs;
-        vs.x = s->x;
-        vs.y = s->y;
-        vs.fsize = s->fsize;
-        vs.width = s->width;
-        vs.rotation = s->rotation;
-        vs.halign = s->halign;
-        vs.text = QString::fromUtf8(reinterpret_cast<const char*>(s->text), s->length);
-        out.push_back(std::move(vs));
-    }
-}
-
-}  // namespace detail
-
-namespace {
-
-// The linear symbols that hold ISO 8859-1 characters and print them as their
-// human-readable line (Code 128 and its Code Set B form): Zint takes their
-// text in its Unicode mode and converts it, refusing a character outside
-// that set. Every other symbol gets the text's UTF-8 bytes: the 2-D symbols
-// hold them as they are, which readers take as UTF-8, and the symbols of
-// digits or of a few letters refuse whatever is not theirs with their own
-// message.
-bool holds_latin1(int symbology) {
-    return symbology == BARCODE_CODE128 || symbology == BARCODE_CODE128B;
-}
-
-}  // namespace
-
 struct BarcodeGenerator::Impl {
     zint_symbol* symbol = nullptr;
-    int last_error = 0;
-    QString error_text;
+    SymbolKey settings;  // the symbology and options; no text
+    Outcome outcome;
     bool has_vector = false;
     Vector vector;
-    int width = 0, height = 0;
-    QString text;
 
-    Impl() : symbol(ZBarcode_Create()) {}
     ~Impl() {
         if (symbol) ZBarcode_Delete(symbol);
     }
@@ -84,75 +42,43 @@ struct BarcodeGenerator::Impl {
 BarcodeGenerator::BarcodeGenerator() : d(std::make_unique<Impl>()) {}
 BarcodeGenerator::~BarcodeGenerator() = default;
 
-void BarcodeGenerator::SetSymbology(int symbology) {
-    if (d->symbol) d->symbol->symbology = symbology;
-}
-int BarcodeGenerator::Symbology() const { return d->symbol ? d->symbol->symbology : 0; }
-void BarcodeGenerator::SetOption1(int value) {
-    if (d->symbol) d->symbol->option_1 = value;
-}
-void BarcodeGenerator::SetOption2(int value) {
-    if (d->symbol) d->symbol->option_2 = value;
-}
-void BarcodeGenerator::SetOption3(int value) {
-    if (d->symbol) d->symbol->option_3 = value;
-}
+void BarcodeGenerator::SetSymbology(int symbology) { d->settings.symbology = symbology; }
+int BarcodeGenerator::Symbology() const { return d->settings.symbology; }
+void BarcodeGenerator::SetOption1(int value) { d->settings.option_1 = value; }
+void BarcodeGenerator::SetOption2(int value) { d->settings.option_2 = value; }
+void BarcodeGenerator::SetOption3(int value) { d->settings.option_3 = value; }
 
 int BarcodeGenerator::Encode(const QString& text) {
     d->has_vector = false;
     d->vector = Vector{};
-    d->width = d->height = 0;
-    d->text.clear();
-    d->error_text.clear();
-    if (!d->symbol) {
-        d->last_error = ZINT_ERROR_MEMORY;
-        d->error_text = QStringLiteral("Error: out of memory");
-        return d->last_error;
-    }
-    // A symbol can be encoded only once: keep the settings, clear the rest.
-    const int symbology = d->symbol->symbology;
-    const int o1 = d->symbol->option_1, o2 = d->symbol->option_2, o3 = d->symbol->option_3;
-    ZBarcode_Delete(d->symbol);
+    // A Zint symbol is encoded only once: each text gets a new one.
+    if (d->symbol) ZBarcode_Delete(d->symbol);
     d->symbol = ZBarcode_Create();
     if (!d->symbol) {
-        d->last_error = ZINT_ERROR_MEMORY;
-        d->error_text = QStringLiteral("Error: out of memory");
-        return d->last_error;
+        d->outcome = Outcome{};
+        d->outcome.result = ZINT_ERROR_MEMORY;
+        d->outcome.error_text = QStringLiteral("Error: out of memory");
+        return d->outcome.result;
     }
-    d->symbol->symbology = symbology;
-    d->symbol->option_1 = o1;
-    d->symbol->option_2 = o2;
-    d->symbol->option_3 = o3;
-    d->symbol->input_mode = holds_latin1(symbology) ? UNICODE_MODE : DATA_MODE;
-
-    const QByteArray bytes = text.toUtf8();
-    int rc = ZBarcode_Encode(d->symbol, reinterpret_cast<const unsigned char*>(bytes.constData()),
-                             int(bytes.size()));
+    SymbolKey key = d->settings;
+    key.data = text.toUtf8();
+    detail::set_up(d->symbol, key);
+    const int rc = detail::encode(d->symbol, key, true);
+    detail::read_outcome(d->symbol, rc, d->outcome);
     if (rc < ZINT_ERROR) {
-        const int vrc = ZBarcode_Buffer_Vector(d->symbol, 0);
-        if (vrc >= ZINT_ERROR) rc = vrc;
-        else if (rc == 0) rc = vrc;
-    }
-    d->last_error = rc;
-    if (rc != 0) d->error_text = QString::fromUtf8(d->symbol->errtxt);
-    if (rc < ZINT_ERROR) {
-        d->width = d->symbol->width;
-        const float h = d->symbol->height;
-        d->height = (std::isfinite(h) && h > 0) ? int(std::lround(h)) : d->symbol->rows;
-        d->text = QString::fromUtf8(reinterpret_cast<const char*>(d->symbol->text));
         d->take_vector();
     } else {
-        qCDebug(lcBarcode) << "Zint refused" << text << "for symbology" << symbology << ":"
-                           << d->error_text;
+        qCDebug(lcBarcode) << "Zint refused" << text << "for symbology" << key.symbology << ":"
+                           << d->outcome.error_text;
     }
     return rc;
 }
 
-int BarcodeGenerator::LastError() const { return d->last_error; }
-QString BarcodeGenerator::ErrorText() const { return d->error_text; }
-int BarcodeGenerator::Width() const { return d->width; }
-int BarcodeGenerator::Height() const { return d->height; }
-QString BarcodeGenerator::Text() const { return d->text; }
+int BarcodeGenerator::LastError() const { return d->outcome.result; }
+QString BarcodeGenerator::ErrorText() const { return d->outcome.error_text; }
+int BarcodeGenerator::Width() const { return d->outcome.width; }
+int BarcodeGenerator::Height() const { return d->outcome.height; }
+QString BarcodeGenerator::Text() const { return d->outcome.text; }
 const Vector* BarcodeGenerator::GetVector() const { return d->has_vector ? &d->vector : nullptr; }
 
 // ---- Drawing -------------------------------------------------------------

@@ -4,9 +4,10 @@
 // (bars, hexagons, circles and human-readable strings), and drawing that
 // output through the PDF layer. Everything is vectors; no bitmap is made.
 //
-// A generator holds one Zint symbol. Options set on it stay until the
-// generator is destroyed, so a caller that must not carry options from one
-// field to the next makes a new generator for each.
+// A generator encodes each text on a new Zint symbol, the same way as the
+// encoded symbols of symbol.h (zint_encode.h). Options set on it stay until
+// the generator is destroyed, so a caller that must not carry options from
+// one field to the next makes a new generator for each.
 
 #include <QString>
 #include <memory>
@@ -72,6 +73,7 @@ public:
 
     void SetSymbology(int symbology);
     int Symbology() const;
+    // Zint's option_1 to option_3; 0 leaves an option to Zint.
     void SetOption1(int value);
     void SetOption2(int value);
     void SetOption3(int value);

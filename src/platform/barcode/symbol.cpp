@@ -1,13 +1,12 @@
 #include "platform/barcode/symbol.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <zint.h>
 
 #include "platform/barcode/qr_mask.h"
-#include "platform/barcode/zint_read.h"
+#include "platform/barcode/zint_encode.h"
 #include "platform/pdf/work_pool.h"
 
 namespace barcode {
@@ -147,39 +146,21 @@ std::shared_ptr<const Symbol> encode_symbol(const SymbolKey& key)
         out->error_text = QStringLiteral("Error: out of memory");
         return out;
     }
-    auto set_up = [&](zint_symbol* z) {
-        z->symbology = key.symbology;
-        if (key.option_1) z->option_1 = key.option_1;
-        if (key.option_3) z->option_3 = key.option_3;
-    };
-    auto encode = [&](zint_symbol* z) {
-        return ZBarcode_Encode(z, reinterpret_cast<const unsigned char*>(key.data.constData()), int(key.data.size()));
-    };
-    set_up(s);
+    out->matrix = is_matrix(key.symbology);
+    detail::set_up(s, key);
     // A QR Code is encoded with a given mask and the mask Zint would choose
     // put on here, at a fraction of what Zint's own choice costs.
     const bool choose_mask = detail::qr_mask_choosable(s);
     if (choose_mask) detail::qr_give_mask(s);
-    int rc = encode(s);
+    int rc = detail::encode(s, key, !out->matrix);
     if (choose_mask && rc < ZINT_ERROR && detail::qr_put_best_mask(s) < 0) {
         // Not a matrix read here: Zint chooses after all.
         s = thread_symbol.fresh();
-        set_up(s);
-        rc = encode(s);
+        detail::set_up(s, key);
+        rc = detail::encode(s, key, !out->matrix);
     }
-    out->matrix = is_matrix(key.symbology);
-    if (rc < ZINT_ERROR && !out->matrix) {
-        const int vrc = ZBarcode_Buffer_Vector(s, 0);
-        if (vrc >= ZINT_ERROR) rc = vrc;
-        else if (rc == 0) rc = vrc;
-    }
-    out->result = rc;
-    if (rc != 0) out->error_text = QString::fromUtf8(s->errtxt);
+    detail::read_outcome(s, rc, *out);
     if (rc < ZINT_ERROR) {
-        out->width = s->width;
-        const float h = s->height;
-        out->height = (std::isfinite(h) && h > 0) ? int(std::lround(h)) : s->rows;
-        out->text = QString::fromUtf8(reinterpret_cast<const char*>(s->text));
         if (out->matrix) read_matrix(s, *out);
         else read_vector(s, *out);
         make_path(key.symbology, *out);

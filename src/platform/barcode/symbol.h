@@ -37,21 +37,27 @@ class WorkPool;
 
 namespace barcode {
 
-// What one encoding asks of Zint.
+// What one encoding asks of Zint. A Code 128 holds the text's characters,
+// any other symbol its UTF-8 bytes (detail::input_mode).
 struct SymbolKey {
     int symbology = 0;
     int option_1 = 0;   // 0: left to Zint
+    int option_2 = 0;
     int option_3 = 0;
     QByteArray data;    // the text as UTF-8
     bool operator==(const SymbolKey&) const = default;
 };
 
-struct Symbol {
+// What an encoding gives besides its drawing.
+struct Outcome {
     int result = 0;         // Zint's result code: 0 clean, 1-4 warning, 5 and above error
     QString error_text;     // Zint's message when the result is not 0
-    int width = 0;          // as BarcodeGenerator::Width() and Height()
-    int height = 0;
+    int width = 0;          // modules across
+    int height = 0;         // the rows' height together (see BarcodeGenerator::Height())
     QString text;           // Zint's human-readable text
+};
+
+struct Symbol : Outcome {
     bool matrix = false;    // modules from the matrix (2-D symbols)
     float vector_width = 0; // the whole symbol's width, in the units of rects
     // Bars (linear, Zint's vector units) or modules (2-D, module units), x

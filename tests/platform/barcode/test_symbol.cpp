@@ -1,15 +1,19 @@
 // Encoded symbols: what encode_symbol gives is what a new generator with
 // the same options gives, on one reused Zint symbol per thread and on the
 // threads of a pool; 2-D modules read from the matrix cover exactly Zint's
-// vector rectangles.
+// vector rectangles; a Code 128 holds the text's characters and every other
+// symbol its UTF-8 bytes, as Zint encodes them in those input modes.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
+#include <zint.h>
 
 #include "platform/barcode/barcode_generator.h"
 #include "platform/barcode/symbol.h"
+#include "platform/barcode/zint_encode.h"
 #include "platform/pdf/work_pool.h"
 
 namespace {
@@ -46,7 +50,21 @@ std::vector<SymbolKey> mixed_keys() {
             // of UTF-8 bytes, a level out of range, a version 22.
             key(barcode::kQrCode, "日本語のテキスト 0123", 0, 200),
             key(barcode::kQrCode, "level 7", 7),
-            key(barcode::kQrCode, std::string(1200, '7').c_str(), 4)};
+            key(barcode::kQrCode, std::string(1200, '7').c_str(), 4),
+            // Texts outside ASCII: a Code 128 holds the accented letters
+            // (shifted one by one, latched for a run of them) and refuses
+            // what ISO 8859-1 has not; the others hold or refuse the bytes.
+            key(barcode::kCode128, "Thérèse"),
+            key(barcode::kCode128, "ßü 1"),
+            key(barcode::kCode128, "Ångström ÀÉÎÕÜ 42"),
+            key(barcode::kCode128, "முருகன்"),  // refused
+            key(barcode::kCode128, "Jürgen €"),  // refused
+            key(barcode::kQrCode, "Thérèse முருகன்"),
+            key(barcode::kDataMatrix, "ßü 1"),
+            key(barcode::kPdf417, "Ångström முருகன்"),
+            key(barcode::kCode39, "É"),  // refused
+            key(barcode::kEan13, "40063813339é"),  // refused
+            key(barcode::kCodeI25, "முருகன்")};  // refused
 }
 
 struct Fresh {
@@ -67,6 +85,34 @@ Fresh fresh_generator(const SymbolKey& k) {
     f.height = gen.Height();
     f.text = gen.Text();
     if (gen.GetVector()) f.vector = *gen.GetVector();
+    return f;
+}
+
+// What Zint itself gives for the key's text read in an input mode, on a
+// new symbol.
+Fresh fresh_zint(const SymbolKey& k, int input_mode) {
+    zint_symbol* z = ZBarcode_Create();
+    z->symbology = k.symbology;
+    if (k.option_1) z->option_1 = k.option_1;
+    if (k.option_3) z->option_3 = k.option_3;
+    z->input_mode = input_mode;
+    Fresh f;
+    f.result = ZBarcode_Encode(z, reinterpret_cast<const unsigned char*>(k.data.constData()), int(k.data.size()));
+    if (f.result < ZINT_ERROR) {
+        const int vrc = ZBarcode_Buffer_Vector(z, 0);
+        if (vrc >= ZINT_ERROR || f.result == 0) f.result = vrc;
+    }
+    if (f.result != 0) f.error = QString::fromUtf8(z->errtxt);
+    if (f.result < ZINT_ERROR) {
+        f.width = z->width;
+        f.height = int(std::lround(z->height));
+        f.text = QString::fromUtf8(reinterpret_cast<const char*>(z->text));
+        f.vector.width = z->vector->width;
+        f.vector.height = z->vector->height;
+        barcode::detail::read_rects(z->vector, f.vector.rectangles);
+        barcode::detail::read_strings(z->vector, f.vector.strings);
+    }
+    ZBarcode_Delete(z);
     return f;
 }
 
@@ -122,6 +168,26 @@ TEST(Symbols, OneReusedZintSymbolEncodesAsANewGenerator) {
         for (size_t i = 0; i < keys.size(); ++i)
             expect_same(*barcode::encode_symbol(keys[i]), fresh_generator(keys[i]),
                         "round " + std::to_string(round) + " key " + std::to_string(i));
+}
+
+// A Code 128 holds the text's characters (Zint's Unicode mode converts
+// them to ISO 8859-1) and prints them; every other symbol holds the text's
+// UTF-8 bytes as they are (data mode).
+TEST(Symbols, ACode128HoldsTheCharactersAndOtherSymbolsTheBytes) {
+    for (const SymbolKey& k : mixed_keys()) {
+        const bool characters = k.symbology == barcode::kCode128;
+        expect_same(*barcode::encode_symbol(k), fresh_zint(k, characters ? UNICODE_MODE : DATA_MODE),
+                    k.data.toStdString());
+    }
+    const auto accented = barcode::encode_symbol(key(barcode::kCode128, "Ångström ÀÉÎÕÜ 42"));
+    EXPECT_EQ(accented->result, 0);
+    EXPECT_EQ(accented->text, QString::fromUtf8("Ångström ÀÉÎÕÜ 42"));
+    ASSERT_EQ(accented->strings.size(), 1u);
+    EXPECT_EQ(accented->strings[0].text, QString::fromUtf8("Ångström ÀÉÎÕÜ 42"));
+    const auto tamil = barcode::encode_symbol(key(barcode::kCode128, "முருகன்"));
+    EXPECT_EQ(tamil->result, ZINT_ERROR_INVALID_DATA);
+    EXPECT_EQ(tamil->error_text, QStringLiteral("Error 204: Invalid character in input data (ISO/IEC 8859-1 only)"));
+    EXPECT_TRUE(tamil->rects.empty());
 }
 
 TEST(Symbols, EncodedAheadOnAPoolTheSameAsNow) {

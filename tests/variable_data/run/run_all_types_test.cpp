@@ -5,6 +5,7 @@
 // belong, and nothing lands in the error file. A second table of broken rows
 // gives one error line per row while the run still completes.
 
+#include "code128_job.h"
 #include "run_fixture.h"
 
 #include <QBuffer>
@@ -812,4 +813,20 @@ TEST_F(Workers, ARefusedPictureIsShownAndLoggedOnceForEachPlacedCardInCardOrder)
         if (alone.isEmpty()) alone = bytes;
         else EXPECT_TRUE(bytes == alone);
     }
+}
+
+// A Code 128 row holds and prints its text as written, with any number of
+// threads: filled from the record, fixed in the row and in a header row of
+// the sheet, accented letters read back from the bars as themselves and
+// from the human-readable line. A Tamil text, which Code 128 cannot hold, is
+// the row's error line and draws nothing.
+TEST_F(Workers, Code128RowsHoldAndPrintAccentedTextsAsWrittenWithAnyNumberOfThreads)
+{
+    make_card(code128job::kCardW, code128job::kCardH);
+    code128job::set_up(s, folder);
+    expect_same_for_any_threads();
+    ASSERT_EQ(outputs.size(), 1);
+    code128job::expect_written(outputs[0]);
+    EXPECT_EQ(error_lines(), QStringList{code128job::refusal_line()});
+    EXPECT_EQ(progress->error_count.load(), 1);
 }
