@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include "imposition/output_files.h"
+#include "platform/files/old_output.h"
 #include "platform/files/safe_file.h"
 #include "sc_fixture.h"
 #include "support/hostile_pdfs.h"
@@ -314,9 +315,9 @@ TEST_F(ScWriterTest, AnEarlierOutputOutlivesAFullDisk)
 // a folder that keeps it) stops the job before anything is written: the old
 // file stays, and nothing is left beside it. Made for real where the system
 // lets the test set the flag, through the check's reader elsewhere.
-imposition::OldOutput immutable_output(const QString& output)
+files::OldOutput immutable_output(const QString& output)
 {
-    imposition::OldOutput o = imposition::read_old_output(output);
+    files::OldOutput o = files::read_old_output(output);
     o.file_immutable = true;
     return o;
 }
@@ -333,7 +334,7 @@ TEST_F(ScWriterTest, AnEarlierOutputTheSystemKeepsStopsTheJobFirst)
             flags.emplace(out, FS_IMMUTABLE_FL);
             if (!flags->set()) continue;
         } else {
-            imposition::set_old_output_reader(&immutable_output);
+            files::set_old_output_reader(&immutable_output);
         }
         dialogs.clear();
         EXPECT_FALSE(run_on(in)) << for_real;
@@ -343,7 +344,7 @@ TEST_F(ScWriterTest, AnEarlierOutputTheSystemKeepsStopsTheJobFirst)
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
                   (QStringList{"cards.pdf", "cards_single.pdf"}))
             << for_real;
-        imposition::set_old_output_reader(nullptr);
+        files::set_old_output_reader(nullptr);
     }
     dialogs.clear();
     EXPECT_TRUE(run_on(in));
