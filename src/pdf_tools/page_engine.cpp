@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -368,14 +367,14 @@ JobOutcome split_pages(pdf::PdfEngine& pdf, const QString& input, const QString&
             return out;
         }
     }
+    // The files go into a new folder beside the input, which takes the
+    // split's name once all of them are written. What earlier splits that
+    // were killed left beside it goes first (an old folder they had moved
+    // aside comes back to its name).
+    files::StagedFolder work(folder);
     const bool exists = QFileInfo::exists(folder);
     if (exists && !h.ask(QStringLiteral("Over write ") + shown + QStringLiteral(" ?"))) return out;
-
-    // The files go into a new folder beside the input, which takes the
-    // split's name once all of them are written.
-    QTemporaryDir work(QFileInfo(input).dir().filePath(QStringLiteral(".") + files::FileName(folder) +
-                                                       QStringLiteral("-XXXXXX")));
-    if (!work.isValid()) {
+    if (!work.make()) {
         out.messages << QStringLiteral("Unable to write ") + files::FileName(folder);
         return out;
     }
@@ -416,7 +415,6 @@ JobOutcome split_pages(pdf::PdfEngine& pdf, const QString& input, const QString&
         out.messages << QStringLiteral("Unable to write ") + files::FileName(folder);
         return out;
     }
-    work.setAutoRemove(false);
     if (!placed.left.isEmpty())
         out.messages << QStringLiteral("Unable to delete ") + QDir::toNativeSeparators(placed.left);
     for (const QString& name : written) out.outputs << QDir(folder).filePath(name);

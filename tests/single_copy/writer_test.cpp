@@ -15,6 +15,7 @@
 #include "support/inode_flags.h"
 
 #include <optional>
+#include <sys/stat.h>
 
 using namespace sctest;
 
@@ -456,6 +457,62 @@ TEST_F(ScStackTest, AnOldFolderOutlivesAJobThatFails)
     EXPECT_FALSE(run_on(full_in));
     files::testing::set_write_limit(-1);
     EXPECT_EQ(QDir(full_nf).entryList(QDir::Files), QStringList{"keep.txt"});
+}
+
+// The stack folder and its files are made as a person's own are.
+TEST_F(ScStackTest, TheFolderAndItsStacksAreOpenAsTheUmaskLetsThem)
+{
+    job.pages_per_stack = QStringLiteral("1");
+    const QString nf = folder_of(QStringLiteral("cards"));
+    const mode_t old = ::umask(002);
+    const bool ok = run_writer(QStringLiteral("cards.pdf"), a6_pages(4));
+    ::umask(old);
+    ASSERT_TRUE(ok);
+    const auto mode = [](const QString& p) {
+        struct stat st{};
+        return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+    };
+    EXPECT_EQ(mode(nf), 0775u);
+    for (const char* f : {"/cards_1.pdf", "/cards_2.pdf"}) EXPECT_EQ(mode(nf + QLatin1String(f)), 0664u) << f;
+}
+
+// What a killed job leaves, laid as it names it: the stack folder it was
+// writing, and (where names cannot be exchanged) the old folder it had
+// moved aside, with nothing under the name; in single-file mode, the new
+// file of the output. The next job on the same output clears them; the old
+// folder is back under its name first, asked about, and kept on "No".
+TEST_F(ScStackTest, WhatAKilledJobLeftGoesWithTheNextJobOnTheSameOutput)
+{
+    job.pages_per_stack = QStringLiteral("1");
+    const QString in = path(QStringLiteral("cards.pdf"));
+    ASSERT_TRUE(make_input(in, a6_pages(4)));
+    const QString nf = folder_of(QStringLiteral("cards"));
+    const QString aside = path(QStringLiteral(".Variable Pages from cards-Old123.old"));
+    const QString staged = path(QStringLiteral(".Variable Pages from cards-New456"));
+    ASSERT_TRUE(QDir().mkpath(aside));
+    ASSERT_TRUE(testsupport::write_file(aside + QStringLiteral("/keep.txt"), "mine"));
+    ASSERT_TRUE(QDir().mkpath(staged));
+    ASSERT_TRUE(testsupport::write_file(staged + QStringLiteral("/cards_1.pdf"), "half"));
+    const QStringList person{".Variable Pages from cards-Person1", "Variable Pages from cards-Old123.old"};
+    for (const QString& p : person) ASSERT_TRUE(QDir().mkpath(path(p)));
+    const auto beside = [&] {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    dialogs.answer_yes_no(false);
+    EXPECT_FALSE(run_on(in));
+    EXPECT_EQ(dialogs.questions(),
+              QStringList{QStringLiteral("Over write ") + QDir::toNativeSeparators(nf) + QStringLiteral(" ?")});
+    EXPECT_EQ(QDir(nf).entryList(QDir::Files), QStringList{"keep.txt"});
+    EXPECT_EQ(beside(), (QStringList{".Variable Pages from cards-Person1", "Variable Pages from cards",
+                                     "Variable Pages from cards-Old123.old", "cards.pdf"}));
+
+    job.pages_per_stack.clear();
+    const QString left = path(QStringLiteral(".cards_single.pdf.Abc123"));
+    ASSERT_TRUE(testsupport::write_file(left, "half an output"));
+    dialogs.clear();
+    ASSERT_TRUE(run_on(in));
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_EQ(testsupport::page_count(path(QStringLiteral("cards_single.pdf"))), 2);
 }
 
 TEST_F(ScStackTest, PagesPerStackBelowOneAreRefused)
