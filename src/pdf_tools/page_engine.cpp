@@ -14,9 +14,11 @@
 #include <functional>
 
 #include "platform/files/file_names.h"
+#include "platform/files/old_output.h"
 #include "platform/files/safe_file.h"
 #include "platform/image/picture_header.h"
 #include "platform/pdf/pdf_engine.h"
+#include "shared/helpers.h"
 #include "shared/page_list.h"
 #include "shared/units.h"
 
@@ -373,7 +375,16 @@ JobOutcome split_pages(pdf::PdfEngine& pdf, const QString& input, const QString&
     // aside comes back to its name).
     files::StagedFolder work(folder);
     const bool exists = QFileInfo::exists(folder);
-    if (exists && !h.ask(QStringLiteral("Over write ") + shown + QStringLiteral(" ?"))) return out;
+    if (exists) {
+        if (!h.ask(QStringLiteral("Over write ") + shown + QStringLiteral(" ?"))) return out;
+        // The old folder goes only once the new one has its name: what
+        // would stop its deletion stops the split now, before anything is
+        // written.
+        if (const files::DeletionBlock block = files::deletion_block(folder)) {
+            out.messages << Module1::unable_to_delete(block.path) << QStringLiteral("Unable to delete ") + shown;
+            return out;
+        }
+    }
     if (!work.make()) {
         out.messages << QStringLiteral("Unable to write ") + files::FileName(folder);
         return out;

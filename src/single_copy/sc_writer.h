@@ -14,7 +14,8 @@
 //   "Variable Pages from <name>" with one "<name>_<n>.pdf" per stack, written
 //   under a hidden name beside it (files::StagedFolder): it replaces an
 //   existing folder of that name only once every stack is written, and the
-//   old one is deleted after that (files::put_folder_in_place).
+//   old one is deleted after that (files::put_folder_in_place); an old one
+//   that could not be deleted stops the job before anything is written.
 // - draw_cut_marks, draw_side_lay, draw_opa: the marks of a cell and of a
 //   sheet side.
 //

@@ -14,6 +14,7 @@
 #include "imposition/output_files.h"
 #include "imposition/sheet_marks.h"
 #include "platform/files/file_names.h"
+#include "platform/files/old_output.h"
 #include "platform/files/safe_file.h"
 #include "platform/pdf/pdf_engine.h"
 #include "shared/dialogs.h"
@@ -138,9 +139,19 @@ bool ScWriter::name_output()
     // (an old folder they had moved aside comes back to its name).
     stacks_ = std::make_unique<files::StagedFolder>(st_.nf);
     replacing_ = folder.exists() || folder.isSymLink();
-    if (replacing_ && !Module1::confirm(QStringLiteral("Over write ") + shown + QStringLiteral(" ?"))) {
-        pdf_.FreePDF();
-        return false;
+    if (replacing_) {
+        if (!Module1::confirm(QStringLiteral("Over write ") + shown + QStringLiteral(" ?"))) {
+            pdf_.FreePDF();
+            return false;
+        }
+        // What would stop the old folder's deletion stops the job now,
+        // before anything is written.
+        if (const files::DeletionBlock block = files::deletion_block(st_.nf)) {
+            dialogs::seam().message(Module1::unable_to_delete(block.path));
+            dialogs::seam().message(QStringLiteral("Unable to delete ") + shown);
+            pdf_.FreePDF();
+            return false;
+        }
     }
     if (!stacks_->make()) {
         dialogs::seam().message(QStringLiteral("Unable to create folder ") + shown);

@@ -614,6 +614,138 @@ TEST_F(Split, TheFolderAndItsFilesAreOpenAsTheUmaskLetsThem) {
     }
 }
 
+// What the system says of a file or folder, with the entries a test names
+// refused as an immutable file is (a seam for what a test cannot set up
+// everywhere: inode flags, other users' folders).
+QString refused_entry;
+files::OldOutput refusing(const QString& path) {
+    files::OldOutput o = files::read_old_output(path);
+    if (path == refused_entry) o.file_immutable = true;
+    return o;
+}
+files::OldOutput in_someone_elses_sticky_folder(const QString& path) {
+    files::OldOutput o = files::read_old_output(path);
+    if (path != refused_entry) return o;
+    o.folder_sticky = true;
+    o.file_owner = o.folder_owner = o.user + 1;
+    o.acts_as_any_owner = false;
+    return o;
+}
+
+// An old folder that cannot be deleted stops the split after "Yes", before
+// anything is written: the item that stops it, then the folder, named; the
+// old folder whole under its name and nothing new beside it.
+TEST_F(Split, AnOldFolderThatCannotGoStopsTheSplitBeforeAnythingIsWritten) {
+    const QString in = numbered("book.pdf", "P", 4);
+    const QString folder = path("Pages from book");
+    ASSERT_TRUE(QDir().mkpath(folder + "/inner"));
+    ASSERT_TRUE(testsupport::write_file(folder + "/earlier.pdf", "kept"));
+    ASSERT_TRUE(testsupport::write_file(folder + "/inner/notes.txt", "kept too"));
+    const QString question = "Over write " + QDir::toNativeSeparators(folder) + " ?";
+    const auto expect_refused = [&](const QString& item, const char* what) {
+        questions.clear();
+        answers = {true};
+        const pdf_tools::JobOutcome r = pg::split_pages(engine, in, "2", {in}, hooks());
+        EXPECT_FALSE(r.ok) << what;
+        EXPECT_EQ(questions, QStringList{question}) << what;
+        EXPECT_EQ(r.messages, (QStringList{"Aborting process. Unable to delete " + item,
+                                           "Unable to delete " + QDir::toNativeSeparators(folder)}))
+            << what;
+        EXPECT_TRUE(r.outputs.isEmpty()) << what;
+        EXPECT_EQ(beside(), (QStringList{"Pages from book", "book.pdf"})) << what;
+        EXPECT_EQ(folder_files(folder), QStringList{"earlier.pdf"}) << what;
+        EXPECT_EQ(testsupport::read_file(folder + "/earlier.pdf"), "kept") << what;
+        EXPECT_EQ(testsupport::read_file(folder + "/inner/notes.txt"), "kept too") << what;
+        expect_engine_clear();
+    };
+    // A file of the old folder immutable (chattr +i), set for real where
+    // this process may.
+    {
+        testsupport::InodeFlags flags(folder + "/inner/notes.txt", FS_IMMUTABLE_FL);
+        if (flags.set()) expect_refused("notes.txt", "immutable for real");
+        else EXPECT_TRUE(testsupport::flags_not_allowed_here(flags.error())) << flags.error();
+    }
+    refused_entry = folder + "/earlier.pdf";
+    files::set_old_output_reader(&refusing);
+    expect_refused("earlier.pdf", "a file that cannot be deleted");
+    refused_entry = folder;
+    files::set_old_output_reader(&in_someone_elses_sticky_folder);
+    expect_refused("Pages from book", "in someone else's sticky folder");
+    files::set_old_output_reader(nullptr);
+
+    // Once it can go, it goes.
+    answers = {true};
+    const pdf_tools::JobOutcome r = pg::split_pages(engine, in, "2", {in}, hooks());
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(folder_files(folder), (QStringList{"book_1-2.pdf", "book_3-4.pdf"}));
+    EXPECT_EQ(beside(), (QStringList{"Pages from book", "book.pdf"}));
+}
+
+// The same as another user would meet it, for real: the split run by
+// "nobody" (root itself may delete anything) over root's old folder that
+// is read-only to it, and over root's old folder in root's sticky folder.
+TEST(SplitAsAnotherUser, AnOldFolderTheUserCannotDeleteStopsTheSplitBeforeAnythingIsWritten) {
+    const uid_t user = ::geteuid() == 0 ? 65534 : ::geteuid();
+    QTemporaryDir base(QDir::tempPath() + QStringLiteral("/kelvory-split-XXXXXX"));
+    ASSERT_TRUE(base.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
+    const auto own = [](const QString& p, uid_t owner, mode_t mode) {
+        EXPECT_EQ(::chown(QFile::encodeName(p).constData(), owner, gid_t(-1)), 0);
+        EXPECT_EQ(::chmod(QFile::encodeName(p).constData(), mode), 0);
+    };
+    const struct {
+        const char* what;
+        const char* sub;
+        uid_t folder_owner;
+        mode_t folder_mode, old_mode;
+        const char* item;
+    } cases[] = {
+        {"read-only to the user", "mine", user, 0755, 0555, "earlier.pdf"},
+        {"in someone else's sticky folder", "sticky", 0, 01777, 0777, "Pages from book"},
+    };
+    for (const auto& c : cases) {
+        if (user == ::geteuid() && c.folder_owner == 0) continue;  // no one else to be, as a plain user
+        SCOPED_TRACE(c.what);
+        const QString dir = base.filePath(QLatin1String(c.sub)), in = dir + "/book.pdf",
+                      folder = dir + "/Pages from book";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(testsupport::make_numbered_pdf(in, "P", 4));
+        ASSERT_TRUE(testsupport::write_file(folder + "/earlier.pdf", "kept"));
+        own(in, user, 0644);
+        own(folder, user == ::geteuid() ? user : 0, c.old_mode);
+        own(dir, c.folder_owner, c.folder_mode);
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        testsupport::ChildJob job([&](const std::function<void()>&) {
+            ::close(fds[0]);
+            if (user != ::geteuid() && (::setgroups(0, nullptr) != 0 || ::setresgid(user, user, user) != 0 ||
+                                        ::setresuid(user, user, user) != 0))
+                return false;
+            pdf::PdfEngine engine;
+            pdf_tools::JobHooks h;
+            h.confirm = [](const QString&) { return true; };
+            const pdf_tools::JobOutcome r = pg::split_pages(engine, in, "2", {in}, h);
+            const QByteArray said = (QStringList{r.ok ? "done" : "refused"} + r.messages).join('\n').toUtf8();
+            return ::write(fds[1], said.constData(), size_t(said.size())) == said.size();
+        });
+        ::close(fds[1]);
+        QByteArray said;
+        char buf[4096];
+        for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) said.append(buf, n);
+        ::close(fds[0]);
+        EXPECT_EQ(job.wait_exit(), 0);
+        EXPECT_EQ(QString::fromUtf8(said), (QStringList{"refused", "Aborting process. Unable to delete " +
+                                                                       QLatin1String(c.item),
+                                                        "Unable to delete " + QDir::toNativeSeparators(folder)})
+                                               .join('\n'));
+        EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                  (QStringList{"Pages from book", "book.pdf"}));
+        EXPECT_EQ(testsupport::read_file(folder + "/earlier.pdf"), "kept");
+        own(dir, 0, 0755);
+        own(folder, 0, 0755);
+    }
+}
+
 // ---- What a killed split leaves --------------------------------------------------------
 
 // The split of the input in a child process, which stops where the hooks

@@ -476,6 +476,54 @@ TEST_F(ScStackTest, TheFolderAndItsStacksAreOpenAsTheUmaskLetsThem)
     for (const char* f : {"/cards_1.pdf", "/cards_2.pdf"}) EXPECT_EQ(mode(nf + QLatin1String(f)), 0664u) << f;
 }
 
+QString refused_entry;
+files::OldOutput refusing(const QString& path)
+{
+    files::OldOutput o = files::read_old_output(path);
+    if (path == refused_entry) o.file_immutable = true;
+    return o;
+}
+
+// An old stack folder that cannot be deleted stops the job after "Yes",
+// before anything is written: the item that stops it, then the folder; the
+// old folder whole and nothing new beside it.
+TEST_F(ScStackTest, AnOldFolderThatCannotGoStopsTheJobBeforeAnythingIsWritten)
+{
+    job.pages_per_stack = QStringLiteral("1");
+    const QString in = path(QStringLiteral("cards.pdf"));
+    ASSERT_TRUE(make_input(in, a6_pages(4)));
+    const QString nf = folder_of(QStringLiteral("cards"));
+    ASSERT_TRUE(QDir().mkpath(nf));
+    ASSERT_TRUE(testsupport::write_file(nf + QStringLiteral("/keep.txt"), "mine"));
+    const auto expect_refused = [&](const char* what) {
+        dialogs.clear();
+        dialogs.answer_yes_no(true);
+        EXPECT_FALSE(run_on(in)) << what;
+        EXPECT_EQ(dialogs.messages(), (QStringList{"Aborting process. Unable to delete keep.txt",
+                                                   "Unable to delete " + QDir::toNativeSeparators(nf)}))
+            << what;
+        EXPECT_EQ(QDir(nf).entryList(QDir::Files), QStringList{"keep.txt"}) << what;
+        EXPECT_EQ(testsupport::read_file(nf + QStringLiteral("/keep.txt")), "mine") << what;
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                  (QStringList{"Variable Pages from cards", "cards.pdf"}))
+            << what;
+    };
+    {
+        testsupport::InodeFlags flags(nf + QStringLiteral("/keep.txt"), FS_IMMUTABLE_FL);
+        if (flags.set()) expect_refused("immutable for real");
+        else EXPECT_TRUE(testsupport::flags_not_allowed_here(flags.error())) << flags.error();
+    }
+    refused_entry = nf + QStringLiteral("/keep.txt");
+    files::set_old_output_reader(&refusing);
+    expect_refused("a file that cannot be deleted");
+    files::set_old_output_reader(nullptr);
+
+    dialogs.clear();
+    dialogs.answer_yes_no(true);
+    ASSERT_TRUE(run_on(in));
+    EXPECT_EQ(QDir(nf).entryList(QDir::Files, QDir::Name), (QStringList{"cards_1.pdf", "cards_2.pdf"}));
+}
+
 // What a killed job leaves, laid as it names it: the stack folder it was
 // writing, and (where names cannot be exchanged) the old folder it had
 // moved aside, with nothing under the name; in single-file mode, the new
