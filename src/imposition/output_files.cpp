@@ -8,104 +8,16 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <linux/capability.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 #include <utility>
 
 #include "platform/files/file_names.h"
+#include "platform/files/old_output.h"
 #include "platform/pdf/pdf_engine.h"
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
 #include "shared/pdf_helpers.h"
 
 namespace imposition {
-
-namespace {
-
-OldOutputReader reader = nullptr;
-
-// The file's immutable and append-only flags: from statx where the file
-// system reports them there, else from the inode flags of an open file or
-// folder (which needs the right to open it; without it, none are seen).
-void read_flags(const QByteArray& path, bool folder, bool& immutable, bool& append_only)
-{
-    constexpr uint64_t wanted = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
-    struct statx sx{};
-    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, STATX_TYPE, &sx) != 0)
-        return;
-    if ((sx.stx_attributes_mask & wanted) == wanted) {
-        immutable = sx.stx_attributes & STATX_ATTR_IMMUTABLE;
-        append_only = sx.stx_attributes & STATX_ATTR_APPEND;
-        return;
-    }
-    // Only a plain file or a folder is opened: a link has no flags, and
-    // opening a device or a pipe could block or act.
-    if (!S_ISREG(sx.stx_mode) && !S_ISDIR(sx.stx_mode)) return;
-    const int fd = ::open(path.constData(),
-                          O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
-    if (fd < 0) return;
-    int flags = 0;
-    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-        immutable = flags & FS_IMMUTABLE_FL;
-        append_only = flags & FS_APPEND_FL;
-    }
-    ::close(fd);
-}
-
-// Whether the process holds CAP_FOWNER, which lets it act as the owner of
-// any file (and so delete in a sticky folder).
-bool acts_as_any_owner()
-{
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
-    if (::syscall(SYS_capget, &header, data) != 0) return ::geteuid() == 0;
-    return data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32));
-}
-
-}  // namespace
-
-OldOutput read_old_output(const QString& output)
-{
-    OldOutput old;
-    const QByteArray file = QFile::encodeName(output);
-    const QByteArray folder = QFile::encodeName(QFileInfo(output).absolutePath());
-    // The kernel's own answer for this process, capabilities included: a
-    // folder that is not writable or searchable, an immutable one, a
-    // read-only file system.
-    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0) old.folder_access = errno;
-    struct stat dir{}, st{};
-    if (::stat(folder.constData(), &dir) != 0 || ::lstat(file.constData(), &st) != 0) {
-        old.read_error = errno;
-        return old;
-    }
-    old.folder_sticky = dir.st_mode & S_ISVTX;
-    old.folder_owner = dir.st_uid;
-    old.file_owner = st.st_uid;
-    old.user = ::geteuid();
-    old.acts_as_any_owner = acts_as_any_owner();
-    bool folder_immutable = false;
-    read_flags(folder, true, folder_immutable, old.folder_append_only);
-    read_flags(file, false, old.file_immutable, old.file_append_only);
-    return old;
-}
-
-int deletion_error(const OldOutput& old)
-{
-    if (old.folder_access != 0) return old.folder_access;
-    if (old.read_error != 0) return old.read_error;
-    if (old.folder_append_only) return EPERM;
-    if (old.folder_sticky && !old.acts_as_any_owner && old.file_owner != old.user && old.folder_owner != old.user)
-        return EPERM;
-    if (old.file_immutable || old.file_append_only) return EPERM;
-    return 0;
-}
-
-void set_old_output_reader(OldOutputReader r) { reader = r; }
 
 bool check_old_output(const QString& output)
 {
@@ -121,7 +33,7 @@ bool check_old_output(const QString& output)
     } else {
         // A file stays as it is until the new output is whole; what would
         // keep it from going is found now, before anything is written.
-        code = deletion_error((reader ? reader : &read_old_output)(output));
+        code = files::entry_deletion_error(output);
         if (code == 0) return true;
     }
     dialogs::seam().message(Module1::io_error(QStringLiteral("Unable to delete existing "), output, code));

@@ -26,44 +26,12 @@ namespace imposition {
 
 // Checks, before the job, that an output left by an earlier run can be
 // replaced. A file (or a link) stays untouched: the check asks the system
-// what its deletion would meet (see OldOutput). A folder of the output's
+// what its deletion would meet (files::OldOutput). A folder of the output's
 // name, or a link to one, cannot be replaced by a file: it is deleted now,
 // which only an empty one allows. False, after "Unable to delete existing "
 // + its name + CR + "I/O Error Code : " + the error number, when the old
 // output cannot go.
 bool check_old_output(const QString& output);
-
-// What the system tells of an old output file and of its folder: all that
-// decides whether the file may be deleted, or replaced by a rename over it,
-// by this process.
-struct OldOutput {
-    // The folder's answer to a change of its entries by this process (0, or
-    // the error: not writable or searchable, immutable, read-only file
-    // system), or the error of looking at the file.
-    int folder_access = 0;
-    int read_error = 0;
-    // Inode flags (chattr +i, +a): they stop every user, root too.
-    bool file_immutable = false;
-    bool file_append_only = false;
-    bool folder_append_only = false;
-    // A folder with the sticky bit keeps a file from all but its owner, the
-    // folder's owner and a process that may act as any owner (CAP_FOWNER).
-    bool folder_sticky = false;
-    unsigned file_owner = 0, folder_owner = 0;
-    unsigned user = 0;  // the user the process acts as on files
-    bool acts_as_any_owner = false;
-};
-
-// The system's answer for a path, as check_old_output reads it.
-OldOutput read_old_output(const QString& output);
-// The error a deletion of the file would meet (0 when it would go), in the
-// order the system checks: the folder, its append-only flag, its sticky
-// bit, then the file's own flags.
-int deletion_error(const OldOutput& old);
-// Where check_old_output reads the system from: read_old_output unless a
-// test puts another reader in place (nullptr restores it).
-using OldOutputReader = OldOutput (*)(const QString&);
-void set_old_output_reader(OldOutputReader reader);
 
 // Starts the output document for the file and opens the input for import
 // (with the imposition tool's import flags when asked). The number of input

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -15,9 +14,11 @@
 #include <functional>
 
 #include "platform/files/file_names.h"
+#include "platform/files/old_output.h"
 #include "platform/files/safe_file.h"
 #include "platform/image/picture_header.h"
 #include "platform/pdf/pdf_engine.h"
+#include "shared/helpers.h"
 #include "shared/page_list.h"
 #include "shared/units.h"
 
@@ -368,14 +369,23 @@ JobOutcome split_pages(pdf::PdfEngine& pdf, const QString& input, const QString&
             return out;
         }
     }
-    const bool exists = QFileInfo::exists(folder);
-    if (exists && !h.ask(QStringLiteral("Over write ") + shown + QStringLiteral(" ?"))) return out;
-
     // The files go into a new folder beside the input, which takes the
-    // split's name once all of them are written.
-    QTemporaryDir work(QFileInfo(input).dir().filePath(QStringLiteral(".") + files::FileName(folder) +
-                                                       QStringLiteral("-XXXXXX")));
-    if (!work.isValid()) {
+    // split's name once all of them are written. What earlier splits that
+    // were killed left beside it goes first (an old folder they had moved
+    // aside comes back to its name).
+    files::StagedFolder work(folder);
+    const bool exists = QFileInfo::exists(folder);
+    if (exists) {
+        if (!h.ask(QStringLiteral("Over write ") + shown + QStringLiteral(" ?"))) return out;
+        // The old folder goes only once the new one has its name: what
+        // would stop its deletion stops the split now, before anything is
+        // written.
+        if (const files::DeletionBlock block = files::deletion_block(folder)) {
+            out.messages << Module1::unable_to_delete(block.path) << QStringLiteral("Unable to delete ") + shown;
+            return out;
+        }
+    }
+    if (!work.make()) {
         out.messages << QStringLiteral("Unable to write ") + files::FileName(folder);
         return out;
     }
@@ -416,7 +426,6 @@ JobOutcome split_pages(pdf::PdfEngine& pdf, const QString& input, const QString&
         out.messages << QStringLiteral("Unable to write ") + files::FileName(folder);
         return out;
     }
-    work.setAutoRemove(false);
     if (!placed.left.isEmpty())
         out.messages << QStringLiteral("Unable to delete ") + QDir::toNativeSeparators(placed.left);
     for (const QString& name : written) out.outputs << QDir(folder).filePath(name);

@@ -91,12 +91,18 @@ SplitPlan split_plan(const QString& spec, int64_t n, const std::vector<PageSize>
 // The folder of a split beside the input: "Pages from " and the base name.
 QString split_folder(const QString& input);
 
-// Splits the input into the files of its plan in a new folder beside it. An
-// existing folder of that name is replaced, when the operator agrees, only
-// after every file has been written (into a temporary folder that then takes
-// its name), and deleted only once the new one has the name
-// (files::put_folder_in_place): what cannot be deleted of it is reported by
-// the hidden name it was left under, the split being done.
+// Splits the input into the files of its plan in a new folder beside it
+// (made as the operator's own new folder is, under the umask). An existing
+// folder of that name is replaced, when the operator agrees, only after
+// every file has been written (into a hidden folder that then takes its
+// name, files::StagedFolder), and deleted only once the new one has the
+// name (files::put_folder_in_place). An old folder that could not be
+// deleted stops the split before anything is written, with the message of
+// the item that stops it ("Aborting process. Unable to delete " + its
+// name) and "Unable to delete " + the folder's full path; should its
+// deletion still fail at the end, the split is done and the hidden name it
+// was left under is reported. What killed splits of the same input left
+// beside it is cleared first.
 JobOutcome split_pages(pdf::PdfEngine& pdf, const QString& input, const QString& spec,
                        const QStringList& spare, const JobHooks& h);
 

@@ -25,11 +25,7 @@ double round4(double v)
     return std::round(v * 10000) / 10000 + 0.0;  // + 0.0: no negative zero
 }
 
-void show_unable_to_delete(const QString& path)
-{
-    dialogs::seam().message(QStringLiteral("Aborting process. Unable to delete ") +
-                            QFileInfo(path).fileName());
-}
+void show_unable_to_delete(const QString& path) { dialogs::seam().message(unable_to_delete(path)); }
 
 qint64 whole_of(double v)
 {
@@ -159,6 +155,11 @@ bool del_folder(const QString& folder)
         }
     }
     return true;
+}
+
+QString unable_to_delete(const QString& item)
+{
+    return QStringLiteral("Aborting process. Unable to delete ") + QFileInfo(item).fileName();
 }
 
 QString io_error(const QString& what, const QString& path, int code)

@@ -57,6 +57,9 @@ void get_folder_list(const QString& folder);
 // the item's name, and false. A path that is no folder shows
 // "Not a Directory", deletes nothing and gives false.
 bool del_folder(const QString& folder);
+// The message with which del_folder stops at an item: "Aborting process.
+// Unable to delete " and the item's name.
+QString unable_to_delete(const QString& item);
 
 // The text with every placeholder, from a "{" to the next "}", replaced by
 // the value of that name in the script variables (Module1::script_key and

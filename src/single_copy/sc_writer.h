@@ -12,9 +12,10 @@
 //   marks, and the plate description with its colour patches. The output is
 //   "<name>_single.pdf" beside the input, or with pages per stack the folder
 //   "Variable Pages from <name>" with one "<name>_<n>.pdf" per stack, written
-//   under a hidden name beside it: it replaces an existing folder of that
-//   name only once every stack is written, and the old one is deleted after
-//   that (files::put_folder_in_place).
+//   under a hidden name beside it (files::StagedFolder): it replaces an
+//   existing folder of that name only once every stack is written, and the
+//   old one is deleted after that (files::put_folder_in_place); an old one
+//   that could not be deleted stops the job before anything is written.
 // - draw_cut_marks, draw_side_lay, draw_opa: the marks of a cell and of a
 //   sheet side.
 //
@@ -34,9 +35,8 @@
 
 #include "single_copy/sc_job.h"
 
-class QTemporaryDir;
-
 namespace files {
+class StagedFolder;
 class SyncedFolder;
 }
 
@@ -100,7 +100,7 @@ private:
     QStringList written_;       // the stack files closed so far
     // The new stack folder, under a hidden name until every stack is
     // written, its files synced together; and whether it replaces a folder.
-    std::unique_ptr<QTemporaryDir> stacks_;
+    std::unique_ptr<files::StagedFolder> stacks_;
     std::unique_ptr<files::SyncedFolder> synced_;
     bool replacing_ = false;
 };

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -15,6 +14,7 @@
 #include "imposition/output_files.h"
 #include "imposition/sheet_marks.h"
 #include "platform/files/file_names.h"
+#include "platform/files/old_output.h"
 #include "platform/files/safe_file.h"
 #include "platform/pdf/pdf_engine.h"
 #include "shared/dialogs.h"
@@ -132,19 +132,28 @@ bool ScWriter::name_output()
     st_.nf = stack_folder(st_.pdf_in);
     const QFileInfo folder(st_.nf);
     const QString shown = QDir::toNativeSeparators(folder.absoluteFilePath());
-    replacing_ = folder.exists() || folder.isSymLink();
-    if (replacing_ && !Module1::confirm(QStringLiteral("Over write ") + shown + QStringLiteral(" ?"))) {
-        pdf_.FreePDF();
-        return false;
-    }
     // The stacks are written into a new hidden folder beside the old one,
     // which takes its name once every stack is written; the old folder is
     // deleted only then (put_stacks_in_place). A job that stops leaves it as
-    // it was.
-    stacks_ = std::make_unique<QTemporaryDir>(
-        QDir(folder.path()).filePath(QLatin1Char('.') + folder.fileName() + QStringLiteral("-XXXXXX")));
-    if (!stacks_->isValid()) {
-        stacks_.reset();
+    // it was. What earlier jobs that were killed left beside it goes first
+    // (an old folder they had moved aside comes back to its name).
+    stacks_ = std::make_unique<files::StagedFolder>(st_.nf);
+    replacing_ = folder.exists() || folder.isSymLink();
+    if (replacing_) {
+        if (!Module1::confirm(QStringLiteral("Over write ") + shown + QStringLiteral(" ?"))) {
+            pdf_.FreePDF();
+            return false;
+        }
+        // What would stop the old folder's deletion stops the job now,
+        // before anything is written.
+        if (const files::DeletionBlock block = files::deletion_block(st_.nf)) {
+            dialogs::seam().message(Module1::unable_to_delete(block.path));
+            dialogs::seam().message(QStringLiteral("Unable to delete ") + shown);
+            pdf_.FreePDF();
+            return false;
+        }
+    }
+    if (!stacks_->make()) {
         dialogs::seam().message(QStringLiteral("Unable to create folder ") + shown);
         return false;
     }
@@ -160,7 +169,6 @@ bool ScWriter::put_stacks_in_place()
     if (replacing_) placed = synced_->replace(st_.nf, [](const QString& old) { return Module1::del_folder(old); });
     else placed.placed = synced_->move_to(st_.nf);
     if (!placed.placed) return write_failed(QStringLiteral("Unable to create folder ") + shown);
-    stacks_->setAutoRemove(false);
     written_.clear();
     st_.pdf_out = stack_file(st_.nf, st_.pdf_in, st_.file_count);
     // The old folder's deletion showed what stopped it; where it is left

@@ -3,6 +3,7 @@
 // with nothing written and the old file kept.
 
 #include "imposition/output_files.h"
+#include "platform/files/old_output.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,76 +22,9 @@
 #include "support/inode_flags.h"
 
 using namespace imptest;
-using imposition::OldOutput;
+using files::OldOutput;
 
 namespace {
-
-// ---- The rules --------------------------------------------------------------------------
-
-TEST(OldOutputRules, WhatKeepsAFileFromGoing)
-{
-    constexpr unsigned me = 1000, other = 1001;
-    const struct {
-        const char* what;
-        std::function<void(OldOutput&)> set;
-        int error;
-    } cases[] = {
-        {"a file of the user's own folder", [](OldOutput&) {}, 0},
-        {"a folder that cannot be written to", [](OldOutput& o) { o.folder_access = EACCES; }, EACCES},
-        {"an immutable folder", [](OldOutput& o) { o.folder_access = EPERM; }, EPERM},
-        {"a read-only file system", [](OldOutput& o) { o.folder_access = EROFS; }, EROFS},
-        {"a file that cannot be looked at", [](OldOutput& o) { o.read_error = ENOENT; }, ENOENT},
-        {"an immutable file", [](OldOutput& o) { o.file_immutable = true; }, EPERM},
-        {"an append-only file", [](OldOutput& o) { o.file_append_only = true; }, EPERM},
-        {"an append-only folder", [](OldOutput& o) { o.folder_append_only = true; }, EPERM},
-        {"someone else's file in someone else's sticky folder",
-         [](OldOutput& o) {
-             o.folder_sticky = true;
-             o.file_owner = o.folder_owner = other;
-         },
-         EPERM},
-        {"the user's own file in a sticky folder",
-         [](OldOutput& o) {
-             o.folder_sticky = true;
-             o.folder_owner = other;
-         },
-         0},
-        {"someone else's file in the user's sticky folder",
-         [](OldOutput& o) {
-             o.folder_sticky = true;
-             o.file_owner = other;
-         },
-         0},
-        {"someone else's file and sticky folder, for a process that acts as any owner",
-         [](OldOutput& o) {
-             o.folder_sticky = true;
-             o.file_owner = o.folder_owner = other;
-             o.acts_as_any_owner = true;
-         },
-         0},
-        {"someone else's file in a folder without the sticky bit",
-         [](OldOutput& o) { o.file_owner = o.folder_owner = other; }, 0},
-        {"an immutable file stops root too",
-         [](OldOutput& o) {
-             o.user = o.file_owner = o.folder_owner = 0;
-             o.acts_as_any_owner = true;
-             o.file_immutable = true;
-         },
-         EPERM},
-        {"the folder is asked first",
-         [](OldOutput& o) {
-             o.folder_access = EACCES;
-             o.file_immutable = true;
-         },
-         EACCES},
-    };
-    for (const auto& c : cases) {
-        OldOutput o;
-        o.user = o.file_owner = o.folder_owner = me;
-        c.set(o);
-        EXPECT_EQ(imposition::deletion_error(o), c.error) << c.what;
-    }
-}
 
 // ---- The job ------------------------------------------------------------------------------
 
@@ -98,7 +32,7 @@ class OldOutputTest : public ImposeTest {
 protected:
     void TearDown() override
     {
-        imposition::set_old_output_reader(nullptr);
+        files::set_old_output_reader(nullptr);
         ImposeTest::TearDown();
     }
 
@@ -141,25 +75,25 @@ protected:
 // a test cannot make everywhere.
 OldOutput immutable(const QString& output)
 {
-    OldOutput o = imposition::read_old_output(output);
+    OldOutput o = files::read_old_output(output);
     o.file_immutable = true;
     return o;
 }
 OldOutput append_only(const QString& output)
 {
-    OldOutput o = imposition::read_old_output(output);
+    OldOutput o = files::read_old_output(output);
     o.file_append_only = true;
     return o;
 }
 OldOutput in_append_only_folder(const QString& output)
 {
-    OldOutput o = imposition::read_old_output(output);
+    OldOutput o = files::read_old_output(output);
     o.folder_append_only = true;
     return o;
 }
 OldOutput in_someone_elses_sticky_folder(const QString& output)
 {
-    OldOutput o = imposition::read_old_output(output);
+    OldOutput o = files::read_old_output(output);
     o.folder_sticky = true;
     o.file_owner = o.folder_owner = o.user + 1;
     o.acts_as_any_owner = false;
@@ -171,7 +105,7 @@ TEST_F(OldOutputTest, AnOldOutputTheSystemWillNotReplaceStopsTheJobBeforeAnythin
     make_job();
     const struct {
         const char* what;
-        imposition::OldOutputReader reader;
+        files::OldOutputReader reader;
     } cases[] = {
         {"immutable", &immutable},
         {"append-only", &append_only},
@@ -179,11 +113,11 @@ TEST_F(OldOutputTest, AnOldOutputTheSystemWillNotReplaceStopsTheJobBeforeAnythin
         {"someone else's, in someone else's sticky folder", &in_someone_elses_sticky_folder},
     };
     for (const auto& c : cases) {
-        imposition::set_old_output_reader(c.reader);
+        files::set_old_output_reader(c.reader);
         expect_refused(EPERM, c.what);
     }
     // With the system's own answer the old output is replaced.
-    imposition::set_old_output_reader(nullptr);
+    files::set_old_output_reader(nullptr);
     dialogs.clear();
     EXPECT_TRUE(run_on(input));
     EXPECT_TRUE(dialogs.messages().isEmpty());
@@ -196,8 +130,8 @@ TEST_F(OldOutputTest, AnOldOutputTheSystemWillNotReplaceStopsTheJobBeforeAnythin
 TEST_F(OldOutputTest, InodeFlagsAreReadFromTheSystem)
 {
     make_job();
-    const OldOutput plain = imposition::read_old_output(old);
-    EXPECT_EQ(imposition::deletion_error(plain), 0);
+    const OldOutput plain = files::read_old_output(old);
+    EXPECT_EQ(files::deletion_error(plain), 0);
     EXPECT_FALSE(plain.file_immutable || plain.file_append_only || plain.folder_append_only);
     EXPECT_EQ(plain.user, ::geteuid());
     EXPECT_EQ(plain.file_owner, ::geteuid());
@@ -224,111 +158,14 @@ TEST_F(OldOutputTest, InodeFlagsAreReadFromTheSystem)
             continue;
         }
         ++made;
-        const OldOutput o = imposition::read_old_output(old);
+        const OldOutput o = files::read_old_output(old);
         EXPECT_TRUE(o.*(c.seen)) << c.what;
         expect_refused(EPERM, c.what);
         EXPECT_NE(::unlink(QFile::encodeName(old).constData()), 0) << c.what;
         EXPECT_EQ(errno, EPERM) << c.what;
     }
     RecordProperty("inode_flags_set_for_real", made);
-    EXPECT_EQ(imposition::deletion_error(imposition::read_old_output(old)), 0);
-}
-
-// The folder's rules are those the system applies to the user the process
-// acts as: asked in a child process that acts as another user when the test
-// runs as root (root itself may delete anything there), else as the user
-// the test runs as. The check's answer is compared with the system's own
-// answer to a real deletion.
-struct Answer {
-    int check = -1, system = -1;
-};
-
-std::vector<Answer> ask_as(uid_t uid, const std::vector<QByteArray>& files)
-{
-    int fds[2];
-    if (::pipe(fds) != 0) return {};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        if (uid != ::geteuid() && (::setgroups(0, nullptr) != 0 || ::setresgid(uid, uid, uid) != 0 ||
-                                   ::setresuid(uid, uid, uid) != 0))
-            ::_exit(3);
-        for (const QByteArray& f : files) {
-            Answer a;
-            a.check = imposition::deletion_error(imposition::read_old_output(QFile::decodeName(f)));
-            a.system = ::unlink(f.constData()) == 0 ? 0 : errno;
-            if (::write(fds[1], &a, sizeof a) != sizeof a) ::_exit(4);
-        }
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::vector<Answer> answers;
-    Answer a;
-    while (::read(fds[0], &a, sizeof a) == sizeof a) answers.push_back(a);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    return answers;
-}
-
-TEST(OldOutputOwners, TheFolderRulesAreTheSystemsForTheUser)
-{
-    // A folder every user may look into.
-    QTemporaryDir base(QDir::tempPath() + QStringLiteral("/kelvory-owners-XXXXXX"));
-    ASSERT_TRUE(base.isValid());
-    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
-    const auto folder = [&](const char* name, mode_t mode, uid_t owner) {
-        const QString f = base.filePath(QLatin1String(name));
-        EXPECT_TRUE(QDir().mkdir(f));
-        EXPECT_EQ(::chown(QFile::encodeName(f).constData(), owner, static_cast<gid_t>(-1)), 0);
-        EXPECT_EQ(::chmod(QFile::encodeName(f).constData(), mode), 0);
-        return f;
-    };
-    const auto file = [](const QString& in, const char* name, uid_t owner) {
-        const QString f = in + QLatin1Char('/') + QLatin1String(name);
-        EXPECT_TRUE(testsupport::write_file(f, "old"));
-        EXPECT_EQ(::chown(QFile::encodeName(f).constData(), owner, static_cast<gid_t>(-1)), 0);
-        return QFile::encodeName(f);
-    };
-    struct Case {
-        const char* what;
-        QByteArray file;
-        int error;
-    };
-    std::vector<Case> cases;
-    uid_t user = ::geteuid();
-    const uid_t me = ::geteuid();
-    if (me == 0) {
-        // Asked as "nobody", of root's folders and files.
-        user = 65534;
-        const QString closed = folder("closed", 0755, 0);
-        const QString sticky = folder("sticky", 01777, 0);
-        const QString theirs = folder("theirs", 01777, user);
-        cases = {
-            {"a folder the user cannot write to", file(closed, "x_ups.pdf", 0), EACCES},
-            {"root's file in root's sticky folder", file(sticky, "x_ups.pdf", 0), EPERM},
-            {"the user's file in root's sticky folder", file(sticky, "own_ups.pdf", user), 0},
-            {"root's file in the user's sticky folder", file(theirs, "x_ups.pdf", 0), 0},
-        };
-    } else {
-        const QString sticky = folder("sticky", 01777, me);
-        const QString fixed = folder("closed", 0755, me);
-        cases = {
-            {"the user's file in the user's sticky folder", file(sticky, "x_ups.pdf", me), 0},
-            {"a folder the user cannot write to", file(fixed, "x_ups.pdf", me), EACCES},
-        };
-        ASSERT_EQ(::chmod(QFile::encodeName(fixed).constData(), 0555), 0);
-    }
-    std::vector<QByteArray> files;
-    for (const Case& c : cases) files.push_back(c.file);
-    const std::vector<Answer> answers = ask_as(user, files);
-    ASSERT_EQ(answers.size(), cases.size());
-    for (size_t i = 0; i < cases.size(); ++i) {
-        EXPECT_EQ(answers[i].system, cases[i].error) << cases[i].what;
-        EXPECT_EQ(answers[i].check, answers[i].system) << cases[i].what;
-    }
-    if (me != 0) ::chmod(QFile::encodeName(base.filePath(QStringLiteral("closed"))).constData(), 0755);
+    EXPECT_EQ(files::deletion_error(files::read_old_output(old)), 0);
 }
 
 }  // namespace

@@ -7,9 +7,18 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "pdf_tools_fixture.h"
+#include "platform/files/old_output.h"
 #include "platform/files/safe_file.h"
+#include "support/child_job.h"
+#include "support/inode_flags.h"
 #include "support/hostile_pdfs.h"
 #include "support/pdf_content.h"
 
@@ -578,6 +587,336 @@ TEST_F(Split, APageThatCannotBeDrawnUprightStopsTheSplit) {
     EXPECT_EQ(testsupport::read_file(folder + "/earlier.pdf"), "kept");
     EXPECT_EQ(beside(), (QStringList{"Pages from flat", "flat.pdf"}));
     expect_engine_clear();
+}
+
+// ---- The split's folder and what can stop it ---------------------------------------------
+
+// The mode of a file or folder.
+mode_t mode_of(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// The split's folder and its files are made as a person's own are: others
+// on a shared folder may open them as the umask lets them.
+TEST_F(Split, TheFolderAndItsFilesAreOpenAsTheUmaskLetsThem) {
+    const QString in = numbered("book.pdf", "P", 4);
+    const QString folder = path("Pages from book");
+    for (const mode_t mask : {mode_t(002), mode_t(022)}) {
+        SCOPED_TRACE(mask);
+        const mode_t old = ::umask(mask);
+        answers = {true};
+        const pdf_tools::JobOutcome r = pg::split_pages(engine, in, "2", {in}, hooks());
+        ::umask(old);
+        ASSERT_TRUE(r.ok) << r.messages.join("; ").toStdString();
+        EXPECT_EQ(mode_of(folder), 0777 & ~mask);
+        for (const QString& f : r.outputs) EXPECT_EQ(mode_of(f), 0666 & ~mask) << f.toStdString();
+    }
+}
+
+// What the system says of a file or folder, with the entries a test names
+// refused as an immutable file is (a seam for what a test cannot set up
+// everywhere: inode flags, other users' folders).
+QString refused_entry;
+files::OldOutput refusing(const QString& path) {
+    files::OldOutput o = files::read_old_output(path);
+    if (path == refused_entry) o.file_immutable = true;
+    return o;
+}
+files::OldOutput in_someone_elses_sticky_folder(const QString& path) {
+    files::OldOutput o = files::read_old_output(path);
+    if (path != refused_entry) return o;
+    o.folder_sticky = true;
+    o.file_owner = o.folder_owner = o.user + 1;
+    o.acts_as_any_owner = false;
+    return o;
+}
+
+// An old folder that cannot be deleted stops the split after "Yes", before
+// anything is written: the item that stops it, then the folder, named; the
+// old folder whole under its name and nothing new beside it.
+TEST_F(Split, AnOldFolderThatCannotGoStopsTheSplitBeforeAnythingIsWritten) {
+    const QString in = numbered("book.pdf", "P", 4);
+    const QString folder = path("Pages from book");
+    ASSERT_TRUE(QDir().mkpath(folder + "/inner"));
+    ASSERT_TRUE(testsupport::write_file(folder + "/earlier.pdf", "kept"));
+    ASSERT_TRUE(testsupport::write_file(folder + "/inner/notes.txt", "kept too"));
+    const QString question = "Over write " + QDir::toNativeSeparators(folder) + " ?";
+    const auto expect_refused = [&](const QString& item, const char* what) {
+        questions.clear();
+        answers = {true};
+        const pdf_tools::JobOutcome r = pg::split_pages(engine, in, "2", {in}, hooks());
+        EXPECT_FALSE(r.ok) << what;
+        EXPECT_EQ(questions, QStringList{question}) << what;
+        EXPECT_EQ(r.messages, (QStringList{"Aborting process. Unable to delete " + item,
+                                           "Unable to delete " + QDir::toNativeSeparators(folder)}))
+            << what;
+        EXPECT_TRUE(r.outputs.isEmpty()) << what;
+        EXPECT_EQ(beside(), (QStringList{"Pages from book", "book.pdf"})) << what;
+        EXPECT_EQ(folder_files(folder), QStringList{"earlier.pdf"}) << what;
+        EXPECT_EQ(testsupport::read_file(folder + "/earlier.pdf"), "kept") << what;
+        EXPECT_EQ(testsupport::read_file(folder + "/inner/notes.txt"), "kept too") << what;
+        expect_engine_clear();
+    };
+    // A file of the old folder immutable (chattr +i), set for real where
+    // this process may.
+    {
+        testsupport::InodeFlags flags(folder + "/inner/notes.txt", FS_IMMUTABLE_FL);
+        if (flags.set()) expect_refused("notes.txt", "immutable for real");
+        else EXPECT_TRUE(testsupport::flags_not_allowed_here(flags.error())) << flags.error();
+    }
+    refused_entry = folder + "/earlier.pdf";
+    files::set_old_output_reader(&refusing);
+    expect_refused("earlier.pdf", "a file that cannot be deleted");
+    refused_entry = folder;
+    files::set_old_output_reader(&in_someone_elses_sticky_folder);
+    expect_refused("Pages from book", "in someone else's sticky folder");
+    files::set_old_output_reader(nullptr);
+
+    // Once it can go, it goes.
+    answers = {true};
+    const pdf_tools::JobOutcome r = pg::split_pages(engine, in, "2", {in}, hooks());
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(folder_files(folder), (QStringList{"book_1-2.pdf", "book_3-4.pdf"}));
+    EXPECT_EQ(beside(), (QStringList{"Pages from book", "book.pdf"}));
+}
+
+// The same as another user would meet it, for real: the split run by
+// "nobody" (root itself may delete anything) over root's old folder that
+// is read-only to it, and over root's old folder in root's sticky folder.
+TEST(SplitAsAnotherUser, AnOldFolderTheUserCannotDeleteStopsTheSplitBeforeAnythingIsWritten) {
+    const uid_t user = ::geteuid() == 0 ? 65534 : ::geteuid();
+    QTemporaryDir base(QDir::tempPath() + QStringLiteral("/kelvory-split-XXXXXX"));
+    ASSERT_TRUE(base.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
+    const auto own = [](const QString& p, uid_t owner, mode_t mode) {
+        EXPECT_EQ(::chown(QFile::encodeName(p).constData(), owner, gid_t(-1)), 0);
+        EXPECT_EQ(::chmod(QFile::encodeName(p).constData(), mode), 0);
+    };
+    const struct {
+        const char* what;
+        const char* sub;
+        uid_t folder_owner;
+        mode_t folder_mode, old_mode;
+        const char* item;
+    } cases[] = {
+        {"read-only to the user", "mine", user, 0755, 0555, "earlier.pdf"},
+        {"in someone else's sticky folder", "sticky", 0, 01777, 0777, "Pages from book"},
+    };
+    for (const auto& c : cases) {
+        if (user == ::geteuid() && c.folder_owner == 0) continue;  // no one else to be, as a plain user
+        SCOPED_TRACE(c.what);
+        const QString dir = base.filePath(QLatin1String(c.sub)), in = dir + "/book.pdf",
+                      folder = dir + "/Pages from book";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(testsupport::make_numbered_pdf(in, "P", 4));
+        ASSERT_TRUE(testsupport::write_file(folder + "/earlier.pdf", "kept"));
+        own(in, user, 0644);
+        own(folder, user == ::geteuid() ? user : 0, c.old_mode);
+        own(dir, c.folder_owner, c.folder_mode);
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        testsupport::ChildJob job([&](const std::function<void()>&) {
+            ::close(fds[0]);
+            if (user != ::geteuid() && (::setgroups(0, nullptr) != 0 || ::setresgid(user, user, user) != 0 ||
+                                        ::setresuid(user, user, user) != 0))
+                return false;
+            pdf::PdfEngine engine;
+            pdf_tools::JobHooks h;
+            h.confirm = [](const QString&) { return true; };
+            const pdf_tools::JobOutcome r = pg::split_pages(engine, in, "2", {in}, h);
+            const QByteArray said = (QStringList{r.ok ? "done" : "refused"} + r.messages).join('\n').toUtf8();
+            return ::write(fds[1], said.constData(), size_t(said.size())) == said.size();
+        });
+        ::close(fds[1]);
+        QByteArray said;
+        char buf[4096];
+        for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) said.append(buf, n);
+        ::close(fds[0]);
+        EXPECT_EQ(job.wait_exit(), 0);
+        EXPECT_EQ(QString::fromUtf8(said), (QStringList{"refused", "Aborting process. Unable to delete " +
+                                                                       QLatin1String(c.item),
+                                                        "Unable to delete " + QDir::toNativeSeparators(folder)})
+                                               .join('\n'));
+        EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                  (QStringList{"Pages from book", "book.pdf"}));
+        EXPECT_EQ(testsupport::read_file(folder + "/earlier.pdf"), "kept");
+        own(dir, 0, 0755);
+        own(folder, 0, 0755);
+    }
+}
+
+// ---- What a killed split leaves --------------------------------------------------------
+
+// The split of the input in a child process, which stops where the hooks
+// (or the folder's steps) say and is killed there, or let go on.
+struct SplitChild {
+    QString input, spec = "2";
+    bool stop_at_page = false;       // at the split's first pause, mid-writing
+    bool stop_at_deletion = false;   // once the new folder has the name, deleting the old
+    const char* stop_at_step = nullptr;  // before a step of the folder's replacement
+    bool exchange = true;
+    testsupport::ChildJob::Job job() const {
+        return [*this](const std::function<void()>& stop) {
+            files::testing::set_no_name_exchange(!exchange);
+            if (stop_at_step) {
+                const std::string at = stop_at_step;
+                files::testing::set_folder_step_hook([at, stop](const char* s) {
+                    if (s == at) stop();
+                    return true;
+                });
+            }
+            pdf::PdfEngine engine;
+            pdf_tools::JobHooks h;
+            h.confirm = [](const QString&) { return true; };
+            bool stopped = false;
+            if (stop_at_page) h.yield = [&] {
+                if (!stopped) stop();
+                stopped = true;
+            };
+            if (stop_at_deletion) h.remove_folder = [stop](const QString& old) {
+                stop();
+                return QDir(old).removeRecursively();
+            };
+            return pg::split_pages(engine, input, spec, {input}, h).ok;
+        };
+    }
+};
+
+// What stands beside the input, hidden entries with the form a job gives
+// them shown by that form.
+QStringList shown_beside(const QString& dir) {
+    static const QRegularExpression staged(R"(^\.Pages from book-[A-Za-z0-9]{6}$)"),
+        aside(R"(^\.Pages from book-[A-Za-z0-9]{6}\.old$)");
+    QStringList l;
+    for (const QString& e : QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
+        l << (staged.match(e).hasMatch() ? "<staged>" : aside.match(e).hasMatch() ? "<aside>" : e);
+    l.sort();
+    return l;
+}
+
+// A split killed at any point of its work leaves hidden leftovers beside
+// the input; the next split of that input clears them, and where a kill
+// left the old folder aside with nothing under its name, the old folder is
+// back there first: asked about, and kept on "No".
+TEST_F(Split, WhatAKilledSplitLeavesGoesWithTheNextSplit) {
+    const QString in = numbered("book.pdf", "P", 6);
+    const QString folder = path("Pages from book");
+    const QStringList split{"book_1-2.pdf", "book_3-4.pdf", "book_5-6.pdf"};
+    const auto old_folder = [&] {
+        QDir(folder).removeRecursively();
+        EXPECT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(testsupport::write_file(folder + "/earlier.pdf", "kept"));
+    };
+    struct Case {
+        const char* what;
+        bool old;
+        SplitChild child;
+        QStringList left;  // what the kill leaves beside the input
+        QStringList folder_after_kill;
+    };
+    SplitChild mid_page{in};
+    mid_page.stop_at_page = true;
+    SplitChild deleting{in};
+    deleting.stop_at_deletion = true;
+    SplitChild between{in};
+    between.exchange = false;
+    between.stop_at_step = "in";
+    SplitChild aside_deleting = deleting;
+    aside_deleting.exchange = false;
+    const Case cases[] = {
+        {"killed writing, no old folder", false, mid_page, {"<staged>", "book.pdf"}, {}},
+        {"killed writing over an old folder", true, mid_page,
+         {"<staged>", "Pages from book", "book.pdf"}, {"earlier.pdf"}},
+        {"killed deleting the old folder", true, deleting, {"<staged>", "Pages from book", "book.pdf"}, split},
+        {"killed deleting the old folder moved aside", true, aside_deleting,
+         {"<staged>", "Pages from book", "book.pdf"}, split},
+        {"killed between the renames of a file system that cannot exchange names", true, between,
+         {"<aside>", "<staged>", "book.pdf"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(folder).removeRecursively();
+        if (c.old) old_folder();
+        {
+            testsupport::ChildJob job(c.child.job());
+            ASSERT_TRUE(job.wait_stopped());
+            job.kill();
+        }
+        EXPECT_EQ(shown_beside(dir.path()), c.left);
+        EXPECT_EQ(folder_files(folder), c.folder_after_kill);
+
+        // The next split: the old folder is asked about where one stands, or
+        // stood before the kill moved it aside.
+        questions.clear();
+        answers = {false};
+        pdf_tools::JobOutcome r = pg::split_pages(engine, in, "2", {in}, hooks());
+        EXPECT_EQ(questions.size(), c.old ? 1 : 0);
+        EXPECT_EQ(r.ok, !c.old);
+        EXPECT_EQ(shown_beside(dir.path()), (QStringList{"Pages from book", "book.pdf"}));
+        if (c.child.stop_at_step) EXPECT_EQ(folder_files(folder), QStringList{"earlier.pdf"});
+        answers = {true};
+        r = pg::split_pages(engine, in, "2", {in}, hooks());
+        ASSERT_TRUE(r.ok) << r.messages.join("; ").toStdString();
+        EXPECT_EQ(folder_files(folder), split);
+        EXPECT_EQ(shown_beside(dir.path()), (QStringList{"Pages from book", "book.pdf"}));
+    }
+}
+
+// A split that runs meanwhile keeps its work: another split of the same
+// input, or of another in the same folder, clears nothing while it runs,
+// and it ends whole.
+TEST_F(Split, ASplitRunningMeanwhileKeepsItsWork) {
+    const QString in = numbered("book.pdf", "P", 6), other = numbered("deck.pdf", "D", 2);
+    const QString folder = path("Pages from book");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(testsupport::write_file(folder + "/earlier.pdf", "kept"));
+    SplitChild running{in, "3"};
+    running.stop_at_page = true;
+    testsupport::ChildJob job(running.job());
+    ASSERT_TRUE(job.wait_stopped());
+    const QStringList half_done = shown_beside(dir.path());
+    EXPECT_EQ(half_done, (QStringList{"<staged>", "Pages from book", "book.pdf", "deck.pdf"}));
+
+    answers = {true};
+    ASSERT_TRUE(pg::split_pages(engine, other, "1", {other}, hooks()).ok);
+    ASSERT_TRUE(pg::split_pages(engine, in, "2", {in}, hooks()).ok);
+    EXPECT_EQ(folder_files(folder), (QStringList{"book_1-2.pdf", "book_3-4.pdf", "book_5-6.pdf"}));
+    EXPECT_EQ(shown_beside(dir.path()),
+              (QStringList{"<staged>", "Pages from book", "Pages from deck", "book.pdf", "deck.pdf"}));
+
+    job.resume();
+    EXPECT_EQ(job.wait_exit(), 0);
+    EXPECT_EQ(folder_files(folder), (QStringList{"book_1-3.pdf", "book_4-6.pdf"}));
+    EXPECT_EQ(shown_beside(dir.path()), (QStringList{"Pages from book", "Pages from deck", "book.pdf", "deck.pdf"}));
+}
+
+// A reverse killed as it writes leaves its output's new file beside it;
+// the next job on that output clears it.
+TEST_F(PageTool, WhatAKilledJobLeavesBesideItsOutputGoesWithTheNextJob) {
+    const QString in = numbered("book.pdf", "P", 5);
+    testsupport::ChildJob job([in](const std::function<void()>& stop) {
+        pdf::PdfEngine engine;
+        pdf_tools::JobHooks h;
+        bool stopped = false;
+        h.yield = [&] {
+            if (!stopped) stop();
+            stopped = true;
+        };
+        return pg::select_pages(engine, in, "r", {}, {in}, h).ok;
+    });
+    ASSERT_TRUE(job.wait_stopped());
+    job.kill();
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    ASSERT_EQ(left.size(), 2);
+    EXPECT_TRUE(QRegularExpression(R"(^\.book_Reverse\.pdf\.[A-Za-z0-9]{6}$)").match(left[0]).hasMatch())
+        << left[0].toStdString();
+
+    const pdf_tools::JobOutcome r = pg::select_pages(engine, in, "r", {}, {in}, hooks());
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"book.pdf", "book_Reverse.pdf"}));
+    EXPECT_EQ(page_labels(path("book_Reverse.pdf")), labels_of("P", range(5, 1)));
 }
 
 // ---- Black-and-white and colour pages ----------------------------------------------------

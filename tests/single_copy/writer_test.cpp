@@ -8,12 +8,14 @@
 #include <QFileInfo>
 
 #include "imposition/output_files.h"
+#include "platform/files/old_output.h"
 #include "platform/files/safe_file.h"
 #include "sc_fixture.h"
 #include "support/hostile_pdfs.h"
 #include "support/inode_flags.h"
 
 #include <optional>
+#include <sys/stat.h>
 
 using namespace sctest;
 
@@ -314,9 +316,9 @@ TEST_F(ScWriterTest, AnEarlierOutputOutlivesAFullDisk)
 // a folder that keeps it) stops the job before anything is written: the old
 // file stays, and nothing is left beside it. Made for real where the system
 // lets the test set the flag, through the check's reader elsewhere.
-imposition::OldOutput immutable_output(const QString& output)
+files::OldOutput immutable_output(const QString& output)
 {
-    imposition::OldOutput o = imposition::read_old_output(output);
+    files::OldOutput o = files::read_old_output(output);
     o.file_immutable = true;
     return o;
 }
@@ -333,7 +335,7 @@ TEST_F(ScWriterTest, AnEarlierOutputTheSystemKeepsStopsTheJobFirst)
             flags.emplace(out, FS_IMMUTABLE_FL);
             if (!flags->set()) continue;
         } else {
-            imposition::set_old_output_reader(&immutable_output);
+            files::set_old_output_reader(&immutable_output);
         }
         dialogs.clear();
         EXPECT_FALSE(run_on(in)) << for_real;
@@ -343,7 +345,7 @@ TEST_F(ScWriterTest, AnEarlierOutputTheSystemKeepsStopsTheJobFirst)
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
                   (QStringList{"cards.pdf", "cards_single.pdf"}))
             << for_real;
-        imposition::set_old_output_reader(nullptr);
+        files::set_old_output_reader(nullptr);
     }
     dialogs.clear();
     EXPECT_TRUE(run_on(in));
@@ -455,6 +457,110 @@ TEST_F(ScStackTest, AnOldFolderOutlivesAJobThatFails)
     EXPECT_FALSE(run_on(full_in));
     files::testing::set_write_limit(-1);
     EXPECT_EQ(QDir(full_nf).entryList(QDir::Files), QStringList{"keep.txt"});
+}
+
+// The stack folder and its files are made as a person's own are.
+TEST_F(ScStackTest, TheFolderAndItsStacksAreOpenAsTheUmaskLetsThem)
+{
+    job.pages_per_stack = QStringLiteral("1");
+    const QString nf = folder_of(QStringLiteral("cards"));
+    const mode_t old = ::umask(002);
+    const bool ok = run_writer(QStringLiteral("cards.pdf"), a6_pages(4));
+    ::umask(old);
+    ASSERT_TRUE(ok);
+    const auto mode = [](const QString& p) {
+        struct stat st{};
+        return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+    };
+    EXPECT_EQ(mode(nf), 0775u);
+    for (const char* f : {"/cards_1.pdf", "/cards_2.pdf"}) EXPECT_EQ(mode(nf + QLatin1String(f)), 0664u) << f;
+}
+
+QString refused_entry;
+files::OldOutput refusing(const QString& path)
+{
+    files::OldOutput o = files::read_old_output(path);
+    if (path == refused_entry) o.file_immutable = true;
+    return o;
+}
+
+// An old stack folder that cannot be deleted stops the job after "Yes",
+// before anything is written: the item that stops it, then the folder; the
+// old folder whole and nothing new beside it.
+TEST_F(ScStackTest, AnOldFolderThatCannotGoStopsTheJobBeforeAnythingIsWritten)
+{
+    job.pages_per_stack = QStringLiteral("1");
+    const QString in = path(QStringLiteral("cards.pdf"));
+    ASSERT_TRUE(make_input(in, a6_pages(4)));
+    const QString nf = folder_of(QStringLiteral("cards"));
+    ASSERT_TRUE(QDir().mkpath(nf));
+    ASSERT_TRUE(testsupport::write_file(nf + QStringLiteral("/keep.txt"), "mine"));
+    const auto expect_refused = [&](const char* what) {
+        dialogs.clear();
+        dialogs.answer_yes_no(true);
+        EXPECT_FALSE(run_on(in)) << what;
+        EXPECT_EQ(dialogs.messages(), (QStringList{"Aborting process. Unable to delete keep.txt",
+                                                   "Unable to delete " + QDir::toNativeSeparators(nf)}))
+            << what;
+        EXPECT_EQ(QDir(nf).entryList(QDir::Files), QStringList{"keep.txt"}) << what;
+        EXPECT_EQ(testsupport::read_file(nf + QStringLiteral("/keep.txt")), "mine") << what;
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                  (QStringList{"Variable Pages from cards", "cards.pdf"}))
+            << what;
+    };
+    {
+        testsupport::InodeFlags flags(nf + QStringLiteral("/keep.txt"), FS_IMMUTABLE_FL);
+        if (flags.set()) expect_refused("immutable for real");
+        else EXPECT_TRUE(testsupport::flags_not_allowed_here(flags.error())) << flags.error();
+    }
+    refused_entry = nf + QStringLiteral("/keep.txt");
+    files::set_old_output_reader(&refusing);
+    expect_refused("a file that cannot be deleted");
+    files::set_old_output_reader(nullptr);
+
+    dialogs.clear();
+    dialogs.answer_yes_no(true);
+    ASSERT_TRUE(run_on(in));
+    EXPECT_EQ(QDir(nf).entryList(QDir::Files, QDir::Name), (QStringList{"cards_1.pdf", "cards_2.pdf"}));
+}
+
+// What a killed job leaves, laid as it names it: the stack folder it was
+// writing, and (where names cannot be exchanged) the old folder it had
+// moved aside, with nothing under the name; in single-file mode, the new
+// file of the output. The next job on the same output clears them; the old
+// folder is back under its name first, asked about, and kept on "No".
+TEST_F(ScStackTest, WhatAKilledJobLeftGoesWithTheNextJobOnTheSameOutput)
+{
+    job.pages_per_stack = QStringLiteral("1");
+    const QString in = path(QStringLiteral("cards.pdf"));
+    ASSERT_TRUE(make_input(in, a6_pages(4)));
+    const QString nf = folder_of(QStringLiteral("cards"));
+    const QString aside = path(QStringLiteral(".Variable Pages from cards-Old123.old"));
+    const QString staged = path(QStringLiteral(".Variable Pages from cards-New456"));
+    ASSERT_TRUE(QDir().mkpath(aside));
+    ASSERT_TRUE(testsupport::write_file(aside + QStringLiteral("/keep.txt"), "mine"));
+    ASSERT_TRUE(QDir().mkpath(staged));
+    ASSERT_TRUE(testsupport::write_file(staged + QStringLiteral("/cards_1.pdf"), "half"));
+    const QStringList person{".Variable Pages from cards-Person1", "Variable Pages from cards-Old123.old"};
+    for (const QString& p : person) ASSERT_TRUE(QDir().mkpath(path(p)));
+    const auto beside = [&] {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    dialogs.answer_yes_no(false);
+    EXPECT_FALSE(run_on(in));
+    EXPECT_EQ(dialogs.questions(),
+              QStringList{QStringLiteral("Over write ") + QDir::toNativeSeparators(nf) + QStringLiteral(" ?")});
+    EXPECT_EQ(QDir(nf).entryList(QDir::Files), QStringList{"keep.txt"});
+    EXPECT_EQ(beside(), (QStringList{".Variable Pages from cards-Person1", "Variable Pages from cards",
+                                     "Variable Pages from cards-Old123.old", "cards.pdf"}));
+
+    job.pages_per_stack.clear();
+    const QString left = path(QStringLiteral(".cards_single.pdf.Abc123"));
+    ASSERT_TRUE(testsupport::write_file(left, "half an output"));
+    dialogs.clear();
+    ASSERT_TRUE(run_on(in));
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_EQ(testsupport::page_count(path(QStringLiteral("cards_single.pdf"))), 2);
 }
 
 TEST_F(ScStackTest, PagesPerStackBelowOneAreRefused)

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <QDir>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <atomic>
@@ -15,7 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,6 +111,167 @@ bool step(const char* name) {
     return !folder_step_hook || folder_step_hook(name);
 }
 
+// ---- What killed jobs leave ------------------------------------------------------
+
+constexpr qsizetype kRandomLength = 6;
+
+bool is_random_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Six letters or digits, for a name nothing else has.
+QByteArray random_part() {
+    static constexpr char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray r(kRandomLength, Qt::Uninitialized);
+    for (char& c : r) c = chars[QRandomGenerator::global()->bounded(int(sizeof chars - 1))];
+    return r;
+}
+
+// Whether name is prefix, six letters or digits, and suffix.
+bool has_form(const QByteArray& name, const QByteArray& prefix, const char* suffix) {
+    const qsizetype tail = qsizetype(std::strlen(suffix));
+    if (name.size() != prefix.size() + kRandomLength + tail || !name.startsWith(prefix) || !name.endsWith(suffix))
+        return false;
+    return std::all_of(name.begin() + prefix.size(), name.begin() + prefix.size() + kRandomLength, is_random_char);
+}
+
+// What a SafeFile's new file is named before its six letters or digits:
+// "." + the target's name + ".", the name cut short (at a whole UTF-8
+// character) where it is near the longest a name may be in its folder.
+QByteArray new_file_prefix(const QString& folder, const QString& file_name) {
+    QByteArray name = QFile::encodeName(file_name);
+    const long name_max = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    const qsizetype room = (name_max > 0 ? name_max : 255) - 8;  // "." and ".XXXXXX"
+    if (name.size() > room) {
+        qsizetype cut = std::max<qsizetype>(room, 0);
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        name.truncate(cut);
+    }
+    return "." + name + ".";
+}
+
+// What a StagedFolder (and an old folder moved aside, with ".old" after
+// the six) is named before its six letters or digits.
+QByteArray staged_prefix(const QString& folder_name) { return "." + QFile::encodeName(folder_name) + "-"; }
+
+// The names in a folder, by its descriptor (which stays open).
+QList<QByteArray> names_in(int dir) {
+    QList<QByteArray> names;
+    const int fd = ::dup(dir);
+    if (fd < 0) return names;
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        return names;
+    }
+    ::rewinddir(d);
+    while (const dirent* e = ::readdir(d))
+        if (e->d_name[0] == '.' && e->d_name[1] != '\0' && !(e->d_name[1] == '.' && e->d_name[2] == '\0'))
+            names << QByteArray(e->d_name);
+    ::closedir(d);
+    return names;
+}
+
+// The entry's own status, when it belongs to the process's user.
+bool own_entry(int dir, const QByteArray& name, struct stat& st) {
+    return ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_uid == ::geteuid();
+}
+
+// Holds a folder for a job: a shared lock on it, taken alone first when no
+// other job holds it, so that clear (given the folder's descriptor) runs
+// while no job anywhere has hidden names there. The descriptor that keeps
+// the lock, or -1 where the folder cannot be opened or locked.
+int hold_folder(const QString& folder, const std::function<void(int dir)>& clear) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int r;
+    do r = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (r != 0 && errno == EINTR);
+    if (r == 0) {
+        if (clear) clear(fd);
+    } else if (errno != EWOULDBLOCK) {
+        ::close(fd);  // no locks on this file system: nothing is cleared
+        return -1;
+    }
+    // Shared from here on; a job clearing meanwhile is waited for.
+    do r = ::flock(fd, LOCK_SH);
+    while (r != 0 && errno == EINTR);
+    if (r != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void release(int& hold) {
+    if (hold >= 0) ::close(hold);
+    hold = -1;
+}
+
+// The plain files of the user in the folder that have the form of a new
+// file of some SafeFile.
+QList<QByteArray> leftover_files(int dir) {
+    QList<QByteArray> found;
+    for (const QByteArray& name : names_in(dir)) {
+        struct stat st {};
+        const qsizetype dot = name.size() - kRandomLength - 1;
+        if (dot < 1 || name[dot] != '.' || !has_form(name, name.left(dot + 1), "")) continue;
+        if (own_entry(dir, name, st) && S_ISREG(st.st_mode)) found << name;
+    }
+    return found;
+}
+
+// Removes the leftovers found that are new files of the target with this
+// prefix.
+void clear_new_files(int dir, QList<QByteArray>& leftovers, const QByteArray& prefix) {
+    for (qsizetype i = leftovers.size(); i-- > 0;) {
+        if (!has_form(leftovers[i], prefix, "")) continue;
+        ::unlinkat(dir, leftovers[i].constData(), 0);
+        leftovers.removeAt(i);
+    }
+}
+
+// The leftovers of a folder target: the old folder moved aside put back
+// where nothing stands at the name, then every other staged or aside
+// entry removed.
+void clear_staged(int dir, const QString& parent, const QString& name) {
+    const QByteArray prefix = staged_prefix(name);
+    const QByteArray encoded = QFile::encodeName(name);
+    struct Entry {
+        QByteArray name;
+        struct stat st;
+    };
+    QList<Entry> staged, aside;
+    for (const QByteArray& n : names_in(dir)) {
+        struct stat st {};
+        const bool is_staged = has_form(n, prefix, ""), is_aside = has_form(n, prefix, ".old");
+        if (!(is_staged || is_aside) || !own_entry(dir, n, st)) continue;
+        if (is_aside) aside.append({n, st});
+        else if (S_ISDIR(st.st_mode)) staged.append({n, st});
+    }
+    struct stat at {};
+    if (!aside.isEmpty() && ::fstatat(dir, encoded.constData(), &at, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+        // The last one moved aside is the one that stood at the name.
+        const auto last = std::max_element(aside.begin(), aside.end(), [](const Entry& a, const Entry& b) {
+            return std::pair(a.st.st_ctim.tv_sec, a.st.st_ctim.tv_nsec) <
+                   std::pair(b.st.st_ctim.tv_sec, b.st.st_ctim.tv_nsec);
+        });
+        int done = ::renameat2(dir, last->name.constData(), dir, encoded.constData(), RENAME_NOREPLACE);
+        if (done != 0 && (errno == EINVAL || errno == ENOSYS))
+            done = ::renameat(dir, last->name.constData(), dir, encoded.constData());
+        if (done == 0) {
+            ::fsync(dir);
+            aside.erase(last);
+        }
+    }
+    for (const QList<Entry>* list : {&staged, &aside}) {
+        for (const Entry& e : *list) {
+            if (S_ISDIR(e.st.st_mode)) QDir(parent + u'/' + QFile::decodeName(e.name)).removeRecursively();
+            else ::unlinkat(dir, e.name.constData(), 0);
+        }
+    }
+}
+
 }  // namespace
 
 namespace testing {
@@ -146,19 +310,24 @@ bool SafeFile::open() {
         open_failed_ = true;
         return fail(EISDIR);
     }
-    // A hidden name beside the target, cut short where the target's own name is near the longest a
-    // name may be (the random suffix keeps it apart from other writers').
-    QByteArray name = QFile::encodeName(info.fileName());
-    const long name_max = ::pathconf(QFile::encodeName(info.absolutePath()).constData(), _PC_NAME_MAX);
-    const qsizetype room = (name_max > 0 ? name_max : 255) - 8;  // "." and ".XXXXXX"
-    if (name.size() > room) {
-        qsizetype cut = std::max<qsizetype>(room, 0);
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 characters
-        name.truncate(cut);
+    // A hidden name beside the target (the random suffix keeps it apart
+    // from other writers'), once the folder is held: the new files that
+    // killed jobs left for this target go first. A folder made for this
+    // job alone (SyncedFolder) holds no leftovers.
+    const QString folder = info.absolutePath();
+    const QByteArray prefix = new_file_prefix(folder, info.fileName());
+    if (batch_) {
+        batch_->hold_for(folder, prefix);
+    } else if (!SyncedFolder::covers(folder)) {
+        hold_ = hold_folder(folder, [&prefix](int dir) {
+            QList<QByteArray> leftovers = leftover_files(dir);
+            clear_new_files(dir, leftovers, prefix);
+        });
     }
-    QByteArray pattern = QFile::encodeName(info.absolutePath()) + "/." + name + ".XXXXXX";
+    QByteArray pattern = QFile::encodeName(folder) + '/' + prefix + "XXXXXX";
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
+        release(hold_);
         open_failed_ = true;
         return fail(errno);
     }
@@ -266,6 +435,7 @@ bool SafeFile::commit() {
         batch_->take(fd_, temp_, target_);
         fd_ = -1;
         temp_.clear();
+        release(hold_);
         return true;
     }
     // A file of a folder synced once writes its data now, or waits for the
@@ -283,9 +453,11 @@ bool SafeFile::commit() {
     if (error_ != 0) {
         ::unlink(temp_.constData());
         temp_.clear();
+        release(hold_);
         return false;
     }
     temp_.clear();
+    release(hold_);
     if (own_sync) sync_folder(QFileInfo(target_).absolutePath());
     return true;
 }
@@ -300,6 +472,7 @@ void SafeFile::cancel() {
         ::unlink(temp_.constData());
         temp_.clear();
     }
+    release(hold_);
 }
 
 bool SafeFile::read_back(qint64 offset, char* data, qint64 size) const {
@@ -327,7 +500,22 @@ bool SafeFile::read_back(qint64 offset, char* data, qint64 size) const {
 
 // ---- SafeFileBatch ----------------------------------------------------------------
 
-SafeFileBatch::~SafeFileBatch() { cancel(); }
+SafeFileBatch::~SafeFileBatch() {
+    cancel();
+    for (Folder& f : folders_) release(f.hold);
+}
+
+void SafeFileBatch::hold_for(const QString& folder, const QByteArray& prefix) {
+    auto it = folders_.find(folder);
+    if (it == folders_.end()) {
+        // The leftovers are found while no job holds the folder, once for
+        // every file of the batch that goes there.
+        Folder f;
+        f.hold = hold_folder(folder, [&f](int dir) { f.leftovers = leftover_files(dir); });
+        it = folders_.insert(folder, std::move(f));
+    }
+    if (it->hold >= 0 && !it->leftovers.isEmpty()) clear_new_files(it->hold, it->leftovers, prefix);
+}
 
 QString SafeFileBatch::error_string() const { return strerror_text(error_); }
 
@@ -411,15 +599,23 @@ void SafeFileBatch::cancel() {
 
 namespace {
 
-// A name beside target that nothing has: "." + its name + "-old-XXXXXX",
-// reserved as an empty folder.
-QByteArray reserve_hidden_name(const QString& target) {
+// A new folder beside target under a hidden name of its form (prefix, six
+// letters or digits, suffix) that nothing else has; empty (errno set) when
+// none can be made.
+QByteArray make_hidden_folder(const QString& target, const char* suffix, mode_t mode) {
     const QFileInfo info(target);
-    QByteArray pattern = QFile::encodeName(info.absolutePath()) + "/." + QFile::encodeName(info.fileName()) +
-                         "-old-XXXXXX";
-    if (!::mkdtemp(pattern.data())) return {};
-    return pattern;
+    const QByteArray start = QFile::encodeName(info.absolutePath()) + '/' + staged_prefix(info.fileName());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray path = start + random_part() + suffix;
+        if (::mkdir(path.constData(), mode) == 0) return path;
+        if (errno != EEXIST) return {};
+    }
+    return {};
 }
+
+// A name beside target that nothing has, for the old folder moved aside,
+// reserved as an empty folder.
+QByteArray reserve_hidden_name(const QString& target) { return make_hidden_folder(target, ".old", 0700); }
 
 // Deletes what stands at path: a file or a link itself, a folder through
 // remove_old (or with all it holds).
@@ -503,8 +699,50 @@ FolderReplacement put_folder_in_place(const QString& fresh, const QString& targe
         r.left = QFile::decodeName(old);
         return r;
     }
+    // An old folder is deleted from the new one's hidden name, now free: a
+    // folder under the ".old" name stays whole.
+    if (old != from && ::lstat(old.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        int moved = ::renameat2(AT_FDCWD, old.constData(), AT_FDCWD, from.constData(), RENAME_NOREPLACE);
+        if (moved != 0 && (errno == EINVAL || errno == ENOSYS) && ::lstat(from.constData(), &st) != 0)
+            moved = std::rename(old.constData(), from.constData());
+        if (moved == 0) old = from;
+    }
     if (!remove_entry(old, remove_old)) r.left = QFile::decodeName(old);
     return r;
+}
+
+// ---- StagedFolder -----------------------------------------------------------------
+
+StagedFolder::StagedFolder(const QString& target) : target_(QDir::cleanPath(QFileInfo(target).absoluteFilePath())) {
+    const QFileInfo info(target_);
+    const QString parent = info.absolutePath(), name = info.fileName();
+    hold_ = hold_folder(parent, [&](int dir) { clear_staged(dir, parent, name); });
+}
+
+StagedFolder::~StagedFolder() {
+    // Only the folder this object made: after an exchange of names the old
+    // folder stands at the hidden name.
+    struct stat st {};
+    if (!path_.isEmpty() && ::lstat(QFile::encodeName(path_).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        st.st_dev == dev_ && st.st_ino == ino_)
+        QDir(path_).removeRecursively();
+    release(hold_);
+}
+
+bool StagedFolder::make() {
+    if (!path_.isEmpty()) return true;
+    // The mode a person's own new folder gets: the umask (or the folder's
+    // default ACL) takes from 0777.
+    const QByteArray made = make_hidden_folder(target_, "", 0777);
+    struct stat st {};
+    if (made.isEmpty() || ::lstat(made.constData(), &st) != 0) {
+        error_ = errno != 0 ? errno : EIO;
+        return false;
+    }
+    dev_ = st.st_dev;
+    ino_ = st.st_ino;
+    path_ = QFile::decodeName(made);
+    return true;
 }
 
 // ---- SyncedFolder -----------------------------------------------------------------

@@ -39,9 +39,36 @@
 //
 // A folder (or a link to one) at the target's name is refused at open()
 // (EISDIR).
+//
+// What a killed job leaves: the hidden names it made beside its target
+// stay, as a crash leaves them. Their forms, by the target's name N:
+//   "." + N + "." + six letters or digits   a SafeFile's new file (N cut
+//                                            short where it is near the
+//                                            longest name allowed)
+//   "." + N + "-" + six letters or digits   a StagedFolder (a folder made
+//                                            whole before it takes N's
+//                                            name), or the old folder it
+//                                            replaced, being deleted
+//   "." + N + "-" + six ... + ".old"         the old folder moved aside,
+//                                            whole, where a file system
+//                                            cannot exchange two names
+// Every job that writes through these holds a shared lock (flock) on the
+// target's folder while it has hidden names there; the system frees the
+// locks of a process that dies. A job that finds no other job holding the
+// folder takes it alone for a moment and first clears the leftovers of its
+// own target: only entries of exactly these forms for that name, owned by
+// the process's user (the new file's form only for a plain file, the
+// staged form only for a folder, the ".old" form for whatever stood at the
+// name); where nothing stands at a folder's name, the old folder moved
+// aside comes back to it first. A job that finds the folder held leaves
+// everything as it is: what it sees may be another job's work. A folder
+// whose file system has no such locks is never cleared. A folder that a
+// SyncedFolder covers is one job's own and holds no leftovers.
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -122,6 +149,7 @@ private:
     bool open_failed_ = false;
     QByteArray buf_;
     SafeFileBatch* batch_ = nullptr;
+    int hold_ = -1;  // the lock on the target's folder while the new file is there
     std::unique_ptr<QIODevice> device_;
 };
 
@@ -168,12 +196,22 @@ private:
         QByteArray temp;
         QString target;
     };
+    // A folder the batch writes in, held while it lives, and the leftovers
+    // found there when it was first held, not yet cleared.
+    struct Folder {
+        int hold = -1;
+        QList<QByteArray> leftovers;
+    };
     void take(int fd, QByteArray temp, const QString& target);
     void sync_open();
     void fail(const Entry& e, int code);
+    // Holds the folder and clears the leftovers of the new files whose
+    // names begin with prefix (those of one target).
+    void hold_for(const QString& folder, const QByteArray& prefix);
 
     std::vector<Entry> open_;    // written, still open, not synced
     std::vector<Entry> synced_;  // synced and closed, waiting for the rename
+    QHash<QString, Folder> folders_;
     QString failed_;
     int error_ = 0;
 };
@@ -185,11 +223,13 @@ private:
 // What stood at the name is never deleted before the new folder has it.
 // The two exchange names in one step (renameat2, RENAME_EXCHANGE), so the
 // name always holds one of them whole; where the file system cannot
-// exchange names, the old one is first renamed to a hidden name beside it,
-// the new folder takes the name, and only then is the old one deleted. A
-// crash at any step leaves the old folder whole, under the name or under a
-// hidden name beside it. Every rename stays in one folder, on one file
-// system; that folder is synced once the new folder has its name.
+// exchange names, the old one is first renamed to a hidden name beside it
+// ("." + the name + "-XXXXXX.old"), the new folder takes the name, and the
+// old one then takes the new one's hidden name. Only then is the old one
+// deleted, from there: under the ".old" name an old folder is always
+// whole. A crash at any step leaves the old folder whole, under the name
+// or under a hidden name beside it. Every rename stays in one folder, on
+// one file system; that folder is synced once the new folder has its name.
 struct FolderReplacement {
     // The new folder has the target's name.
     bool placed = false;
@@ -208,6 +248,39 @@ struct FolderReplacement {
 // without replacing anything that appears there meanwhile.
 FolderReplacement put_folder_in_place(const QString& fresh, const QString& target,
                                       const std::function<bool(const QString& old)>& remove_old = {});
+
+// The hidden folder beside a target in which a job makes a new folder whole
+// before it takes the target's name (put_folder_in_place): "." + the
+// target's name + "-" + six letters or digits. It is made as a person's
+// own new folder is (mode 0777 less the umask, and the folder's default
+// ACL), so that whoever may read the folders made there may read the
+// output. From its construction on the object holds the target's folder
+// (see "What a killed job leaves" above): a construction that finds no
+// other job there first clears the leftovers of earlier killed jobs on the
+// same target, putting back an old folder left aside where nothing stands
+// at the target's name.
+class StagedFolder {
+public:
+    explicit StagedFolder(const QString& target);
+    // The hidden folder with all it holds is removed unless it has taken
+    // the target's name; what stands at its hidden name later (the old
+    // folder it replaced, not deleted) stays.
+    ~StagedFolder();
+    StagedFolder(const StagedFolder&) = delete;
+    StagedFolder& operator=(const StagedFolder&) = delete;
+
+    // Makes the hidden folder; false when it cannot be made (error_code()).
+    bool make();
+    // The hidden folder's path (empty until made).
+    const QString& path() const { return path_; }
+    int error_code() const { return error_; }
+
+private:
+    QString target_, path_;
+    int hold_ = -1;
+    int error_ = 0;
+    unsigned long long dev_ = 0, ino_ = 0;
+};
 
 // A new folder whose files are brought to the disk together: while the
 // object lives, a SafeFile committed straight into the folder (without a

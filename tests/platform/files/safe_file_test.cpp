@@ -4,10 +4,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <optional>
+
+#include "support/child_job.h"
 #include "support/test_support.h"
 
 namespace {
@@ -479,6 +484,254 @@ TEST(SyncedFolder, AFullDiskFailsTheFilesCommit) {
         files::testing::set_write_limit(-1);
         EXPECT_FALSE(QFileInfo::exists(disk.file("book_1-30.pdf")));
         EXPECT_EQ(entries(disk.path()), QStringList{});
+    }
+}
+
+// ---- What a killed job leaves ------------------------------------------------------
+
+// Every entry of a folder, hidden ones included, each with a "/" after a
+// folder's name, in the order of their names.
+QStringList all_in(const QString& folder) {
+    QStringList out;
+    for (const QFileInfo& e : QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                             QDir::NoDotAndDotDot,
+                                                         QDir::Name))
+        out << e.fileName() + (e.isDir() && !e.isSymLink() ? "/" : "");
+    out.sort();
+    return out;
+}
+
+// A listing as one line, for a failure's message.
+std::string listed(const QStringList& entries) { return entries.join(" | ").toStdString(); }
+
+// A user other than the one the test runs as, owning an entry.
+void give_away(const QString& path) {
+    ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), ::geteuid() == 65534 ? 65533 : 65534, gid_t(-1)), 0)
+        << "the test runs as a user that may give files away";
+}
+
+// The folder a job makes before it has the target's name is a person's own
+// new folder: 0777 less the umask, as the files in it are 0666 less the
+// umask; it goes when it has not taken the name.
+TEST(StagedFolder, IsMadeAsAPersonsOwnNewFolderIsBesideItsTarget) {
+    testsupport::TempHome home;
+    const QString target = home.file("Pages from book");
+    for (const mode_t mask : {mode_t(002), mode_t(022), mode_t(077)}) {
+        SCOPED_TRACE(mask);
+        const mode_t old = ::umask(mask);
+        QString made;
+        struct stat folder {}, file {};
+        {
+            files::StagedFolder staged(target);
+            EXPECT_TRUE(staged.path().isEmpty());
+            ASSERT_TRUE(staged.make()) << staged.error_code();
+            made = staged.path();
+            ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &folder), 0);
+            ASSERT_TRUE(files::write_file_safely(made + "/book_1-2.pdf", "pages"));
+            ASSERT_EQ(::stat(QFile::encodeName(made + "/book_1-2.pdf").constData(), &file), 0);
+        }
+        ::umask(old);
+        EXPECT_EQ(folder.st_mode & 07777, 0777 & ~mask);
+        EXPECT_EQ(file.st_mode & 07777, 0666 & ~mask);
+        EXPECT_EQ(QFileInfo(made).absolutePath(), home.path());
+        EXPECT_TRUE(QRegularExpression("^\\.Pages from book-[A-Za-z0-9]{6}$").match(QFileInfo(made).fileName()).hasMatch())
+            << made.toStdString();
+        EXPECT_EQ(listed(all_in(home.path())), listed(QStringList{}));
+    }
+}
+
+// The new files a killed writer leaves go with the next job on the same
+// target, and only they: exactly the form SafeFile gives them, plain files
+// of the user. A person's files of near forms, other targets' leftovers and
+// other users' files stay.
+TEST(Leftovers, TheNewFilesOfAKilledWriterGoWithTheNextJobOnTheSameTarget) {
+    testsupport::TempHome home;
+    const QString target = home.file("report_Reverse.pdf");
+    const QStringList gone{".report_Reverse.pdf.aB3dE9", ".report_Reverse.pdf.000000"};
+    const QStringList kept{".report_Reverse.pdf.aB3dE",  ".report_Reverse.pdf.aB3dE9x", ".report_Reverse.pdf.aB-dE9",
+                           "report_Reverse.pdf.aB3dE9",  ".report_Reverse.pdf-aB3dE9",  ".other.pdf.aB3dE9",
+                           ".report_Reverse.pdfaB3dE9",  ".report_Reverse.pdf.aB3dE9.old"};
+    for (const QString& name : gone + kept) ASSERT_TRUE(testsupport::write_file(home.file(name), "x"));
+    ASSERT_TRUE(QDir().mkdir(home.file(".report_Reverse.pdf.Folder")));
+    ASSERT_TRUE(QFile::link(home.file("report_Reverse.pdf.aB3dE9"), home.file(".report_Reverse.pdf.Link01")));
+    ASSERT_TRUE(testsupport::write_file(home.file(".report_Reverse.pdf.Theirs"), "x"));
+    give_away(home.file(".report_Reverse.pdf.Theirs"));
+
+    ASSERT_TRUE(files::write_file_safely(target, "the output"));
+    QStringList expected = kept + QStringList{".report_Reverse.pdf.Folder/", ".report_Reverse.pdf.Link01",
+                                              ".report_Reverse.pdf.Theirs", "report_Reverse.pdf"};
+    expected.sort();
+    EXPECT_EQ(listed(all_in(home.path())), listed(expected));
+    EXPECT_EQ(testsupport::read_file(target), "the output");
+
+    // A name as long as a name may be: its new files have it cut short.
+    const QString longest = home.file(QString(255, u'n'));
+    const QString cut = home.file(QStringLiteral(".") + QString(247, u'n') + QStringLiteral(".Zz9Zz9"));
+    ASSERT_TRUE(testsupport::write_file(cut, "x"));
+    ASSERT_TRUE(files::write_file_safely(longest, "long"));
+    EXPECT_FALSE(QFileInfo::exists(cut));
+}
+
+// A writer killed as it writes leaves its new file; while it runs, another
+// job on the same target (or the same folder) leaves that file alone, in
+// another process as in this one; once the writer is dead, the next job
+// clears it.
+TEST(Leftovers, AWritersNewFileStaysWhileItRunsAndGoesOnceItIsKilled) {
+    testsupport::TempHome home;
+    const QString target = home.file("book_Reverse.pdf");
+    const auto hidden = [&] {
+        QStringList l = all_in(home.path());
+        l.removeAll("book_Reverse.pdf");
+        return l;
+    };
+    testsupport::ChildJob writer([&](const std::function<void()>& stop) {
+        files::SafeFile f(target);
+        if (!f.open() || !f.write(QByteArray(3 << 20, 'p'))) return false;
+        stop();
+        return f.commit();
+    });
+    ASSERT_TRUE(writer.wait_stopped());
+    const QStringList half_done = hidden();
+    ASSERT_EQ(half_done.size(), 1);
+    EXPECT_TRUE(half_done[0].startsWith(".book_Reverse.pdf."));
+
+    // Another job meanwhile, here and in this folder: the writer's file stays.
+    ASSERT_TRUE(files::write_file_safely(target, "mine"));
+    ASSERT_TRUE(files::write_file_safely(home.file("other.pdf"), "other"));
+    {
+        files::SafeFileBatch batch;
+        files::SafeFile f(target, &batch);
+        ASSERT_TRUE(f.open() && f.write("batch") && f.commit());
+        ASSERT_TRUE(batch.finish());
+    }
+    EXPECT_EQ(listed(hidden()), listed((QStringList{half_done[0], "other.pdf"})));
+
+    writer.kill();
+    EXPECT_EQ(listed(hidden()), listed((QStringList{half_done[0], "other.pdf"})));  // what the kill leaves
+    ASSERT_TRUE(files::write_file_safely(target, "after"));
+    EXPECT_EQ(listed(hidden()), listed(QStringList{"other.pdf"}));
+    EXPECT_EQ(testsupport::read_file(target), "after");
+
+    // A writer let go on after another job came by commits its file whole.
+    testsupport::ChildJob second([&](const std::function<void()>& stop) {
+        files::SafeFile f(target);
+        if (!f.open() || !f.write("second")) return false;
+        stop();
+        return f.commit();
+    });
+    ASSERT_TRUE(second.wait_stopped());
+    ASSERT_TRUE(files::write_file_safely(target, "between"));
+    second.resume();
+    EXPECT_EQ(second.wait_exit(), 0);
+    EXPECT_EQ(testsupport::read_file(target), "second");
+    EXPECT_EQ(listed(hidden()), listed(QStringList{"other.pdf"}));
+}
+
+// A batch clears the new files left for each of its own targets, once it
+// holds their folder, and no other target's.
+TEST(Leftovers, ABatchClearsWhatWasLeftForItsOwnTargets) {
+    testsupport::TempHome home;
+    for (const char* name : {".card1.vcf.aaaaaa", ".card2.vcf.bbbbbb", ".card2.vcf.cccccc", ".card9.vcf.dddddd"})
+        ASSERT_TRUE(testsupport::write_file(home.file(name), "x"));
+    files::SafeFileBatch batch;
+    for (const char* name : {"card1.vcf", "card2.vcf", "card3.vcf"}) {
+        files::SafeFile f(home.file(name), &batch);
+        ASSERT_TRUE(f.open() && f.write("card") && f.commit());
+    }
+    ASSERT_TRUE(batch.finish());
+    EXPECT_EQ(listed(all_in(home.path())), listed((QStringList{".card9.vcf.dddddd", "card1.vcf", "card2.vcf", "card3.vcf"})));
+}
+
+// A new folder's leftovers, as a killed job leaves them: its staged folder
+// (half written, or the old folder being deleted from there) and, where the
+// file system could not exchange names, the old folder moved aside. The
+// next job on the target puts the old folder back where nothing stands at
+// the name and removes the rest; near forms, other targets' and other
+// users' entries stay.
+TEST(Leftovers, AFoldersLeftoversAreClearedAndAnOldFolderMovedAsideComesBack) {
+    testsupport::TempHome home;
+    const QString target = home.file("Pages from book");
+    const auto folder = [&](const QString& name, const QByteArray& file) {
+        EXPECT_TRUE(QDir().mkpath(home.file(name)));
+        EXPECT_TRUE(testsupport::write_file(home.file(name) + "/" + file, "x"));
+    };
+    const QStringList kept{".Pages from book-aB3dE",        ".Pages from book-aB3dE9x",  ".Pages from book-aB3d-9",
+                           "Pages from book-aB3dE9",        ".Pages from book.aB3dE9",   ".Pages from book-aB3dE9.older",
+                           ".Pages from booklet-aB3dE9",    ".Pages from book-Theirs"};
+    for (const QString& name : kept) folder(name, "person.pdf");
+    give_away(home.file(".Pages from book-Theirs"));
+    ASSERT_TRUE(testsupport::write_file(home.file(".Pages from book-AFile1"), "a file, not a staged folder"));
+    const auto expected = [&](QStringList more) {
+        for (const QString& k : kept) more << k + "/";
+        more << ".Pages from book-AFile1";
+        more.sort();
+        return more;
+    };
+
+    // Nothing at the name: the old folder comes back, the new one goes.
+    folder(".Pages from book-Old001.old", "earlier.pdf");
+    folder(".Pages from book-New001", "book_1-2.pdf");
+    { files::StagedFolder staged(target); }
+    EXPECT_EQ(listed(all_in(home.path())), listed(expected({"Pages from book/"})));
+    EXPECT_EQ(entries(target), QStringList{"earlier.pdf"});
+
+    // Something at the name: whatever was left aside and half deleted goes.
+    folder(".Pages from book-Old002.old", "older.pdf");
+    folder(".Pages from book-Half01", "earlier.pdf");
+    ASSERT_TRUE(testsupport::write_file(home.file(".Pages from book-Old003.old"), "a file that stood at the name"));
+    {
+        files::StagedFolder staged(target);
+        ASSERT_TRUE(staged.make());
+    }
+    EXPECT_EQ(listed(all_in(home.path())), listed(expected({"Pages from book/"})));
+    EXPECT_EQ(entries(target), QStringList{"earlier.pdf"});
+
+    // While another job holds the folder, nothing is touched.
+    folder(".Pages from book-New002", "book_1-2.pdf");
+    ASSERT_TRUE(QDir(target).removeRecursively());
+    folder(".Pages from book-Old004.old", "earlier.pdf");
+    {
+        files::SafeFile writing(home.file("other.pdf"));
+        ASSERT_TRUE(writing.open());
+        files::StagedFolder staged(target);
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_TRUE(QFileInfo::exists(home.file(".Pages from book-New002")));
+    }
+    { files::StagedFolder staged(target); }
+    EXPECT_EQ(listed(all_in(home.path())), listed(expected({"Pages from book/"})));
+    EXPECT_EQ(entries(target), QStringList{"earlier.pdf"});
+}
+
+// A folder put in place, stopped before each of its steps as a kill stops
+// it: the next job on the target finds the old folder or the new one under
+// the name, whole, and nothing hidden beside it.
+TEST(Leftovers, WhatAStoppedFolderReplacementLeavesIsPutRightByTheNextJob) {
+    const QStringList old_files{"earlier.pdf"}, new_files{"book_1-2.pdf", "book_3-4.pdf"};
+    for (bool exchange : {true, false}) {
+        const std::vector<std::string> steps =
+            exchange ? std::vector<std::string>{"exchange", "remove"} : std::vector<std::string>{"aside", "in", "remove"};
+        for (size_t stop = 0; stop < steps.size(); ++stop) {
+            SCOPED_TRACE((exchange ? "exchanged, stopped before " : "aside, stopped before ") + steps[stop]);
+            testsupport::TempHome home;
+            const QString target = home.file("Pages from book");
+            ASSERT_TRUE(QDir().mkpath(target));
+            ASSERT_TRUE(testsupport::write_file(target + "/earlier.pdf", "old"));
+            // The new folder under the name a job's staged folder has.
+            const QString staged = home.file(".Pages from book-Stg001");
+            ASSERT_TRUE(QDir().mkpath(staged));
+            for (const QString& f : new_files) ASSERT_TRUE(testsupport::write_file(staged + u'/' + f, "new"));
+            files::testing::set_no_name_exchange(!exchange);
+            size_t seen = 0;
+            files::testing::set_folder_step_hook([&](const char*) { return seen++ < stop; });
+            files::put_folder_in_place(staged, target);
+            files::testing::set_folder_step_hook({});
+            files::testing::set_no_name_exchange(false);
+            const bool placed = steps[stop] == "remove";
+            EXPECT_EQ(all_in(home.path()).size(), 2);  // both folders, as the stop left them
+            { files::StagedFolder next(target); }
+            EXPECT_EQ(listed(all_in(home.path())), listed(QStringList{"Pages from book/"}));
+            EXPECT_EQ(entries(target), placed ? new_files : old_files);
+        }
     }
 }
 

@@ -1,0 +1,152 @@
+#include "platform/files/old_output.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <atomic>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace files {
+
+namespace {
+
+std::atomic<OldOutputReader> reader{nullptr};
+
+// The file's immutable and append-only flags: from statx where the file
+// system reports them there, else from the inode flags of an open file or
+// folder (which needs the right to open it; without it, none are seen).
+void read_flags(const QByteArray& path, bool folder, bool& immutable, bool& append_only) {
+    constexpr uint64_t wanted = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+    struct statx sx {};
+    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, STATX_TYPE, &sx) != 0)
+        return;
+    if ((sx.stx_attributes_mask & wanted) == wanted) {
+        immutable = sx.stx_attributes & STATX_ATTR_IMMUTABLE;
+        append_only = sx.stx_attributes & STATX_ATTR_APPEND;
+        return;
+    }
+    // Only a plain file or a folder is opened: a link has no flags, and
+    // opening a device or a pipe could block or act.
+    if (!S_ISREG(sx.stx_mode) && !S_ISDIR(sx.stx_mode)) return;
+    const int fd = ::open(path.constData(),
+                          O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (fd < 0) return;
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        immutable = flags & FS_IMMUTABLE_FL;
+        append_only = flags & FS_APPEND_FL;
+    }
+    ::close(fd);
+}
+
+// Whether the process holds CAP_FOWNER, which lets it act as the owner of
+// any file (and so delete in a sticky folder).
+bool acts_as_any_owner() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    if (::syscall(SYS_capget, &header, data) != 0) return ::geteuid() == 0;
+    return data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32));
+}
+
+// The tree below a folder as its deletion meets it: the files (and links)
+// in the order they are listed, the folders each before those inside it,
+// and the folders that cannot be listed with the error.
+struct Tree {
+    QStringList files, folders;
+    QList<std::pair<QString, int>> unlisted;
+};
+
+void list_tree(const QString& folder, Tree& tree) {
+    tree.folders << folder;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir) {
+        tree.unlisted.append({folder, errno});
+        return;
+    }
+    QStringList below;
+    while (const dirent* e = ::readdir(dir)) {
+        const QByteArray name(e->d_name);
+        if (name == "." || name == "..") continue;
+        const QString path = folder + u'/' + QFile::decodeName(name);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode)) below << path;
+        else tree.files << path;
+    }
+    ::closedir(dir);
+    for (const QString& f : std::as_const(below)) list_tree(f, tree);
+}
+
+}  // namespace
+
+OldOutput read_old_output(const QString& output) {
+    OldOutput old;
+    const QByteArray file = QFile::encodeName(output);
+    const QByteArray folder = QFile::encodeName(QFileInfo(output).absolutePath());
+    // The kernel's own answer for this process, capabilities included: a
+    // folder that is not writable or searchable, an immutable one, a
+    // read-only file system.
+    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0) old.folder_access = errno;
+    struct stat dir {}, st {};
+    if (::stat(folder.constData(), &dir) != 0 || ::lstat(file.constData(), &st) != 0) {
+        old.read_error = errno;
+        return old;
+    }
+    old.folder_sticky = dir.st_mode & S_ISVTX;
+    old.folder_owner = dir.st_uid;
+    old.file_owner = st.st_uid;
+    old.user = ::geteuid();
+    old.acts_as_any_owner = acts_as_any_owner();
+    bool folder_immutable = false;
+    read_flags(folder, true, folder_immutable, old.folder_append_only);
+    read_flags(file, false, old.file_immutable, old.file_append_only);
+    return old;
+}
+
+int deletion_error(const OldOutput& old) {
+    if (old.folder_access != 0) return old.folder_access;
+    if (old.read_error != 0) return old.read_error;
+    if (old.folder_append_only) return EPERM;
+    if (old.folder_sticky && !old.acts_as_any_owner && old.file_owner != old.user && old.folder_owner != old.user)
+        return EPERM;
+    if (old.file_immutable || old.file_append_only) return EPERM;
+    return 0;
+}
+
+void set_old_output_reader(OldOutputReader r) { reader.store(r); }
+
+int entry_deletion_error(const QString& path) {
+    const OldOutputReader r = reader.load();
+    return deletion_error((r ? r : &read_old_output)(path));
+}
+
+DeletionBlock deletion_block(const QString& path) {
+    const QString top = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    struct stat st {};
+    if (::lstat(QFile::encodeName(top).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        const int error = entry_deletion_error(top);
+        return error != 0 ? DeletionBlock{top, error} : DeletionBlock{};
+    }
+    Tree tree;
+    list_tree(top, tree);
+    for (const QString& f : std::as_const(tree.files))
+        if (const int error = entry_deletion_error(f)) return {f, error};
+    for (qsizetype i = tree.folders.size(); i-- > 0;) {
+        const QString& f = tree.folders[i];
+        for (const auto& [unlisted, error] : std::as_const(tree.unlisted))
+            if (unlisted == f) return {f, error};
+        if (const int error = entry_deletion_error(f)) return {f, error};
+    }
+    return {};
+}
+
+}  // namespace files
