@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/pdf_images/fixtures.h"
+#include "support/picture_files.h"
 
 namespace {
 
