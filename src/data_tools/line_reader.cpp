@@ -1,7 +1,10 @@
 #include "data_tools/line_reader.h"
 
+#include "shared/encodings.h"
+
 #include <QFileInfo>
 #include <cstring>
+#include <utility>
 
 namespace data_tools {
 
@@ -10,13 +13,20 @@ namespace {
 constexpr qsizetype block_size = qsizetype(1) << 20;
 }  // namespace
 
-bool LineReader::open(const QString& path) {
+LineReader::LineReader() = default;
+LineReader::LineReader(const QString& path, Mark mark) { open(path, mark); }
+LineReader::~LineReader() = default;
+
+bool LineReader::open(const QString& path, Mark mark) {
     close();
     path_ = path;
+    mark_ = mark;
     if (QFileInfo(path).isDir()) return false;
     file_.setFileName(path);
     if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return false;
     if (buf_.size() < block_size) buf_.resize(block_size);
+    // A file whose first bytes cannot be read gives no line.
+    if (!start()) failed_ = true;
     return true;
 }
 
@@ -26,6 +36,7 @@ void LineReader::close() {
     eof_ = failed_ = false;
     next_lf_ = next_cr_ = -1;
     lf_clear_to_ = cr_clear_to_ = 0;
+    utf16_.reset();
 }
 
 bool LineReader::rewind() {
@@ -34,7 +45,63 @@ bool LineReader::rewind() {
     eof_ = failed_ = false;
     next_lf_ = next_cr_ = -1;
     lf_clear_to_ = cr_clear_to_ = 0;
-    return file_.seek(0);
+    return start();
+}
+
+bool LineReader::start() {
+    text_start_ = 0;
+    utf16_.reset();
+    mark_pending_ = false;
+    high_surrogate_.clear();
+    if (mark_ == Mark::Read) {
+        if (!file_.seek(0)) return false;
+        char head[3];
+        const qint64 n = file_.read(head, sizeof head);
+        if (n < 0) return false;
+        const auto at = [&head](int i) { return static_cast<unsigned char>(head[i]); };
+        if (n == 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
+            text_start_ = 3;
+        } else if (n >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) {
+            // The decoder takes the byte order from the mark itself.
+            utf16_ = std::make_unique<encodings::Decoder>(encodings::Encoding::Utf16);
+            mark_pending_ = true;
+        }
+    }
+    return file_.seek(text_start_);
+}
+
+qint64 LineReader::read_block() {
+    if (!utf16_) return file_.read(buf_.data() + end_, buf_.size() - end_);
+    if (raw_.size() != block_size / 2) raw_.resize(block_size / 2);
+    while (true) {
+        const qint64 n = file_.read(raw_.data(), raw_.size());
+        if (n < 0) return n;
+        // The text decoded so far may end in the first half of a surrogate
+        // pair, whose second half comes with the next block; at the end of
+        // the file such a half stands alone and is no character.
+        decoded_ = std::exchange(high_surrogate_, QString());
+        if (n == 0) {
+            if (decoded_.isEmpty()) return 0;
+            decoded_ = QString(QChar::ReplacementCharacter);
+        } else {
+            utf16_->decode(QByteArrayView(raw_.constData(), n), &decoded_);
+            if (!decoded_.isEmpty() && decoded_.back().isHighSurrogate()) {
+                high_surrogate_ = decoded_.back();
+                decoded_.chop(1);
+            }
+        }
+        // The mark is no character of the first line.
+        if (mark_pending_ && !decoded_.isEmpty()) {
+            if (decoded_.front() == QChar(0xFEFF)) decoded_.remove(0, 1);
+            mark_pending_ = false;
+        }
+        const QByteArray utf8 = decoded_.toUtf8();
+        // A block may end inside a character and give no text of its own.
+        if (utf8.isEmpty()) continue;
+        if (buf_.size() - end_ < utf8.size()) buf_.resize(end_ + utf8.size());
+        std::memcpy(buf_.data() + end_, utf8.constData(), size_t(utf8.size()));
+        return utf8.size();
+    }
 }
 
 bool LineReader::fill() {
@@ -53,7 +120,7 @@ bool LineReader::fill() {
     }
     // A line longer than the buffer makes it grow.
     if (buf_.size() - end_ < block_size / 2) buf_.resize(buf_.size() + block_size);
-    const qint64 n = file_.read(buf_.data() + end_, buf_.size() - end_);
+    const qint64 n = read_block();
     if (n < 0) {
         failed_ = true;
         return false;

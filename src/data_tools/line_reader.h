@@ -1,31 +1,50 @@
 #pragma once
 
 // Streaming line reader for data files. A file is read in large blocks and
-// handed out one line at a time, as bytes: nothing is decoded or converted,
-// and only the current line (and one block) is held, whatever the file's
-// size.
+// handed out one line at a time, as bytes: nothing is decoded or converted
+// (but for a file whose byte-order mark is read, below), and only the
+// current line (and one block) is held, whatever the file's size.
 //
 // A line ends at CR, LF or CR LF; the line end is not part of the line. A
 // line end at the very end of the file adds no further line, so "a\n" is one
 // line and "a\n\n" two ("a" and ""); an empty file has none.
+//
+// A reader may be told to read the file's byte-order mark: a UTF-8 mark is
+// then no part of the first line, and a file that starts with a UTF-16 mark
+// (either byte order) is decoded as the variable-data reader decodes it
+// (shared/encodings.h) and its lines handed out in UTF-8. A file without a
+// mark is read as its bytes stand.
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFile>
 #include <QString>
 
+#include <memory>
+
+namespace encodings {
+class Decoder;
+}
+
 namespace data_tools {
 
 class LineReader {
 public:
-    LineReader() = default;
-    explicit LineReader(const QString& path) { open(path); }
+    // What a byte-order mark at the start of the file does.
+    enum class Mark {
+        Kept,  // nothing: it is bytes of the first line
+        Read,  // it says the encoding, as above
+    };
+
+    LineReader();
+    explicit LineReader(const QString& path, Mark mark = Mark::Kept);
+    ~LineReader();
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
     // Opens the file (closing any other); false when it cannot be opened for
     // reading or is a folder.
-    bool open(const QString& path);
+    bool open(const QString& path, Mark mark = Mark::Kept);
     bool is_open() const { return file_.isOpen(); }
     void close();
 
@@ -41,19 +60,35 @@ public:
     bool failed() const { return failed_; }
     const QString& path() const { return path_; }
 
-    // Start again at the beginning of the file.
+    // Start again at the beginning of the file (after its mark, when it is
+    // read).
     bool rewind();
 
 private:
+    // Reads the byte-order mark (with Mark::Read) and stands after it;
+    // false when the file cannot be read or positioned.
+    bool start();
     // Reads more of the file behind the unread bytes; false when nothing
     // more could be read.
     bool fill();
+    // Reads a block into buf_ at end_ as it stands, or decoded from UTF-16;
+    // the bytes put there (0 at the end of the file, -1 on a failed read).
+    qint64 read_block();
     // Offset of the first CR or LF at or after from, or -1 when none is in
     // the bytes read so far.
     qsizetype find_line_end(qsizetype from);
 
     QFile file_;
     QString path_;
+    Mark mark_ = Mark::Kept;
+    qint64 text_start_ = 0;  // where the lines start: after a UTF-8 mark
+    // A UTF-16 file's decoder, its raw block and the text of that block;
+    // null for a file read as its bytes stand.
+    std::unique_ptr<encodings::Decoder> utf16_;
+    bool mark_pending_ = false;  // the decoded mark is still to be dropped
+    QByteArray raw_;
+    QString decoded_;
+    QString high_surrogate_;  // the first half of a pair the block before ended in
     QByteArray buf_;
     qsizetype pos_ = 0;       // first unread byte
     qsizetype end_ = 0;       // end of the bytes read

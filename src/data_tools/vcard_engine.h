@@ -5,8 +5,8 @@
 // for a record, the card, and the run that writes a card per record as vCard
 // files or as vCard text lines.
 //
-// Data values are bytes, copied unchanged from the data file into the card;
-// fixed texts go in as UTF-8. Cards are written to a temporary file renamed
+// Data values are bytes, copied unchanged from the data file into the card
+// (a UTF-16 data file's in UTF-8); fixed texts go in as UTF-8. Cards are written to a temporary file renamed
 // at the end, so a failed or refused run leaves no half file.
 
 #include "data_tools/data_generator_engine.h"
@@ -69,6 +69,18 @@ using Values = std::array<QByteArray, row_count>;
 // gives no card.
 std::optional<std::vector<QByteArray>> card_items(const Values& values);
 
+// ---- The data file -----------------------------------------------------------------
+
+// Opens a data file as the generator reads it: a byte-order mark says its
+// encoding (a UTF-8 mark is no part of the first line; a UTF-16 file is
+// read in UTF-8, LineReader::Mark::Read); without one its bytes are taken
+// as they stand. false when it cannot be opened.
+bool open_data(LineReader& reader, const QString& path);
+// Whether a line of the data file is text a card can take: no NUL byte,
+// which no text in UTF-8 or a single-byte encoding holds (a UTF-16 or
+// UTF-32 file without its mark, or no text file at all, gives them).
+bool is_text(QByteArrayView line);
+
 // ---- The run -----------------------------------------------------------------------
 
 enum class Form {
@@ -96,7 +108,8 @@ QString no_records_message();       // the data file has no record left
 // the fixed texts. atext gets the fields of each record in turn (it is
 // emptied first). A data file with no record left (read to its end, closed
 // by an earlier run, or empty) writes nothing; an output that would replace
-// the data file is refused before anything is written.
+// the data file is refused before anything is written, and a data file
+// whose lines are no text (is_text) before the run's files are put in place.
 Result write_cards(const Job& job, const Table& table, LineReader* data, QList<QByteArray>* atext,
                    const Yield& yield = {});
 

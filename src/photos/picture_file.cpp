@@ -1,21 +1,15 @@
 #include "photos/picture_file.h"
 
 #include "platform/files/safe_file.h"
-#include "platform/image/jpeg_decoder.h"
+#include "platform/image/picture_reader.h"
 #include "shared/helpers.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QtEndian>
 #include <QPainter>
-
-#include <csetjmp>
-#include <cstdio>
-#include <memory>
-
-#include <jpeglib.h>
+#include <QRgba64>
 
 namespace photos {
 
@@ -42,79 +36,157 @@ void set_dpi(QImage& picture, double x_dpi, double y_dpi) {
     picture.setDotsPerMeterY(qRound(y_dpi / 0.0254));
 }
 
-// ---- JPEG through libjpeg -------------------------------------------------------
+// ---- JPEG, PNG and TIFF through the picture readers ---------------------------
 //
-// Qt's reader shows a JPEG file that ends early with its missing part grey
-// and calls it read; this reader refuses it instead.
+// The readers the Image field reads through: the same samples, the same
+// transparency and the same resolution. Qt's reader would show a JPEG file
+// that ends early with its missing part grey and call it read; these refuse
+// it.
 
-// Everything that must outlive a longjmp lives here, outside the frame that
-// calls setjmp.
-struct JpegJob : image::JpegDecoder {
-    QImage picture;
-    std::unique_ptr<JSAMPLE[]> row;
-};
-
-// CMYK as JPEG files store it: Adobe's files hold the inks inverted.
-inline QRgb cmyk_to_rgb(const JSAMPLE* p, bool inverted) {
-    int c = p[0], m = p[1], y = p[2], k = p[3];
+// CMYK as a picture's samples hold it; Adobe's JPEG files hold the inks
+// inverted.
+inline QRgb cmyk_to_rgb(unsigned c, unsigned m, unsigned y, unsigned k, bool inverted) {
     if (!inverted) {
         c = 255 - c;
         m = 255 - m;
         y = 255 - y;
         k = 255 - k;
     }
-    return qRgb(c * k / 255, m * k / 255, y * k / 255);
+    return qRgb(int(c * k / 255), int(m * k / 255), int(y * k / 255));
 }
 
-bool decode_jpeg(JpegJob& job, const uchar* data, size_t size, qint64 limit, bool* too_big) {
-    jpeg_decompress_struct& cinfo = job.cinfo;
-    if (setjmp(job.err.jump)) return false;
-    job.create();
-    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
-    jpeg_read_header(&cinfo, TRUE);
-    if (!within(cinfo.image_width, cinfo.image_height, limit)) {
-        *too_big = true;
-        return false;
+// A 16-bit sample as 8 bits, rounded as Qt rounds it.
+inline unsigned eight(unsigned v) { return (v + 128 - ((v + 128) >> 8)) >> 8; }
+
+// Sample i of a row of bit-packed samples (1, 2, 4, 8 or 16 bits).
+inline unsigned sample_at(const uchar* row, size_t i, int bits) {
+    switch (bits) {
+    case 16: return (unsigned(row[2 * i]) << 8) | row[2 * i + 1];
+    case 8: return row[i];
+    default: {
+        const size_t bit = i * size_t(bits);
+        return (unsigned(row[bit >> 3]) >> (8 - bits - int(bit & 7))) & ((1u << bits) - 1);
     }
-    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-    const J_COLOR_SPACE rgb32 = JCS_EXT_BGRX;  // QImage::Format_RGB32 in memory: B, G, R, 0xFF
-#else
-    const J_COLOR_SPACE rgb32 = JCS_EXT_XRGB;
-#endif
-    cinfo.out_color_space = cmyk ? JCS_CMYK : rgb32;
-    jpeg_start_decompress(&cinfo);
-    job.picture = QImage(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB32);
-    if (job.picture.isNull()) return false;
-    if (cmyk) job.row.reset(new JSAMPLE[size_t(cinfo.output_width) * 4]);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        const int y = int(cinfo.output_scanline);
-        JSAMPROW target = cmyk ? job.row.get() : reinterpret_cast<JSAMPROW>(job.picture.scanLine(y));
-        if (jpeg_read_scanlines(&cinfo, &target, 1) != 1) return false;
-        if (job.err.broken_off()) return false;
-        if (cmyk) {
-            auto* out = reinterpret_cast<QRgb*>(job.picture.scanLine(y));
-            const JSAMPLE* in = job.row.get();
-            for (JDIMENSION x = 0; x < cinfo.output_width; ++x, in += 4) out[x] = cmyk_to_rgb(in, cinfo.saw_Adobe_marker);
+    }
+}
+
+// The rows of a picture laid on white in a QImage::Format_RGB32 picture.
+// Transparent rows are laid there a row at a time by QPainter, from a row
+// of the depth the file has (8 or 16 bits a sample), as Qt lays a picture
+// it read itself.
+class OnWhite : public image::PictureSink {
+public:
+    explicit OnWhite(qint64 limit) : limit_(limit) {}
+
+    bool begin(const image::PictureShape& shape) override {
+        if (!within(shape.width, shape.height, limit_)) {
+            too_large_ = true;
+            return false;
         }
+        shape_ = shape;
+        picture_ = QImage(shape.width, shape.height, QImage::Format_RGB32);
+        if (picture_.isNull()) return false;
+        set_dpi(picture_, shape.x_dpi > 0 ? shape.x_dpi : unknown_dpi, shape.y_dpi > 0 ? shape.y_dpi : unknown_dpi);
+        // Colour samples wider than 8 bits stay wide until they are laid on
+        // white (CMYK is made RGB first).
+        wide_ = shape.bits == 16 && shape.colours != image::Colours::Cmyk;
+        if (shape.alpha_bits > 0) {
+            source_ = QImage(shape.width, 1, wide_ ? QImage::Format_RGBA64 : QImage::Format_ARGB32);
+            if (source_.isNull()) return false;
+        }
+        return true;
     }
-    jpeg_finish_decompress(&cinfo);
-    if (job.err.broken_off()) return false;
-    // The JFIF density, read as Qt reads it: units 1 dots per inch, 2 dots
-    // per centimetre; without a unit the picture has no resolution of its own.
-    const bool density = cinfo.saw_JFIF_marker && cinfo.X_density > 0 && cinfo.Y_density > 0;
-    if (density && cinfo.density_unit == 1) {
-        set_dpi(job.picture, cinfo.X_density, cinfo.Y_density);
-    } else if (density && cinfo.density_unit == 2) {
-        job.picture.setDotsPerMeterX(cinfo.X_density * 100);
-        job.picture.setDotsPerMeterY(cinfo.Y_density * 100);
-    } else {
-        set_dpi(job.picture, unknown_dpi, unknown_dpi);
-    }
-    return true;
-}
 
-// ---- PNG, TIFF and the rest through Qt ----------------------------------------
+    uchar* rgb32_row(int y) override {
+        return shape_.alpha_bits == 0 && y >= 0 && y < picture_.height() ? picture_.scanLine(y) : nullptr;
+    }
+
+    bool row(const uchar* colour, const uchar* alpha) override {
+        if (y_ >= picture_.height()) return false;
+        uchar* line = picture_.scanLine(y_++);
+        if (colour == line) return true;  // decoded in place
+        if (!alpha) {
+            auto* out = reinterpret_cast<QRgb*>(line);
+            const int w = shape_.width;
+            // A photograph's rows, straight.
+            if (shape_.bits == 8 && shape_.colours == image::Colours::Rgb) {
+                for (int x = 0; x < w; ++x, colour += 3) out[x] = qRgb(colour[0], colour[1], colour[2]);
+            } else if (shape_.bits == 8 && shape_.colours == image::Colours::Gray) {
+                for (int x = 0; x < w; ++x) out[x] = qRgb(colour[x], colour[x], colour[x]);
+            } else {
+                for (int x = 0; x < w; ++x) out[x] = colour_at(colour, size_t(x));
+            }
+            return true;
+        }
+        if (wide_) {
+            auto* src = reinterpret_cast<QRgba64*>(source_.scanLine(0));
+            for (int x = 0; x < shape_.width; ++x) {
+                const size_t i = size_t(x);
+                const unsigned a = shape_.alpha_bits == 16 ? sample_at(alpha, i, 16) : alpha[i] * 257u;
+                if (shape_.colours == image::Colours::Rgb)
+                    src[x] = QRgba64::fromRgba64(quint16(sample_at(colour, 3 * i, 16)), quint16(sample_at(colour, 3 * i + 1, 16)),
+                                                 quint16(sample_at(colour, 3 * i + 2, 16)), quint16(a));
+                else
+                    src[x] = QRgba64::fromRgba64(quint16(sample_at(colour, i, 16)), quint16(sample_at(colour, i, 16)),
+                                                 quint16(sample_at(colour, i, 16)), quint16(a));
+            }
+        } else {
+            auto* src = reinterpret_cast<QRgb*>(source_.scanLine(0));
+            for (int x = 0; x < shape_.width; ++x) {
+                const size_t i = size_t(x);
+                const unsigned a = shape_.alpha_bits == 16 ? eight(sample_at(alpha, i, 16)) : alpha[i];
+                const QRgb c = colour_at(colour, i);
+                src[x] = qRgba(qRed(c), qGreen(c), qBlue(c), int(a));
+            }
+        }
+        QImage target(line, shape_.width, 1, picture_.bytesPerLine(), QImage::Format_RGB32);
+        target.fill(Qt::white);
+        QPainter p(&target);
+        p.drawImage(0, 0, source_);
+        return true;
+    }
+
+    QImage take() { return y_ == picture_.height() ? std::move(picture_) : QImage(); }
+    bool too_large() const { return too_large_; }
+
+private:
+    // The colour of pixel i of a row, opaque, 8 bits a channel.
+    QRgb colour_at(const uchar* row, size_t i) const {
+        const int bits = shape_.bits;
+        const auto to8 = [bits](unsigned v) { return bits == 16 ? eight(v) : bits == 8 ? v : v * 255 / ((1u << bits) - 1); };
+        switch (shape_.colours) {
+        case image::Colours::Gray: {
+            const int g = int(to8(sample_at(row, i, bits)));
+            return qRgb(g, g, g);
+        }
+        case image::Colours::Rgb:
+            return qRgb(int(to8(sample_at(row, 3 * i, bits))), int(to8(sample_at(row, 3 * i + 1, bits))),
+                        int(to8(sample_at(row, 3 * i + 2, bits))));
+        case image::Colours::Cmyk:
+            return cmyk_to_rgb(to8(sample_at(row, 4 * i, bits)), to8(sample_at(row, 4 * i + 1, bits)),
+                               to8(sample_at(row, 4 * i + 2, bits)), to8(sample_at(row, 4 * i + 3, bits)),
+                               shape_.inverted_cmyk);
+        case image::Colours::Indexed: {
+            const qsizetype entry = qsizetype(sample_at(row, i, bits)) * 3;
+            // An index past the palette's end shows black.
+            if (entry + 2 >= shape_.palette.size()) return qRgb(0, 0, 0);
+            const auto* p = reinterpret_cast<const uchar*>(shape_.palette.constData()) + entry;
+            return qRgb(p[0], p[1], p[2]);
+        }
+        }
+        return qRgb(0, 0, 0);
+    }
+
+    qint64 limit_;
+    image::PictureShape shape_;
+    QImage picture_;
+    QImage source_;  // one row of a transparent picture, before it is laid on white
+    bool wide_ = false;
+    bool too_large_ = false;
+    int y_ = 0;
+};
+
+// ---- Any other format through Qt -------------------------------------------------
 
 // Qt refuses by default to allocate more than a few hundred megabytes for a
 // picture; the limit here is the pixel count, checked before reading.
@@ -128,24 +200,6 @@ public:
 private:
     int old_;
 };
-
-// True when a PNG file stores its resolution: a pHYs chunk in metres before
-// the picture data. Files that are no PNG are taken to store theirs.
-bool png_has_resolution(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.read(8) != QByteArray("\x89PNG\r\n\x1a\n", 8)) return true;
-    while (true) {
-        const QByteArray head = file.read(8);
-        if (head.size() < 8) return false;
-        const quint32 length = qFromBigEndian<quint32>(head.constData());
-        const QByteArray type = head.mid(4);
-        if (type == "pHYs") {
-            const QByteArray data = file.read(9);
-            return data.size() == 9 && data[8] == 1;
-        }
-        if (type == "IDAT" || type == "IEND" || !file.seek(file.pos() + qint64(length) + 4)) return false;
-    }
-}
 
 QImage on_white(const QImage& picture) {
     if (picture.format() == QImage::Format_RGB32) return picture;
@@ -166,32 +220,22 @@ ReadResult read_picture(const QString& path, qint64 pixel_limit) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {QImage(), Module1::io_error(QStringLiteral("Unable to open "), path, int(file.error()))};
-    const qint64 size = file.size();
-    if (size >= 3) {
-        const QByteArray head = file.peek(3);
-        if (uchar(head[0]) == 0xFF && uchar(head[1]) == 0xD8 && uchar(head[2]) == 0xFF) {
-            QByteArray bytes;
-            const uchar* data = file.map(0, size);
-            size_t length = size_t(size);
-            if (!data) {
-                bytes = file.readAll();
-                data = reinterpret_cast<const uchar*>(bytes.constData());
-                length = size_t(bytes.size());
-            }
-            auto job = std::make_unique<JpegJob>();
-            bool too_big = false;
-            const bool ok = decode_jpeg(*job, data, length, pixel_limit, &too_big);
-            if (too_big) return {QImage(), too_large(path, job->cinfo.image_width, job->cinfo.image_height)};
-            if (!ok) return {QImage(), unreadable(path)};
-            return {std::move(job->picture), QString()};
-        }
-    }
+    const image::PictureFormat kind = image::picture_format(file.peek(8));
     file.close();
+    if (kind != image::PictureFormat::None) {
+        OnWhite sink(pixel_limit);
+        // libjpeg's working memory: all the coefficients of a progressive
+        // file as large as the limit allows, four components of them.
+        const image::Reading r = image::read_picture(path, 1, sink, long(pixel_limit) * 8 + (64L << 20));
+        if (sink.too_large() || r.too_large) return {QImage(), too_large(path, r.width, r.height)};
+        QImage picture = r.ok ? sink.take() : QImage();
+        if (picture.isNull()) return {QImage(), unreadable(path)};
+        return {std::move(picture), QString()};
+    }
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);
     const QSize header = reader.size();
-    const QByteArray format = reader.format();
     if (header.isValid() && !within(header.width(), header.height(), pixel_limit))
         return {QImage(), too_large(path, header.width(), header.height())};
     QImage picture;
@@ -204,7 +248,6 @@ ReadResult read_picture(const QString& path, qint64 pixel_limit) {
         return {QImage(), too_large(path, picture.width(), picture.height())};
     picture = on_white(picture);
     if (picture.isNull()) return {QImage(), unreadable(path)};
-    if (format == "png" && !png_has_resolution(path)) set_dpi(picture, unknown_dpi, unknown_dpi);
     return {std::move(picture), QString()};
 }
 

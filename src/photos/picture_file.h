@@ -2,6 +2,11 @@
 
 // Reading and writing the photo resizer's picture files.
 //
+// JPEG, PNG and TIFF files are read by the picture readers the Image field
+// reads them with (platform/image/picture_reader.h): the same pixels, the
+// same transparency, the same resolution. Any other format Qt can read is
+// read by Qt.
+//
 // Reading is strict: a file is taken only when it decodes whole. A JPEG file
 // that ends before its picture does (a copy broken off, a card pulled out
 // while writing) is refused rather than shown with a grey band, and so is a
@@ -10,8 +15,9 @@
 // shown as its pixels are stored.
 //
 // Pictures come back as QImage::Format_RGB32 with the file's resolution (72
-// dots per inch for a JPEG or PNG file that stores none); transparent parts
-// of a PNG or TIFF are laid on white, as they print.
+// dots per inch for a file that stores none); transparent parts are laid on
+// white, as they print. 16-bit samples are rounded to 8 bits; CMYK is made
+// RGB by its inks alone (no colour profile).
 
 #include <QImage>
 #include <QString>

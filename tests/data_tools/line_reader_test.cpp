@@ -10,9 +10,9 @@ using data_tools::LineReader;
 
 class LineReaderTest : public dgtest::Folder {
 protected:
-    std::vector<QByteArray> lines_of(const QByteArray& bytes) {
+    std::vector<QByteArray> lines_of(const QByteArray& bytes, LineReader::Mark mark = LineReader::Mark::Kept) {
         LineReader r;
-        EXPECT_TRUE(r.open(put("in.txt", bytes)));
+        EXPECT_TRUE(r.open(put("in.txt", bytes), mark));
         std::vector<QByteArray> out;
         QByteArray line;
         while (r.next(&line)) out.push_back(line);
@@ -80,6 +80,56 @@ TEST_F(LineReaderTest, AtEndLooksAheadAndRewindStartsAgain) {
     ASSERT_TRUE(r.rewind());
     ASSERT_TRUE(r.next(&line));
     EXPECT_EQ(line, "one");
+}
+
+TEST_F(LineReaderTest, AByteOrderMarkSaysTheEncodingWhenItIsRead) {
+    using testsupport::utf16;
+    const QByteArray bom("\xEF\xBB\xBF");
+    const QString text = QString::fromUtf8("J\xC3\xA9r\xC3\xB4me\tCity\r\n\xF0\x9F\x99\x82\rlast");
+    const std::vector<QByteArray> decoded = {"J\xC3\xA9r\xC3\xB4me\tCity", "\xF0\x9F\x99\x82", "last"};
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        std::vector<QByteArray> read, kept;  // with the mark read, and kept
+    } cases[] = {
+        {"UTF-8 mark", bom + "a\r\nb", {"a", "b"}, {bom + "a", "b"}},
+        {"UTF-8 mark alone", bom, {}, {bom}},
+        {"half a mark is bytes", "\xEF\xBBx", {"\xEF\xBBx"}, {"\xEF\xBBx"}},
+        {"a mark further on is bytes", "a\n" + bom + "b", {"a", bom + "b"}, {"a", bom + "b"}},
+        {"UTF-16 LE", utf16(text, false), decoded, {}},
+        {"UTF-16 BE", utf16(text, true), decoded, {}},
+        {"UTF-16 mark alone", "\xFF\xFE", {}, {"\xFF\xFE"}},
+        {"UTF-16 with a stray last byte", utf16("ab\ncd", false) + 'x', {"ab", "cd"}, {}},
+        {"no mark: bytes as they stand", "\xE9t\xE9\n", {"\xE9t\xE9"}, {"\xE9t\xE9"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(lines_of(c.bytes, LineReader::Mark::Read), c.read) << c.what;
+        if (!c.kept.empty() || c.bytes.isEmpty()) EXPECT_EQ(lines_of(c.bytes), c.kept) << c.what;
+    }
+}
+
+TEST_F(LineReaderTest, UtfSixteenLinesAcrossBlocksAndAfterARewind) {
+    // A surrogate pair and a CR LF split between the blocks the file is read
+    // in (half a megabyte of UTF-16 at a time), and a line longer than one.
+    const qsizetype raw_block = qsizetype(1) << 19;
+    QString text(raw_block / 2 - 2, QLatin1Char('a'));  // after the mark: the pair's halves in two blocks
+    text += QString::fromUtf8("\xF0\x9F\x99\x82");
+    text += QString(raw_block / 2 - 2, QLatin1Char('b')) + QStringLiteral("\r\n");  // CR and LF in two blocks
+    text += QString(3 * raw_block, QLatin1Char('c')) + QStringLiteral("\nend");
+    LineReader r(put("in.txt", testsupport::utf16(text, false)), LineReader::Mark::Read);
+    QByteArray line;
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(r.next(&line));
+        const QByteArray first = QByteArray(raw_block / 2 - 2, 'a') + "\xF0\x9F\x99\x82" + QByteArray(raw_block / 2 - 2, 'b');
+        EXPECT_TRUE(line == first) << line.size();  // compared whole: a megabyte does not print
+        ASSERT_TRUE(r.next(&line));
+        EXPECT_TRUE(line == QByteArray(3 * raw_block, 'c')) << line.size();
+        ASSERT_TRUE(r.next(&line));
+        EXPECT_EQ(line, "end");
+        EXPECT_TRUE(r.at_end());
+        EXPECT_FALSE(r.failed());
+        ASSERT_TRUE(r.rewind());  // from the first line again, without its mark
+    }
 }
 
 TEST_F(LineReaderTest, MissingFilesAndFoldersDoNotOpen) {

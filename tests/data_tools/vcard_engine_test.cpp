@@ -169,7 +169,7 @@ protected:
         job.name = name;
         job.single_file = single;
         job.form = form;
-        if (!data.isEmpty() && reopen && !reader.is_open()) EXPECT_TRUE(reader.open(path(data)));
+        if (!data.isEmpty() && reopen && !reader.is_open()) EXPECT_TRUE(open_data(reader, path(data)));
         return write_cards(job, t, data.isEmpty() ? nullptr : &reader, &atext);
     }
     LineReader reader;
@@ -298,6 +298,23 @@ TEST_F(VcardRun, BytesOfTheDataFilePassUnchanged) {
     EXPECT_EQ(get("address.txt"),
               "BEGIN:VCARD|VERSION:3.0|N:\xe0\xae\x85\xe0\xae\xa9\xe0\xaf\x8d\xe0\xae\xaa\xe0\xaf\x81;Jos\xe9|"
               "ADR;TYPE=WORK:;;|END:VCARD\nBEGIN:VCARD|VERSION:3.0|N:B|ADR;TYPE=WORK:;;|END:VCARD");
+}
+
+// A line holding NUL bytes is no text (a UTF-16 file without its mark, or
+// no text file at all): the data file is refused as unreadable where it
+// stands, and no card of it is written.
+TEST_F(VcardRun, ALineOfNulBytesRefusesTheDataFile) {
+    static const char data[] = "Anbu\tChennai\nM\0a\0l\0a\0\tX\nRavi\tMadurai\n";
+    put("data.txt", QByteArray(data, sizeof data - 1));
+    Result r = run("address", true, Form::Card, names_and_city, "data.txt");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Unable to read data.txt");
+    EXPECT_EQ(items(), QStringList{"data.txt"});
+    // A file per card: the cards of the lines before it stand, as after any
+    // read that fails.
+    r = run("card", false, Form::Card, names_and_city, "data.txt");
+    EXPECT_EQ(r.message, "Unable to read data.txt");
+    EXPECT_EQ(items(), (QStringList{"card_001.txt", "data.txt"}));
 }
 
 TEST_F(VcardRun, AFailedWriteIsReportedAndLeavesNoHalfFile) {

@@ -145,6 +145,75 @@ TEST_F(VcardWindow, DataFileFillsTheColumnsAndAsksAboutTheHeading) {
     EXPECT_EQ(w->field_names()->itemText(0), "Mala");
 }
 
+// A data file in each encoding a data file comes in, chosen with the Data
+// File button and written as vCard text lines: the byte-order mark is no
+// part of the first field (of the heading or of the first card's name), a
+// UTF-16 file gives its text in UTF-8, one card a line, and a file that
+// holds NUL bytes (UTF-16 without its mark, UTF-32) is refused as unreadable
+// before any card is written.
+TEST_F(VcardWindow, DataFilesOfEveryEncoding) {
+    const QString tamil = QString::fromUtf8("\xe0\xae\x85\xe0\xae\xa9\xe0\xaf\x8d\xe0\xae\xaa\xe0\xaf\x81");
+    const QString lines = QStringLiteral("Name\tCity\r\n") + tamil + QStringLiteral("\tChennai\r\nMala\tMadurai\r\n");
+    const QString lf = QString(lines).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QString cr = QString(lines).replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+    const QByteArray bom("\xEF\xBB\xBF");
+    const QByteArray cards = "BEGIN:VCARD|VERSION:3.0|N:" + tamil.toUtf8() +
+                             "|ADR;TYPE=WORK:;;Chennai|END:VCARD\n"
+                             "BEGIN:VCARD|VERSION:3.0|N:Mala|ADR;TYPE=WORK:;;Madurai|END:VCARD";
+    const QByteArray heading_card = "BEGIN:VCARD|VERSION:3.0|N:Name|ADR;TYPE=WORK:;;City|END:VCARD\n";
+    QByteArray utf32("\xFF\xFE\0\0", 4);
+    for (QChar c : lf) utf32 += QByteArray(1, char(c.unicode() & 0xFF)) + QByteArray(1, char(c.unicode() >> 8)) + QByteArray(2, '\0');
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool heading;
+        QByteArray written;  // empty: refused
+    } cases[] = {
+        {"UTF-8", lf.toUtf8(), true, cards},
+        {"UTF-8, CR LF", lines.toUtf8(), true, cards},
+        {"UTF-8, CR", cr.toUtf8(), true, cards},
+        {"UTF-8 with its mark, CR LF", bom + lines.toUtf8(), true, cards},
+        {"UTF-8 with its mark, CR LF, no heading", bom + lines.toUtf8(), false, heading_card + cards},
+        {"UTF-16 LE with its mark, CR LF", testsupport::utf16(lines, false), true, cards},
+        {"UTF-16 BE with its mark", testsupport::utf16(lf, true), true, cards},
+        {"UTF-16 LE with its mark, no heading", testsupport::utf16(lines, false), false, heading_card + cards},
+        {"Windows Latin 1, its bytes as they stand", "Name\tCity\nJos\xe9\tChennai\n", true,
+         "BEGIN:VCARD|VERSION:3.0|N:Jos\xe9|ADR;TYPE=WORK:;;Chennai|END:VCARD"},
+        {"UTF-16 LE without a mark", testsupport::utf16(lines, false, false), true, {}},
+        {"UTF-32 LE with its mark", utf32, true, {}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString data = QStringLiteral("data%1.txt").arg(n), out = QStringLiteral("cards%1").arg(n);
+        ++n;
+        w = std::make_unique<vcard>();
+        dialogs.clear();
+        choose_data(data, c.bytes, c.heading);
+        if (c.written.isEmpty()) {
+            EXPECT_EQ(dialogs.messages(), QStringList{"Unable to read " + data});
+            EXPECT_EQ(w->fin, nullptr);
+            EXPECT_EQ(w->field_names()->count(), 0);
+            continue;
+        }
+        ASSERT_EQ(w->field_names()->count(), 2);
+        EXPECT_EQ(w->field_names()->itemText(0), "Name");
+        EXPECT_EQ(dialogs.questions().last(), "Is this a heading ?\rName\tCity");
+        w->vcard_CellClick(0, 0, 0, 0);
+        w->field_names()->setCurrentIndex(0);
+        w->add_button()->click();  // FIRST NAME <- Name
+        w->vcard_CellClick(10, 0, 0, 0);
+        w->field_names()->setCurrentIndex(1);
+        w->add_button()->click();  // CITY <- City
+        w->single_file()->setChecked(true);
+        dialogs.clear();
+        dialogs.answer_file(path(out));
+        w->PushButton3()->click();
+        EXPECT_EQ(dialogs.messages(), QStringList{"VCARD Generated"});
+        EXPECT_EQ(get(out + ".txt"), c.written);
+    }
+}
+
 TEST_F(VcardWindow, AddClearAndCellClicks) {
     // Before any click, ADD binds the first row; with no column it writes "-1".
     w->add_button()->click();

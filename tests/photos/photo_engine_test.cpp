@@ -6,12 +6,14 @@
 #include "photos/photo_engine.h"
 
 #include "photos/photo_pictures.h"
+#include "support/picture_files.h"
 #include "support/qstring_print.h"
 #include "support/test_support.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <tiffio.h>
 #include <zlib.h>
 
 #include <gtest/gtest.h>
@@ -397,7 +399,8 @@ TEST(PhotoFiles, ReadsJpegPngTiffAndCmyk) {
 
 TEST(PhotoFiles, PicturesWithoutAResolutionRead72DotsPerInch) {
     // A file that stores no resolution reads at 72 dots per inch whatever
-    // the screen; a stored one, 96 or 300 dots per inch among them, as stored.
+    // the screen (as the Image field reads it); a stored one, 96 or 300 dots
+    // per inch among them, as stored.
     testsupport::TempHome home;
     const QImage pic = phototest::quarters(32, 24);
     const auto saved = [&](const char* name, const char* format, int dpi) {
@@ -424,12 +427,24 @@ TEST(PhotoFiles, PicturesWithoutAResolutionRead72DotsPerInch) {
     saved("96.png", "png", 96);
     saved("96.jpg", "jpeg", 96);
     ASSERT_TRUE(phototest::save_cmyk_jpeg(home.file(QStringLiteral("cmyk.jpg")), 8, 8, 0, 0, 0, 100));  // no JFIF
+    // TIFFs: no resolution tags, tags without a unit, per inch, per centimetre.
+    const auto tiff = [&](const char* name, float res, int unit) {
+        fixtures::TiffPage p = fixtures::tiff_quadrants(8, 8, PHOTOMETRIC_RGB, 8, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}});
+        p.x_res = p.y_res = res;
+        p.res_unit = unit;
+        EXPECT_TRUE(fixtures::write_tiff(home.file(QLatin1String(name)), {p})) << name;
+    };
+    tiff("bare.tif", 0, RESUNIT_INCH);
+    tiff("no unit.tif", 300, RESUNIT_NONE);
+    tiff("300.tif", 300, RESUNIT_INCH);
+    tiff("cm.tif", 118.11f, RESUNIT_CENTIMETER);
 
     const struct {
         const char* name;
         int dpi;
-    } cases[] = {{"aspect.jpg", 72}, {"cmyk.jpg", 72}, {"bare.png", 72}, {"no unit.png", 72},
-                 {"dpi.png", 300},   {"96.png", 96},   {"96.jpg", 96}};
+    } cases[] = {{"aspect.jpg", 72}, {"cmyk.jpg", 72}, {"bare.png", 72},   {"no unit.png", 72}, {"dpi.png", 300},
+                 {"96.png", 96},     {"96.jpg", 96},   {"bare.tif", 72},   {"no unit.tif", 72}, {"300.tif", 300},
+                 {"cm.tif", 300}};
     for (const auto& c : cases) {
         const photos::ReadResult r = photos::read_picture(home.file(QLatin1String(c.name)));
         ASSERT_FALSE(r.picture.isNull()) << c.name << " " << r.error.toStdString();

@@ -11,6 +11,7 @@
 #include "services/small_dialogs.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
+#include "support/picture_files.h"
 #include "support/qstring_print.h"
 #include "support/test_support.h"
 
@@ -40,8 +41,11 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+#include <png.h>
+#include <tiffio.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -409,6 +413,42 @@ TEST_F(ResizePhotos, BatchWithIndexFromTheCurrentPictureOn) {
     EXPECT_EQ(phototest::bytes(out + QStringLiteral("/list.txt")), QByteArray());
     w().PushButton5()->click();
     EXPECT_EQ(messages().last(), QStringLiteral("Job completed."));
+}
+
+// The batch save reads each picture as the Image field reads it: a 16-bit
+// RGB PNG whose transparent colour is a colour key, and a 16-bit RGB TIFF
+// stored in planes, come out in their colours, the transparent quadrant
+// white.
+TEST_F(ResizePhotos, BatchSavesSixteenBitPicturesInTheirColours) {
+    const QString dir = folder(QStringLiteral("Scans"));
+    const std::vector<std::vector<unsigned>> quadrants = {
+        {65535, 0, 0}, {0, 65535, 0}, {0, 0, 65535}, {64 * 257, 64 * 257, 64 * 257}};
+    fixtures::PngImage keyed = fixtures::png_quadrants(48, 32, PNG_COLOR_TYPE_RGB, 16, quadrants);
+    keyed.trns_rgb = {0, 65535, 0};
+    ASSERT_TRUE(fixtures::write_png(dir + QStringLiteral("/keyed.png"), keyed));
+    fixtures::TiffPage planes = fixtures::tiff_quadrants(48, 32, PHOTOMETRIC_RGB, 16, quadrants);
+    planes.separate = true;
+    planes.compression = COMPRESSION_LZW;
+    ASSERT_TRUE(fixtures::write_tiff(dir + QStringLiteral("/planes.tif"), {planes}));
+    choose_home(dir);
+    w().pict_type()->segment(2)->click();
+    dlg.clear();
+    batch();
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("Job completed.")});
+    const QColor red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255), grey(64, 64, 64), white(255, 255, 255);
+    const struct {
+        const char* output;
+        QColor top_right;
+    } cases[] = {{"keyed.png", white}, {"planes.png", green}};
+    for (const auto& c : cases) {
+        const QImage out = picture(edited(dir) + QLatin1Char('/') + QLatin1String(c.output));
+        ASSERT_EQ(out.size(), QSize(236, 295)) << c.output;
+        // The centred crop of the full height: the quadrants' centres.
+        EXPECT_LE(phototest::distance(out.pixel(59, 74), red), 1) << c.output;
+        EXPECT_LE(phototest::distance(out.pixel(177, 74), c.top_right), 1) << c.output;
+        EXPECT_LE(phototest::distance(out.pixel(59, 221), blue), 1) << c.output;
+        EXPECT_LE(phototest::distance(out.pixel(177, 221), grey), 1) << c.output;
+    }
 }
 
 TEST_F(ResizePhotos, JpegChoiceMakesOneOutputOfTwoNamesakes) {

@@ -16,6 +16,7 @@
 #include <spawn.h>
 #include <unistd.h>
 #include <cerrno>
+#include <zlib.h>
 
 #include "platform/files/safe_file.h"
 
@@ -229,6 +230,24 @@ bool write_file(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return false;
     return f.write(bytes) == bytes.size();
+}
+
+QByteArray inflated(const QByteArray& flate) {
+    QByteArray out;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return {};
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(flate.constData()));
+    z.avail_in = uInt(flate.size());
+    char buf[65536];
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(buf);
+        z.avail_out = sizeof buf;
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.append(buf, qsizetype(sizeof buf - z.avail_out));
+    }
+    inflateEnd(&z);
+    return rc == Z_STREAM_END ? out : QByteArray();
 }
 
 QByteArray read_file(const QString& path) {

@@ -107,6 +107,9 @@ qint64 allocated_memory();
 // `mark` is true.
 QByteArray utf16(const QString& text, bool big_endian, bool mark = true);
 
+// The bytes of a Flate stream (zlib) decoded; empty when they do not decode.
+QByteArray inflated(const QByteArray& flate);
+
 // Writes bytes to a file; true on success.
 bool write_file(const QString& path, const QByteArray& bytes);
 QByteArray read_file(const QString& path);

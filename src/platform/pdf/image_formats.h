@@ -1,7 +1,8 @@
 #pragma once
 
-// Internal to the picture loader: one reader per file format, and the
-// streaming Flate encoder they share. Not part of the engine's interface.
+// Internal to the picture loader: the streaming Flate encoder, the sink
+// that gives the picture readers' rows to it, and the JPEG loader. Not part
+// of the engine's interface.
 
 #include <QByteArray>
 #include <QString>
@@ -9,7 +10,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "platform/image/picture_reader.h"
 #include "platform/pdf/image_loader.h"
 
 namespace pdf::image_detail {
@@ -35,23 +38,38 @@ private:
     bool ok_ = true;
 };
 
-// Each reader sets *error and returns nullopt on failure.
-std::optional<LoadedImage> load_jpeg(const QString& file, QString* error);
-std::optional<LoadedImage> load_png(const QString& file, QString* error);
-std::optional<LoadedImage> load_tiff(const QString& file, int index, QString* error);
+// A picture's rows (platform/image/picture_reader.h) into the Flate streams
+// of an image XObject: its samples and, when it has transparency, its soft
+// mask of 8-bit alpha (the high byte of a 16-bit one).
+class FlateSink : public image::PictureSink {
+public:
+    explicit FlateSink(LoadedImage& out) : out_(out) {}
+    bool begin(const image::PictureShape& shape) override;
+    bool row(const uchar* colour, const uchar* alpha) override;
+    // The streams into the picture; false with *error set (naming the file)
+    // when compression failed.
+    bool finish(const QString& file, QString* error);
 
-// Largest picture accepted, in pixels per side and in total; beyond this a
-// file is refused rather than exhausting memory.
-inline constexpr int64_t kMaxSide = 1 << 20;
-inline constexpr int64_t kMaxPixels = int64_t(1) << 31;
+private:
+    LoadedImage& out_;
+    FlateWriter colour_, alpha_;
+    size_t colour_bytes_ = 0;
+    int alpha_bits_ = 0;
+    std::vector<unsigned char> mask_;  // one row of 8-bit alpha from 16-bit samples
+};
+
+// The picture of a reading that went to a FlateSink; nullopt with *error
+// set when it did not.
+std::optional<LoadedImage> flate_picture(const image::Reading& reading, FlateSink& sink, LoadedImage& out,
+                                         const QString& file, QString* error);
+
+// A JPEG file: its own bytes where a PDF can hold them as they are,
+// decoded into Flate streams otherwise. Sets *error and returns nullopt on
+// failure.
+std::optional<LoadedImage> load_jpeg(const QString& file, QString* error);
 
 inline void set_error(QString* error, const QString& text) {
     if (error) *error = text;
-}
-
-// True when a picture of w x h pixels is within the limits above.
-inline bool size_ok(int64_t w, int64_t h) {
-    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
 }
 
 }  // namespace pdf::image_detail

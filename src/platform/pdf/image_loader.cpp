@@ -1,59 +1,81 @@
 #include "platform/pdf/image_loader.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include "platform/pdf/image_formats.h"
 
 namespace pdf {
 
-namespace {
+namespace image_detail {
 
-enum class Format { None, Jpeg, Png, Tiff };
-
-Format sniff(const QByteArray& head) {
-    const auto* b = reinterpret_cast<const unsigned char*>(head.constData());
-    const qsizetype n = head.size();
-    if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return Format::Jpeg;
-    if (n >= 8 && head.startsWith("\x89PNG\r\n\x1a\n")) return Format::Png;
-    // Classic TIFF (42) and BigTIFF (43), either byte order.
-    if (n >= 4 && ((b[0] == 'I' && b[1] == 'I' && (b[2] == 42 || b[2] == 43) && b[3] == 0) ||
-                   (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && (b[3] == 42 || b[3] == 43))))
-        return Format::Tiff;
-    return Format::None;
-}
-
-}  // namespace
-
-std::optional<LoadedImage> load_image(const QString& file, int index, QString* error) {
-    using image_detail::set_error;
-    QFile f(file);
-    if (file.isEmpty() || !QFileInfo(file).isFile() || !f.open(QIODevice::ReadOnly)) {
-        set_error(error, QStringLiteral("cannot open the picture file %1").arg(file));
-        return std::nullopt;
-    }
-    const Format format = sniff(f.read(8));
-    f.close();
-    if (index < 1) {
-        set_error(error, QStringLiteral("picture index %1 is not valid").arg(index));
-        return std::nullopt;
-    }
-    switch (format) {
-    case Format::Jpeg:
-    case Format::Png:
-        if (index != 1) {
-            set_error(error, QStringLiteral("picture index %1 is past the end (1 picture)").arg(index));
-            return std::nullopt;
-        }
-        return format == Format::Jpeg ? image_detail::load_jpeg(file, error)
-                                      : image_detail::load_png(file, error);
-    case Format::Tiff:
-        return image_detail::load_tiff(file, index, error);
-    case Format::None:
+bool FlateSink::begin(const image::PictureShape& shape) {
+    out_.width = shape.width;
+    out_.height = shape.height;
+    out_.bits = shape.bits;
+    switch (shape.colours) {
+    case image::Colours::Gray: out_.color_space = "DeviceGray"; break;
+    case image::Colours::Rgb: out_.color_space = "DeviceRGB"; break;
+    case image::Colours::Cmyk: out_.color_space = "DeviceCMYK"; break;
+    case image::Colours::Indexed:
+        out_.color_space = "Indexed";
+        out_.indexed_base = "DeviceRGB";
+        out_.indexed_hival = int(shape.palette.size() / 3) - 1;
+        out_.palette = shape.palette;
         break;
     }
-    set_error(error, QStringLiteral("%1 is not a JPEG, PNG or TIFF picture").arg(file));
-    return std::nullopt;
+    out_.invert_cmyk = shape.inverted_cmyk;
+    out_.has_smask = shape.alpha_bits > 0;
+    colour_bytes_ = shape.colour_bytes();
+    alpha_bits_ = shape.alpha_bits;
+    if (alpha_bits_ == 16) mask_.resize(size_t(shape.width));
+    return true;
+}
+
+bool FlateSink::row(const uchar* colour, const uchar* alpha) {
+    if (!colour_.append(colour, colour_bytes_)) return false;
+    if (!alpha) return true;
+    if (alpha_bits_ == 8) return alpha_.append(alpha, size_t(out_.width));
+    for (size_t x = 0; x < mask_.size(); ++x) mask_[x] = alpha[2 * x];
+    return alpha_.append(mask_.data(), mask_.size());
+}
+
+bool FlateSink::finish(const QString& file, QString* error) {
+    out_.filter = "FlateDecode";
+    out_.data = colour_.finish();
+    if (out_.has_smask) {
+        out_.smask_bits = 8;
+        out_.smask_data = alpha_.finish();
+    }
+    if (out_.data.isEmpty() || (out_.has_smask && out_.smask_data.isEmpty())) {
+        set_error(error, QStringLiteral("%1: compression failed").arg(file));
+        return false;
+    }
+    return true;
+}
+
+std::optional<LoadedImage> flate_picture(const image::Reading& reading, FlateSink& sink, LoadedImage& out,
+                                         const QString& file, QString* error) {
+    if (reading.stopped) {
+        // The sink stops a reading only when compression fails.
+        set_error(error, QStringLiteral("%1: compression failed").arg(file));
+        return std::nullopt;
+    }
+    if (!reading.ok) {
+        set_error(error, reading.error);
+        return std::nullopt;
+    }
+    if (!sink.finish(file, error)) return std::nullopt;
+    return std::move(out);
+}
+
+}  // namespace image_detail
+
+std::optional<LoadedImage> load_image(const QString& file, int index, QString* error) {
+    // A JPEG may go into the PDF as it is; the reader refuses any index but 1.
+    if (index == 1 && image::picture_format_of(file) == image::PictureFormat::Jpeg)
+        return image_detail::load_jpeg(file, error);
+    LoadedImage out;
+    image_detail::FlateSink sink(out);
+    const image::Reading reading = image::read_picture(file, index, sink);
+    return image_detail::flate_picture(reading, sink, out, file, error);
 }
 
 }  // namespace pdf

@@ -5,9 +5,8 @@
 #include <QImageReader>
 #include <array>
 #include <cmath>
-#include <cstring>
-#include <tiffio.h>
 
+#include "platform/image/picture_reader.h"
 #include "platform/pdf/pdf_engine.h"
 #include "shared/colour_spec.h"
 #include "shared/pdf_helpers.h"
@@ -19,111 +18,29 @@ namespace vd::render {
 
 using namespace marks_detail;
 
-namespace {
-
-bool is_tiff(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray head = f.read(4);
-    return head == QByteArray("II*\0", 4) || head == QByteArray("MM\0*", 4) ||
-           head == QByteArray("II+\0", 4) || head == QByteArray("MM\0+", 4);
-}
-
-int quiet_tiff_handler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-
-std::optional<PictureInfo> read_tiff(const QString& file) {
-    // libtiff reports through handlers of its own: this file's are quiet (a
-    // file that cannot be read is the card's error line), and the library's
-    // own, shared by every thread, are left alone.
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetErrorHandlerExtR(options, quiet_tiff_handler, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, quiet_tiff_handler, nullptr);
-    TIFF* t = TIFFOpenExt(QFile::encodeName(file).constData(), "r", options);
-    TIFFOpenOptionsFree(options);
-    if (!t) return std::nullopt;
-    uint32_t w = 0, h = 0;
-    PictureInfo info;
-    const bool ok = TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w) && TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
-    float xr = 0, yr = 0;
-    uint16_t unit = RESUNIT_INCH;
-    TIFFGetFieldDefaulted(t, TIFFTAG_RESOLUTIONUNIT, &unit);
-    const double per_inch = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
-    if (TIFFGetField(t, TIFFTAG_XRESOLUTION, &xr) && xr > 0 && unit != RESUNIT_NONE) info.x_dpi = xr * per_inch;
-    if (TIFFGetField(t, TIFFTAG_YRESOLUTION, &yr) && yr > 0 && unit != RESUNIT_NONE) info.y_dpi = yr * per_inch;
-    TIFFClose(t);
-    if (!ok || w == 0 || h == 0 || w > 1u << 20 || h > 1u << 20) return std::nullopt;
-    info.width = int(w);
-    info.height = int(h);
-    return info;
-}
-
-quint32 be16(const uchar* p) { return (quint32(p[0]) << 8) | p[1]; }
-quint32 be32(const uchar* p) { return (be16(p) << 16) | be16(p + 2); }
-
-// The resolution a JPEG records in its JFIF header, or a PNG in its pHYs
-// chunk, read without decoding the picture. false when the file records
-// none (the caller then takes 72 pixels per inch) or is neither.
-bool header_resolution(const QString& file, double& x_dpi, double& y_dpi) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray head = f.read(64 * 1024);
-    const auto* d = reinterpret_cast<const uchar*>(head.constData());
-    const qsizetype n = head.size();
-    if (n > 20 && d[0] == 0xFF && d[1] == 0xD8) {
-        qsizetype i = 2;
-        while (i + 4 <= n && d[i] == 0xFF) {
-            const uchar marker = d[i + 1];
-            const qsizetype len = be16(d + i + 2);
-            if (marker == 0xDA || len < 2) break;  // start of scan: no more headers
-            if (marker == 0xE0 && len >= 14 && i + 4 + 12 <= n &&
-                std::memcmp(d + i + 4, "JFIF\0", 5) == 0) {
-                const uchar unit = d[i + 11];
-                const double xd = be16(d + i + 12), yd = be16(d + i + 14);
-                if (unit == 0 || xd <= 0 || yd <= 0) return false;
-                const double k = unit == 2 ? 2.54 : 1.0;
-                x_dpi = xd * k;
-                y_dpi = yd * k;
-                return true;
-            }
-            i += 2 + len;
-        }
-        return false;
-    }
-    static const uchar kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (n > 8 && std::memcmp(d, kPng, 8) == 0) {
-        qsizetype i = 8;
-        while (i + 8 <= n) {
-            const quint32 len = be32(d + i);
-            if (std::memcmp(d + i + 4, "IDAT", 4) == 0) break;
-            if (std::memcmp(d + i + 4, "pHYs", 4) == 0 && len == 9 && i + 17 <= n) {
-                const double xp = be32(d + i + 8), yp = be32(d + i + 12);
-                if (d[i + 16] != 1 || xp <= 0 || yp <= 0) return false;  // no unit: aspect only
-                x_dpi = xp * 0.0254;
-                y_dpi = yp * 0.0254;
-                return true;
-            }
-            if (len > quint32(n)) break;
-            i += 12 + qsizetype(len);
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
 std::optional<PictureInfo> read_picture_info(const QString& file, bool with_resolution) {
-    if (is_tiff(file)) return read_tiff(file);
+    const image::PictureFormat format = image::picture_format_of(file);
+    if (format != image::PictureFormat::None) {
+        // The size and resolution from the header, read as the picture's
+        // reader reads them; the picture itself is decoded when it is placed.
+        image::PictureShape shape;
+        if (!image::read_shape(file, &shape).ok || shape.width <= 0 || shape.height <= 0) return std::nullopt;
+        // A TIFF wider or taller than this is refused here, before it is placed.
+        if (format == image::PictureFormat::Tiff && (shape.width > image::max_side || shape.height > image::max_side))
+            return std::nullopt;
+        PictureInfo info;
+        info.width = shape.width;
+        info.height = shape.height;
+        if (with_resolution && shape.x_dpi > 0) info.x_dpi = shape.x_dpi;
+        if (with_resolution && shape.y_dpi > 0) info.y_dpi = shape.y_dpi;
+        return info;
+    }
     QImageReader reader(file);
     reader.setAutoTransform(false);
-    const QSize size = reader.size();
     PictureInfo info;
-    const QByteArray format = reader.format();
-    if (size.isValid() && (format == "jpeg" || format == "png" || !with_resolution)) {
-        // The size from the header; JPEG and PNG give their resolution
-        // there too, so the picture is never decoded here.
+    if (const QSize size = reader.size(); size.isValid() && !with_resolution) {
         info.width = size.width();
         info.height = size.height();
-        if (with_resolution) header_resolution(file, info.x_dpi, info.y_dpi);
         return size.width() > 0 && size.height() > 0 ? std::optional(info) : std::nullopt;
     }
     const QImage img = reader.read();

@@ -25,8 +25,9 @@ struct PictureInfo {
     double x_dpi = 72, y_dpi = 72;
 };
 // nullopt when the file is not a picture that can be read (JPEG, PNG, TIFF
-// and the framework's other formats). The resolution is read only when
-// with_resolution is set.
+// and the framework's other formats). JPEG, PNG and TIFF files are read from
+// their header by the picture readers (platform/image/picture_reader.h).
+// The resolution is read only when with_resolution is set (72 otherwise).
 std::optional<PictureInfo> read_picture_info(const QString& file, bool with_resolution);
 
 }  // namespace vd::render

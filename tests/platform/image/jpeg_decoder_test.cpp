@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/pdf_images/fixtures.h"
+#include "support/picture_files.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ TEST(JpegDecoder, DataThatStopsEarlyIsRemembered) {
 
 TEST(JpegDecoder, AnErrorComesBackWithItsText) {
     auto job = std::make_unique<Job>();
-    EXPECT_FALSE(decode(*job, QByteArray("\xFF\xD8\xFF\xE0 not a picture", 20)));
+    EXPECT_FALSE(decode(*job, QByteArray("\xFF\xD8\xFF\xE0 not a picture")));
     EXPECT_GT(std::strlen(job->err.message), 0u);
 }
 

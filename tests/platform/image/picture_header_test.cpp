@@ -11,7 +11,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
-#include "platform/pdf_images/fixtures.h"
+#include "support/picture_files.h"
 #include "support/test_support.h"
 
 namespace {

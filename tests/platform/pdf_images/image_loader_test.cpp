@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <tiffio.h>
-#include <zlib.h>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -16,7 +15,9 @@
 #include "fixtures.h"
 #include "support/test_support.h"
 
+using fixtures::png_quadrants;
 using fixtures::Raster;
+using fixtures::tiff_quadrants;
 
 namespace {
 
@@ -35,25 +36,6 @@ QRgb poppler_cmyk(const QString& dir, double c, double m, double y, double k) {
     const QString file = dir + "/cmyk_ref.pdf";
     QPDFWriter(q, QFile::encodeName(file).constData()).write();
     return testsupport::render_page(file, 1).pixel(5, 5);
-}
-
-// Bytes of a Flate stream decoded; empty on failure.
-QByteArray inflate(const QByteArray& in) {
-    QByteArray out;
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) return {};
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
-    z.avail_in = uInt(in.size());
-    char buf[65536];
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        z.next_out = reinterpret_cast<Bytef*>(buf);
-        z.avail_out = sizeof buf;
-        rc = inflate(&z, Z_NO_FLUSH);
-        out.append(buf, qsizetype(sizeof buf - z.avail_out));
-    }
-    inflateEnd(&z);
-    return rc == Z_STREAM_END ? out : QByteArray();
 }
 
 // Checks the centre of each quadrant of a rendered picture against the
@@ -132,7 +114,7 @@ TEST_F(PdfImages, JpegKindsLoadAndRenderInTheirColours) {
             EXPECT_EQ(img->data, testsupport::read_file(file));  // byte for byte
         } else {
             EXPECT_EQ(img->filter, QByteArray("FlateDecode"));
-            EXPECT_EQ(inflate(img->data).size(), 32 * 16 * qsizetype(c.colours[0].size()));
+            EXPECT_EQ(testsupport::inflated(img->data).size(), 32 * 16 * qsizetype(c.colours[0].size()));
         }
         const auto& seen = c.colours[0].size() == 1 ? grey_seen : c.colours[0].size() == 3 ? kRgbSeen : cmyk_seen;
         expect_quadrants(fixtures::render_loaded(*img, file + ".pdf"), seen, 12, c.name);
@@ -140,41 +122,6 @@ TEST_F(PdfImages, JpegKindsLoadAndRenderInTheirColours) {
 }
 
 // ---------------------------------------------------------------- PNG
-
-// Packs one sample of `bits` bits into a PNG row.
-void put_sample(std::vector<uint8_t>& row, size_t i, int bits, unsigned v) {
-    if (bits == 16) {
-        row[2 * i] = uint8_t(v >> 8);
-        row[2 * i + 1] = uint8_t(v);
-    } else if (bits == 8) {
-        row[i] = uint8_t(v);
-    } else {
-        const size_t bit = i * size_t(bits);
-        row[bit >> 3] |= uint8_t(v << (8 - bits - int(bit & 7)));
-    }
-}
-
-// A PNG of four quadrants; each quadrant gives its samples (colour and any
-// alpha) at the file's bit depth.
-fixtures::PngImage png_quadrants(int w, int h, int type, int bits, const std::vector<std::vector<unsigned>>& q) {
-    fixtures::PngImage p;
-    p.width = w;
-    p.height = h;
-    p.color_type = type;
-    p.bits = bits;
-    const size_t spp = q[0].size();
-    const size_t stride = (size_t(w) * spp * size_t(bits) + 7) / 8;
-    p.rows.assign(stride * size_t(h), 0);
-    for (int y = 0; y < h; ++y) {
-        std::vector<uint8_t> row(stride, 0);
-        for (int x = 0; x < w; ++x) {
-            const auto& s = q[size_t((y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0))];
-            for (size_t k = 0; k < spp; ++k) put_sample(row, size_t(x) * spp + k, bits, s[k]);
-        }
-        std::copy(row.begin(), row.end(), p.rows.begin() + qsizetype(stride * size_t(y)));
-    }
-    return p;
-}
 
 struct PngCase {
     const char* name;
@@ -233,10 +180,10 @@ TEST_F(PdfImages, PngKindsKeepTheirSpaceAndDepthAndAlphaBecomesAMask) {
         EXPECT_EQ(img->has_smask, c.smask);
         EXPECT_FALSE(img->invert_cmyk);
         const qsizetype row = (16 * c.colour_samples * c.bits + 7) / 8;
-        EXPECT_EQ(inflate(img->data).size(), row * 16);
+        EXPECT_EQ(testsupport::inflated(img->data).size(), row * 16);
         if (c.smask) {
             EXPECT_EQ(img->smask_bits, 8);
-            EXPECT_EQ(inflate(img->smask_data).size(), 16 * 16);
+            EXPECT_EQ(testsupport::inflated(img->smask_data).size(), 16 * 16);
         }
         if (img->color_space == "Indexed") {
             EXPECT_EQ(img->indexed_base, QByteArray("DeviceRGB"));
@@ -248,35 +195,6 @@ TEST_F(PdfImages, PngKindsKeepTheirSpaceAndDepthAndAlphaBecomesAMask) {
 }
 
 // ---------------------------------------------------------------- TIFF
-
-fixtures::TiffPage tiff_quadrants(int w, int h, int photometric, int bits, const std::vector<std::vector<unsigned>>& q) {
-    fixtures::TiffPage p;
-    p.width = w;
-    p.height = h;
-    p.photometric = photometric;
-    p.bits = bits;
-    p.spp = int(q[0].size());
-    const size_t stride = (size_t(w) * size_t(p.spp) * size_t(bits) + 7) / 8;
-    p.samples.assign(stride * size_t(h), 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const auto& s = q[size_t((y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0))];
-            for (size_t k = 0; k < s.size(); ++k) {
-                const size_t i = size_t(x) * size_t(p.spp) + k;
-                uint8_t* row = p.samples.data() + stride * size_t(y);
-                if (bits == 16) {
-                    const uint16_t v = uint16_t(s[k]);
-                    std::memcpy(row + 2 * i, &v, 2);  // libtiff takes host order
-                } else if (bits == 8) {
-                    row[i] = uint8_t(s[k]);
-                } else {
-                    const size_t bit = i * size_t(bits);
-                    row[bit >> 3] |= uint8_t(s[k] << (8 - bits - int(bit & 7)));
-                }
-            }
-        }
-    return p;
-}
 
 struct TiffCase {
     const char* name;
@@ -375,8 +293,8 @@ TEST_F(PdfImages, TiffKindsKeepTheirSpaceAndOthersReadAsRgba) {
         EXPECT_EQ(img->has_smask, c.smask);
         const int comps = img->color_space == "DeviceCMYK" ? 4 : img->color_space == "DeviceRGB" ? 3 : 1;
         const qsizetype row = (qsizetype(c.page.width) * comps * c.bits + 7) / 8;
-        EXPECT_EQ(inflate(img->data).size(), row * c.page.height);
-        if (c.smask) EXPECT_EQ(inflate(img->smask_data).size(), qsizetype(c.page.width) * c.page.height);
+        EXPECT_EQ(testsupport::inflated(img->data).size(), row * c.page.height);
+        if (c.smask) EXPECT_EQ(testsupport::inflated(img->smask_data).size(), qsizetype(c.page.width) * c.page.height);
         expect_quadrants(fixtures::render_loaded(*img, file + ".pdf", 2), c.seen, 3, c.name);
     }
 }

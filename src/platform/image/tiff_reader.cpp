@@ -1,6 +1,8 @@
 // TIFF pictures through libtiff. Grey, RGB, palette and CMYK keep their
 // colour space (and 16 bits where they have them); an alpha sample becomes
-// a soft mask; every other kind is read as RGBA. Page `index` is 1-based.
+// the alpha row; every other kind is read as RGBA. Page `index` is 1-based.
+
+#include "platform/image/picture_reader_parts.h"
 
 #include <QFile>
 
@@ -8,13 +10,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <tiffio.h>
 
-#include "platform/pdf/image_formats.h"
-
-namespace pdf::image_detail {
+namespace image {
 
 namespace {
 
@@ -56,13 +57,14 @@ struct Layout {
 constexpr bool kLittleEndianHost = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
 // Turns one row of interleaved samples, as libtiff returns them, into the
-// PDF's colour row (big-endian for 16 bits) and 8-bit alpha row.
+// colour row (big-endian for 16 bits) and the alpha row (at the samples'
+// depth) and hands them on.
 class RowSink {
 public:
-    RowSink(const Layout& L, FlateWriter& colour, FlateWriter& alpha) : L_(L), colour_(colour), alpha_(alpha) {
+    RowSink(const Layout& L, PictureSink& sink) : L_(L), sink_(sink) {
         const size_t w = L.width;
         colour_row_.resize((w * size_t(L.colour) * L.bits + 7) / 8);
-        if (L.alpha) alpha_row_.resize(w);
+        if (L.alpha) alpha_row_.resize(w * (L.bits / 8));
     }
 
     bool put(unsigned char* row) {
@@ -83,14 +85,13 @@ public:
                 unsigned char* c = colour_row_.data() + x * cb;
                 std::memcpy(c, px, cb);
                 if (!L_.alpha) continue;
+                std::memcpy(alpha_row_.data() + x * bytes, px + cb, bytes);
                 if (bytes == 1) {
                     const unsigned a = px[cb];
-                    alpha_row_[x] = static_cast<unsigned char>(a);
                     if (L_.associated && a != 0 && a != 255)
                         for (size_t k = 0; k < cb; ++k) c[k] = static_cast<unsigned char>(std::min(255u, (c[k] * 255u + a / 2) / a));
                 } else {
                     const unsigned a = (unsigned(px[cb]) << 8) | px[cb + 1];
-                    alpha_row_[x] = px[cb];
                     if (L_.associated && a != 0 && a != 65535)
                         for (size_t k = 0; k < size_t(L_.colour); ++k) {
                             const unsigned v = (unsigned(c[2 * k]) << 8) | c[2 * k + 1];
@@ -103,16 +104,17 @@ public:
         }
         if (L_.min_is_white)
             for (auto& b : colour_row_) b = static_cast<unsigned char>(~b);
-        if (!colour_.append(colour_row_.data(), colour_row_.size())) return false;
-        if (L_.alpha && !alpha_.append(alpha_row_.data(), alpha_row_.size())) return false;
-        return true;
+        stopped_ = !sink_.row(colour_row_.data(), L_.alpha ? alpha_row_.data() : nullptr);
+        return !stopped_;
     }
+    // The sink ended the reading.
+    bool stopped() const { return stopped_; }
 
 private:
     const Layout& L_;
-    FlateWriter& colour_;
-    FlateWriter& alpha_;
+    PictureSink& sink_;
     std::vector<unsigned char> colour_row_, alpha_row_;
+    bool stopped_ = false;
 };
 
 bool read_stripped(TiffJob& job, const Layout& L, RowSink& sink, QString& why) {
@@ -223,8 +225,9 @@ bool read_tiled(TiffJob& job, const Layout& L, RowSink& sink, QString& why) {
     return true;
 }
 
-// Any other kind, through libtiff's RGBA reader, a band of rows at a time.
-bool read_rgba(TiffJob& job, Layout& L, LoadedImage& out, FlateWriter& colour, FlateWriter& alpha, QString& why) {
+// Any other kind, through libtiff's RGBA reader. Opening it tells whether
+// the picture has alpha.
+bool open_rgba(TiffJob& job, QString& why) {
     char emsg[1024] = {};
     if (!TIFFRGBAImageOK(job.tif, emsg) || !TIFFRGBAImageBegin(&job.rgba, job.tif, 0, emsg)) {
         why = QStringLiteral("TIFF of this kind cannot be read: %1").arg(QString::fromUtf8(emsg));
@@ -233,6 +236,12 @@ bool read_rgba(TiffJob& job, Layout& L, LoadedImage& out, FlateWriter& colour, F
     job.rgba_open = true;
     // The file's own orientation is ignored: rows come in stored order.
     job.rgba.req_orientation = job.rgba.orientation;
+    return true;
+}
+
+// The rows of the RGBA reader, a band of rows at a time, as 8-bit RGB and
+// alpha.
+bool read_rgba(TiffJob& job, const Layout& L, PictureSink& sink, bool& stopped, QString& why) {
     const bool has_alpha = job.rgba.alpha != 0;
     const size_t w = L.width;
     const uint32_t band = uint32_t(std::clamp<size_t>((size_t(1) << 22) / w, 1, L.height));
@@ -263,15 +272,12 @@ bool read_rgba(TiffJob& job, Layout& L, LoadedImage& out, FlateWriter& colour, F
                 rgb[3 * x + 2] = static_cast<unsigned char>(B);
                 a[x] = static_cast<unsigned char>(A);
             }
-            if (!colour.append(rgb.data(), rgb.size()) || (has_alpha && !alpha.append(a.data(), a.size()))) {
-                why = QStringLiteral("compression failed");
+            if (!sink.row(rgb.data(), has_alpha ? a.data() : nullptr)) {
+                stopped = true;
                 return false;
             }
         }
     }
-    out.color_space = "DeviceRGB";
-    out.bits = 8;
-    out.has_smask = has_alpha;
     return true;
 }
 
@@ -326,7 +332,7 @@ Layout describe(TIFF* tif) {
     return L;
 }
 
-bool read_palette(TIFF* tif, const Layout& L, LoadedImage& out) {
+bool read_palette(TIFF* tif, const Layout& L, PictureShape& shape) {
     uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
     if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) || !r || !g || !b) return false;
     const int n = 1 << L.bits;
@@ -334,21 +340,33 @@ bool read_palette(TIFF* tif, const Layout& L, LoadedImage& out) {
     bool eight = true;
     for (int i = 0; i < n && eight; ++i) eight = r[i] < 256 && g[i] < 256 && b[i] < 256;
     auto v = [eight](uint16_t c) { return char(eight ? c : c >> 8); };
-    out.color_space = "Indexed";
-    out.indexed_base = "DeviceRGB";
-    out.indexed_hival = n - 1;
-    out.palette.resize(qsizetype(n) * 3);
+    shape.colours = Colours::Indexed;
+    shape.palette.resize(qsizetype(n) * 3);
     for (int i = 0; i < n; ++i) {
-        out.palette[3 * i] = v(r[i]);
-        out.palette[3 * i + 1] = v(g[i]);
-        out.palette[3 * i + 2] = v(b[i]);
+        shape.palette[3 * i] = v(r[i]);
+        shape.palette[3 * i + 1] = v(g[i]);
+        shape.palette[3 * i + 2] = v(b[i]);
     }
     return true;
 }
 
+// The resolution tags in dots per inch (per inch unless the unit is the
+// centimetre); 0 for a direction the file gives none, or gives without a
+// unit (an aspect ratio only).
+void read_resolution(TIFF* tif, PictureShape& shape) {
+    float xr = 0, yr = 0;
+    uint16_t unit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+    if (unit == RESUNIT_NONE) return;
+    const double per_inch = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
+    if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xr) && xr > 0) shape.x_dpi = xr * per_inch;
+    if (TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yr) && yr > 0) shape.y_dpi = yr * per_inch;
+}
+
 }  // namespace
 
-std::optional<LoadedImage> load_tiff(const QString& file, int index, QString* error) {
+Reading read_tiff_file(const QString& file, int index, PictureSink& sink, bool header_only) {
+    Reading result;
     auto job = std::make_unique<TiffJob>();
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(opts, on_error, job.get());
@@ -357,65 +375,82 @@ std::optional<LoadedImage> load_tiff(const QString& file, int index, QString* er
     job->tif = TIFFOpenExt(QFile::encodeName(file).constData(), "r", opts);
     TIFFOpenOptionsFree(opts);
     if (!job->tif) {
-        set_error(error, QStringLiteral("damaged TIFF %1: %2").arg(file, QString::fromUtf8(job->message)));
-        return std::nullopt;
+        result.error = QStringLiteral("damaged TIFF %1: %2").arg(file, QString::fromUtf8(job->message));
+        return result;
     }
     if (index > 1 && !TIFFSetDirectory(job->tif, tdir_t(index - 1))) {
-        set_error(error, QStringLiteral("%1: picture %2 is past the end (%3 pictures)")
-                             .arg(file)
-                             .arg(index)
-                             .arg(TIFFNumberOfDirectories(job->tif)));
-        return std::nullopt;
+        result.error = QStringLiteral("%1: picture %2 is past the end (%3 pictures)")
+                           .arg(file)
+                           .arg(index)
+                           .arg(TIFFNumberOfDirectories(job->tif));
+        return result;
     }
     Layout L = describe(job->tif);
-    if (!size_ok(L.width, L.height)) {
-        set_error(error, QStringLiteral("%1: TIFF of %2 x %3 pixels cannot be placed").arg(file).arg(L.width).arg(L.height));
-        return std::nullopt;
+    result.width = L.width;
+    result.height = L.height;
+    if (!header_only && !size_ok(L.width, L.height)) {
+        result.error = QStringLiteral("%1: TIFF of %2 x %3 pixels cannot be placed").arg(file).arg(L.width).arg(L.height);
+        result.too_large = true;
+        return result;
     }
-    LoadedImage out;
-    out.width = int(L.width);
-    out.height = int(L.height);
-    FlateWriter colour, alpha;
+    PictureShape shape;
+    shape.width = int(L.width);
+    shape.height = int(L.height);
+    read_resolution(job->tif, shape);
     QString why;
-    bool ok = false;
-    if (L.kind == Kind::Other) {
-        ok = read_rgba(*job, L, out, colour, alpha, why);
-    } else {
-        switch (L.kind) {
-        case Kind::Gray: out.color_space = "DeviceGray"; break;
-        case Kind::Rgb: out.color_space = "DeviceRGB"; break;
-        case Kind::Cmyk: out.color_space = "DeviceCMYK"; break;
-        case Kind::Palette:
-            if (!read_palette(job->tif, L, out)) {
-                set_error(error, QStringLiteral("damaged TIFF %1: the colour map is missing").arg(file));
-                return std::nullopt;
-            }
-            break;
-        case Kind::Other: break;
+    switch (L.kind) {
+    case Kind::Gray: shape.colours = Colours::Gray; break;
+    case Kind::Rgb: shape.colours = Colours::Rgb; break;
+    case Kind::Cmyk: shape.colours = Colours::Cmyk; break;
+    case Kind::Palette:
+        if (!read_palette(job->tif, L, shape) && !header_only) {
+            result.error = QStringLiteral("damaged TIFF %1: the colour map is missing").arg(file);
+            return result;
         }
-        out.bits = L.bits;
-        out.has_smask = L.alpha;
-        RowSink sink(L, colour, alpha);
-        ok = TIFFIsTiled(job->tif) ? read_tiled(*job, L, sink, why) : read_stripped(*job, L, sink, why);
-        if (!ok && why.isEmpty()) why = QStringLiteral("compression failed");
+        break;
+    case Kind::Other:
+        if (!header_only && !open_rgba(*job, why)) {
+            result.error = QStringLiteral("%1: %2").arg(file, why);
+            return result;
+        }
+        break;
+    }
+    if (L.kind == Kind::Other) {
+        shape.colours = Colours::Rgb;
+        shape.bits = 8;
+        shape.alpha_bits = job->rgba_open && job->rgba.alpha != 0 ? 8 : 0;
+    } else {
+        shape.bits = L.bits;
+        shape.alpha_bits = L.alpha ? L.bits : 0;
+    }
+    if (!sink.begin(shape) || header_only) {
+        result.stopped = true;
+        return result;
+    }
+    bool ok = false, stopped = false;
+    if (L.kind == Kind::Other) {
+        ok = read_rgba(*job, L, sink, stopped, why);
+    } else {
+        RowSink rows(L, sink);
+        ok = TIFFIsTiled(job->tif) ? read_tiled(*job, L, rows, why) : read_stripped(*job, L, rows, why);
+        stopped = rows.stopped();
+    }
+    if (stopped) {
+        result.stopped = true;
+        return result;
     }
     if (!ok) {
         if (job->message[0] && !why.contains(QString::fromUtf8(job->message)))
             why += QStringLiteral(" (%1)").arg(QString::fromUtf8(job->message));
-        set_error(error, QStringLiteral("%1: %2").arg(file, why));
-        return std::nullopt;
+        result.error = QStringLiteral("%1: %2").arg(file, why);
+        return result;
     }
-    out.filter = "FlateDecode";
-    out.data = colour.finish();
-    if (out.has_smask) {
-        out.smask_bits = 8;
-        out.smask_data = alpha.finish();
-    }
-    if (out.data.isEmpty() || (out.has_smask && out.smask_data.isEmpty())) {
-        set_error(error, QStringLiteral("%1: compression failed").arg(file));
-        return std::nullopt;
-    }
-    return out;
+    result.ok = true;
+    return result;
 }
 
-}  // namespace pdf::image_detail
+Reading read_tiff(const QString& file, int index, PictureSink& sink) {
+    return read_tiff_file(file, index, sink, false);
+}
+
+}  // namespace image

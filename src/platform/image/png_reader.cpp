@@ -1,19 +1,20 @@
 // PNG pictures through libpng: grey, RGB and palette keep their colour
-// space and bit depth (16-bit included); alpha, and a tRNS entry, become a
-// soft mask.
+// space and bit depth (16-bit included); an alpha sample, a tRNS colour key
+// and a palette's tRNS alphas become the alpha row.
+
+#include "platform/image/picture_reader_parts.h"
 
 #include <QFile>
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <png.h>
 
-#include "platform/pdf/image_formats.h"
-
-namespace pdf::image_detail {
+namespace image {
 
 namespace {
 
@@ -41,10 +42,9 @@ struct PngJob {
     std::vector<png_bytep> rows;        // row pointers into image
     std::vector<unsigned char> row;     // one raw row
     std::vector<unsigned char> colour;  // one row of colour samples
-    std::vector<unsigned char> alpha;   // one row of mask samples
-    FlateWriter colour_flate;
-    FlateWriter alpha_flate;
+    std::vector<unsigned char> alpha;   // one row of alpha samples
     Layout layout;
+    PictureShape shape;
     ~PngJob() {
         if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
     }
@@ -79,8 +79,9 @@ inline unsigned sample_at(const unsigned char* row, size_t i, int bits) {
 }
 
 
-// Splits one raw row into colour samples and, when there is a mask, one
-// 8-bit alpha value per pixel.
+// Splits one raw row into colour samples and, when there is transparency,
+// alpha samples: the stored ones at their depth, 8-bit ones from a colour
+// key or a palette.
 void split_row(const Layout& L, const unsigned char* raw, PngJob& job, bool mask) {
     const size_t w = size_t(L.width);
     const size_t bytes = L.bits / 8;  // 1 or 2 where alpha is stored
@@ -92,7 +93,7 @@ void split_row(const Layout& L, const unsigned char* raw, PngJob& job, bool mask
         for (size_t x = 0; x < w; ++x) {
             const unsigned char* px = raw + x * pb;
             std::memcpy(c + x * cb, px, cb);
-            a[x] = px[cb];  // high byte of a 16-bit alpha
+            std::memcpy(a + x * bytes, px + cb, bytes);
         }
         return;
     }
@@ -114,7 +115,14 @@ void split_row(const Layout& L, const unsigned char* raw, PngJob& job, bool mask
     }
 }
 
-bool run(PngJob& job, LoadedImage& out, QString& why) {
+// What run() ended with, besides a libpng error (which it returns false for).
+struct Ended {
+    QString why;           // the file is refused for this
+    bool too_large = false;
+    bool stopped = false;  // the sink ended the reading
+};
+
+bool run(PngJob& job, PictureSink& sink, bool header_only, Ended& end) {
     if (setjmp(png_jmpbuf(job.png))) return false;
     png_set_read_fn(job.png, &job, on_read);
     png_read_info(job.png, job.info);
@@ -125,47 +133,47 @@ bool run(PngJob& job, LoadedImage& out, QString& why) {
     png_get_IHDR(job.png, job.info, &w, &h, &L.bits, &L.color_type, &interlace, nullptr, nullptr);
     L.width = int(w);
     L.height = int(h);
-    if (!size_ok(w, h)) {
-        why = QStringLiteral("PNG of %1 x %2 pixels is too large").arg(w).arg(h);
+    if (!header_only && !size_ok(w, h)) {
+        end.why = QStringLiteral("PNG of %1 x %2 pixels is too large").arg(w).arg(h);
+        end.too_large = true;
         return true;
     }
-    out.width = L.width;
-    out.height = L.height;
-    out.bits = L.bits;
+    PictureShape& shape = job.shape;
+    shape.width = L.width;
+    shape.height = L.height;
+    shape.bits = L.bits;
 
     const bool trns = png_get_valid(job.png, job.info, PNG_INFO_tRNS) != 0;
     switch (L.color_type) {
     case PNG_COLOR_TYPE_GRAY:
     case PNG_COLOR_TYPE_GRAY_ALPHA:
-        out.color_space = "DeviceGray";
+        shape.colours = Colours::Gray;
         L.colour_channels = 1;
         break;
     case PNG_COLOR_TYPE_RGB:
     case PNG_COLOR_TYPE_RGB_ALPHA:
-        out.color_space = "DeviceRGB";
+        shape.colours = Colours::Rgb;
         L.colour_channels = 3;
         break;
     case PNG_COLOR_TYPE_PALETTE: {
         png_colorp pal = nullptr;
         int n = 0;
         if (!png_get_PLTE(job.png, job.info, &pal, &n) || n < 1) {
-            why = QStringLiteral("PNG palette is missing");
+            end.why = QStringLiteral("PNG palette is missing");
             return true;
         }
-        out.color_space = "Indexed";
-        out.indexed_base = "DeviceRGB";
-        out.indexed_hival = n - 1;
-        out.palette.resize(qsizetype(n) * 3);
+        shape.colours = Colours::Indexed;
+        shape.palette.resize(qsizetype(n) * 3);
         for (int i = 0; i < n; ++i) {
-            out.palette[3 * i] = char(pal[i].red);
-            out.palette[3 * i + 1] = char(pal[i].green);
-            out.palette[3 * i + 2] = char(pal[i].blue);
+            shape.palette[3 * i] = char(pal[i].red);
+            shape.palette[3 * i + 1] = char(pal[i].green);
+            shape.palette[3 * i + 2] = char(pal[i].blue);
         }
         L.colour_channels = 1;
         break;
     }
     default:
-        why = QStringLiteral("PNG colour type %1 is not supported").arg(L.color_type);
+        end.why = QStringLiteral("PNG colour type %1 is not supported").arg(L.color_type);
         return true;
     }
     L.alpha_channel = (L.color_type & PNG_COLOR_MASK_ALPHA) != 0;
@@ -177,8 +185,9 @@ bool run(PngJob& job, LoadedImage& out, QString& why) {
         png_get_tRNS(job.png, job.info, &trans, &n, &value);
         if (L.color_type == PNG_COLOR_TYPE_PALETTE) {
             if (trans && n > 0) {
-                L.palette_alpha.assign(size_t(out.indexed_hival) + 1, 255);
-                for (int i = 0; i < n && i <= out.indexed_hival; ++i) L.palette_alpha[size_t(i)] = trans[i];
+                const int entries = int(shape.palette.size() / 3);
+                L.palette_alpha.assign(size_t(entries), 255);
+                for (int i = 0; i < n && i < entries; ++i) L.palette_alpha[size_t(i)] = trans[i];
             }
         } else if (value) {
             L.key = true;
@@ -192,91 +201,105 @@ bool run(PngJob& job, LoadedImage& out, QString& why) {
         }
     }
     const bool mask = L.alpha_channel || L.key || !L.palette_alpha.empty();
+    shape.alpha_bits = !mask ? 0 : L.alpha_channel ? L.bits : 8;
+    // The resolution, where pHYs gives it in pixels per metre (without a
+    // unit it gives the aspect ratio alone).
+    png_uint_32 x_ppm = 0, y_ppm = 0;
+    int unit = PNG_RESOLUTION_UNKNOWN;
+    if (png_get_pHYs(job.png, job.info, &x_ppm, &y_ppm, &unit) && unit == PNG_RESOLUTION_METER && x_ppm > 0 &&
+        y_ppm > 0) {
+        shape.x_dpi = x_ppm * 0.0254;
+        shape.y_dpi = y_ppm * 0.0254;
+    }
+    if (header_only) {
+        sink.begin(shape);
+        end.stopped = true;
+        return true;
+    }
 
     const int passes = png_set_interlace_handling(job.png);
     png_read_update_info(job.png, job.info);
     const size_t rowbytes = png_get_rowbytes(job.png, job.info);
-    const size_t colour_bytes = (size_t(L.width) * size_t(L.colour_channels) * size_t(L.bits) + 7) / 8;
+    // Adam7 needs the whole raster before any row is final; a header that
+    // claims more than this is refused before anything is reserved.
+    if (passes > 1 && rowbytes > kMaxRaster / size_t(L.height)) {
+        end.why = QStringLiteral("interlaced PNG of %1 x %2 pixels is too large").arg(w).arg(h);
+        end.too_large = true;
+        return true;
+    }
+    if (!sink.begin(shape)) {
+        end.stopped = true;
+        return true;
+    }
     job.row.resize(rowbytes);
-    job.colour.resize(colour_bytes);
-    if (mask) job.alpha.resize(size_t(L.width));
+    job.colour.resize(shape.colour_bytes());
+    job.alpha.resize(shape.alpha_bytes());
 
     auto emit_row = [&](const unsigned char* raw) {
         split_row(L, raw, job, mask);
-        if (!job.colour_flate.append(job.colour.data(), job.colour.size())) return false;
-        if (mask && !job.alpha_flate.append(job.alpha.data(), job.alpha.size())) return false;
-        return true;
+        return sink.row(job.colour.data(), mask ? job.alpha.data() : nullptr);
     };
 
     if (passes > 1) {
-        // Adam7 needs the whole raster before any row is final; a header
-        // that claims more than this is refused before anything is reserved.
-        if (rowbytes > kMaxRaster / size_t(L.height)) {
-            why = QStringLiteral("interlaced PNG of %1 x %2 pixels is too large").arg(w).arg(h);
-            return true;
-        }
         job.image.resize(rowbytes * size_t(L.height));
         job.rows.resize(size_t(L.height));
         for (int y = 0; y < L.height; ++y) job.rows[size_t(y)] = job.image.data() + rowbytes * size_t(y);
         png_read_image(job.png, job.rows.data());
         for (int y = 0; y < L.height; ++y)
             if (!emit_row(job.image.data() + rowbytes * size_t(y))) {
-                why = QStringLiteral("compression failed");
+                end.stopped = true;
                 return true;
             }
     } else {
         for (int y = 0; y < L.height; ++y) {
             png_read_row(job.png, job.row.data(), nullptr);
             if (!emit_row(job.row.data())) {
-                why = QStringLiteral("compression failed");
+                end.stopped = true;
                 return true;
             }
         }
     }
     png_read_end(job.png, nullptr);
-    out.has_smask = mask;
     return true;
 }
 
 }  // namespace
 
-std::optional<LoadedImage> load_png(const QString& file, QString* error) {
+Reading read_png_file(const QString& file, PictureSink& sink, bool header_only) {
+    Reading r;
     auto job = std::make_unique<PngJob>();
     job->file.setFileName(file);
     if (!job->file.open(QIODevice::ReadOnly)) {
-        set_error(error, QStringLiteral("cannot open the picture file %1").arg(file));
-        return std::nullopt;
+        r.error = QStringLiteral("cannot open the picture file %1").arg(file);
+        return r;
     }
     job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, job.get(), on_error, on_warning);
     if (job->png) job->info = png_create_info_struct(job->png);
     if (!job->png || !job->info) {
-        set_error(error, QStringLiteral("%1: out of memory").arg(file));
-        return std::nullopt;
+        r.error = QStringLiteral("%1: out of memory").arg(file);
+        return r;
     }
     // Ancillary chunks with bad CRCs are skipped; the picture itself must be whole.
     png_set_crc_action(job->png, PNG_CRC_QUIET_USE, PNG_CRC_DEFAULT);
 
-    LoadedImage out;
-    QString why;
-    if (!run(*job, out, why)) {
-        set_error(error, QStringLiteral("damaged PNG %1: %2").arg(file, QString::fromUtf8(job->message)));
-        return std::nullopt;
+    Ended end;
+    const bool ran = run(*job, sink, header_only, end);
+    r.width = job->layout.width;
+    r.height = job->layout.height;
+    if (!ran) {
+        r.error = QStringLiteral("damaged PNG %1: %2").arg(file, QString::fromUtf8(job->message));
+        return r;
     }
-    if (!why.isEmpty()) {
-        set_error(error, QStringLiteral("%1: %2").arg(file, why));
-        return std::nullopt;
+    if (!end.why.isEmpty()) {
+        r.error = QStringLiteral("%1: %2").arg(file, end.why);
+        r.too_large = end.too_large;
+        return r;
     }
-    out.filter = "FlateDecode";
-    out.data = job->colour_flate.finish();
-    if (out.has_smask) {
-        out.smask_bits = 8;
-        out.smask_data = job->alpha_flate.finish();
-    }
-    if (out.data.isEmpty() || (out.has_smask && out.smask_data.isEmpty())) {
-        set_error(error, QStringLiteral("%1: compression failed").arg(file));
-        return std::nullopt;
-    }
-    return out;
+    r.stopped = end.stopped;
+    r.ok = !end.stopped;
+    return r;
 }
 
-}  // namespace pdf::image_detail
+Reading read_png(const QString& file, PictureSink& sink) { return read_png_file(file, sink, false); }
+
+}  // namespace image
