@@ -214,8 +214,8 @@ done
 } | sort -u >"$T/test-files"
 # The commands the test scripts and the tests run: where each is used.
 commands=(
-    "mariadb-install-db|scripts/test" "mariadbd|scripts/test" "mariadb-admin|scripts/test"
-    "dbus-run-session|scripts/test" "gnome-keyring-daemon|scripts/test" "clang|scripts/test" "clang++|scripts/test"
+    "mariadb-install-db|scripts/mariadb.sh" "mariadbd|scripts/mariadb.sh" "mariadb-admin|scripts/mariadb.sh"
+    "perl|scripts/mariadb.sh" "dbus-run-session|scripts/test" "gnome-keyring-daemon|scripts/test" "clang|scripts/test" "clang++|scripts/test"
     # xvfb-run with the server and the helper it starts; dbus-launch, with
     # which GLib starts a session bus for the screenshot program's
     # credential store (the script gives it none)
