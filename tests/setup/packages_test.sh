@@ -52,6 +52,7 @@ chmod +x "$T/bin/"* "$T/build/src/app/kelvory"
 installs() {
     rm -f "$T/apt.log" "$T/cmake.log"
     PATH="$T/bin:$PATH" KELVORY_BUILD_DIR="$T/build" CMAKE_STATUS="$2" bash "$ROOT/scripts/$1" >/dev/null 2>&1
+    grep -m1 -- " -B $T/build " "$T/cmake.log" >"$T/configure-$1" 2>/dev/null
     grep -hE '(^| )install ' "$T/apt.log" 2>/dev/null | sed 's/.*--no-install-recommends //' | tr ' ' '\n' | grep . | sort
 }
 want_run="$(printf '%s\n' "${RUN[@]}" | sort)"
@@ -62,6 +63,19 @@ grep -q -- '-DKELVORY_BUILD_TESTS=OFF' "$T/cmake.log" && grep -q -- '-DKELVORY_B
 for s in test screenshots; do
     [[ "$(installs $s 1)" == "$want_all" ]] || fail "scripts/$s does not install both lists"
 done
+# The scripts share the build folder, whose cache keeps the options the last
+# one gave: each gives every option of the project, so that what ran before
+# changes nothing. scripts/test builds the benchmarks, whose packages this
+# check finds in its build.
+mapfile -t OPTIONS < <(sed -n 's/^option(\([A-Z0-9_]*\) .*/\1/p' "$ROOT/CMakeLists.txt")
+((${#OPTIONS[@]})) || fail "CMakeLists.txt declares no option"
+for s in run test screenshots; do
+    for o in "${OPTIONS[@]}"; do
+        grep -q -- " -D$o=" "$T/configure-$s" || fail "scripts/$s does not set $o and keeps what an earlier script left"
+    done
+done
+grep -q -- ' -DKELVORY_BUILD_TESTS=ON' "$T/configure-test" && grep -q -- ' -DKELVORY_BUILD_BENCH=ON' "$T/configure-test" ||
+    fail "scripts/test does not build the tests and benchmarks"
 
 # ---- Who holds what ------------------------------------------------------------------------------
 # The installed packages: their direct dependencies and what they provide.
