@@ -29,6 +29,10 @@ install_missing() {
 LAUNCHER=()
 command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
+# build_all -DOPTION=VALUE... : configures the build folder and builds all.
+# The scripts share the folder, and its cache keeps what the last one set:
+# each script gives every option of the project (KELVORY_BUILD_TESTS,
+# KELVORY_BUILD_BENCH, KELVORY_FUZZ), whichever ran before it.
 build_all() {
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LAUNCHER[@]}" "$@" >/dev/null
     cmake --build "$BUILD" --parallel "${KELVORY_JOBS:-$(nproc)}"

@@ -52,6 +52,7 @@ chmod +x "$T/bin/"* "$T/build/src/app/kelvory"
 installs() {
     rm -f "$T/apt.log" "$T/cmake.log"
     PATH="$T/bin:$PATH" KELVORY_BUILD_DIR="$T/build" CMAKE_STATUS="$2" bash "$ROOT/scripts/$1" >/dev/null 2>&1
+    grep -m1 -- " -B $T/build " "$T/cmake.log" >"$T/configure-$1" 2>/dev/null
     grep -hE '(^| )install ' "$T/apt.log" 2>/dev/null | sed 's/.*--no-install-recommends //' | tr ' ' '\n' | grep . | sort
 }
 want_run="$(printf '%s\n' "${RUN[@]}" | sort)"
@@ -62,6 +63,19 @@ grep -q -- '-DKELVORY_BUILD_TESTS=OFF' "$T/cmake.log" && grep -q -- '-DKELVORY_B
 for s in test screenshots; do
     [[ "$(installs $s 1)" == "$want_all" ]] || fail "scripts/$s does not install both lists"
 done
+# The scripts share the build folder, whose cache keeps the options the last
+# one gave: each gives every option of the project, so that what ran before
+# changes nothing. scripts/test builds the benchmarks, whose packages this
+# check finds in its build.
+mapfile -t OPTIONS < <(sed -n 's/^option(\([A-Z0-9_]*\) .*/\1/p' "$ROOT/CMakeLists.txt")
+((${#OPTIONS[@]})) || fail "CMakeLists.txt declares no option"
+for s in run test screenshots; do
+    for o in "${OPTIONS[@]}"; do
+        grep -q -- " -D$o=" "$T/configure-$s" || fail "scripts/$s does not set $o and keeps what an earlier script left"
+    done
+done
+grep -q -- ' -DKELVORY_BUILD_TESTS=ON' "$T/configure-test" && grep -q -- ' -DKELVORY_BUILD_BENCH=ON' "$T/configure-test" ||
+    fail "scripts/test does not build the tests and benchmarks"
 
 # ---- Who holds what ------------------------------------------------------------------------------
 # The installed packages: their direct dependencies and what they provide.
@@ -214,8 +228,8 @@ done
 } | sort -u >"$T/test-files"
 # The commands the test scripts and the tests run: where each is used.
 commands=(
-    "mariadb-install-db|scripts/test" "mariadbd|scripts/test" "mariadb-admin|scripts/test"
-    "dbus-run-session|scripts/test" "gnome-keyring-daemon|scripts/test" "clang|scripts/test" "clang++|scripts/test"
+    "mariadb-install-db|scripts/mariadb.sh" "mariadbd|scripts/mariadb.sh" "mariadb-admin|scripts/mariadb.sh"
+    "perl|scripts/mariadb.sh" "dbus-run-session|scripts/test" "gnome-keyring-daemon|scripts/test" "clang|scripts/test" "clang++|scripts/test"
     # xvfb-run with the server and the helper it starts; dbus-launch, with
     # which GLib starts a session bus for the screenshot program's
     # credential store (the script gives it none)
@@ -233,12 +247,69 @@ for entry in "${commands[@]}"; do
     path="$(command -v "$c")" || { fail "$c ($where) is not installed"; continue; }
     echo "$path" >>"$T/test-files"
 done
-# The faces the tests ask for by family (of the families installed faces
-# have), the fuzz runtime, and the faces the font tests ask for by format.
-while read -r family; do
-    [[ "$(fc-match -f '%{family[0]}' "$family" 2>/dev/null)" == "$family" ]] &&
-        fc-match -f '%{file}\n' "$family" >>"$T/test-files"
-done < <(grep -rhoE '"(DejaVu|Lohit|URW|Nimbus) [A-Za-z0-9 ]+"' "$ROOT/tests" | tr -d '"' | sort -u)
+# The faces the tests name. A face is a family and a style: the family alone
+# ("DejaVu Sans", its regular face), a font name of the program ("DejaVu
+# Sans*Bold", "\FT(DejaVu Serif,Bold,24)", "\FT[DejaVu Sans: 734003200]"), or
+# a face's file (a path under /usr/share/fonts, or a name beginning with a
+# family's, such as "DejaVuSans-Oblique.ttf"). fontconfig answers a face that
+# is missing with another one, so each must be installed as such: a face of
+# the family of that weight, slant and width (fontconfig's numbers for the
+# program's style flags), or that file.
+find "$ROOT/tests" "$ROOT/bench" -type f \( -name '*.cpp' -o -name '*.h' \) -exec cat {} + | perl -e '
+    my $family = qr/(?:DejaVu|Lohit|URW|Nimbus) [A-Za-z0-9 ]*[A-Za-z0-9]/;
+    my %styles = (normal => 1280, regular => 419430400, "" => 0, bold => 734003200, italic => 1,
+                  bolditalic => 734003201);
+    my (%faces, %files);
+    while (my $line = <STDIN>) {
+        while ($line =~ /"((?:[^"\\]|\\.)*)"/g) {
+            my $s = $1;
+            $faces{"$1\t1280"} = 1 if $s =~ /^($family)$/;
+            $faces{"$1\t" . ($styles{lc $2} // "unknown style $2")} = 1 if $s =~ /^($family)\*([A-Za-z]*)$/;
+            $faces{"$1\t" . ($styles{lc $2} // "unknown style $2")} = 1 while $s =~ /\\\\FT\(($family),([A-Za-z]*),/g;
+            $faces{"$1\t" . ($2 // 1280)} = 1 while $s =~ /\\\\FT\[($family)(?:: *([0-9]+))?\]/g;
+            $files{$1} = 1 while $s =~ m{([A-Za-z0-9_/.-]+\.(?:ttf|otf|ttc|otc|pfb|pfa|t1))}g;
+        }
+    }
+    my %families = map { (split /\t/)[0] => 1 } keys %faces;
+    # fontconfig numbers of the style flags: weight (100 to 900, 0 for the
+    # regular one) in bits 20 to 29, width (1 to 9, 0 for normal) in bits 8
+    # to 11, italic in bit 0.
+    my @weights = (0, 40, 50, 80, 100, 180, 200, 205, 210);
+    my @widths = (50, 63, 75, 87, 100, 113, 125, 150, 200);
+    my $in = sub { my ($v, $field) = @_; my ($lo, $hi) = $field =~ /([0-9.]+)(?: +([0-9.]+))?/; $v >= $lo && $v <= ($hi // $lo) };
+    for my $face (sort keys %faces) {
+        my ($name, $flags) = split /\t/, $face;
+        if ($flags !~ /^[0-9]+$/) { print "FAIL\ta test names $name with an $flags\n"; next }
+        my $w = ($flags >> 20) & 0x3FF; $w = 400 if $w == 0;
+        my $weight = $weights[int(($w + 50) / 100) - 1] // 210;
+        my $wd = ($flags >> 8) & 0xF; $wd = 5 if $wd == 0;
+        my $width = $widths[($wd > 9 ? 9 : $wd) - 1];
+        my $italic = $flags & 1;
+        my $found;
+        for (`fc-list -f "%{weight}\t%{slant}\t%{width}\t%{file}\n" "$name" 2>/dev/null`) {
+            chomp;
+            my ($fw, $fs, $fwd, $file) = split /\t/;
+            next unless $in->($weight, $fw) && $in->($width, $fwd) && (($fs > 0) == ($italic != 0));
+            $found = $file;
+            last;
+        }
+        print $found ? "FILE\t$found\n"
+                     : "FAIL\tno face of $name of weight $w, width $wd" . ($italic ? ", italic" : "") .
+                       " is installed (a test names $name with the style $flags)\n";
+    }
+    my %installed = map { chomp; ((split m{/})[-1] => $_) } `fc-list -f "%{file}\n" 2>/dev/null`;
+    for my $file (sort keys %files) {
+        if ($file =~ m{^/}) {
+            print -e $file ? "FILE\t$file\n" : "FAIL\tthe tests name the face $file, which is not installed\n";
+            next;
+        }
+        my ($of) = grep { my $f = $_; grep { index($file, $_) == 0 } ($f =~ s/ //gr, $f =~ s/ /-/gr) } keys %families;
+        next unless $of;
+        print $installed{$file} ? "FILE\t$installed{$file}\n"
+                                : "FAIL\tthe tests name the face $file of $of, which is not installed\n";
+    }' >"$T/faces"
+sed -n 's/^FILE\t//p' "$T/faces" >>"$T/test-files"
+while IFS= read -r line; do fail "$line"; done < <(sed -n 's/^FAIL\t//p' "$T/faces")
 echo "$(clang++ -print-resource-dir 2>/dev/null)/lib/linux/libclang_rt.fuzzer-x86_64.a" >>"$T/test-files"
 for format in "Type 1" CFF; do
     f="$(fc-list ":fontformat=$format" file 2>/dev/null | head -1)"
