@@ -290,4 +290,29 @@ QByteArray layers_pdf(int pages, const std::set<int>& hidden, bool base_off) {
     return b.pdf.bytes();
 }
 
+const char* crop_shape_name(CropShape shape) {
+    switch (shape) {
+    case CropShape::PartlyOut: return "crop box partly outside the media box";
+    case CropShape::LargerAsymmetric: return "crop box larger than the media box, off centre";
+    }
+    return "";
+}
+
+QByteArray crop_pdf(CropShape shape, int pages, bool twin) {
+    const bool partly = shape == CropShape::PartlyOut;
+    std::string boxes = partly ? "/MediaBox [0 0 200 200] /CropBox [50 50 250 250]"
+                               : "/MediaBox [0 0 200 200] /CropBox [-100 -100 250 250]";
+    if (twin) boxes = partly ? "/MediaBox [50 50 200 200]" : "/MediaBox [0 0 200 200]";
+    Builder b;
+    for (int i = 0; i < pages; ++i) {
+        const std::string mark = "0 g " + std::to_string(60 + 25 * i) + " 165 15 15 re f";
+        const int content = b.stream("", kBlue + " 1 0 0 rg 120 120 60 60 re f 0 1 0 rg -40 90 300 20 re f "
+                                                 "0 g 0 0 m 200 200 l S " + mark);
+        b.kids.push_back(b.add("<< /Type /Page /Parent 2 0 R " + boxes + " /Resources << >> /Contents " +
+                               ref(content) + " >>"));
+        ++b.pages;
+    }
+    return b.bytes();
+}
+
 }  // namespace testsupport

@@ -70,4 +70,15 @@ QByteArray shapes_pdf(const std::vector<Shape>& shapes, const QByteArray& type0_
 // a label "Layers", and /RBGroups holds them all in one set.
 QByteArray layers_pdf(int pages, const std::set<int>& hidden, bool base_off = false);
 
+// Crop boxes that reach outside the media box of 200 x 200 points: with
+// PartlyOut /CropBox [50 50 250 250] (readers show 150 x 150 from (50, 50)),
+// with LargerAsymmetric /CropBox [-100 -100 250 250] (they show the media
+// box). Each page draws squares, a bar and a line that cross the edges of
+// what is shown, and a mark of its own number. With `twin`, the same pages
+// with what readers show as their media box and no crop box: pages that
+// render as the cropped ones do and that every tool placed right before.
+enum class CropShape { PartlyOut, LargerAsymmetric };
+const char* crop_shape_name(CropShape shape);
+QByteArray crop_pdf(CropShape shape, int pages, bool twin = false);
+
 }  // namespace testsupport

@@ -68,6 +68,14 @@ private:
     std::shared_ptr<const SharedImportData> d;
 };
 
+// The part of a page that readers show, from its crop and media boxes: the
+// crop box inside the media box when the crop box is at least 1 point wide
+// (a crop box that reaches outside the media box shows only what the two
+// share; one wholly outside it, which shows nothing, stays as stored), else
+// the media box; none when the page has neither. Every size and placement
+// of a page is taken from it.
+std::optional<PdfRect> visible_box(const std::optional<PdfRect>& crop, const std::optional<PdfRect>& media);
+
 // A page of a PDF file: its canonical path and its page number (from 1).
 struct PdfPageRef {
     QString file;

@@ -81,10 +81,8 @@ void append_matrix(std::string& out, const PdfMatrix& m);
 
 std::optional<PdfRect> box_of_page(QPDFObjectHandle page, const char* key, bool inherit);
 int64_t rotate_of_page(QPDFObjectHandle page);
-// The crop box (inside the media box) when >= 1 pt wide, else the media box.
+// visible_box (pdf_engine.h) of a page dictionary, its boxes inherited.
 std::optional<PdfRect> visible_box(QPDFObjectHandle page);
-// The same from a page's crop and media boxes.
-std::optional<PdfRect> visible_box(const std::optional<PdfRect>& crop, const std::optional<PdfRect>& media);
 
 // ---- copying between documents -------------------------------------------
 

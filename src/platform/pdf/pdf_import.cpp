@@ -1253,12 +1253,10 @@ int64_t PdfEngine::GetInOrientation(int64_t p) {
 
 // ---- templates -----------------------------------------------------------
 
-// The template box of a page: its crop box when it is at least a point
-// wide, else its media box (a page with neither: US Letter).
+// The template box of a page: the part of it readers show (a page with
+// neither box: US Letter).
 static PdfRect template_box(const std::optional<PdfRect>& crop, const std::optional<PdfRect>& media) {
-    if (crop && crop->Right - crop->Left >= 1) return *crop;
-    if (media) return *media;
-    return PdfRect{0, 0, 612, 792};
+    return visible_box(crop, media).value_or(PdfRect{0, 0, 612, 792});
 }
 
 // ImportPage on an adopted file: a template of the shared page, unless the
