@@ -316,4 +316,89 @@ TEST_F(CropLook, EveryToolPlacesWhatReadersShow) {
     }
 }
 
+// ---- Resources that cannot be decoded, under any name -------------------------------
+
+// A page that draws what cannot be decoded is refused by every tool that
+// would write it, whatever name the page gives the broken part: /P and
+// /Parent are names like any other among its resources. Each tool ends on
+// the file whose broken image is named /P, /Parent, or whose pattern /P
+// draws broken data, exactly as it ends on the file whose broken image is
+// named /Im: the same answer, the same messages, nothing written.
+TEST(BrokenResources, EveryToolRefusesThemUnderAnyName) {
+    testsupport::TempHome home;
+    PdfEngine engine;
+    pdf_tools::JobHooks hooks;
+    namespace cmb = pdf_tools::combine;
+    namespace pg = pdf_tools::pages;
+    // What the tool of index `tool` answered on the file, and what it left beside it.
+    auto verdict = [&](testsupport::BrokenResource shape, int tool) {
+        const QString folder = home.path() + QStringLiteral("/broken") + QString::number(static_cast<int>(shape)) +
+                               u'_' + QString::number(tool);
+        QDir().mkpath(folder);
+        const QString in = folder + QStringLiteral("/broken.pdf");
+        EXPECT_TRUE(testsupport::write_file(in, testsupport::broken_resource_pdf(shape)));
+        dialogs::ScriptedDialogs dialogs;
+        QStringList said;
+        auto outcome = [&](const pdf_tools::JobOutcome& r) { said << (r.ok ? "ok" : "refused") << r.messages; };
+        auto sheet = [](imposition::SheetJob& job) {
+            job.pref_unit = QStringLiteral("pt");
+            job.sh_wd = job.prt_wd = job.sh_ht = job.prt_ht = QStringLiteral("400");
+            job.columns = job.rows = QStringLiteral("2");
+            job.default_font = QStringLiteral("DejaVu Sans");
+        };
+        switch (tool) {
+        case 0: outcome(cmb::run(cmb::Concatenate, engine, {in, in}, {}, hooks)); break;
+        case 1: outcome(cmb::run(cmb::JoinPages, engine, {in, in}, {}, hooks)); break;
+        case 2: outcome(cmb::run(cmb::Interleave, engine, {in, in}, {}, hooks)); break;
+        case 3: outcome(pg::select_pages(engine, in, QStringLiteral("r"), {}, {in}, hooks)); break;
+        case 4: outcome(pg::split_pages(engine, in, QStringLiteral("1"), {in}, hooks)); break;
+        case 5: outcome(pg::split_pages(engine, in, QStringLiteral("P"), {in}, hooks)); break;
+        case 6: outcome(pg::separate(engine, in, false, {in}, hooks)); break;
+        case 7: {
+            pdf_tools::blanks::BlankSettings b;
+            b.lblanks = QStringLiteral("1");
+            outcome(pdf_tools::blanks::add_blank_pages(engine, in, b, {in}, hooks));
+            break;
+        }
+        case 8: {
+            imposition::UpsJob job;
+            sheet(job);
+            job.duplex = false;
+            imposition::UpsLayout st;
+            st.pdf_in = in;
+            imptest::RecordingHost host;
+            imposition::UpsWriter w(job, st, host, engine);
+            said << (w.write_pdf() ? "ok" : "refused");
+            break;
+        }
+        default: {
+            singlecopy::ScJob job;
+            sheet(job);
+            job.duplex = false;
+            singlecopy::ScLayout st;
+            st.pdf_in = in;
+            imptest::RecordingHostT<singlecopy::ScHost> host;
+            singlecopy::ScWriter w(job, st, host, engine);
+            dialogs.answer_yes_no(true);  // a blank page fills the last sheet
+            said << (w.write_pdf() ? "ok" : "refused");
+            break;
+        }
+        }
+        said << dialogs.questions() << dialogs.messages();
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) said << QDir(folder).relativeFilePath(it.next());
+        return said;
+    };
+    constexpr int kTools = 10;
+    for (int tool = 0; tool < kTools; ++tool) {
+        SCOPED_TRACE(tool);
+        const QStringList refused = verdict(testsupport::BrokenResource::ImageNamedIm, tool);
+        ASSERT_EQ(refused.value(0), QStringLiteral("refused")) << refused.join("; ").toStdString();
+        for (testsupport::BrokenResource shape : {testsupport::BrokenResource::ImageNamedP,
+                                                  testsupport::BrokenResource::ImageNamedParent,
+                                                  testsupport::BrokenResource::PatternNamedP})
+            EXPECT_EQ(verdict(shape, tool), refused) << testsupport::broken_resource_name(shape);
+    }
+}
+
 }  // namespace

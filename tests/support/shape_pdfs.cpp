@@ -315,4 +315,41 @@ QByteArray crop_pdf(CropShape shape, int pages, bool twin) {
     return b.bytes();
 }
 
+const char* broken_resource_name(BrokenResource shape) {
+    switch (shape) {
+    case BrokenResource::ImageNamedIm: return "broken image named /Im";
+    case BrokenResource::ImageNamedP: return "broken image named /P";
+    case BrokenResource::ImageNamedParent: return "broken image named /Parent";
+    case BrokenResource::PatternNamedP: return "pattern named /P drawing broken data";
+    }
+    return "";
+}
+
+QByteArray broken_resource_pdf(BrokenResource shape) {
+    const std::string garbage = "this is not compressed data at all \x01\x02\x03";
+    Builder b;
+    for (int p = 1; p <= 3; ++p) {
+        std::string resources = "<< >>", drawn;
+        if (p == 2 && shape == BrokenResource::PatternNamedP) {
+            const int form = b.stream("/Type /XObject /Subtype /Form /BBox [0 0 20 20] /Filter /FlateDecode", garbage);
+            const int pattern = b.stream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 20 20] /XStep 20 "
+                                         "/YStep 20 /Resources << /XObject << /X " + ref(form) + " >> >>",
+                                         "/X Do");
+            resources = "<< /Pattern << /P " + ref(pattern) + " >> >>";
+            drawn = " /Pattern cs /P scn 100 100 80 80 re f";
+        } else if (p == 2) {
+            const std::string name = shape == BrokenResource::ImageNamedIm ? "/Im"
+                                     : shape == BrokenResource::ImageNamedP ? "/P"
+                                                                             : "/Parent";
+            const int image = b.stream("/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB "
+                                       "/BitsPerComponent 8 /Filter /FlateDecode",
+                                       garbage);
+            resources = "<< /XObject << " + name + " " + ref(image) + " >> >>";
+            drawn = " q 40 0 0 40 120 20 cm " + name + " Do Q";
+        }
+        b.page(resources, ref(b.stream("", kBlue + drawn)));
+    }
+    return b.bytes();
+}
+
 }  // namespace testsupport

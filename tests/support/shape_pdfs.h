@@ -81,4 +81,12 @@ enum class CropShape { PartlyOut, LargerAsymmetric };
 const char* crop_shape_name(CropShape shape);
 QByteArray crop_pdf(CropShape shape, int pages, bool twin = false);
 
+// Three pages of 200 x 200 drawing a blue square; page 2 also draws what
+// cannot be decoded: an image whose Flate data is garbage, named /Im, /P or
+// /Parent among the page's pictures, or a pattern named /P whose form holds
+// such data (a name the check of what a page carries once passed over).
+enum class BrokenResource { ImageNamedIm, ImageNamedP, ImageNamedParent, PatternNamedP };
+const char* broken_resource_name(BrokenResource shape);
+QByteArray broken_resource_pdf(BrokenResource shape);
+
 }  // namespace testsupport

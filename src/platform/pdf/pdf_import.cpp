@@ -582,18 +582,24 @@ QString PdfEngine::Impl::stream_faults_of(ImportFile& f, QPDFObjectHandle sp, co
         // of the annotations it can show, thumbnails), each once: the walk
         // stops at objects an earlier page's check found sound, and what
         // this one walks is sound when it finds nothing.
-        std::vector<QPDFObjectHandle> todo;
+        // The walk goes down only: an annotation's /P (its page) and /Parent
+        // (the field it belongs to, or the annotation a popup belongs to)
+        // point back up and are not followed. Under any other name, a
+        // resource named /P or /Parent among them, every value is.
+        std::vector<std::pair<QPDFObjectHandle, bool>> todo;  // with: an annotation
         std::unordered_set<uint64_t> seen;
         std::vector<uint64_t> walked;
         for (const std::string& k : sp.getKeys())
             if (k != "/Parent" && k != "/Contents" && k != "/B" && k != "/StructParents" && k != "/Annots")
-                todo.push_back(sp.getKey(k));
-        for (const QPDFObjectHandle& a : usable_annotations(sp)) todo.push_back(a);
-        if (!sp.hasKey("/Resources")) todo.push_back(QPDFPageObjectHelper(sp).getAttribute("/Resources", false));
+                todo.emplace_back(sp.getKey(k), false);
+        for (const QPDFObjectHandle& a : usable_annotations(sp)) todo.emplace_back(a, true);
+        if (!sp.hasKey("/Resources"))
+            todo.emplace_back(QPDFPageObjectHelper(sp).getAttribute("/Resources", false), false);
         for (const QPDFObjectHandle& c : contents) seen.insert(og_key(c.getObjGen()));
         while (fault.isEmpty() && !todo.empty()) {
-            QPDFObjectHandle o = todo.back();
+            auto [o, annotation] = todo.back();
             todo.pop_back();
+            // A page tree node (a page's /Parent among them) is never walked.
             if (is_page_node(o)) continue;
             if (o.isIndirect()) {
                 const uint64_t key = og_key(o.getObjGen());
@@ -611,10 +617,11 @@ QString PdfEngine::Impl::stream_faults_of(ImportFile& f, QPDFObjectHandle sp, co
                 o = o.getDict();
             }
             if (o.isArray()) {
-                for (int i = 0; i < o.getArrayNItems(); ++i) todo.push_back(o.getArrayItem(i));
+                for (int i = 0; i < o.getArrayNItems(); ++i) todo.emplace_back(o.getArrayItem(i), false);
             } else if (o.isDictionary()) {
+                annotation = annotation || o.getKey("/Type").isNameAndEquals("/Annot");
                 for (const std::string& k : o.getKeys())
-                    if (k != "/Parent" && k != "/P") todo.push_back(o.getKey(k));
+                    if (!annotation || (k != "/Parent" && k != "/P")) todo.emplace_back(o.getKey(k), false);
             }
         }
         if (fault.isEmpty()) f.sound.insert(walked.begin(), walked.end());
