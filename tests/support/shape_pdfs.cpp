@@ -352,4 +352,40 @@ QByteArray broken_resource_pdf(BrokenResource shape) {
     return b.bytes();
 }
 
+QByteArray colour_annotations_pdf(const std::vector<ColourAnnotation>& pages) {
+    Builder b;
+    const int font = b.helvetica();
+    const int shown = b.add("<< /Type /OCG /Name (Shown) >>"), hidden = b.add("<< /Type /OCG /Name (Hidden) >>");
+    b.groups = {{shown, false}, {hidden, true}};
+    const int green = b.stream("/Type /XObject /Subtype /Form /BBox [0 0 80 60]", "0 0.7 0 rg 0 0 80 60 re f");
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const int content = b.stream("", "0 g BT /F1 20 Tf 20 160 Td (A" + std::to_string(i + 1) + ") Tj ET");
+        std::string annot = "/Type /Annot /Subtype /Square /Rect [60 40 140 100] /AP << /N " + ref(green) + " >>";
+        switch (pages[i]) {
+        case ColourAnnotation::None: annot.clear(); break;
+        case ColourAnnotation::Printed: annot += " /F 4"; break;
+        case ColourAnnotation::Field:
+            annot = "/Type /Annot /Subtype /Widget /FT /Tx /T (Field" + std::to_string(i + 1) +
+                    ") /F 4 /Rect [60 40 140 100] /DA (/Helv 12 Tf 0 g) /AP << /N " + ref(green) + " >>";
+            break;
+        case ColourAnnotation::NotPrinted: break;
+        case ColourAnnotation::PrintedNotViewed: annot += " /F 36"; break;
+        case ColourAnnotation::Hidden: annot += " /F 6"; break;
+        case ColourAnnotation::OnHiddenLayer: annot += " /F 4 /OC " + ref(hidden); break;
+        case ColourAnnotation::HiddenByMembership:
+            annot += " /F 4 /OC << /Type /OCMD /VE [/Not " + ref(shown) + "] >>";
+            break;
+        case ColourAnnotation::OnShownLayer: annot += " /F 4 /OC " + ref(shown); break;
+        }
+        std::string annots;
+        if (!annot.empty()) {
+            const int a = b.add("<< " + annot + " >>");
+            if (pages[i] == ColourAnnotation::Field) b.fields += ref(a) + " ";
+            annots = " /Annots [" + ref(a) + "]";
+        }
+        b.page("<< /Font << /F1 " + ref(font) + " >> >>", ref(content), annots);
+    }
+    return b.bytes();
+}
+
 }  // namespace testsupport

@@ -89,4 +89,22 @@ enum class BrokenResource { ImageNamedIm, ImageNamedP, ImageNamedParent, Pattern
 const char* broken_resource_name(BrokenResource shape);
 QByteArray broken_resource_pdf(BrokenResource shape);
 
+// Pages of black text "A<n>" (n from 1), each with one green annotation of
+// a kind: a printable square; a printable form field; a square printed
+// not, printed but not shown on screen, hidden (and printable); printable
+// on a layer the file hides, hidden by a membership of a shown layer's
+// "not", on a layer the file shows; or none.
+enum class ColourAnnotation {
+    None,
+    Printed,
+    Field,
+    NotPrinted,
+    PrintedNotViewed,
+    Hidden,
+    OnHiddenLayer,
+    HiddenByMembership,
+    OnShownLayer,
+};
+QByteArray colour_annotations_pdf(const std::vector<ColourAnnotation>& pages);
+
 }  // namespace testsupport

@@ -354,8 +354,10 @@ public:
     static constexpr int64_t kMaxRenderPixels = 200'000'000;
     static constexpr int64_t kDefaultRenderTimeLimit = 10'000;
     void SetRenderTimeLimit(int64_t milliseconds);
-    // Page p of the current import file as the one-page PDF (in memory) that
-    // RenderInPagePicture renders; empty when it cannot be made.
+    // Page p of the current import file as a one-page PDF (in memory) that
+    // shows it as it prints: the page RenderInPagePicture renders, with the
+    // annotations a print shows (printable ones that are not hidden, by
+    // their flags or their layer); empty when it cannot be made.
     QByteArray InPageCopy(int64_t page);
     // The page of such a copy rendered as RenderInPagePicture renders it,
     // under the same bounds (a render past `time_limit` ms is given up). It

@@ -467,6 +467,8 @@ QString parse_fault(std::string data) {
     return fault.isEmpty() ? fault : QStringLiteral("its content cannot be read: ") + fault;
 }
 
+}  // namespace
+
 // Whether an annotation can be shown: a dictionary with a /Rect of four
 // numbers. No other is carried or drawn (a damaged file may hold a "/Rect"
 // of a million items).
@@ -512,7 +514,9 @@ std::vector<QPDFObjectHandle> kept_annotations(QPDFObjectHandle page) {
     return kept;
 }
 
-}  // namespace
+bool points_out_of_annotation(const std::string& key) {
+    return key == "/P" || key == "/Parent" || key == "/Popup" || key == "/IRT" || key == "/StructParent";
+}
 
 // Why the content of a page cannot be carried: a stream that cannot be
 // decoded, and with `parse` decoded content that does not parse (joined as
@@ -690,8 +694,7 @@ QPDFObjectHandle PdfEngine::Impl::copy_page(int64_t h, int64_t p) {
     for (QPDFObjectHandle a : kept_annotations(sp)) {
         QPDFObjectHandle copy = QPDFObjectHandle::newDictionary();
         for (const std::string& k : a.getKeys())
-            if (k != "/P" && k != "/Parent" && k != "/Popup" && k != "/IRT" && k != "/StructParent")
-                copy.replaceKey(k, localize(h, a.getKey(k)));
+            if (!points_out_of_annotation(k)) copy.replaceKey(k, localize(h, a.getKey(k)));
         kept.appendItem(doc->qpdf->makeIndirectObject(copy));
     }
     if (kept.getArrayNItems() > 0) c.replaceKey("/Annots", kept);
