@@ -1,9 +1,10 @@
 #pragma once
 
 // The page size rule that every PDF tool applies to a page of an import
-// file: the crop box, or the media box when the crop box is missing or
-// narrower than 1 point, with width and height exchanged for a page shown
-// turned a quarter. Also the upright size of a template by the same turn.
+// file: the crop box (what of it lies inside the media box), or the media
+// box when the crop box is missing or narrower than 1 point, with width and
+// height exchanged for a page shown turned a quarter. Also the upright size
+// of a template by the same turn.
 
 #include <cstdint>
 #include <optional>

@@ -61,13 +61,10 @@ bool quarter_turn(int64_t rotation) {
 
 std::optional<ShownSize> shown_page_size(const std::optional<pdf::PdfRect>& crop,
                                          const std::optional<pdf::PdfRect>& media, int64_t rotation) {
-    std::optional<ShownSize> s;
-    if (crop) s = ShownSize{crop->Right - crop->Left, crop->Top - crop->Bottom};
-    if (!s || s->width < 1) {
-        if (media) s = ShownSize{media->Right - media->Left, media->Top - media->Bottom};
-        else return std::nullopt;
-    }
-    if (quarter_turn(rotation)) std::swap(s->width, s->height);
+    const std::optional<pdf::PdfRect> shown = pdf::visible_box(crop, media);
+    if (!shown) return std::nullopt;
+    ShownSize s{shown->Right - shown->Left, shown->Top - shown->Bottom};
+    if (quarter_turn(rotation)) std::swap(s.width, s.height);
     return s;
 }
 

@@ -25,10 +25,11 @@ namespace Module1 {
 // their negatives, with any whole turns added (450 ...).
 bool quarter_turn(int64_t rotation);
 
-// The page size rule every tool applies to a page: the crop box, or the
-// media box when the crop box is missing or narrower than 1 point (only the
-// width decides), width and height exchanged for a quarter turn. In points;
-// none when neither box gives the size (each caller has its own answer).
+// The page size rule every tool applies to a page: the crop box (the part
+// of it inside the media box, pdf::visible_box), or the media box when the
+// crop box is missing or narrower than 1 point (only the width decides),
+// width and height exchanged for a quarter turn. In points; none when
+// neither box gives the size (each caller has its own answer).
 struct ShownSize {
     double width = 0, height = 0;
 };

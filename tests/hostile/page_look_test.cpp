@@ -10,14 +10,17 @@
 // shows its page at its own size.
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "imposition/impose_fixture.h"
 #include "imposition/ups_writer.h"
+#include "pdf_tools/blank_engine.h"
 #include "pdf_tools/combine_engine.h"
 #include "pdf_tools/page_engine.h"
 #include "platform/pdf/pdf_engine.h"
@@ -145,6 +148,257 @@ TEST_F(PageLook, SingleCopy) {
     singlecopy::ScWriter w(job, st, host, engine);
     ASSERT_TRUE(w.write_pdf()) << dialogs.messages().join(QStringLiteral("; ")).toStdString();
     expect_looks(st.pdf_out, in_order());
+}
+
+// ---- Crop boxes that reach outside the media box ----------------------------------
+
+// Readers show of such a page what its crop box and media box share. A tool
+// that places pages must place that part, as it places the page's twin
+// (what readers show as its media box; support/shape_pdfs.h), which renders
+// as the page does: every output page of the cropped file renders as the
+// same tool's output page of the twin. N-up and single copy on a sheet of
+// one cell of the shown size show the input page itself.
+class CropLook : public ::testing::Test {
+protected:
+    struct Inputs {
+        QString folder, pages, one;  // two pages, and one for the tools that take a one-page PDF
+    };
+    Inputs inputs(const QString& name, testsupport::CropShape shape, bool twin) {
+        Inputs in{home.path() + u'/' + name, {}, {}};
+        QDir().mkpath(in.folder);
+        in.pages = in.folder + QStringLiteral("/pages.pdf");
+        in.one = in.folder + QStringLiteral("/one.pdf");
+        EXPECT_TRUE(testsupport::write_file(in.pages, testsupport::crop_pdf(shape, 2, twin)));
+        EXPECT_TRUE(testsupport::write_file(in.one, testsupport::crop_pdf(shape, 1, twin)));
+        return in;
+    }
+    // The PDFs a tool wrote in the folder, by their path in it.
+    static QStringList outputs(const QString& folder) {
+        QStringList found;
+        QDirIterator it(folder, {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = QDir(folder).relativeFilePath(it.next());
+            if (f != QStringLiteral("pages.pdf") && f != QStringLiteral("one.pdf")) found << f;
+        }
+        found.sort();
+        return found;
+    }
+    static void sheet(imposition::SheetJob& job, double side) {
+        job.pref_unit = QStringLiteral("pt");
+        job.duplex = false;
+        job.cut_marks = false;
+        job.auto_rotate = false;
+        job.sh_wd = job.prt_wd = job.sh_ht = job.prt_ht = QString::number(side);
+        job.columns = job.rows = QStringLiteral("1");
+        job.bleed = QStringLiteral("0");
+        job.default_font = QStringLiteral("DejaVu Sans");
+    }
+
+    testsupport::TempHome home;
+    dialogs::ScriptedDialogs dialogs;
+    PdfEngine engine;
+    pdf_tools::JobHooks hooks;
+};
+
+TEST_F(CropLook, EveryToolPlacesWhatReadersShow) {
+    namespace cmb = pdf_tools::combine;
+    // Besides rendering as the twin's: the sheets of one cell are the
+    // input's pages; the joined pages are two pages side by side.
+    enum class Also { Nothing, SheetsArePages, SideBySide };
+    struct Tool {
+        const char* name;
+        Also also;
+        std::function<void(const Inputs&, double side)> run;
+    };
+    auto ups = [&](const Inputs& in, std::function<void(imposition::UpsJob&)> set, int writer) {
+        imposition::UpsJob job;
+        job.default_font = QStringLiteral("DejaVu Sans");
+        set(job);
+        imposition::UpsLayout st;
+        st.pdf_in = in.pages;
+        imptest::RecordingHost host;
+        imposition::UpsWriter w(job, st, host, engine);
+        EXPECT_TRUE(writer == 0 ? w.write_pdf() : writer == 1 ? w.write_turn() : w.write_tumble())
+            << dialogs.messages().join(QStringLiteral("; ")).toStdString();
+    };
+    auto single = [&](const Inputs& in, std::function<void(singlecopy::ScJob&)> set) {
+        singlecopy::ScJob job;
+        set(job);
+        singlecopy::ScLayout st;
+        st.pdf_in = in.pages;
+        imptest::RecordingHostT<singlecopy::ScHost> host;
+        singlecopy::ScWriter w(job, st, host, engine);
+        EXPECT_TRUE(w.write_pdf()) << dialogs.messages().join(QStringLiteral("; ")).toStdString();
+    };
+    auto combine = [&](int choice, const QStringList& files, const cmb::Options& o) {
+        const pdf_tools::JobOutcome r = cmb::run(choice, engine, files, o, hooks);
+        EXPECT_TRUE(r.ok) << r.messages.join(QStringLiteral("; ")).toStdString();
+    };
+    cmb::Options placing;
+    placing.unit = QStringLiteral("pt");
+    placing.plx = placing.ply = QStringLiteral("10");
+    placing.scale_factor = QStringLiteral("50");
+    const Tool tools[] = {
+        {"N-up", Also::SheetsArePages,
+         [&](const Inputs& in, double side) { ups(in, [&](auto& j) { sheet(j, side); }, 0); }},
+        {"duplex N-up", Also::SheetsArePages, [&](const Inputs& in, double side) {
+             ups(in, [&](auto& j) { sheet(j, side); j.duplex = true; }, 0);
+         }},
+        {"work and turn", Also::Nothing, [&](const Inputs& in, double) { ups(in, [](auto&) {}, 1); }},
+        {"work and tumble", Also::Nothing, [&](const Inputs& in, double) { ups(in, [](auto&) {}, 2); }},
+        {"single copy, cut and stack", Also::SheetsArePages, [&](const Inputs& in, double side) {
+             single(in, [&](auto& j) { sheet(j, side); });
+         }},
+        {"single copy, duplex", Also::SheetsArePages, [&](const Inputs& in, double side) {
+             single(in, [&](auto& j) { sheet(j, side); j.duplex = true; });
+         }},
+        {"single copy, not stacked", Also::SheetsArePages, [&](const Inputs& in, double side) {
+             single(in, [&](auto& j) { sheet(j, side); j.cut_stack = false; });
+         }},
+        {"join on a side", Also::Nothing,
+         [&](const Inputs& in, double) { combine(cmb::JoinSide, {in.pages, in.one}, {}); }},
+        {"join pages", Also::SideBySide,
+         [&](const Inputs& in, double) { combine(cmb::JoinPages, {in.pages, in.pages}, {}); }},
+        {"place", Also::Nothing, [&](const Inputs& in, double) { combine(cmb::Place, {in.pages, in.one}, placing); }},
+        {"combine", Also::Nothing,
+         [&](const Inputs& in, double) { combine(cmb::Concatenate, {in.pages, in.one}, {}); }},
+        {"blank pages", Also::Nothing, [&](const Inputs& in, double) {
+             pdf_tools::blanks::BlankSettings b;
+             b.lblanks = QStringLiteral("1");
+             const pdf_tools::JobOutcome r = pdf_tools::blanks::add_blank_pages(engine, in.pages, b, {in.pages}, hooks);
+             EXPECT_TRUE(r.ok) << r.messages.join(QStringLiteral("; ")).toStdString();
+         }},
+    };
+    for (testsupport::CropShape shape : {testsupport::CropShape::PartlyOut, testsupport::CropShape::LargerAsymmetric}) {
+        SCOPED_TRACE(testsupport::crop_shape_name(shape));
+        const double side = shape == testsupport::CropShape::PartlyOut ? 150 : 200;
+        int n = 0;
+        for (const Tool& tool : tools) {
+            SCOPED_TRACE(tool.name);
+            const QString tag = QString::number(n++);
+            const Inputs cropped = inputs(QStringLiteral("cropped") + tag, shape, false);
+            const Inputs twin = inputs(QStringLiteral("twin") + tag, shape, true);
+            for (int p = 1; p <= 2; ++p)
+                ASSERT_EQ(testsupport::differing_pixels(testsupport::render_page(cropped.pages, p, kDpi),
+                                                        testsupport::render_page(twin.pages, p, kDpi)),
+                          0);
+            tool.run(cropped, side);
+            tool.run(twin, side);
+            const QStringList written = outputs(cropped.folder);
+            ASSERT_FALSE(written.isEmpty());
+            ASSERT_EQ(written, outputs(twin.folder));
+            for (const QString& f : written) {
+                const QString a = QDir(cropped.folder).filePath(f), b = QDir(twin.folder).filePath(f);
+                QString report;
+                EXPECT_TRUE(testsupport::qpdf_check(a, &report)) << report.toStdString();
+                ASSERT_EQ(testsupport::page_count(a), testsupport::page_count(b)) << f.toStdString();
+                for (int p = 1; p <= testsupport::page_count(a); ++p)
+                    EXPECT_EQ(testsupport::differing_pixels(testsupport::render_page(a, p, kDpi),
+                                                            testsupport::render_page(b, p, kDpi)),
+                              0)
+                        << f.toStdString() << " page " << p;
+            }
+            if (tool.also == Also::SheetsArePages) {
+                const QString out = QDir(cropped.folder).filePath(written.front());
+                for (int p = 1; p <= 2; ++p)
+                    EXPECT_EQ(testsupport::differing_pixels(testsupport::render_page(out, p, kDpi),
+                                                            testsupport::render_page(cropped.pages, p, kDpi)),
+                              0)
+                        << "sheet " << p;
+            }
+            if (tool.also == Also::SideBySide) {
+                const testsupport::PageBoxes joined = testsupport::page_boxes(
+                    QDir(cropped.folder).filePath(written.front()), 1);
+                EXPECT_DOUBLE_EQ(joined.media.right - joined.media.left, 2 * side);
+                EXPECT_DOUBLE_EQ(joined.media.top - joined.media.bottom, side);
+            }
+        }
+    }
+}
+
+// ---- Resources that cannot be decoded, under any name -------------------------------
+
+// A page that draws what cannot be decoded is refused by every tool that
+// would write it, whatever name the page gives the broken part: /P and
+// /Parent are names like any other among its resources. Each tool ends on
+// the file whose broken image is named /P, /Parent, or whose pattern /P
+// draws broken data, exactly as it ends on the file whose broken image is
+// named /Im: the same answer, the same messages, nothing written.
+TEST(BrokenResources, EveryToolRefusesThemUnderAnyName) {
+    testsupport::TempHome home;
+    PdfEngine engine;
+    pdf_tools::JobHooks hooks;
+    namespace cmb = pdf_tools::combine;
+    namespace pg = pdf_tools::pages;
+    // What the tool of index `tool` answered on the file, and what it left beside it.
+    auto verdict = [&](testsupport::BrokenResource shape, int tool) {
+        const QString folder = home.path() + QStringLiteral("/broken") + QString::number(static_cast<int>(shape)) +
+                               u'_' + QString::number(tool);
+        QDir().mkpath(folder);
+        const QString in = folder + QStringLiteral("/broken.pdf");
+        EXPECT_TRUE(testsupport::write_file(in, testsupport::broken_resource_pdf(shape)));
+        dialogs::ScriptedDialogs dialogs;
+        QStringList said;
+        auto outcome = [&](const pdf_tools::JobOutcome& r) { said << (r.ok ? "ok" : "refused") << r.messages; };
+        auto sheet = [](imposition::SheetJob& job) {
+            job.pref_unit = QStringLiteral("pt");
+            job.sh_wd = job.prt_wd = job.sh_ht = job.prt_ht = QStringLiteral("400");
+            job.columns = job.rows = QStringLiteral("2");
+            job.default_font = QStringLiteral("DejaVu Sans");
+        };
+        switch (tool) {
+        case 0: outcome(cmb::run(cmb::Concatenate, engine, {in, in}, {}, hooks)); break;
+        case 1: outcome(cmb::run(cmb::JoinPages, engine, {in, in}, {}, hooks)); break;
+        case 2: outcome(cmb::run(cmb::Interleave, engine, {in, in}, {}, hooks)); break;
+        case 3: outcome(pg::select_pages(engine, in, QStringLiteral("r"), {}, {in}, hooks)); break;
+        case 4: outcome(pg::split_pages(engine, in, QStringLiteral("1"), {in}, hooks)); break;
+        case 5: outcome(pg::split_pages(engine, in, QStringLiteral("P"), {in}, hooks)); break;
+        case 6: outcome(pg::separate(engine, in, false, {in}, hooks)); break;
+        case 7: {
+            pdf_tools::blanks::BlankSettings b;
+            b.lblanks = QStringLiteral("1");
+            outcome(pdf_tools::blanks::add_blank_pages(engine, in, b, {in}, hooks));
+            break;
+        }
+        case 8: {
+            imposition::UpsJob job;
+            sheet(job);
+            job.duplex = false;
+            imposition::UpsLayout st;
+            st.pdf_in = in;
+            imptest::RecordingHost host;
+            imposition::UpsWriter w(job, st, host, engine);
+            said << (w.write_pdf() ? "ok" : "refused");
+            break;
+        }
+        default: {
+            singlecopy::ScJob job;
+            sheet(job);
+            job.duplex = false;
+            singlecopy::ScLayout st;
+            st.pdf_in = in;
+            imptest::RecordingHostT<singlecopy::ScHost> host;
+            singlecopy::ScWriter w(job, st, host, engine);
+            dialogs.answer_yes_no(true);  // a blank page fills the last sheet
+            said << (w.write_pdf() ? "ok" : "refused");
+            break;
+        }
+        }
+        said << dialogs.questions() << dialogs.messages();
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) said << QDir(folder).relativeFilePath(it.next());
+        return said;
+    };
+    constexpr int kTools = 10;
+    for (int tool = 0; tool < kTools; ++tool) {
+        SCOPED_TRACE(tool);
+        const QStringList refused = verdict(testsupport::BrokenResource::ImageNamedIm, tool);
+        ASSERT_EQ(refused.value(0), QStringLiteral("refused")) << refused.join("; ").toStdString();
+        for (testsupport::BrokenResource shape : {testsupport::BrokenResource::ImageNamedP,
+                                                  testsupport::BrokenResource::ImageNamedParent,
+                                                  testsupport::BrokenResource::PatternNamedP})
+            EXPECT_EQ(verdict(shape, tool), refused) << testsupport::broken_resource_name(shape);
+    }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "support/inode_flags.h"
 #include "support/hostile_pdfs.h"
 #include "support/pdf_content.h"
+#include "support/shape_pdfs.h"
 
 namespace pdftools_test {
 namespace {
@@ -1085,6 +1086,35 @@ TEST_F(PageTool, AllBlackPagesStillReplaceAStaleColourOutput) {
     EXPECT_EQ(page_labels(path("mono_Black.pdf")), (QStringList{"M1", "M2", "M3"}));
     EXPECT_EQ(testsupport::page_count(stale), 0);
     EXPECT_TRUE(testsupport::qpdf_check(stale));
+}
+
+// A page is judged as it prints: its content and the annotations a print
+// shows. A printable annotation or form field gives its colour to a page of
+// black content, one printed but not shown on screen too; one not printed,
+// hidden, or on a layer the file hides gives none. With backs, a sheet whose
+// back's colour is an annotation goes whole to the colour press.
+TEST_F(PageTool, SeparationJudgesAPageWithTheAnnotationsItPrints) {
+    using A = testsupport::ColourAnnotation;
+    const QString in = path("annotated.pdf");
+    ASSERT_TRUE(testsupport::write_file(
+        in, testsupport::colour_annotations_pdf({A::None, A::Printed, A::Field, A::NotPrinted, A::PrintedNotViewed,
+                                                 A::Hidden, A::OnHiddenLayer, A::HiddenByMembership,
+                                                 A::OnShownLayer})));
+    struct Case {
+        bool back;
+        std::vector<int64_t> black, colour;
+    };
+    const Case cases[] = {
+        {false, seq({1, 4, 6, 7, 8}), seq({2, 3, 5, 9})},
+        {true, seq({7, 8}), seq({1, 2, 3, 4, 5, 6, 9})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.back ? "with backs" : "single pages");
+        const pdf_tools::JobOutcome r = pg::separate(engine, in, c.back, {in}, hooks());
+        ASSERT_TRUE(r.ok) << r.messages.join("; ").toStdString();
+        EXPECT_EQ(page_labels(path("annotated_Black.pdf")), labels_of("A", c.black));
+        EXPECT_EQ(page_labels(path("annotated_Color.pdf")), labels_of("A", c.colour));
+    }
 }
 
 }  // namespace

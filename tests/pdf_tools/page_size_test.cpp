@@ -33,6 +33,15 @@ TEST(PageSizeRule, CropBoxUnlessNarrowerThanAPointAndQuarterTurnsExchange) {
         {std::nullopt, a4, 45, {595, 842}},
         {std::nullopt, std::nullopt, 0, pdf_tools::default_page_size},
         {PdfRect{0, 0, 0.2, 5}, std::nullopt, 90, {792, 612}},
+        // A crop box reaching outside the media box: what the two share.
+        {PdfRect{50, 50, 250, 250}, PdfRect{0, 0, 200, 200}, 0, {150, 150}},
+        {PdfRect{-100, -100, 250, 250}, PdfRect{0, 0, 200, 200}, 90, {200, 200}},
+        {PdfRect{-100, 20, 100, 250}, PdfRect{0, 0, 200, 200}, 270, {180, 100}},
+        // One wholly outside it shows nothing of the page: it stays as
+        // stored, a page of its own size (not a page of no size).
+        {PdfRect{300, 50, 400, 150}, PdfRect{0, 0, 200, 200}, 0, {100, 100}},
+        {PdfRect{200, 0, 300, 200}, PdfRect{0, 0, 200, 200}, 0, {100, 200}},
+        {PdfRect{50, 50, 250, 50}, PdfRect{0, 0, 200, 200}, 0, {200, 0}},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -271,12 +271,15 @@ TEST_F(InfoWindow, ViewPageAndBoundingBoxSwitchTheViewsOfOneAnalysis) {
     window->view_page()->click();
     EXPECT_TRUE(report_shown());
     EXPECT_FALSE(table_shown());
+    // The crop box of page 2 reaches 8.5 points left of its media box: the
+    // page shows the 200 points the two share (its table keeps the box as
+    // stored).
     EXPECT_EQ(report(),
-              "Page Size - Min : 2.896 x 4.167 in     Max : 8.268 x 11.693 in\r"
+              "Page Size - Min : 2.778 x 4.167 in     Max : 8.268 x 11.693 in\r"
               "Page Count : 2\r\r"
               "Page\tSize (in)\r"
               "1\t\t8.268 x 11.693\r"
-              "2\t\t2.896 x 4.167\r");
+              "2\t\t2.778 x 4.167\r");
 }
 
 TEST_F(InfoWindow, HelpShowsThePdfInfoHelpWhoseCaptionsAreTheWindowsAndClosingClosesIt) {

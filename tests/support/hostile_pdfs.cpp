@@ -222,6 +222,14 @@ QByteArray huge_picture_pdf(const std::string& how, bool sound_page_first) {
         pdf.set(3, page + "<< >> >>");
         pdf.set(4, RawPdf::stream("", "q 500 0 0 700 50 50 cm BI /W 100000 /H 100000 /CS /RGB /BPC 8 /F /Fl ID\n" +
                                           dots + "\nEI Q " + kRects));
+    } else if (how == "annotation") {
+        pdf.set(3, page + "<< >> /Annots [6 0 R] >>");
+        pdf.set(4, RawPdf::stream("", "0.4 g 40 40 300 500 re f"));
+        pdf.set(5, RawPdf::stream("/Type /XObject /Subtype /Image " + image_dict, dots));
+        pdf.set(6, "<< /Type /Annot /Subtype /Square /F 4 /Rect [50 50 550 750] /AP << /N 9 0 R >> >>");
+        pdf.set(9, RawPdf::stream("/Type /XObject /Subtype /Form /BBox [0 0 500 700] /Resources << /XObject << /Im1 "
+                                  "5 0 R >> >>",
+                                  "q 500 0 0 700 0 0 cm /Im1 Do Q"));
     } else if (how == "form") {
         pdf.set(3, page + "<< /XObject << /Fm1 6 0 R >> >> >>");
         pdf.set(4, RawPdf::stream("", kRects + " /Fm1 Do"));
@@ -464,7 +472,7 @@ std::vector<HostilePdf> hostile_pdfs() {
     }
 
     // Pictures that would cost a render minutes.
-    for (const char* how : {"xobject", "form", "inline"})
+    for (const char* how : {"xobject", "form", "inline", "annotation"})
         out.push_back({std::string("huge_picture_") + how, huge_picture_pdf(how)});
 
     // Pages without a usable size.

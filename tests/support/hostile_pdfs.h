@@ -67,8 +67,9 @@ QByteArray bad_page_pdf(int pages, int bad, BadPage how);
 // One A4 page drawing a picture declared 100000 x 100000 pixels whose data
 // is an 11-byte compressed stream: the renderer would read 10^10 pixels.
 // `how`: "xobject" (an image of the page's resources), "form" (the image
-// inside a form the page draws) or "inline" (an image inline in the
-// content). With `sound_page_first` the page is page 2, after an A4 page of
+// inside a form the page draws), "inline" (an image inline in the
+// content) or "annotation" (the image in the appearance of a printable
+// annotation, on a page whose content is a grey rectangle). With `sound_page_first` the page is page 2, after an A4 page of
 // a grey rectangle.
 QByteArray huge_picture_pdf(const std::string& how = "xobject", bool sound_page_first = false);
 

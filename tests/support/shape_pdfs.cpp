@@ -290,4 +290,102 @@ QByteArray layers_pdf(int pages, const std::set<int>& hidden, bool base_off) {
     return b.pdf.bytes();
 }
 
+const char* crop_shape_name(CropShape shape) {
+    switch (shape) {
+    case CropShape::PartlyOut: return "crop box partly outside the media box";
+    case CropShape::LargerAsymmetric: return "crop box larger than the media box, off centre";
+    }
+    return "";
+}
+
+QByteArray crop_pdf(CropShape shape, int pages, bool twin) {
+    const bool partly = shape == CropShape::PartlyOut;
+    std::string boxes = partly ? "/MediaBox [0 0 200 200] /CropBox [50 50 250 250]"
+                               : "/MediaBox [0 0 200 200] /CropBox [-100 -100 250 250]";
+    if (twin) boxes = partly ? "/MediaBox [50 50 200 200]" : "/MediaBox [0 0 200 200]";
+    Builder b;
+    for (int i = 0; i < pages; ++i) {
+        const std::string mark = "0 g " + std::to_string(60 + 25 * i) + " 165 15 15 re f";
+        const int content = b.stream("", kBlue + " 1 0 0 rg 120 120 60 60 re f 0 1 0 rg -40 90 300 20 re f "
+                                                 "0 g 0 0 m 200 200 l S " + mark);
+        b.kids.push_back(b.add("<< /Type /Page /Parent 2 0 R " + boxes + " /Resources << >> /Contents " +
+                               ref(content) + " >>"));
+        ++b.pages;
+    }
+    return b.bytes();
+}
+
+const char* broken_resource_name(BrokenResource shape) {
+    switch (shape) {
+    case BrokenResource::ImageNamedIm: return "broken image named /Im";
+    case BrokenResource::ImageNamedP: return "broken image named /P";
+    case BrokenResource::ImageNamedParent: return "broken image named /Parent";
+    case BrokenResource::PatternNamedP: return "pattern named /P drawing broken data";
+    }
+    return "";
+}
+
+QByteArray broken_resource_pdf(BrokenResource shape) {
+    const std::string garbage = "this is not compressed data at all \x01\x02\x03";
+    Builder b;
+    for (int p = 1; p <= 3; ++p) {
+        std::string resources = "<< >>", drawn;
+        if (p == 2 && shape == BrokenResource::PatternNamedP) {
+            const int form = b.stream("/Type /XObject /Subtype /Form /BBox [0 0 20 20] /Filter /FlateDecode", garbage);
+            const int pattern = b.stream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 20 20] /XStep 20 "
+                                         "/YStep 20 /Resources << /XObject << /X " + ref(form) + " >> >>",
+                                         "/X Do");
+            resources = "<< /Pattern << /P " + ref(pattern) + " >> >>";
+            drawn = " /Pattern cs /P scn 100 100 80 80 re f";
+        } else if (p == 2) {
+            const std::string name = shape == BrokenResource::ImageNamedIm ? "/Im"
+                                     : shape == BrokenResource::ImageNamedP ? "/P"
+                                                                             : "/Parent";
+            const int image = b.stream("/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB "
+                                       "/BitsPerComponent 8 /Filter /FlateDecode",
+                                       garbage);
+            resources = "<< /XObject << " + name + " " + ref(image) + " >> >>";
+            drawn = " q 40 0 0 40 120 20 cm " + name + " Do Q";
+        }
+        b.page(resources, ref(b.stream("", kBlue + drawn)));
+    }
+    return b.bytes();
+}
+
+QByteArray colour_annotations_pdf(const std::vector<ColourAnnotation>& pages) {
+    Builder b;
+    const int font = b.helvetica();
+    const int shown = b.add("<< /Type /OCG /Name (Shown) >>"), hidden = b.add("<< /Type /OCG /Name (Hidden) >>");
+    b.groups = {{shown, false}, {hidden, true}};
+    const int green = b.stream("/Type /XObject /Subtype /Form /BBox [0 0 80 60]", "0 0.7 0 rg 0 0 80 60 re f");
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const int content = b.stream("", "0 g BT /F1 20 Tf 20 160 Td (A" + std::to_string(i + 1) + ") Tj ET");
+        std::string annot = "/Type /Annot /Subtype /Square /Rect [60 40 140 100] /AP << /N " + ref(green) + " >>";
+        switch (pages[i]) {
+        case ColourAnnotation::None: annot.clear(); break;
+        case ColourAnnotation::Printed: annot += " /F 4"; break;
+        case ColourAnnotation::Field:
+            annot = "/Type /Annot /Subtype /Widget /FT /Tx /T (Field" + std::to_string(i + 1) +
+                    ") /F 4 /Rect [60 40 140 100] /DA (/Helv 12 Tf 0 g) /AP << /N " + ref(green) + " >>";
+            break;
+        case ColourAnnotation::NotPrinted: break;
+        case ColourAnnotation::PrintedNotViewed: annot += " /F 36"; break;
+        case ColourAnnotation::Hidden: annot += " /F 6"; break;
+        case ColourAnnotation::OnHiddenLayer: annot += " /F 4 /OC " + ref(hidden); break;
+        case ColourAnnotation::HiddenByMembership:
+            annot += " /F 4 /OC << /Type /OCMD /VE [/Not " + ref(shown) + "] >>";
+            break;
+        case ColourAnnotation::OnShownLayer: annot += " /F 4 /OC " + ref(shown); break;
+        }
+        std::string annots;
+        if (!annot.empty()) {
+            const int a = b.add("<< " + annot + " >>");
+            if (pages[i] == ColourAnnotation::Field) b.fields += ref(a) + " ";
+            annots = " /Annots [" + ref(a) + "]";
+        }
+        b.page("<< /Font << /F1 " + ref(font) + " >> >>", ref(content), annots);
+    }
+    return b.bytes();
+}
+
 }  // namespace testsupport

@@ -70,4 +70,41 @@ QByteArray shapes_pdf(const std::vector<Shape>& shapes, const QByteArray& type0_
 // a label "Layers", and /RBGroups holds them all in one set.
 QByteArray layers_pdf(int pages, const std::set<int>& hidden, bool base_off = false);
 
+// Crop boxes that reach outside the media box of 200 x 200 points: with
+// PartlyOut /CropBox [50 50 250 250] (readers show 150 x 150 from (50, 50)),
+// with LargerAsymmetric /CropBox [-100 -100 250 250] (they show the media
+// box). Each page draws squares, a bar and a line that cross the edges of
+// what is shown, and a mark of its own number. With `twin`, the same pages
+// with what readers show as their media box and no crop box: pages that
+// render as the cropped ones do and that every tool placed right before.
+enum class CropShape { PartlyOut, LargerAsymmetric };
+const char* crop_shape_name(CropShape shape);
+QByteArray crop_pdf(CropShape shape, int pages, bool twin = false);
+
+// Three pages of 200 x 200 drawing a blue square; page 2 also draws what
+// cannot be decoded: an image whose Flate data is garbage, named /Im, /P or
+// /Parent among the page's pictures, or a pattern named /P whose form holds
+// such data (a name the check of what a page carries once passed over).
+enum class BrokenResource { ImageNamedIm, ImageNamedP, ImageNamedParent, PatternNamedP };
+const char* broken_resource_name(BrokenResource shape);
+QByteArray broken_resource_pdf(BrokenResource shape);
+
+// Pages of black text "A<n>" (n from 1), each with one green annotation of
+// a kind: a printable square; a printable form field; a square printed
+// not, printed but not shown on screen, hidden (and printable); printable
+// on a layer the file hides, hidden by a membership of a shown layer's
+// "not", on a layer the file shows; or none.
+enum class ColourAnnotation {
+    None,
+    Printed,
+    Field,
+    NotPrinted,
+    PrintedNotViewed,
+    Hidden,
+    OnHiddenLayer,
+    HiddenByMembership,
+    OnShownLayer,
+};
+QByteArray colour_annotations_pdf(const std::vector<ColourAnnotation>& pages);
+
 }  // namespace testsupport

@@ -68,6 +68,14 @@ private:
     std::shared_ptr<const SharedImportData> d;
 };
 
+// The part of a page that readers show, from its crop and media boxes: the
+// crop box inside the media box when the crop box is at least 1 point wide
+// (a crop box that reaches outside the media box shows only what the two
+// share; one wholly outside it, which shows nothing, stays as stored), else
+// the media box; none when the page has neither. Every size and placement
+// of a page is taken from it.
+std::optional<PdfRect> visible_box(const std::optional<PdfRect>& crop, const std::optional<PdfRect>& media);
+
 // A page of a PDF file: its canonical path and its page number (from 1).
 struct PdfPageRef {
     QString file;
@@ -346,8 +354,10 @@ public:
     static constexpr int64_t kMaxRenderPixels = 200'000'000;
     static constexpr int64_t kDefaultRenderTimeLimit = 10'000;
     void SetRenderTimeLimit(int64_t milliseconds);
-    // Page p of the current import file as the one-page PDF (in memory) that
-    // RenderInPagePicture renders; empty when it cannot be made.
+    // Page p of the current import file as a one-page PDF (in memory) that
+    // shows it as it prints: the page RenderInPagePicture renders, with the
+    // annotations a print shows (printable ones that are not hidden, by
+    // their flags or their layer); empty when it cannot be made.
     QByteArray InPageCopy(int64_t page);
     // The page of such a copy rendered as RenderInPagePicture renders it,
     // under the same bounds (a render past `time_limit` ms is given up). It

@@ -81,12 +81,22 @@ void append_matrix(std::string& out, const PdfMatrix& m);
 
 std::optional<PdfRect> box_of_page(QPDFObjectHandle page, const char* key, bool inherit);
 int64_t rotate_of_page(QPDFObjectHandle page);
-// The crop box (inside the media box) when >= 1 pt wide, else the media box.
+// visible_box (pdf_engine.h) of a page dictionary, its boxes inherited.
 std::optional<PdfRect> visible_box(QPDFObjectHandle page);
-// The same from a page's crop and media boxes.
-std::optional<PdfRect> visible_box(const std::optional<PdfRect>& crop, const std::optional<PdfRect>& media);
 
 // ---- copying between documents -------------------------------------------
+
+// Annotations (pdf_import.cpp). usable_annotation: a dictionary with a
+// /Rect of four numbers, the only kind carried or drawn; keep_annotation:
+// a usable one carried with a whole page (no popup, no link into the
+// source); kept_annotations: those of a page. An annotation is carried
+// without the keys by which it points back into its document (its page,
+// field, popup, the annotation it replies to, its place in the structure).
+bool usable_annotation(QPDFObjectHandle a);
+std::vector<QPDFObjectHandle> usable_annotations(QPDFObjectHandle page);
+bool keep_annotation(QPDFObjectHandle a);
+std::vector<QPDFObjectHandle> kept_annotations(QPDFObjectHandle page);
+bool points_out_of_annotation(const std::string& key);
 
 // A page (/Type /Page) or a page tree node (/Type /Pages).
 bool is_page_node(QPDFObjectHandle o);

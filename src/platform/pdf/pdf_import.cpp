@@ -467,6 +467,8 @@ QString parse_fault(std::string data) {
     return fault.isEmpty() ? fault : QStringLiteral("its content cannot be read: ") + fault;
 }
 
+}  // namespace
+
 // Whether an annotation can be shown: a dictionary with a /Rect of four
 // numbers. No other is carried or drawn (a damaged file may hold a "/Rect"
 // of a million items).
@@ -512,7 +514,9 @@ std::vector<QPDFObjectHandle> kept_annotations(QPDFObjectHandle page) {
     return kept;
 }
 
-}  // namespace
+bool points_out_of_annotation(const std::string& key) {
+    return key == "/P" || key == "/Parent" || key == "/Popup" || key == "/IRT" || key == "/StructParent";
+}
 
 // Why the content of a page cannot be carried: a stream that cannot be
 // decoded, and with `parse` decoded content that does not parse (joined as
@@ -582,18 +586,24 @@ QString PdfEngine::Impl::stream_faults_of(ImportFile& f, QPDFObjectHandle sp, co
         // of the annotations it can show, thumbnails), each once: the walk
         // stops at objects an earlier page's check found sound, and what
         // this one walks is sound when it finds nothing.
-        std::vector<QPDFObjectHandle> todo;
+        // The walk goes down only: an annotation's /P (its page) and /Parent
+        // (the field it belongs to, or the annotation a popup belongs to)
+        // point back up and are not followed. Under any other name, a
+        // resource named /P or /Parent among them, every value is.
+        std::vector<std::pair<QPDFObjectHandle, bool>> todo;  // with: an annotation
         std::unordered_set<uint64_t> seen;
         std::vector<uint64_t> walked;
         for (const std::string& k : sp.getKeys())
             if (k != "/Parent" && k != "/Contents" && k != "/B" && k != "/StructParents" && k != "/Annots")
-                todo.push_back(sp.getKey(k));
-        for (const QPDFObjectHandle& a : usable_annotations(sp)) todo.push_back(a);
-        if (!sp.hasKey("/Resources")) todo.push_back(QPDFPageObjectHelper(sp).getAttribute("/Resources", false));
+                todo.emplace_back(sp.getKey(k), false);
+        for (const QPDFObjectHandle& a : usable_annotations(sp)) todo.emplace_back(a, true);
+        if (!sp.hasKey("/Resources"))
+            todo.emplace_back(QPDFPageObjectHelper(sp).getAttribute("/Resources", false), false);
         for (const QPDFObjectHandle& c : contents) seen.insert(og_key(c.getObjGen()));
         while (fault.isEmpty() && !todo.empty()) {
-            QPDFObjectHandle o = todo.back();
+            auto [o, annotation] = todo.back();
             todo.pop_back();
+            // A page tree node (a page's /Parent among them) is never walked.
             if (is_page_node(o)) continue;
             if (o.isIndirect()) {
                 const uint64_t key = og_key(o.getObjGen());
@@ -611,10 +621,11 @@ QString PdfEngine::Impl::stream_faults_of(ImportFile& f, QPDFObjectHandle sp, co
                 o = o.getDict();
             }
             if (o.isArray()) {
-                for (int i = 0; i < o.getArrayNItems(); ++i) todo.push_back(o.getArrayItem(i));
+                for (int i = 0; i < o.getArrayNItems(); ++i) todo.emplace_back(o.getArrayItem(i), false);
             } else if (o.isDictionary()) {
+                annotation = annotation || o.getKey("/Type").isNameAndEquals("/Annot");
                 for (const std::string& k : o.getKeys())
-                    if (k != "/Parent" && k != "/P") todo.push_back(o.getKey(k));
+                    if (!annotation || (k != "/Parent" && k != "/P")) todo.emplace_back(o.getKey(k), false);
             }
         }
         if (fault.isEmpty()) f.sound.insert(walked.begin(), walked.end());
@@ -683,8 +694,7 @@ QPDFObjectHandle PdfEngine::Impl::copy_page(int64_t h, int64_t p) {
     for (QPDFObjectHandle a : kept_annotations(sp)) {
         QPDFObjectHandle copy = QPDFObjectHandle::newDictionary();
         for (const std::string& k : a.getKeys())
-            if (k != "/P" && k != "/Parent" && k != "/Popup" && k != "/IRT" && k != "/StructParent")
-                copy.replaceKey(k, localize(h, a.getKey(k)));
+            if (!points_out_of_annotation(k)) copy.replaceKey(k, localize(h, a.getKey(k)));
         kept.appendItem(doc->qpdf->makeIndirectObject(copy));
     }
     if (kept.getArrayNItems() > 0) c.replaceKey("/Annots", kept);
@@ -1253,12 +1263,10 @@ int64_t PdfEngine::GetInOrientation(int64_t p) {
 
 // ---- templates -----------------------------------------------------------
 
-// The template box of a page: its crop box when it is at least a point
-// wide, else its media box (a page with neither: US Letter).
+// The template box of a page: the part of it readers show (a page with
+// neither box: US Letter).
 static PdfRect template_box(const std::optional<PdfRect>& crop, const std::optional<PdfRect>& media) {
-    if (crop && crop->Right - crop->Left >= 1) return *crop;
-    if (media) return *media;
-    return PdfRect{0, 0, 612, 792};
+    return visible_box(crop, media).value_or(PdfRect{0, 0, 612, 792});
 }
 
 // ImportPage on an adopted file: a template of the shared page, unless the

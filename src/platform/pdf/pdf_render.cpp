@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <poppler/qt6/poppler-qt6.h>
 
+#include <qpdf/QPDFAnnotationObjectHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -26,17 +27,44 @@ void configure(Poppler::Document& doc) {
 
 constexpr size_t kMaxPopplerDocs = 8;
 
+// The annotations of `page` that a print of it shows, copied into `one`
+// for a rendering: those carried with a whole page whose flags print them
+// (a hidden one, or one not printed, is left out), each marked to be shown
+// on screen too (Poppler renders as a viewer shows: a print-only one would
+// be left out) and without what points back into its document (its field,
+// so no form goes along). One on a layer the document hides stays hidden:
+// its /OC goes along with the document's optional content.
+QPDFObjectHandle printed_annotations(QPDF& one, QPDFObjectHandle page,
+                                     const std::function<QPDFObjectHandle(QPDFObjectHandle)>& copy) {
+    QPDFObjectHandle printed = QPDFObjectHandle::newArray();
+    for (QPDFObjectHandle a : kept_annotations(page)) {
+        const int flags = QPDFAnnotationObjectHelper(a).getFlags();
+        if (!(flags & an_print) || (flags & an_hidden)) continue;
+        QPDFObjectHandle shown = QPDFObjectHandle::newDictionary();
+        for (const std::string& k : a.getKeys())
+            if (!points_out_of_annotation(k)) shown.replaceKey(k, copy_value(a.getKey(k), copy));
+        shown.replaceKey("/F", QPDFObjectHandle::newInteger(flags & ~an_no_view));
+        printed.appendItem(one.makeIndirectObject(shown));
+    }
+    return printed;
+}
+
 // Makes a copy of `page` (a page dictionary of another document) the one
-// page of `one`: without its annotations (so without any form), and with
-// the attributes it inherits made its own. Returns the copy. Nothing is made
-// in the page's own document. The optional content `oc` goes along (what
-// the page's document hides is hidden in the copy too): unless given, that
-// of the page's own document.
-QPDFObjectHandle copy_page_into(QPDF& one, QPDFObjectHandle page, QPDFObjectHandle oc = QPDFObjectHandle()) {
+// page of `one`: without its annotations (so without any form) unless
+// `as_printed`, then with those a print of it shows (printed_annotations);
+// with the attributes it inherits made its own. Returns the copy. Nothing
+// is made in the page's own document. The optional content `oc` goes along
+// (what the page's document hides is hidden in the copy too): unless given,
+// that of the page's own document.
+QPDFObjectHandle copy_page_into(QPDF& one, QPDFObjectHandle page, QPDFObjectHandle oc = QPDFObjectHandle(),
+                                bool as_printed = false) {
     auto copy = [&](QPDFObjectHandle o) { return one.copyForeignObject(o); };
     QPDFObjectHandle carrier = QPDFObjectHandle::newDictionary();
     for (const std::string& k : page.getKeys())
         if (k != "/Parent" && k != "/Annots") carrier.replaceKey(k, copy_value(page.getKey(k), copy));
+    if (as_printed)
+        if (QPDFObjectHandle annots = printed_annotations(one, page, copy); annots.getArrayNItems() > 0)
+            carrier.replaceKey("/Annots", annots);
     QPDFPageObjectHelper helper(page);
     for (const char* inherited : {"/MediaBox", "/CropBox", "/Resources", "/Rotate"})
         if (!carrier.hasKey(inherited)) {
@@ -336,7 +364,7 @@ QByteArray PdfEngine::InPageCopy(int64_t page) {
         QPDF one;
         one.emptyPDF();
         one.setSuppressWarnings(true);
-        copy_page_into(one, f->pages[static_cast<size_t>(page - 1)]);
+        copy_page_into(one, f->pages[static_cast<size_t>(page - 1)], QPDFObjectHandle(), true);
         return write_copy(one);
     } catch (std::exception& e) {
         qCWarning(lcPdf) << "InPageCopy:" << e.what();

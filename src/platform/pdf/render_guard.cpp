@@ -154,6 +154,9 @@ public:
         try {
             content(page.getKey("/Contents"));
             resources(page.getKey("/Resources"), 0);
+            QPDFObjectHandle annots = page.getKey("/Annots");
+            for (int i = 0; annots.isArray() && i < annots.getArrayNItems() && refusal_.isEmpty(); ++i)
+                appearances(annots.getArrayItem(i));
         } catch (PastDeadline&) {
             return QStringLiteral("looking at its pictures took longer than a render may");
         }
@@ -213,6 +216,20 @@ private:
         if (deadline_.passed()) throw PastDeadline{};
         inline_pictures(s);
         resources(s.getDict().getKey("/Resources"), depth + 1);
+    }
+
+    // The normal appearance of an annotation (one stream, or one a state).
+    void appearances(QPDFObjectHandle annot) {
+        QPDFObjectHandle ap = annot.isDictionary() ? annot.getKey("/AP") : QPDFObjectHandle();
+        QPDFObjectHandle normal = ap.isDictionary() ? ap.getKey("/N") : QPDFObjectHandle();
+        if (normal.isStream()) {
+            drawing(normal, 0);
+        } else if (normal.isDictionary() && !seen(normal)) {
+            for (const std::string& state : normal.getKeys()) {
+                drawing(normal.getKey(state), 0);
+                if (!refusal_.isEmpty()) return;
+            }
+        }
     }
 
     void resources(QPDFObjectHandle res, int depth) {

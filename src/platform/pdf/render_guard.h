@@ -38,8 +38,9 @@ inline constexpr int64_t kMaxDrawnJpxPixels = 64'000'000;
 // Why the page (a page dictionary, its resources its own) is not rendered:
 // a picture it draws (an image of its resources, of the forms, patterns,
 // soft masks and Type 3 glyphs they name, or an image inline in any of
-// their content) declares more pixels than the limit, or the look itself
-// ran past the deadline. "" when the page may be rendered.
+// their content; the same in the normal appearances of its annotations)
+// declares more pixels than the limit, or the look itself ran past the
+// deadline. "" when the page may be rendered.
 QString costly_page(QPDFObjectHandle page, const RenderDeadline& deadline);
 
 }  // namespace pdf

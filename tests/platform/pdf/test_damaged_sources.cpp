@@ -550,4 +550,16 @@ TEST_F(Damaged, ContentIsGivenToTheParserOnlyWhenItIsNotPlain) {
     }
 }
 
+// The copy the colour split renders carries the page's printable
+// annotations: a picture too large to read in the appearance of one is
+// found before Poppler sees the copy.
+TEST_F(Damaged, ACopyWhoseAnnotationDrawsAPictureTooLargeToReadIsNotRendered) {
+    PdfEngine e;
+    ASSERT_GE(e.OpenImportFile(source("huge.pdf", testsupport::huge_picture_pdf("annotation", true))), 0);
+    EXPECT_FALSE(PdfEngine::RenderPageCopy(e.InPageCopy(1), 60, 80).isNull());
+    LogRecorder log;
+    EXPECT_TRUE(PdfEngine::RenderPageCopy(e.InPageCopy(2), 60, 80).isNull());
+    EXPECT_TRUE(log.has(QStringLiteral("is not rendered: it draws"))) << log.lines().join('\n').toStdString();
+}
+
 }  // namespace

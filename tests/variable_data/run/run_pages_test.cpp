@@ -2,6 +2,8 @@
 // unbalanced clip rows.
 
 #include "run_fixture.h"
+#include "support/fixture_pdfs.h"
+#include "support/shape_pdfs.h"
 
 using namespace runtest;
 using vd::run::JobStatus;
@@ -191,4 +193,47 @@ TEST_F(RunTest, UnpairedClipRowsKeepTheCardInItsPlace)
             EXPECT_NEAR(w.box.left() / kMm, 25, 0.6);
         }
     EXPECT_TRUE(found);
+}
+
+// A template page and placed pages whose crop box reaches outside the media
+// box are taken as readers show them, the part the two boxes share: the
+// card has that size, and the run's output renders as the same run's with
+// pages that have that part as their media box; on the run's thread and on
+// the engines that draw cards ahead from the template as the run shares it.
+TEST_F(RunTest, TemplateAndPlacedPagesAreWhatTheirCropBoxShowsInsideTheMediaBox)
+{
+    using testsupport::CropShape;
+    QStringList placed = pdf_row("PDF", "logo.pdf(1)");
+    placed[1] = placed[2] = QStringLiteral("10");
+    QStringList function = pdf_row("PDF Function", "logo.pdf(1)");
+    function[1] = QStringLiteral("30");
+    function[2] = QStringLiteral("20");
+    s.m_var = {placed, function};
+    s.m_pg_qty = QStringLiteral("6");
+    const QString file = out(QStringLiteral("card_variable.pdf"));
+    for (CropShape shape : {CropShape::PartlyOut, CropShape::LargerAsymmetric}) {
+        SCOPED_TRACE(testsupport::crop_shape_name(shape));
+        const double side = shape == CropShape::PartlyOut ? 150 : 200;
+        for (int workers : {1, 4}) {
+            SCOPED_TRACE(workers);
+            s.workers = workers;
+            std::vector<QImage> looks[2];
+            for (bool twin : {false, true}) {
+                const QByteArray page = testsupport::crop_pdf(shape, 1, twin);
+                ASSERT_TRUE(testsupport::write_file(tpl, page));
+                ASSERT_TRUE(testsupport::write_file(out(QStringLiteral("logo.pdf")), page));
+                ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+                EXPECT_TRUE(error_lines().isEmpty()) << error_lines().join('\n').toStdString();
+                if (workers > 1) EXPECT_GT(drawn_ahead, 0);
+                ASSERT_TRUE(testsupport::qpdf_check(file));
+                ASSERT_EQ(testsupport::page_count(file), 6);
+                for (int p = 1; p <= 6; ++p) {
+                    EXPECT_EQ(page_size(file, p), QSizeF(side, side));
+                    looks[twin].push_back(testsupport::render_page(file, p, 72));
+                }
+            }
+            for (size_t p = 0; p < 6; ++p)
+                EXPECT_EQ(testsupport::differing_pixels(looks[0][p], looks[1][p]), 0) << "page " << p + 1;
+        }
+    }
 }
