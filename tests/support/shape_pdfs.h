@@ -46,12 +46,27 @@ enum class Shape {
     // (its lookup string too) and /Decode, a separation's tint function
     // and its /C1, an ExtGState and its fill alpha.
     IndirectEverywhere,
+    // A printable Square annotation (red) whose /OC names a group the
+    // default configuration hides, and a smaller one (green) on a group it
+    // shows, beside a blue square of the content.
+    AnnotOnHiddenLayer,
+    // A text field "Secret" (white on red) on a hidden group; a Square
+    // (magenta) whose /OC is a membership dictionary /VE [/Not <a shown
+    // group>], so hidden; a Square (green) under /VE [/Not <the hidden
+    // group>], so shown; and content with a green square under the shown
+    // group.
+    FieldOnHiddenLayer,
+    // A comb-style text field "Code" = 1234 (/Ff comb, /MaxLen 4) whose
+    // stored appearance (green boxes, red digits) is the only way it is
+    // meant to look.
+    CombField,
 };
 
 inline constexpr Shape kAllShapes[] = {
     Shape::IndirectScalars, Shape::FormField,  Shape::HiddenLayer, Shape::IndirectFilter,
     Shape::IndirectColumns, Shape::ContentsArray, Shape::InlineImage, Shape::Type3Font,
     Shape::Inherited,       Shape::IndirectEverywhere,
+    Shape::AnnotOnHiddenLayer, Shape::FieldOnHiddenLayer, Shape::CombField,
 };
 
 const char* shape_name(Shape shape);

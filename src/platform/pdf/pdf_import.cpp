@@ -1105,6 +1105,10 @@ static int64_t append_imported(PdfEngine::Impl& d, int64_t h, int64_t p) {
             d.spool_copied(page.getKey("/Annots"),
                            {og_key(page.getObjGen()),
                             og_key(d.doc->qpdf->getRoot().getKey("/Pages").getObjGen())});
+        // The fields come from the reading open now, which need not be the
+        // one the page was copied from (a file read again since): the groups
+        // they reach are that reading's.
+        d.note_optional_content(h);
         annots = QPDFObjectHandle();
     }
     if (annots.isArray()) {
@@ -1493,12 +1497,17 @@ QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& 
         for (const std::string& k : own_res.isDictionary() ? own_res.getKeys() : std::set<std::string>{})
             res.replaceKey(k, localize(h, own_res.getKey(k)));
     }
-    // Print-visible annotation appearances become part of the content.
+    // Print-visible annotation appearances become part of the content, each
+    // under the optional content of its annotation (a group or a membership
+    // dictionary, named in the resources' /Properties): what the file's
+    // layers hide stays hidden.
     std::string shown_annots;
     if (!annots.empty()) {
         QPDFObjectHandle xo = res.getKey("/XObject");
         xo = xo.isDictionary() ? xo.shallowCopy() : QPDFObjectHandle::newDictionary();
-        int n = 0;
+        QPDFObjectHandle props = res.getKey("/Properties");
+        props = props.isDictionary() ? props.shallowCopy() : QPDFObjectHandle::newDictionary();
+        int n = 0, layered = 0;
         const int rot = normalise_rotation(rotate_of_page(sp));
         for (QPDFObjectHandle a : annots) {
             QPDFAnnotationObjectHelper ah(a);
@@ -1508,10 +1517,18 @@ QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& 
             std::string text = ah.getPageContentForAppearance(name, rot, an_print, an_invisible | an_hidden);
             if (text.empty()) continue;
             xo.replaceKey(name, copy_foreign(h, ap));
+            if (QPDFObjectHandle oc = a.getKey("/OC"); oc.isDictionary() && !oc.isStream() && !is_page_node(oc)) {
+                std::string tag;
+                do tag = "/KvOC" + std::to_string(layered++);
+                while (props.hasKey(tag));
+                props.replaceKey(tag, localize(h, oc));
+                text = "/OC " + tag + " BDC\n" + text + "EMC\n";
+            }
             shown_annots += text;
             ++n;
         }
         if (n > 0) res.replaceKey("/XObject", xo);
+        if (layered > 0) res.replaceKey("/Properties", props);
     }
     // The content goes in as it is stored where it can; otherwise it is
     // decoded, joined with the appearances and compressed again.
