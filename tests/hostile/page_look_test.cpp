@@ -275,13 +275,16 @@ protected:
     }
 
     // A file of `copies` pages of the shape; with `look`, the look of its
-    // page.
+    // page: as Poppler renders it once the appearances its form asks for
+    // are built.
     QString shape_file(testsupport::Shape shape, int copies, Look* look = nullptr) {
         const QString file = folder + QStringLiteral("/shape%1-%2.pdf").arg(static_cast<int>(shape)).arg(copies);
         const QByteArray bytes = testsupport::shapes_pdf(std::vector<testsupport::Shape>(static_cast<size_t>(copies), shape));
         EXPECT_TRUE(testsupport::write_file(file, bytes));
         if (look) {
-            *look = {testsupport::render_page(file, 1, kDpi), testsupport::render_page_half_turned(file, 1, kDpi)};
+            const QString built = home.file(QStringLiteral("built.pdf"));
+            EXPECT_TRUE(testsupport::write_file(built, testsupport::with_built_appearances(bytes)));
+            *look = {testsupport::render_page(built, 1, kDpi), testsupport::render_page_half_turned(built, 1, kDpi)};
             EXPECT_FALSE(look->upright.isNull() || look->turned.isNull());
         }
         return file;
@@ -387,7 +390,9 @@ TEST_F(CarriedLook, EveryToolThatPlacesPagesShowsWhatTheInputShows) {
         {"join pages", [&](const QString& in, const QString&) { return combine(cmb::JoinPages, {in, in}); }},
         {"place", [&](const QString&, const QString& one) { return combine(cmb::Place, {blank, one}); }},
     };
-    for (testsupport::Shape shape : {testsupport::Shape::AnnotOnHiddenLayer, testsupport::Shape::FieldOnHiddenLayer}) {
+    for (testsupport::Shape shape : {testsupport::Shape::AnnotOnHiddenLayer, testsupport::Shape::FieldOnHiddenLayer,
+                                     testsupport::Shape::StaleAppearance, testsupport::Shape::MissingAppearance,
+                                     testsupport::Shape::StaleCheckBox}) {
         Look look;
         const QString input = shape_file(shape, 2, &look), one = shape_file(shape, 1);
         const QString shown = testsupport::page_text(input, 1).trimmed();
@@ -401,6 +406,51 @@ TEST_F(CarriedLook, EveryToolThatPlacesPagesShowsWhatTheInputShows) {
                     EXPECT_TRUE(testsupport::page_text(out, p).contains(shown)) << what << " page " << p;
         }
     }
+}
+
+// Whether the file's form asks readers to build its fields' appearances.
+bool asks_for_appearances(const QString& file) {
+    QPDF q;
+    q.processFile(QFile::encodeName(file).constData());
+    QPDFObjectHandle need = q.getRoot().getKey("/AcroForm").getKeyIfDict("/NeedAppearances");
+    return need.isBool() && need.getBoolValue();
+}
+
+// A form that asks readers to build its fields' appearances, combined
+// after the file of every shape (a comb field and a field whose stored
+// appearances are the only way they are meant to look among them): each
+// input's fields look as in their input, and the output asks readers to
+// rebuild nothing.
+TEST_F(PageLook, CombiningWithAFormThatAsksForItsAppearances) {
+    const std::vector<testsupport::Shape> asked(std::begin(testsupport::kAskedAppearanceShapes),
+                                                std::end(testsupport::kAskedAppearanceShapes));
+    const QString asking = folder + QStringLiteral("/asking.pdf"), built = home.file(QStringLiteral("built.pdf"));
+    const QByteArray bytes = testsupport::shapes_pdf(asked);
+    ASSERT_TRUE(testsupport::write_file(asking, bytes));
+    ASSERT_TRUE(testsupport::write_file(built, testsupport::with_built_appearances(bytes)));
+    const pdf_tools::JobOutcome r = pdf_tools::combine::concatenate(engine, {input, asking}, {}, hooks);
+    ASSERT_TRUE(r.ok) << r.messages.join(QStringLiteral("; ")).toStdString();
+    expect_looks(r.output(), in_order());
+    const int first = static_cast<int>(shapes.size()) + 1;
+    for (int p = 1; p <= static_cast<int>(asked.size()); ++p) {
+        EXPECT_EQ(testsupport::differing_pixels(testsupport::render_page(r.output(), first + p - 1, kDpi),
+                                                testsupport::render_page(built, p, kDpi)),
+                  0)
+            << testsupport::shape_name(asked[static_cast<size_t>(p - 1)]);
+        EXPECT_EQ(testsupport::page_text(r.output(), first + p - 1), testsupport::page_text(asking, p));
+    }
+    EXPECT_FALSE(asks_for_appearances(r.output()));
+    // Combined with itself, its fields are all of files that ask: the
+    // output asks too, and readers build them as in the file.
+    const pdf_tools::JobOutcome again = pdf_tools::combine::concatenate(engine, {asking, asking}, {}, hooks);
+    ASSERT_TRUE(again.ok) << again.messages.join(QStringLiteral("; ")).toStdString();
+    EXPECT_TRUE(asks_for_appearances(again.output()));
+    for (int p = 1; p <= 2 * static_cast<int>(asked.size()); ++p)
+        EXPECT_EQ(testsupport::differing_pixels(
+                      testsupport::render_page(again.output(), p, kDpi),
+                      testsupport::render_page(asking, (p - 1) % static_cast<int>(asked.size()) + 1, kDpi)),
+                  0)
+            << "the file with itself, page " << p;
 }
 
 // A reading of a file dropped and made again (the 33rd file of an

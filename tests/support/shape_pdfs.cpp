@@ -2,6 +2,7 @@
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -36,6 +37,7 @@ struct Builder {
     std::string helv;              // the form's /Helv (made once)
     std::vector<std::pair<int, bool>> groups;  // optional-content groups, hidden or not
     int scalars_page = 0;          // the IndirectScalars page, for the Type 0 text
+    bool need_appearances = false; // the form asks readers to build its appearances
 
     int add(const std::string& body) {
         pdf.set(next, body);
@@ -85,7 +87,7 @@ struct Builder {
         std::string catalog = "<< /Type /Catalog /Pages 2 0 R";
         if (!fields.empty())
             catalog += " /AcroForm << /Fields [" + fields + "] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv " +
-                       ref(helvetica()) + " >> >> >>";
+                       ref(helvetica()) + " >> >>" + (need_appearances ? " /NeedAppearances true" : "") + " >>";
         if (!groups.empty()) {
             std::string all, off;
             for (auto [g, hidden] : groups) {
@@ -267,6 +269,34 @@ void Builder::add_shape(Shape shape) {
         page_with_annots("<< >>", kBlue, {field}, {field});
         break;
     }
+    case Shape::StaleAppearance:
+    case Shape::MissingAppearance: {
+        need_appearances = true;
+        const bool stale = shape == Shape::StaleAppearance;
+        std::string ap;
+        if (stale)
+            ap = " /AP << /N " +
+                 ref(appearance("0 0 160 30", "/Tx BMC q BT /Helv 14 Tf 0 0 0 rg 4 8 Td (Old value) Tj ET Q EMC")) +
+                 " >>";
+        const int page_number = next + 2;  // after the field and the content
+        const int field = add(std::string("<< /Type /Annot /Subtype /Widget /FT /Tx /T ") +
+                              (stale ? "(Stale) /V (New value)" : "(Missing) /V (Generated)") + " /F 4 /P " +
+                              ref(page_number) + " /Rect [20 100 180 130] /DA (/Helv 14 Tf 0 0 0 rg) "
+                              "/MK << /BG [1 1 1] >>" + ap + " >>");
+        page_with_annots("<< >>", kBlue, {field}, {field});
+        break;
+    }
+    case Shape::StaleCheckBox: {
+        need_appearances = true;
+        const int on = appearance("0 0 30 30", "0 0.6 0 rg 0 0 30 30 re f"),
+                  off = appearance("0 0 30 30", "0.8 0.8 0.8 rg 0 0 30 30 re f");
+        const int page_number = next + 2;  // after the field and the content
+        const int field = add("<< /Type /Annot /Subtype /Widget /FT /Btn /T (Check) /V /Yes /AS /Off /F 4 /P " +
+                              ref(page_number) + " /Rect [20 120 50 150] /AP << /N << /Yes " + ref(on) + " /Off " +
+                              ref(off) + " >> >> >>");
+        page_with_annots("<< >>", kBlue, {field}, {field});
+        break;
+    }
     }
 }
 
@@ -326,6 +356,9 @@ const char* shape_name(Shape shape) {
     case Shape::AnnotOnHiddenLayer: return "annotation on a hidden layer";
     case Shape::FieldOnHiddenLayer: return "form field on a hidden layer";
     case Shape::CombField: return "comb field";
+    case Shape::StaleAppearance: return "stale appearance of a form that asks for new ones";
+    case Shape::MissingAppearance: return "missing appearance of a form that asks for them";
+    case Shape::StaleCheckBox: return "stale state of a check box of a form that asks for appearances";
     }
     return "";
 }
@@ -355,6 +388,25 @@ QByteArray layers_pdf(int pages, const std::set<int>& hidden, bool base_off) {
     b.pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [" + all + "] /D << " + states +
                      " /Order [[(Layers) " + all + "]] /RBGroups [[" + all + "]] >> >> >>");
     return b.pdf.bytes();
+}
+
+QByteArray with_built_appearances(const QByteArray& file) {
+    QPDF q;
+    q.processMemoryFile("asking form", file.constData(), static_cast<size_t>(file.size()));
+    QPDFAcroFormDocumentHelper form(q);
+    if (!form.getNeedAppearances()) return file;
+    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(q).getAllPages())
+        for (QPDFAnnotationObjectHelper& widget : form.getWidgetAnnotationsForPage(page)) {
+            QPDFFormFieldObjectHelper field = form.getFieldForAnnotation(widget);
+            if (field.getFieldType() == "/Tx" || field.getFieldType() == "/Ch") field.generateAppearance(widget);
+        }
+    form.setNeedAppearances(false);
+    QPDFWriter w(q);
+    w.setOutputMemory();
+    w.setStaticID(true);
+    w.write();
+    std::shared_ptr<Buffer> b = w.getBufferSharedPointer();
+    return QByteArray(reinterpret_cast<const char*>(b->getBuffer()), static_cast<qsizetype>(b->getSize()));
 }
 
 }  // namespace testsupport

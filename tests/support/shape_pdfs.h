@@ -60,6 +60,16 @@ enum class Shape {
     // stored appearance (green boxes, red digits) is the only way it is
     // meant to look.
     CombField,
+    // The two shapes of a form that asks readers to build its fields'
+    // appearances: a file holding one of them has /NeedAppearances true
+    // (for every field of it). A text field "Stale" = "New value" whose
+    // stored appearance still reads "Old value"; a text field "Missing" =
+    // "Generated" with no appearance at all. A check box "Check" whose
+    // value is /Yes while its appearance state is still /Off (a grey box;
+    // the /Yes appearance is a green one).
+    StaleAppearance,
+    MissingAppearance,
+    StaleCheckBox,
 };
 
 inline constexpr Shape kAllShapes[] = {
@@ -68,6 +78,11 @@ inline constexpr Shape kAllShapes[] = {
     Shape::Inherited,       Shape::IndirectEverywhere,
     Shape::AnnotOnHiddenLayer, Shape::FieldOnHiddenLayer, Shape::CombField,
 };
+
+// The shapes that make their file ask for its appearances: in a file of
+// their own (the flag is the whole form's).
+inline constexpr Shape kAskedAppearanceShapes[] = {Shape::StaleAppearance, Shape::MissingAppearance,
+                                                   Shape::StaleCheckBox};
 
 const char* shape_name(Shape shape);
 
@@ -84,5 +99,11 @@ QByteArray shapes_pdf(const std::vector<Shape>& shapes, const QByteArray& type0_
 // state is OFF and the others are listed ON. /Order lists the groups under
 // a label "Layers", and /RBGroups holds them all in one set.
 QByteArray layers_pdf(int pages, const std::set<int>& hidden, bool base_off = false);
+
+// The file with the appearances its form asks for built as qpdf builds
+// them (text and choice fields: the value in the field's /DA; buttons keep
+// the state they store), and the flag dropped; the file itself when it asks
+// for none.
+QByteArray with_built_appearances(const QByteArray& file);
 
 }  // namespace testsupport
