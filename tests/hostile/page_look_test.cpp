@@ -12,8 +12,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QPainter>
+#include <QTransform>
 
 #include <gtest/gtest.h>
+#include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <functional>
 #include <vector>
@@ -399,6 +402,337 @@ TEST(BrokenResources, EveryToolRefusesThemUnderAnyName) {
                                                   testsupport::BrokenResource::PatternNamedP})
             EXPECT_EQ(verdict(shape, tool), refused) << testsupport::broken_resource_name(shape);
     }
+}
+
+}  // namespace
+
+// ---- What a page carries besides its content -----------------------------------
+//
+// Annotations and form fields on hidden layers, and forms that ask readers
+// to build their fields' appearances, through every tool that places pages
+// and through the combining of files: an output sheet must render as white
+// paper with the input page's render wherever it places the page.
+
+namespace {
+
+// The transform in force at each form XObject a page's content draws that
+// draws anything (q and Q, cm followed), in the page's points.
+class FormPlacements : public QPDFObjectHandle::ParserCallbacks {
+public:
+    explicit FormPlacements(QPDFObjectHandle xobjects) : xobjects_(xobjects) {}
+    void handleObject(QPDFObjectHandle o) override {
+        if (!o.isOperator()) {
+            operands_.push_back(o);
+            return;
+        }
+        const std::string op = o.getOperatorValue();
+        if (op == "q") {
+            saved_.push_back(ctm_);
+        } else if (op == "Q" && !saved_.empty()) {
+            ctm_ = saved_.back();
+            saved_.pop_back();
+        } else if (op == "cm" && operands_.size() == 6) {
+            double v[6];
+            for (size_t i = 0; i < 6; ++i) v[i] = operands_[i].getNumericValue();
+            ctm_ = QTransform(v[0], v[1], v[2], v[3], v[4], v[5]) * ctm_;
+        } else if (op == "Do" && operands_.size() == 1 && operands_[0].isName()) {
+            QPDFObjectHandle x = xobjects_.isDictionary() ? xobjects_.getKey(operands_[0].getName()) : xobjects_;
+            if (draws(x))
+                placed.push_back({ctm_, x.getDict().getKey("/BBox").getArrayAsRectangle()});
+        }
+        operands_.clear();
+    }
+    void handleEOF() override {}
+
+    struct Placed {
+        QTransform m;
+        QPDFObjectHandle::Rectangle bbox;
+    };
+    std::vector<Placed> placed;
+
+private:
+    // A form whose content is more than white space.
+    static bool draws(QPDFObjectHandle x) {
+        if (!x.isStream() || !x.getDict().getKey("/Subtype").isNameAndEquals("/Form")) return false;
+        std::shared_ptr<Buffer> data = x.getStreamData();
+        return !QByteArray(reinterpret_cast<const char*>(data->getBuffer()), static_cast<qsizetype>(data->getSize()))
+                    .trimmed()
+                    .isEmpty();
+    }
+
+    QPDFObjectHandle xobjects_;
+    std::vector<QPDFObjectHandle> operands_;
+    QTransform ctm_;
+    std::vector<QTransform> saved_;
+};
+
+std::vector<FormPlacements::Placed> placed_forms(const QString& file, int page) {
+    QPDF q;
+    q.processFile(QFile::encodeName(file).constData());
+    QPDFPageObjectHelper p(q.getAllPages().at(static_cast<size_t>(page - 1)));
+    FormPlacements found(p.getAttribute("/Resources", false).getKey("/XObject"));
+    p.parseContents(&found);
+    return found.placed;
+}
+
+// A page's render at kDpi, upright and turned half round.
+struct Look {
+    QImage upright, turned;
+};
+
+// Page `page` of `out` as it must look: white paper with the look wherever
+// the page places a form that draws anything, upright or turned half round;
+// an empty image when a form is placed any other way, or off the pixel grid.
+QImage sheet_of(const QString& out, int page, const Look& look, QString* why) {
+    const QSizeF size = testsupport::page_size(out, page);
+    QImage sheet(qRound(size.width() * kDpi / 72), qRound(size.height() * kDpi / 72), look.upright.format());
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    for (const FormPlacements::Placed& f : placed_forms(out, page)) {
+        const QRectF box = f.m.mapRect(QRectF(f.bbox.llx, f.bbox.lly, f.bbox.urx - f.bbox.llx, f.bbox.ury - f.bbox.lly));
+        const double x = box.left() * kDpi / 72, y = (size.height() - box.bottom()) * kDpi / 72;
+        const bool upright = f.m.m11() == 1 && f.m.m22() == 1, turned = f.m.m11() == -1 && f.m.m22() == -1;
+        if ((!upright && !turned) || f.m.m12() != 0 || f.m.m21() != 0 || x != std::round(x) || y != std::round(y)) {
+            *why = QStringLiteral("a form placed by %1 %2 %3 %4").arg(f.m.m11()).arg(f.m.m12()).arg(f.m.m21()).arg(f.m.m22());
+            return {};
+        }
+        painter.drawImage(QPoint(qRound(x), qRound(y)), turned ? look.turned : look.upright);
+    }
+    return sheet;
+}
+
+// A job that places pages of a file of two pages and of one of one page:
+// its outputs.
+struct PlacingTool {
+    const char* name;
+    std::function<QStringList(const QString& two, const QString& one)> run;
+};
+
+class CarriedLook : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = home.path() + QStringLiteral("/job");
+        QDir().mkpath(folder);
+        Module1::run_mode.clear();
+        Module1::files.clear();
+        blank = folder + QStringLiteral("/blank.pdf");
+        ASSERT_TRUE(blank_pdf(blank, 1));
+    }
+
+    // A file of blank pages of 200 x 200 points.
+    static bool blank_pdf(const QString& path, int pages) {
+        testsupport::FixturePage page;
+        page.media = {0, 0, 200, 200};
+        page.pattern = false;
+        return testsupport::make_fixture_pdf(path, std::vector<testsupport::FixturePage>(static_cast<size_t>(pages), page));
+    }
+
+    // A file of `copies` pages of the shape; with `look`, the look of its
+    // page: as Poppler renders it once the appearances its form asks for
+    // are built.
+    QString shape_file(testsupport::Shape shape, int copies, Look* look = nullptr) {
+        const QString file = folder + QStringLiteral("/shape%1-%2.pdf").arg(static_cast<int>(shape)).arg(copies);
+        const QByteArray bytes = testsupport::shapes_pdf(std::vector<testsupport::Shape>(static_cast<size_t>(copies), shape));
+        EXPECT_TRUE(testsupport::write_file(file, bytes));
+        if (look) {
+            const QString built = home.file(QStringLiteral("built.pdf"));
+            EXPECT_TRUE(testsupport::write_file(built, testsupport::with_built_appearances(bytes)));
+            *look = {testsupport::render_page(built, 1, kDpi), testsupport::render_page_half_turned(built, 1, kDpi)};
+            EXPECT_FALSE(look->upright.isNull() || look->turned.isNull());
+        }
+        return file;
+    }
+
+    // A sheet of w x h points of columns x rows cells, nothing else on it.
+    struct Sheet {
+        const char *w, *h, *columns, *rows;
+        bool duplex = false;
+    };
+    static void sheet(imposition::SheetJob& job, const Sheet& on) {
+        job.pref_unit = QStringLiteral("pt");
+        job.duplex = on.duplex;
+        job.cut_marks = false;
+        job.auto_rotate = false;
+        job.sh_wd = job.prt_wd = QString::fromLatin1(on.w);
+        job.sh_ht = job.prt_ht = QString::fromLatin1(on.h);
+        job.columns = QString::fromLatin1(on.columns);
+        job.rows = QString::fromLatin1(on.rows);
+        job.xg = job.yg = QStringLiteral("0");
+        job.bleed = QStringLiteral("0");
+        job.default_font = QStringLiteral("DejaVu Sans");
+    }
+
+    QStringList impose(imposition::UpsJob job, int writer, const QString& input) {
+        imposition::UpsLayout st;
+        st.pdf_in = input;
+        imptest::RecordingHost host;
+        imposition::UpsWriter w(job, st, host, engine);
+        const bool ok = writer == 0 ? w.write_pdf() : writer == 1 ? w.write_turn() : w.write_tumble();
+        EXPECT_TRUE(ok) << dialogs.messages().join(QStringLiteral("; ")).toStdString();
+        return ok ? QStringList{st.pdf_out} : QStringList{};
+    }
+    QStringList single_copy(singlecopy::ScJob job, const QString& input) {
+        singlecopy::ScLayout st;
+        st.pdf_in = input;
+        imptest::RecordingHostT<singlecopy::ScHost> host;
+        singlecopy::ScWriter w(job, st, host, engine);
+        const bool ok = w.write_pdf();
+        EXPECT_TRUE(ok) << dialogs.messages().join(QStringLiteral("; ")).toStdString();
+        return ok ? QStringList{st.pdf_out} : QStringList{};
+    }
+    QStringList combine(int choice, const QStringList& inputs) {
+        pdf_tools::combine::Options o;
+        o.unit = QStringLiteral("pt");
+        o.gx = o.plx = o.ply = QStringLiteral("0");
+        const pdf_tools::JobOutcome r = pdf_tools::combine::run(choice, engine, inputs, o, hooks);
+        EXPECT_TRUE(r.ok) << r.messages.join(QStringLiteral("; ")).toStdString();
+        return r.outputs;
+    }
+
+    // Every page of every output shows the look wherever it places a page.
+    void expect_placed_looks(const QStringList& outputs, const Look& look, const std::string& what) {
+        ASSERT_FALSE(outputs.isEmpty()) << what;
+        for (const QString& out : outputs) {
+            QString report;
+            ASSERT_TRUE(testsupport::qpdf_check(out, &report)) << what << ": " << report.toStdString();
+            for (int p = 1; p <= testsupport::page_count(out); ++p) {
+                QString why;
+                const QImage expected = sheet_of(out, p, look, &why);
+                ASSERT_FALSE(expected.isNull()) << what << " page " << p << ": " << why.toStdString();
+                EXPECT_EQ(testsupport::differing_pixels(testsupport::render_page(out, p, kDpi), expected), 0)
+                    << what << ": " << QFileInfo(out).fileName().toStdString() << " page " << p;
+            }
+        }
+    }
+
+    testsupport::TempHome home;
+    dialogs::ScriptedDialogs dialogs;
+    QString folder, blank;
+    PdfEngine engine;
+    pdf_tools::JobHooks hooks;
+};
+
+TEST_F(CarriedLook, EveryToolThatPlacesPagesShowsWhatTheInputShows) {
+    namespace cmb = pdf_tools::combine;
+    auto impose_on = [&](int writer, Sheet on) {
+        return [=, this](const QString& in, const QString&) {
+            imposition::UpsJob j;
+            sheet(j, on);
+            j.cg = QStringLiteral("0");
+            return impose(j, writer, in);
+        };
+    };
+    auto single_copy_on = [&](Sheet on) {
+        return [=, this](const QString& in, const QString&) {
+            singlecopy::ScJob j;
+            sheet(j, on);
+            j.cut_stack = true;
+            return single_copy(j, in);
+        };
+    };
+    const Sheet one_cell{"200", "200", "1", "1"}, one_cell_duplex{"200", "200", "1", "1", true};
+    const std::vector<PlacingTool> tools = {
+        {"N-up", impose_on(0, one_cell)},
+        {"duplex N-up", impose_on(0, one_cell_duplex)},
+        {"work and turn", impose_on(1, {"400", "200", "2", "1"})},
+        {"work and tumble", impose_on(2, {"200", "400", "1", "2"})},
+        {"single copy", single_copy_on(one_cell)},
+        {"single copy, duplex, cut and stack", single_copy_on(one_cell_duplex)},
+        {"single copy, cut and stack on two cells", single_copy_on({"400", "200", "2", "1"})},
+        {"join on a side", [&](const QString& in, const QString& one) { return combine(cmb::JoinSide, {in, one}); }},
+        {"join pages", [&](const QString& in, const QString&) { return combine(cmb::JoinPages, {in, in}); }},
+        {"place", [&](const QString&, const QString& one) { return combine(cmb::Place, {blank, one}); }},
+    };
+    for (testsupport::Shape shape : {testsupport::Shape::AnnotOnHiddenLayer, testsupport::Shape::FieldOnHiddenLayer,
+                                     testsupport::Shape::StaleAppearance, testsupport::Shape::MissingAppearance,
+                                     testsupport::Shape::StaleCheckBox}) {
+        Look look;
+        const QString input = shape_file(shape, 2, &look), one = shape_file(shape, 1);
+        const QString shown = testsupport::page_text(input, 1).trimmed();
+        for (const PlacingTool& tool : tools) {
+            const std::string what = std::string(tool.name) + ", " + testsupport::shape_name(shape);
+            const QStringList outputs = tool.run(input, one);
+            expect_placed_looks(outputs, look, what);
+            // The text a reader reads on the input is on every sheet.
+            for (const QString& out : outputs)
+                for (int p = 1; p <= testsupport::page_count(out); ++p)
+                    EXPECT_TRUE(testsupport::page_text(out, p).contains(shown)) << what << " page " << p;
+        }
+    }
+}
+
+// Whether the file's form asks readers to build its fields' appearances.
+bool asks_for_appearances(const QString& file) {
+    QPDF q;
+    q.processFile(QFile::encodeName(file).constData());
+    QPDFObjectHandle need = q.getRoot().getKey("/AcroForm").getKeyIfDict("/NeedAppearances");
+    return need.isBool() && need.getBoolValue();
+}
+
+// A form that asks readers to build its fields' appearances, combined
+// after the file of every shape (a comb field and a field whose stored
+// appearances are the only way they are meant to look among them): each
+// input's fields look as in their input, and the output asks readers to
+// rebuild nothing.
+TEST_F(PageLook, CombiningWithAFormThatAsksForItsAppearances) {
+    const std::vector<testsupport::Shape> asked(std::begin(testsupport::kAskedAppearanceShapes),
+                                                std::end(testsupport::kAskedAppearanceShapes));
+    const QString asking = folder + QStringLiteral("/asking.pdf"), built = home.file(QStringLiteral("built.pdf"));
+    const QByteArray bytes = testsupport::shapes_pdf(asked);
+    ASSERT_TRUE(testsupport::write_file(asking, bytes));
+    ASSERT_TRUE(testsupport::write_file(built, testsupport::with_built_appearances(bytes)));
+    const pdf_tools::JobOutcome r = pdf_tools::combine::concatenate(engine, {input, asking}, {}, hooks);
+    ASSERT_TRUE(r.ok) << r.messages.join(QStringLiteral("; ")).toStdString();
+    expect_looks(r.output(), in_order());
+    const int first = static_cast<int>(shapes.size()) + 1;
+    for (int p = 1; p <= static_cast<int>(asked.size()); ++p) {
+        EXPECT_EQ(testsupport::differing_pixels(testsupport::render_page(r.output(), first + p - 1, kDpi),
+                                                testsupport::render_page(built, p, kDpi)),
+                  0)
+            << testsupport::shape_name(asked[static_cast<size_t>(p - 1)]);
+        EXPECT_EQ(testsupport::page_text(r.output(), first + p - 1), testsupport::page_text(asking, p));
+    }
+    EXPECT_FALSE(asks_for_appearances(r.output()));
+    // Combined with itself, its fields are all of files that ask: the
+    // output asks too, and readers build them as in the file.
+    const pdf_tools::JobOutcome again = pdf_tools::combine::concatenate(engine, {asking, asking}, {}, hooks);
+    ASSERT_TRUE(again.ok) << again.messages.join(QStringLiteral("; ")).toStdString();
+    EXPECT_TRUE(asks_for_appearances(again.output()));
+    for (int p = 1; p <= 2 * static_cast<int>(asked.size()); ++p)
+        EXPECT_EQ(testsupport::differing_pixels(
+                      testsupport::render_page(again.output(), p, kDpi),
+                      testsupport::render_page(asking, (p - 1) % static_cast<int>(asked.size()) + 1, kDpi)),
+                  0)
+            << "the file with itself, page " << p;
+}
+
+// A reading of a file dropped and made again (the 33rd file of an
+// interleave reads its first again; each PDF with the last, the last being
+// one of them, reads it again after closing it) brings its form fields from
+// the new reading: the groups they are drawn under are listed with their
+// states, and the hidden field stays hidden on every copy of its page.
+TEST_F(CarriedLook, AFileReadAgainKeepsItsHiddenFieldsHidden) {
+    Look look;
+    const QString layered = shape_file(testsupport::Shape::FieldOnHiddenLayer, 1, &look);
+    QStringList inputs{layered};
+    for (int i = 0; i < 32; ++i) {
+        const QString other = folder + QStringLiteral("/blank%1.pdf").arg(i);
+        ASSERT_TRUE(blank_pdf(other, 2));
+        inputs << other;
+    }
+    hooks.confirm = [](const QString&) { return true; };  // "Repeat pages ?"
+    const QStringList interleaved = combine(pdf_tools::combine::Interleave, inputs);
+    ASSERT_EQ(interleaved.size(), 1);
+    ASSERT_EQ(testsupport::page_count(interleaved[0]), 66);
+    for (int p : {1, 34})
+        EXPECT_EQ(testsupport::differing_pixels(testsupport::render_page(interleaved[0], p, kDpi), look.upright), 0)
+            << "interleaved page " << p;
+    const QStringList with_last = combine(pdf_tools::combine::EachWithLast, {layered, layered});
+    ASSERT_EQ(with_last.size(), 1);
+    ASSERT_EQ(testsupport::page_count(with_last[0]), 2);
+    for (int p : {1, 2})
+        EXPECT_EQ(testsupport::differing_pixels(testsupport::render_page(with_last[0], p, kDpi), look.upright), 0)
+            << "each with the last, page " << p;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -36,6 +37,7 @@ struct Builder {
     std::string helv;              // the form's /Helv (made once)
     std::vector<std::pair<int, bool>> groups;  // optional-content groups, hidden or not
     int scalars_page = 0;          // the IndirectScalars page, for the Type 0 text
+    bool need_appearances = false; // the form asks readers to build its appearances
 
     int add(const std::string& body) {
         pdf.set(next, body);
@@ -57,6 +59,27 @@ struct Builder {
     }
 
     void add_shape(Shape shape);
+    // A group of the default configuration, hidden or shown.
+    int group(const std::string& name, bool hidden) {
+        const int g = add("<< /Type /OCG /Name (" + name + ") >>");
+        groups.emplace_back(g, hidden);
+        return g;
+    }
+    // A form XObject of this box and content, Helvetica as /Helv.
+    int appearance(const std::string& bbox, const std::string& data) {
+        return stream("/Type /XObject /Subtype /Form /BBox [" + bbox + "] /Resources << /Font << /Helv " +
+                          ref(helvetica()) + " >> >>",
+                      data);
+    }
+    // A page of the root with this content and these annotations; the
+    // widgets among them join the form's fields.
+    void page_with_annots(const std::string& resources, const std::string& content,
+                          const std::vector<int>& annots, const std::vector<int>& widgets = {}) {
+        std::string list;
+        for (int a : annots) list += ref(a) + " ";
+        page(resources, ref(stream("", content)), " /Annots [" + list + "]");
+        for (int w : widgets) fields += ref(w) + " ";
+    }
     QByteArray bytes() {
         std::string kid_list;
         for (int k : kids) kid_list += ref(k) + " ";
@@ -64,7 +87,7 @@ struct Builder {
         std::string catalog = "<< /Type /Catalog /Pages 2 0 R";
         if (!fields.empty())
             catalog += " /AcroForm << /Fields [" + fields + "] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv " +
-                       helv + " >> >> >>";
+                       ref(helvetica()) + " >> >>" + (need_appearances ? " /NeedAppearances true" : "") + " >>";
         if (!groups.empty()) {
             std::string all, off;
             for (auto [g, hidden] : groups) {
@@ -203,6 +226,77 @@ void Builder::add_shape(Shape shape) {
         ++pages;
         break;
     }
+    case Shape::AnnotOnHiddenLayer: {
+        const int hidden = group("Annotation layer", true), shown = group("Note layer", false);
+        const int red = appearance("0 0 60 60", "1 0 0 rg 0 0 60 60 re f");
+        const int green = appearance("0 0 40 40", "0 0.6 0 rg 0 0 40 40 re f");
+        const int a = add("<< /Type /Annot /Subtype /Square /F 4 /Rect [110 110 170 170] /C [1 0 0] /OC " +
+                          ref(hidden) + " /AP << /N " + ref(red) + " >> >>");
+        const int b = add("<< /Type /Annot /Subtype /Square /F 4 /Rect [120 20 160 60] /C [0 0.6 0] /OC " +
+                          ref(shown) + " /AP << /N " + ref(green) + " >> >>");
+        page_with_annots("<< >>", kBlue, {a, b});
+        break;
+    }
+    case Shape::FieldOnHiddenLayer: {
+        const int hidden = group("Form layer", true), shown = group("Shown", false);
+        const int secret = appearance("0 0 160 30", "/Tx BMC q 1 0 0 rg 0 0 160 30 re f BT /Helv 14 Tf 1 1 1 rg "
+                                                    "4 8 Td (Hidden text) Tj ET Q EMC");
+        const int not_shown = add("<< /Type /OCMD /VE [/Not " + ref(shown) + "] >>");
+        const int not_hidden = add("<< /Type /OCMD /VE [/Not " + ref(hidden) + "] >>");
+        const int magenta = appearance("0 0 60 60", "1 0 1 rg 0 0 60 60 re f");
+        const int green = appearance("0 0 30 30", "0 0.6 0 rg 0 0 30 30 re f");
+        const int page_number = next + 4;  // after the three annotations and the content
+        const int field = add("<< /Type /Annot /Subtype /Widget /FT /Tx /T (Secret) /V (Hidden text) /F 4 /P " +
+                              ref(page_number) + " /Rect [20 100 180 130] /DA (/Helv 14 Tf 1 1 1 rg) /OC " +
+                              ref(hidden) + " /AP << /N " + ref(secret) + " >> >>");
+        const int a = add("<< /Type /Annot /Subtype /Square /F 4 /Rect [110 20 170 80] /OC " + ref(not_shown) +
+                          " /AP << /N " + ref(magenta) + " >> >>");
+        const int b = add("<< /Type /Annot /Subtype /Square /F 4 /Rect [150 150 180 180] /OC " + ref(not_hidden) +
+                          " /AP << /N " + ref(green) + " >> >>");
+        page_with_annots("<< /Properties << /s " + ref(shown) + " >> >>",
+                         kBlue + " /OC /s BDC 0 1 0 rg 20 150 30 30 re f EMC", {field, a, b}, {field});
+        break;
+    }
+    case Shape::CombField: {
+        const int comb = appearance("0 0 160 40",
+                                    "0 0.6 0 rg 0 0 160 40 re f 1 1 1 rg 4 4 152 32 re f 0 0.6 0 RG 1 w 40 4 m 40 36 l "
+                                    "80 4 m 80 36 l 120 4 m 120 36 l S /Tx BMC q BT /Helv 20 Tf 1 0 0 rg 14 13 Td (1) Tj "
+                                    "40 0 Td (2) Tj 40 0 Td (3) Tj 40 0 Td (4) Tj ET Q EMC");
+        const int page_number = next + 2;  // after the field and the content
+        const int field = add("<< /Type /Annot /Subtype /Widget /FT /Tx /T (Code) /V (1234) /Ff 16777216 /MaxLen 4 "
+                              "/F 4 /P " + ref(page_number) + " /Rect [20 100 180 140] /DA (/Helv 14 Tf 0 g) /AP << /N " +
+                              ref(comb) + " >> >>");
+        page_with_annots("<< >>", kBlue, {field}, {field});
+        break;
+    }
+    case Shape::StaleAppearance:
+    case Shape::MissingAppearance: {
+        need_appearances = true;
+        const bool stale = shape == Shape::StaleAppearance;
+        std::string ap;
+        if (stale)
+            ap = " /AP << /N " +
+                 ref(appearance("0 0 160 30", "/Tx BMC q BT /Helv 14 Tf 0 0 0 rg 4 8 Td (Old value) Tj ET Q EMC")) +
+                 " >>";
+        const int page_number = next + 2;  // after the field and the content
+        const int field = add(std::string("<< /Type /Annot /Subtype /Widget /FT /Tx /T ") +
+                              (stale ? "(Stale) /V (New value)" : "(Missing) /V (Generated)") + " /F 4 /P " +
+                              ref(page_number) + " /Rect [20 100 180 130] /DA (/Helv 14 Tf 0 0 0 rg) "
+                              "/MK << /BG [1 1 1] >>" + ap + " >>");
+        page_with_annots("<< >>", kBlue, {field}, {field});
+        break;
+    }
+    case Shape::StaleCheckBox: {
+        need_appearances = true;
+        const int on = appearance("0 0 30 30", "0 0.6 0 rg 0 0 30 30 re f"),
+                  off = appearance("0 0 30 30", "0.8 0.8 0.8 rg 0 0 30 30 re f");
+        const int page_number = next + 2;  // after the field and the content
+        const int field = add("<< /Type /Annot /Subtype /Widget /FT /Btn /T (Check) /V /Yes /AS /Off /F 4 /P " +
+                              ref(page_number) + " /Rect [20 120 50 150] /AP << /N << /Yes " + ref(on) + " /Off " +
+                              ref(off) + " >> >> >>");
+        page_with_annots("<< >>", kBlue, {field}, {field});
+        break;
+    }
     }
 }
 
@@ -259,6 +353,12 @@ const char* shape_name(Shape shape) {
     case Shape::Type3Font: return "Type 3 font";
     case Shape::Inherited: return "inherited resources, box and /Rotate";
     case Shape::IndirectEverywhere: return "indirect objects everywhere";
+    case Shape::AnnotOnHiddenLayer: return "annotation on a hidden layer";
+    case Shape::FieldOnHiddenLayer: return "form field on a hidden layer";
+    case Shape::CombField: return "comb field";
+    case Shape::StaleAppearance: return "stale appearance of a form that asks for new ones";
+    case Shape::MissingAppearance: return "missing appearance of a form that asks for them";
+    case Shape::StaleCheckBox: return "stale state of a check box of a form that asks for appearances";
     }
     return "";
 }
@@ -386,6 +486,25 @@ QByteArray colour_annotations_pdf(const std::vector<ColourAnnotation>& pages) {
         b.page("<< /Font << /F1 " + ref(font) + " >> >>", ref(content), annots);
     }
     return b.bytes();
+}
+
+QByteArray with_built_appearances(const QByteArray& file) {
+    QPDF q;
+    q.processMemoryFile("asking form", file.constData(), static_cast<size_t>(file.size()));
+    QPDFAcroFormDocumentHelper form(q);
+    if (!form.getNeedAppearances()) return file;
+    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(q).getAllPages())
+        for (QPDFAnnotationObjectHelper& widget : form.getWidgetAnnotationsForPage(page)) {
+            QPDFFormFieldObjectHelper field = form.getFieldForAnnotation(widget);
+            if (field.getFieldType() == "/Tx" || field.getFieldType() == "/Ch") field.generateAppearance(widget);
+        }
+    form.setNeedAppearances(false);
+    QPDFWriter w(q);
+    w.setOutputMemory();
+    w.setStaticID(true);
+    w.write();
+    std::shared_ptr<Buffer> b = w.getBufferSharedPointer();
+    return QByteArray(reinterpret_cast<const char*>(b->getBuffer()), static_cast<qsizetype>(b->getSize()));
 }
 
 }  // namespace testsupport

@@ -46,13 +46,43 @@ enum class Shape {
     // (its lookup string too) and /Decode, a separation's tint function
     // and its /C1, an ExtGState and its fill alpha.
     IndirectEverywhere,
+    // A printable Square annotation (red) whose /OC names a group the
+    // default configuration hides, and a smaller one (green) on a group it
+    // shows, beside a blue square of the content.
+    AnnotOnHiddenLayer,
+    // A text field "Secret" (white on red) on a hidden group; a Square
+    // (magenta) whose /OC is a membership dictionary /VE [/Not <a shown
+    // group>], so hidden; a Square (green) under /VE [/Not <the hidden
+    // group>], so shown; and content with a green square under the shown
+    // group.
+    FieldOnHiddenLayer,
+    // A comb-style text field "Code" = 1234 (/Ff comb, /MaxLen 4) whose
+    // stored appearance (green boxes, red digits) is the only way it is
+    // meant to look.
+    CombField,
+    // The two shapes of a form that asks readers to build its fields'
+    // appearances: a file holding one of them has /NeedAppearances true
+    // (for every field of it). A text field "Stale" = "New value" whose
+    // stored appearance still reads "Old value"; a text field "Missing" =
+    // "Generated" with no appearance at all. A check box "Check" whose
+    // value is /Yes while its appearance state is still /Off (a grey box;
+    // the /Yes appearance is a green one).
+    StaleAppearance,
+    MissingAppearance,
+    StaleCheckBox,
 };
 
 inline constexpr Shape kAllShapes[] = {
     Shape::IndirectScalars, Shape::FormField,  Shape::HiddenLayer, Shape::IndirectFilter,
     Shape::IndirectColumns, Shape::ContentsArray, Shape::InlineImage, Shape::Type3Font,
     Shape::Inherited,       Shape::IndirectEverywhere,
+    Shape::AnnotOnHiddenLayer, Shape::FieldOnHiddenLayer, Shape::CombField,
 };
+
+// The shapes that make their file ask for its appearances: in a file of
+// their own (the flag is the whole form's).
+inline constexpr Shape kAskedAppearanceShapes[] = {Shape::StaleAppearance, Shape::MissingAppearance,
+                                                   Shape::StaleCheckBox};
 
 const char* shape_name(Shape shape);
 
@@ -106,5 +136,11 @@ enum class ColourAnnotation {
     OnShownLayer,
 };
 QByteArray colour_annotations_pdf(const std::vector<ColourAnnotation>& pages);
+
+// The file with the appearances its form asks for built as qpdf builds
+// them (text and choice fields: the value in the field's /DA; buttons keep
+// the state they store), and the flag dropped; the file itself when it asks
+// for none.
+QByteArray with_built_appearances(const QByteArray& file);
 
 }  // namespace testsupport

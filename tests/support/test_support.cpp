@@ -139,12 +139,20 @@ static std::unique_ptr<Poppler::Document> open_doc(const QString& file) {
     return doc;
 }
 
-QImage render_page(const QString& file, int page, double dpi) {
+static QImage render_turned(const QString& file, int page, double dpi, Poppler::Page::Rotation turn) {
     auto doc = open_doc(file);
     if (!doc || page < 1 || page > doc->numPages()) return {};
     auto p = doc->page(page - 1);
     if (!p) return {};
-    return p->renderToImage(dpi, dpi);
+    return p->renderToImage(dpi, dpi, -1, -1, -1, -1, turn);
+}
+
+QImage render_page(const QString& file, int page, double dpi) {
+    return render_turned(file, page, dpi, Poppler::Page::Rotate0);
+}
+
+QImage render_page_half_turned(const QString& file, int page, double dpi) {
+    return render_turned(file, page, dpi, Poppler::Page::Rotate180);
 }
 
 QString page_text(const QString& file, int page) {

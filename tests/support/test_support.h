@@ -71,6 +71,8 @@ bool qpdf_check(const QString& file, QString* report = nullptr);
 
 // Renders page (1-based) of the file with Poppler at dpi; null on failure.
 QImage render_page(const QString& file, int page, double dpi = 72.0);
+// The same, the page turned half round (as Poppler renders it so).
+QImage render_page_half_turned(const QString& file, int page, double dpi);
 
 // Text of page (1-based) as Poppler extracts it, from its text boxes in
 // reading order: words of a line joined by a space where Poppler sees one,

@@ -769,6 +769,10 @@ bool PdfEngine::CloseFile() {
     // What the pages' sources hide stays hidden.
     if (QPDFObjectHandle oc = d->optional_content(); oc.isDictionary())
         d->doc->qpdf->getRoot().replaceKey("/OCProperties", oc);
+    // Fields that all came from files that ask readers to build their
+    // appearances are built by readers as in their files.
+    if (d->doc->asked_fields && !d->doc->stored_fields && d->doc->acroform)
+        d->doc->acroform->setNeedAppearances(true);
     const bool ok = write_document(*d->doc);
     d->discard_document(nullptr);
     return ok;

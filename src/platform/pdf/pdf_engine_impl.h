@@ -235,6 +235,9 @@ struct ImportFile {
     std::vector<QPDFObjectHandle> pages;
     uint64_t generation = 0;       // bumped at each reparse
     std::unique_ptr<QPDFAcroFormDocumentHelper> acroform;  // of the parsed source
+    // The file's form asks readers to build its fields' appearances (the
+    // reading has them built: see pdf_import.cpp).
+    bool asks_appearances = false;
     // Why a page cannot be carried into a written document ("" when it can),
     // per source page checked so far; the file's identity never changes, so
     // the verdicts outlive a reparse.
@@ -467,6 +470,10 @@ struct Document {
     // The /BBox arrays of forms, direct and each shared by the forms of one box.
     std::map<std::string, QPDFObjectHandle> form_boxes;
     std::unique_ptr<QPDFAcroFormDocumentHelper> acroform;  // form fields of imported pages
+    // Whether the form fields copied so far came from files that ask
+    // readers to build their appearances, and from files that do not: an
+    // output whose fields all came from files that ask asks too.
+    bool asked_fields = false, stored_fields = false;
     // Optional content of the sources whose pages the document copied, for
     // each parse of a source (its file and generation) that has any: the
     // copies of its groups in the order of its /OCGs, and its default (/D)

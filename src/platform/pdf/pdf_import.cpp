@@ -11,6 +11,7 @@
 #include <qpdf/Pl_Discard.hh>
 #include <qpdf/QPDFAnnotationObjectHelper.hh>
 #include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include "platform/pdf/pdf_engine_impl.h"
@@ -37,7 +38,50 @@ void process_pdf_file(QPDF& q, const QString& path, const char* password) {
 }
 
 namespace {
+
+std::optional<QByteArray> filtered_data(QPDFObjectHandle s);
+
 constexpr size_t kMaxParsed = 32;
+
+// A form that asks readers to build its fields' appearances
+// (/NeedAppearances) gets them built in the reading, and loses the flag:
+// every copy and placement of its pages then shows the values a reader
+// shows, and no output asks readers to rebuild the fields of its other
+// inputs, whose stored appearances are the only way they are meant to look.
+// qpdf builds the appearances of text and choice fields: the value in the
+// font and colour of the field's /DA, on one line from the left, in the
+// font's single-byte encoding ("?" for what it lacks), a list box's rows
+// with the value's marked, between the /Tx BMC and EMC of a stored
+// appearance (what lies outside them stays) or in a new one. It does not
+// wrap multiline fields, spread comb fields over their cells, centre or
+// right-align, nor draw /MK backgrounds and borders. Buttons keep the
+// appearance state they store (qpdf would set it from the value; readers
+// that build a button draw one of their own) and signatures what they
+// store. Every reading builds the same, so a file read again shows the
+// same. True when the form asks.
+bool build_asked_appearances(QPDF& q) {
+    QPDFObjectHandle form = q.getRoot().getKey("/AcroForm");
+    if (!form.isDictionary()) return false;
+    QPDFObjectHandle need = form.getKey("/NeedAppearances");
+    if (!need.isBool() || !need.getBoolValue()) return false;
+    QPDFAcroFormDocumentHelper helper(q);
+    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(q).getAllPages())
+        for (QPDFAnnotationObjectHelper& widget : helper.getWidgetAnnotationsForPage(page)) {
+            QPDFFormFieldObjectHelper field = helper.getFieldForAnnotation(widget);
+            const std::string type = field.getFieldType();
+            if (type != "/Tx" && type != "/Ch") continue;
+            field.generateAppearance(widget);
+            // The text goes in through a token filter, and copies take
+            // stream data as it is stored: it is stored so.
+            QPDFObjectHandle ap = widget.getAppearanceStream("/N");
+            if (!ap.isStream()) continue;
+            if (std::optional<QByteArray> data = filtered_data(ap))
+                ap.replaceStreamData(flate(*data).toStdString(), QPDFObjectHandle::newName("/FlateDecode"),
+                                     QPDFObjectHandle::newNull());
+        }
+    helper.setNeedAppearances(false);
+    return true;
+}
 
 bool parse_into(ImportFile& f) {
     auto q = std::make_unique<QPDF>();
@@ -54,7 +98,14 @@ bool parse_into(ImportFile& f) {
         qCWarning(lcPdf) << "cannot read" << f.path << ":" << e.what();
         return false;
     }
+    bool asks = false;
+    try {
+        asks = build_asked_appearances(*q);
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "the appearances the form of" << f.path << "asks for are not built:" << e.what();
+    }
     f.drop_parsed();
+    f.asks_appearances = asks;
     f.pages = std::move(pages);
     f.qpdf = std::move(q);
     ++f.generation;
@@ -311,6 +362,22 @@ public:
 private:
     std::string& out_;
 };
+
+// The data of a stream decoded and passed through the token filters qpdf
+// attached to it (which only decoding applies); none when it cannot be
+// decoded or decodes to more than kMaxContentBytes.
+std::optional<QByteArray> filtered_data(QPDFObjectHandle s) {
+    std::string data;
+    Gather gather(data);
+    bool attempted = false;
+    try {
+        if (!s.pipeStreamData(&gather, &attempted, 0, qpdf_dl_specialized, true, false) || !attempted)
+            return std::nullopt;
+    } catch (std::exception&) {
+        return std::nullopt;
+    }
+    return QByteArray::fromStdString(data);
+}
 
 // The stream items of a page's /Contents (a stream or an array of them);
 // anything else there (a null left by a missing object, a number) draws
@@ -1029,21 +1096,13 @@ static bool form_names_clash(PdfEngine::Impl& d, int64_t h) {
 // the same dictionary (the old one, filter and all, is reached from nothing
 // any more). The stream itself when its data cannot be decoded.
 static QPDFObjectHandle renamed_appearance(PdfEngine::Impl& d, QPDFObjectHandle s) {
-    Pl_Buffer buf("appearance");
-    bool attempted = false;
-    try {
-        if (!s.pipeStreamData(&buf, &attempted, 0, qpdf_dl_specialized, true, false) || !attempted) return s;
-    } catch (std::exception&) {
-        return s;
-    }
+    const std::optional<QByteArray> data = filtered_data(s);
+    if (!data) return s;
     QPDFObjectHandle renamed = QPDFObjectHandle::newStream(d.doc->qpdf.get());
     QPDFObjectHandle dict = renamed.getDict();
     for (auto& [k, v] : s.getDict().ditems())
         if (k != "/Length" && k != "/Filter" && k != "/DecodeParms" && k != "/DL") dict.replaceKey(k, v);
-    std::shared_ptr<Buffer> b = buf.getBufferSharedPointer();
-    const QByteArray data =
-        flate(QByteArray(reinterpret_cast<const char*>(b->getBuffer()), static_cast<qsizetype>(b->getSize())));
-    renamed.replaceStreamData(data.toStdString(), QPDFObjectHandle::newName("/FlateDecode"),
+    renamed.replaceStreamData(flate(*data).toStdString(), QPDFObjectHandle::newName("/FlateDecode"),
                               QPDFObjectHandle::newNull());
     return renamed;
 }
@@ -1115,6 +1174,11 @@ static int64_t append_imported(PdfEngine::Impl& d, int64_t h, int64_t p) {
             d.spool_copied(page.getKey("/Annots"),
                            {og_key(page.getObjGen()),
                             og_key(d.doc->qpdf->getRoot().getKey("/Pages").getObjGen())});
+        // The fields come from the reading open now, which need not be the
+        // one the page was copied from (a file read again since): the groups
+        // they reach are that reading's.
+        d.note_optional_content(h);
+        (f.asks_appearances ? d.doc->asked_fields : d.doc->stored_fields) = true;
         annots = QPDFObjectHandle();
     }
     if (annots.isArray()) {
@@ -1501,12 +1565,17 @@ QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& 
         for (const std::string& k : own_res.isDictionary() ? own_res.getKeys() : std::set<std::string>{})
             res.replaceKey(k, localize(h, own_res.getKey(k)));
     }
-    // Print-visible annotation appearances become part of the content.
+    // Print-visible annotation appearances become part of the content, each
+    // under the optional content of its annotation (a group or a membership
+    // dictionary, named in the resources' /Properties): what the file's
+    // layers hide stays hidden.
     std::string shown_annots;
     if (!annots.empty()) {
         QPDFObjectHandle xo = res.getKey("/XObject");
         xo = xo.isDictionary() ? xo.shallowCopy() : QPDFObjectHandle::newDictionary();
-        int n = 0;
+        QPDFObjectHandle props = res.getKey("/Properties");
+        props = props.isDictionary() ? props.shallowCopy() : QPDFObjectHandle::newDictionary();
+        int n = 0, layered = 0;
         const int rot = normalise_rotation(rotate_of_page(sp));
         for (QPDFObjectHandle a : annots) {
             QPDFAnnotationObjectHelper ah(a);
@@ -1516,10 +1585,18 @@ QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& 
             std::string text = ah.getPageContentForAppearance(name, rot, an_print, an_invisible | an_hidden);
             if (text.empty()) continue;
             xo.replaceKey(name, copy_foreign(h, ap));
+            if (QPDFObjectHandle oc = a.getKey("/OC"); oc.isDictionary() && !oc.isStream() && !is_page_node(oc)) {
+                std::string tag;
+                do tag = "/KvOC" + std::to_string(layered++);
+                while (props.hasKey(tag));
+                props.replaceKey(tag, localize(h, oc));
+                text = "/OC " + tag + " BDC\n" + text + "EMC\n";
+            }
             shown_annots += text;
             ++n;
         }
         if (n > 0) res.replaceKey("/XObject", xo);
+        if (layered > 0) res.replaceKey("/Properties", props);
     }
     // The content goes in as it is stored where it can; otherwise it is
     // decoded, joined with the appearances and compressed again.
