@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cstdio>
@@ -715,7 +716,8 @@ bool PdfEngine::CreateNewPDF(const QString& file) {
         return false;
     }
     d->doc = std::move(doc);
-    ++d->document_serial;
+    static std::atomic<uint64_t> documents{0};
+    d->document_serial = ++documents;
     return true;
 }
 

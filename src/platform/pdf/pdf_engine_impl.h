@@ -563,7 +563,7 @@ struct PdfEngine::Impl {
     std::unique_ptr<OpenPage> spare_page;
     std::unique_ptr<OpenPage> new_page();
     void recycle_page();  // empties page into spare_page
-    uint64_t document_serial = 0;      // counts the documents begun
+    uint64_t document_serial = 0;      // the open document's, unique in the process
     std::unique_ptr<CardCanvas> canvas;  // a card being drawn (BeginCard .. EndCard)
     std::shared_ptr<WorkPool> pool;  // compresses written pages; none: on this thread
     int64_t page_serial = 0;

@@ -1048,9 +1048,14 @@ bool ProductionRun::predict(CardInput& in, bool& first)
     if (first) {
         a.card_no = 1;
         if (header_rows_ > 0) {
-            // The header rows leave what they left on the sheets before.
+            // The header rows leave what they left on the sheets before,
+            // and move the numbering and the random source as they did there.
             ++a.rc.sheet_no;
             a.rc.vars.clear();
+            a.rc.page_no += header_steps_.page;
+            a.rc.counter += header_steps_.counter;
+            a.rc.saved_page_number += header_steps_.saved;
+            if (header_steps_.draws > 0) a.rng.discard(static_cast<unsigned long long>(header_steps_.draws));
         }
     }
     // The page's state, the field's font and the row come from a lead.
@@ -1243,6 +1248,11 @@ void ProductionRun::new_sheet()
 
 void ProductionRun::header_pass()
 {
+    // What the header rows change of the numbering and the random source,
+    // for the cards drawn ahead of later sheets.
+    const std::int64_t page_no = rc_.page_no, counter = rc_.counter, saved = rc_.saved_page_number;
+    std::optional<std::mt19937_64> rng;
+    if (pool_) rng = rc_.rng();
     pdf_->SaveGraphicState();
     const double kept_w = ctx_->pw, kept_h = ctx_->ph;
     ctx_->pw = pt(s_.m_sheetx);
@@ -1264,6 +1274,8 @@ void ProductionRun::header_pass()
     ctx_->pw = kept_w;
     ctx_->ph = kept_h;
     pdf_->RestoreGraphicState();
+    header_steps_ = HeaderSteps{rc_.page_no - page_no, rc_.counter - counter, rc_.saved_page_number - saved,
+                                rng ? draws_between(*rng, rc_.rng()) : 0};
 }
 
 // ---- Close of a card -----------------------------------------------------------

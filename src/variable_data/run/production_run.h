@@ -314,6 +314,11 @@ private:
     QStringList last_u_array_;
     vd::NameMap last_vars_;
     std::int64_t page_step_ = 0, counter_step_ = 0, saved_step_ = 0, draws_ = 0;
+    // How the last header pass moved the numbering and the random source.
+    struct HeaderSteps {
+        std::int64_t page = 0, counter = 0, saved = 0, draws = 0;
+    };
+    HeaderSteps header_steps_;
     std::int64_t drawn_ahead_ = 0;
     std::function<void()> inputs_read_;
 };
