@@ -91,6 +91,12 @@ void ProductionRun::flush_errors()
     rc_.error_lines.clear();
 }
 
+void ProductionRun::check_files_placed()
+{
+    if (const QString lost = pdf_->FileNotPlaced(); !lost.isEmpty())
+        stop(QStringLiteral("Unable to write ") + QFileInfo(lost).fileName());
+}
+
 void ProductionRun::check_stop()
 {
     if (progress_->stop_requested.load())
@@ -1298,8 +1304,12 @@ void ProductionRun::split_output()
 {
     flush_errors();
     // The import files stay open (and parsed) for the next file: a template
-    // or a placed PDF is read once per run.
-    if (!pdf_->CloseFile()) stop(QStringLiteral("Unable to write ") + QFileInfo(output_file_).fileName());
+    // or a placed PDF is read once per run. The file is brought to the disk
+    // and put in place on the pool while the next one is made, the files in
+    // their order.
+    const bool written = pdf_->CloseFileSoon();
+    check_files_placed();
+    if (!written) stop(QStringLiteral("Unable to write ") + QFileInfo(output_file_).fileName());
     output_open_ = false;
     ++file_number_;
     const QString next = output_name(file_number_);
@@ -1320,11 +1330,16 @@ void ProductionRun::end_of_run()
     const bool error_written = error_file_->commit();
     error_open_ = false;
     if (!error_written) stop(QStringLiteral("Unable to write error.txt"));
+    // The last file after those closed before it, each in place or the
+    // first that is not reported.
     if (output_open_) {
         const bool written = pdf_->CloseFile();
-        pdf_->FreePDF();
         output_open_ = false;
+        check_files_placed();
+        pdf_->FreePDF();
         if (!written) stop(QStringLiteral("Unable to write ") + QFileInfo(output_file_).fileName());
+    } else if (!pdf_->FilesPlaced()) {
+        check_files_placed();
     }
     pdf_->CloseImportFile();
     progress_->cv.store(rc_.cv);

@@ -33,8 +33,10 @@
 // lines, the files it read, its log lines and its messages to the operator
 // travel with it, and the run's thread writes, logs and shows them (waiting
 // for each message's dismissal) when it places the card, once, in card
-// order. The output is the same byte for byte whatever the number of
-// threads.
+// order. The files of a split are brought to the disk and put in place on
+// the pool, in their order, while the run makes the next ones; the first
+// that cannot be is reported, and none after it is put in place. The
+// output is the same byte for byte whatever the number of threads.
 
 #include <QString>
 #include <QStringList>
@@ -214,6 +216,8 @@ private:
     void write_error(const QString& line);
     void flush_errors();
     void check_stop();
+    // Stops the run when an output file closed before could not be put in place.
+    void check_files_placed();
 
     RunSettings s_;
     std::shared_ptr<RunProgress> progress_;
