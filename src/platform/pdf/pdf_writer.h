@@ -160,6 +160,10 @@ public:
     // Removes the file; the target stays as it was.
     void cancel();
 
+    // The jobs of every writer that are handed to the pool or queued and not
+    // yet freed (tests: none is left once its writer is gone).
+    static int64_t jobs_alive() { return jobs_alive_.load(); }
+
 private:
     using Make = std::function<std::string(const std::string&)>;
     // One object of a job's text that holds several (pages' contents).
@@ -171,6 +175,10 @@ private:
     // A job of the pool making an object's text (or several objects');
     // `done` is set under the writer's lock, by the job's thread.
     struct Job {
+        Job() { jobs_alive_.fetch_add(1, std::memory_order_relaxed); }
+        ~Job() { jobs_alive_.fetch_sub(1, std::memory_order_relaxed); }
+        Job(const Job&) = delete;
+        Job& operator=(const Job&) = delete;
         bool done = false;
         std::string text;
         QByteArray digest;        // the text's MD5, when it is one object
@@ -221,6 +229,7 @@ private:
     // The file, written_, md5_ and xref_ belong to the thread writing (the
     // one that set writing_), or to the engine's thread once the queue is
     // drained.
+    static inline std::atomic<int64_t> jobs_alive_{0};
     files::SafeFile file_;
     std::shared_ptr<WorkPool> pool_;
     std::atomic<bool> failed_{false};
