@@ -725,8 +725,9 @@ bool PdfEngine::CreateNewPDF(const QString& file) {
 // Writes what the file still lacks: the fonts (subset now), every page not
 // written yet, the page tree and the objects they name, the cross-reference
 // stream; the file is then renamed over the target, only when every byte is
-// on the disk. On failure the new file is removed and the target stays as
-// it was.
+// on the disk (later: left whole for CloseFileSoon's thread to sync and
+// rename). On failure the new file is removed and the target stays as it
+// was.
 static bool write_document(Document& doc, bool later) {
     DocWriter& w = *doc.writer;
     try {
