@@ -204,6 +204,21 @@ bool SafeFile::write(const char* data, qint64 size) {
 
 bool SafeFile::put_slow(char c) { return write(&c, 1); }
 
+bool SafeFile::truncate(qint64 size) {
+    if (fd_ < 0 || error_ != 0 || size < 0) return false;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return fail(errno);
+    const qint64 on_disk = st.st_size;
+    if (size >= on_disk) {
+        if (size - on_disk > buf_.size()) return false;
+        buf_.resize(size - on_disk);
+        return true;
+    }
+    buf_.resize(0);
+    if (::ftruncate(fd_, size) != 0 || ::lseek(fd_, size, SEEK_SET) < 0) return fail(errno);
+    return true;
+}
+
 bool SafeFile::copy_from(QIODevice& in, const std::function<void()>& after_block) {
     if (fd_ < 0 || error_ != 0) return true;
     if (!flush()) return true;

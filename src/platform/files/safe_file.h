@@ -70,6 +70,9 @@ public:
     // Appends bytes; false (and nothing more is written) once a write failed.
     bool write(const char* data, qint64 size);
     bool write(QByteArrayView bytes) { return write(bytes.data(), bytes.size()); }
+    // Drops what was written after the first `size` bytes (the file goes on
+    // from there); false when fewer were written, or on a failure.
+    bool truncate(qint64 size);
     bool put(char c) {
         if (fd_ < 0 || error_ != 0 || buf_.size() >= buffer_size) return put_slow(c);
         buf_.append(c);

@@ -79,6 +79,7 @@ void ProductionRun::write_error(const QString& line)
         QByteArray bytes = line.toUtf8();
         bytes.append('\n');
         error_file_->write(bytes);  // a failure is kept and reported at the end
+        error_bytes_ += bytes.size();
     }
     ++error_count_;
     progress_->error_count.store(error_count_);
@@ -93,8 +94,17 @@ void ProductionRun::flush_errors()
 
 void ProductionRun::check_files_placed()
 {
-    if (const QString lost = pdf_->FileNotPlaced(); !lost.isEmpty())
-        stop(QStringLiteral("Unable to write ") + QFileInfo(lost).fileName());
+    const QString lost = pdf_->FileNotPlaced();
+    if (lost.isEmpty()) return;
+    // The run ends at that file, as though it had waited for it: the error
+    // lines of the cards after it go.
+    for (const ClosedFile& f : closed_)
+        if (f.file == lost && error_open_ && error_file_->truncate(f.error_bytes)) {
+            error_bytes_ = f.error_bytes;
+            error_count_ = f.error_count;
+            progress_->error_count.store(error_count_);
+        }
+    stop(QStringLiteral("Unable to write ") + QFileInfo(lost).fileName());
 }
 
 void ProductionRun::check_stop()
@@ -222,6 +232,7 @@ void ProductionRun::set_up()
     if (!problem.isEmpty()) stop(problem);
     error_open_ = true;
     error_count_ = 0;
+    error_bytes_ = 0;
     progress_->error_count.store(0);
     // 9. PDF object settings.
     set_run_flags(*pdf_);
@@ -1307,6 +1318,8 @@ void ProductionRun::split_output()
     // or a placed PDF is read once per run. The file is brought to the disk
     // and put in place on the pool while the next one is made, the files in
     // their order.
+    closed_.push_back(ClosedFile{output_file_, error_bytes_, error_count_});
+    if (closed_.size() > static_cast<size_t>(2 * (pool_ ? pool_->threads() : 0) + 4)) closed_.pop_front();
     const bool written = pdf_->CloseFileSoon();
     check_files_placed();
     if (!written) stop(QStringLiteral("Unable to write ") + QFileInfo(output_file_).fileName());
@@ -1327,19 +1340,17 @@ void ProductionRun::split_output()
 void ProductionRun::end_of_run()
 {
     flush_errors();
+    // The files of the split closed before are in place first (or the run
+    // ends at the first that is not).
+    if (!pdf_->FilesPlaced()) check_files_placed();
     const bool error_written = error_file_->commit();
     error_open_ = false;
     if (!error_written) stop(QStringLiteral("Unable to write error.txt"));
-    // The last file after those closed before it, each in place or the
-    // first that is not reported.
     if (output_open_) {
         const bool written = pdf_->CloseFile();
-        output_open_ = false;
-        check_files_placed();
         pdf_->FreePDF();
+        output_open_ = false;
         if (!written) stop(QStringLiteral("Unable to write ") + QFileInfo(output_file_).fileName());
-    } else if (!pdf_->FilesPlaced()) {
-        check_files_placed();
     }
     pdf_->CloseImportFile();
     progress_->cv.store(rc_.cv);

@@ -248,6 +248,15 @@ private:
     RunFiles files_;
     bool error_open_ = false;
     std::int64_t error_count_ = 0;
+    qint64 error_bytes_ = 0;  // written to the error file
+    // The files of the split closed last, with the error lines written by
+    // then: the first that cannot be put in place ends the run there.
+    struct ClosedFile {
+        QString file;
+        qint64 error_bytes = 0;
+        std::int64_t error_count = 0;
+    };
+    std::deque<ClosedFile> closed_;
 
     // Placed pages of "PDF Function" rows.
     vd::render::PdfFunctionPages placed_;

@@ -123,9 +123,10 @@ TEST_F(RunTest, AFullDiskFailsTheRunAndKeepsThePreviousOutput)
 
 // A split run on a disk that fills up: with any number of threads (the
 // files then brought to the disk on the pool while the next ones are made)
-// the run reports the first file it could not write; every file before it
-// is the new one, and no file from it on is written: the old files at
-// their names stay byte for byte, and no new name appears.
+// the run reports the first file it could not write and ends there: every
+// file before it is the new one, no file from it on is written (the old
+// files at their names stay byte for byte, and no new name appears), and
+// the error file holds the lines of the cards up to that file's last.
 TEST_F(RunTest, AFullDiskStopsASplitRunAtTheFileItCannotWriteAndKeepsTheFilesAfter)
 {
     make_card();
@@ -142,6 +143,7 @@ TEST_F(RunTest, AFullDiskStopsASplitRunAtTheFileItCannotWriteAndKeepsTheFilesAft
     std::vector<QByteArray> old;
     for (int i = 1; i <= kFiles; ++i) old.push_back(testsupport::read_file(output(i)));
     s.m_var.push_back(text_row(QStringLiteral("A second line on every card"), QStringLiteral("5"), QStringLiteral("15")));
+    s.m_var.push_back(pdf_row(QStringLiteral("PDF"), QStringLiteral("missing.pdf")));
     for (int workers : {1, 8}) {
         SCOPED_TRACE(workers);
         for (int i = 1; i <= kFiles; ++i) {
@@ -158,6 +160,10 @@ TEST_F(RunTest, AFullDiskStopsASplitRunAtTheFileItCannotWriteAndKeepsTheFilesAft
         const int lost = message.mid(prefix.size()).chopped(4).toInt();
         EXPECT_GE(lost, 2);
         EXPECT_LE(lost, kNew);
+        const QStringList lines = error_lines();
+        ASSERT_EQ(lines.size(), 2 * lost) << lines.join('\n').toStdString();
+        for (int card = 1; card <= 2 * lost; ++card)
+            EXPECT_TRUE(lines[card - 1].startsWith(QStringLiteral("Card %1 : ").arg(card))) << lines[card - 1].toStdString();
         for (int i = 1; i <= kFiles; ++i) {
             SCOPED_TRACE(i);
             if (i < lost) {
