@@ -1321,6 +1321,8 @@ void ProductionRun::split_output()
     closed_.push_back(ClosedFile{output_file_, error_bytes_, error_count_});
     if (closed_.size() > static_cast<size_t>(2 * (pool_ ? pool_->threads() : 0) + 4)) closed_.pop_front();
     const bool written = pdf_->CloseFileSoon();
+    // A file before this one that is not in place comes first.
+    if (!written) pdf_->FilesPlaced();
     check_files_placed();
     if (!written) stop(QStringLiteral("Unable to write ") + QFileInfo(output_file_).fileName());
     output_open_ = false;
