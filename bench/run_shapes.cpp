@@ -11,12 +11,17 @@
 //               holds for some records and not for others
 //   fonts       2up, the texts of each record in one of three fonts, chosen
 //               by the record (rows under an If)
+//   split       every card on a page of its own, in a file of its own (a
+//               quantity per file of 1)
+//   1up-counter 1up under a header row that moves the counter
 //
 // One job a process: bench/run_shapes.sh times them whole process against
 // whole process, beside the builds of earlier commits (the program reads no
 // more of the run's interface than those builds have too).
 //
 //   run_shapes --shape=NAME [--records=N] [--workers=W] [--out=FILE]
+//
+// FILE takes the output; a split's n-th file goes to FILE.n.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -140,7 +145,7 @@ int main(int argc, char** argv)
     const QString shape = option(args, QStringLiteral("--shape"));
     const QString records_text = option(args, QStringLiteral("--records"));
     const qint64 records = records_text.isEmpty() ? 6300 : records_text.toLongLong();
-    const QStringList shapes{"2up", "page", "1up", "1up-header", "front-back", "cond-font", "fonts"};
+    const QStringList shapes{"2up", "page", "1up", "1up-header", "front-back", "cond-font", "fonts", "split", "1up-counter"};
     if (!shapes.contains(shape) || records < 1 || records > 10000000) {
         std::fprintf(stderr, "run_shapes --shape=%s [--records=N] [--workers=W] [--out=FILE]\n",
                      qPrintable(shapes.join('|')));
@@ -169,7 +174,7 @@ int main(int argc, char** argv)
     const QString workers = option(args, QStringLiteral("--workers"));
     if (!workers.isEmpty()) s.workers = workers.toInt();
 
-    const bool sheets = shape != "page" && shape != "front-back";
+    const bool sheets = shape != "page" && shape != "front-back" && shape != "split";
     if (sheets) {
         const bool two = shape == "2up" || shape == "cond-font" || shape == "fonts";
         s.m_layout = true;
@@ -206,6 +211,9 @@ int main(int argc, char** argv)
     for (const QStringList& r : symbol_rows()) s.m_var.push_back(r);
     if (shape == "cond-font") s.m_var.push_back(text_row("VIP [first]", "45", "50", "DejaVu Serif", "[vip]=Y"));
     if (shape == "1up-header") s.m_var.push_back(cells({"h_Text", "3", "3", "L", "0", "", "", "Sheet", "DejaVu Sans*Normal", "6", kBlack}));
+    if (shape == "1up-counter")
+        s.m_var.push_back(cells({"h_Text", "3", "3", "L", "0", "", "", "Sheet [$counter+1]", "DejaVu Sans*Normal", "6", kBlack}));
+    if (shape == "split") s.m_qty_per_file = QStringLiteral("1");
 
     auto progress = std::make_shared<vd::run::RunProgress>();
     QElapsedTimer timer;
@@ -231,11 +239,14 @@ int main(int argc, char** argv)
                 qPrintable(shape), static_cast<long long>(records), seconds, run_cpu, process_cpu,
                 double(records) / seconds, double(QFileInfo(output).size()) / 1e6);
     report_ahead(job);
+    if (job.output_files().size() > 1) std::printf("output files: %lld\n", static_cast<long long>(job.output_files().size()));
+    // The first output at FILE, the n-th (a split's) at FILE.n.
     const QString out = option(args, QStringLiteral("--out"));
-    if (!out.isEmpty()) {
-        QFile::remove(out);
-        if (!QFile::rename(output, out) && !QFile::copy(output, out)) {
-            std::fprintf(stderr, "output not kept at %s\n", qPrintable(out));
+    for (qsizetype i = 0; !out.isEmpty() && i < job.output_files().size(); ++i) {
+        const QString from = job.output_files()[i], to = i == 0 ? out : out + QLatin1Char('.') + QString::number(i + 1);
+        QFile::remove(to);
+        if (!QFile::rename(from, to) && !QFile::copy(from, to)) {
+            std::fprintf(stderr, "output not kept at %s\n", qPrintable(to));
             return 1;
         }
     }

@@ -1,34 +1,40 @@
 #!/bin/bash
 # The production run on jobs of every shape (bench/run_shapes.cpp: 2-up,
-# page per card, 1-up with and without a header row, front and back, a
-# conditional last row in a font of its own, fonts chosen per record) and
-# the 10-up job of bench/run_bench.cpp, whole process against whole
-# process, beside the builds of earlier commits:
+# page per card, 1-up with and without a header row, 1-up under a header
+# row that moves the counter, front and back, a conditional last row in a
+# font of its own, fonts chosen per record, a file per card) and the 10-up
+# job of bench/run_bench.cpp, whole process against whole process, beside
+# the builds of earlier commits:
 #   REFERENCE="<tree> ..."   source trees of earlier commits, each with its
 #                            build in <tree>/build (run_bench built there).
 #                            run_shapes.cpp is built against each tree's
 #                            headers and libraries in a folder of its own
 #                            under /tmp (the tree is not touched); the
 #                            10-up job is the tree's own run_bench.
+#   ONE_WORKER=1             this build with one worker too (the run's
+#                            thread alone), as a column of its own
 # First every build runs every job once and its output is checked: qpdf
 # --check, the page count, the first record's texts (pdftotext), and the
 # output the same byte for byte as the first reference's (or apart from
-# its /ID alone, which is said). Then ROUNDS rounds, in each every job
-# through every build in turn (the machine's load comes and goes alike for
-# all): the medians, and for each job how many times as fast as each
-# reference this build is. With two references or more the last is the
-# oldest: each job's speed-up over it beside the 2-up job's.
+# its /ID alone, which is said); the split job's every file. Then ROUNDS
+# rounds, in each every job through every build in turn (the machine's
+# load comes and goes alike for all): the medians, and for each job how
+# many times as fast as each reference this build is. With two references
+# or more the last is the oldest: each job's speed-up over it beside the
+# 2-up job's.
 #
 #   bash bench/run_shapes.sh [build folder]
 #   REFERENCE="/work/ref/main /work/ref/old"  ROUNDS=5  RECORDS=6300
-#   SHAPES="2up page 1up 1up-header front-back cond-font fonts 10up"
+#   SPLIT_RECORDS=630 (the split job's records: a file each)
+#   SHAPES="2up page 1up 1up-header 1up-counter front-back cond-font fonts split 10up"
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$repo/build}
 records=${RECORDS:-6300}
 rounds=${ROUNDS:-5}
-shapes=${SHAPES:-2up page 1up 1up-header front-back cond-font fonts 10up}
+split_records=${SPLIT_RECORDS:-630}
+shapes=${SHAPES:-2up page 1up 1up-header 1up-counter front-back cond-font fonts split 10up}
 for tool in qpdf pdftotext pdfinfo ninja; do
     command -v "$tool" >/dev/null || { echo "$tool not found" >&2; exit 1; }
 done
@@ -60,6 +66,14 @@ build_against() {
 names=(this)
 shapes_bin=("$build/bench/run_shapes")
 bench_bin=("$build/bench/run_bench")
+workers=("")
+if [ -n "${ONE_WORKER:-}" ]; then
+    names+=(1-worker)
+    shapes_bin+=("$build/bench/run_shapes")
+    bench_bin+=("$build/bench/run_bench")
+    workers+=(--workers=1)
+fi
+first_ref=${#names[@]}
 i=0
 for tree in ${REFERENCE:-}; do
     i=$((i + 1))
@@ -68,17 +82,22 @@ for tree in ${REFERENCE:-}; do
     names+=("$(basename "$tree")")
     shapes_bin+=("$dir/ref$i/run_shapes")
     bench_bin+=("$tree/build/bench/run_bench")
+    workers+=("")
 done
 builds=${#names[@]}
 
-# One job through build b, its output kept at $3; prints the seconds.
+records_of() { if [ "$1" = split ]; then echo "$split_records"; else echo "$records"; fi; }
+
+# One job through build b, its output kept at $3 (a split's n-th file at
+# $3.n); prints the seconds.
 run_job() {
     local b=$1 shape=$2 out=$3 t0 t1
     t0=$(date +%s%N)
     if [ "$shape" = 10up ]; then
-        "${bench_bin[$b]}" --records="$records" --out="$out" --no-check >"$dir/job.log" 2>&1
+        "${bench_bin[$b]}" --records="$records" --out="$out" --no-check ${workers[$b]} >"$dir/job.log" 2>&1
     else
-        "${shapes_bin[$b]}" --shape="$shape" --records="$records" --out="$out" >"$dir/job.log" 2>&1
+        "${shapes_bin[$b]}" --shape="$shape" --records="$(records_of "$shape")" --out="$out" ${workers[$b]} \
+            >"$dir/job.log" 2>&1
     fi || { cat "$dir/job.log" >&2; echo "${names[$b]} $shape failed" >&2; exit 1; }
     t1=$(date +%s%N)
     awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", (b - a) / 1e9 }'
@@ -89,9 +108,21 @@ pages_of() {
         2up | cond-font | fonts) echo $(((records + 1) / 2)) ;;
         front-back) echo $((2 * records)) ;;
         10up) echo $(((records + 9) / 10)) ;;
+        split) echo 1 ;;
         *) echo "$records" ;;
     esac
 }
+
+# The files of one job's output: the file, and a split's further files.
+files_of() {
+    if [ "$1" = split ]; then
+        echo "$2"
+        for ((n = 2; n <= split_records; ++n)); do echo "$2.$n"; done
+    else
+        echo "$2"
+    fi
+}
+no_id() { sed '/^\/ID\|\/ID \[/d' "$1" | tr -d '\n' | sed 's#/ID *\[<[0-9a-fA-F]*> *<[0-9a-fA-F]*>\]##g'; }
 
 fail=0
 echo "checks (every build, every job, once):"
@@ -100,21 +131,39 @@ for shape in $shapes; do
         out="$dir/$shape.$b.pdf"
         run_job "$b" "$shape" "$out" >/dev/null
         problem=""
-        qpdf --check "$out" >"$dir/qpdf.log" 2>&1 || problem="qpdf --check fails"
+        mapfile -t outs < <(files_of "$shape" "$out")
+        for f in "${outs[0]}" "${outs[-1]}"; do
+            [ -f "$f" ] || { problem="$problem; ${f##*/} not written"; continue; }
+            qpdf --check "$f" >"$dir/qpdf.log" 2>&1 || problem="$problem; qpdf --check fails on ${f##*/}"
+        done
         pages=$(pdfinfo "$out" | sed -n 's/^Pages: *//p')
         [ "$pages" = "$(pages_of "$shape")" ] || problem="$problem; $pages pages, not $(pages_of "$shape")"
         first=$(pdftotext -f 1 -l 1 "$out" - 2>/dev/null)
         grep -q "Anna0 Miller" <<<"$first" || problem="$problem; no \"Anna0 Miller\" on page 1"
         same=""
-        if [ "$b" -eq 1 ]; then
-            if cmp -s "$dir/$shape.0.pdf" "$out"; then
-                same="the same byte for byte as ${names[0]}'s"
-            elif cmp -s <(sed '/^\/ID\|\/ID \[/d' "$dir/$shape.0.pdf" | tr -d '\n' | sed 's#/ID *\[<[0-9a-fA-F]*> *<[0-9a-fA-F]*>\]##g') \
-                        <(sed '/^\/ID\|\/ID \[/d' "$out" | tr -d '\n' | sed 's#/ID *\[<[0-9a-fA-F]*> *<[0-9a-fA-F]*>\]##g'); then
-                same="the same as ${names[0]}'s apart from /ID"
+        if [ "$b" -ge 1 ]; then
+            exact=0 apart=0 other=0
+            for f in "${outs[@]}"; do
+                f0=$dir/$shape.0.pdf${f#"$out"}
+                if cmp -s "$f0" "$f"; then
+                    exact=$((exact + 1))
+                elif cmp -s <(no_id "$f0") <(no_id "$f"); then
+                    apart=$((apart + 1))
+                else
+                    other=$((other + 1))
+                fi
+            done
+            of=""
+            [ "${#outs[@]}" -eq 1 ] || of=" (of ${#outs[@]} files: $exact the same, $apart apart from /ID, $other not)"
+            if [ "$other" -eq 0 ] && [ "$apart" -eq 0 ]; then
+                same="the same byte for byte as ${names[0]}'s$of"
+            elif [ "$other" -eq 0 ]; then
+                same="the same as ${names[0]}'s apart from /ID$of"
             else
-                same="NOT the same as ${names[0]}'s"
-                [ "$shape" = 10up ] || fail=1
+                same="NOT the same as ${names[0]}'s$of"
+                # This build at one worker writes the same files, and so
+                # does the first reference (but for its own 10-up program).
+                if [ "$b" -lt "$first_ref" ] || { [ "$b" -eq "$first_ref" ] && [ "$shape" != 10up ]; }; then fail=1; fi
             fi
         fi
         if [ -n "$problem" ]; then
@@ -123,9 +172,10 @@ for shape in $shapes; do
         else
             echo "  $shape, ${names[$b]}: sound, $pages pages${same:+, $same}"
         fi
-        [ "$b" -eq 0 ] || rm -f "$out"
+        [ "$b" -eq 0 ] || rm -f "${outs[@]}"
     done
-    rm -f "$dir/$shape.0.pdf"
+    mapfile -t outs < <(files_of "$shape" "$dir/$shape.0.pdf")
+    rm -f "${outs[@]}"
 done
 
 declare -A times
@@ -136,14 +186,15 @@ for ((round = 1; round <= rounds; ++round)); do
         done
     done
 done
-rm -f "$dir/timed.pdf"
+rm -f "$dir"/timed.pdf*
 
 median() { tr ' ' '\n' | sed '/^$/d' | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 # The ratios of two lists of times, round by round.
 ratios() { awk -v a="$1" -v b="$2" 'BEGIN { n = split(a, x, " "); split(b, y, " "); for (i = 1; i <= n; ++i) printf "%.4f ", x[i] / y[i] }'; }
 echo
-echo "whole process, $records records, $rounds rounds: the median time of each build (seconds), and the"
-echo "median of the rounds' ratios (how many times as fast this build is as each reference):"
+echo "whole process, $records records (split: $split_records, a file each), $rounds rounds: the median time"
+echo "of each build (seconds), and the median of the rounds' ratios (how many times as fast this build"
+echo "is as each reference):"
 header=$(printf "%-11s" job)
 for ((b = 0; b < builds; ++b)); do header="$header $(printf "%10s" "${names[$b]}")"; done
 for ((b = 1; b < builds; ++b)); do header="$header $(printf "%12s" "vs ${names[$b]}")"; done

@@ -55,14 +55,6 @@ qint64 allowed(qint64 n) {
 
 QString strerror_text(int code) { return code == 0 ? QString() : QString::fromLocal8Bit(std::strerror(code)); }
 
-// Makes a rename reach the disk.
-void sync_folder(const QString& folder) {
-    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-}
 
 // The file as a device for Qt's writers.
 class Device final : public QIODevice {
@@ -274,6 +266,14 @@ void clear_staged(int dir, const QString& parent, const QString& name) {
 
 }  // namespace
 
+void sync_folder(const QString& folder) {
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
 namespace testing {
 void set_write_limit(qint64 bytes) { write_limit.store(bytes < 0 ? -1 : bytes); }
 void set_folder_step_hook(std::function<bool(const char*)> hook) {
@@ -373,6 +373,21 @@ bool SafeFile::write(const char* data, qint64 size) {
 
 bool SafeFile::put_slow(char c) { return write(&c, 1); }
 
+bool SafeFile::truncate(qint64 size) {
+    if (fd_ < 0 || error_ != 0 || size < 0) return false;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return fail(errno);
+    const qint64 on_disk = st.st_size;
+    if (size >= on_disk) {
+        if (size - on_disk > buf_.size()) return false;
+        buf_.resize(size - on_disk);
+        return true;
+    }
+    buf_.resize(0);
+    if (::ftruncate(fd_, size) != 0 || ::lseek(fd_, size, SEEK_SET) < 0) return fail(errno);
+    return true;
+}
+
 bool SafeFile::copy_from(QIODevice& in, const std::function<void()>& after_block) {
     if (fd_ < 0 || error_ != 0) return true;
     if (!flush()) return true;
@@ -428,26 +443,51 @@ bool SafeFile::set_mode() {
 
 bool SafeFile::commit() {
     if (fd_ < 0) return fail(error_ != 0 ? error_ : EBADF);
+    if (batch_) {
+        flush();
+        buf_ = QByteArray();
+        if (error_ == 0) set_mode();
+        if (error_ == 0) {
+            batch_->take(fd_, temp_, target_);
+            fd_ = -1;
+            temp_.clear();
+            release(hold_);
+            return true;
+        }
+    }
+    QString folder;
+    if (!sync() || !place(&folder)) return false;
+    if (!folder.isEmpty()) sync_folder(folder);
+    return true;
+}
+
+bool SafeFile::sync() {
+    if (fd_ < 0) return fail(error_ != 0 ? error_ : EBADF);
     flush();
     buf_ = QByteArray();
     if (error_ == 0) set_mode();
-    if (batch_ && error_ == 0) {
-        batch_->take(fd_, temp_, target_);
-        fd_ = -1;
-        temp_.clear();
-        release(hold_);
-        return true;
-    }
     // A file of a folder synced once writes its data now, or waits for the
     // folder's sync (SyncedFolder); the folder's names reach the disk with
     // that sync.
     const SyncedFolder::CommitSync how = SyncedFolder::commit_sync(QFileInfo(target_).absolutePath());
-    const bool own_sync = how == SyncedFolder::CommitSync::Alone;
-    if (error_ == 0 && own_sync && ::fsync(fd_) != 0) fail(errno);
+    own_sync_ = how == SyncedFolder::CommitSync::Alone;
+    if (error_ == 0 && own_sync_ && ::fsync(fd_) != 0) fail(errno);
     if (error_ == 0 && how == SyncedFolder::CommitSync::Data && sync_file_data(fd_) != 0) fail(errno);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) fail(errno);
+    if (error_ != 0) {
+        ::unlink(temp_.constData());
+        temp_.clear();
+        release(hold_);
+        return false;
+    }
+    return true;
+}
+
+bool SafeFile::place(QString* folder_to_sync) {
+    if (folder_to_sync) folder_to_sync->clear();
+    if (fd_ >= 0 || temp_.isEmpty()) return fail(error_ != 0 ? error_ : EBADF);
     if (error_ == 0 && std::rename(temp_.constData(), QFile::encodeName(target_).constData()) != 0)
         fail(errno);
     if (error_ != 0) {
@@ -458,7 +498,11 @@ bool SafeFile::commit() {
     }
     temp_.clear();
     release(hold_);
-    if (own_sync) sync_folder(QFileInfo(target_).absolutePath());
+    if (own_sync_) {
+        const QString folder = QFileInfo(target_).absolutePath();
+        if (folder_to_sync) *folder_to_sync = folder;
+        else sync_folder(folder);
+    }
     return true;
 }
 

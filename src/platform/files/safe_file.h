@@ -97,6 +97,9 @@ public:
     // Appends bytes; false (and nothing more is written) once a write failed.
     bool write(const char* data, qint64 size);
     bool write(QByteArrayView bytes) { return write(bytes.data(), bytes.size()); }
+    // Drops what was written after the first `size` bytes (the file goes on
+    // from there); false when fewer were written, or on a failure.
+    bool truncate(qint64 size);
     bool put(char c) {
         if (fd_ < 0 || error_ != 0 || buf_.size() >= buffer_size) return put_slow(c);
         buf_.append(c);
@@ -116,6 +119,16 @@ public:
     // the batch). False on any failure of this or an earlier step; the
     // target is then untouched.
     bool commit();
+    // commit() in two steps, for a caller that brings many files to the disk
+    // side by side and puts them in place in an order of its own (without a
+    // batch): sync() empties the buffer, sets the permissions, syncs and
+    // closes the file; place() then renames it over the target. With
+    // folder_to_sync, the sync of the folder that makes the rename last is
+    // left to the caller (sync_folder, once for the files placed together),
+    // who gets the folder there (empty: it needs none). On failure the new
+    // file is removed and the target untouched.
+    bool sync();
+    bool place(QString* folder_to_sync = nullptr);
     // Removes the new file; the target is untouched.
     void cancel();
     // Reads back size bytes written so far, from offset; false when they
@@ -147,6 +160,7 @@ private:
     int fd_ = -1;
     int error_ = 0;
     bool open_failed_ = false;
+    bool own_sync_ = true;  // the folder's sync is the file's own (sync())
     QByteArray buf_;
     SafeFileBatch* batch_ = nullptr;
     int hold_ = -1;  // the lock on the target's folder while the new file is there
@@ -338,6 +352,9 @@ private:
     int fd_ = -1;
     int error_ = 0;
 };
+
+// Brings the names of a folder (the renames into it) to the disk.
+void sync_folder(const QString& folder);
 
 // The whole of bytes as the file's new content, through a SafeFile. On
 // failure *error holds the system's text and *code its errno.

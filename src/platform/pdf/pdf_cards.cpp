@@ -521,8 +521,14 @@ bool CardState::operator==(const CardState& other) const {
     if (!d || !other.d) return false;
     const CardStateData& a = *d;
     const CardStateData& b = *other.d;
+    // A document's colour spaces only grow: within one, the same count is
+    // the same spaces. States of two documents (the files of a split run)
+    // are the same when their spaces are, a drawing being made of the page
+    // and the spaces alone.
     const size_t na = a.spaces ? a.spaces->size() : 0, nb = b.spaces ? b.spaces->size() : 0;
-    return a.document == b.document && na == nb && same_page(a.page, b.page);
+    if (na != nb) return false;
+    if (a.document != b.document && na > 0 && a.spaces != b.spaces && *a.spaces != *b.spaces) return false;
+    return same_page(a.page, b.page);
 }
 
 CardState CardState::with_font_of(const CardState& other) const {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cstdio>
@@ -323,6 +324,7 @@ void Spool::provideStreamData(QPDFObjGen const& og, Pipeline* pipeline) {
 PdfEngine::PdfEngine() : d(std::make_unique<Impl>()) {}
 
 PdfEngine::~PdfEngine() {
+    d->wait_closing();
     d->page.reset();
     d->doc.reset();
     d->poppler_cache.clear();
@@ -715,16 +717,18 @@ bool PdfEngine::CreateNewPDF(const QString& file) {
         return false;
     }
     d->doc = std::move(doc);
-    ++d->document_serial;
+    static std::atomic<uint64_t> documents{0};
+    d->document_serial = ++documents;
     return true;
 }
 
 // Writes what the file still lacks: the fonts (subset now), every page not
 // written yet, the page tree and the objects they name, the cross-reference
 // stream; the file is then renamed over the target, only when every byte is
-// on the disk. On failure the new file is removed and the target stays as
-// it was.
-static bool write_document(Document& doc) {
+// on the disk (later: left whole for CloseFileSoon's thread to sync and
+// rename). On failure the new file is removed and the target stays as it
+// was.
+static bool write_document(Document& doc, bool later) {
     DocWriter& w = *doc.writer;
     try {
         if (doc.fonts && !doc.fonts->finish(*doc.qpdf, w.pool()))
@@ -746,8 +750,8 @@ static bool write_document(Document& doc) {
             }
         }
         Spool& spool = *doc.spool;
-        return w.finish(doc.qpdf->getRoot(), pages_node, kids,
-                        [&spool](QPDFObjGen og) { return spool.data_of(og); });
+        return w.finish(
+            doc.qpdf->getRoot(), pages_node, kids, [&spool](QPDFObjGen og) { return spool.data_of(og); }, later);
     } catch (std::exception& e) {
         qCWarning(lcPdf) << "CloseFile: writing" << doc.file << "failed:" << e.what();
         w.cancel();
@@ -757,6 +761,88 @@ static bool write_document(Document& doc) {
 
 bool PdfEngine::CloseFile() {
     if (!d->doc || d->refuse_in_card("CloseFile")) return false;
+    // After the files closed before it.
+    d->wait_closing();
+    return close_document(false);
+}
+
+bool PdfEngine::CloseFileSoon() {
+    if (!d->doc || d->refuse_in_card("CloseFileSoon")) return false;
+    if (!d->pool || d->doc->file.isEmpty()) return CloseFile();
+    const bool ok = close_document(true);
+    return ok && d->closing_failed().isEmpty();
+}
+
+bool PdfEngine::FilesPlaced() { return d->wait_closing(); }
+
+QString PdfEngine::FileNotPlaced() { return d->closing_failed(); }
+
+void ClosingFiles::place_ready(std::unique_lock<std::mutex>& lock) {
+    if (placing) return;
+    placing = true;
+    while (!entries.empty() && entries.front()->synced) {
+        std::vector<std::shared_ptr<Entry>> ready;
+        while (!entries.empty() && entries.front()->synced) {
+            ready.push_back(std::move(entries.front()));
+            entries.pop_front();
+        }
+        bool given_up = !failed.isEmpty();
+        QString lost, why;
+        lock.unlock();
+        // Renamed in order, and the folders synced once for the files put
+        // in place together.
+        QStringList folders;
+        for (const std::shared_ptr<Entry>& e : ready) {
+            QString folder;
+            if (given_up) {
+                e->writer->cancel();
+            } else if (!e->ok || !e->writer->place_file(&folder)) {
+                given_up = true;
+                lost = e->writer->target();
+                why = e->writer->file_error();
+            } else if (!folder.isEmpty() && !folders.contains(folder)) {
+                folders.append(folder);
+            }
+            e->writer.reset();
+        }
+        for (const QString& folder : std::as_const(folders)) files::sync_folder(folder);
+        ready.clear();
+        lock.lock();
+        if (!lost.isEmpty() && failed.isEmpty()) {
+            failed = lost;
+            error = why;
+        }
+    }
+    placing = false;
+    moved.notify_all();
+}
+
+bool PdfEngine::Impl::wait_closing() {
+    if (!closing) return true;
+    {
+        std::unique_lock<std::mutex> lock(closing->mutex);
+        while (!closing->entries.empty() || closing->placing) {
+            lock.unlock();
+            const bool ran = pool && pool->run_one();
+            lock.lock();
+            if (ran) continue;
+            closing->moved.wait(lock, [this] { return closing->entries.empty() && !closing->placing; });
+        }
+    }
+    return closing_failed().isEmpty();
+}
+
+QString PdfEngine::Impl::closing_failed() {
+    if (!closing) return {};
+    std::lock_guard<std::mutex> lock(closing->mutex);
+    if (!closing->failed.isEmpty() && !closing->logged) {
+        closing->logged = true;
+        qCWarning(lcPdf) << "writing" << closing->failed << "failed: finishing the file failed:" << closing->error;
+    }
+    return closing->failed;
+}
+
+bool PdfEngine::close_document(bool soon) {
     try {
         d->end_page();
     } catch (std::exception& e) {
@@ -773,7 +859,31 @@ bool PdfEngine::CloseFile() {
     // appearances are built by readers as in their files.
     if (d->doc->asked_fields && !d->doc->stored_fields && d->doc->acroform)
         d->doc->acroform->setNeedAppearances(true);
-    const bool ok = write_document(*d->doc);
+    const bool ok = write_document(*d->doc, soon);
+    if (ok && soon) {
+        // Synced on the pool and put in place in turn; a few at a time.
+        if (!d->closing) d->closing = std::make_shared<ClosingFiles>();
+        ClosingFiles& c = *d->closing;
+        const size_t most = size_t(2 * d->pool->threads() + 2);
+        std::unique_lock<std::mutex> lock(c.mutex);
+        while (c.entries.size() >= most) {
+            lock.unlock();
+            const bool ran = d->pool->run_one();
+            lock.lock();
+            if (!ran) c.moved.wait(lock, [&] { return c.entries.size() < most; });
+        }
+        auto entry = std::make_shared<ClosingFiles::Entry>();
+        entry->writer = std::move(d->doc->writer);
+        c.entries.push_back(entry);
+        lock.unlock();
+        d->pool->post_next([closing = d->closing, entry] {
+            const bool synced = entry->writer->sync_file();
+            std::unique_lock<std::mutex> lock(closing->mutex);
+            entry->synced = true;
+            entry->ok = synced;
+            closing->place_ready(lock);
+        });
+    }
     d->discard_document(nullptr);
     return ok;
 }
@@ -781,6 +891,8 @@ bool PdfEngine::CloseFile() {
 bool PdfEngine::FreePDF() {
     if (d->refuse_in_card("FreePDF")) return false;
     d->discard_document(nullptr);
+    d->wait_closing();
+    d->closing.reset();
     d->poppler_cache.clear();
     d->given_up.clear();
     for (auto& f : d->files) {

@@ -133,10 +133,29 @@ public:
     // is missing or not writable, a folder stands at the file's name, or the
     // new file beside it cannot be made.
     bool CreateNewPDF(const QString& file = {});
-    // Ends the open page and writes the document (or discards one in memory).
+    // Ends the open page and writes the document (or discards one in memory),
+    // after the documents closed by CloseFileSoon before it are in place.
     bool CloseFile();
-    // Discards an unclosed document and closes every import file; keeps the
-    // settings, fonts and template handles.
+    // The same, but with a work pool the file's last steps (its sync to the
+    // disk and its rename over the target) are left to the pool while this
+    // engine goes on with the next document: the files closed so are put in
+    // place in the order they were closed, each once those before it are,
+    // and none after one that could not be. False when this document could
+    // not be written, or a file closed so before it could not be put in
+    // place (FileNotPlaced).
+    bool CloseFileSoon();
+    // Waits until every file closed by CloseFileSoon is in place; false when
+    // one could not be (FileNotPlaced). CloseFile, FreePDF and the engine's
+    // end wait too.
+    bool FilesPlaced();
+    // The first file closed by CloseFileSoon that could not be put in place,
+    // once that is known (its target path; empty: none). The files closed
+    // after it were removed, their targets left as they were.
+    QString FileNotPlaced();
+    // Discards an unclosed document and closes every import file, once the
+    // files closed by CloseFileSoon are in place (a failure among them is
+    // forgotten: the next ones are put in place again); keeps the settings,
+    // fonts and template handles.
     bool FreePDF();
     // Ends the open page, adds an A4 page and opens it. Page number or -1.
     int64_t Append();
@@ -424,6 +443,8 @@ public:
     struct Impl;
 
 private:
+    // CloseFile's work; soon: CloseFileSoon's.
+    bool close_document(bool soon);
     std::unique_ptr<Impl> d;
 };
 

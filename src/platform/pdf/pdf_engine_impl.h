@@ -10,12 +10,14 @@
 #include <QTemporaryFile>
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -422,6 +424,27 @@ struct ShadingDef {
     int64_t page_serial = 0;
 };
 
+// The files of documents closed by CloseFileSoon: each brought to the disk
+// on the pool, side by side with the others and the engine's next
+// documents, and put in place in the order they were closed, by the thread
+// that finds the first one ready; after one that fails none is put in place.
+struct ClosingFiles {
+    struct Entry {
+        std::unique_ptr<DocWriter> writer;
+        bool synced = false;  // its sync has ended
+        bool ok = true;       // and succeeded
+    };
+    std::mutex mutex;
+    std::condition_variable moved;      // files were put in place (or given up)
+    std::deque<std::shared_ptr<Entry>> entries;  // closed and not yet put in place, in order
+    bool placing = false;               // a thread puts files in place
+    QString failed, error;              // the first file not put in place, and why
+    bool logged = false;                // that failure was logged (by the engine's thread)
+    // Puts the files ready at the front in place (the lock held, released
+    // while it works).
+    void place_ready(std::unique_lock<std::mutex>& lock);
+};
+
 struct Document {
     QString file;                  // "" = in memory
     // The file being written (documents with a file), destroyed after qpdf.
@@ -580,9 +603,17 @@ struct PdfEngine::Impl {
     std::unique_ptr<OpenPage> spare_page;
     std::unique_ptr<OpenPage> new_page();
     void recycle_page();  // empties page into spare_page
-    uint64_t document_serial = 0;      // counts the documents begun
+    uint64_t document_serial = 0;      // the open document's, unique in the process
     std::unique_ptr<CardCanvas> canvas;  // a card being drawn (BeginCard .. EndCard)
     std::shared_ptr<WorkPool> pool;  // compresses written pages; none: on this thread
+    std::shared_ptr<ClosingFiles> closing;  // of CloseFileSoon
+    // Waits until every file closed by CloseFileSoon is in place or given up
+    // (running pool jobs meanwhile), and logs a failure once; false when one
+    // failed.
+    bool wait_closing();
+    // The first file of CloseFileSoon that could not be put in place, once
+    // its failure is known (empty: none); logs it once.
+    QString closing_failed();
     int64_t page_serial = 0;
 
     // the page most recently named, for GetPageWidth with no page open

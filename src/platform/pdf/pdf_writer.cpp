@@ -623,7 +623,7 @@ void DocWriter::write_qpdf_object(QPDFObjectHandle o,
 }
 
 bool DocWriter::finish(QPDFObjectHandle root, QPDFObjectHandle pages_node, const std::vector<uint32_t>& kids,
-                       const std::function<std::optional<QByteArray>(QPDFObjGen)>& spooled) {
+                       const std::function<std::optional<QByteArray>(QPDFObjGen)>& spooled, bool later) {
     try {
         const uint32_t pages = number_of(pages_node);
         done_.insert(key_of(pages_node.getObjGen()));
@@ -718,6 +718,7 @@ bool DocWriter::finish(QPDFObjectHandle root, QPDFObjectHandle pages_node, const
             file_.cancel();
             return false;
         }
+        if (later) return true;
         if (!file_.commit()) {
             fail(QStringLiteral("finishing the file failed: ") + file_.error_string());
             return false;

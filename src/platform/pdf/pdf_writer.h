@@ -11,10 +11,12 @@
 //   object named or that the catalog reaches (fonts, forms, colour spaces,
 //   ExtGStates, shadings, shared resources and boxes, imported pages), the
 //   page tree (in an object stream of its own), the last object stream, the
-//   cross-reference stream and the trailer; then the file is renamed over
-//   the target. The page tree and the cross-reference table are made and
-//   compressed a piece at a time, never held whole as text; the page tree
-//   on the pool, while the shared objects are written.
+//   cross-reference stream and the trailer; then the file is synced and
+//   renamed over the target (or, for the files of a series the engine puts
+//   in place in turn, left for another thread to sync and rename: see
+//   PdfEngine::CloseFileSoon). The page tree and the cross-reference table
+//   are made and compressed a piece at a time, never held whole as text;
+//   the page tree on the pool, while the shared objects are written.
 //
 // Every write goes through one queue in the order the document asked for
 // it, and a job that is still being compressed holds back the writes after
@@ -141,11 +143,26 @@ public:
 
     // Writes what is left (see above) and renames the file over the target.
     // `kids` are the numbers of the pages in order; `spooled` gives the
-    // encoded data of a stream the layer keeps in its spool.
+    // encoded data of a stream the layer keeps in its spool. With `later`,
+    // the file is left whole but neither synced nor in place: sync_file()
+    // and place_file() finish it, on any thread, once nothing else uses
+    // the writer.
     bool finish(QPDFObjectHandle root, QPDFObjectHandle pages_node, const std::vector<uint32_t>& kids,
-                const std::function<std::optional<QByteArray>(QPDFObjGen)>& spooled);
+                const std::function<std::optional<QByteArray>(QPDFObjGen)>& spooled, bool later = false);
+    // The last steps of a file finish() left: its sync to the disk, and its
+    // rename over the target (the folder's sync left to the caller, see
+    // files::SafeFile::place). False on failure: the new file is removed,
+    // the target untouched, and file_error() says why (nothing is logged).
+    bool sync_file() { return file_.sync(); }
+    bool place_file(QString* folder_to_sync) { return file_.place(folder_to_sync); }
+    QString file_error() const { return file_.error_string(); }
+    const QString& target() const { return file_.target(); }
     // Removes the file; the target stays as it was.
     void cancel();
+
+    // The jobs of every writer that are handed to the pool or queued and not
+    // yet freed (tests: none is left once its writer is gone).
+    static int64_t jobs_alive() { return jobs_alive_.load(); }
 
 private:
     using Make = std::function<std::string(const std::string&)>;
@@ -158,6 +175,10 @@ private:
     // A job of the pool making an object's text (or several objects');
     // `done` is set under the writer's lock, by the job's thread.
     struct Job {
+        Job() { jobs_alive_.fetch_add(1, std::memory_order_relaxed); }
+        ~Job() { jobs_alive_.fetch_sub(1, std::memory_order_relaxed); }
+        Job(const Job&) = delete;
+        Job& operator=(const Job&) = delete;
         bool done = false;
         std::string text;
         QByteArray digest;        // the text's MD5, when it is one object
@@ -208,6 +229,7 @@ private:
     // The file, written_, md5_ and xref_ belong to the thread writing (the
     // one that set writing_), or to the engine's thread once the queue is
     // drained.
+    static inline std::atomic<int64_t> jobs_alive_{0};
     files::SafeFile file_;
     std::shared_ptr<WorkPool> pool_;
     std::atomic<bool> failed_{false};

@@ -31,6 +31,18 @@ bool same_spots(const std::shared_ptr<const vd::render::SpotColours>& a,
 
 }  // namespace
 
+std::int64_t draws_between(const std::mt19937_64& from, const std::mt19937_64& to)
+{
+    std::mt19937_64 probe = from;
+    constexpr std::int64_t kMaxCounted = 65536;
+    std::int64_t draws = 0;
+    while (draws < kMaxCounted && !(probe == to)) {
+        probe();
+        ++draws;
+    }
+    return probe == to ? draws : -1;
+}
+
 const std::mt19937_64& RandomState::engine() const
 {
     static const std::mt19937_64 none;
@@ -253,13 +265,7 @@ CardOutput CardPainter::draw(const CardInput& in)
     out.vars = rc_.vars;
     // The numbers drawn (most cards draw the same count every time, which
     // lets the run tell the next card's random source ahead).
-    std::mt19937_64 probe = in.carried.rng.engine();
-    constexpr std::int64_t kMaxCounted = 65536;
-    while (out.draws < kMaxCounted && !(probe == rng_)) {
-        probe();
-        ++out.draws;
-    }
-    if (!(probe == rng_)) out.draws = -1;
+    out.draws = draws_between(in.carried.rng.engine(), rng_);
     out_ = nullptr;
     return out;
 }

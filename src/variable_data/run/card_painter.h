@@ -62,6 +62,10 @@ struct FieldFont {
     bool operator==(const FieldFont&) const = default;
 };
 
+// How many numbers a random source in the state `from` draws to reach the
+// state `to`; -1 when it is more than 65,536, or never.
+std::int64_t draws_between(const std::mt19937_64& from, const std::mt19937_64& to);
+
 // The state of a random source, shared by the starts and ends that hold the
 // same one: a run whose cards draw no random numbers copies and compares a
 // pointer, not the source.

@@ -79,6 +79,7 @@ void ProductionRun::write_error(const QString& line)
         QByteArray bytes = line.toUtf8();
         bytes.append('\n');
         error_file_->write(bytes);  // a failure is kept and reported at the end
+        error_bytes_ += bytes.size();
     }
     ++error_count_;
     progress_->error_count.store(error_count_);
@@ -89,6 +90,21 @@ void ProductionRun::flush_errors()
     if (rc_.error_lines.isEmpty()) return;
     for (const QString& line : std::as_const(rc_.error_lines)) write_error(line);
     rc_.error_lines.clear();
+}
+
+void ProductionRun::check_files_placed()
+{
+    const QString lost = pdf_->FileNotPlaced();
+    if (lost.isEmpty()) return;
+    // The run ends at that file, as though it had waited for it: the error
+    // lines of the cards after it go.
+    for (const ClosedFile& f : closed_)
+        if (f.file == lost && error_open_ && error_file_->truncate(f.error_bytes)) {
+            error_bytes_ = f.error_bytes;
+            error_count_ = f.error_count;
+            progress_->error_count.store(error_count_);
+        }
+    stop(QStringLiteral("Unable to write ") + QFileInfo(lost).fileName());
 }
 
 void ProductionRun::check_stop()
@@ -216,6 +232,7 @@ void ProductionRun::set_up()
     if (!problem.isEmpty()) stop(problem);
     error_open_ = true;
     error_count_ = 0;
+    error_bytes_ = 0;
     progress_->error_count.store(0);
     // 9. PDF object settings.
     set_run_flags(*pdf_);
@@ -1048,9 +1065,14 @@ bool ProductionRun::predict(CardInput& in, bool& first)
     if (first) {
         a.card_no = 1;
         if (header_rows_ > 0) {
-            // The header rows leave what they left on the sheets before.
+            // The header rows leave what they left on the sheets before,
+            // and move the numbering and the random source as they did there.
             ++a.rc.sheet_no;
             a.rc.vars.clear();
+            a.rc.page_no += header_steps_.page;
+            a.rc.counter += header_steps_.counter;
+            a.rc.saved_page_number += header_steps_.saved;
+            if (header_steps_.draws > 0) a.rng.discard(static_cast<unsigned long long>(header_steps_.draws));
         }
     }
     // The page's state, the field's font and the row come from a lead.
@@ -1243,6 +1265,11 @@ void ProductionRun::new_sheet()
 
 void ProductionRun::header_pass()
 {
+    // What the header rows change of the numbering and the random source,
+    // for the cards drawn ahead of later sheets.
+    const std::int64_t page_no = rc_.page_no, counter = rc_.counter, saved = rc_.saved_page_number;
+    std::optional<std::mt19937_64> rng;
+    if (pool_) rng = rc_.rng();
     pdf_->SaveGraphicState();
     const double kept_w = ctx_->pw, kept_h = ctx_->ph;
     ctx_->pw = pt(s_.m_sheetx);
@@ -1264,6 +1291,8 @@ void ProductionRun::header_pass()
     ctx_->pw = kept_w;
     ctx_->ph = kept_h;
     pdf_->RestoreGraphicState();
+    header_steps_ = HeaderSteps{rc_.page_no - page_no, rc_.counter - counter, rc_.saved_page_number - saved,
+                                rng ? draws_between(*rng, rc_.rng()) : 0};
 }
 
 // ---- Close of a card -----------------------------------------------------------
@@ -1286,8 +1315,16 @@ void ProductionRun::split_output()
 {
     flush_errors();
     // The import files stay open (and parsed) for the next file: a template
-    // or a placed PDF is read once per run.
-    if (!pdf_->CloseFile()) stop(QStringLiteral("Unable to write ") + QFileInfo(output_file_).fileName());
+    // or a placed PDF is read once per run. The file is brought to the disk
+    // and put in place on the pool while the next one is made, the files in
+    // their order.
+    closed_.push_back(ClosedFile{output_file_, error_bytes_, error_count_});
+    if (closed_.size() > static_cast<size_t>(2 * (pool_ ? pool_->threads() : 0) + 4)) closed_.pop_front();
+    const bool written = pdf_->CloseFileSoon();
+    // A file before this one that is not in place comes first.
+    if (!written) pdf_->FilesPlaced();
+    check_files_placed();
+    if (!written) stop(QStringLiteral("Unable to write ") + QFileInfo(output_file_).fileName());
     output_open_ = false;
     ++file_number_;
     const QString next = output_name(file_number_);
@@ -1305,6 +1342,9 @@ void ProductionRun::split_output()
 void ProductionRun::end_of_run()
 {
     flush_errors();
+    // The files of the split closed before are in place first (or the run
+    // ends at the first that is not).
+    if (!pdf_->FilesPlaced()) check_files_placed();
     const bool error_written = error_file_->commit();
     error_open_ = false;
     if (!error_written) stop(QStringLiteral("Unable to write error.txt"));

@@ -33,8 +33,10 @@
 // lines, the files it read, its log lines and its messages to the operator
 // travel with it, and the run's thread writes, logs and shows them (waiting
 // for each message's dismissal) when it places the card, once, in card
-// order. The output is the same byte for byte whatever the number of
-// threads.
+// order. The files of a split are brought to the disk and put in place on
+// the pool, in their order, while the run makes the next ones; the first
+// that cannot be is reported, and none after it is put in place. The
+// output is the same byte for byte whatever the number of threads.
 
 #include <QString>
 #include <QStringList>
@@ -214,6 +216,8 @@ private:
     void write_error(const QString& line);
     void flush_errors();
     void check_stop();
+    // Stops the run when an output file closed before could not be put in place.
+    void check_files_placed();
 
     RunSettings s_;
     std::shared_ptr<RunProgress> progress_;
@@ -244,6 +248,15 @@ private:
     RunFiles files_;
     bool error_open_ = false;
     std::int64_t error_count_ = 0;
+    qint64 error_bytes_ = 0;  // written to the error file
+    // The files of the split closed last, with the error lines written by
+    // then: the first that cannot be put in place ends the run there.
+    struct ClosedFile {
+        QString file;
+        qint64 error_bytes = 0;
+        std::int64_t error_count = 0;
+    };
+    std::deque<ClosedFile> closed_;
 
     // Placed pages of "PDF Function" rows.
     vd::render::PdfFunctionPages placed_;
@@ -314,6 +327,11 @@ private:
     QStringList last_u_array_;
     vd::NameMap last_vars_;
     std::int64_t page_step_ = 0, counter_step_ = 0, saved_step_ = 0, draws_ = 0;
+    // How the last header pass moved the numbering and the random source.
+    struct HeaderSteps {
+        std::int64_t page = 0, counter = 0, saved = 0, draws = 0;
+    };
+    HeaderSteps header_steps_;
     std::int64_t drawn_ahead_ = 0;
     std::function<void()> inputs_read_;
 };

@@ -183,6 +183,31 @@ TEST(SafeFile, WritesOfEverySizeAndThroughItsDevice) {
     EXPECT_EQ(testsupport::read_file(target), expected);
 }
 
+// What was written after a point is dropped, in the buffer or already in
+// the file, and the file goes on from there; a point past what was written
+// is refused. sync() and place() commit in two steps.
+TEST(SafeFile, ATruncatedFileGoesOnFromThePointItWasCutAt) {
+    testsupport::TempHome home;
+    const QString target = home.file("errors.txt");
+    const QByteArray big(3 * files::SafeFile::buffer_size / 2, 'a');
+    files::SafeFile f(target);
+    ASSERT_TRUE(f.open());
+    ASSERT_TRUE(f.write(big));                  // the buffer goes to the file
+    ASSERT_TRUE(f.write(QByteArray("bcd")));     // in the buffer
+    EXPECT_FALSE(f.truncate(big.size() + 4));
+    ASSERT_TRUE(f.truncate(big.size() + 1));     // inside the buffer
+    ASSERT_TRUE(f.write(QByteArray("x")));
+    ASSERT_TRUE(f.truncate(1000));               // inside the file
+    ASSERT_TRUE(f.write(QByteArray("end")));
+    ASSERT_TRUE(f.sync());
+    EXPECT_FALSE(QFileInfo::exists(target));
+    QString folder;
+    ASSERT_TRUE(f.place(&folder));
+    EXPECT_EQ(folder, QFileInfo(target).absolutePath());
+    EXPECT_EQ(testsupport::read_file(target), big.left(1000) + "end");
+    EXPECT_EQ(entries(home.path()), QStringList{"errors.txt"});
+}
+
 TEST(SafeFile, ADeviceWriteOnAFullDiskFails) {
     testsupport::FullDisk disk;
     const QString target = disk.file("out.png");

@@ -243,6 +243,26 @@ TEST_F(Cards, StatesOfPagesCompareByWhatTheyHold)
     EXPECT_TRUE(pdf::CardState().with_font_of(with_font).empty());
 }
 
+// The files of a split: a page of the next document that holds what the
+// page of the last one held, with the same colour spaces, is the same start
+// for a card; other colour spaces (as many, or more) make another.
+TEST_F(Cards, StatesOfTwoDocumentsAreTheSameWhenTheirPagesAndColourSpacesAre)
+{
+    PdfEngine doc, other;
+    ASSERT_TRUE(begin(doc, home.file("one.pdf")));
+    const pdf::CardState first = doc.GetCardState();
+    ASSERT_TRUE(doc.CloseFile());
+    ASSERT_TRUE(begin(doc, home.file("two.pdf")));
+    EXPECT_TRUE(first == doc.GetCardState());
+    ASSERT_TRUE(other.CreateNewPDF(home.file("other.pdf")) && other.Append() >= 1);
+    other.SetPageWidth(600);
+    other.SetPageHeight(400);
+    ASSERT_GE(other.CreateDeviceNColorSpace({QStringLiteral("Silver")}, QStringLiteral("{ 0 exch 0 exch 0 exch }"), 1, -1), 0);
+    EXPECT_FALSE(first == other.GetCardState());
+    ASSERT_GE(doc.CreateSeparationCS(QStringLiteral("PANTONE 185 C"), 1, -1, PdfEngine::CMYK(0, 232, 196, 0)), 0);
+    EXPECT_FALSE(first == doc.GetCardState());
+}
+
 TEST_F(Cards, ADrawingEngineRefusesDocumentWorkWhileItDrawsACard)
 {
     PdfEngine doc, painter;

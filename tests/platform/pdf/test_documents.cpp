@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <sys/stat.h>
 
@@ -358,6 +359,72 @@ TEST_F(Docs, ADocumentLeftWhileThePoolWritesItIsDroppedWhole) {
         EXPECT_EQ(files, way == 0 ? QStringList{"next.pdf"} : QStringList{}) << files.join(' ').toStdString();
         QFile::remove(next);
     }
+}
+
+// A series of files (a split run's) closed soon: each is brought to the disk
+// on the pool while the engine makes the next, and they are put in place in
+// the order they were closed, the same byte for byte as CloseFile writes
+// them. A file that cannot be put in place (a folder took its name) is
+// reported, and no file closed after it replaces its old one; FreePDF
+// forgets the failure.
+TEST_F(Docs, FilesClosedSoonArePutInPlaceInTurnAndNoneAfterOneThatFails) {
+    auto pool = std::make_shared<pdf::WorkPool>(4);
+    const auto write = [](PdfEngine& e, const QString& file, const QString& text) {
+        if (!e.CreateNewPDF(file)) return false;
+        e.SetFont(QStringLiteral("DejaVu Sans"), 0, 9);
+        e.Append();
+        for (int r = 0; r < 20; ++r) e.WriteText(10, 10 + r * 20, text + QStringLiteral(" row %1").arg(r));
+        return true;
+    };
+    const auto name = [this](const char* stem, int i) { return home.file(QStringLiteral("%1%2.pdf").arg(stem).arg(i)); };
+    constexpr int kFiles = 12;
+    PdfEngine alone, soon;
+    alone.SetWorkPool(pool);
+    soon.SetWorkPool(pool);
+    for (int i = 1; i <= kFiles; ++i) {
+        ASSERT_TRUE(write(alone, name("a", i), QStringLiteral("File %1").arg(i)));
+        ASSERT_TRUE(alone.CloseFile());
+        ASSERT_TRUE(write(soon, name("s", i), QStringLiteral("File %1").arg(i)));
+        ASSERT_TRUE(soon.CloseFileSoon());
+    }
+    EXPECT_TRUE(soon.FilesPlaced());
+    EXPECT_EQ(soon.FileNotPlaced(), QString());
+    for (int i = 1; i <= kFiles; ++i) {
+        const QByteArray a = testsupport::read_file(name("a", i));
+        EXPECT_FALSE(a.isEmpty());
+        EXPECT_TRUE(a == testsupport::read_file(name("s", i))) << i;
+    }
+    // Old files at the names of a new series; the third name taken by a
+    // folder once its document is begun.
+    for (int i = 1; i <= kFiles; ++i) ASSERT_TRUE(QFile::copy(name("a", 1), name("t", i)));
+    const QByteArray old = testsupport::read_file(name("a", 1));
+    bool refused = false;
+    for (int i = 1; i <= kFiles; ++i) {
+        ASSERT_TRUE(write(soon, name("t", i), QStringLiteral("New %1").arg(i)));
+        if (i == 3) {
+            ASSERT_TRUE(QFile::remove(name("t", 3)));
+            ASSERT_TRUE(QDir().mkpath(name("t", 3) + QStringLiteral("/inside")));
+        }
+        // Refused once the failure is known, never before the third.
+        const bool closed = soon.CloseFileSoon();
+        if (i < 3) EXPECT_TRUE(closed) << i;
+        refused = refused || !closed;
+        if (refused) EXPECT_FALSE(closed) << i;
+    }
+    EXPECT_FALSE(soon.FilesPlaced());
+    EXPECT_EQ(soon.FileNotPlaced(), name("t", 3));
+    EXPECT_TRUE(testsupport::page_count(name("t", 1)) == 1 && testsupport::read_file(name("t", 2)) != old);
+    EXPECT_TRUE(QFileInfo(name("t", 3)).isDir());
+    for (int i = 4; i <= kFiles; ++i) EXPECT_TRUE(testsupport::read_file(name("t", i)) == old) << i;
+    QStringList hidden = QDir(home.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_EQ(hidden.filter(QRegularExpression(QStringLiteral("^\\."))), QStringList{}) << hidden.join(' ').toStdString();
+    // Forgotten: the next file is put in place again.
+    ASSERT_TRUE(soon.FreePDF());
+    EXPECT_EQ(soon.FileNotPlaced(), QString());
+    ASSERT_TRUE(write(soon, name("t", 4), QStringLiteral("Again")));
+    ASSERT_TRUE(soon.CloseFileSoon());
+    EXPECT_TRUE(soon.FilesPlaced());
+    EXPECT_TRUE(testsupport::read_file(name("t", 4)) != old);
 }
 
 // ---- import ---------------------------------------------------------------

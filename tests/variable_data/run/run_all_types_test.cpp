@@ -671,12 +671,14 @@ TEST_F(Workers, CardsThatLeaveNothingToTheNextAreDrawnOnThePoolsThreads)
 
 // Cards whose start the run cannot tell from the card before: every card
 // first on its sheet without a header row (a page a card, one card a sheet,
-// a front and a back), and cards that end in a state their record decides
-// (a last row in a font of its own under an If, the fonts chosen by the
-// record). Each is drawn ahead from the starts cards of its kind took of
-// late, and the run places the drawing from the start it reaches: all but
-// the first few cards are placed as drawn ahead, and the files are the
-// same byte for byte with any number of threads.
+// a front and a back, a file a card), every card first on its sheet under
+// a header row that moves the counter and draws random numbers, and cards
+// that end in a state their record decides (a last row in a font of its
+// own under an If, the fonts chosen by the record). Each is drawn ahead
+// from the starts cards of its kind took of late, and the run places the
+// drawing from the start it reaches: all but the first few cards are placed
+// as drawn ahead, and the files are the same byte for byte with any number
+// of threads.
 TEST_F(Workers, CardsWhoseStartDependsOnTheCardBeforeAreDrawnAheadFromTheStartsCardsTook)
 {
     const auto in_font = [](const QString& text, const QString& y, const QString& font, const QString& cond) {
@@ -703,6 +705,16 @@ TEST_F(Workers, CardsWhoseStartDependsOnTheCardBeforeAreDrawnAheadFromTheStartsC
              s.m_pg_no = QStringLiteral("All");
              s.m_var.push_back(cells({"Next Page"}));
              s.m_var.push_back(text_row(QStringLiteral("BACK[name]"), "5", "240"));
+         }},
+        {"a file a card", [this] { s.m_qty_per_file = QStringLiteral("1"); }},
+        {"one card a sheet under a header row that moves the counter", [this] {
+             two_up();
+             s.m_cols = QStringLiteral("1");
+             s.m_orient = {0};
+             s.seed = 20240611;
+             s.m_var.push_back(cells({"h_Text", "3", "3", "L", "0", "", "", "sheet [$counter+1] R@@randomr{1~1000}",
+                                      kFont, "6", kBlack}));
+             s.m_var.push_back(text_row(QStringLiteral("C[$counter] R@@randomr{1~1000}"), "5", "220"));
          }},
         {"a last row in its own font under an If", [this, in_font] {
              two_up();

@@ -6,6 +6,8 @@
 
 #include "run_fixture.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <thread>
 
@@ -117,6 +119,68 @@ TEST_F(RunTest, AFullDiskFailsTheRunAndKeepsThePreviousOutput)
     left.removeAll(QStringLiteral(".filler"));
     left.sort();
     EXPECT_EQ(left, (QStringList{QStringLiteral("card_list_variable.pdf"), QStringLiteral("list.txt")}));
+}
+
+// A split run on a disk that fills up: with any number of threads (the
+// files then brought to the disk on the pool while the next ones are made)
+// the run reports the first file it could not write and ends there: every
+// file before it is the new one, no file from it on is written (the old
+// files at their names stay byte for byte, and no new name appears), and
+// the error file holds the lines of the cards up to that file's last.
+TEST_F(RunTest, AFullDiskStopsASplitRunAtTheFileItCannotWriteAndKeepsTheFilesAfter)
+{
+    make_card();
+    testsupport::FullDisk disk;
+    s.data_file = disk.file(QStringLiteral("list.txt"));
+    ASSERT_TRUE(testsupport::write_file(s.data_file, "x\n"));
+    constexpr int kFiles = 20, kNew = 6;  // the first kNew have no old file
+    const auto output = [&disk](int i) { return disk.file(QStringLiteral("card_list_variable_%1.pdf").arg(i)); };
+    data({QStringLiteral("name")}, QStringList(2 * kFiles, QStringLiteral("A name on a card")));
+    s.m_pg_qty = QString::number(2 * kFiles);
+    s.m_qty_per_file = QStringLiteral("2");
+    s.m_var = {text_row(QStringLiteral("[name] [$number]"))};
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    std::vector<QByteArray> old;
+    for (int i = 1; i <= kFiles; ++i) old.push_back(testsupport::read_file(output(i)));
+    s.m_var.push_back(text_row(QStringLiteral("A second line on every card"), QStringLiteral("5"), QStringLiteral("15")));
+    s.m_var.push_back(pdf_row(QStringLiteral("PDF"), QStringLiteral("missing.pdf")));
+    for (int workers : {1, 8}) {
+        SCOPED_TRACE(workers);
+        for (int i = 1; i <= kFiles; ++i) {
+            QFile::remove(output(i));
+            if (i > kNew) ASSERT_TRUE(testsupport::write_file(output(i), old[size_t(i - 1)]));
+        }
+        s.workers = workers;
+        // Room for three or four new files.
+        disk.fill(7 * old[0].size() / 2);
+        EXPECT_EQ(run_job(), JobStatus::Error);
+        const QString message = progress->message();
+        const QString prefix = QStringLiteral("Unable to write card_list_variable_");
+        ASSERT_TRUE(message.startsWith(prefix) && message.endsWith(QStringLiteral(".pdf"))) << message.toStdString();
+        const int lost = message.mid(prefix.size()).chopped(4).toInt();
+        EXPECT_GE(lost, 2);
+        EXPECT_LE(lost, kNew);
+        const QStringList lines = error_lines();
+        ASSERT_EQ(lines.size(), 2 * lost) << lines.join('\n').toStdString();
+        for (int card = 1; card <= 2 * lost; ++card)
+            EXPECT_TRUE(lines[card - 1].startsWith(QStringLiteral("Card %1 : ").arg(card))) << lines[card - 1].toStdString();
+        for (int i = 1; i <= kFiles; ++i) {
+            SCOPED_TRACE(i);
+            if (i < lost) {
+                EXPECT_TRUE(testsupport::qpdf_check(output(i)));
+                EXPECT_EQ(testsupport::page_count(output(i)), 2);
+            } else if (i <= kNew) {
+                EXPECT_FALSE(QFileInfo::exists(output(i)));
+            } else {
+                EXPECT_TRUE(testsupport::read_file(output(i)) == old[size_t(i - 1)]);
+            }
+        }
+        QStringList hidden = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        hidden.removeAll(QStringLiteral(".filler"));
+        EXPECT_EQ(hidden.filter(QRegularExpression(QStringLiteral("^\\."))), QStringList{});
+        QFile::remove(disk.file(QStringLiteral(".filler")));
+        files::testing::set_write_limit(-1);
+    }
 }
 
 // An error file that cannot be written whole fails the run.

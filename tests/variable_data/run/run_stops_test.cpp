@@ -4,6 +4,13 @@
 
 #include "run_fixture.h"
 
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+
+#include "platform/pdf/pdf_writer.h"
+#include "shared/dialogs.h"
+
 using namespace runtest;
 using vd::run::JobStatus;
 
@@ -116,4 +123,71 @@ TEST_F(RunTest, AStopAskedForEndsTheRunAtTheNextCardAndClosesItsFiles)
     EXPECT_EQ(progress->cv.load(), 1);
     EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("card_variable.pdf"))));
     EXPECT_TRUE(QFile::remove(out(QStringLiteral("error.txt"))));
+}
+
+// A stop asked for while the pool still draws cards ahead, compresses and
+// writes the output's pages and brings the files of a split to the disk:
+// the run ends at the next card; the files it closed are in place, the one
+// it was making is not, and what it had in flight (the writer's jobs, the
+// cards drawn ahead, the files being synced) is freed with it.
+TEST_F(RunTest, ARunStoppedMidWayFreesWhatItHadInFlight)
+{
+    make_card();
+    // The message of a picture the PDF layer refuses asks for the stop, as
+    // the window's Stop button does while the run goes on.
+    QImage picture(40, 40, QImage::Format_RGB32);
+    picture.fill(Qt::darkRed);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+    for (qsizetype i = png.indexOf("IDAT") + 6; i < png.size() - 16; ++i) png[i] = char(0xA5 ^ (i & 0x3F));
+    testsupport::write_file(folder + QStringLiteral("/bad.png"), png);
+    ASSERT_TRUE(picture.save(folder + QStringLiteral("/logo.png")));
+    QStringList lines;
+    for (int i = 1; i <= 600; ++i) lines << QStringLiteral("R%1\t%2").arg(i).arg(i == 300 ? "bad.png" : "logo.png");
+    data({"name", "pic"}, lines);
+    s.m_pg_qty = QString::number(lines.size());
+    s.m_var = {text_row(QStringLiteral("T[name]")), text_row(QStringLiteral("U[name] [name] [name]"), "5", "12"),
+               {"QR Code", "30", "2", "LB", "0", "15", "3", "https://example.com/[name]", "DejaVu Sans*Normal",
+                "10,0,4", "None,0 0 0 1,.25,100,100,0", ""},
+               {"Image", "30", "20", "LB", "0", "8", "8", "[pic]", "N", "0", "None,None,0,100,100,0", ""}};
+    s.workers = 8;
+    struct StopAtMessage : dialogs::ScriptedDialogs {
+        std::shared_ptr<vd::run::RunProgress> progress;
+        void message(const QString& text) override
+        {
+            ScriptedDialogs::message(text);
+            progress->stop_requested = true;
+        }
+    };
+    for (const int per_file : {0, 10}) {
+        SCOPED_TRACE(per_file);
+        s.m_qty_per_file = per_file ? QString::number(per_file) : QString();
+        progress = std::make_shared<vd::run::RunProgress>();
+        StopAtMessage dialogs;
+        dialogs.progress = progress;
+        // Freed by the stop, before the run's end.
+        vd::run::ProductionRun job(s, progress);
+        job.run();
+        EXPECT_EQ(progress->job_status(), JobStatus::Error);
+        EXPECT_EQ(progress->message(), QStringLiteral("The run was stopped at card 301."));
+        EXPECT_GE(job.cards_drawn_ahead(), 200);
+        EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Failed to import image : bad.png")});
+        EXPECT_EQ(pdf::DocWriter::jobs_alive(), 0);
+        QStringList outputs = QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".pdf"));
+        outputs.removeAll(QStringLiteral("card.pdf"));
+        if (per_file == 0) {
+            EXPECT_EQ(outputs, QStringList{});
+        } else {
+            // Cards 1 to 300 in their 30 files, whole; none of the 31st.
+            EXPECT_EQ(outputs.size(), 30) << outputs.join(' ').toStdString();
+            for (int f = 1; f <= 30; ++f) {
+                const QString file = out(QStringLiteral("card_variable_%1.pdf").arg(f));
+                EXPECT_TRUE(testsupport::qpdf_check(file)) << f;
+                EXPECT_EQ(testsupport::page_count(file), per_file) << f;
+                QFile::remove(file);
+            }
+        }
+        QFile::remove(out(QStringLiteral("error.txt")));
+    }
 }
