@@ -41,13 +41,25 @@ namespace {
 
 constexpr double kDpi = 36;
 
-class PageLook : public ::testing::Test {
+// A job folder in a home of its own, and the tools' globals as a fresh
+// start leaves them.
+class ToolFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         folder = home.path() + QStringLiteral("/job");
         QDir().mkpath(folder);
         Module1::run_mode.clear();
         Module1::files.clear();
+    }
+
+    testsupport::TempHome home;
+    QString folder;
+};
+
+class PageLook : public ToolFolder {
+protected:
+    void SetUp() override {
+        ToolFolder::SetUp();
         // Text in a Type 0 font for the page of indirect strings.
         const QString text = home.file(QStringLiteral("type0.pdf"));
         PdfEngine maker;
@@ -99,9 +111,8 @@ protected:
         job.default_font = QStringLiteral("DejaVu Sans");
     }
 
-    testsupport::TempHome home;
     dialogs::ScriptedDialogs dialogs;
-    QString folder, input;
+    QString input;
     std::vector<testsupport::Shape> shapes;
     std::vector<QImage> looks;
     PdfEngine engine;
@@ -508,13 +519,10 @@ struct PlacingTool {
     std::function<QStringList(const QString& two, const QString& one)> run;
 };
 
-class CarriedLook : public ::testing::Test {
+class CarriedLook : public ToolFolder {
 protected:
     void SetUp() override {
-        folder = home.path() + QStringLiteral("/job");
-        QDir().mkpath(folder);
-        Module1::run_mode.clear();
-        Module1::files.clear();
+        ToolFolder::SetUp();
         blank = folder + QStringLiteral("/blank.pdf");
         ASSERT_TRUE(blank_pdf(blank, 1));
     }
@@ -605,9 +613,8 @@ protected:
         }
     }
 
-    testsupport::TempHome home;
     dialogs::ScriptedDialogs dialogs;
-    QString folder, blank;
+    QString blank;
     PdfEngine engine;
     pdf_tools::JobHooks hooks;
 };

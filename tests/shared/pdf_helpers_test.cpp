@@ -4,7 +4,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 #include <tiffio.h>
 
 #include <cmath>
@@ -18,6 +17,7 @@
 
 #include "platform/pdf/pdf_engine.h"
 #include "shared/module1.h"
+#include "support/picture_files.h"
 #include "support/test_support.h"
 
 namespace {
@@ -364,26 +364,7 @@ TEST(BlendFunction, WorksAsTintTransform) {
 // ------------------------------------------------------------ picture colour space
 
 bool write_jpeg(const QString& path, int components) {
-    FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
-    if (!f) return false;
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    jpeg_stdio_dest(&c, f);
-    c.image_width = c.image_height = 8;
-    c.input_components = components;
-    c.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
-    jpeg_set_defaults(&c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(size_t(8 * components), 90);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    return std::fclose(f) == 0;
+    return fixtures::write_jpeg(path, {8, 8, components, std::vector<uint8_t>(size_t(8 * 8 * components), 90)});
 }
 
 bool write_tiff(const QString& path, int spp, int photometric, bool alpha) {
