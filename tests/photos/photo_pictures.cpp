@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include <jpeglib.h>
+#include "support/picture_files.h"
 #include <zlib.h>
 
 namespace phototest {
@@ -36,35 +36,12 @@ bool save(const QImage& picture, const QString& path, const char* format, int dp
 }
 
 bool save_cmyk_jpeg(const QString& path, int width, int height, int c, int m, int y, int k) {
-    FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
-    if (!f) return false;
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr err{};
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, f);
-    cinfo.image_width = JDIMENSION(width);
-    cinfo.image_height = JDIMENSION(height);
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 95, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    const auto inverted = [](int percent) { return JSAMPLE(255 - percent * 255 / 100); };
-    std::vector<JSAMPLE> row(size_t(width) * 4);
-    for (int x = 0; x < width; ++x) {
-        row[size_t(x) * 4] = inverted(c);
-        row[size_t(x) * 4 + 1] = inverted(m);
-        row[size_t(x) * 4 + 2] = inverted(y);
-        row[size_t(x) * 4 + 3] = inverted(k);
-    }
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&cinfo, &r, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    return std::fclose(f) == 0;
+    const auto inverted = [](int percent) { return uint8_t(255 - percent * 255 / 100); };
+    fixtures::Raster r{width, height, 4, {}};
+    r.samples.reserve(size_t(width) * size_t(height) * 4);
+    for (int i = 0; i < width * height; ++i)
+        for (int percent : {c, m, y, k}) r.samples.push_back(inverted(percent));
+    return fixtures::write_jpeg(path, r);
 }
 
 QByteArray png_header_claiming(quint32 width, quint32 height) {
