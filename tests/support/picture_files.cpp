@@ -29,17 +29,38 @@ Raster quadrants(int w, int h, const std::vector<std::vector<uint8_t>>& colours)
 
 namespace {
 
-// Packs one sample of `bits` bits into a PNG row.
-void put_sample(std::vector<uint8_t>& row, size_t i, int bits, unsigned v) {
+// Packs sample i of `bits` bits into a row; a 16-bit one big-endian (as PNG
+// stores it) or in the host's order (as libtiff takes it).
+void put_sample(uint8_t* row, size_t i, int bits, unsigned v, bool host_order) {
     if (bits == 16) {
-        row[2 * i] = uint8_t(v >> 8);
-        row[2 * i + 1] = uint8_t(v);
+        const uint16_t s = uint16_t(v);
+        if (host_order) {
+            std::memcpy(row + 2 * i, &s, 2);
+        } else {
+            row[2 * i] = uint8_t(s >> 8);
+            row[2 * i + 1] = uint8_t(s);
+        }
     } else if (bits == 8) {
         row[i] = uint8_t(v);
     } else {
         const size_t bit = i * size_t(bits);
         row[bit >> 3] |= uint8_t(v << (8 - bits - int(bit & 7)));
     }
+}
+
+// The rows of four quadrants' samples, each row packed to a whole byte.
+std::vector<uint8_t> packed_quadrants(int w, int h, int bits, const std::vector<std::vector<unsigned>>& q,
+                                      bool host_order) {
+    const size_t spp = q[0].size();
+    const size_t stride = (size_t(w) * spp * size_t(bits) + 7) / 8;
+    std::vector<uint8_t> rows(stride * size_t(h), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const auto& s = q[size_t((y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0))];
+            for (size_t k = 0; k < spp; ++k)
+                put_sample(rows.data() + stride * size_t(y), size_t(x) * spp + k, bits, s[k], host_order);
+        }
+    return rows;
 }
 
 }  // namespace
@@ -50,17 +71,7 @@ PngImage png_quadrants(int w, int h, int type, int bits, const std::vector<std::
     p.height = h;
     p.color_type = type;
     p.bits = bits;
-    const size_t spp = q[0].size();
-    const size_t stride = (size_t(w) * spp * size_t(bits) + 7) / 8;
-    p.rows.assign(stride * size_t(h), 0);
-    for (int y = 0; y < h; ++y) {
-        std::vector<uint8_t> row(stride, 0);
-        for (int x = 0; x < w; ++x) {
-            const auto& s = q[size_t((y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0))];
-            for (size_t k = 0; k < spp; ++k) put_sample(row, size_t(x) * spp + k, bits, s[k]);
-        }
-        std::copy(row.begin(), row.end(), p.rows.begin() + qsizetype(stride * size_t(y)));
-    }
+    p.rows = packed_quadrants(w, h, bits, q, false);
     return p;
 }
 
@@ -71,25 +82,7 @@ TiffPage tiff_quadrants(int w, int h, int photometric, int bits, const std::vect
     p.photometric = photometric;
     p.bits = bits;
     p.spp = int(q[0].size());
-    const size_t stride = (size_t(w) * size_t(p.spp) * size_t(bits) + 7) / 8;
-    p.samples.assign(stride * size_t(h), 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const auto& s = q[size_t((y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0))];
-            for (size_t k = 0; k < s.size(); ++k) {
-                const size_t i = size_t(x) * size_t(p.spp) + k;
-                uint8_t* row = p.samples.data() + stride * size_t(y);
-                if (bits == 16) {
-                    const uint16_t v = uint16_t(s[k]);
-                    std::memcpy(row + 2 * i, &v, 2);  // libtiff takes host order
-                } else if (bits == 8) {
-                    row[i] = uint8_t(s[k]);
-                } else {
-                    const size_t bit = i * size_t(bits);
-                    row[bit >> 3] |= uint8_t(s[k] << (8 - bits - int(bit & 7)));
-                }
-            }
-        }
+    p.samples = packed_quadrants(w, h, bits, q, true);
     return p;
 }
 
