@@ -271,6 +271,47 @@ TEST_F(Window, GenerateDataChoosesTheGeneratorAndAsksForTheFile) {
     EXPECT_TRUE(w->PushButton5()->isEnabled());
 }
 
+// Serials of 16 to 19 digits through the window: the start's length sets
+// the digits, every record is its own number, and a run that would pass the
+// largest number is refused before the file is asked for.
+TEST_F(Window, LongSerialsAreWrittenExactly) {
+    const QString largest = "The numbers would pass 9223372036854775807, the largest number the data generator "
+                            "writes. Please lower the Start Number or the Count.";
+    const struct {
+        const char *start, *count, *skip;
+        QByteArray expected;  // empty: refused
+    } cases[] = {
+        {"9100000000000001", "4", "", "9100000000000001\n9100000000000002\n9100000000000003\n9100000000000004"},
+        {"9007199254740993", "4", "", "9007199254740993\n9007199254740994\n9007199254740995\n9007199254740996"},
+        {"1234567890123456789", "4", "", "1234567890123456789\n1234567890123456790\n1234567890123456791\n1234567890123456792"},
+        {"9223372036854775805", "3", "", "9223372036854775805\n9223372036854775806\n9223372036854775807"},
+        {"9223372036854775805", "4", "", {}},
+        {"9100000000000001", "6", "2", "9100000000000001\n9100000000000004"},
+        {"9223372036854775800", "7", "3", "9223372036854775800\n9223372036854775804"},
+        {"9223372036854775800", "9", "3", {}},
+    };
+    const QString out = path("data.txt");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " " + c.count + " " + c.skip);
+        put("data.txt", "earlier cards");
+        dialogs.clear();
+        type(w->start_num(), c.start);
+        type(w->num_count(), c.count);
+        type(w->skip(), c.skip);  // a Skip sets "after" to 1
+        EXPECT_EQ(w->no_digits()->text(), QString::number(qstrlen(c.start)));
+        if (!c.expected.isEmpty()) dialogs.answer_file(out);
+        w->PushButton5()->click();
+        if (c.expected.isEmpty()) {
+            EXPECT_EQ(kinds(), std::vector<Shown::Kind>{Shown::Message});
+            EXPECT_EQ(dialogs.messages(), QStringList{largest});
+            EXPECT_EQ(get("data.txt"), "earlier cards");
+        } else {
+            EXPECT_EQ(dialogs.messages(), QStringList{"Data file data.txt created."});
+            EXPECT_EQ(get("data.txt"), c.expected);
+        }
+    }
+}
+
 TEST_F(Window, ScratchListAndScratchData) {
     QTableWidget* list = w->scratch_list();
     w->PushButton2()->click();  // empty list: nothing
