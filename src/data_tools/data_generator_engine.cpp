@@ -4,6 +4,7 @@
 
 #include "data_tools/line_reader.h"
 #include "platform/files/file_names.h"
+#include "platform/files/safe_file.h"
 #include "shared/words.h"
 
 #include <QFileInfo>
@@ -79,9 +80,18 @@ bool is_blank(QByteArrayView line) {
 
 bool first_line(const QString& path, QByteArray* line) {
     LineReader reader;
-    if (!reader.open(path)) return false;
+    if (!reader.open(path, LineReader::Mark::Utf16)) return false;
     line->clear();
     reader.next(line);
+    return !reader.failed();
+}
+
+bool copy_text(const QString& path, files::SafeFile& out, const Yield& after_block) {
+    LineReader reader;
+    if (!reader.open(path, LineReader::Mark::Utf16)) return false;
+    QByteArrayView block;
+    while (reader.next_block(&block) && out.write(block))
+        if (after_block) after_block();
     return !reader.failed();
 }
 

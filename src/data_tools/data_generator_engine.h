@@ -9,6 +9,13 @@
 // "\n" goes between two output lines, none after the last. No tool holds a
 // whole file: collating holds one set, the others a line per input.
 //
+// Every input is text: a UTF-8 file (its byte-order mark included) or a
+// file of a single-byte encoding passes byte for byte; a file that starts
+// with a UTF-16 mark, as spreadsheets save "Unicode Text", is read as its
+// text and written in UTF-8, as the variable-data tool reads it; a file
+// holding a NUL byte (UTF-16 or UTF-32 without its mark, or no text at all)
+// is refused as unreadable (LineReader::Mark::Utf16).
+//
 // Outputs go to a temporary file beside the target, renamed over it at the
 // end, so a refused or failed run leaves every file as it was. An output
 // equal to one of the inputs is refused. Options that the tools cannot run
@@ -23,6 +30,10 @@
 #include <random>
 #include <utility>
 #include <vector>
+
+namespace files {
+class SafeFile;
+}
 
 namespace data_tools {
 
@@ -70,6 +81,10 @@ bool is_blank(QByteArrayView line);
 // The first line of a file (for the heading question); empty for an empty
 // file. False when the file cannot be read.
 bool first_line(const QString& path, QByteArray* line);
+// Appends the whole text of a file to out, as the tools read it: its bytes
+// as they stand, or a UTF-16 file in UTF-8 (after_block runs after every
+// block). False when it cannot be read.
+bool copy_text(const QString& path, files::SafeFile& out, const Yield& after_block = {});
 
 // ---- Numbering ----------------------------------------------------------------
 

@@ -146,16 +146,13 @@ public:
     // Empty when the file is ready, else the message.
     QString open(const QString& field_name) {
         if (mode_ == AddMode::Column || mode_ == AddMode::ToData) {
-            if (!in_.open(path_)) return unable_to_read(path_);
+            if (!in_.open(path_, LineReader::Mark::Utf16)) return unable_to_read(path_);
         }
         if (!out_.open()) return error_message(out_);
         if (mode_ == AddMode::Rows) {
-            // The old content exactly as it is, then the first line end.
-            if (QFileInfo::exists(path_)) {
-                QFile old(path_);
-                if (!old.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !out_.copy_from(old))
-                    return unable_to_read(path_);
-            }
+            // The old content as it is (a UTF-16 file in UTF-8), then the
+            // first line end.
+            if (QFileInfo::exists(path_) && !copy_text(path_, out_)) return unable_to_read(path_);
             out_.put('\n');
         }
         if (!field_name.isEmpty()) {
