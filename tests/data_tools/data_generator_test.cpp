@@ -390,6 +390,27 @@ TEST_F(Window, ListFolderAsksForAFolderThenTheFile) {
     EXPECT_EQ(dialogs.messages(), QStringList{"list.txt created."});
 }
 
+// The folder of folder-names.sh through LIST FOLDER: the names one record
+// can hold are listed, the others named in the message, none split.
+TEST_F(Window, ListFolderNamesWhatNoRecordCanHold) {
+    put_odd_names("job");
+    dialogs.answer_folder(path("job"));
+    dialogs.answer_file(path("list.txt"));
+    w->PushButton12()->click();
+    EXPECT_EQ(get("list.txt"), "loop\nplain.PDF\nsub");
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{"list.txt created.\rWarning : 4 names are not listed, as no record can hold a line break, "
+                          "a TAB or bytes that are not UTF-8:\ra\\nb.pdf\rbad\\xFF\\xFE.pdf\rc\\rd.pdf\rtab\\tname.pdf"});
+    dialogs.clear();
+    w->ftypes()->setText("pdf");
+    dialogs.answer_folder(path("job"));
+    dialogs.answer_file(path("list.txt"));
+    w->PushButton12()->click();
+    EXPECT_EQ(get("list.txt"), "plain.PDF");
+    EXPECT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages().value(0).startsWith("list.txt created.\rWarning : 4 names are not listed"));
+}
+
 TEST_F(Window, CollateAsksAboutTheHeading) {
     const QString in = put("cards.txt", "Name\r\nr1\r\nr2\r\nr3");
     w->cards_page()->setText("2");
