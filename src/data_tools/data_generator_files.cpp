@@ -313,30 +313,27 @@ Result interleave(const QStringList& inputs, const QString& output, const Yield&
 
 Result append_files(const QStringList& inputs, const QString& output, const Yield& yield) {
     if (output_among(inputs, output)) return failure(output_among_inputs_message());
-    // Every input opened before anything is written.
-    std::vector<std::unique_ptr<QFile>> files;
+    // Every input must open before anything is written; each is then read
+    // in its turn, a block at a time.
     for (const QString& path : inputs) {
-        auto f = std::make_unique<QFile>(path);
-        if (QFileInfo(path).isDir() || !f->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            return failure(unable_to_read(path));
-        files.push_back(std::move(f));
+        QFile f(path);
+        if (QFileInfo(path).isDir() || !f.open(QIODevice::ReadOnly)) return failure(unable_to_read(path));
     }
     files::SafeFile out(output);
     if (!out.open()) return failure(error_message(out));
-    for (size_t i = 0; i < files.size(); ++i) {
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
         if (i > 0) out.put('\n');
-        files[i]->close();
         qint64 blocks = 0;
         const auto after_block = [&] {
             if (yield && ++blocks % 64 == 0) yield();
         };
-        if (!copy_text(inputs[qsizetype(i)], out, after_block)) {
+        if (!copy_text(inputs[i], out, after_block)) {
             out.cancel();
-            return failure(unable_to_read(inputs[qsizetype(i)]));
+            return failure(unable_to_read(inputs[i]));
         }
     }
     Result r = finish(out, data_file_created(output));
-    r.files = qint64(files.size());
+    r.files = inputs.size();
     return r;
 }
 

@@ -154,7 +154,7 @@ qsizetype LineReader::find_line_end(qsizetype from) {
 }
 
 bool LineReader::hand_out(QByteArrayView bytes, QByteArrayView* out) {
-    if (mark_ != Mark::Kept && std::memchr(bytes.data(), 0, size_t(bytes.size()))) {
+    if (mark_ != Mark::Kept && !bytes.isEmpty() && std::memchr(bytes.data(), 0, size_t(bytes.size()))) {
         failed_ = true;
         return false;
     }
