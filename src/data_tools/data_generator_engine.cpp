@@ -4,6 +4,8 @@
 
 #include "data_tools/line_reader.h"
 #include "platform/files/file_names.h"
+#include "platform/files/safe_file.h"
+#include "shared/words.h"
 
 #include <QFileInfo>
 #include <limits>
@@ -11,27 +13,33 @@
 
 namespace data_tools {
 
-qint64 whole_number(QStringView text) {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && (text[i] == u' ' || text[i] == u'\t')) ++i;
-    bool negative = false;
-    if (i < n && (text[i] == u'-' || text[i] == u'+')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
+ExactNumber exact_number(QStringView text) {
+    const Module1::DecimalText d = Module1::decimal_text(text);
+    ExactNumber n;
     // Magnitudes up to 2^63 (one more than the largest positive value, so
     // the smallest negative one is exact).
     constexpr quint64 limit = quint64(1) << 63;
     quint64 v = 0;
-    while (i < n && text[i] >= u'0' && text[i] <= u'9') {
-        const quint64 digit = text[i].unicode() - u'0';
-        v = v > (limit - digit) / 10 ? limit : v * 10 + digit;
-        ++i;
+    for (QChar c : d.whole) {
+        const quint64 digit = c.unicode() - u'0';
+        if (v > (limit - digit) / 10) {
+            v = limit;
+            n.fits = false;
+            break;
+        }
+        v = v * 10 + digit;
     }
-    if (negative) return v >= limit ? std::numeric_limits<qint64>::min() : -qint64(v);
-    return v >= limit ? std::numeric_limits<qint64>::max() : qint64(v);
+    for (QChar c : d.fraction) n.fraction = n.fraction || c != u'0';
+    if (d.negative) {
+        n.whole = v >= limit ? std::numeric_limits<qint64>::min() : -qint64(v);
+    } else {
+        n.fits = n.fits && v < limit;
+        n.whole = v >= limit ? std::numeric_limits<qint64>::max() : qint64(v);
+    }
+    return n;
 }
+
+qint64 whole_number(QStringView text) { return exact_number(text).whole; }
 
 QString base_name(const QString& path) {
     const QString name = files::FileName(path);
@@ -72,9 +80,18 @@ bool is_blank(QByteArrayView line) {
 
 bool first_line(const QString& path, QByteArray* line) {
     LineReader reader;
-    if (!reader.open(path)) return false;
+    if (!reader.open(path, LineReader::Mark::Utf16)) return false;
     line->clear();
     reader.next(line);
+    return !reader.failed();
+}
+
+bool copy_text(const QString& path, files::SafeFile& out, const Yield& after_block) {
+    LineReader reader;
+    if (!reader.open(path, LineReader::Mark::Utf16)) return false;
+    QByteArrayView block;
+    while (reader.next_block(&block) && out.write(block))
+        if (after_block) after_block();
     return !reader.failed();
 }
 

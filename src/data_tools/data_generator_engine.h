@@ -9,6 +9,13 @@
 // "\n" goes between two output lines, none after the last. No tool holds a
 // whole file: collating holds one set, the others a line per input.
 //
+// Every input is text: a UTF-8 file (its byte-order mark included) or a
+// file of a single-byte encoding passes byte for byte; a file that starts
+// with a UTF-16 mark, as spreadsheets save "Unicode Text", is read as its
+// text and written in UTF-8, as the variable-data tool reads it; a file
+// holding a NUL byte (UTF-16 or UTF-32 without its mark, or no text at all)
+// is refused as unreadable (LineReader::Mark::Utf16).
+//
 // Outputs go to a temporary file beside the target, renamed over it at the
 // end, so a refused or failed run leaves every file as it was. An output
 // equal to one of the inputs is refused. Options that the tools cannot run
@@ -23,6 +30,10 @@
 #include <random>
 #include <utility>
 #include <vector>
+
+namespace files {
+class SafeFile;
+}
 
 namespace data_tools {
 
@@ -44,9 +55,18 @@ struct Result {
 
 // ---- Helpers ----------------------------------------------------------------
 
-// The whole number a text begins with (blanks, an optional sign, digits; the
-// fraction dropped), exactly, saturating at the 64-bit limits; 0 when the text
-// does not begin with a number.
+// The number a text begins with (blanks, an optional sign, digits, a point
+// and digits), read exactly: its whole part (the fraction dropped toward
+// zero), whether that part is a 64-bit number, and whether the fraction is
+// other than 0.
+struct ExactNumber {
+    qint64 whole = 0;  // saturated at the 64-bit limits when it does not fit
+    bool fits = true;
+    bool fraction = false;
+};
+ExactNumber exact_number(QStringView text);
+// The whole number a text begins with, exactly, saturating at the 64-bit
+// limits; 0 when the text does not begin with a number.
 qint64 whole_number(QStringView text);
 // A file's name up to its first "."; the whole name when it has none.
 QString base_name(const QString& path);
@@ -61,6 +81,10 @@ bool is_blank(QByteArrayView line);
 // The first line of a file (for the heading question); empty for an empty
 // file. False when the file cannot be read.
 bool first_line(const QString& path, QByteArray* line);
+// Appends the whole text of a file to out, as the tools read it: its bytes
+// as they stand, or a UTF-16 file in UTF-8 (after_block runs after every
+// block). False when it cannot be read.
+bool copy_text(const QString& path, files::SafeFile& out, const Yield& after_block = {});
 
 // ---- Numbering ----------------------------------------------------------------
 
@@ -109,8 +133,17 @@ QString get_number(const RandomSpec& spec, Rng& rng);
 // is kept (as a 64-bit key) to test the next ones against.
 inline constexpr qint64 max_unique_records = 10000000;
 
+// Sequential and skip numbering count in exact 64-bit whole numbers: every
+// record is its own number up to the largest one, 9223372036854775807. A
+// Start Number or a Skip with a fraction is counted in real numbers, which
+// hold such a number only below 2^53 (9007199254740992).
+//
 // Why the options cannot run, checked before any file is touched; empty when
-// they can. skip_numbering: the run is skip numbering (after above 0).
+// they can: among others a run whose numbers would pass the largest number
+// (in Add Column and Add to Data, whose length the old file decides, the run
+// stops with the same message at the number that would pass it, and the
+// file stays as it was). skip_numbering: the run is skip numbering (after
+// above 0).
 QString check_numbering(const NumberingOptions& options, bool skip_numbering);
 // True when "GENERATE DATA" runs skip numbering: the number in "after" above 0.
 bool is_skip_numbering(const NumberingOptions& options);

@@ -53,7 +53,7 @@ using Readers = std::vector<std::unique_ptr<LineReader>>;
 QString open_all(const QStringList& inputs, Readers* readers) {
     for (const QString& path : inputs) {
         auto reader = std::make_unique<LineReader>();
-        if (!reader->open(path)) return unable_to_read(path);
+        if (!reader->open(path, LineReader::Mark::Utf16)) return unable_to_read(path);
         readers->push_back(std::move(reader));
     }
     return {};
@@ -142,7 +142,7 @@ Result collate(const CollateOptions& o, const Yield& yield) {
     if (const QString e = check_collate(o.cards_page, o.pages_set); !e.isEmpty()) return failure(e);
     if (same_file(o.input, o.output)) return failure(output_among_inputs_message());
     LineReader in;
-    if (!in.open(o.input)) return failure(unable_to_read(o.input));
+    if (!in.open(o.input, LineReader::Mark::Utf16)) return failure(unable_to_read(o.input));
     files::SafeFile out(o.output);
     if (!out.open()) return failure(error_message(out));
 
@@ -225,7 +225,7 @@ QString split_folder(const QString& input) {
 Result split_file(const SplitOptions& o, const Yield& yield) {
     if (const QString e = check_split(o.per_file); !e.isEmpty()) return failure(e);
     LineReader in;
-    if (!in.open(o.input)) return failure(unable_to_read(o.input));
+    if (!in.open(o.input, LineReader::Mark::Utf16)) return failure(unable_to_read(o.input));
     QByteArray heading;
     if (o.heading) in.next(&heading);
     const QString folder = split_folder(o.input);
@@ -313,29 +313,27 @@ Result interleave(const QStringList& inputs, const QString& output, const Yield&
 
 Result append_files(const QStringList& inputs, const QString& output, const Yield& yield) {
     if (output_among(inputs, output)) return failure(output_among_inputs_message());
-    // Every input opened before anything is written.
-    std::vector<std::unique_ptr<QFile>> files;
+    // Every input must open before anything is written; each is then read
+    // in its turn, a block at a time.
     for (const QString& path : inputs) {
-        auto f = std::make_unique<QFile>(path);
-        if (QFileInfo(path).isDir() || !f->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            return failure(unable_to_read(path));
-        files.push_back(std::move(f));
+        QFile f(path);
+        if (QFileInfo(path).isDir() || !f.open(QIODevice::ReadOnly)) return failure(unable_to_read(path));
     }
     files::SafeFile out(output);
     if (!out.open()) return failure(error_message(out));
-    for (size_t i = 0; i < files.size(); ++i) {
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
         if (i > 0) out.put('\n');
         qint64 blocks = 0;
         const auto after_block = [&] {
             if (yield && ++blocks % 64 == 0) yield();
         };
-        if (!out.copy_from(*files[i], after_block)) {
+        if (!copy_text(inputs[i], out, after_block)) {
             out.cancel();
-            return failure(unable_to_read(inputs[qsizetype(i)]));
+            return failure(unable_to_read(inputs[i]));
         }
     }
     Result r = finish(out, data_file_created(output));
-    r.files = qint64(files.size());
+    r.files = inputs.size();
     return r;
 }
 
@@ -355,7 +353,7 @@ namespace {
 QString open_conversion(const QString& input, const QString& output, LineReader* in,
                         files::SafeFile* out) {
     if (same_file(input, output)) return output_among_inputs_message();
-    if (!in->open(input)) return unable_to_read(input);
+    if (!in->open(input, LineReader::Mark::Utf16)) return unable_to_read(input);
     if (!out->open()) return error_message(*out);
     return {};
 }

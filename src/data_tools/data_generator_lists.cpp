@@ -8,53 +8,127 @@
 #include "shared/units.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <dirent.h>
 
 namespace data_tools {
 
 // ---- Folder listing --------------------------------------------------------------
 
+namespace {
+
+// The most names a message spells out.
+constexpr qsizetype most_names_shown = 10;
+
+// A name as a message shows it: a line break or a TAB as \n, \r or \t, a
+// byte that is not part of a UTF-8 character as \x and its two hexadecimal
+// digits.
+QString shown_name(QByteArrayView name) {
+    QString out;
+    for (qsizetype i = 0; i < name.size();) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c == '\n' || c == '\r' || c == '\t') {
+            out += c == '\n' ? u"\\n" : c == '\r' ? u"\\r" : u"\\t";
+            ++i;
+            continue;
+        }
+        const qsizetype length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+        const QByteArrayView character = length > 0 && i + length <= name.size() ? name.sliced(i, length) : QByteArrayView();
+        const QString decoded = QString::fromUtf8(character);
+        if (!character.isEmpty() && decoded.toUtf8() == character) {
+            out += decoded;
+            i += length;
+        } else {
+            out += QString::asprintf("\\x%02X", c);
+            ++i;
+        }
+    }
+    return out;
+}
+
+// The names no record of the listing can hold, for the message.
+QString not_listed(QStringList names) {
+    std::sort(names.begin(), names.end());
+    const qsizetype n = names.size();
+    QString text = QStringLiteral("\rWarning : ") + QString::number(n) +
+                   (n == 1 ? QStringLiteral(" name is") : QStringLiteral(" names are")) +
+                   QStringLiteral(" not listed, as no record can hold a line break, a TAB or bytes that are not "
+                                  "UTF-8:");
+    for (const QString& name : names.mid(0, most_names_shown)) text += u'\r' + name;
+    if (n > most_names_shown)
+        text += QStringLiteral("\rand ") + QString::number(n - most_names_shown) + QStringLiteral(" more");
+    return text;
+}
+
+}  // namespace
+
 Result list_folder(const QString& folder, const QString& ftypes, const QString& output) {
     Result r;
-    const QDir dir(folder);
-    if (!QFileInfo(folder).isDir() || !dir.isReadable()) {
-        r.message = unable_to_read(folder);
-        return r;
+    r.message = unable_to_read(folder);
+    // The names as the folder holds them, bytes and all: each is listed by
+    // the name that opens it. They are taken before the output is written,
+    // so the output's temporary file is never listed; an output chosen
+    // inside the folder is listed like the items that were there.
+    std::vector<QByteArray> names;
+    if (!QFileInfo(folder).isDir()) return r;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir) return r;
+    errno = 0;
+    while (const dirent* e = ::readdir(dir)) {
+        const QByteArray name(e->d_name);
+        if (name != "." && name != "..") names.push_back(name);
+        errno = 0;
     }
-    // The names are taken before the output is written, so the output's
-    // temporary file is never listed; an output chosen inside the folder is
-    // listed like the items that were there.
-    QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                          QDir::NoDotAndDotDot,
-                                      QDir::Unsorted);
+    const int error = errno;
+    ::closedir(dir);
+    if (error != 0) return r;
     const QFileInfo out_info(output);
-    if (out_info.absoluteDir() == QDir(dir.absolutePath()) && !names.contains(out_info.fileName()))
-        names.append(out_info.fileName());
-    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+    const QByteArray out_name = QFile::encodeName(out_info.fileName());
+    if (out_info.absoluteDir() == QDir(QDir(folder).absolutePath()) &&
+        std::find(names.begin(), names.end(), out_name) == names.end())
+        names.push_back(out_name);
+
+    // Each comma-separated piece an accepted extension exactly as typed.
+    const QStringList accepted = ftypes.split(u',');
+    // The names that pass, in the order of their text; those no record can
+    // hold (a line break or a TAB would make two records or two fields, and
+    // bytes that are not UTF-8 would not give the name back once the listing
+    // is read as text) are named in the message instead.
+    QStringList listed, left_out;
+    for (const QByteArray& bytes : names) {
+        if (bytes.startsWith('.')) continue;
+        const QString name = QFile::decodeName(bytes);
+        if (!ftypes.isEmpty()) {
+            const QString ext = files::NameExtension(name);
+            const bool wanted = std::any_of(accepted.begin(), accepted.end(), [&](const QString& a) {
+                return a.compare(ext, Qt::CaseInsensitive) == 0;
+            });
+            if (!wanted) continue;
+        }
+        const bool one_record = QFile::encodeName(name) == bytes && !bytes.contains('\n') &&
+                                !bytes.contains('\r') && !bytes.contains('\t');
+        if (one_record)
+            listed.append(name);
+        else
+            left_out.append(shown_name(bytes));
+    }
+    std::stable_sort(listed.begin(), listed.end(), [](const QString& a, const QString& b) {
         const int c = a.compare(b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;
     });
 
-    // Each comma-separated piece an accepted extension exactly as typed.
-    const QStringList accepted = ftypes.split(u',');
     files::SafeFile out(output);
     if (!out.open()) {
         r.message = error_message(out);
         return r;
     }
-    for (const QString& name : names) {
-        if (name.startsWith(u'.')) continue;
-        if (!ftypes.isEmpty()) {
-            const QString ext = files::NameExtension(name);
-            const bool listed = std::any_of(accepted.begin(), accepted.end(), [&](const QString& a) {
-                return a.compare(ext, Qt::CaseInsensitive) == 0;
-            });
-            if (!listed) continue;
-        }
+    for (const QString& name : listed) {
         if (r.records > 0) out.put('\n');
-        out.write(name.toUtf8());
+        out.write(QFile::encodeName(name));
         ++r.records;
     }
     if (!out.commit()) {
@@ -63,6 +137,7 @@ Result list_folder(const QString& folder, const QString& ftypes, const QString& 
     }
     r.ok = true;
     r.message = files::FileName(output) + QStringLiteral(" created.");
+    if (!left_out.isEmpty()) r.message += not_listed(left_out);
     return r;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/files/safe_file.h"
 #include "shared/helpers.h"
 #include "shared/units.h"
+#include "shared/words.h"
 
 #include <QDate>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QSet>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace data_tools {
@@ -25,24 +27,17 @@ namespace {
 // Records between two yields.
 constexpr qint64 yield_every = 4096;
 // The bound that stands for "to the end of the old file" in the add modes.
-constexpr double add_mode_bound = 999999999;
+constexpr qint64 add_mode_bound = 999999999;
 
 double number_of(const QString& text) { return Module1::read_number(text); }
 
-// A value written as a whole number (rounded half away from zero) of at
-// least width digits, zeros on the left.
-void append_whole(QByteArray& out, double v, qsizetype width) {
-    const double r = std::round(v);
-    char digits[400];
-    char* end;
-    if (std::fabs(r) < 9.0e18) {
-        const qint64 whole = qint64(std::fabs(r));
-        end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
-    } else {
-        const int n = std::snprintf(digits, sizeof digits, "%.0f", std::fabs(r));
-        end = digits + (n > 0 ? std::min<int>(n, sizeof digits - 1) : 0);
-    }
-    if (r < 0) out.append('-');
+// A whole number written with at least width digits, zeros on the left
+// after its sign.
+void append_padded(QByteArray& out, qint64 v, qsizetype width) {
+    const quint64 magnitude = v < 0 ? quint64(-(v + 1)) + 1 : quint64(v);
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+    if (v < 0) out.append('-');
     const qsizetype len = end - digits;
     if (width > len) out.append(width - len, '0');
     out.append(digits, len);
@@ -151,16 +146,13 @@ public:
     // Empty when the file is ready, else the message.
     QString open(const QString& field_name) {
         if (mode_ == AddMode::Column || mode_ == AddMode::ToData) {
-            if (!in_.open(path_)) return unable_to_read(path_);
+            if (!in_.open(path_, LineReader::Mark::Utf16)) return unable_to_read(path_);
         }
         if (!out_.open()) return error_message(out_);
         if (mode_ == AddMode::Rows) {
-            // The old content exactly as it is, then the first line end.
-            if (QFileInfo::exists(path_)) {
-                QFile old(path_);
-                if (!old.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !out_.copy_from(old))
-                    return unable_to_read(path_);
-            }
+            // The old content as it is (a UTF-16 file in UTF-8), then the
+            // first line end.
+            if (QFileInfo::exists(path_) && !copy_text(path_, out_)) return unable_to_read(path_);
             out_.put('\n');
         }
         if (!field_name.isEmpty()) {
@@ -241,6 +233,154 @@ private:
     qint64 records_ = 0;
 };
 
+// ---- Counting ---------------------------------------------------------------------
+
+// Real numbers hold every whole number below this, and no fraction beyond.
+constexpr double real_limit = 9007199254740992.0;  // 2^53
+
+QString largest_number_message() {
+    return QStringLiteral(
+        "The numbers would pass 9223372036854775807, the largest number the data generator writes. "
+        "Please lower the Start Number or the Count.");
+}
+
+QString smallest_number_message() {
+    return QStringLiteral(
+        "The Start Number is below -9223372036854775808, the smallest number the data generator writes.");
+}
+
+QString real_limit_message() {
+    return QStringLiteral(
+        "A Skip with a fraction is counted only below 9007199254740992. Please type a whole Skip.");
+}
+
+// a + b, false (and a unchanged) when it passes the 64-bit limits.
+bool add(qint64& a, qint64 b) { return !__builtin_add_overflow(a, b, &a); }
+bool add(double& a, double b) {
+    a += b;
+    return true;
+}
+
+// How a fraction compares with one half: -1 below, 0 equal, 1 above.
+int against_half(QStringView fraction) {
+    if (fraction.isEmpty() || fraction[0] != u'5') return fraction.isEmpty() || fraction[0] < u'5' ? -1 : 1;
+    for (QChar c : fraction.mid(1))
+        if (c != u'0') return 1;
+    return 0;
+}
+
+// The numbers of a sequential or skip run: the Start Number plus a whole
+// offset, 0 for the first, rounded half away from zero when the start has a
+// fraction; exact 64-bit whole numbers throughout. A Skip with a fraction
+// gives offsets with a fraction: those are counted in real numbers, below
+// 2^53.
+class Serial {
+public:
+    Serial(const NumberingOptions& o, bool skip_numbering)
+        : start_(exact_number(o.start_num)),
+          real_(skip_numbering && exact_number(o.skip).fraction),
+          real_start_(number_of(o.start_num)) {
+        const Module1::DecimalText d = Module1::decimal_text(o.start_num);
+        sign_ = start_.fraction ? (d.negative ? -1 : 1) : 0;
+        half_ = against_half(d.fraction);
+    }
+
+    bool real() const { return real_; }
+
+    // Why a run whose offsets go up to last cannot be counted; empty when it
+    // can.
+    QString check(qint64 last) const {
+        if (!start_.fits) return start_.whole < 0 ? smallest_number_message() : largest_number_message();
+        if (real_) {
+            const bool within = std::fabs(real_start_) + double(std::max<qint64>(last, 0)) < real_limit;
+            return within ? QString() : real_limit_message();
+        }
+        // The numbers go up from the first.
+        qint64 v = 0;
+        if (!number(0, &v)) return start_.whole < 0 ? smallest_number_message() : largest_number_message();
+        return last <= 0 || number(last, &v) ? QString() : largest_number_message();
+    }
+
+    // Appends the number at the offset with at least width digits; false
+    // when it would pass the largest number.
+    bool append(QByteArray& out, qint64 offset, qsizetype width) const {
+        if (real_) return append(out, double(offset), width);
+        qint64 v;
+        if (!number(offset, &v)) return false;
+        append_padded(out, v, width);
+        return true;
+    }
+    bool append(QByteArray& out, double offset, qsizetype width) const {
+        append_padded(out, qint64(std::round(real_start_ + offset)), width);
+        return true;
+    }
+
+private:
+    // The start plus the offset, rounded half away from zero: i, the start's
+    // whole part plus the offset, and the start's fraction f (of the start's
+    // sign) make i + f. Where f points away from zero (i and f of one sign,
+    // or i = 0) it moves i one on when it reaches one half; where it points
+    // toward zero, when it passes one half.
+    bool number(qint64 offset, qint64* v) const {
+        qint64 i = start_.whole;
+        if (!add(i, offset)) return false;
+        if (sign_ != 0) {
+            const bool away = i == 0 || (i > 0) == (sign_ > 0);
+            if ((away ? half_ >= 0 : half_ > 0) && !add(i, sign_)) return false;
+        }
+        *v = i;
+        return true;
+    }
+
+    ExactNumber start_;
+    bool real_;
+    double real_start_;
+    int sign_ = 0;  // the sign of the start's fraction, 0 for none
+    int half_ = -1;  // how the fraction compares with one half
+};
+
+// Repeat each and Repeat after as the sequential count uses them.
+struct Repeats {
+    // Records that write one value (Repeat each + 1); 0 when the count never
+    // comes back to zero (a Repeat each below 0, with a fraction or beyond
+    // any run): every record of a round then writes its first value.
+    qint64 period = 1;
+    // Records after which the numbering starts again; 0: never (a Repeat
+    // after that is not a whole number above 0).
+    qint64 restart = 0;
+};
+
+Repeats repeats_of(const NumberingOptions& o) {
+    const ExactNumber each = exact_number(o.repeat_each), after = exact_number(o.repeat_after);
+    Repeats r;
+    const bool counts = each.fits && !each.fraction && each.whole >= 0 &&
+                        each.whole < std::numeric_limits<qint64>::max();
+    r.period = counts ? each.whole + 1 : 0;
+    r.restart = after.fits && !after.fraction && after.whole >= 1 ? after.whole : 0;
+    return r;
+}
+
+// The offset of the last number of a sequential run of `records` records
+// (-1 when it writes none): the values of a round go up once a period.
+qint64 last_sequential_offset(qint64 records, const Repeats& rep) {
+    const qint64 round = rep.restart > 0 ? std::min(records, rep.restart) : records;
+    if (round < 1) return -1;
+    if (rep.period == 0) return 0;
+    return round / rep.period + (round % rep.period != 0) - 1;
+}
+
+// The offset of the last number of a skip run over `span` positions, runs of
+// `run` numbers (whole; below 1, each number follows a gap) and gaps of
+// `gap`: the number of the last position written, less one (-1 for none).
+qint64 last_skip_offset(qint64 span, qint64 run, qint64 gap) {
+    if (span < 1) return -1;
+    qint64 cycle = run >= 1 ? run : 1;
+    if (!add(cycle, gap)) cycle = std::numeric_limits<qint64>::max();
+    if (run < 1) return span < cycle ? -1 : span / cycle * cycle - 1;
+    const qint64 q = (span - 1) / cycle, rem = (span - 1) % cycle;
+    return rem < run ? span - 1 : q * cycle + run - 1;
+}
+
 void maybe_yield(const Yield& yield, qint64 n) {
     if (yield && n % yield_every == 0) yield();
 }
@@ -297,13 +437,8 @@ QString get_number(const RandomSpec& spec, Rng& rng) {
         qint64 low = whole_number(spec.min_num), high = whole_number(spec.max_num);
         if (low > high) std::swap(low, high);
         // Written exactly for every 64-bit value, padded to the pattern fs.
-        const qint64 v = in_range(low, high);
-        const quint64 magnitude = v < 0 ? quint64(-(v + 1)) + 1 : quint64(v);
-        const QByteArray digits = QByteArray::number(magnitude);
         QByteArray out;
-        if (v < 0) out.append('-');
-        if (spec.fs.size() > digits.size()) out.append(spec.fs.size() - digits.size(), '0');
-        out.append(digits);
+        append_padded(out, in_range(low, high), spec.fs.size());
         return QString::fromLatin1(out);
     }
     // Digits and capital letters, a class drawn first (so a digit is as
@@ -327,9 +462,16 @@ QString get_number(const RandomSpec& spec, Rng& rng) {
 bool is_skip_numbering(const NumberingOptions& o) { return number_of(o.skip_after) > 0; }
 
 QString check_numbering(const NumberingOptions& o, bool skip_numbering) {
+    const bool merging = o.add == AddMode::Column || o.add == AddMode::ToData;
     if (skip_numbering) {
         if (number_of(o.skip) < 0) return QStringLiteral("Skip should not be negative.");
-        return {};
+        if (o.random_numbers || o.random_alpha || number_of(o.no_digits) == 0) return {};
+        const Serial serial(o, true);
+        if (serial.real()) return serial.check(merging ? add_mode_bound : whole_number(o.num_count));
+        // The old file's length decides an added column's numbers: those
+        // are checked as they are written.
+        const qint64 span = merging ? 0 : whole_number(o.num_count);
+        return serial.check(last_skip_offset(span, whole_number(o.skip_after), whole_number(o.skip)));
     }
     if (o.calendar) {
         if (o.add == AddMode::Column || o.add == AddMode::ToData)
@@ -340,7 +482,11 @@ QString check_numbering(const NumberingOptions& o, bool skip_numbering) {
             return QStringLiteral("Please type the Start Dt. and the End Dt. as day-month-year (30-12-2023).");
         return {};
     }
-    if (!o.random_numbers && !o.random_alpha) return {};
+    if (!o.random_numbers && !o.random_alpha) {
+        if (whole_number(o.no_digits) == 0) return {};
+        const qint64 records = merging ? 0 : whole_number(o.num_count);
+        return Serial(o, false).check(last_sequential_offset(records, repeats_of(o)));
+    }
     const RandomSpec spec = random_spec(o);
     const qint64 length = whole_number(o.no_digits);
     if (o.unique_digits && o.random_numbers && length > 10)
@@ -385,27 +531,24 @@ Result generate_data(const NumberingOptions& o, const QString& path, Rng& rng,
     QByteArray text;
 
     if (!o.random_numbers && !o.random_alpha) {
-        // Sequential numbering, with its repetitions and restarts.
-        const double bound = file.merging() ? add_mode_bound : number_of(o.num_count);
-        const double each = number_of(o.repeat_each);
-        const double after = number_of(o.repeat_after);
-        double v = number_of(o.start_num) - 1, r = 0, k = 0;
-        for (double pos = 1; pos <= bound && !file.broken(); pos += 1) {
+        // Sequential numbering, with its repetitions and restarts: `round`
+        // values written so far since the (re)start, the record counter k,
+        // and r the records left of the current value.
+        const qint64 bound = file.merging() ? add_mode_bound : whole_number(o.num_count);
+        const Repeats rep = repeats_of(o);
+        const Serial serial(o, false);
+        qint64 round = 0, r = 0, k = 0;
+        for (qint64 pos = 1; pos <= bound && !file.broken(); ++pos) {
             if (r == 0) {
-                v += 1;
-                r = each + 1;
+                ++round;
+                r = rep.period > 0 ? rep.period : -1;
             }
-            r -= 1;
+            if (r > 0) --r;
             text = prefix;
-            if (d != 0) append_whole(text, v, fs.size());
+            if (d != 0 && !serial.append(text, round - 1, fs.size())) return file.fail(largest_number_message());
             text += suffix;
             file.record(text, true);
-            k += 1;
-            if (k == after) {
-                v = number_of(o.start_num) - 1;
-                k = 0;
-                r = 0;
-            }
+            if (++k == rep.restart) round = k = r = 0;
             if (file.merging() && file.old_lines_done()) break;
             maybe_yield(yield, file.records());
         }
@@ -420,7 +563,7 @@ Result generate_data(const NumberingOptions& o, const QString& path, Rng& rng,
         state->min_num = spec.min_num;
         state->max_num = spec.max_num;
     }
-    const double bound = file.merging() ? add_mode_bound : number_of(o.num_count);
+    const double bound = file.merging() ? double(add_mode_bound) : number_of(o.num_count);
     const double available = o.unique ? distinct_values(spec) : 0;
     // The values drawn so far, as keys; a run of known length holds its
     // room from the start.
@@ -461,35 +604,37 @@ Result generate_skip_data(const NumberingOptions& o, const QString& path, Number
     }
     // Skip numbering is sequential only: with a random box ticked no record
     // is written.
-    if (!o.random_numbers && !o.random_alpha) {
+    if (o.random_numbers || o.random_alpha) return file.finish(data_file_created(path));
+    const Serial serial(o, true);
+    const qint64 run = whole_number(o.skip_after);
+    // The positions in the span count from 1; the number of position p is
+    // the start's plus p - 1. They are whole numbers but for a Skip with a
+    // fraction.
+    const auto count = [&](auto span, auto gap) {
+        const bool no_number = number_of(o.no_digits) == 0;
         const QByteArray prefix = o.num_prefix.toUtf8();
         const QByteArray suffix = o.num_suffix.toUtf8();
-        const bool no_number = number_of(o.no_digits) == 0;
-        const double start = number_of(o.start_num);
-        const double gap = number_of(o.skip);
-        const double span = file.merging() ? add_mode_bound : number_of(o.num_count);
-        double v = start - 1, p = 1, r = 0;
+        decltype(span) p = 1;
+        qint64 r = 0;
         QByteArray text;
         while (p <= span && !file.broken()) {
-            r += 1;
-            const double run = number_of(o.skip_after);
-            if (r > run) {
-                v += gap;
-                p += gap;
+            if (++r > run) {
+                // The run is full: a gap.
+                if (!add(p, gap) || p > span) break;
                 r = 1;
-                if (p > span) break;
             }
-            v += 1;
             text = prefix;
-            if (!no_number) append_whole(text, v, fs.size());
+            if (!no_number && !serial.append(text, p - 1, fs.size())) return file.fail(largest_number_message());
             text += suffix;
             file.record(text, true);
-            p += 1;
+            if (!add(p, decltype(p)(1))) break;
             if (file.merging() && file.old_lines_done()) break;
             maybe_yield(yield, file.records());
         }
-    }
-    return file.finish(data_file_created(path));
+        return file.finish(data_file_created(path));
+    };
+    if (serial.real()) return count(file.merging() ? double(add_mode_bound) : number_of(o.num_count), number_of(o.skip));
+    return count(file.merging() ? add_mode_bound : whole_number(o.num_count), whole_number(o.skip));
 }
 
 }  // namespace data_tools

@@ -53,13 +53,13 @@ bool LineReader::start() {
     utf16_.reset();
     mark_pending_ = false;
     high_surrogate_.clear();
-    if (mark_ == Mark::Read) {
+    if (mark_ != Mark::Kept) {
         if (!file_.seek(0)) return false;
         char head[3];
         const qint64 n = file_.read(head, sizeof head);
         if (n < 0) return false;
         const auto at = [&head](int i) { return static_cast<unsigned char>(head[i]); };
-        if (n == 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
+        if (mark_ == Mark::Read && n == 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
             text_start_ = 3;
         } else if (n >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) {
             // The decoder takes the byte order from the mark itself.
@@ -153,8 +153,17 @@ qsizetype LineReader::find_line_end(qsizetype from) {
     return std::min(next_lf_, next_cr_);
 }
 
+bool LineReader::hand_out(QByteArrayView bytes, QByteArrayView* out) {
+    if (mark_ != Mark::Kept && !bytes.isEmpty() && std::memchr(bytes.data(), 0, size_t(bytes.size()))) {
+        failed_ = true;
+        return false;
+    }
+    *out = bytes;
+    return true;
+}
+
 bool LineReader::next(QByteArrayView* line) {
-    if (!file_.isOpen()) return false;
+    if (!file_.isOpen() || failed_) return false;
     if (pos_ == end_ && !fill()) return false;
     qsizetype scanned = pos_;
     for (;;) {
@@ -168,20 +177,20 @@ bool LineReader::next(QByteArrayView* line) {
                 if (failed_) return false;
                 continue;
             }
-            *line = QByteArrayView(buf_.constData() + pos_, at - pos_);
+            const QByteArrayView found(buf_.constData() + pos_, at - pos_);
             qsizetype after = at + 1;
             if (buf_.at(at) == '\r' && after < end_ && buf_.at(after) == '\n') ++after;
             pos_ = after;
-            return true;
+            return hand_out(found, line);
         }
         scanned = end_;
         const qsizetype start = pos_;
         if (!fill()) {
             if (failed_) return false;
             // The last line, without a line end.
-            *line = QByteArrayView(buf_.constData() + pos_, end_ - pos_);
+            const QByteArrayView found(buf_.constData() + pos_, end_ - pos_);
             pos_ = end_;
-            return true;
+            return hand_out(found, line);
         }
         scanned = scanned - start;  // fill() moved the unread bytes to the front
     }
@@ -194,8 +203,16 @@ bool LineReader::next(QByteArray* line) {
     return true;
 }
 
+bool LineReader::next_block(QByteArrayView* bytes) {
+    if (!file_.isOpen() || failed_) return false;
+    if (pos_ == end_ && !fill()) return false;
+    const QByteArrayView block(buf_.constData() + pos_, end_ - pos_);
+    pos_ = end_;
+    return hand_out(block, bytes);
+}
+
 bool LineReader::at_end() {
-    if (!file_.isOpen()) return true;
+    if (!file_.isOpen() || failed_) return true;
     if (pos_ < end_) return false;
     return !fill();
 }

@@ -13,7 +13,13 @@
 // then no part of the first line, and a file that starts with a UTF-16 mark
 // (either byte order) is decoded as the variable-data reader decodes it
 // (shared/encodings.h) and its lines handed out in UTF-8. A file without a
-// mark is read as its bytes stand.
+// mark is read as its bytes stand. Or it may be told to read a UTF-16 mark
+// alone, so that a UTF-8 file, its mark included, reads byte for byte.
+//
+// A reader that reads a mark takes the file as text: a line holding a NUL
+// byte, which no text in UTF-8 or a single-byte encoding holds (a UTF-16 or
+// UTF-32 file without its mark gives them, and so does a file that is no
+// text), fails the read where it stands.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -32,8 +38,9 @@ class LineReader {
 public:
     // What a byte-order mark at the start of the file does.
     enum class Mark {
-        Kept,  // nothing: it is bytes of the first line
-        Read,  // it says the encoding, as above
+        Kept,   // nothing: it is bytes of the first line
+        Read,   // it says the encoding, as above
+        Utf16,  // a UTF-16 mark says the encoding; a UTF-8 mark is bytes of the first line
     };
 
     LineReader();
@@ -53,10 +60,17 @@ public:
     bool next(QByteArrayView* line);
     // The same, copied.
     bool next(QByteArray* line);
-    // True when no further line is left (reads ahead when it must).
+    // The text from where the reader stands to the end of the file, a block
+    // at a time, its line ends as they stand (in UTF-8 for a UTF-16 file);
+    // valid until the next call. False at the end, or when reading failed
+    // (a file taken as text fails at a block holding a NUL byte).
+    bool next_block(QByteArrayView* bytes);
+    // True when no further line is left (reads ahead when it must), or
+    // reading failed.
     bool at_end();
-    // True when a read from the file failed; the lines before the failure
-    // were handed out, and no further line is.
+    // True when a read from the file failed, or a file taken as text holds
+    // a line that is none; the lines before the failure were handed out, and
+    // no further line is.
     bool failed() const { return failed_; }
     const QString& path() const { return path_; }
 
@@ -77,6 +91,9 @@ private:
     // Offset of the first CR or LF at or after from, or -1 when none is in
     // the bytes read so far.
     qsizetype find_line_end(qsizetype from);
+    // Hands the bytes out, or fails the read when the file is taken as text
+    // and they hold a NUL byte.
+    bool hand_out(QByteArrayView bytes, QByteArrayView* out);
 
     QFile file_;
     QString path_;

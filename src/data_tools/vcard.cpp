@@ -209,7 +209,7 @@ void vcard::PushButton2_Action() {
     if (path.isEmpty()) return;
     auto reader = std::make_unique<data_tools::LineReader>();
     QByteArray first;
-    if (!cards::open_data(*reader, path) || (reader->next(&first), reader->failed()) || !cards::is_text(first)) {
+    if (!cards::open_data(*reader, path) || (reader->next(&first), reader->failed())) {
         dialogs::seam().message(data_tools::unable_to_read(path));
         return;
     }

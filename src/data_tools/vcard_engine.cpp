@@ -142,8 +142,6 @@ std::optional<std::vector<QByteArray>> card_items(const Values& v) {
 
 bool open_data(LineReader& reader, const QString& path) { return reader.open(path, LineReader::Mark::Read); }
 
-bool is_text(QByteArrayView line) { return !line.contains('\0'); }
-
 // ---- The run -----------------------------------------------------------------------
 
 QString output_path(const Job& job, qint64 record) {
@@ -213,8 +211,7 @@ Result write_cards(const Job& job, const Table& table, LineReader* data, QList<Q
             out->write(separator);
         }
         if (data) {
-            data->next(&line);
-            if (!is_text(line)) return give_up(unable_to_read(data->path()));
+            if (!data->next(&line)) return give_up(unable_to_read(data->path()));
             *atext = line.split('\t');
         }
         for (int row = 0; row < row_count; ++row) values[row] = get_value(table[row], *atext);

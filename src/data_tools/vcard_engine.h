@@ -74,12 +74,10 @@ std::optional<std::vector<QByteArray>> card_items(const Values& values);
 // Opens a data file as the generator reads it: a byte-order mark says its
 // encoding (a UTF-8 mark is no part of the first line; a UTF-16 file is
 // read in UTF-8, LineReader::Mark::Read); without one its bytes are taken
-// as they stand. false when it cannot be opened.
+// as they stand. A line holding a NUL byte, which no text a card can take
+// holds (a UTF-16 or UTF-32 file without its mark, or no text file at all),
+// fails the reader. false when it cannot be opened.
 bool open_data(LineReader& reader, const QString& path);
-// Whether a line of the data file is text a card can take: no NUL byte,
-// which no text in UTF-8 or a single-byte encoding holds (a UTF-16 or
-// UTF-32 file without its mark, or no text file at all, gives them).
-bool is_text(QByteArrayView line);
 
 // ---- The run -----------------------------------------------------------------------
 
@@ -109,7 +107,8 @@ QString no_records_message();       // the data file has no record left
 // emptied first). A data file with no record left (read to its end, closed
 // by an earlier run, or empty) writes nothing; an output that would replace
 // the data file is refused before anything is written, and a data file
-// whose lines are no text (is_text) before the run's files are put in place.
+// whose lines are no text (open_data) before the run's files are put in
+// place.
 Result write_cards(const Job& job, const Table& table, LineReader* data, QList<QByteArray>* atext,
                    const Yield& yield = {});
 

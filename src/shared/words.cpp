@@ -1,8 +1,8 @@
 #include "shared/words.h"
 
-#include "shared/units.h"
-
 #include <QDate>
+
+#include <algorithm>
 
 namespace Module1 {
 
@@ -78,36 +78,34 @@ int digits_value(QStringView digits)
     return v;
 }
 
-// The words of a whole number written as decimal digits (no sign), with the
-// groups billions, crores, lakhs, thousands, hundreds and the rest. A number
-// of more than eleven digits keeps all its leading digits in the billions,
-// which are then written by the same rule.
-void add_whole(QString& words, QStringView digits)
+bool is_digit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+
+bool all_zeros(QStringView digits)
 {
-    QString padded;
-    if (digits.size() < 11) {
-        padded = QString(11 - digits.size(), u'0');
-        padded.append(digits);
-        digits = padded;
-    }
-    const qsizetype lead = digits.size() - 9;  // the billions: 2 digits or more
-    const QStringView billions = digits.left(lead);
-    const QStringView rest = digits.mid(lead);
-    if (billions.size() <= 2) {
-        const int b = digits_value(billions);
-        if (b > 0) {
-            add_pair(words, b);
-            words.append(u" Billion");
+    for (QChar c : digits)
+        if (c != u'0')
+            return false;
+    return true;
+}
+
+// Adds one to a run of decimal digits, carrying to the left; "999" gives
+// "1000".
+void increment(QString& digits)
+{
+    for (qsizetype i = digits.size(); i-- > 0;) {
+        if (digits[i] != u'9') {
+            digits[i] = QChar(digits[i].unicode() + 1);
+            return;
         }
-    } else {
-        qsizetype first = 0;
-        while (first < billions.size() && billions[first] == u'0')
-            ++first;
-        if (first < billions.size()) {
-            add_whole(words, billions.mid(first));
-            words.append(u" Billion");
-        }
+        digits[i] = u'0';
     }
+    digits.prepend(u'1');
+}
+
+// The words of a group of nine digits: crores, lakhs, thousands, hundreds
+// and the rest.
+void add_nine(QString& words, QStringView rest)
+{
     const int crores = digits_value(rest.mid(0, 2));
     if (crores > 0) {
         add_pair(words, crores);
@@ -133,37 +131,92 @@ void add_whole(QString& words, QStringView digits)
         add_pair(words, last);
 }
 
+// The words of a whole number written as decimal digits (no sign), with the
+// groups billions, crores, lakhs, thousands, hundreds and the rest. A number
+// of more than eleven digits keeps all its leading digits in the billions,
+// which are written by the same rule: the digits, padded on the left to two
+// and then groups of nine, are the billions pair and the groups, and after
+// every group but the last comes " Billion" once a digit so far is not 0.
+void add_whole(QString& words, QStringView digits)
+{
+    const qsizetype groups = digits.size() <= 11 ? 1 : (digits.size() - 11 + 8) / 9 + 1;
+    QString padded(2 + 9 * groups - digits.size(), u'0');
+    padded.append(digits);
+    const QStringView all = padded;
+    const int billions = digits_value(all.left(2));
+    if (billions > 0) {
+        add_pair(words, billions);
+        words.append(u" Billion");
+    }
+    bool started = billions > 0;
+    for (qsizetype g = 0; g < groups; ++g) {
+        const QStringView group = all.mid(2 + 9 * g, 9);
+        if (g > 0 && started)
+            words.append(u" Billion");
+        add_nine(words, group);
+        started = started || !all_zeros(group);
+    }
+}
+
 const char* const roman_tens[10] = {"", "X", "XX", "XXX", "XL", "L", "LX", "LXX", "LXXX", "XC"};
 const char* const roman_units[10] = {"", "I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX"};
 
 }  // namespace
+
+DecimalText decimal_text(QStringView text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    DecimalText d;
+    if (i < n && (text[i] == u'-' || text[i] == u'+')) {
+        d.negative = text[i] == u'-';
+        ++i;
+    }
+    const qsizetype whole = i;
+    while (i < n && is_digit(text[i]))
+        ++i;
+    d.whole = text.mid(whole, i - whole);
+    if (i + 1 < n && text[i] == u'.' && is_digit(text[i + 1])) {
+        const qsizetype fraction = ++i;
+        while (i < n && is_digit(text[i]))
+            ++i;
+        d.fraction = text.mid(fraction, i - fraction);
+    }
+    return d;
+}
 
 QString in_words(const QString& number, const QString& letter_case)
 {
     const Case c = case_of(letter_case);
     if (c == Case::None)
         return QString();
-    const double value = read_number(number);
-    if (value == 0)
+    const DecimalText d = decimal_text(number);
+    // The value in hundredths: the whole digits without their leading
+    // zeros, then two decimals, the third rounding them half away from zero.
+    qsizetype lead = 0;
+    while (lead < d.whole.size() && d.whole[lead] == u'0')
+        ++lead;
+    QString digits = d.whole.mid(lead).toString();
+    digits.append(d.fraction.left(2));
+    digits.append(QString(2 - std::min<qsizetype>(d.fraction.size(), 2), u'0'));
+    if (d.fraction.size() > 2 && d.fraction[2] >= u'5')
+        increment(digits);
+    // A value that rounds to 0.00 has no group and no decimals: it is zero.
+    if (all_zeros(digits))
         return zero_word(c);
-    const QString formatted = fixed_text(value, 2);
-    QStringView text = formatted;
+    const QStringView text = digits;
     QString words;
-    if (text.startsWith(u'-')) {
+    if (d.negative)
         words = QStringLiteral("Minus");
-        text = text.mid(1);
-    }
-    const qsizetype point = text.indexOf(u'.');
-    add_whole(words, text.left(point));
-    const QStringView decimals = text.mid(point + 1, 2);
+    add_whole(words, text.chopped(2));
+    const QStringView decimals = text.right(2);
     if (digits_value(decimals) > 0) {
         add_word(words, u"Point");
         add_word(words, units_words[decimals[0].unicode() - '0']);
         add_word(words, units_words[decimals[1].unicode() - '0']);
     }
-    // A value that rounds to 0.00 has no group and no decimals: it is zero.
-    if (words.isEmpty())
-        return zero_word(c);
     return apply_case(words, c);
 }
 
@@ -172,7 +225,8 @@ QString in_digits(const QString& number, const QString& letter_case)
     const Case c = case_of(letter_case);
     if (c == Case::None)
         return QString();
-    if (read_number(number) == 0)
+    const DecimalText d = decimal_text(number);
+    if (all_zeros(d.whole) && all_zeros(d.fraction))
         return zero_word(c);
     QString words;
     words.reserve(number.size() * 6);

@@ -6,16 +6,30 @@
 // No state and no globals: safe on any thread.
 
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 
 namespace Module1 {
 
+// The number at the start of a text, read as read_number reads it (blanks
+// and tabs, an optional sign, digits, then a point and digits), kept as its
+// decimal digits: nothing is rounded or lost, whatever its length. Views
+// into the text; both empty when the text does not begin with a number.
+struct DecimalText {
+    bool negative = false;
+    QStringView whole;     // the digits before the point, leading zeros kept
+    QStringView fraction;  // the digits after it
+};
+DecimalText decimal_text(QStringView text);
+
 // The number at the start of the text in words, with "Minus" for a negative
 // value and both decimal digits spelled after "Point" when the two-decimal
 // value has a fraction. letter_case is "Title", "Upper" or "Lower" (letter
-// case of the word ignored); any other word gives "". Whole parts of more
-// than eleven digits are written with the billions group holding all the
-// leading digits.
+// case of the word ignored); any other word gives "". The number is read
+// from its digits and rounded to two decimals (halves away from zero) as
+// decimal text, so every number is spelled exactly, whatever its length.
+// Whole parts of more than eleven digits are written with the billions group
+// holding all the leading digits.
 QString in_words(const QString& number, const QString& letter_case);
 
 // The characters of the text in words: digits "Zero" to "Nine", "." as

@@ -364,4 +364,51 @@ TEST_F(FileTools, NumberToTab) {
     EXPECT_EQ(number_to_tab(path("gone.txt")).message, "Unable to read gone.txt");
 }
 
+
+// Files of UTF-8 (with its mark and CR LF) and of a single-byte encoding
+// (Windows Latin 1, LF and CR) go through every file tool as their bytes
+// stand: the mark stays at the start of the first line, every byte of a
+// line reaches the output unchanged.
+TEST_F(FileTools, Utf8AndSingleByteFilesPassByteForByte) {
+    const QByteArray tamil = "\xe0\xae\x85\xe0\xae\xa9\xe0\xaf\x8d";
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const QString a = put("a.txt", bom + "Name\tCity\r\n" + tamil + "\tChennai\r\nJos\xC3\xA9\tMadurai\r\n");
+    const QString b = put("b.txt", "Jos\xE9\tK\xF6ln\n\xA3" "5\rx\ty");
+    const QString out = path("out.txt");
+
+    CollateOptions c;
+    c.input = a;
+    c.output = out;
+    c.cards_page = "2";
+    c.page_wise = true;
+    c.heading = true;
+    EXPECT_EQ(collate(c).message, created);
+    EXPECT_EQ(get("out.txt"), bom + "Name\tCity\n" + tamil + "\tChennai\tJos\xC3\xA9\tMadurai");
+
+    SplitOptions s;
+    s.input = a;
+    s.heading = true;
+    EXPECT_EQ(split_file(s).message, "a.txt split into 2 files.");
+    EXPECT_EQ(get("Split Files from a/a_001.txt"), bom + "Name\tCity\n" + tamil + "\tChennai");
+    EXPECT_EQ(get("Split Files from a/a_002.txt"), bom + "Name\tCity\nJos\xC3\xA9\tMadurai");
+
+    EXPECT_TRUE(row_wise({a, b}, out, "").ok);
+    EXPECT_EQ(get("out.txt"), bom + "Name\tCity\tJos\xE9\tK\xF6ln\n" + tamil + "\tChennai\t\xA3" "5\n"
+                                    "Jos\xC3\xA9\tMadurai\tx\ty");
+    EXPECT_TRUE(interleave({b, a}, out).ok);
+    EXPECT_EQ(get("out.txt"), "Jos\xE9\tK\xF6ln\r" + bom + "Name\tCity\n\xA3" "5\r" + tamil + "\tChennai\n"
+                              "x\ty\rJos\xC3\xA9\tMadurai");
+    EXPECT_TRUE(append_files({a, b}, out).ok);
+    EXPECT_EQ(get("out.txt"), get("a.txt") + "\n" + get("b.txt"));
+
+    EXPECT_EQ(line_to_tab(a, "2").message, "a_tab.txt : Created with 2 rows and 2 columns.");
+    EXPECT_EQ(get("a_tab.txt"), bom + "Name\tCity\t" + tamil + "\tChennai\nJos\xC3\xA9\tMadurai");
+    EXPECT_EQ(tab_to_line(b, false, false).message, "b_line.txt : Created with 3 sets of data.\rMaximum lines : 2");
+    EXPECT_EQ(get("b_line.txt"), "Jos\xE9\nK\xF6ln\n\xA3" "5\nx\ny");
+    EXPECT_EQ(number_to_tab(b).message, "b_tab.txt : Created with 3 rows and 10 columns.");
+    EXPECT_EQ(get("b_tab.txt"), "Jos\xE9\tK\xF6ln\tJ\to\ts\t\xE9\t\t\tK\t\xF6\tl\tn\n"
+                                "\xA3" "5\xA3\t5\n"
+                                "x\ty\tx\t\t\ty");
+}
+
 }  // namespace

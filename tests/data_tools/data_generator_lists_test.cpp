@@ -54,6 +54,43 @@ TEST_F(Lists, FolderListingFilters) {
     EXPECT_EQ(list_folder(path("nowhere"), "", out).message, "Unable to read nowhere");
 }
 
+// A folder copied from an old volume, as its names stand: every name that
+// one record can hold is listed by the bytes that open it; a name holding
+// a line break or a TAB, or bytes that are not UTF-8, is named in the
+// message and written in no record.
+TEST_F(Lists, OddNamesAreListedWholeOrNamed) {
+    put_odd_names("job");
+    for (const QByteArray& name : {QByteArray("d\xC3\xA9j\xC3\xA0.pdf"), QByteArray("e\xCC\x81.pdf"), QByteArray(".hidden\n.pdf")})
+        put_named("job", name);
+    const QString warning =
+        "\rWarning : 4 names are not listed, as no record can hold a line break, a TAB or bytes that are not UTF-8:"
+        "\ra\\nb.pdf\rbad\\xFF\\xFE.pdf\rc\\rd.pdf\rtab\\tname.pdf";
+    const struct {
+        const char* ftypes;
+        QByteArray listed;
+        QString message;
+    } cases[] = {
+        {"", "d\xC3\xA9j\xC3\xA0.pdf\ne\xCC\x81.pdf\nloop\nplain.PDF\nsub", "list.txt created." + warning},
+        {"pdf", "d\xC3\xA9j\xC3\xA0.pdf\ne\xCC\x81.pdf\nplain.PDF", "list.txt created." + warning},
+        {"png", "", "list.txt created."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ftypes);
+        const Result r = list_folder(path("job"), c.ftypes, path("list.txt"));
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(get("list.txt"), c.listed);
+        EXPECT_EQ(r.message, c.message);
+        // Every record opens its item.
+        for (const QByteArray& name : c.listed.split('\n'))
+            if (!name.isEmpty()) EXPECT_TRUE(QFileInfo::exists(path("job/" + QFile::decodeName(name)))) << name.constData();
+    }
+    // A long list of such names shows the first ten.
+    for (int i = 10; i < 22; ++i) put_named("job", "x\n" + QByteArray::number(i));
+    const Result r = list_folder(path("job"), "", path("list.txt"));
+    EXPECT_TRUE(r.message.startsWith("list.txt created.\rWarning : 16 names are not listed"));
+    EXPECT_TRUE(r.message.endsWith("\rx\\n14\rx\\n15\rand 6 more")) << r.message.toStdString();
+}
+
 TEST_F(Lists, ScratchSetsShuffleThePool) {
     Rng rng(99);
     const QString out = path("data.txt");

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 
 namespace {
@@ -98,6 +99,11 @@ TEST_F(Numbering, AddModesMergeWithTheOldFile) {
         {"column on an empty file", mode(AddMode::Column), QByteArray(""), "\t1"},
         {"to data", mode(AddMode::ToData), QByteArray("x\ny"), "x1\ny2"},
         {"to data with a heading", mode(AddMode::ToData, "H"), QByteArray("x\ny"), "H\nx1\ny2"},
+        {"column keeps a mark and single-byte text", mode(AddMode::Column, "No"),
+         QByteArray("\xEF\xBB\xBFName\r\nJos\xE9\r\n"), "\xEF\xBB\xBFName\tNo\nJos\xE9\t1"},
+        {"rows keep a mark and single-byte text", mode(AddMode::Rows),
+         QByteArray("\xEF\xBB\xBFJos\xE9\r\n\xA3"), "\xEF\xBB\xBFJos\xE9\r\n\xA3\n1\n2"},
+        {"to data keeps single-byte text", mode(AddMode::ToData), QByteArray("K\xF6ln\rx"), "K\xF6ln1\nx2"},
         {"column ignores digits as columns",
          with(mode(AddMode::Column), [](auto& o) { o.digit_column = true; o.no_digits = "2"; }),
          QByteArray("p\nq"), "p\t01\nq\t02"},
@@ -146,6 +152,101 @@ TEST_F(Numbering, SkipNumbering) {
     }
     EXPECT_TRUE(is_skip_numbering(skip("1", "0", "0.5", "1")));
     for (const char* after : {"", "0", "-1", "word"}) EXPECT_FALSE(is_skip_numbering(skip("1", "2", after, "1")));
+}
+
+// Serials of 16 to 19 digits: every record is its own number, exactly, up
+// to the largest, 9223372036854775807; a run that would pass it is refused
+// before anything is written.
+TEST_F(Numbering, SerialsAbove2To53AreExact) {
+    auto skip = [](const QString& s, const QString& g, const QString& m, const QString& l) {
+        NumberingOptions o = seq(s, QString::number(s.size()), l);
+        o.skip = g;
+        o.skip_after = m;
+        return o;
+    };
+    const QByteArray top = "922337203685477";  // the first 15 digits of 2^63 - 1
+    const struct {
+        const char* name;
+        NumberingOptions options;
+        QByteArray expected;  // empty: refused with the message
+        const char* message;
+    } cases[] = {
+        {"gift cards", seq("9100000000000001", "16", "4"), "9100000000000001\n9100000000000002\n9100000000000003\n9100000000000004"},
+        {"2^53 + 1", seq("9007199254740993", "16", "4"), "9007199254740993\n9007199254740994\n9007199254740995\n9007199254740996"},
+        {"nineteen digits", seq("1234567890123456789", "19", "4"),
+         "1234567890123456789\n1234567890123456790\n1234567890123456791\n1234567890123456792"},
+        {"up to the largest", seq(top + "5805", "19", "3"), top + "5805\n" + top + "5806\n" + top + "5807"},
+        {"the largest alone", seq(top + "5807", "19", "1"), top + "5807"},
+        {"past the largest", seq(top + "5805", "19", "4"), {}, "largest"},
+        {"the largest, twice", seq(top + "5807", "19", "2"), {}, "largest"},
+        {"a start beyond any", seq("99999999999999999999", "20", "1"), {}, "largest"},
+        {"the smallest", seq("-9223372036854775808", "19", "2"), "-9223372036854775808\n-9223372036854775807"},
+        {"below the smallest", seq("-9223372036854775809", "19", "1"), {}, "smallest"},
+        {"repeat each at the top", with(seq(top + "5806", "19", "4"), [](auto& o) { o.repeat_each = "1"; }),
+         top + "5806\n" + top + "5806\n" + top + "5807\n" + top + "5807"},
+        {"repeat each past the top", with(seq(top + "5806", "19", "5"), [](auto& o) { o.repeat_each = "1"; }), {}, "largest"},
+        {"repeat after at the top", with(seq(top + "5806", "19", "5"), [](auto& o) { o.repeat_after = "2"; }),
+         top + "5806\n" + top + "5807\n" + top + "5806\n" + top + "5807\n" + top + "5806"},
+        {"no number: no limit", with(seq(top + "5807", "", "2"), [](auto& o) { o.num_prefix = "P"; }), "P\nP"},
+        {"skip runs", skip("9100000000000001", "2", "3", "13"),
+         "9100000000000001\n9100000000000002\n9100000000000003\n9100000000000006\n9100000000000007\n"
+         "9100000000000008\n9100000000000011\n9100000000000012\n9100000000000013"},
+        {"skip ends in a gap below the top", skip(top + "5802", "100", "3", "10"),
+         top + "5802\n" + top + "5803\n" + top + "5804"},
+        {"skip up to the largest", skip(top + "5800", "5", "3", "8"), top + "5800\n" + top + "5801\n" + top + "5802"},
+        {"skip past the largest", skip(top + "5800", "5", "3", "10"), {}, "largest"},
+        {"skip after a fraction of one", skip(top + "5804", "1", "0.5", "4"), top + "5805\n" + top + "5807"},
+        {"skip after a fraction of one, past", skip(top + "5804", "1", "0.5", "6"), {}, "largest"},
+        // A start with a fraction: each number rounded half away from zero.
+        {"a start with a fraction", seq("1.5", "1", "3"), "2\n3\n4"},
+        {"a negative start with a fraction", seq("-2.5", "1", "4"), "-3\n-2\n-1\n1"},
+        {"a fraction near 2^53", seq("9007199254740990.5", "16", "2"), "9007199254740991\n9007199254740992"},
+        {"a fraction above 2^53", seq("9100000000000001.4", "16", "2"), "9100000000000001\n9100000000000002"},
+        {"a fraction to the largest", seq(top + "5806.5", "19", "1"), top + "5807"},
+        {"a fraction past the largest", seq(top + "5806.5", "19", "2"), {}, "largest"},
+        {"a fraction below the smallest", seq("-9223372036854775808.5", "19", "1"), {}, "smallest"},
+        // A skip with a fraction is counted in real numbers as it always
+        // was, below 2^53.
+        {"a skip with a fraction", skip("1", "0.5", "1", "5"), "1\n3\n4"},
+        {"a skip with a fraction near 2^53", skip("9007199254740990", "0.5", "1", "2"), {}, "fraction"},
+    };
+    const std::map<std::string, QString> messages = {
+        {"largest", "The numbers would pass 9223372036854775807, the largest number the data generator writes. "
+                    "Please lower the Start Number or the Count."},
+        {"smallest", "The Start Number is below -9223372036854775808, the smallest number the data generator writes."},
+        {"fraction", "A Skip with a fraction is counted only below 9007199254740992. Please type a whole Skip."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = run(c.options, QByteArray("precious"));
+        if (c.expected.isEmpty()) {
+            const QString message = messages.at(c.message);
+            EXPECT_EQ(check_numbering(c.options, is_skip_numbering(c.options)), message);
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.message, message);
+            EXPECT_EQ(get("data.txt"), "precious");
+        } else {
+            EXPECT_TRUE(r.ok) << r.message.toStdString();
+            EXPECT_EQ(get("data.txt"), c.expected);
+        }
+        EXPECT_EQ(items(), QStringList{"data.txt"});
+    }
+    // An added column takes as many numbers as the old file has lines: the
+    // number that would pass the largest stops the run there, the file as it
+    // was.
+    for (bool skip_numbering : {false, true}) {
+        SCOPED_TRACE(skip_numbering);
+        NumberingOptions o = skip_numbering ? skip(top + "5806", "0", "1", "") : seq(top + "5806", "19", "");
+        o.add = AddMode::Column;
+        EXPECT_TRUE(check_numbering(o, skip_numbering).isEmpty());
+        EXPECT_TRUE(run(o, QByteArray("x\ny")).ok);
+        EXPECT_EQ(get("data.txt"), "x\t" + top + "5806\ny\t" + top + "5807");
+        const Result r = run(o, QByteArray("x\ny\nz"));
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, messages.at("largest"));
+        EXPECT_EQ(get("data.txt"), "x\ny\nz");
+        EXPECT_EQ(items(), QStringList{"data.txt"});
+    }
 }
 
 TEST_F(Numbering, Calendar) {

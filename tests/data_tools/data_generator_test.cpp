@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -271,6 +272,47 @@ TEST_F(Window, GenerateDataChoosesTheGeneratorAndAsksForTheFile) {
     EXPECT_TRUE(w->PushButton5()->isEnabled());
 }
 
+// Serials of 16 to 19 digits through the window: the start's length sets
+// the digits, every record is its own number, and a run that would pass the
+// largest number is refused before the file is asked for.
+TEST_F(Window, LongSerialsAreWrittenExactly) {
+    const QString largest = "The numbers would pass 9223372036854775807, the largest number the data generator "
+                            "writes. Please lower the Start Number or the Count.";
+    const struct {
+        const char *start, *count, *skip;
+        QByteArray expected;  // empty: refused
+    } cases[] = {
+        {"9100000000000001", "4", "", "9100000000000001\n9100000000000002\n9100000000000003\n9100000000000004"},
+        {"9007199254740993", "4", "", "9007199254740993\n9007199254740994\n9007199254740995\n9007199254740996"},
+        {"1234567890123456789", "4", "", "1234567890123456789\n1234567890123456790\n1234567890123456791\n1234567890123456792"},
+        {"9223372036854775805", "3", "", "9223372036854775805\n9223372036854775806\n9223372036854775807"},
+        {"9223372036854775805", "4", "", {}},
+        {"9100000000000001", "6", "2", "9100000000000001\n9100000000000004"},
+        {"9223372036854775800", "7", "3", "9223372036854775800\n9223372036854775804"},
+        {"9223372036854775800", "9", "3", {}},
+    };
+    const QString out = path("data.txt");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " " + c.count + " " + c.skip);
+        put("data.txt", "earlier cards");
+        dialogs.clear();
+        type(w->start_num(), c.start);
+        type(w->num_count(), c.count);
+        type(w->skip(), c.skip);  // a Skip sets "after" to 1
+        EXPECT_EQ(w->no_digits()->text(), QString::number(qstrlen(c.start)));
+        if (!c.expected.isEmpty()) dialogs.answer_file(out);
+        w->PushButton5()->click();
+        if (c.expected.isEmpty()) {
+            EXPECT_EQ(kinds(), std::vector<Shown::Kind>{Shown::Message});
+            EXPECT_EQ(dialogs.messages(), QStringList{largest});
+            EXPECT_EQ(get("data.txt"), "earlier cards");
+        } else {
+            EXPECT_EQ(dialogs.messages(), QStringList{"Data file data.txt created."});
+            EXPECT_EQ(get("data.txt"), c.expected);
+        }
+    }
+}
+
 TEST_F(Window, ScratchListAndScratchData) {
     QTableWidget* list = w->scratch_list();
     w->PushButton2()->click();  // empty list: nothing
@@ -346,6 +388,27 @@ TEST_F(Window, ListFolderAsksForAFolderThenTheFile) {
     EXPECT_EQ(dialogs.shown()[0].text, "Folder Selection");
     EXPECT_EQ(dialogs.shown()[0].detail, "Selec Folder");
     EXPECT_EQ(dialogs.messages(), QStringList{"list.txt created."});
+}
+
+// The folder of folder-names.sh through LIST FOLDER: the names one record
+// can hold are listed, the others named in the message, none split.
+TEST_F(Window, ListFolderNamesWhatNoRecordCanHold) {
+    put_odd_names("job");
+    dialogs.answer_folder(path("job"));
+    dialogs.answer_file(path("list.txt"));
+    w->PushButton12()->click();
+    EXPECT_EQ(get("list.txt"), "loop\nplain.PDF\nsub");
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{"list.txt created.\rWarning : 4 names are not listed, as no record can hold a line break, "
+                          "a TAB or bytes that are not UTF-8:\ra\\nb.pdf\rbad\\xFF\\xFE.pdf\rc\\rd.pdf\rtab\\tname.pdf"});
+    dialogs.clear();
+    w->ftypes()->setText("pdf");
+    dialogs.answer_folder(path("job"));
+    dialogs.answer_file(path("list.txt"));
+    w->PushButton12()->click();
+    EXPECT_EQ(get("list.txt"), "plain.PDF");
+    EXPECT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages().value(0).startsWith("list.txt created.\rWarning : 4 names are not listed"));
 }
 
 TEST_F(Window, CollateAsksAboutTheHeading) {
@@ -523,6 +586,124 @@ TEST(WindowRun, ACloseDuringARunWaitsForItsEnd) {
     dgtest::post_window_manager_close(w);
     QCoreApplication::sendPostedEvents();
     dgtest::expect_closed_and_freed(w);
+}
+
+// A data file saved as "Unicode Text" (FF FE, then UTF-16 LE with CR LF)
+// and its big-endian twin go through every file tool of the window as their
+// text, written in UTF-8; the same text in UTF-16 without its mark, or in
+// UTF-32, is refused as unreadable and nothing is written.
+TEST_F(Window, UnicodeTextFilesAreReadAsTheirText) {
+    const QString text = QString::fromUtf8("name\tcity\r\nR\xC3\xA9my\tK\xC3\xB6ln\r\n");
+    const QByteArray l1 = "name\tcity", l2 = "R\xC3\xA9my\tK\xC3\xB6ln";
+    const QString other = put("other.txt", "a\nb");
+    // Each tool as the operator runs it on x.txt: the files it writes and
+    // what they hold, and the messages.
+    struct Tool {
+        const char* name;
+        std::function<void()> run;
+        std::vector<std::pair<QString, QByteArray>> files;
+        QStringList messages;
+    };
+    const QString x = path("x.txt"), out = path("out.txt");
+    const auto numbering = [&](QCheckBox* mode, const char* count) {
+        return [&, mode, count] {
+            type(w->start_num(), "1");
+            type(w->no_digits(), "1");
+            mode->setChecked(true);
+            if (*count) type(w->num_count(), count);
+            dialogs.answer_file(x);
+            w->PushButton5()->click();
+            mode->setChecked(false);
+        };
+    };
+    const std::vector<Tool> tools = {
+        {"split", [&] {
+             w->per_file()->setText("1");
+             dialogs.answer_file(x);
+             dialogs.answer_yes_no(true);
+             w->PushButton9()->click();
+         },
+         {{"Split Files from x/x_001.txt", l1 + "\n" + l2}}, {"x.txt split into 1 files."}},
+        {"collate", [&] {
+             w->cards_page()->setText("1");
+             dialogs.answer_file(x);
+             dialogs.answer_file(out);
+             dialogs.answer_yes_no(false);
+             w->PushButton8()->click();
+         },
+         {{"out.txt", l1 + "\n" + l2}}, {"Data file out.txt created."}},
+        {"row wise", [&] {
+             dialogs.answer_files({x, other});
+             dialogs.answer_file(out);
+             w->PushButton6()->click();
+         },
+         {{"out.txt", l1 + "\ta\n" + l2 + "\tb"}}, {"Data file out.txt created."}},
+        {"append", [&] {
+             dialogs.answer_files({other, x});
+             dialogs.answer_file(out);
+             w->PushButton7()->click();
+         },
+         {{"out.txt", "a\nb\n" + text.toUtf8()}}, {"Data file out.txt created."}},
+        {"interleave", [&] {
+             dialogs.answer_files({x, other});
+             dialogs.answer_file(out);
+             w->PushButton15()->click();
+         },
+         {{"out.txt", l1 + "\ra\n" + l2 + "\rb"}}, {"Data file out.txt created."}},
+        {"line to tab", [&] {
+             w->num_line()->setText("2");
+             dialogs.answer_file(x);
+             w->PushButton10()->click();
+         },
+         {{"x_tab.txt", l1 + "\t" + l2}}, {"x_tab.txt : Created with 1 rows and 2 columns."}},
+        {"tab to line", [&] {
+             dialogs.answer_file(x);
+             w->PushButton11()->click();
+         },
+         {{"x_line.txt", "name\ncity\nR\xC3\xA9my\nK\xC3\xB6ln"}},
+         {"x_line.txt : Created with 2 sets of data.\rMaximum lines : 2"}},
+        {"number to tab", [&] {
+             dialogs.answer_file(x);
+             w->PushButton13()->click();
+         },
+         {{"x_tab.txt", l1 + "\tn\ta\tm\te\t\t\tc\ti\tt\ty\n" + l2 + "\tR\t\xC3\xA9\tm\ty\t\t\tK\t\xC3\xB6\tl\tn"}},
+         {"x_tab.txt : Created with 2 rows and 10 columns."}},
+        {"add column", numbering(w->add_column(), ""), {{"x.txt", l1 + "\t1\n" + l2 + "\t2"}},
+         {"Data file x.txt created."}},
+        {"add to data", numbering(w->add_to_data(), ""), {{"x.txt", l1 + "1\n" + l2 + "2"}},
+         {"Data file x.txt created."}},
+        {"add rows", numbering(w->add_rows(), "1"), {{"x.txt", text.toUtf8() + "\n1"}}, {"Data file x.txt created."}},
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool read;
+    } files[] = {
+        {"UTF-16 LE with its mark", testsupport::utf16(text, false), true},
+        {"UTF-16 BE with its mark", testsupport::utf16(text, true), true},
+        {"UTF-16 LE without a mark", testsupport::utf16(text, false, false), false},
+        {"UTF-16 BE without a mark", testsupport::utf16(text, true, false), false},
+        {"UTF-32 LE with its mark", testsupport::utf32(text, false), false},
+        {"UTF-32 BE with its mark", testsupport::utf32(text, true), false},
+    };
+    for (const auto& f : files) {
+        for (const Tool& t : tools) {
+            SCOPED_TRACE(std::string(f.what) + ", " + t.name);
+            for (const QString& item : items())
+                if (item != "other.txt") QDir(path(item)).removeRecursively(), QFile::remove(path(item));
+            put("x.txt", f.bytes);
+            dialogs.clear();
+            t.run();
+            if (f.read) {
+                EXPECT_EQ(dialogs.messages(), t.messages);
+                for (const auto& [name, bytes] : t.files) EXPECT_EQ(get(name), bytes) << name.toStdString();
+            } else {
+                EXPECT_EQ(dialogs.messages(), QStringList{"Unable to read x.txt"});
+                EXPECT_EQ(items(), (QStringList{"other.txt", "x.txt"}));
+                EXPECT_EQ(get("x.txt"), f.bytes);
+            }
+        }
+    }
 }
 
 TEST_F(Window, ClosingLeavesTheOpenWindowList) {

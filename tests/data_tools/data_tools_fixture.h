@@ -14,6 +14,8 @@
 #include <QWidget>
 #include <QWindow>
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -112,6 +114,25 @@ protected:
         return p;
     }
     QByteArray get(const QString& name) const { return testsupport::read_file(path(name)); }
+    // An empty file in the folder `sub` whose name is these bytes, as they
+    // stand (a line break, a TAB, bytes that are not UTF-8).
+    void put_named(const QString& sub, const QByteArray& name) const {
+        QDir().mkpath(path(sub));
+        const QByteArray file = QFile::encodeName(path(sub)) + '/' + name;
+        const int fd = ::open(file.constData(), O_CREAT | O_WRONLY, 0644);
+        EXPECT_GE(fd, 0) << file.constData();
+        if (fd >= 0) ::close(fd);
+    }
+    // The items of folder-names.sh: names that hold a line break, a TAB,
+    // bytes that are not UTF-8, plain ones, a subfolder and a link to the
+    // folder above.
+    void put_odd_names(const QString& sub) const {
+        for (const QByteArray& name : {QByteArray("a\nb.pdf"), QByteArray("tab\tname.pdf"), QByteArray("bad\377\376.pdf"),
+                                       QByteArray("c\rd.pdf"), QByteArray("plain.PDF")})
+            put_named(sub, name);
+        QDir().mkpath(path(sub + "/sub"));
+        EXPECT_EQ(::symlink("..", QFile::encodeName(path(sub + "/loop")).constData()), 0);
+    }
     bool exists(const QString& name) const { return QFileInfo::exists(path(name)); }
     // The folder's items, sorted (the leftovers of a run show here).
     QStringList items(const QString& sub = {}) const {

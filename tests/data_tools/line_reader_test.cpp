@@ -132,6 +132,82 @@ TEST_F(LineReaderTest, UtfSixteenLinesAcrossBlocksAndAfterARewind) {
     }
 }
 
+// Read for a UTF-16 mark alone, a UTF-8 file reads byte for byte, its mark
+// included, and a UTF-16 file as its text.
+TEST_F(LineReaderTest, AUtf16MarkAloneSaysTheEncoding) {
+    const QByteArray bom("\xEF\xBB\xBF");
+    const QString text = QString::fromUtf8("R\xC3\xA9my\tK\xC3\xB6ln\r\nlast");
+    const std::vector<QByteArray> decoded = {"R\xC3\xA9my\tK\xC3\xB6ln", "last"};
+    EXPECT_EQ(lines_of(bom + "a\r\nb", LineReader::Mark::Utf16), (std::vector<QByteArray>{bom + "a", "b"}));
+    EXPECT_EQ(lines_of("\xE9t\xE9\n", LineReader::Mark::Utf16), std::vector<QByteArray>{"\xE9t\xE9"});
+    EXPECT_EQ(lines_of(testsupport::utf16(text, false), LineReader::Mark::Utf16), decoded);
+    EXPECT_EQ(lines_of(testsupport::utf16(text, true), LineReader::Mark::Utf16), decoded);
+}
+
+// A reader that reads a mark takes the file as text: a line holding a NUL
+// byte fails it where it stands; the lines before it are handed out.
+TEST_F(LineReaderTest, ALineHoldingNulFailsATextRead) {
+    const QString text = QStringLiteral("name\tcity\r\nx\r\n");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        qsizetype lines_before;
+    } cases[] = {
+        {"UTF-16 LE without a mark", testsupport::utf16(text, false, false), 0},
+        {"UTF-16 BE without a mark", testsupport::utf16(text, true, false), 0},
+        {"UTF-32 LE with its mark", testsupport::utf32(text, false), 0},
+        {"UTF-32 BE with its mark", testsupport::utf32(text, true), 0},
+        {"a NUL further on", QByteArray("a\nb\nc\0d\ne", 9), 2},
+        {"a UTF-16 text holding U+0000", testsupport::utf16(QStringLiteral("a\nb") + QChar(0), false), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (LineReader::Mark mark : {LineReader::Mark::Read, LineReader::Mark::Utf16}) {
+            LineReader r(put("in.txt", c.bytes), mark);
+            QByteArray line;
+            qsizetype n = 0;
+            while (r.next(&line)) ++n;
+            EXPECT_EQ(n, c.lines_before);
+            EXPECT_TRUE(r.failed());
+            EXPECT_TRUE(r.at_end());
+            EXPECT_FALSE(r.next(&line));
+            QByteArrayView block;
+            ASSERT_TRUE(r.rewind());
+            while (r.next_block(&block)) {}
+            EXPECT_TRUE(r.failed());
+        }
+        // Read as bytes, the same file gives its lines.
+        LineReader bytes(put("in.txt", c.bytes));
+        QByteArray line;
+        while (bytes.next(&line)) {}
+        EXPECT_FALSE(bytes.failed());
+    }
+}
+
+// Blocks hand out the text as it stands, line ends and all: the bytes of a
+// UTF-8 file, a UTF-16 file in UTF-8 without its mark, from where the
+// reader stands.
+TEST_F(LineReaderTest, BlocksHandOutTheTextAsItStands) {
+    const auto blocks_of = [&](const QByteArray& bytes, LineReader::Mark mark, int skip_lines = 0) {
+        LineReader r(put("in.txt", bytes), mark);
+        QByteArray line, out;
+        for (int i = 0; i < skip_lines; ++i) r.next(&line);
+        QByteArrayView block;
+        while (r.next_block(&block)) out += block;
+        EXPECT_FALSE(r.failed());
+        return out;
+    };
+    const QByteArray bom("\xEF\xBB\xBF");
+    QByteArray big = bom;
+    for (int i = 0; i < 300000; ++i) big += "line " + QByteArray::number(i) + "\r\n";
+    EXPECT_TRUE(blocks_of(big, LineReader::Mark::Utf16) == big);
+    EXPECT_EQ(blocks_of(bom + "a\r\n", LineReader::Mark::Read), "a\r\n");
+    const QString text = QString::fromUtf8("R\xC3\xA9my\r\nK\xC3\xB6ln\r\n");
+    EXPECT_EQ(blocks_of(testsupport::utf16(text, true), LineReader::Mark::Utf16), text.toUtf8());
+    EXPECT_EQ(blocks_of("a\r\nb\rc", LineReader::Mark::Kept, 1), "b\rc");
+    EXPECT_EQ(blocks_of("", LineReader::Mark::Utf16), "");
+}
+
 TEST_F(LineReaderTest, MissingFilesAndFoldersDoNotOpen) {
     LineReader r;
     EXPECT_FALSE(r.open(path("none.txt")));

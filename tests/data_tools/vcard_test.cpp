@@ -161,8 +161,6 @@ TEST_F(VcardWindow, DataFilesOfEveryEncoding) {
                              "|ADR;TYPE=WORK:;;Chennai|END:VCARD\n"
                              "BEGIN:VCARD|VERSION:3.0|N:Mala|ADR;TYPE=WORK:;;Madurai|END:VCARD";
     const QByteArray heading_card = "BEGIN:VCARD|VERSION:3.0|N:Name|ADR;TYPE=WORK:;;City|END:VCARD\n";
-    QByteArray utf32("\xFF\xFE\0\0", 4);
-    for (QChar c : lf) utf32 += QByteArray(1, char(c.unicode() & 0xFF)) + QByteArray(1, char(c.unicode() >> 8)) + QByteArray(2, '\0');
     const struct {
         const char* what;
         QByteArray bytes;
@@ -180,7 +178,7 @@ TEST_F(VcardWindow, DataFilesOfEveryEncoding) {
         {"Windows Latin 1, its bytes as they stand", "Name\tCity\nJos\xe9\tChennai\n", true,
          "BEGIN:VCARD|VERSION:3.0|N:Jos\xe9|ADR;TYPE=WORK:;;Chennai|END:VCARD"},
         {"UTF-16 LE without a mark", testsupport::utf16(lines, false, false), true, {}},
-        {"UTF-32 LE with its mark", utf32, true, {}},
+        {"UTF-32 LE with its mark", testsupport::utf32(lf, false), true, {}},
     };
     int n = 0;
     for (const auto& c : cases) {

@@ -140,6 +140,26 @@ TEST_F(FunctionForms, EveryParenthesisFunction)
     });
 }
 
+// Numbers of 18 and 19 digits in words, digit for digit, in both forms.
+TEST_F(FunctionForms, LongNumbersInWordsAreExact)
+{
+    const QString nine = "Ninety Nine Crores Ninety Nine Lakhs Ninety Nine Thousand Nine Hundred Ninety Nine";
+    const QString top = "Nine Billion Twenty Two Crores Thirty Three Lakhs Seventy Two Thousand Thirty Six Billion "
+                        "Eighty Five Crores Forty Seven Lakhs Seventy Five Thousand Eight Hundred Seven";
+    for (const QString& form : {QStringLiteral("{}"), QStringLiteral("()")}) {
+        const auto call = [&](const char* name, const char* number) {
+            const QString text = QStringLiteral("@@") + name + form[0] + number + form[1];
+            return form[0] == u'{' ? brace(text) : paren(text);
+        };
+        SCOPED_TRACE(form.toStdString());
+        EXPECT_EQ(call("in_words", "999999999999999999"), nine + " Billion " + nine);
+        EXPECT_EQ(call("in_words", "9223372036854775807"), top);
+        EXPECT_EQ(call("in_words_upper", "9223372036854775807"), top.toUpper());
+        EXPECT_EQ(call("in_words_lower", "999999999999999999"), (nine + " Billion " + nine).toLower());
+    }
+    EXPECT_TRUE(ctx.error_lines.isEmpty());
+}
+
 TEST_F(FunctionForms, NestedCallsComeOutInTableOrder)
 {
     expect_brace({

@@ -1,13 +1,23 @@
 // The data generator with a numbering job, a scratch pool and file tool
-// options filled in; then with Random ticked and the calendar labels.
+// options filled in; then with Random ticked and the calendar labels; then
+// the message of serials that would pass the largest number and that of a
+// folder listing with names no record can hold.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 
 #include "data_tools/data_generator.h"
+#include "data_tools/data_generator_engine.h"
+#include "shared/dialogs.h"
 #include "screens/scenes.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 KELVORY_SCENE(data_generator) {
     auto* w = qobject_cast<data_generator*>(shots.open_tool(123));
@@ -57,5 +67,24 @@ KELVORY_SCENE(data_generator) {
     w->unique()->setChecked(true);
     w->calendar()->setChecked(true);
     shots.shoot(QStringLiteral("data_generator_random"), w);
+
+    // Serials that would pass the largest number: refused before the file
+    // is asked for.
+    w->random_alpha()->setChecked(false);
+    w->calendar()->setChecked(false);
+    w->repeat_each()->setText(QString());
+    w->start_num()->setText(QStringLiteral("9223372036854775000"));
+    w->num_count()->setText(QStringLiteral("5000"));
+    screens::shoot_message_box_when_open(shots, QStringLiteral("data_generator_numbers_past_the_largest"));
+    w->PushButton5()->click();
+    // A folder listing with names no record can hold.
+    const QString folder = shots.scratch() + QStringLiteral("/Old volume");
+    QDir().mkpath(folder);
+    for (const QByteArray& name : {QByteArray("Invoice\n2019.pdf"), QByteArray("Menu\tcard.pdf"),
+                                   QByteArray("Caf\xE9.pdf"), QByteArray("Poster.pdf")})
+        ::close(::open((QFile::encodeName(folder) + '/' + name).constData(), O_CREAT | O_WRONLY, 0644));
+    const data_tools::Result r = data_tools::list_folder(folder, QStringLiteral("pdf"), shots.scratch() + QStringLiteral("/list.txt"));
+    screens::shoot_message_box_when_open(shots, QStringLiteral("data_generator_listing_left_out"));
+    dialogs::seam().message(r.message);
     w->close();
 }

@@ -8,10 +8,9 @@
 #include "screens/scenes.h"
 #include "shared/dialogs.h"
 
-namespace {
+namespace screens {
 
-// Takes the picture of the box once it is open, then closes it.
-void shoot_when_open(screens::Shooter& shots, const QString& name) {
+void shoot_message_box_when_open(Shooter& shots, const QString& name) {
     QTimer::singleShot(100, [&shots, name] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             auto* box = qobject_cast<QMessageBox*>(w);
@@ -22,12 +21,12 @@ void shoot_when_open(screens::Shooter& shots, const QString& name) {
     });
 }
 
-}  // namespace
+}  // namespace screens
 
 KELVORY_SCENE(message_box) {
     dialogs::QtDialogs qt;
-    shoot_when_open(shots, QStringLiteral("message_box_data_line"));
+    screens::shoot_message_box_when_open(shots, QStringLiteral("message_box_data_line"));
     qt.message(QStringLiteral("<b>Smith</b>\t<i>London</i>\tW1 4AB\rUnable to read line 12 of mailing list.txt"));
-    shoot_when_open(shots, QStringLiteral("message_box_heading_question"));
+    screens::shoot_message_box_when_open(shots, QStringLiteral("message_box_heading_question"));
     qt.yes_no(QStringLiteral("<html>Name</html>\tCity\tPostcode\rIs this a heading ?"));
 }

@@ -36,6 +36,10 @@ public:
 
 using Scene = std::function<void(Shooter&)>;
 
+// Takes the picture of the program's message box once it is open (the
+// caller then opens it), then closes it.
+void shoot_message_box_when_open(Shooter& shots, const QString& name);
+
 // Registers a scene; returns true so it can initialise a static.
 bool add_scene(const char* name, Scene scene);
 

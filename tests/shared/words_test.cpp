@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include "support/qstring_print.h"
+
 namespace {
 
 struct WordsCase {
@@ -70,12 +72,47 @@ TEST(NumberWords, InWords) {
     }
 }
 
-TEST(NumberWords, HugeNumbersStayFinite) {
-    // A billion billions: the billions group written by the same rule.
-    EXPECT_EQ(Module1::in_words("1000000000000000000", "Title"), "One Billion Billion");
-    EXPECT_EQ(Module1::in_words("2000000003000000000", "Title"), "Two Billion Three Billion");
-    EXPECT_FALSE(Module1::in_words(QString(300, u'9'), "Title").isEmpty());
-    EXPECT_EQ(Module1::in_words(QString(400, u'9'), "Title"), "Zero");  // beyond a Double
+// Numbers of sixteen digits and more are spelled exactly, digit for digit,
+// however long: no digit is lost to a rounding on the way.
+TEST(NumberWords, LongNumbersAreSpelledExactly) {
+    const QString nine_digits =
+        "Ninety Nine Crores Ninety Nine Lakhs Ninety Nine Thousand Nine Hundred Ninety Nine";
+    const struct {
+        const char* number;
+        QString words;
+    } cases[] = {
+        // A billion billions: the billions group written by the same rule.
+        {"1000000000000000000", "One Billion Billion"},
+        {"2000000003000000000", "Two Billion Three Billion"},
+        {"9007199254740993",
+         "Ninety Lakhs Seven Thousand One Hundred Ninety Nine Billion Twenty Five Crores Forty Seven Lakhs "
+         "Forty Thousand Nine Hundred Ninety Three"},
+        {"999999999999999999", nine_digits + " Billion " + nine_digits},
+        {"9223372036854775807",
+         "Nine Billion Twenty Two Crores Thirty Three Lakhs Seventy Two Thousand Thirty Six Billion Eighty Five "
+         "Crores Forty Seven Lakhs Seventy Five Thousand Eight Hundred Seven"},
+        {"-9223372036854775808",
+         "Minus Nine Billion Twenty Two Crores Thirty Three Lakhs Seventy Two Thousand Thirty Six Billion Eighty "
+         "Five Crores Forty Seven Lakhs Seventy Five Thousand Eight Hundred Eight"},
+        {"0009223372036854775807.004",
+         "Nine Billion Twenty Two Crores Thirty Three Lakhs Seventy Two Thousand Thirty Six Billion Eighty Five "
+         "Crores Forty Seven Lakhs Seventy Five Thousand Eight Hundred Seven"},
+        {"1234567890123456.785", "Twelve Lakhs Thirty Four Thousand Five Hundred Sixty Seven Billion Eighty Nine "
+                                 "Crores One Lakh Twenty Three Thousand Four Hundred Fifty Six Point Seven Nine"},
+        // Rounding carries through every digit.
+        {"999999999999999999.995", "One Billion Billion"},
+        {"0.00000000000000000001", "Zero"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(Module1::in_words(c.number, "Title"), c.words);
+        EXPECT_EQ(Module1::in_words(c.number, "Upper"), c.words.toUpper());
+    }
+    // Four hundred nines: four digits, then 44 groups of nine.
+    QString many = "Nine Thousand Nine Hundred Ninety Nine";
+    for (int i = 0; i < 44; ++i) many += " Billion " + nine_digits;
+    EXPECT_EQ(Module1::in_words(QString(400, u'9'), "Title"), many);
+    EXPECT_EQ(Module1::in_digits(QString(400, u'0') + ".000", "Title"), "Zero");
 }
 
 TEST(NumberWords, InDigits) {

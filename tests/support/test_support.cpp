@@ -221,18 +221,26 @@ qint64 allocated_memory() {
     return qint64(info.uordblks + info.hblkhd);
 }
 
-QByteArray utf16(const QString& text, bool big_endian, bool mark) {
+namespace {
+
+// The characters of the text (of the Basic Multilingual Plane) as code
+// units of `width` bytes in either byte order, after the mark U+FEFF when
+// `mark` is true.
+QByteArray code_units(const QString& text, int width, bool big_endian, bool mark) {
     QByteArray out;
-    if (mark) out = big_endian ? QByteArray("\xFE\xFF", 2) : QByteArray("\xFF\xFE", 2);
-    for (QChar c : text) {
-        const ushort u = c.unicode();
-        if (big_endian)
-            out.append(char(u >> 8)).append(char(u & 0xFF));
-        else
-            out.append(char(u & 0xFF)).append(char(u >> 8));
-    }
+    const auto put = [&](char32_t u) {
+        for (int i = 0; i < width; ++i) out.append(char(u >> (8 * (big_endian ? width - 1 - i : i)) & 0xFF));
+    };
+    if (mark) put(0xFEFF);
+    for (QChar c : text) put(c.unicode());
     return out;
 }
+
+}  // namespace
+
+QByteArray utf16(const QString& text, bool big_endian, bool mark) { return code_units(text, 2, big_endian, mark); }
+
+QByteArray utf32(const QString& text, bool big_endian, bool mark) { return code_units(text, 4, big_endian, mark); }
 
 bool write_file(const QString& path, const QByteArray& bytes) {
     QFile f(path);

@@ -108,6 +108,8 @@ qint64 allocated_memory();
 // The text in UTF-16 of either byte order, after its byte-order mark when
 // `mark` is true.
 QByteArray utf16(const QString& text, bool big_endian, bool mark = true);
+// The same in UTF-32 (characters of the Basic Multilingual Plane).
+QByteArray utf32(const QString& text, bool big_endian, bool mark = true);
 
 // The bytes of a Flate stream (zlib) decoded; empty when they do not decode.
 QByteArray inflated(const QByteArray& flate);

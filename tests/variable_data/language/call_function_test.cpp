@@ -169,6 +169,15 @@ TEST_F(LanguageTest, SharedWordsAndDatePassThrough)
     EXPECT_EQ(call("@@in_digits_lower{42}"), Module1::in_digits("42", "Lower"));
     EXPECT_EQ(call("@@in_digits_upper{1,000}"), Module1::in_digits("1,000", "Upper"));
     EXPECT_EQ(call("@@in_words{12~x}"), Module1::in_words("12~x", "Title"));
+    // Numbers of 18 and 19 digits, digit for digit.
+    const QString nine = "Ninety Nine Crores Ninety Nine Lakhs Ninety Nine Thousand Nine Hundred Ninety Nine";
+    EXPECT_EQ(call("@@in_words{999999999999999999}"), nine + " Billion " + nine);
+    EXPECT_EQ(call("@@in_words_upper{9223372036854775807}"),
+              "NINE BILLION TWENTY TWO CRORES THIRTY THREE LAKHS SEVENTY TWO THOUSAND THIRTY SIX BILLION EIGHTY FIVE "
+              "CRORES FORTY SEVEN LAKHS SEVENTY FIVE THOUSAND EIGHT HUNDRED SEVEN");
+    EXPECT_EQ(call("@@in_words_lower{-9223372036854775807.5}"),
+              "minus nine billion twenty two crores thirty three lakhs seventy two thousand thirty six billion eighty "
+              "five crores forty seven lakhs seventy five thousand eight hundred seven point five zero");
 
     const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
     EXPECT_EQ(call("@@date{}"), today);
