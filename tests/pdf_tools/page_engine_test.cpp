@@ -995,6 +995,7 @@ TEST_F(Split, AnInputWithANameNearTheLongestIsSplit) {
 // A split that replaces an old one keeps the old folder's mode, group and
 // ACL entries, and gives its files those of the old folder's files.
 TEST_F(Split, AReplacedSplitKeepsItsFoldersAccessAndItsFilesTheirs) {
+    const testsupport::AclFolder acls(dir.path());
     const QString in = numbered("book.pdf", "P", 4);
     const QString folder = path("Pages from book");
     const mode_t mask = ::umask(022);
@@ -1105,6 +1106,7 @@ TEST_F(PageTool, AnOldOutputThatCannotGoStopsTheJobBeforeAnythingIsWritten) {
 // A replaced output keeps the old one's mode, group and ACL entries; a new
 // one under a default ACL gets what a person's own new file gets there.
 TEST_F(PageTool, AnOutputHasTheRightsOfTheOldOneOrOfAPersonsNewFile) {
+    const testsupport::AclFolder acls(dir.path());
     const QString in = numbered("book.pdf", "P", 3);
     const QString out = path("book_Reverse.pdf");
     ASSERT_TRUE(testsupport::write_file(out, "old"));

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include "support/test_support.h"
@@ -31,5 +32,31 @@ inline QString mode_and_group(const QString& path) {
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return QStringLiteral("missing");
     return QString::number(st.st_mode & 07777, 8) + u' ' + QString::number(st.st_gid);
 }
+
+// An empty folder in which ACLs can be set while the object lives: the
+// folder itself where its file system takes them; else a tmpfs (which
+// takes them) mounted on it, where the process may mount one.
+class AclFolder {
+public:
+    explicit AclFolder(const QString& folder) : folder_(folder) {
+        const QString probe = folder + QStringLiteral("/.acl-probe");
+        QFile f(probe);
+        const bool made = f.open(QIODevice::WriteOnly);
+        f.close();
+        const bool takes = made && set_acl(probe, {QStringLiteral("-m"), QStringLiteral("u:nobody:r--")});
+        QFile::remove(probe);
+        if (!takes)
+            mounted_ = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=64m,mode=0755") == 0;
+    }
+    ~AclFolder() {
+        if (mounted_) ::umount2(QFile::encodeName(folder_).constData(), MNT_DETACH);
+    }
+    AclFolder(const AclFolder&) = delete;
+    AclFolder& operator=(const AclFolder&) = delete;
+
+private:
+    QString folder_;
+    bool mounted_ = false;
+};
 
 }  // namespace testsupport

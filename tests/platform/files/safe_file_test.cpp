@@ -1114,6 +1114,7 @@ TEST(SafeFile, ANewFileGetsWhatAPersonsOwnNewFileGetsUnderADefaultAcl) {
     testsupport::TempHome home;
     const QString folder = home.file("shared");
     ASSERT_TRUE(QDir().mkpath(folder));
+    const testsupport::AclFolder acls(folder);
     ASSERT_TRUE(testsupport::set_acl(folder, {"-d", "-m", "u::rwx,g::rwx,o::r-x,u:nobody:rw-,g:users:rwx"}))
         << "setfacl (the acl package) on a file system with ACLs";
     for (const mode_t mask : {mode_t(002), mode_t(022), mode_t(077)}) {
@@ -1138,7 +1139,10 @@ TEST(SafeFile, ANewFileGetsWhatAPersonsOwnNewFileGetsUnderADefaultAcl) {
 // so does one written through a batch.
 TEST(SafeFile, AReplacedFileKeepsItsModeGroupAndAcl) {
     testsupport::TempHome home;
-    const QString target = home.file("book_Reverse.pdf");
+    const QString folder = home.file("jobs");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const testsupport::AclFolder acls(folder);
+    const QString target = folder + "/book_Reverse.pdf";
     ASSERT_TRUE(testsupport::write_file(target, "old"));
     const group* users = ::getgrnam("users");
     ASSERT_NE(users, nullptr);
@@ -1163,7 +1167,7 @@ TEST(SafeFile, AReplacedFileKeepsItsModeGroupAndAcl) {
     // Its new file is as closed as the old one from the start.
     testsupport::ChildJob writer(writing(target));
     ASSERT_TRUE(writer.wait_stopped());
-    const QStringList half = temporaries_of(home.path(), "book_Reverse.pdf");
+    const QStringList half = temporaries_of(folder, "book_Reverse.pdf");
     ASSERT_EQ(half.size(), 1);
     EXPECT_EQ(testsupport::acl_text(half[0]), acl);
     EXPECT_EQ(testsupport::mode_and_group(half[0]), mode);
@@ -1180,6 +1184,7 @@ TEST(SafeFile, AGroupThatCannotBeKeptTakesItsRightsWithIt) {
     const uid_t nobody = 65534;
     const QString folder = base.filePath("jobs"), target = folder + "/book_Reverse.pdf";
     ASSERT_TRUE(QDir().mkpath(folder));
+    const testsupport::AclFolder acls(folder);
     ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), nobody, nobody), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
     for (const bool with_acl : {false, true}) {
@@ -1216,7 +1221,10 @@ TEST(SafeFile, AGroupThatCannotBeKeptTakesItsRightsWithIt) {
 // one.
 TEST(StagedFolder, AFolderThatReplacesAFolderKeepsItsAccessAndItsFilesTheirs) {
     testsupport::TempHome home;
-    const QString target = home.file("Pages from book");
+    const QString jobs = home.file("jobs");
+    ASSERT_TRUE(QDir().mkpath(jobs));
+    const testsupport::AclFolder acls(jobs);
+    const QString target = jobs + "/Pages from book";
     ASSERT_TRUE(QDir().mkpath(target));
     const group* users = ::getgrnam("users");
     ASSERT_NE(users, nullptr);
