@@ -16,6 +16,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -105,6 +106,16 @@ Maker read_this_process() {
 std::mutex maker_mutex;
 pid_t maker_pid = 0;
 Maker maker_cached;
+
+// When this machine booted (seconds since 1970; 0 where it cannot be read).
+qint64 boot_time() {
+    static const qint64 booted = [] {
+        for (const QByteArray& line : read_small("/proc/stat").split('\n'))
+            if (line.startsWith("btime ")) return line.mid(6).trimmed().toLongLong();
+        return qint64(0);
+    }();
+    return booted;
+}
 
 QByteArray random_part() {
     static constexpr char chars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -239,6 +250,28 @@ bool empty_folder(int fd, dev_t dev, int depth) {
     return all;
 }
 
+// When the entry `name` of the folder open at dir last changed (seconds
+// since 1970): a file's or a link's own change, a folder's or that of what
+// it holds (a file still being written in it changes while the folder
+// does not), whichever is the latest.
+qint64 last_change(int dir, const QByteArray& name, const struct stat& st) {
+    qint64 latest = st.st_ctim.tv_sec;
+    if (!S_ISDIR(st.st_mode)) return latest;
+    const int fd = ::openat(dir, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR* d = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!d) {
+        if (fd >= 0) ::close(fd);
+        return std::numeric_limits<qint64>::max();  // cannot be told: now
+    }
+    while (const dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        struct stat in {};
+        if (::fstatat(fd, e->d_name, &in, AT_SYMLINK_NOFOLLOW) == 0) latest = std::max<qint64>(latest, in.st_ctim.tv_sec);
+    }
+    ::closedir(d);
+    return latest;
+}
+
 // ---- Visits --------------------------------------------------------------------
 
 struct Found {
@@ -280,7 +313,8 @@ QList<Found> leftovers_in(int fd) {
     }
     const bool shared = shared_file_system(fd);
     const uid_t user = ::geteuid();
-    QHash<QByteArray, bool> judged;  // by maker
+    const Maker me = this_process();
+    QHash<QByteArray, bool> judged;  // by maker, for this boot's
     ::rewinddir(d);
     while (const dirent* e = ::readdir(d)) {
         if (e->d_name[0] != '.' || !std::strstr(e->d_name, kMark)) continue;
@@ -292,10 +326,17 @@ QList<Found> leftovers_in(int fd) {
             !of_its_type(f.parsed.kind, st.st_mode))
             continue;
         const Maker& m = f.parsed.maker;
-        const QByteArray who = m.boot + '-' + m.space + '-' + QByteArray::number(m.pid) + '-' + m.start;
-        auto it = judged.find(who);
-        if (it == judged.end()) it = judged.insert(who, maker_gone(m, shared));
-        if (!*it) continue;
+        bool gone;
+        if (m.boot == me.boot) {
+            // Judged once for every temporary of the same maker.
+            const QByteArray who = m.space + '-' + QByteArray::number(m.pid) + '-' + m.start;
+            auto it = judged.find(who);
+            if (it == judged.end()) it = judged.insert(who, maker_gone(m, shared));
+            gone = *it;
+        } else {
+            gone = maker_gone(m, shared, last_change(fd, f.name, st));
+        }
+        if (!gone) continue;
         f.dev = st.st_dev;
         f.ino = st.st_ino;
         found << f;
@@ -344,12 +385,15 @@ bool read_name(const QByteArray& name, const QByteArray& output_name, Kind* kind
     return true;
 }
 
-bool maker_gone(const Maker& m, bool shared) {
+bool maker_gone(const Maker& m, bool shared, qint64 changed) {
     const Maker me = this_process();
     if (m.boot == "x" || me.boot == "x") return false;
-    // Before this machine's last boot (or on another machine): gone, where
-    // only this machine mounts the file system.
-    if (m.boot != me.boot) return !shared;
+    // Another boot: this machine's before its last one (or a moved disk's),
+    // where only this machine writes and nothing changed it since.
+    if (m.boot != me.boot) {
+        const qint64 booted = boot_time();
+        return !shared && booted > 0 && changed < booted;
+    }
     if (m.space == "x" || m.space != me.space || m.start == "x" || me.start == "x") return false;
     // This process's id was another's before: that one is gone.
     if (m.pid == me.pid) return m.start != me.start;

@@ -29,11 +29,16 @@
 // is known to be gone when it ran on this machine since its last boot, in
 // this process's pid namespace, and no process of that id and start time
 // runs (or it is a zombie); or, on a local file system only, when it ran
-// before this machine's last boot (a local file system is mounted by one
-// machine at a time, so no process of that boot can run). On a network or
-// FUSE file system, another machine may write there with processes this
-// one cannot see: only what this machine made since its boot is judged.
-// Nothing else beside an output is ever moved, changed or deleted.
+// under another boot and the temporary has not changed since this machine
+// booted. A local file system is mounted by one machine at a time: what
+// another boot made there is this machine's from before its last boot, or
+// a disk's that was moved, unless the folder is shared from here (an NFS
+// or SMB export); a job of another machine that writes through such a
+// share changes its temporaries after this boot. On a network or FUSE file
+// system, another machine may write there with processes this one cannot
+// see: only what this machine made since its boot is judged. What another
+// pid namespace made on this machine is never judged. Nothing else beside
+// an output is ever moved, changed or deleted.
 //
 // A leftover folder is removed through descriptors: opened without
 // following a link, checked to be the entry that was judged (device and
@@ -44,6 +49,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <limits>
 #include <sys/types.h>
 
 namespace files::temporaries {
@@ -73,9 +79,10 @@ long longest_name(const QString& folder);
 // output_name.
 bool read_name(const QByteArray& name, const QByteArray& output_name, Kind* kind = nullptr, Maker* maker = nullptr);
 
-// Whether the maker is gone, by the rules above, for a temporary on a file
+// Whether the maker is gone, by the rules above, for a temporary last
+// changed at `changed` (seconds since 1970; the default: now) on a file
 // system that other machines may write to (shared) or not.
-bool maker_gone(const Maker& maker, bool shared);
+bool maker_gone(const Maker& maker, bool shared, qint64 changed = std::numeric_limits<qint64>::max());
 
 // Whether the folder open at fd lies on a network or FUSE file system.
 bool shared_file_system(int fd);

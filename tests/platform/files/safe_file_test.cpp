@@ -1,5 +1,6 @@
 #include "platform/files/safe_file.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -674,8 +675,10 @@ TEST(Temporaries, ANameCarriesTheMarkOfItsKindOutputAndMaker) {
 
 // What a killed job's maker is, as a later job judges it: gone when it ran
 // on this machine since its boot and no such process runs now (a zombie
-// does not run); on a local file system also when it ran before this boot
-// (or on another machine that had the disk); never when it may still run.
+// does not run); on a local file system also when it ran under another
+// boot and its temporary has not changed since this one (this machine's
+// own from before its boot, or a moved disk's); never when it may still
+// run (another pid namespace's, another machine's writing through a share).
 TEST(Temporaries, AMakerIsGoneOnlyWhenNoProcessOfItCanStillRun) {
     using files::temporaries::maker_gone;
     const files::temporaries::Maker me = files::temporaries::this_process();
@@ -686,15 +689,17 @@ TEST(Temporaries, AMakerIsGoneOnlyWhenNoProcessOfItCanStillRun) {
     EXPECT_TRUE(maker_gone(earlier, true));  // this process's id was another's
     files::temporaries::Maker other_boot = testsupport::gone_process();
     other_boot.boot = me.boot == "0123456789ab" ? "ba9876543210" : "0123456789ab";
-    EXPECT_TRUE(maker_gone(other_boot, false));
-    EXPECT_FALSE(maker_gone(other_boot, true));
+    EXPECT_TRUE(maker_gone(other_boot, false, 0));
+    EXPECT_FALSE(maker_gone(other_boot, true, 0));
+    EXPECT_FALSE(maker_gone(other_boot, false));  // changed now
+    EXPECT_FALSE(maker_gone(other_boot, false, QDateTime::currentSecsSinceEpoch()));
     files::temporaries::Maker other_space = testsupport::gone_process();
     other_space.space = me.space + "0";
-    EXPECT_FALSE(maker_gone(other_space, false));
+    EXPECT_FALSE(maker_gone(other_space, false, 0));
     for (const char* unknown : {"boot", "space", "start"}) {
         files::temporaries::Maker m = testsupport::gone_process();
         (std::string(unknown) == "boot" ? m.boot : std::string(unknown) == "space" ? m.space : m.start) = "x";
-        EXPECT_FALSE(maker_gone(m, false)) << unknown;
+        EXPECT_FALSE(maker_gone(m, false, 0)) << unknown;
     }
     EXPECT_TRUE(maker_gone(testsupport::gone_process(), true));
     // A process that runs, then one that has ended but is not yet reaped
@@ -980,11 +985,12 @@ TEST(Leftovers, WhatAKilledFolderReplacementLeavesGoesWithTheNextReplacement) {
 }
 
 // The same folder seen from another machine: a leftover there may be the
-// work in progress of a job this machine cannot see. On a network or FUSE
-// file system only what this machine made, in a process gone, goes; on a
-// local one also what was made before this boot. A job that runs (here in
-// another process) is never disturbed, and what another pid namespace made
-// is never judged.
+// work in progress of a job this machine cannot see. What this machine
+// made in a process that is gone goes, on a network or FUSE file system as
+// on a local one. What another boot made and changed since this one (a job
+// of another machine, writing through a share of this folder) stays on
+// both, as does what another pid namespace made; a job that runs (here in
+// another process) is never disturbed.
 TEST(Leftovers, WhereOtherMachinesWriteOnlyThisMachinesKilledJobsAreCleared) {
     for (const int shared : {0, 1}) {
         SCOPED_TRACE(shared ? "a network file system" : "a local file system");
@@ -1000,17 +1006,15 @@ TEST(Leftovers, WhereOtherMachinesWriteOnlyThisMachinesKilledJobsAreCleared) {
         files::temporaries::Maker other_boot = testsupport::gone_process(), other_space = testsupport::gone_process();
         other_boot.boot = other_boot.boot == "0123456789ab" ? "ba9876543210" : "0123456789ab";
         other_space.space += "0";
-        const QString before_boot = lay(other_boot), in_a_container = lay(other_space),
+        const QString another_machines = lay(other_boot), in_a_container = lay(other_space),
                       killed_here = lay(testsupport::gone_process());
         testsupport::ChildJob running(writing(target, "running"));
         ASSERT_TRUE(running.wait_stopped());
-        const QStringList live = temporaries_of(home.path(), "book_Reverse.pdf").filter(QRegularExpression(
-            "-" + QString::number(files::temporaries::this_process().pid) + "-"));
         ASSERT_TRUE(files::write_file_safely(target, "mine"));
         EXPECT_FALSE(QFileInfo::exists(killed_here));
-        EXPECT_EQ(QFileInfo::exists(before_boot), shared == 1);
+        EXPECT_TRUE(QFileInfo::exists(another_machines));
         EXPECT_TRUE(QFileInfo::exists(in_a_container));
-        EXPECT_EQ(temporaries_of(home.path(), "book_Reverse.pdf").size(), shared ? 3 : 2);
+        EXPECT_EQ(temporaries_of(home.path(), "book_Reverse.pdf").size(), 3);
         running.resume();
         EXPECT_EQ(running.wait_exit(), 0);
         EXPECT_EQ(testsupport::read_file(target), "running");
