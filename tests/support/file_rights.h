@@ -3,6 +3,7 @@
 // Who may use a test's files: the ACL as getfacl shows it and as setfacl
 // sets it (the acl package's programs, for real), and the mode and group.
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -33,12 +34,14 @@ inline QString mode_and_group(const QString& path) {
     return QString::number(st.st_mode & 07777, 8) + u' ' + QString::number(st.st_gid);
 }
 
-// An empty folder in which ACLs can be set while the object lives: the
-// folder itself where its file system takes them; else a tmpfs (which
-// takes them) mounted on it, where the process may mount one.
+// An empty folder (made where it is missing) in which ACLs can be set
+// while the object lives: the folder itself where its file system takes
+// them; else a tmpfs (which takes them) mounted on it, where the process
+// may mount one.
 class AclFolder {
 public:
     explicit AclFolder(const QString& folder) : folder_(folder) {
+        QDir().mkpath(folder);
         const QString probe = folder + QStringLiteral("/.acl-probe");
         QFile f(probe);
         const bool made = f.open(QIODevice::WriteOnly);
@@ -53,6 +56,7 @@ public:
     }
     AclFolder(const AclFolder&) = delete;
     AclFolder& operator=(const AclFolder&) = delete;
+    const QString& path() const { return folder_; }
 
 private:
     QString folder_;

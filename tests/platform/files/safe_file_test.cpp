@@ -1116,9 +1116,8 @@ TEST(Leftovers, ALeftoverFolderIsRemovedThroughDescriptorsAndNothingOutsideIt) {
 // gets there, whatever the umask.
 TEST(SafeFile, ANewFileGetsWhatAPersonsOwnNewFileGetsUnderADefaultAcl) {
     testsupport::TempHome home;
-    const QString folder = home.file("shared");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const testsupport::AclFolder acls(folder);
+    const testsupport::AclFolder acls(home.file("shared"));
+    const QString& folder = acls.path();
     ASSERT_TRUE(testsupport::set_acl(folder, {"-d", "-m", "u::rwx,g::rwx,o::r-x,u:nobody:rw-,g:users:rwx"}))
         << "setfacl (the acl package) on a file system with ACLs";
     for (const mode_t mask : {mode_t(002), mode_t(022), mode_t(077)}) {
@@ -1143,9 +1142,8 @@ TEST(SafeFile, ANewFileGetsWhatAPersonsOwnNewFileGetsUnderADefaultAcl) {
 // so does one written through a batch.
 TEST(SafeFile, AReplacedFileKeepsItsModeGroupAndAcl) {
     testsupport::TempHome home;
-    const QString folder = home.file("jobs");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const testsupport::AclFolder acls(folder);
+    const testsupport::AclFolder acls(home.file("jobs"));
+    const QString& folder = acls.path();
     const QString target = folder + "/book_Reverse.pdf";
     ASSERT_TRUE(testsupport::write_file(target, "old"));
     const group* users = ::getgrnam("users");
@@ -1186,9 +1184,8 @@ TEST(SafeFile, AGroupThatCannotBeKeptTakesItsRightsWithIt) {
     QTemporaryDir base(QDir::tempPath() + QStringLiteral("/kelvory-groups-XXXXXX"));
     ASSERT_TRUE(base.isValid());
     const uid_t nobody = 65534;
-    const QString folder = base.filePath("jobs"), target = folder + "/book_Reverse.pdf";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const testsupport::AclFolder acls(folder);
+    const testsupport::AclFolder acls(base.filePath("jobs"));
+    const QString &folder = acls.path(), target = folder + "/book_Reverse.pdf";
     ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), nobody, nobody), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
     for (const bool with_acl : {false, true}) {
@@ -1225,10 +1222,8 @@ TEST(SafeFile, AGroupThatCannotBeKeptTakesItsRightsWithIt) {
 // one.
 TEST(StagedFolder, AFolderThatReplacesAFolderKeepsItsAccessAndItsFilesTheirs) {
     testsupport::TempHome home;
-    const QString jobs = home.file("jobs");
-    ASSERT_TRUE(QDir().mkpath(jobs));
-    const testsupport::AclFolder acls(jobs);
-    const QString target = jobs + "/Pages from book";
+    const testsupport::AclFolder acls(home.file("jobs"));
+    const QString target = acls.path() + "/Pages from book";
     ASSERT_TRUE(QDir().mkpath(target));
     const group* users = ::getgrnam("users");
     ASSERT_NE(users, nullptr);
