@@ -115,7 +115,7 @@ JobOutcome add_blank_pages(pdf::PdfEngine& pdf, const QString& input, const Blan
         return out;
     }
     const QString target = output_beside(input, QStringLiteral("_blank.pdf"));
-    if (!outputs_spare_inputs({target}, spare + QStringList{input}, out)) return out;
+    if (!outputs_may_be_written({target}, spare + QStringList{input}, out)) return out;
     // Every blank page stands like the input's last page as it is shown.
     const PageSize size = import_page_size(pdf, n);
     OutputDocument doc(pdf);

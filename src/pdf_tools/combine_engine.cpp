@@ -38,7 +38,7 @@ bool read_inputs(ImportSet& in, const QStringList& inputs, JobOutcome& out, cons
 bool outputs_but_last(const QStringList& inputs, const QString& suffix, QStringList& targets, JobOutcome& out) {
     targets.clear();
     for (qsizetype i = 0; i + 1 < inputs.size(); ++i) targets << output_beside(inputs[i], suffix);
-    return outputs_spare_inputs(targets, inputs, out);
+    return outputs_may_be_written(targets, inputs, out);
 }
 
 // Stops a job at an input that could not be imported after all.
@@ -167,7 +167,7 @@ JobOutcome concatenate(pdf::PdfEngine& pdf, const QStringList& inputs, const Opt
     ImportSet in(pdf);
     if (!read_inputs(in, inputs, out, h)) return out;
     const QString target = output_beside(inputs.front(), QStringLiteral("_Combined.pdf"));
-    if (!outputs_spare_inputs({target}, inputs, out)) return out;
+    if (!outputs_may_be_written({target}, inputs, out)) return out;
     h.set_caption(QStringLiteral("Combining PDFs"));
     OutputDocument doc(pdf);
     if (!doc.begin(target, out)) return out;
@@ -209,7 +209,7 @@ JobOutcome interleave(pdf::PdfEngine& pdf, const QStringList& inputs, const Opti
     ImportSet in(pdf);
     if (!read_inputs(in, inputs, out, h)) return out;
     const QString target = output_beside(inputs.front(), QStringLiteral("_Combined.pdf"));
-    if (!outputs_spare_inputs({target}, inputs, out)) return out;
+    if (!outputs_may_be_written({target}, inputs, out)) return out;
     // Every file whose length differs from the first file's is asked about.
     for (size_t k = 1; k < in.size(); ++k)
         if (in.pages(k) != in.pages(0) && !h.ask(QStringLiteral("Uneven page count. Repeat pages ?")))
@@ -310,7 +310,7 @@ JobOutcome insert_replace(pdf::PdfEngine& pdf, const QStringList& inputs, const 
     }
     const QString target = output_beside(
         inputs.front(), inserting ? QStringLiteral("_Inserted.pdf") : QStringLiteral("_Replaced.pdf"));
-    if (!outputs_spare_inputs({target}, inputs.mid(0, 2), out)) return out;
+    if (!outputs_may_be_written({target}, inputs.mid(0, 2), out)) return out;
     h.set_caption(inserting ? QStringLiteral("Inserting PDFs") : QStringLiteral("Replacing PDFs"));
     OutputDocument doc(pdf);
     if (!doc.begin(target, out)) return out;
@@ -416,7 +416,7 @@ JobOutcome join_pages(pdf::PdfEngine& pdf, const QStringList& inputs, const Opti
     h.set_caption(QStringLiteral("Joining PDFs"));
     const QString target = output_beside(
         inputs.front(), o.horizontal ? QStringLiteral("_Join_Hor.pdf") : QStringLiteral("_Join_Ver.pdf"));
-    if (!outputs_spare_inputs({target}, inputs, out)) return out;
+    if (!outputs_may_be_written({target}, inputs, out)) return out;
     OutputDocument doc(pdf);
     if (!doc.begin(target, out)) return out;
     const double g = length_points(o.gx, o.unit);

@@ -199,7 +199,7 @@ JobOutcome select_pages(pdf::PdfEngine& pdf, const QString& input, const QString
         return out;
     }
     const QString target = output_beside(input, output_suffix(code));
-    if (!outputs_spare_inputs({target}, spare + QStringList{input}, out)) return out;
+    if (!outputs_may_be_written({target}, spare + QStringList{input}, out)) return out;
     h.start_progress(static_cast<int64_t>(order.pages.size()) - 1);
     if (!write_pages(pdf, in, 0, target, order.pages, h, out)) return out;
     out.ok = true;
@@ -370,9 +370,10 @@ JobOutcome split_pages(pdf::PdfEngine& pdf, const QString& input, const QString&
         }
     }
     // The files go into a new folder beside the input, which takes the
-    // split's name once all of them are written. What earlier splits that
-    // were killed left beside it goes first (an old folder they had moved
-    // aside comes back to its name).
+    // split's name once all of them are written. The half-made folders
+    // that earlier splits which were killed left beside it go first; an old
+    // folder they had moved aside stays hidden until this split, let
+    // replace the output, has put its own in place.
     files::StagedFolder work(folder);
     const bool exists = QFileInfo::exists(folder);
     if (exists) {
@@ -546,7 +547,7 @@ JobOutcome separate(pdf::PdfEngine& pdf, const QString& input, bool back, const 
     const int64_t n = in.pages(0);
     const QString black = output_beside(input, QStringLiteral("_Black.pdf"));
     const QString colour = output_beside(input, QStringLiteral("_Color.pdf"));
-    if (!outputs_spare_inputs({black, colour}, spare + QStringList{input}, out)) return out;
+    if (!outputs_may_be_written({black, colour}, spare + QStringList{input}, out)) return out;
 
     h.set_caption(QStringLiteral("Separating Black pages in ") + name);
     h.start_progress(n);

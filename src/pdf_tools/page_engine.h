@@ -101,8 +101,10 @@ QString split_folder(const QString& input);
 // the item that stops it ("Aborting process. Unable to delete " + its
 // name) and "Unable to delete " + the folder's full path; should its
 // deletion still fail at the end, the split is done and the hidden name it
-// was left under is reported. What killed splits of the same input left
-// beside it is cleared first.
+// was left under is reported. The folder replaced keeps its access: the
+// new one has its mode, group and ACL, and the new files those its files
+// all had. What killed splits of the same input left beside it is cleared
+// as files::StagedFolder and files::put_folder_in_place say.
 JobOutcome split_pages(pdf::PdfEngine& pdf, const QString& input, const QString& spec,
                        const QStringList& spare, const JobHooks& h);
 

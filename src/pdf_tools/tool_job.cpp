@@ -2,11 +2,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 
 #include "platform/files/file_names.h"
+#include "platform/files/old_output.h"
 #include "platform/pdf/pdf_engine.h"
+#include "shared/helpers.h"
 
 namespace pdf_tools {
 
@@ -30,7 +33,7 @@ bool same_file(const QString& a, const QString& b) { return identity(a) == ident
 
 QString unable_to_read(const QString& path) { return QStringLiteral("Unable to read ") + files::FileName(path); }
 
-bool outputs_spare_inputs(const QStringList& outputs, const QStringList& inputs, JobOutcome& out) {
+bool outputs_may_be_written(const QStringList& outputs, const QStringList& inputs, JobOutcome& out) {
     QStringList taken;
     for (const QString& in : inputs) taken << identity(in);
     for (const QString& o : outputs) {
@@ -39,6 +42,16 @@ bool outputs_spare_inputs(const QStringList& outputs, const QStringList& inputs,
                                 QStringLiteral(" would replace an input file.");
             return false;
         }
+    }
+    // An old output that could not be replaced stops the job now, not once
+    // a whole new one has been written.
+    for (const QString& o : outputs) {
+        const QFileInfo old(o);
+        if (!old.exists() && !old.isSymLink()) continue;
+        const int code = old.isDir() ? EISDIR : files::entry_deletion_error(o);
+        if (code == 0) continue;
+        out.messages << Module1::io_error(QStringLiteral("Unable to write "), o, code);
+        return false;
     }
     return true;
 }

@@ -77,9 +77,14 @@ bool same_file(const QString& a, const QString& b);
 // "Unable to read <name>": the refusal of an input that is no readable PDF.
 QString unable_to_read(const QString& path);
 
-// Refuses outputs that would replace one of the inputs: false, with
-// "The output <name> would replace an input file." in the outcome.
-bool outputs_spare_inputs(const QStringList& outputs, const QStringList& inputs, JobOutcome& out);
+// Checks, before anything is written, that the outputs may be written:
+// false, with the reason in the outcome, for the first that would replace
+// one of the inputs ("The output <name> would replace an input file."), or
+// whose old file could not be replaced ("Unable to write <name>", a
+// carriage return, "I/O Error Code : " and the error number: what its
+// deletion would meet, files::OldOutput; EISDIR for a folder). The old
+// files stay as they are until each new output is whole.
+bool outputs_may_be_written(const QStringList& outputs, const QStringList& inputs, JobOutcome& out);
 
 // The import files of one job. Each is opened and its pages counted when it
 // is added; every file still open is closed when the set goes.

@@ -135,8 +135,9 @@ bool ScWriter::name_output()
     // The stacks are written into a new hidden folder beside the old one,
     // which takes its name once every stack is written; the old folder is
     // deleted only then (put_stacks_in_place). A job that stops leaves it as
-    // it was. What earlier jobs that were killed left beside it goes first
-    // (an old folder they had moved aside comes back to its name).
+    // it was. The half-made folders that earlier jobs which were killed
+    // left beside it go first; an old folder they had moved aside stays
+    // hidden until a job let replace the output has put its own in place.
     stacks_ = std::make_unique<files::StagedFolder>(st_.nf);
     replacing_ = folder.exists() || folder.isSymLink();
     if (replacing_) {

@@ -8,6 +8,7 @@
 
 #include "impose_fixture.h"
 #include "support/hostile_pdfs.h"
+#include "support/own_entries.h"
 
 #include <functional>
 
@@ -266,6 +267,19 @@ TEST_F(ImposeTest, AnOldOutputIsReplacedOrKept)
     EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Unable to delete existing held_ups.pdf\r"
                                                              "I/O Error Code : 39")});
     EXPECT_TRUE(QFileInfo(blocked + QStringLiteral("/inside")).isDir());
+}
+
+// What a killed run left of its output (its new file) goes with the next
+// run; the person's own hidden files beside the output stay as they were.
+TEST_F(ImposeTest, WhatAKilledRunLeftGoesAndThePersonsOwnFilesStay)
+{
+    const QString out = path(QStringLiteral("cards_ups.pdf"));
+    const testsupport::OwnEntries own(out);
+    const QString left = testsupport::lay_leftover(out, files::temporaries::Kind::NewFile);
+    ASSERT_TRUE(run_writer(QStringLiteral("cards.pdf"), a6_pages(2)));
+    EXPECT_TRUE(testsupport::qpdf_check(out));
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_EQ(own.state(), own.laid());
 }
 
 // A job that is refused, or whose output cannot be written, leaves the

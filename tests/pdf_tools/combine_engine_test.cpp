@@ -4,10 +4,16 @@
 
 #include "pdf_tools/combine_engine.h"
 
+#include <cerrno>
+
 #include <QFileInfo>
 
 #include "pdf_tools_fixture.h"
+#include "platform/files/old_output.h"
+#include "support/child_job.h"
 #include "support/hostile_pdfs.h"
+#include "support/inode_flags.h"
+#include "support/own_entries.h"
 
 namespace pdftools_test {
 namespace {
@@ -834,12 +840,78 @@ TEST_F(Combine, AnOutputThatCannotBeWrittenIsReportedAndTheJobFails) {
         o.replace_page = "1";
         const auto r = cmb::run(op.choice, engine, {good, second}, o, hooks());
         EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.messages, QStringList{QString("Unable to write ") + op.out});
+        // Found before anything is written, with its cause.
+        EXPECT_EQ(r.messages, QStringList{QString("Unable to write ") + op.out + "\rI/O Error Code : " +
+                                          QString::number(EISDIR)});
         EXPECT_TRUE(r.outputs.isEmpty());
         EXPECT_TRUE(QFileInfo(path(op.out)).isDir());
         expect_engine_clear();
         QDir(path(op.out)).removeRecursively();
     }
+}
+
+// An old output that cannot be replaced (immutable, for real where this
+// process may set the flag) stops the job before anything is written, with
+// its cause; the old file stays as it was and nothing new is beside it.
+TEST_F(Combine, AnOldOutputThatCannotGoStopsTheJobBeforeAnythingIsWritten) {
+    const QString good = numbered("good.pdf", "G", 2), second = numbered("second.pdf", "S", 1);
+    const QString out = path("good_Combined.pdf");
+    ASSERT_TRUE(testsupport::write_file(out, "the old output"));
+    testsupport::InodeFlags flags(out, FS_IMMUTABLE_FL);
+    static QString refused;
+    if (!flags.set()) {
+        ASSERT_TRUE(testsupport::flags_not_allowed_here(flags.error())) << flags.error();
+        refused = out;
+        files::set_old_output_reader([](const QString& p) {
+            files::OldOutput o = files::read_old_output(p);
+            o.file_immutable = p == refused;
+            return o;
+        });
+    }
+    bool read_any = false;
+    pdf_tools::JobHooks h = hooks();
+    h.yield = [&] { read_any = true; };
+    const auto r = cmb::run(cmb::Concatenate, engine, {good, second}, cmb::Options{}, h);
+    files::set_old_output_reader(nullptr);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.messages, QStringList{"Unable to write good_Combined.pdf\rI/O Error Code : " + QString::number(EPERM)});
+    EXPECT_EQ(testsupport::read_file(out), "the old output");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"good.pdf", "good_Combined.pdf", "second.pdf"}));
+    expect_engine_clear();
+}
+
+// What a killed combine left of its output goes with the next combine; the
+// person's own hidden files beside the output stay as they were.
+TEST_F(Combine, WhatAKilledJobLeftGoesAndThePersonsOwnFilesStay) {
+    const QString good = numbered("good.pdf", "G", 2), second = numbered("second.pdf", "S", 1);
+    const QString out = path("good_Combined.pdf");
+    const testsupport::OwnEntries own(out);
+    {
+        testsupport::ChildJob job([&](const std::function<void()>& stop) {
+            pdf::PdfEngine child_engine;
+            pdf_tools::JobHooks h;
+            bool stopped = false;
+            h.yield = [&] {
+                if (!stopped) stop();
+                stopped = true;
+            };
+            return cmb::run(cmb::Concatenate, child_engine, {good, second}, cmb::Options{}, h).ok;
+        });
+        ASSERT_TRUE(job.wait_stopped());
+        job.kill();
+    }
+    const auto left = [&] {
+        QStringList l = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        for (const QString& n : own.names()) l.removeAll(n);
+        return l;
+    };
+    ASSERT_TRUE(testsupport::write_file(out, "an old output"));
+    const auto r = cmb::run(cmb::Concatenate, engine, {good, second}, cmb::Options{}, hooks());
+    ASSERT_TRUE(r.ok) << r.messages.join("; ").toStdString();
+    EXPECT_EQ(left(), (QStringList{"good.pdf", "good_Combined.pdf", "second.pdf"}));
+    EXPECT_EQ(page_labels(out), (QStringList{"G1", "G2", "S1"}));
+    EXPECT_EQ(own.state(), own.laid());
 }
 
 TEST_F(Combine, TheListCheckNamesTheOptionsMessageAndTheDriversMessagesFollowTheTable) {

@@ -17,8 +17,12 @@
 #include "pdf_tools_fixture.h"
 #include "platform/files/old_output.h"
 #include "platform/files/safe_file.h"
+#include "platform/files/temporaries.h"
 #include "support/child_job.h"
+#include "support/file_rights.h"
 #include "support/inode_flags.h"
+#include "support/own_entries.h"
+#include "support/second_mount.h"
 #include "support/hostile_pdfs.h"
 #include "support/pdf_content.h"
 #include "support/shape_pdfs.h"
@@ -603,8 +607,9 @@ mode_t mode_of(const QString& path) {
 TEST_F(Split, TheFolderAndItsFilesAreOpenAsTheUmaskLetsThem) {
     const QString in = numbered("book.pdf", "P", 4);
     const QString folder = path("Pages from book");
-    for (const mode_t mask : {mode_t(002), mode_t(022)}) {
+    for (const mode_t mask : {mode_t(002), mode_t(022), mode_t(077)}) {
         SCOPED_TRACE(mask);
+        QDir(folder).removeRecursively();
         const mode_t old = ::umask(mask);
         answers = {true};
         const pdf_tools::JobOutcome r = pg::split_pages(engine, in, "2", {in}, hooks());
@@ -784,26 +789,40 @@ struct SplitChild {
     }
 };
 
-// What stands beside the input, hidden entries with the form a job gives
-// them shown by that form.
-QStringList shown_beside(const QString& dir) {
-    static const QRegularExpression staged(R"(^\.Pages from book-[A-Za-z0-9]{6}$)"),
-        aside(R"(^\.Pages from book-[A-Za-z0-9]{6}\.old$)");
+// The kind of the program's temporary for `output` an entry is ('n' a new
+// file, 's' a staged folder, 'o' an old output's place), or 0.
+char kind_of(const QString& entry, const QString& output) {
+    files::temporaries::Kind kind{};
+    return files::temporaries::read_name(QFile::encodeName(entry), QFile::encodeName(output), &kind) ? char(kind)
+                                                                                                      : 0;
+}
+
+// What stands beside the input, the program's temporaries for the split's
+// folder shown by their kind, and the person's own entries left out (they
+// are checked whole on their own).
+QStringList shown_beside(const QString& dir, const QStringList& own = {}) {
     QStringList l;
-    for (const QString& e : QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
-        l << (staged.match(e).hasMatch() ? "<staged>" : aside.match(e).hasMatch() ? "<aside>" : e);
+    for (const QString& e : QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (own.contains(e) || (e == "elsewhere" && !own.isEmpty())) continue;
+        const char k = kind_of(e, "Pages from book");
+        l << (k == 's' ? "<staged>" : k == 'o' ? "<place>" : k ? "<other>" : e);
+    }
     l.sort();
     return l;
 }
 
 // A split killed at any point of its work leaves hidden leftovers beside
-// the input; the next split of that input clears them, and where a kill
-// left the old folder aside with nothing under its name, the old folder is
-// back there first: asked about, and kept on "No".
+// the input; the next split of that input clears its half-made folders,
+// and the person's own entries beside it stay as they were. An old folder
+// that a kill left at its place (the only copy of the old output, where
+// the kill came before the new split had the name or before the old one
+// was deleted) is never put back under the name and stays hidden until a
+// split that the operator lets replace the output ends.
 TEST_F(Split, WhatAKilledSplitLeavesGoesWithTheNextSplit) {
     const QString in = numbered("book.pdf", "P", 6);
     const QString folder = path("Pages from book");
     const QStringList split{"book_1-2.pdf", "book_3-4.pdf", "book_5-6.pdf"};
+    const testsupport::OwnEntries own(folder);
     const auto old_folder = [&] {
         QDir(folder).removeRecursively();
         EXPECT_TRUE(QDir().mkpath(folder));
@@ -815,6 +834,7 @@ TEST_F(Split, WhatAKilledSplitLeavesGoesWithTheNextSplit) {
         SplitChild child;
         QStringList left;  // what the kill leaves beside the input
         QStringList folder_after_kill;
+        QStringList after_next;  // after the next split, answered "No" if it asks
     };
     SplitChild mid_page{in};
     mid_page.stop_at_page = true;
@@ -825,15 +845,15 @@ TEST_F(Split, WhatAKilledSplitLeavesGoesWithTheNextSplit) {
     between.stop_at_step = "in";
     SplitChild aside_deleting = deleting;
     aside_deleting.exchange = false;
+    const QStringList done{"Pages from book", "book.pdf"}, hidden_old{"<place>", "Pages from book", "book.pdf"};
     const Case cases[] = {
-        {"killed writing, no old folder", false, mid_page, {"<staged>", "book.pdf"}, {}},
+        {"killed writing, no old folder", false, mid_page, {"<staged>", "book.pdf"}, {}, done},
         {"killed writing over an old folder", true, mid_page,
-         {"<staged>", "Pages from book", "book.pdf"}, {"earlier.pdf"}},
-        {"killed deleting the old folder", true, deleting, {"<staged>", "Pages from book", "book.pdf"}, split},
-        {"killed deleting the old folder moved aside", true, aside_deleting,
-         {"<staged>", "Pages from book", "book.pdf"}, split},
+         {"<staged>", "Pages from book", "book.pdf"}, {"earlier.pdf"}, done},
+        {"killed deleting the old folder", true, deleting, hidden_old, split, hidden_old},
+        {"killed deleting the old folder moved aside", true, aside_deleting, hidden_old, split, hidden_old},
         {"killed between the renames of a file system that cannot exchange names", true, between,
-         {"<aside>", "<staged>", "book.pdf"}, {}},
+         {"<place>", "<staged>", "book.pdf"}, {}, hidden_old},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -844,59 +864,160 @@ TEST_F(Split, WhatAKilledSplitLeavesGoesWithTheNextSplit) {
             ASSERT_TRUE(job.wait_stopped());
             job.kill();
         }
-        EXPECT_EQ(shown_beside(dir.path()), c.left);
+        EXPECT_EQ(shown_beside(dir.path(), own.names()), c.left);
         EXPECT_EQ(folder_files(folder), c.folder_after_kill);
+        QString place;
+        for (const QString& e : QDir(dir.path()).entryList(QDir::Dirs | QDir::Hidden))
+            if (kind_of(e, "Pages from book") == 'o') place = path(e);
+        if (!place.isEmpty()) EXPECT_EQ(folder_files(place), QStringList{"earlier.pdf"});
 
-        // The next split: the old folder is asked about where one stands, or
-        // stood before the kill moved it aside.
+        // The next split asks about what stands under the name, and only that.
+        const bool at_name = QFileInfo::exists(folder);
         questions.clear();
         answers = {false};
         pdf_tools::JobOutcome r = pg::split_pages(engine, in, "2", {in}, hooks());
-        EXPECT_EQ(questions.size(), c.old ? 1 : 0);
-        EXPECT_EQ(r.ok, !c.old);
-        EXPECT_EQ(shown_beside(dir.path()), (QStringList{"Pages from book", "book.pdf"}));
-        if (c.child.stop_at_step) EXPECT_EQ(folder_files(folder), QStringList{"earlier.pdf"});
+        EXPECT_EQ(questions.size(), at_name ? 1 : 0);
+        EXPECT_EQ(r.ok, !at_name);
+        EXPECT_EQ(shown_beside(dir.path(), own.names()), c.after_next);
+        if (!place.isEmpty()) EXPECT_EQ(folder_files(place), QStringList{"earlier.pdf"});
+        if (!at_name) EXPECT_EQ(folder_files(folder), split);
+        // A split the operator lets replace the output ends the old one too.
         answers = {true};
         r = pg::split_pages(engine, in, "2", {in}, hooks());
         ASSERT_TRUE(r.ok) << r.messages.join("; ").toStdString();
         EXPECT_EQ(folder_files(folder), split);
+        EXPECT_EQ(shown_beside(dir.path(), own.names()), done);
+        EXPECT_EQ(own.state(), own.laid());
+    }
+}
+
+// A split that was killed as it deleted the old folder, then deleted by the
+// user: the next split brings nothing back. It asks nothing, puts its own
+// folder under the name, and the older split stays hidden at its place.
+TEST_F(Split, AFolderTheUserDeletedDoesNotComeBack) {
+    const QString in = numbered("book.pdf", "P", 4);
+    const QString folder = path("Pages from book");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(testsupport::write_file(folder + "/earlier.pdf", "the older split"));
+    for (const bool exchange : {true, false}) {
+        SCOPED_TRACE(exchange);
+        SplitChild deleting{in};
+        deleting.stop_at_deletion = true;
+        deleting.exchange = exchange;
+        {
+            testsupport::ChildJob job(deleting.job());
+            ASSERT_TRUE(job.wait_stopped());
+            job.kill();
+        }
+        ASSERT_EQ(folder_files(folder), (QStringList{"book_1-2.pdf", "book_3-4.pdf"}));
+        ASSERT_TRUE(QDir(folder).removeRecursively());  // the user, on purpose
+        questions.clear();
+        answers = {false};
+        const pdf_tools::JobOutcome r = pg::split_pages(engine, in, "4", {in}, hooks());
+        ASSERT_TRUE(r.ok) << r.messages.join("; ").toStdString();
+        EXPECT_TRUE(questions.isEmpty());
+        EXPECT_EQ(folder_files(folder), QStringList{"book_1-4.pdf"});
+        EXPECT_EQ(shown_beside(dir.path()), (QStringList{"<place>", "Pages from book", "book.pdf"}));
+        // Made so again for the next round.
+        answers = {true};
+        ASSERT_TRUE(pg::split_pages(engine, in, "4", {in}, hooks()).ok);
+        ASSERT_TRUE(testsupport::write_file(folder + "/earlier.pdf", "the older split"));
+        ASSERT_TRUE(QFile::remove(folder + "/book_1-4.pdf"));
         EXPECT_EQ(shown_beside(dir.path()), (QStringList{"Pages from book", "book.pdf"}));
     }
 }
 
 // A split that runs meanwhile keeps its work: another split of the same
 // input, or of another in the same folder, clears nothing while it runs,
-// and it ends whole.
+// and it ends whole; also where the other one works through a second
+// mount of the folder, as another machine on a share does.
 TEST_F(Split, ASplitRunningMeanwhileKeepsItsWork) {
-    const QString in = numbered("book.pdf", "P", 6), other = numbered("deck.pdf", "D", 2);
-    const QString folder = path("Pages from book");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(testsupport::write_file(folder + "/earlier.pdf", "kept"));
-    SplitChild running{in, "3"};
-    running.stop_at_page = true;
-    testsupport::ChildJob job(running.job());
-    ASSERT_TRUE(job.wait_stopped());
-    const QStringList half_done = shown_beside(dir.path());
-    EXPECT_EQ(half_done, (QStringList{"<staged>", "Pages from book", "book.pdf", "deck.pdf"}));
+    for (const bool mounted : {false, true}) {
+        SCOPED_TRACE(mounted ? "through a second mount" : "in the same folder");
+        const QString in = numbered("book.pdf", "P", 6), other = numbered("deck.pdf", "D", 2);
+        const QString folder = path("Pages from book");
+        QDir(folder).removeRecursively();
+        QDir(path("Pages from deck")).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(testsupport::write_file(folder + "/earlier.pdf", "kept"));
+        SplitChild running{in, "3"};
+        running.stop_at_page = true;
+        testsupport::ChildJob job(running.job());
+        ASSERT_TRUE(job.wait_stopped());
+        const QStringList half_done = shown_beside(dir.path());
+        EXPECT_EQ(half_done, (QStringList{"<staged>", "Pages from book", "book.pdf", "deck.pdf"}));
 
-    answers = {true};
-    ASSERT_TRUE(pg::split_pages(engine, other, "1", {other}, hooks()).ok);
-    ASSERT_TRUE(pg::split_pages(engine, in, "2", {in}, hooks()).ok);
-    EXPECT_EQ(folder_files(folder), (QStringList{"book_1-2.pdf", "book_3-4.pdf", "book_5-6.pdf"}));
-    EXPECT_EQ(shown_beside(dir.path()),
-              (QStringList{"<staged>", "Pages from book", "Pages from deck", "book.pdf", "deck.pdf"}));
+        QTemporaryDir share_parent;
+        std::unique_ptr<testsupport::SecondMount> share;
+        QString there = dir.path();
+        if (mounted) {
+            there = share_parent.filePath("share");
+            share = std::make_unique<testsupport::SecondMount>(dir.path(), there);
+        }
+        answers = {true};
+        ASSERT_TRUE(pg::split_pages(engine, there + "/deck.pdf", "1", {there + "/deck.pdf"}, hooks()).ok);
+        ASSERT_TRUE(pg::split_pages(engine, there + "/book.pdf", "2", {there + "/book.pdf"}, hooks()).ok);
+        EXPECT_EQ(folder_files(folder), (QStringList{"book_1-2.pdf", "book_3-4.pdf", "book_5-6.pdf"}));
+        EXPECT_EQ(shown_beside(dir.path()),
+                  (QStringList{"<staged>", "Pages from book", "Pages from deck", "book.pdf", "deck.pdf"}));
+        share.reset();
 
-    job.resume();
-    EXPECT_EQ(job.wait_exit(), 0);
-    EXPECT_EQ(folder_files(folder), (QStringList{"book_1-3.pdf", "book_4-6.pdf"}));
-    EXPECT_EQ(shown_beside(dir.path()), (QStringList{"Pages from book", "Pages from deck", "book.pdf", "deck.pdf"}));
+        job.resume();
+        EXPECT_EQ(job.wait_exit(), 0);
+        EXPECT_EQ(folder_files(folder), (QStringList{"book_1-3.pdf", "book_4-6.pdf"}));
+        EXPECT_EQ(shown_beside(dir.path()), (QStringList{"Pages from book", "Pages from deck", "book.pdf", "deck.pdf"}));
+    }
 }
 
-// A reverse killed as it writes leaves its output's new file beside it;
-// the next job on that output clears it.
-TEST_F(PageTool, WhatAKilledJobLeavesBesideItsOutputGoesWithTheNextJob) {
-    const QString in = numbered("book.pdf", "P", 5);
-    testsupport::ChildJob job([in](const std::function<void()>& stop) {
+// An input whose name is as long as a split's folder's name may come from
+// (the folder's name up to the longest a name may be): the hidden folder's
+// name is cut short to fit, and the split is made.
+TEST_F(Split, AnInputWithANameNearTheLongestIsSplit) {
+    for (const int length : {240, 242, 244}) {
+        SCOPED_TRACE(length);
+        const QString base(length, u'b');
+        const QString in = numbered(base + ".pdf", "P", 2);
+        const QString folder = path("Pages from " + base);
+        const pdf_tools::JobOutcome r = pg::split_pages(engine, in, "1", {in}, hooks());
+        ASSERT_TRUE(r.ok) << r.messages.join("; ").toStdString();
+        EXPECT_EQ(folder_files(folder), (QStringList{base + "_1-1.pdf", base + "_2-2.pdf"}));
+        EXPECT_EQ(page_labels(folder + u'/' + base + "_2-2.pdf"), QStringList{"P2"});
+        // And over the split made before.
+        answers = {true};
+        ASSERT_TRUE(pg::split_pages(engine, in, "2", {in}, hooks()).ok);
+        EXPECT_EQ(folder_files(folder), QStringList{base + "_1-2.pdf"});
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+        QDir(folder).removeRecursively();
+        QFile::remove(in);
+    }
+}
+
+// A split that replaces an old one keeps the old folder's mode, group and
+// ACL entries, and gives its files those of the old folder's files.
+TEST_F(Split, AReplacedSplitKeepsItsFoldersAccessAndItsFilesTheirs) {
+    const testsupport::AclFolder acls(dir.path());
+    const QString in = numbered("book.pdf", "P", 4);
+    const QString folder = path("Pages from book");
+    const mode_t mask = ::umask(022);
+    answers = {true};
+    ASSERT_TRUE(pg::split_pages(engine, in, "2", {in}, hooks()).ok);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+    for (const QString& f : folder_files(folder)) ASSERT_EQ(::chmod(QFile::encodeName(folder + u'/' + f).constData(), 0600), 0);
+    ASSERT_TRUE(testsupport::set_acl(folder, {"-m", "u:nobody:r-x"})) << "setfacl (the acl package)";
+    const QString acl = testsupport::acl_text(folder), mode = testsupport::mode_and_group(folder);
+    const pdf_tools::JobOutcome r = pg::split_pages(engine, in, "1", {in}, hooks());
+    ::umask(mask);
+    ASSERT_TRUE(r.ok) << r.messages.join("; ").toStdString();
+    EXPECT_EQ(folder_files(folder).size(), 4);
+    EXPECT_EQ(testsupport::acl_text(folder), acl);
+    EXPECT_EQ(testsupport::mode_and_group(folder), mode);
+    for (const QString& f : r.outputs) EXPECT_EQ(mode_of(f), 0600u) << f.toStdString();
+}
+
+// A reverse of the input in a child process, which stops as it writes its
+// first page (and is killed there, or let go on).
+testsupport::ChildJob::Job reversing(const QString& in) {
+    return [in](const std::function<void()>& stop) {
         pdf::PdfEngine engine;
         pdf_tools::JobHooks h;
         bool stopped = false;
@@ -905,19 +1026,109 @@ TEST_F(PageTool, WhatAKilledJobLeavesBesideItsOutputGoesWithTheNextJob) {
             stopped = true;
         };
         return pg::select_pages(engine, in, "r", {}, {in}, h).ok;
-    });
-    ASSERT_TRUE(job.wait_stopped());
-    job.kill();
-    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    ASSERT_EQ(left.size(), 2);
-    EXPECT_TRUE(QRegularExpression(R"(^\.book_Reverse\.pdf\.[A-Za-z0-9]{6}$)").match(left[0]).hasMatch())
-        << left[0].toStdString();
+    };
+}
+
+// A reverse killed as it writes leaves its output's new file beside it;
+// the next job on that output clears it, and none of the person's own
+// hidden files of the output's name.
+TEST_F(PageTool, WhatAKilledJobLeavesBesideItsOutputGoesWithTheNextJob) {
+    const QString in = numbered("book.pdf", "P", 5);
+    const testsupport::OwnEntries own(path("book_Reverse.pdf"));
+    const auto killed_reverse = [&] {
+        testsupport::ChildJob job(reversing(in));
+        EXPECT_TRUE(job.wait_stopped());
+        job.kill();
+    };
+    const auto ours = [&] {
+        QStringList l;
+        for (const QString& e : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+            if (!own.names().contains(e)) l << (kind_of(e, "book_Reverse.pdf") == 'n' ? "<new>" : e);
+        return l;
+    };
+    killed_reverse();
+    EXPECT_EQ(ours(), (QStringList{"<new>", "book.pdf"}));
 
     const pdf_tools::JobOutcome r = pg::select_pages(engine, in, "r", {}, {in}, hooks());
     ASSERT_TRUE(r.ok);
+    EXPECT_EQ(ours(), (QStringList{"book.pdf", "book_Reverse.pdf"}));
+    EXPECT_EQ(page_labels(path("book_Reverse.pdf")), labels_of("P", range(5, 1)));
+    EXPECT_EQ(own.state(), own.laid());
+}
+
+// A reverse that runs is not disturbed by another on the same output that
+// works through a second mount of the folder, as another machine does.
+TEST_F(PageTool, AJobThatRunsIsNotDisturbedByOneThroughASecondMount) {
+    const QString in = numbered("book.pdf", "P", 5);
+    testsupport::ChildJob running(reversing(in));
+    ASSERT_TRUE(running.wait_stopped());
+    QTemporaryDir share_parent;
+    const testsupport::SecondMount share(dir.path(), share_parent.filePath("share"));
+    SCOPED_TRACE(share.how());
+    const QString there = share_parent.filePath("share/book.pdf");
+    ASSERT_TRUE(pg::select_pages(engine, there, "e", {}, {there}, hooks()).ok);
+    ASSERT_TRUE(pg::select_pages(engine, there, "r", {}, {there}, hooks()).ok);
+    running.resume();
+    EXPECT_EQ(running.wait_exit(), 0);
+    EXPECT_EQ(page_labels(path("book_Reverse.pdf")), labels_of("P", range(5, 1)));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"book.pdf", "book_Even.pdf", "book_Reverse.pdf"}));
+}
+
+// An old output that cannot be replaced (immutable, for real where this
+// process may set the flag) stops the job before anything is written, with
+// its cause; the old file stays as it was and nothing new is left beside it.
+TEST_F(PageTool, AnOldOutputThatCannotGoStopsTheJobBeforeAnythingIsWritten) {
+    const QString in = numbered("book.pdf", "P", 3);
+    const QString out = path("book_Reverse.pdf");
+    ASSERT_TRUE(testsupport::write_file(out, "the old output"));
+    testsupport::InodeFlags flags(out, FS_IMMUTABLE_FL);
+    if (!flags.set()) {
+        // Where the flag cannot be set, the system's answer through the seam.
+        ASSERT_TRUE(testsupport::flags_not_allowed_here(flags.error())) << flags.error();
+        refused_entry = out;
+        files::set_old_output_reader(&refusing);
+    }
+    bool wrote = false;
+    pdf_tools::JobHooks h = hooks();
+    h.yield = [&] { wrote = true; };
+    const pdf_tools::JobOutcome r = pg::select_pages(engine, in, "r", {}, {in}, h);
+    files::set_old_output_reader(nullptr);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(wrote);
+    EXPECT_EQ(r.messages, QStringList{"Unable to write book_Reverse.pdf\rI/O Error Code : " + QString::number(EPERM)});
+    EXPECT_EQ(testsupport::read_file(out), "the old output");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
               (QStringList{"book.pdf", "book_Reverse.pdf"}));
-    EXPECT_EQ(page_labels(path("book_Reverse.pdf")), labels_of("P", range(5, 1)));
+    expect_engine_clear();
+}
+
+// A replaced output keeps the old one's mode, group and ACL entries; a new
+// one under a default ACL gets what a person's own new file gets there.
+TEST_F(PageTool, AnOutputHasTheRightsOfTheOldOneOrOfAPersonsNewFile) {
+    const testsupport::AclFolder acls(dir.path());
+    const QString in = numbered("book.pdf", "P", 3);
+    const QString out = path("book_Reverse.pdf");
+    ASSERT_TRUE(testsupport::write_file(out, "old"));
+    ASSERT_EQ(::chmod(QFile::encodeName(out).constData(), 0600), 0);
+    ASSERT_TRUE(testsupport::set_acl(out, {"-m", "u:nobody:rw-"})) << "setfacl (the acl package)";
+    const QString acl = testsupport::acl_text(out), mode = testsupport::mode_and_group(out);
+    ASSERT_TRUE(pg::select_pages(engine, in, "r", {}, {in}, hooks()).ok);
+    EXPECT_EQ(page_labels(out), labels_of("P", range(3, 1)));
+    EXPECT_EQ(testsupport::acl_text(out), acl);
+    EXPECT_EQ(testsupport::mode_and_group(out), mode);
+
+    ASSERT_TRUE(testsupport::set_acl(dir.path(), {"-d", "-m", "u::rwx,g::rwx,o::r-x,u:nobody:rwx"}));
+    const mode_t mask = ::umask(077);
+    const int fd = ::open(QFile::encodeName(path("person.pdf")).constData(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    const bool ok = pg::select_pages(engine, in, "e", {}, {in}, hooks()).ok;
+    ::umask(mask);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(testsupport::acl_text(path("book_Even.pdf")), testsupport::acl_text(path("person.pdf")));
+    EXPECT_TRUE(testsupport::acl_text(path("book_Even.pdf")).contains("mask::rw-"));
+    ASSERT_TRUE(testsupport::set_acl(dir.path(), {"-k"}));
 }
 
 // ---- Black-and-white and colour pages ----------------------------------------------------

@@ -11,6 +11,8 @@
 #include "services/small_dialogs.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
+#include "support/child_job.h"
+#include "support/own_entries.h"
 #include "support/picture_files.h"
 #include "support/qstring_print.h"
 #include "support/test_support.h"
@@ -33,6 +35,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSlider>
 #include <QStandardPaths>
@@ -413,6 +416,44 @@ TEST_F(ResizePhotos, BatchWithIndexFromTheCurrentPictureOn) {
     EXPECT_EQ(phototest::bytes(out + QStringLiteral("/list.txt")), QByteArray());
     w().PushButton5()->click();
     EXPECT_EQ(messages().last(), QStringLiteral("Job completed."));
+}
+
+// A batch save killed as it goes leaves its index file's new file (and a
+// picture's, as a kill in its write leaves it); a complete batch save after
+// it leaves none of them, and the person's own hidden files beside the
+// outputs stay as they were.
+TEST_F(ResizePhotos, ACompleteBatchSaveLeavesNoneOfWhatKilledSavesLeft) {
+    const QString dir = pictures(QStringLiteral("Photos"), {"a.jpg", "b.png", "c.jpg"});
+    choose_home(dir);
+    const QString out = edited(dir);
+    QDir().mkpath(out);
+    const testsupport::OwnEntries own(out + QStringLiteral("/b.png"));
+    const auto left = [&] {
+        QStringList l = QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)
+                            .filter(QRegularExpression(QStringLiteral("^\\.")));
+        for (const QString& n : own.names()) l.removeAll(n);
+        return l;
+    };
+    tick_index(QStringLiteral("list.txt"));
+    {
+        testsupport::ChildJob job([&](const std::function<void()>& stop) {
+            QTimer::singleShot(0, [&stop] { stop(); });  // at the first picture saved
+            batch();
+            return true;
+        });
+        ASSERT_TRUE(job.wait_stopped());
+        job.kill();
+    }
+    ASSERT_EQ(left().size(), 1);
+    for (const char* picture : {"/a.jpg", "/b.png"})
+        testsupport::lay_leftover(out + QLatin1String(picture), files::temporaries::Kind::NewFile);
+    ASSERT_EQ(left().size(), 3);
+    dlg.clear();
+    batch();
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("Job completed.")});
+    EXPECT_EQ(left(), QStringList{});
+    EXPECT_EQ(names_in(out), (QStringList{"a.jpg", "b.png", "c.jpg", "list.txt"}));
+    EXPECT_EQ(own.state(), own.laid());
 }
 
 // The batch save reads each picture as the Image field reads it: a 16-bit

@@ -137,7 +137,9 @@ done
 
 # needs WHAT PATH... : the files something needs and the packages that hold
 # them ("owner<TAB>file<TAB>what"). A file no package holds (a link of the
-# alternatives system) stands for the file it links to.
+# alternatives system) stands for the file it links to; one under /usr that
+# its package lists under the root (/bin/getfacl, with /bin a link to
+# /usr/bin) for that one.
 needs() {
     local what="$1" f next
     shift
@@ -156,6 +158,8 @@ needs() {
                 next="$(readlink "$f")"
                 [[ "$next" == /* ]] || next="$(dirname "$f")/$next"
                 next_round+=("$(realpath -sm "$next")")
+            elif [[ "$f" =~ ^/usr/(s?bin|lib)/ && "$(realpath "/${f#/usr/}" 2>/dev/null)" == "$(realpath "$f")" ]]; then
+                next_round+=("/${f#/usr/}")
             else
                 printf -- '-\t%s\t%s\n' "$f" "$what"
             fi

@@ -13,6 +13,7 @@
 #include "sc_fixture.h"
 #include "support/hostile_pdfs.h"
 #include "support/inode_flags.h"
+#include "support/own_entries.h"
 
 #include <optional>
 #include <sys/stat.h>
@@ -527,40 +528,56 @@ TEST_F(ScStackTest, AnOldFolderThatCannotGoStopsTheJobBeforeAnythingIsWritten)
 // What a killed job leaves, laid as it names it: the stack folder it was
 // writing, and (where names cannot be exchanged) the old folder it had
 // moved aside, with nothing under the name; in single-file mode, the new
-// file of the output. The next job on the same output clears them; the old
-// folder is back under its name first, asked about, and kept on "No".
+// file of the output. The next job on the same output clears the half-made
+// folder and the new file; the old folder is never put back under the
+// name, and stays hidden until a job that the operator lets replace the
+// output ends. The person's own entries beside the output stay as they
+// were.
 TEST_F(ScStackTest, WhatAKilledJobLeftGoesWithTheNextJobOnTheSameOutput)
 {
+    using files::temporaries::Kind;
     job.pages_per_stack = QStringLiteral("1");
     const QString in = path(QStringLiteral("cards.pdf"));
     ASSERT_TRUE(make_input(in, a6_pages(4)));
     const QString nf = folder_of(QStringLiteral("cards"));
-    const QString aside = path(QStringLiteral(".Variable Pages from cards-Old123.old"));
-    const QString staged = path(QStringLiteral(".Variable Pages from cards-New456"));
-    ASSERT_TRUE(QDir().mkpath(aside));
-    ASSERT_TRUE(testsupport::write_file(aside + QStringLiteral("/keep.txt"), "mine"));
-    ASSERT_TRUE(QDir().mkpath(staged));
-    ASSERT_TRUE(testsupport::write_file(staged + QStringLiteral("/cards_1.pdf"), "half"));
-    const QStringList person{".Variable Pages from cards-Person1", "Variable Pages from cards-Old123.old"};
-    for (const QString& p : person) ASSERT_TRUE(QDir().mkpath(path(p)));
+    const testsupport::OwnEntries own(nf);
+    const QString aside = testsupport::lay_leftover(nf, Kind::OldOutput, QStringLiteral("keep.txt"));
+    const QString staged = testsupport::lay_leftover(nf, Kind::Staged, QStringLiteral("cards_1.pdf"));
     const auto beside = [&] {
-        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        QStringList l = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QString& n : own.names()) l.removeAll(n);
+        l.removeAll(QStringLiteral("elsewhere"));
+        return l;
     };
+    ASSERT_TRUE(run_on(in));  // nothing under the name: no question
+    EXPECT_TRUE(dialogs.questions().isEmpty());
+    EXPECT_EQ(QDir(nf).entryList(QDir::Files, QDir::Name), (QStringList{"cards_1.pdf", "cards_2.pdf"}));
+    EXPECT_FALSE(QFileInfo::exists(staged));
+    EXPECT_EQ(QDir(aside).entryList(QDir::Files), QStringList{"keep.txt"});
+    EXPECT_EQ(beside(), (QStringList{QFileInfo(aside).fileName(), "Variable Pages from cards", "cards.pdf"}));
+    EXPECT_EQ(own.state(), own.laid());
+
     dialogs.answer_yes_no(false);
     EXPECT_FALSE(run_on(in));
     EXPECT_EQ(dialogs.questions(),
               QStringList{QStringLiteral("Over write ") + QDir::toNativeSeparators(nf) + QStringLiteral(" ?")});
-    EXPECT_EQ(QDir(nf).entryList(QDir::Files), QStringList{"keep.txt"});
-    EXPECT_EQ(beside(), (QStringList{".Variable Pages from cards-Person1", "Variable Pages from cards",
-                                     "Variable Pages from cards-Old123.old", "cards.pdf"}));
+    EXPECT_TRUE(QFileInfo::exists(aside));
+    dialogs.clear();
+    dialogs.answer_yes_no(true);
+    ASSERT_TRUE(run_on(in));
+    EXPECT_FALSE(QFileInfo::exists(aside));
+    EXPECT_EQ(beside(), (QStringList{"Variable Pages from cards", "cards.pdf"}));
+    EXPECT_EQ(own.state(), own.laid());
 
     job.pages_per_stack.clear();
-    const QString left = path(QStringLiteral(".cards_single.pdf.Abc123"));
-    ASSERT_TRUE(testsupport::write_file(left, "half an output"));
+    const QString output = path(QStringLiteral("cards_single.pdf"));
+    const testsupport::OwnEntries own_file(output);
+    const QString left = testsupport::lay_leftover(output, Kind::NewFile);
     dialogs.clear();
     ASSERT_TRUE(run_on(in));
     EXPECT_FALSE(QFileInfo::exists(left));
-    EXPECT_EQ(testsupport::page_count(path(QStringLiteral("cards_single.pdf"))), 2);
+    EXPECT_EQ(testsupport::page_count(output), 2);
+    EXPECT_EQ(own_file.state(), own_file.laid());
 }
 
 TEST_F(ScStackTest, PagesPerStackBelowOneAreRefused)

@@ -1,47 +1,31 @@
 #include "platform/files/safe_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QIODevice>
 #include <QHash>
+#include <QIODevice>
 #include <QSet>
-
-#include <QDir>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace files {
 
+using temporaries::Kind;
+
 namespace {
 
 std::atomic<qint64> write_limit{-1};
-
-// The umask, read without changing it (umask() would change it for every
-// thread for a moment).
-mode_t process_umask() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (!line.startsWith("Umask:")) continue;
-            bool ok = false;
-            const uint v = line.mid(6).trimmed().toUInt(&ok, 8);
-            if (ok) return static_cast<mode_t>(v & 0777);
-        }
-    }
-    return 022;
-}
 
 // How much of a write of n bytes the test limit lets through.
 qint64 allowed(qint64 n) {
@@ -103,165 +87,43 @@ bool step(const char* name) {
     return !folder_step_hook || folder_step_hook(name);
 }
 
-// ---- What killed jobs leave ------------------------------------------------------
+// ---- Who may use a new file -----------------------------------------------------------
 
-constexpr qsizetype kRandomLength = 6;
+// The folders whose new files take the access the files of the folder they
+// replace had (a StagedFolder over a folder whose files were all alike), by
+// their cleaned absolute paths.
+std::mutex file_access_mutex;
+std::vector<std::pair<QString, access::Access>> folder_file_access;
 
-bool is_random_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+QString clean_path(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+access::Access file_access_in(const QString& folder) {
+    std::lock_guard<std::mutex> lock(file_access_mutex);
+    if (folder_file_access.empty()) return {};
+    const QString key = clean_path(folder);
+    for (const auto& [path, a] : folder_file_access)
+        if (path == key) return a;
+    return {};
 }
 
-// Six letters or digits, for a name nothing else has.
-QByteArray random_part() {
-    static constexpr char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray r(kRandomLength, Qt::Uninitialized);
-    for (char& c : r) c = chars[QRandomGenerator::global()->bounded(int(sizeof chars - 1))];
-    return r;
-}
-
-// Whether name is prefix, six letters or digits, and suffix.
-bool has_form(const QByteArray& name, const QByteArray& prefix, const char* suffix) {
-    const qsizetype tail = qsizetype(std::strlen(suffix));
-    if (name.size() != prefix.size() + kRandomLength + tail || !name.startsWith(prefix) || !name.endsWith(suffix))
-        return false;
-    return std::all_of(name.begin() + prefix.size(), name.begin() + prefix.size() + kRandomLength, is_random_char);
-}
-
-// What a SafeFile's new file is named before its six letters or digits:
-// "." + the target's name + ".", the name cut short (at a whole UTF-8
-// character) where it is near the longest a name may be in its folder.
-QByteArray new_file_prefix(const QString& folder, const QString& file_name) {
-    QByteArray name = QFile::encodeName(file_name);
-    const long name_max = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
-    const qsizetype room = (name_max > 0 ? name_max : 255) - 8;  // "." and ".XXXXXX"
-    if (name.size() > room) {
-        qsizetype cut = std::max<qsizetype>(room, 0);
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-        name.truncate(cut);
+// The access the plain files directly in a folder share, where they all
+// share one (unknown where they differ or there is none).
+access::Access shared_file_access(const QByteArray& folder) {
+    access::Access shared;
+    DIR* d = ::opendir(folder.constData());
+    if (!d) return shared;
+    bool first = true;
+    while (const dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        const access::Access a = access::at(folder + '/' + e->d_name);
+        if (!a.known || a.folder) continue;
+        if (first) shared = a;
+        else if (a != shared) shared = access::Access{};
+        first = false;
+        if (!shared.known) break;
     }
-    return "." + name + ".";
-}
-
-// What a StagedFolder (and an old folder moved aside, with ".old" after
-// the six) is named before its six letters or digits.
-QByteArray staged_prefix(const QString& folder_name) { return "." + QFile::encodeName(folder_name) + "-"; }
-
-// The names in a folder, by its descriptor (which stays open).
-QList<QByteArray> names_in(int dir) {
-    QList<QByteArray> names;
-    const int fd = ::dup(dir);
-    if (fd < 0) return names;
-    DIR* d = ::fdopendir(fd);
-    if (!d) {
-        ::close(fd);
-        return names;
-    }
-    ::rewinddir(d);
-    while (const dirent* e = ::readdir(d))
-        if (e->d_name[0] == '.' && e->d_name[1] != '\0' && !(e->d_name[1] == '.' && e->d_name[2] == '\0'))
-            names << QByteArray(e->d_name);
     ::closedir(d);
-    return names;
-}
-
-// The entry's own status, when it belongs to the process's user.
-bool own_entry(int dir, const QByteArray& name, struct stat& st) {
-    return ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_uid == ::geteuid();
-}
-
-// Holds a folder for a job: a shared lock on it, taken alone first when no
-// other job holds it, so that clear (given the folder's descriptor) runs
-// while no job anywhere has hidden names there. The descriptor that keeps
-// the lock, or -1 where the folder cannot be opened or locked.
-int hold_folder(const QString& folder, const std::function<void(int dir)>& clear) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    int r;
-    do r = ::flock(fd, LOCK_EX | LOCK_NB);
-    while (r != 0 && errno == EINTR);
-    if (r == 0) {
-        if (clear) clear(fd);
-    } else if (errno != EWOULDBLOCK) {
-        ::close(fd);  // no locks on this file system: nothing is cleared
-        return -1;
-    }
-    // Shared from here on; a job clearing meanwhile is waited for.
-    do r = ::flock(fd, LOCK_SH);
-    while (r != 0 && errno == EINTR);
-    if (r != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-void release(int& hold) {
-    if (hold >= 0) ::close(hold);
-    hold = -1;
-}
-
-// The plain files of the user in the folder that have the form of a new
-// file of some SafeFile.
-QList<QByteArray> leftover_files(int dir) {
-    QList<QByteArray> found;
-    for (const QByteArray& name : names_in(dir)) {
-        struct stat st {};
-        const qsizetype dot = name.size() - kRandomLength - 1;
-        if (dot < 1 || name[dot] != '.' || !has_form(name, name.left(dot + 1), "")) continue;
-        if (own_entry(dir, name, st) && S_ISREG(st.st_mode)) found << name;
-    }
-    return found;
-}
-
-// Removes the leftovers found that are new files of the target with this
-// prefix.
-void clear_new_files(int dir, QList<QByteArray>& leftovers, const QByteArray& prefix) {
-    for (qsizetype i = leftovers.size(); i-- > 0;) {
-        if (!has_form(leftovers[i], prefix, "")) continue;
-        ::unlinkat(dir, leftovers[i].constData(), 0);
-        leftovers.removeAt(i);
-    }
-}
-
-// The leftovers of a folder target: the old folder moved aside put back
-// where nothing stands at the name, then every other staged or aside
-// entry removed.
-void clear_staged(int dir, const QString& parent, const QString& name) {
-    const QByteArray prefix = staged_prefix(name);
-    const QByteArray encoded = QFile::encodeName(name);
-    struct Entry {
-        QByteArray name;
-        struct stat st;
-    };
-    QList<Entry> staged, aside;
-    for (const QByteArray& n : names_in(dir)) {
-        struct stat st {};
-        const bool is_staged = has_form(n, prefix, ""), is_aside = has_form(n, prefix, ".old");
-        if (!(is_staged || is_aside) || !own_entry(dir, n, st)) continue;
-        if (is_aside) aside.append({n, st});
-        else if (S_ISDIR(st.st_mode)) staged.append({n, st});
-    }
-    struct stat at {};
-    if (!aside.isEmpty() && ::fstatat(dir, encoded.constData(), &at, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
-        // The last one moved aside is the one that stood at the name.
-        const auto last = std::max_element(aside.begin(), aside.end(), [](const Entry& a, const Entry& b) {
-            return std::pair(a.st.st_ctim.tv_sec, a.st.st_ctim.tv_nsec) <
-                   std::pair(b.st.st_ctim.tv_sec, b.st.st_ctim.tv_nsec);
-        });
-        int done = ::renameat2(dir, last->name.constData(), dir, encoded.constData(), RENAME_NOREPLACE);
-        if (done != 0 && (errno == EINVAL || errno == ENOSYS))
-            done = ::renameat(dir, last->name.constData(), dir, encoded.constData());
-        if (done == 0) {
-            ::fsync(dir);
-            aside.erase(last);
-        }
-    }
-    for (const QList<Entry>* list : {&staged, &aside}) {
-        for (const Entry& e : *list) {
-            if (S_ISDIR(e.st.st_mode)) QDir(parent + u'/' + QFile::decodeName(e.name)).removeRecursively();
-            else ::unlinkat(dir, e.name.constData(), 0);
-        }
-    }
+    return shared;
 }
 
 }  // namespace
@@ -310,30 +172,43 @@ bool SafeFile::open() {
         open_failed_ = true;
         return fail(EISDIR);
     }
-    // A hidden name beside the target (the random suffix keeps it apart
-    // from other writers'), once the folder is held: the new files that
-    // killed jobs left for this target go first. A folder made for this
-    // job alone (SyncedFolder) holds no leftovers.
+    // A hidden name with the program's mark beside the target, once the new
+    // files that killed jobs left for this target are gone. A folder made
+    // for this job alone (SyncedFolder) holds no leftovers.
     const QString folder = info.absolutePath();
-    const QByteArray prefix = new_file_prefix(folder, info.fileName());
+    const QByteArray name = QFile::encodeName(info.fileName());
     if (batch_) {
-        batch_->hold_for(folder, prefix);
+        batch_->visit(folder, name);
     } else if (!SyncedFolder::covers(folder)) {
-        hold_ = hold_folder(folder, [&prefix](int dir) {
-            QList<QByteArray> leftovers = leftover_files(dir);
-            clear_new_files(dir, leftovers, prefix);
-        });
+        visit_ = temporaries::Visit(folder);
+        visit_.clear(name, Kind::NewFile);
     }
-    QByteArray pattern = QFile::encodeName(folder) + '/' + prefix + "XXXXXX";
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    // Made as a person's own new file is (0666 less the umask, or as the
+    // folder's default ACL says), never more open than that.
+    const QByteArray start = QFile::encodeName(folder) + '/';
+    const long name_max = temporaries::longest_name(folder);
+    int fd = -1;
+    QByteArray path;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        path = start + temporaries::fresh_name(name, Kind::NewFile, name_max);
+        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) {
-        release(hold_);
+        const int code = errno;
+        visit_.leave();
         open_failed_ = true;
-        return fail(errno);
+        return fail(code);
     }
     fd_ = fd;
-    temp_ = pattern;
-    return true;
+    temp_ = path;
+    made_ = applied_ = access::of(fd);
+    // The file it replaces (or its folder's rule) decides who may read it
+    // from the start.
+    if (take_access()) return true;
+    cancel();
+    open_failed_ = true;
+    return false;
 }
 
 bool SafeFile::write_out(const char* data, qint64 size) {
@@ -433,12 +308,17 @@ QIODevice* SafeFile::device() {
     return device_.get();
 }
 
-bool SafeFile::set_mode() {
-    // The permissions of the plain file replaced, or of a new file.
-    struct stat st {};
-    const bool plain = ::lstat(QFile::encodeName(target_).constData(), &st) == 0 && S_ISREG(st.st_mode);
-    const mode_t mode = plain ? (st.st_mode & 07777) : (0666 & ~process_umask());
-    return ::fchmod(fd_, mode) == 0 || fail(errno);
+bool SafeFile::take_access() {
+    // The plain file replaced keeps its access; the files of a folder that
+    // replaces one take what its files had, where they all had the same;
+    // any other gets what a person's own new file gets here.
+    access::Access wanted = access::at(QFile::encodeName(target_));
+    if (!wanted.known || wanted.folder) wanted = file_access_in(QFileInfo(target_).absolutePath());
+    if (!wanted.known) wanted = made_;
+    if (wanted == applied_) return true;
+    if (!access::give(fd_, wanted)) return fail(errno);
+    applied_ = wanted;
+    return true;
 }
 
 bool SafeFile::commit() {
@@ -446,12 +326,12 @@ bool SafeFile::commit() {
     if (batch_) {
         flush();
         buf_ = QByteArray();
-        if (error_ == 0) set_mode();
+        if (error_ == 0) take_access();
         if (error_ == 0) {
             batch_->take(fd_, temp_, target_);
             fd_ = -1;
             temp_.clear();
-            release(hold_);
+            visit_.leave();
             return true;
         }
     }
@@ -465,7 +345,7 @@ bool SafeFile::sync() {
     if (fd_ < 0) return fail(error_ != 0 ? error_ : EBADF);
     flush();
     buf_ = QByteArray();
-    if (error_ == 0) set_mode();
+    if (error_ == 0) take_access();
     // A file of a folder synced once writes its data now, or waits for the
     // folder's sync (SyncedFolder); the folder's names reach the disk with
     // that sync.
@@ -479,7 +359,7 @@ bool SafeFile::sync() {
     if (error_ != 0) {
         ::unlink(temp_.constData());
         temp_.clear();
-        release(hold_);
+        visit_.leave();
         return false;
     }
     return true;
@@ -493,11 +373,11 @@ bool SafeFile::place(QString* folder_to_sync) {
     if (error_ != 0) {
         ::unlink(temp_.constData());
         temp_.clear();
-        release(hold_);
+        visit_.leave();
         return false;
     }
     temp_.clear();
-    release(hold_);
+    visit_.leave();
     if (own_sync_) {
         const QString folder = QFileInfo(target_).absolutePath();
         if (folder_to_sync) *folder_to_sync = folder;
@@ -516,7 +396,7 @@ void SafeFile::cancel() {
         ::unlink(temp_.constData());
         temp_.clear();
     }
-    release(hold_);
+    visit_.leave();
 }
 
 bool SafeFile::read_back(qint64 offset, char* data, qint64 size) const {
@@ -544,21 +424,13 @@ bool SafeFile::read_back(qint64 offset, char* data, qint64 size) const {
 
 // ---- SafeFileBatch ----------------------------------------------------------------
 
-SafeFileBatch::~SafeFileBatch() {
-    cancel();
-    for (Folder& f : folders_) release(f.hold);
-}
+SafeFileBatch::~SafeFileBatch() { cancel(); }
 
-void SafeFileBatch::hold_for(const QString& folder, const QByteArray& prefix) {
-    auto it = folders_.find(folder);
-    if (it == folders_.end()) {
-        // The leftovers are found while no job holds the folder, once for
-        // every file of the batch that goes there.
-        Folder f;
-        f.hold = hold_folder(folder, [&f](int dir) { f.leftovers = leftover_files(dir); });
-        it = folders_.insert(folder, std::move(f));
-    }
-    if (it->hold >= 0 && !it->leftovers.isEmpty()) clear_new_files(it->hold, it->leftovers, prefix);
+void SafeFileBatch::visit(const QString& folder, const QByteArray& name) {
+    // The folder is read once for every file of the batch that goes there.
+    auto it = visits_.find(folder);
+    if (it == visits_.end()) it = visits_.emplace(folder, temporaries::Visit(folder)).first;
+    it->second.clear(name, Kind::NewFile);
 }
 
 QString SafeFileBatch::error_string() const { return strerror_text(error_); }
@@ -643,32 +515,81 @@ void SafeFileBatch::cancel() {
 
 namespace {
 
-// A new folder beside target under a hidden name of its form (prefix, six
-// letters or digits, suffix) that nothing else has; empty (errno set) when
-// none can be made.
-QByteArray make_hidden_folder(const QString& target, const char* suffix, mode_t mode) {
+// A new folder beside target, of the mode given, under a name with the
+// program's mark of that kind; empty (errno set) when none can be made.
+QByteArray make_hidden_folder(const QString& target, Kind kind, mode_t mode) {
     const QFileInfo info(target);
-    const QByteArray start = QFile::encodeName(info.absolutePath()) + '/' + staged_prefix(info.fileName());
+    const QString parent = info.absolutePath();
+    const QByteArray start = QFile::encodeName(parent) + '/', name = QFile::encodeName(info.fileName());
+    const long name_max = temporaries::longest_name(parent);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray path = start + random_part() + suffix;
+        const QByteArray path = start + temporaries::fresh_name(name, kind, name_max);
         if (::mkdir(path.constData(), mode) == 0) return path;
         if (errno != EEXIST) return {};
     }
     return {};
 }
 
-// A name beside target that nothing has, for the old folder moved aside,
-// reserved as an empty folder.
-QByteArray reserve_hidden_name(const QString& target) { return make_hidden_folder(target, ".old", 0700); }
+// A free name beside target with the mark of an old output's place.
+QByteArray free_place_name(const QString& target) {
+    const QByteArray path = make_hidden_folder(target, Kind::OldOutput, 0700);
+    if (!path.isEmpty()) ::rmdir(path.constData());
+    return path;
+}
 
-// Deletes what stands at path: a file or a link itself, a folder through
-// remove_old (or with all it holds).
-bool remove_entry(const QByteArray& path, const std::function<bool(const QString&)>& remove_old) {
+// Renames from to to unless something stands at to.
+int rename_to_free(const QByteArray& from, const QByteArray& to) {
+    int done = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    if (done != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without the flag: a folder appearing meanwhile is
+        // left alone unless it is empty.
+        struct stat st {};
+        if (::lstat(to.constData(), &st) == 0) {
+            errno = EEXIST;
+            return -1;
+        }
+        done = std::rename(from.constData(), to.constData());
+    }
+    return done;
+}
+
+// The name's folder open, and the name in it.
+struct Entry {
+    int dir = -1;
+    QByteArray name;
+    explicit Entry(const QByteArray& path) {
+        const qsizetype slash = path.lastIndexOf('/');
+        dir = ::open(slash > 0 ? path.left(slash).constData() : "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        name = path.mid(slash + 1);
+    }
+    ~Entry() {
+        if (dir >= 0) ::close(dir);
+    }
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+};
+
+// Deletes what stands at path, when it is still the entry `was` (what stood
+// at the output's name): a file or a link itself, a folder through
+// remove_old, or with all it holds through descriptors.
+bool remove_old_output(const QByteArray& path, const struct stat& was,
+                       const std::function<bool(const QString&)>& remove_old) {
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0) return errno == ENOENT;
-    if (!S_ISDIR(st.st_mode)) return ::unlink(path.constData()) == 0;
-    const QString folder = QFile::decodeName(path);
-    return remove_old ? remove_old(folder) : QDir(folder).removeRecursively();
+    if (st.st_dev != was.st_dev || st.st_ino != was.st_ino) return false;
+    if (S_ISDIR(st.st_mode) && remove_old) return remove_old(QFile::decodeName(path));
+    const Entry e(path);
+    return e.dir >= 0 && temporaries::remove_entry(e.dir, e.name, st.st_dev, st.st_ino);
+}
+
+// Gives the folder at path the access of the folder at old (see
+// file_access.h), with owner_rights added.
+void take_folder_access(const QByteArray& path, const access::Access& old, mode_t owner_rights = 0) {
+    if (!old.known || !old.folder) return;
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    access::give(fd, old, owner_rights);
+    ::close(fd);
 }
 
 }  // namespace
@@ -676,8 +597,8 @@ bool remove_entry(const QByteArray& path, const std::function<bool(const QString
 FolderReplacement put_folder_in_place(const QString& fresh, const QString& target,
                                       const std::function<bool(const QString& old)>& remove_old) {
     FolderReplacement r;
-    const QByteArray from = QFile::encodeName(QDir::cleanPath(QFileInfo(fresh).absoluteFilePath()));
-    const QString to_path = QDir::cleanPath(QFileInfo(target).absoluteFilePath());
+    QByteArray from = QFile::encodeName(clean_path(fresh));
+    const QString to_path = clean_path(target);
     const QByteArray to = QFile::encodeName(to_path);
     const QString parent = QFileInfo(to_path).absolutePath();
     struct stat st {};
@@ -685,13 +606,7 @@ FolderReplacement put_folder_in_place(const QString& fresh, const QString& targe
     if (!taken) {
         if (!step("in")) return r;
         // Nothing stood there: the name is taken only while it is free.
-        int done = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-        if (done != 0 && (errno == EINVAL || errno == ENOSYS)) {
-            // A file system without the flag: a folder appearing meanwhile
-            // is left alone unless it is empty.
-            done = std::rename(from.constData(), to.constData());
-        }
-        if (done != 0) {
+        if (rename_to_free(from, to) != 0) {
             r.error = errno;
             return r;
         }
@@ -699,21 +614,36 @@ FolderReplacement put_folder_in_place(const QString& fresh, const QString& targe
         sync_folder(parent);
         return r;
     }
-    QByteArray old;  // where the old folder went
+    // The operator has agreed to replace what stands there. A folder that
+    // replaces a folder takes over who may use it.
+    if (S_ISDIR(st.st_mode)) take_folder_access(from, access::at(to));
+    QByteArray old;  // where the old output went
     if (!no_name_exchange.load()) {
         if (!step("exchange")) return r;
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
-            old = from;
-        } else if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        // The new folder first takes a name that marks it as an old
+        // output's place: exchanged, that is what it holds.
+        const QByteArray place = free_place_name(to_path);
+        if (place.isEmpty() || rename_to_free(from, place) != 0) {
             r.error = errno;
             return r;
         }
+        if (::renameat2(AT_FDCWD, place.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+            old = place;
+        } else {
+            const int code = errno;
+            // The new folder goes back where its maker looks for it.
+            if (std::rename(place.constData(), from.constData()) != 0) from = place;
+            if (code != EINVAL && code != ENOSYS && code != EOPNOTSUPP) {
+                r.error = code;
+                return r;
+            }
+        }
     }
     if (old.isEmpty()) {
-        // No exchange here: the old folder goes aside first, to a name of
-        // its own, and the new one takes the name after it.
+        // No exchange here: the old output goes aside first, to a place of
+        // its own, and the new folder takes the name after it.
         if (!step("aside")) return r;
-        const QByteArray aside = reserve_hidden_name(to_path);
+        const QByteArray aside = make_hidden_folder(to_path, Kind::OldOutput, 0700);
         if (aside.isEmpty()) {
             r.error = errno;
             return r;
@@ -729,7 +659,7 @@ FolderReplacement put_folder_in_place(const QString& fresh, const QString& targe
         if (!step("in")) return r;
         if (std::rename(from.constData(), to.constData()) != 0) {
             r.error = errno;
-            // The old folder takes its name back; should even that fail, it
+            // The old output takes its name back; should even that fail, it
             // is whole where it went.
             if (std::rename(aside.constData(), to.constData()) != 0) r.left = QFile::decodeName(aside);
             sync_folder(parent);
@@ -743,41 +673,43 @@ FolderReplacement put_folder_in_place(const QString& fresh, const QString& targe
         r.left = QFile::decodeName(old);
         return r;
     }
-    // An old folder is deleted from the new one's hidden name, now free: a
-    // folder under the ".old" name stays whole.
-    if (old != from && ::lstat(old.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        int moved = ::renameat2(AT_FDCWD, old.constData(), AT_FDCWD, from.constData(), RENAME_NOREPLACE);
-        if (moved != 0 && (errno == EINVAL || errno == ENOSYS) && ::lstat(from.constData(), &st) != 0)
-            moved = std::rename(old.constData(), from.constData());
-        if (moved == 0) old = from;
-    }
-    if (!remove_entry(old, remove_old)) r.left = QFile::decodeName(old);
+    if (!remove_old_output(old, st, remove_old)) r.left = QFile::decodeName(old);
+    // What killed jobs had moved aside of this output goes with it: the
+    // operator agreed to replace it, and the new one has its name.
+    temporaries::Visit(parent).clear(QFile::encodeName(QFileInfo(to_path).fileName()), Kind::OldOutput);
     return r;
 }
 
 // ---- StagedFolder -----------------------------------------------------------------
 
-StagedFolder::StagedFolder(const QString& target) : target_(QDir::cleanPath(QFileInfo(target).absoluteFilePath())) {
+StagedFolder::StagedFolder(const QString& target) : target_(clean_path(target)) {
     const QFileInfo info(target_);
-    const QString parent = info.absolutePath(), name = info.fileName();
-    hold_ = hold_folder(parent, [&](int dir) { clear_staged(dir, parent, name); });
+    visit_ = temporaries::Visit(info.absolutePath());
+    visit_.clear(QFile::encodeName(info.fileName()), Kind::Staged);
 }
 
 StagedFolder::~StagedFolder() {
-    // Only the folder this object made: after an exchange of names the old
-    // folder stands at the hidden name.
-    struct stat st {};
-    if (!path_.isEmpty() && ::lstat(QFile::encodeName(path_).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-        st.st_dev == dev_ && st.st_ino == ino_)
-        QDir(path_).removeRecursively();
-    release(hold_);
+    if (!path_.isEmpty()) {
+        {
+            std::lock_guard<std::mutex> lock(file_access_mutex);
+            std::erase_if(folder_file_access, [this](const auto& f) { return f.first == path_; });
+        }
+        // Only the folder this object made, if it is still under its name.
+        const Entry e(QFile::encodeName(path_));
+        if (e.dir >= 0) temporaries::remove_entry(e.dir, e.name, dev_t(dev_), ino_t(ino_), ::geteuid());
+    }
+    visit_.leave();
 }
 
 bool StagedFolder::make() {
     if (!path_.isEmpty()) return true;
-    // The mode a person's own new folder gets: the umask (or the folder's
-    // default ACL) takes from 0777.
-    const QByteArray made = make_hidden_folder(target_, "", 0777);
+    // A new output: made as a person's own new folder is (0777 less the
+    // umask, or the folder's default ACL). One that replaces a folder:
+    // with that folder's access (and its owner's rights to write in it),
+    // never more open than it while it is written.
+    const access::Access old = access::at(QFile::encodeName(target_));
+    const bool replacing = old.known && old.folder;
+    const QByteArray made = make_hidden_folder(target_, Kind::Staged, replacing ? 0700 : 0777);
     struct stat st {};
     if (made.isEmpty() || ::lstat(made.constData(), &st) != 0) {
         error_ = errno != 0 ? errno : EIO;
@@ -786,6 +718,14 @@ bool StagedFolder::make() {
     dev_ = st.st_dev;
     ino_ = st.st_ino;
     path_ = QFile::decodeName(made);
+    if (replacing) {
+        take_folder_access(made, old, S_IRWXU);
+        const access::Access files = shared_file_access(QFile::encodeName(target_));
+        if (files.known) {
+            std::lock_guard<std::mutex> lock(file_access_mutex);
+            folder_file_access.emplace_back(path_, files);
+        }
+    }
     return true;
 }
 

@@ -26,9 +26,11 @@
 // a file in place without a sync of its own, and the folder's one sync()
 // brings all of them to the disk before the folder takes its name.
 //
-// Permissions: a file that replaces a plain file keeps that file's mode
-// (its owner's, group's and others' rights); a new file gets the mode of a
-// new file under the process's umask.
+// Who may use it: a file that replaces a plain file takes over that file's
+// mode, owner, group and ACL entries, as far as the process may set them
+// and never wider than the old file's (file_access.h), from the moment the
+// new file is made; a new file is made as a person's own new file is there
+// (0666 less the umask, or as the folder's default ACL says).
 //
 // Links: a link at the target's name is replaced by the new file, never
 // written through. A file written never lands on another file that the link
@@ -40,41 +42,34 @@
 // A folder (or a link to one) at the target's name is refused at open()
 // (EISDIR).
 //
-// What a killed job leaves: the hidden names it made beside its target
-// stay, as a crash leaves them. Their forms, by the target's name N:
-//   "." + N + "." + six letters or digits   a SafeFile's new file (N cut
-//                                            short where it is near the
-//                                            longest name allowed)
-//   "." + N + "-" + six letters or digits   a StagedFolder (a folder made
-//                                            whole before it takes N's
-//                                            name), or the old folder it
-//                                            replaced, being deleted
-//   "." + N + "-" + six ... + ".old"         the old folder moved aside,
-//                                            whole, where a file system
-//                                            cannot exchange two names
-// Every job that writes through these holds a shared lock (flock) on the
-// target's folder while it has hidden names there; the system frees the
-// locks of a process that dies. A job that finds no other job holding the
-// folder takes it alone for a moment and first clears the leftovers of its
-// own target: only entries of exactly these forms for that name, owned by
-// the process's user (the new file's form only for a plain file, the
-// staged form only for a folder, the ".old" form for whatever stood at the
-// name); where nothing stands at a folder's name, the old folder moved
-// aside comes back to it first. A job that finds the folder held leaves
-// everything as it is: what it sees may be another job's work. A folder
-// whose file system has no such locks is never cleared. A folder that a
-// SyncedFolder covers is one job's own and holds no leftovers.
+// What a killed job leaves: the hidden temporaries it made beside its
+// target stay, as a crash leaves them. Each carries the program's mark,
+// which names its kind, its output and the process that made it
+// (temporaries.h): a SafeFile's new file, a StagedFolder, and the place of
+// an old output that a folder replaces. A job that writes beside a target
+// first clears what killed jobs left for that same target, and only that:
+// entries with the mark for that target, of the process's user, of the
+// kind and type its writer makes, whose maker no longer runs (on a network
+// or FUSE file system: only what this machine made since its boot). Every
+// other entry beside an output, and every temporary of a job that still
+// runs, on this machine or another, stays as it is. The place of an old
+// output goes only with a job on that output that the operator let
+// replace it and that put its new folder in place (put_folder_in_place).
+// A folder that a SyncedFolder covers is one job's own and holds no
+// leftovers.
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QHash>
-#include <QList>
 #include <QString>
 #include <QtGlobal>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
+
+#include "platform/files/file_access.h"
+#include "platform/files/temporaries.h"
 
 class QIODevice;
 
@@ -153,7 +148,8 @@ private:
     bool put_slow(char c);
     bool flush();
     bool write_out(const char* data, qint64 size);
-    bool set_mode();
+    // Gives the new file the access it is to have (see above).
+    bool take_access();
 
     QString target_;
     QByteArray temp_;  // the new file's name, encoded
@@ -163,7 +159,8 @@ private:
     bool own_sync_ = true;  // the folder's sync is the file's own (sync())
     QByteArray buf_;
     SafeFileBatch* batch_ = nullptr;
-    int hold_ = -1;  // the lock on the target's folder while the new file is there
+    temporaries::Visit visit_;  // the target's folder, while the new file is there
+    access::Access made_, applied_;  // the new file's access as made, and as given
     std::unique_ptr<QIODevice> device_;
 };
 
@@ -210,22 +207,16 @@ private:
         QByteArray temp;
         QString target;
     };
-    // A folder the batch writes in, held while it lives, and the leftovers
-    // found there when it was first held, not yet cleared.
-    struct Folder {
-        int hold = -1;
-        QList<QByteArray> leftovers;
-    };
     void take(int fd, QByteArray temp, const QString& target);
     void sync_open();
     void fail(const Entry& e, int code);
-    // Holds the folder and clears the leftovers of the new files whose
-    // names begin with prefix (those of one target).
-    void hold_for(const QString& folder, const QByteArray& prefix);
+    // Visits the folder (for the batch's whole life) and clears what killed
+    // jobs left there for the target named name.
+    void visit(const QString& folder, const QByteArray& name);
 
     std::vector<Entry> open_;    // written, still open, not synced
     std::vector<Entry> synced_;  // synced and closed, waiting for the rename
-    QHash<QString, Folder> folders_;
+    std::map<QString, temporaries::Visit> visits_;
     QString failed_;
     int error_ = 0;
 };
@@ -235,50 +226,58 @@ private:
 // in place of what stood there.
 //
 // What stood at the name is never deleted before the new folder has it.
-// The two exchange names in one step (renameat2, RENAME_EXCHANGE), so the
-// name always holds one of them whole; where the file system cannot
-// exchange names, the old one is first renamed to a hidden name beside it
-// ("." + the name + "-XXXXXX.old"), the new folder takes the name, and the
-// old one then takes the new one's hidden name. Only then is the old one
-// deleted, from there: under the ".old" name an old folder is always
-// whole. A crash at any step leaves the old folder whole, under the name
-// or under a hidden name beside it. Every rename stays in one folder, on
-// one file system; that folder is synced once the new folder has its name.
+// The new folder first takes the place name of an old output (the mark's
+// kind "o") and then the two exchange names in one step (renameat2,
+// RENAME_EXCHANGE), so the name always holds one of them whole and the
+// place name holds the other; where the file system cannot exchange names,
+// the old one is first renamed to such a place beside it and the new
+// folder takes the name. Only then is the old one deleted, from its place.
+// A crash at any step leaves the old output whole, under the name or at
+// its place, where it stays (hidden under the mark) until a job on the
+// same output that the operator let replace it puts its folder in place.
+// Nothing is ever put back under the name: what stands there is the old
+// output or what the job made. Every rename stays in one folder, on one
+// file system; that folder is synced once the new folder has its name.
 struct FolderReplacement {
     // The new folder has the target's name.
     bool placed = false;
     // errno of the rename that failed (0 when placed).
     int error = 0;
-    // Where the old folder is left when it could not be deleted (else
-    // empty): a hidden name beside the target.
+    // Where the old output is left when it could not be deleted (else
+    // empty): its hidden place beside the target.
     QString left;
 };
 
-// Gives `fresh`, a folder in the target's folder, the name `target`. What
-// stood at target goes once the new folder has the name: a file or a link
-// (never followed) is removed, a folder is deleted by remove_old, given its
-// path, which says whether it is gone (unset: deleted with all it holds,
-// without following links). With nothing at target the folder is renamed
-// without replacing anything that appears there meanwhile.
+// Gives `fresh`, a folder in the target's folder, the name `target`. With
+// nothing at target the folder is renamed without replacing anything that
+// appears there meanwhile. Otherwise the operator has agreed to replace
+// what stands there: a folder there gives the new one its access first (as
+// a replaced file does, see above); once the new folder has the name, what
+// stood there goes from its place, if it is still what stood there: a file
+// or a link (never followed) is removed, a folder is deleted by
+// remove_old, given its path, which says whether it is gone (unset:
+// deleted with all it holds through descriptors, without following
+// links); and so do the old outputs that killed jobs left at their places
+// beside the same target.
 FolderReplacement put_folder_in_place(const QString& fresh, const QString& target,
                                       const std::function<bool(const QString& old)>& remove_old = {});
 
 // The hidden folder beside a target in which a job makes a new folder whole
-// before it takes the target's name (put_folder_in_place): "." + the
-// target's name + "-" + six letters or digits. It is made as a person's
-// own new folder is (mode 0777 less the umask, and the folder's default
-// ACL), so that whoever may read the folders made there may read the
-// output. From its construction on the object holds the target's folder
-// (see "What a killed job leaves" above): a construction that finds no
-// other job there first clears the leftovers of earlier killed jobs on the
-// same target, putting back an old folder left aside where nothing stands
-// at the target's name.
+// before it takes the target's name (put_folder_in_place), named with the
+// program's mark (kind "s"). A new output is made as a person's own new
+// folder is (mode 0777 less the umask, or the folder's default ACL), so that
+// whoever may read the folders made there may read the output. One that
+// replaces a folder has that folder's access, its owner's rights to write
+// in it added until it takes the name (put_folder_in_place sets it whole),
+// and its files take the access that the old folder's files had, where
+// they all had one. Its construction first clears the staged folders that
+// killed jobs left for the same target (see "What a killed job leaves"
+// above); it never touches an old output they left.
 class StagedFolder {
 public:
     explicit StagedFolder(const QString& target);
     // The hidden folder with all it holds is removed unless it has taken
-    // the target's name; what stands at its hidden name later (the old
-    // folder it replaced, not deleted) stays.
+    // the target's name.
     ~StagedFolder();
     StagedFolder(const StagedFolder&) = delete;
     StagedFolder& operator=(const StagedFolder&) = delete;
@@ -291,7 +290,7 @@ public:
 
 private:
     QString target_, path_;
-    int hold_ = -1;
+    temporaries::Visit visit_;  // the target's folder
     int error_ = 0;
     unsigned long long dev_ = 0, ino_ = 0;
 };
@@ -368,9 +367,9 @@ namespace testing {
 // mounted.
 void set_write_limit(qint64 bytes);
 // Runs before each step of put_folder_in_place that changes a name or
-// deletes: "exchange" (the names exchanged), "aside" (the old folder to its
-// hidden name), "in" (the new folder to the name), "remove" (the old one
-// deleted). Returning false stops it there as a crash would, undoing
+// deletes: "exchange" (the new folder to an old output's place, and the
+// names exchanged), "aside" (the old output to its place), "in" (the new
+// folder to the name), "remove" (the old one deleted). Returning false stops it there as a crash would, undoing
 // nothing. Unset: no hook.
 void set_folder_step_hook(std::function<bool(const char* step)> hook);
 // Makes put_folder_in_place take the way of a file system that cannot
@@ -385,6 +384,13 @@ struct SyncCounts {
     qint64 file_systems = 0, files = 0;
 };
 SyncCounts sync_counts();
+// Takes every folder's file system as one that other machines write to
+// (1: network, FUSE), as a local one (0), or as it is (-1), for what is
+// judged a leftover there.
+void set_shared_file_systems(int shared);
+// Runs before a leftover judged to be a killed job's is removed, given its
+// path (a test changes what stands there meanwhile). Unset: nothing.
+void set_before_clear(std::function<void(const QString& path)> hook);
 }  // namespace testing
 
 }  // namespace files

@@ -156,6 +156,10 @@ void ProductionRun::run_job()
     import_template();
     if (inputs_read_) inputs_read_();
     record_order();
+    // An old output of the run's files that cannot go stops it before any
+    // file is written.
+    if (const QString problem = old_outputs_problem(output_name(1), qty_per_file_, sides_); !problem.isEmpty())
+        stop(problem);
     start_corner();
     card_loop();
     end_of_run();

@@ -2,12 +2,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/files/old_output.h"
 #include "platform/files/safe_file.h"
 #include "platform/pdf/pdf_engine.h"
 #include "shared/helpers.h"
@@ -284,6 +286,38 @@ QString open_error_file(std::unique_ptr<files::SafeFile>& file, const QString& p
     }
     file = std::make_unique<files::SafeFile>(path);
     if (!file->open()) return io_message("Unable to create ", file->error_code());
+    return {};
+}
+
+QString old_outputs_problem(const QString& first_output, std::int64_t qty_per_file, std::int64_t sides)
+{
+    // The old files of the series, by their numbers: with one file, the
+    // first output; with a series, the files of its folder that carry a
+    // number of the series (read once, however long the series).
+    QMap<std::int64_t, QString> old;
+    if (qty_per_file <= 0) {
+        old.insert(1, first_output);
+    } else {
+        const std::int64_t files = std::max<std::int64_t>(1, sides / qty_per_file + (sides % qty_per_file > 0));
+        const QFileInfo first(first_output);
+        const QString stem = first.fileName().chopped(int(qstrlen("1.pdf")));
+        const QDir folder = first.absoluteDir();
+        for (const QString& name :
+             folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            if (name.size() <= stem.size() + 4 || !name.startsWith(stem) || !name.endsWith(QLatin1String(".pdf")))
+                continue;
+            const QStringView number = QStringView(name).mid(stem.size(), name.size() - stem.size() - 4);
+            bool ok = false;
+            const std::int64_t n = number.toLongLong(&ok);
+            if (ok && n >= 1 && n <= files && number == QString::number(n)) old.insert(n, folder.filePath(name));
+        }
+    }
+    for (const QString& path : std::as_const(old)) {
+        const QFileInfo file(path);
+        if (!file.exists() && !file.isSymLink()) continue;
+        if (file.isDir()) return QStringLiteral("Unable to create ") + file.fileName();
+        if (files::entry_deletion_error(path) != 0) return QStringLiteral("Unable to write ") + file.fileName();
+    }
     return {};
 }
 

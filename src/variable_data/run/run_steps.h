@@ -158,6 +158,15 @@ void discard_run(pdf::PdfEngine& pdf, files::SafeFile* error_file, bool& open);
 // committed. The message why it cannot ("" when it is open).
 QString open_error_file(std::unique_ptr<files::SafeFile>& file, const QString& path);
 
+// The first old output of a run's files that the run could not replace,
+// found before it writes any: the files are the first output's series
+// (file 1 is first_output; with a quantity per file above 0, as many files
+// as `sides` records fill, at least one) as they stand now. "Unable to
+// write " + the name of the first in the series whose deletion would meet
+// an error (files::OldOutput), "Unable to create " + its name for a folder
+// there (a file cannot take its place); "" when every one may go.
+QString old_outputs_problem(const QString& first_output, std::int64_t qty_per_file, std::int64_t sides);
+
 // Where a file lies, for telling whether two names are one file once a run
 // renames its output there: its folder's canonical path (links to folders
 // resolved) and its own name.

@@ -1,18 +1,27 @@
 #include "platform/files/safe_file.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <optional>
 
+#include "platform/files/temporaries.h"
 #include "support/child_job.h"
+#include "support/file_rights.h"
+#include "support/own_entries.h"
+#include "support/second_mount.h"
 #include "support/test_support.h"
 
 namespace {
@@ -535,9 +544,66 @@ void give_away(const QString& path) {
         << "the test runs as a user that may give files away";
 }
 
+using files::temporaries::Kind;
+
+// The kind of the program's temporary for `output` an entry's name is, or
+// 0 for any other name.
+char kind_of(const QString& entry, const QString& output) {
+    Kind kind{};
+    return files::temporaries::read_name(QFile::encodeName(entry), QFile::encodeName(output), &kind) ? char(kind) : 0;
+}
+
+// A listing with the program's temporaries for `output` shown by kind
+// ("<n>", "<s>", "<o>").
+QStringList shown(const QString& folder, const QString& output) {
+    QStringList out;
+    for (const QString& e : all_in(folder)) {
+        const char k = kind_of(e.endsWith(u'/') ? e.chopped(1) : e, output);
+        out << (k ? QStringLiteral("<%1>").arg(QLatin1Char(k)) : e);
+    }
+    out.sort();
+    return out;
+}
+
+// The paths in a folder of the program's temporaries for `output`.
+QStringList temporaries_of(const QString& folder, const QString& output) {
+    QStringList out;
+    for (const QString& e : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        if (kind_of(e, output)) out << folder + u'/' + e;
+    return out;
+}
+
+// Runs a job in a child process to its point and kills it there.
+void killed(const testsupport::ChildJob::Job& job) {
+    testsupport::ChildJob child(job);
+    ASSERT_TRUE(child.wait_stopped());
+    child.kill();
+}
+
+// A writer of the target that stops with its new file half written.
+testsupport::ChildJob::Job writing(const QString& target, const QByteArray& bytes = "half") {
+    return [target, bytes](const std::function<void()>& stop) {
+        files::SafeFile f(target);
+        if (!f.open() || !f.write(bytes)) return false;
+        stop();
+        return f.commit();
+    };
+}
+
+// A job that stops with its new folder for the target half made.
+testsupport::ChildJob::Job staging(const QString& target) {
+    return [target](const std::function<void()>& stop) {
+        files::StagedFolder staged(target);
+        if (!staged.make() || !files::write_file_safely(staged.path() + "/book_1-2.pdf", "half")) return false;
+        stop();
+        return true;
+    };
+}
+
 // The folder a job makes before it has the target's name is a person's own
 // new folder: 0777 less the umask, as the files in it are 0666 less the
-// umask; it goes when it has not taken the name.
+// umask; it carries the program's mark and goes when it has not taken the
+// name.
 TEST(StagedFolder, IsMadeAsAPersonsOwnNewFolderIsBesideItsTarget) {
     testsupport::TempHome home;
     const QString target = home.file("Pages from book");
@@ -559,42 +625,179 @@ TEST(StagedFolder, IsMadeAsAPersonsOwnNewFolderIsBesideItsTarget) {
         EXPECT_EQ(folder.st_mode & 07777, 0777 & ~mask);
         EXPECT_EQ(file.st_mode & 07777, 0666 & ~mask);
         EXPECT_EQ(QFileInfo(made).absolutePath(), home.path());
-        EXPECT_TRUE(QRegularExpression("^\\.Pages from book-[A-Za-z0-9]{6}$").match(QFileInfo(made).fileName()).hasMatch())
-            << made.toStdString();
+        EXPECT_EQ(kind_of(QFileInfo(made).fileName(), "Pages from book"), 's') << made.toStdString();
+        EXPECT_TRUE(QFileInfo(made).fileName().startsWith(".Pages from book.kelvory-s-")) << made.toStdString();
         EXPECT_EQ(listed(all_in(home.path())), listed(QStringList{}));
     }
 }
 
-// The new files a killed writer leaves go with the next job on the same
-// target, and only they: exactly the form SafeFile gives them, plain files
-// of the user. A person's files of near forms, other targets' leftovers and
-// other users' files stay.
-TEST(Leftovers, TheNewFilesOfAKilledWriterGoWithTheNextJobOnTheSameTarget) {
+// The mark: a name says its kind, its output and its maker, and its check
+// ties it to the whole of the output's name; a name cut short to fit is
+// still its output's alone. Names that only look like one are none.
+TEST(Temporaries, ANameCarriesTheMarkOfItsKindOutputAndMaker) {
+    const files::temporaries::Maker me = files::temporaries::this_process();
+    EXPECT_EQ(me.pid, ::getpid());
+    EXPECT_NE(me.boot, "x");
+    EXPECT_NE(me.space, "x");
+    EXPECT_NE(me.start, "x");
+    for (const Kind kind : {Kind::NewFile, Kind::Staged, Kind::OldOutput}) {
+        const QByteArray name = files::temporaries::fresh_name("book_Reverse.pdf", kind, 255);
+        Kind read{};
+        files::temporaries::Maker maker;
+        ASSERT_TRUE(files::temporaries::read_name(name, "book_Reverse.pdf", &read, &maker)) << name.constData();
+        EXPECT_EQ(read, kind);
+        EXPECT_EQ(maker.pid, me.pid);
+        EXPECT_EQ(maker.boot, me.boot);
+        EXPECT_EQ(maker.start, me.start);
+        EXPECT_FALSE(files::temporaries::read_name(name, "book_Reverse.pdf.pdf"));
+        EXPECT_FALSE(files::temporaries::read_name(name, "book_Reverse.pd"));
+        QByteArray wrong = name;
+        wrong[wrong.size() - 1] = wrong.endsWith('0') ? '1' : '0';
+        EXPECT_FALSE(files::temporaries::read_name(wrong, "book_Reverse.pdf"));
+        EXPECT_NE(files::temporaries::fresh_name("book_Reverse.pdf", kind, 255), name);  // a random part of its own
+    }
+    // Two names as long as a name may be, alike in their first 200 bytes:
+    // cut short to fit, each temporary is still its own output's.
+    const QByteArray a = QByteArray(200, 'n') + QByteArray(55, 'a'), b = QByteArray(200, 'n') + QByteArray(55, 'b');
+    const QByteArray of_a = files::temporaries::fresh_name(a, Kind::NewFile, 255);
+    EXPECT_LE(of_a.size(), 255);
+    EXPECT_TRUE(files::temporaries::read_name(of_a, a));
+    EXPECT_FALSE(files::temporaries::read_name(of_a, b));
+    // Cut at a whole character.
+    const QByteArray wide = QString(127, QChar(0xe9)).toUtf8() + 'x';
+    const QByteArray of_wide = files::temporaries::fresh_name(wide, Kind::Staged, 255);
+    EXPECT_TRUE(QString::fromUtf8(of_wide).toUtf8() == of_wide);
+    EXPECT_TRUE(files::temporaries::read_name(of_wide, wide));
+    for (const char* person : {".book_Reverse.pdf.backup", ".book_Reverse.pdf.kelvory-n-x-x-1-x-abcdefgh00000000",
+                               ".book_Reverse.pdf.kelvory-backup", "book_Reverse.pdf.kelvory-n"})
+        EXPECT_FALSE(files::temporaries::read_name(person, "book_Reverse.pdf")) << person;
+}
+
+// What a killed job's maker is, as a later job judges it: gone when it ran
+// on this machine since its boot and no such process runs now (a zombie
+// does not run); on a local file system also when it ran under another
+// boot and its temporary has not changed since this one (this machine's
+// own from before its boot, or a moved disk's); never when it may still
+// run (another pid namespace's, another machine's writing through a share).
+TEST(Temporaries, AMakerIsGoneOnlyWhenNoProcessOfItCanStillRun) {
+    using files::temporaries::maker_gone;
+    const files::temporaries::Maker me = files::temporaries::this_process();
+    EXPECT_FALSE(maker_gone(me, false));
+    EXPECT_FALSE(maker_gone(me, true));
+    files::temporaries::Maker earlier = me;
+    earlier.start = QByteArray::number(me.start.toLongLong() - 1);
+    EXPECT_TRUE(maker_gone(earlier, true));  // this process's id was another's
+    files::temporaries::Maker other_boot = testsupport::gone_process();
+    other_boot.boot = me.boot == "0123456789ab" ? "ba9876543210" : "0123456789ab";
+    EXPECT_TRUE(maker_gone(other_boot, false, 0));
+    EXPECT_FALSE(maker_gone(other_boot, true, 0));
+    EXPECT_FALSE(maker_gone(other_boot, false));  // changed now
+    EXPECT_FALSE(maker_gone(other_boot, false, QDateTime::currentSecsSinceEpoch()));
+    files::temporaries::Maker other_space = testsupport::gone_process();
+    other_space.space = me.space + "0";
+    EXPECT_FALSE(maker_gone(other_space, false, 0));
+    for (const char* unknown : {"boot", "space", "start"}) {
+        files::temporaries::Maker m = testsupport::gone_process();
+        (std::string(unknown) == "boot" ? m.boot : std::string(unknown) == "space" ? m.space : m.start) = "x";
+        EXPECT_FALSE(maker_gone(m, false, 0)) << unknown;
+    }
+    EXPECT_TRUE(maker_gone(testsupport::gone_process(), true));
+    // A process that runs, then one that has ended but is not yet reaped
+    // (a zombie), then reaped.
+    const auto maker_of = [&me](pid_t pid, char* state) {
+        files::temporaries::Maker m = me;
+        m.pid = pid;
+        QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!f.open(QIODevice::ReadOnly)) return m;
+        const QByteArray line = f.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        *state = fields.value(0).isEmpty() ? char(0) : fields.value(0)[0];
+        m.start = fields.value(19);
+        return m;
+    };
+    testsupport::ChildJob running([](const std::function<void()>& stop) {
+        stop();
+        return true;
+    });
+    ASSERT_TRUE(running.wait_stopped());
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ASSERT_GT(ended, 0);
+    char state = 0;
+    files::temporaries::Maker zombie = maker_of(ended, &state);
+    for (int i = 0; i < 500 && state != 'Z'; ++i) {
+        ::usleep(10000);
+        zombie = maker_of(ended, &state);
+    }
+    ASSERT_EQ(state, 'Z');
+    EXPECT_TRUE(maker_gone(zombie, false));
+    int status = 0;
+    ::waitpid(ended, &status, 0);
+    EXPECT_TRUE(maker_gone(zombie, false));
+    // The running one, by the identity it gives itself.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    testsupport::ChildJob telling([&fds](const std::function<void()>& stop) {
+        const files::temporaries::Maker m = files::temporaries::this_process();
+        const QByteArray said = m.boot + ' ' + m.space + ' ' + QByteArray::number(m.pid) + ' ' + m.start;
+        if (::write(fds[1], said.constData(), size_t(said.size())) != said.size()) return false;
+        stop();
+        return true;
+    });
+    ASSERT_TRUE(telling.wait_stopped());
+    char buf[256] = {};
+    ASSERT_GT(::read(fds[0], buf, sizeof buf - 1), 0);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    const QList<QByteArray> told = QByteArray(buf).split(' ');
+    ASSERT_EQ(told.size(), 4);
+    files::temporaries::Maker child{told[0], told[1], told[2].toLongLong(), told[3]};
+    EXPECT_EQ(child.boot, me.boot);
+    EXPECT_EQ(child.space, me.space);
+    EXPECT_FALSE(maker_gone(child, false));
+    EXPECT_FALSE(maker_gone(child, true));
+    telling.kill();
+    EXPECT_TRUE(maker_gone(child, false));
+    EXPECT_TRUE(maker_gone(child, true));
+    running.resume();
+    EXPECT_EQ(running.wait_exit(), 0);
+}
+
+// The new files killed writers leave go with the next job on the same
+// target, and only they: the program's mark for that target, plain files
+// of the user, their maker gone. The person's own hidden files beside it
+// (of every form the program's temporaries once had), a folder with the
+// mark, another target's leftovers and another user's stay as they were.
+TEST(Leftovers, OnlyTheNewFilesKilledWritersLeftForTheTargetGo) {
     testsupport::TempHome home;
-    const QString target = home.file("report_Reverse.pdf");
-    const QStringList gone{".report_Reverse.pdf.aB3dE9", ".report_Reverse.pdf.000000"};
-    const QStringList kept{".report_Reverse.pdf.aB3dE",  ".report_Reverse.pdf.aB3dE9x", ".report_Reverse.pdf.aB-dE9",
-                           "report_Reverse.pdf.aB3dE9",  ".report_Reverse.pdf-aB3dE9",  ".other.pdf.aB3dE9",
-                           ".report_Reverse.pdfaB3dE9",  ".report_Reverse.pdf.aB3dE9.old"};
-    for (const QString& name : gone + kept) ASSERT_TRUE(testsupport::write_file(home.file(name), "x"));
-    ASSERT_TRUE(QDir().mkdir(home.file(".report_Reverse.pdf.Folder")));
-    ASSERT_TRUE(QFile::link(home.file("report_Reverse.pdf.aB3dE9"), home.file(".report_Reverse.pdf.Link01")));
-    ASSERT_TRUE(testsupport::write_file(home.file(".report_Reverse.pdf.Theirs"), "x"));
-    give_away(home.file(".report_Reverse.pdf.Theirs"));
+    const QString target = home.file("report_Reverse.pdf"), other = home.file("report_Combined.pdf");
+    const testsupport::OwnEntries own(target);
+    // (Each killed writer cleared what the one before it had left.)
+    for (int i = 0; i < 2; ++i) killed(writing(target));
+    killed(writing(other));
+    killed(staging(target));  // a folder with the mark for that name: no file's writer makes one
+    const QString theirs = testsupport::lay_leftover(target, Kind::NewFile);
+    give_away(theirs);
+    EXPECT_EQ(listed(shown(home.path(), "report_Reverse.pdf").filter(QRegularExpression("^<"))),
+              listed(QStringList{"<n>", "<n>", "<s>"}));
 
     ASSERT_TRUE(files::write_file_safely(target, "the output"));
-    QStringList expected = kept + QStringList{".report_Reverse.pdf.Folder/", ".report_Reverse.pdf.Link01",
-                                              ".report_Reverse.pdf.Theirs", "report_Reverse.pdf"};
-    expected.sort();
-    EXPECT_EQ(listed(all_in(home.path())), listed(expected));
     EXPECT_EQ(testsupport::read_file(target), "the output");
+    EXPECT_EQ(own.state(), own.laid());
+    EXPECT_EQ(listed(shown(home.path(), "report_Reverse.pdf").filter(QRegularExpression("^<"))),
+              listed(QStringList{"<n>", "<s>"}));
+    EXPECT_TRUE(QFileInfo::exists(theirs));
+    EXPECT_EQ(temporaries_of(home.path(), "report_Combined.pdf").size(), 1);
+    ASSERT_TRUE(files::write_file_safely(other, "another output"));
+    EXPECT_EQ(temporaries_of(home.path(), "report_Combined.pdf").size(), 0);
+    EXPECT_EQ(own.state(), own.laid());
 
     // A name as long as a name may be: its new files have it cut short.
     const QString longest = home.file(QString(255, u'n'));
-    const QString cut = home.file(QStringLiteral(".") + QString(247, u'n') + QStringLiteral(".Zz9Zz9"));
-    ASSERT_TRUE(testsupport::write_file(cut, "x"));
+    killed(writing(longest));
+    EXPECT_EQ(temporaries_of(home.path(), QString(255, u'n')).size(), 1);
     ASSERT_TRUE(files::write_file_safely(longest, "long"));
-    EXPECT_FALSE(QFileInfo::exists(cut));
+    EXPECT_EQ(temporaries_of(home.path(), QString(255, u'n')).size(), 0);
 }
 
 // A writer killed as it writes leaves its new file; while it runs, another
@@ -609,16 +812,11 @@ TEST(Leftovers, AWritersNewFileStaysWhileItRunsAndGoesOnceItIsKilled) {
         l.removeAll("book_Reverse.pdf");
         return l;
     };
-    testsupport::ChildJob writer([&](const std::function<void()>& stop) {
-        files::SafeFile f(target);
-        if (!f.open() || !f.write(QByteArray(3 << 20, 'p'))) return false;
-        stop();
-        return f.commit();
-    });
+    testsupport::ChildJob writer(writing(target, QByteArray(3 << 20, 'p')));
     ASSERT_TRUE(writer.wait_stopped());
     const QStringList half_done = hidden();
     ASSERT_EQ(half_done.size(), 1);
-    EXPECT_TRUE(half_done[0].startsWith(".book_Reverse.pdf."));
+    EXPECT_EQ(kind_of(half_done[0], "book_Reverse.pdf"), 'n');
 
     // Another job meanwhile, here and in this folder: the writer's file stays.
     ASSERT_TRUE(files::write_file_safely(target, "mine"));
@@ -638,12 +836,7 @@ TEST(Leftovers, AWritersNewFileStaysWhileItRunsAndGoesOnceItIsKilled) {
     EXPECT_EQ(testsupport::read_file(target), "after");
 
     // A writer let go on after another job came by commits its file whole.
-    testsupport::ChildJob second([&](const std::function<void()>& stop) {
-        files::SafeFile f(target);
-        if (!f.open() || !f.write("second")) return false;
-        stop();
-        return f.commit();
-    });
+    testsupport::ChildJob second(writing(target, "second"));
     ASSERT_TRUE(second.wait_stopped());
     ASSERT_TRUE(files::write_file_safely(target, "between"));
     second.resume();
@@ -652,112 +845,426 @@ TEST(Leftovers, AWritersNewFileStaysWhileItRunsAndGoesOnceItIsKilled) {
     EXPECT_EQ(listed(hidden()), listed(QStringList{"other.pdf"}));
 }
 
-// A batch clears the new files left for each of its own targets, once it
-// holds their folder, and no other target's.
-TEST(Leftovers, ABatchClearsWhatWasLeftForItsOwnTargets) {
+// A batch clears the new files killed jobs left for each of its own
+// targets, and no other target's.
+TEST(Leftovers, ABatchClearsWhatKilledJobsLeftForItsOwnTargets) {
     testsupport::TempHome home;
-    for (const char* name : {".card1.vcf.aaaaaa", ".card2.vcf.bbbbbb", ".card2.vcf.cccccc", ".card9.vcf.dddddd"})
-        ASSERT_TRUE(testsupport::write_file(home.file(name), "x"));
+    killed([&](const std::function<void()>& stop) {
+        files::SafeFileBatch batch;
+        for (const char* name : {"card1.vcf", "card2.vcf", "card9.vcf"}) {
+            files::SafeFile f(home.file(name), &batch);
+            if (!f.open() || !f.write("card") || !f.commit()) return false;
+        }
+        stop();
+        return batch.finish();
+    });
+    killed(writing(home.file("card2.vcf")));  // clearing the batch's card2.vcf as it starts
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
     files::SafeFileBatch batch;
     for (const char* name : {"card1.vcf", "card2.vcf", "card3.vcf"}) {
         files::SafeFile f(home.file(name), &batch);
         ASSERT_TRUE(f.open() && f.write("card") && f.commit());
     }
     ASSERT_TRUE(batch.finish());
-    EXPECT_EQ(listed(all_in(home.path())), listed((QStringList{".card9.vcf.dddddd", "card1.vcf", "card2.vcf", "card3.vcf"})));
+    EXPECT_EQ(listed(shown(home.path(), "card9.vcf")), listed((QStringList{"<n>", "card1.vcf", "card2.vcf", "card3.vcf"})));
 }
 
-// A new folder's leftovers, as a killed job leaves them: its staged folder
-// (half written, or the old folder being deleted from there) and, where the
-// file system could not exchange names, the old folder moved aside. The
-// next job on the target puts the old folder back where nothing stands at
-// the name and removes the rest; near forms, other targets' and other
-// users' entries stay.
-TEST(Leftovers, AFoldersLeftoversAreClearedAndAnOldFolderMovedAsideComesBack) {
+// A folder's leftovers, as killed jobs leave them: a new folder half made
+// goes with the next job on the target. An old output that a killed job
+// had moved aside (between the two renames of a file system that cannot
+// exchange names, nothing under its name) is never put back under the
+// name, and never deleted before a job that the operator lets replace the
+// output puts its folder in place: until then it stays hidden.
+TEST(Leftovers, AHalfMadeFolderGoesAndAnOldOutputMovedAsideStaysUntilItIsReplaced) {
     testsupport::TempHome home;
     const QString target = home.file("Pages from book");
-    const auto folder = [&](const QString& name, const QByteArray& file) {
-        EXPECT_TRUE(QDir().mkpath(home.file(name)));
-        EXPECT_TRUE(testsupport::write_file(home.file(name) + "/" + file, "x"));
-    };
-    const QStringList kept{".Pages from book-aB3dE",        ".Pages from book-aB3dE9x",  ".Pages from book-aB3d-9",
-                           "Pages from book-aB3dE9",        ".Pages from book.aB3dE9",   ".Pages from book-aB3dE9.older",
-                           ".Pages from booklet-aB3dE9",    ".Pages from book-Theirs"};
-    for (const QString& name : kept) folder(name, "person.pdf");
-    give_away(home.file(".Pages from book-Theirs"));
-    ASSERT_TRUE(testsupport::write_file(home.file(".Pages from book-AFile1"), "a file, not a staged folder"));
-    const auto expected = [&](QStringList more) {
-        for (const QString& k : kept) more << k + "/";
-        more << ".Pages from book-AFile1";
-        more.sort();
-        return more;
-    };
-
-    // Nothing at the name: the old folder comes back, the new one goes.
-    folder(".Pages from book-Old001.old", "earlier.pdf");
-    folder(".Pages from book-New001", "book_1-2.pdf");
-    { files::StagedFolder staged(target); }
-    EXPECT_EQ(listed(all_in(home.path())), listed(expected({"Pages from book/"})));
-    EXPECT_EQ(entries(target), QStringList{"earlier.pdf"});
-
-    // Something at the name: whatever was left aside and half deleted goes.
-    folder(".Pages from book-Old002.old", "older.pdf");
-    folder(".Pages from book-Half01", "earlier.pdf");
-    ASSERT_TRUE(testsupport::write_file(home.file(".Pages from book-Old003.old"), "a file that stood at the name"));
-    {
+    const testsupport::OwnEntries own(target);
+    killed(staging(target));
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_TRUE(testsupport::write_file(target + "/earlier.pdf", "the only copy"));
+    killed([&](const std::function<void()>& stop) {
+        files::testing::set_no_name_exchange(true);
+        files::testing::set_folder_step_hook([&](const char* s) {
+            if (std::string(s) == "in") stop();
+            return true;
+        });
         files::StagedFolder staged(target);
-        ASSERT_TRUE(staged.make());
-    }
-    EXPECT_EQ(listed(all_in(home.path())), listed(expected({"Pages from book/"})));
-    EXPECT_EQ(entries(target), QStringList{"earlier.pdf"});
+        if (!staged.make() || !files::write_file_safely(staged.path() + "/book_1-2.pdf", "new")) return false;
+        return files::put_folder_in_place(staged.path(), target).placed;
+    });
+    const QString name = "Pages from book";
+    const auto ours = [&] { return shown(home.path(), name).filter(QRegularExpression("^<|^Pages")); };
+    // (The second job cleared what the first had left.)
+    EXPECT_EQ(listed(ours()), listed((QStringList{"<o>", "<s>"})));
+    const QStringList places = temporaries_of(home.path(), name).filter(QRegularExpression("kelvory-o-"));
+    ASSERT_EQ(places.size(), 1);
+    EXPECT_EQ(testsupport::read_file(places[0] + "/earlier.pdf"), "the only copy");
 
-    // While another job holds the folder, nothing is touched.
-    folder(".Pages from book-New002", "book_1-2.pdf");
-    ASSERT_TRUE(QDir(target).removeRecursively());
-    folder(".Pages from book-Old004.old", "earlier.pdf");
+    // The next job: the half-made folders go; nothing comes back under the name.
+    { files::StagedFolder next(target); }
+    EXPECT_EQ(listed(ours()), listed(QStringList{"<o>"}));
+    EXPECT_EQ(own.state(), own.laid());
+    // A job that finds nothing at the name puts its folder there; the old
+    // output stays hidden beside it.
     {
-        files::SafeFile writing(home.file("other.pdf"));
-        ASSERT_TRUE(writing.open());
-        files::StagedFolder staged(target);
-        EXPECT_FALSE(QFileInfo::exists(target));
-        EXPECT_TRUE(QFileInfo::exists(home.file(".Pages from book-New002")));
+        files::StagedFolder next(target);
+        ASSERT_TRUE(next.make());
+        ASSERT_TRUE(files::write_file_safely(next.path() + "/book_1-4.pdf", "new"));
+        ASSERT_TRUE(files::put_folder_in_place(next.path(), target).placed);
     }
-    { files::StagedFolder staged(target); }
-    EXPECT_EQ(listed(all_in(home.path())), listed(expected({"Pages from book/"})));
-    EXPECT_EQ(entries(target), QStringList{"earlier.pdf"});
+    EXPECT_EQ(listed(ours()), listed((QStringList{"<o>", "Pages from book/"})));
+    EXPECT_EQ(testsupport::read_file(places[0] + "/earlier.pdf"), "the only copy");
+    // A job stopped before it puts its folder in place leaves it too.
+    {
+        files::StagedFolder next(target);
+        ASSERT_TRUE(next.make());
+    }
+    EXPECT_EQ(listed(ours()), listed((QStringList{"<o>", "Pages from book/"})));
+    // One that replaces the output, as the operator let it: what was left
+    // aside of it goes too.
+    {
+        files::StagedFolder next(target);
+        ASSERT_TRUE(next.make());
+        ASSERT_TRUE(files::write_file_safely(next.path() + "/book_1-2.pdf", "newest"));
+        const files::FolderReplacement r = files::put_folder_in_place(next.path(), target);
+        ASSERT_TRUE(r.placed);
+        EXPECT_TRUE(r.left.isEmpty());
+    }
+    EXPECT_EQ(listed(ours()), listed(QStringList{"Pages from book/"}));
+    EXPECT_EQ(entries(target), QStringList{"book_1-2.pdf"});
+    EXPECT_EQ(own.state(), own.laid());
 }
 
-// A folder put in place, stopped before each of its steps as a kill stops
-// it: the next job on the target finds the old folder or the new one under
-// the name, whole, and nothing hidden beside it.
-TEST(Leftovers, WhatAStoppedFolderReplacementLeavesIsPutRightByTheNextJob) {
+// A folder put in place, killed before each of its steps: the old output is
+// whole under the name or at its place beside it, the new folder whole too
+// (under the name, its place or its staged name). The next job that
+// replaces the output leaves only its own folder under the name.
+TEST(Leftovers, WhatAKilledFolderReplacementLeavesGoesWithTheNextReplacement) {
     const QStringList old_files{"earlier.pdf"}, new_files{"book_1-2.pdf", "book_3-4.pdf"};
     for (bool exchange : {true, false}) {
         const std::vector<std::string> steps =
             exchange ? std::vector<std::string>{"exchange", "remove"} : std::vector<std::string>{"aside", "in", "remove"};
-        for (size_t stop = 0; stop < steps.size(); ++stop) {
-            SCOPED_TRACE((exchange ? "exchanged, stopped before " : "aside, stopped before ") + steps[stop]);
+        for (const std::string& at : steps) {
+            SCOPED_TRACE((exchange ? "exchanged, killed before " : "aside, killed before ") + at);
             testsupport::TempHome home;
             const QString target = home.file("Pages from book");
             ASSERT_TRUE(QDir().mkpath(target));
             ASSERT_TRUE(testsupport::write_file(target + "/earlier.pdf", "old"));
-            // The new folder under the name a job's staged folder has.
-            const QString staged = home.file(".Pages from book-Stg001");
-            ASSERT_TRUE(QDir().mkpath(staged));
-            for (const QString& f : new_files) ASSERT_TRUE(testsupport::write_file(staged + u'/' + f, "new"));
-            files::testing::set_no_name_exchange(!exchange);
-            size_t seen = 0;
-            files::testing::set_folder_step_hook([&](const char*) { return seen++ < stop; });
-            files::put_folder_in_place(staged, target);
-            files::testing::set_folder_step_hook({});
-            files::testing::set_no_name_exchange(false);
-            const bool placed = steps[stop] == "remove";
-            EXPECT_EQ(all_in(home.path()).size(), 2);  // both folders, as the stop left them
-            { files::StagedFolder next(target); }
+            killed([&](const std::function<void()>& stop) {
+                files::testing::set_no_name_exchange(!exchange);
+                files::testing::set_folder_step_hook([&](const char* s) {
+                    if (s == at) stop();
+                    return true;
+                });
+                files::StagedFolder staged(target);
+                if (!staged.make()) return false;
+                for (const QString& f : new_files)
+                    if (!files::write_file_safely(staged.path() + u'/' + f, "new")) return false;
+                return files::put_folder_in_place(staged.path(), target).placed;
+            });
+            const QMap<QString, QStringList> left = folders_in(home.path());
+            EXPECT_EQ(left.values().count(old_files), 1) << left.keys().join(", ").toStdString();
+            EXPECT_EQ(left.values().count(new_files), 1) << left.keys().join(", ").toStdString();
+            {
+                files::StagedFolder next(target);
+                ASSERT_TRUE(next.make());
+                ASSERT_TRUE(files::write_file_safely(next.path() + "/book_1-6.pdf", "newest"));
+                ASSERT_TRUE(files::put_folder_in_place(next.path(), target).placed);
+            }
+            if (at == "in") {
+                // Nothing stood at the name: no one agreed to replace the old
+                // output, which stays; the next replacement takes it.
+                EXPECT_EQ(listed(shown(home.path(), "Pages from book")), listed((QStringList{"<o>", "Pages from book/"})));
+                files::StagedFolder next(target);
+                ASSERT_TRUE(next.make());
+                ASSERT_TRUE(files::put_folder_in_place(next.path(), target).placed);
+            }
             EXPECT_EQ(listed(all_in(home.path())), listed(QStringList{"Pages from book/"}));
-            EXPECT_EQ(entries(target), placed ? new_files : old_files);
         }
     }
+}
+
+// The same folder seen from another machine: a leftover there may be the
+// work in progress of a job this machine cannot see. What this machine
+// made in a process that is gone goes, on a network or FUSE file system as
+// on a local one. What another boot made and changed since this one (a job
+// of another machine, writing through a share of this folder) stays on
+// both, as does what another pid namespace made; a job that runs (here in
+// another process) is never disturbed.
+TEST(Leftovers, WhereOtherMachinesWriteOnlyThisMachinesKilledJobsAreCleared) {
+    for (const int shared : {0, 1}) {
+        SCOPED_TRACE(shared ? "a network file system" : "a local file system");
+        files::testing::set_shared_file_systems(shared);
+        testsupport::TempHome home;
+        const QString target = home.file("book_Reverse.pdf");
+        const QByteArray name = "book_Reverse.pdf";
+        const auto lay = [&](files::temporaries::Maker m) {
+            const QString p = home.file(QFile::decodeName(files::temporaries::fresh_name(name, Kind::NewFile, 255, m)));
+            EXPECT_TRUE(testsupport::write_file(p, "theirs"));
+            return p;
+        };
+        files::temporaries::Maker other_boot = testsupport::gone_process(), other_space = testsupport::gone_process();
+        other_boot.boot = other_boot.boot == "0123456789ab" ? "ba9876543210" : "0123456789ab";
+        other_space.space += "0";
+        const QString another_machines = lay(other_boot), in_a_container = lay(other_space),
+                      killed_here = lay(testsupport::gone_process());
+        testsupport::ChildJob running(writing(target, "running"));
+        ASSERT_TRUE(running.wait_stopped());
+        ASSERT_TRUE(files::write_file_safely(target, "mine"));
+        EXPECT_FALSE(QFileInfo::exists(killed_here));
+        EXPECT_TRUE(QFileInfo::exists(another_machines));
+        EXPECT_TRUE(QFileInfo::exists(in_a_container));
+        EXPECT_EQ(temporaries_of(home.path(), "book_Reverse.pdf").size(), 3);
+        running.resume();
+        EXPECT_EQ(running.wait_exit(), 0);
+        EXPECT_EQ(testsupport::read_file(target), "running");
+    }
+    files::testing::set_shared_file_systems(-1);
+}
+
+// The same folder through a second mount, as a second machine sees a
+// network share (testsupport::SecondMount).
+TEST(Leftovers, AJobInProgressIsNeverDisturbedThroughASecondMount) {
+    testsupport::TempHome home;
+    const QString folder = home.file("jobs");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const testsupport::SecondMount second(folder, home.file("share"));
+    SCOPED_TRACE(second.how());
+    if (std::string(second.how()) == "bindfs") {
+        const int fd = ::open(QFile::encodeName(home.file("share")).constData(), O_RDONLY | O_DIRECTORY);
+        EXPECT_TRUE(files::temporaries::shared_file_system(fd));
+        ::close(fd);
+        const int local = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+        EXPECT_FALSE(files::temporaries::shared_file_system(local));
+        ::close(local);
+    }
+    testsupport::ChildJob running(writing(folder + "/book_Reverse.pdf", QByteArray(1 << 20, 'r')));
+    ASSERT_TRUE(running.wait_stopped());
+    testsupport::ChildJob staging_job(staging(folder + "/Pages from book"));
+    ASSERT_TRUE(staging_job.wait_stopped());
+    const QStringList half_done = all_in(folder);
+    ASSERT_EQ(half_done.size(), 2);
+    // Jobs on the same outputs through the other mount.
+    ASSERT_TRUE(files::write_file_safely(home.file("share/book_Reverse.pdf"), "through the share"));
+    {
+        files::StagedFolder staged(home.file("share/Pages from book"));
+        ASSERT_TRUE(staged.make());
+        ASSERT_TRUE(files::write_file_safely(staged.path() + "/book_1-2.pdf", "through the share"));
+        ASSERT_TRUE(files::put_folder_in_place(staged.path(), home.file("share/Pages from book")).placed);
+    }
+    for (const QString& e : half_done) EXPECT_TRUE(all_in(folder).contains(e)) << e.toStdString();
+    running.resume();
+    EXPECT_EQ(running.wait_exit(), 0);
+    EXPECT_EQ(testsupport::read_file(folder + "/book_Reverse.pdf"), QByteArray(1 << 20, 'r'));
+    staging_job.resume();
+    EXPECT_EQ(staging_job.wait_exit(), 0);
+    EXPECT_EQ(listed(all_in(folder)), listed((QStringList{"Pages from book/", "book_Reverse.pdf"})));
+}
+
+// A leftover folder is removed through descriptors: a link in it is
+// removed as itself, and a leftover that is swapped for a link (or for
+// another folder) as it is about to be removed is not the entry judged,
+// so nothing outside it is touched.
+TEST(Leftovers, ALeftoverFolderIsRemovedThroughDescriptorsAndNothingOutsideIt) {
+    testsupport::TempHome home;
+    const QString target = home.file("Pages from book"), outside = home.file("outside");
+    ASSERT_TRUE(QDir().mkpath(outside + "/deeper"));
+    for (const char* f : {"/a.pdf", "/b.pdf", "/deeper/c.pdf"})
+        ASSERT_TRUE(testsupport::write_file(outside + f, "the user's"));
+    killed([&](const std::function<void()>& stop) {
+        files::StagedFolder staged(target);
+        if (!staged.make() || !QFile::link(outside, staged.path() + "/link") ||
+            !QDir().mkpath(staged.path() + "/sub/subsub") ||
+            !files::write_file_safely(staged.path() + "/sub/subsub/d.pdf", "half"))
+            return false;
+        stop();
+        return true;
+    });
+    for (int i = 0; i < 2; ++i) testsupport::lay_leftover(target, Kind::Staged, "book_1-2.pdf");
+    QStringList left = temporaries_of(home.path(), "Pages from book");
+    ASSERT_EQ(left.size(), 3);
+    QStringList swapped;
+    files::testing::set_before_clear([&](const QString& path) {
+        if (QFileInfo(path + "/link").isSymLink()) return;  // removed as it is
+        if (swapped.isEmpty()) {
+            // A link to the outside folder in its place.
+            QFile::rename(path, home.file("moved away"));
+            QFile::link(outside, path);
+        } else {
+            // The user's own folder moved in under its name.
+            QDir(path).removeRecursively();
+            QFile::rename(outside + "/deeper", path);
+        }
+        swapped << path;
+    });
+    { files::StagedFolder next(target); }
+    files::testing::set_before_clear({});
+    ASSERT_EQ(swapped.size(), 2);
+    EXPECT_TRUE(QFileInfo(swapped[0]).isSymLink());
+    EXPECT_EQ(testsupport::read_file(outside + "/a.pdf"), "the user's");
+    EXPECT_EQ(testsupport::read_file(outside + "/b.pdf"), "the user's");
+    EXPECT_EQ(testsupport::read_file(swapped[1] + "/c.pdf"), "the user's");
+    EXPECT_EQ(entries(home.file("moved away")), QStringList{"book_1-2.pdf"});
+    // The one that stayed what it was is gone, and nothing it linked to.
+    EXPECT_EQ(temporaries_of(home.path(), "Pages from book").size(), 2);
+}
+
+// ---- Who may use an output ----------------------------------------------------------
+
+// A new file is made as a person's own new file in its folder: under a
+// default ACL its ACL (the mask too) is what a file made with mode 0666
+// gets there, whatever the umask.
+TEST(SafeFile, ANewFileGetsWhatAPersonsOwnNewFileGetsUnderADefaultAcl) {
+    testsupport::TempHome home;
+    const testsupport::AclFolder acls(home.file("shared"));
+    const QString& folder = acls.path();
+    ASSERT_TRUE(testsupport::set_acl(folder, {"-d", "-m", "u::rwx,g::rwx,o::r-x,u:nobody:rw-,g:users:rwx"}))
+        << "setfacl (the acl package) on a file system with ACLs";
+    for (const mode_t mask : {mode_t(002), mode_t(022), mode_t(077)}) {
+        SCOPED_TRACE(mask);
+        const mode_t old = ::umask(mask);
+        const QString person = folder + "/person.txt", output = folder + "/output.pdf";
+        const int fd = ::open(QFile::encodeName(person).constData(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        const bool written = files::write_file_safely(output, "out");
+        ::umask(old);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(testsupport::acl_text(output).replace(output, person), testsupport::acl_text(person));
+        EXPECT_EQ(testsupport::mode_and_group(output), testsupport::mode_and_group(person));
+        EXPECT_TRUE(testsupport::acl_text(output).contains("mask::rw-")) << testsupport::acl_text(output).toStdString();
+        QFile::remove(person);
+        QFile::remove(output);
+    }
+}
+
+// A file that replaces a plain file keeps its mode, group and ACL entries;
+// so does one written through a batch.
+TEST(SafeFile, AReplacedFileKeepsItsModeGroupAndAcl) {
+    testsupport::TempHome home;
+    const testsupport::AclFolder acls(home.file("jobs"));
+    const QString& folder = acls.path();
+    const QString target = folder + "/book_Reverse.pdf";
+    ASSERT_TRUE(testsupport::write_file(target, "old"));
+    const group* users = ::getgrnam("users");
+    ASSERT_NE(users, nullptr);
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0600), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(target).constData(), uid_t(-1), users->gr_gid), 0)
+        << "the test runs as a user in the group users, or as root";
+    ASSERT_TRUE(testsupport::set_acl(target, {"-m", "u:nobody:rw-"}));
+    const QString acl = testsupport::acl_text(target), mode = testsupport::mode_and_group(target);
+    ASSERT_TRUE(acl.contains("user:nobody:rw-")) << acl.toStdString();
+    ASSERT_TRUE(files::write_file_safely(target, "new"));
+    EXPECT_EQ(testsupport::read_file(target), "new");
+    EXPECT_EQ(testsupport::acl_text(target), acl);
+    EXPECT_EQ(testsupport::mode_and_group(target), mode);
+    files::SafeFileBatch batch;
+    {
+        files::SafeFile f(target, &batch);
+        ASSERT_TRUE(f.open() && f.write("newer") && f.commit());
+    }
+    ASSERT_TRUE(batch.finish());
+    EXPECT_EQ(testsupport::acl_text(target), acl);
+    EXPECT_EQ(testsupport::mode_and_group(target), mode);
+    // Its new file is as closed as the old one from the start.
+    testsupport::ChildJob writer(writing(target));
+    ASSERT_TRUE(writer.wait_stopped());
+    const QStringList half = temporaries_of(folder, "book_Reverse.pdf");
+    ASSERT_EQ(half.size(), 1);
+    EXPECT_EQ(testsupport::acl_text(half[0]), acl);
+    EXPECT_EQ(testsupport::mode_and_group(half[0]), mode);
+    writer.kill();
+}
+
+// Where the old file's group cannot be kept (a user outside that group),
+// the new file gives that group's rights to none: never more than the old
+// one gave.
+TEST(SafeFile, AGroupThatCannotBeKeptTakesItsRightsWithIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    QTemporaryDir base(QDir::tempPath() + QStringLiteral("/kelvory-groups-XXXXXX"));
+    ASSERT_TRUE(base.isValid());
+    const uid_t nobody = 65534;
+    const testsupport::AclFolder acls(base.filePath("jobs"));
+    const QString &folder = acls.path(), target = folder + "/book_Reverse.pdf";
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), nobody, nobody), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
+    for (const bool with_acl : {false, true}) {
+        SCOPED_TRACE(with_acl);
+        ASSERT_TRUE(testsupport::write_file(target, "old"));
+        ASSERT_EQ(::chown(QFile::encodeName(target).constData(), nobody, 0), 0);  // root's group
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0660), 0);
+        if (with_acl) ASSERT_TRUE(testsupport::set_acl(target, {"-m", "g::rw-,u:daemon:r--,m::rw-"}));
+        testsupport::ChildJob job([&](const std::function<void()>&) {
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0 ||
+                ::setresuid(nobody, nobody, nobody) != 0)
+                return false;
+            return files::write_file_safely(target, "new");
+        });
+        EXPECT_EQ(job.wait_exit(), 0);
+        EXPECT_EQ(testsupport::read_file(target), "new");
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+        EXPECT_EQ(st.st_gid, nobody);
+        const QString acl = testsupport::acl_text(target);
+        if (with_acl) {
+            EXPECT_TRUE(acl.contains("group::---")) << acl.toStdString();
+            EXPECT_TRUE(acl.contains("user:daemon:r--")) << acl.toStdString();
+        } else {
+            EXPECT_EQ(st.st_mode & 0777, 0600u);
+        }
+        QFile::remove(target);
+    }
+}
+
+// A folder that replaces a folder keeps its mode, group and ACL entries
+// (its default ACL too), and its files take the access the old folder's
+// files all had; while it is being made it is never more open than the old
+// one.
+TEST(StagedFolder, AFolderThatReplacesAFolderKeepsItsAccessAndItsFilesTheirs) {
+    testsupport::TempHome home;
+    const testsupport::AclFolder acls(home.file("jobs"));
+    const QString target = acls.path() + "/Pages from book";
+    ASSERT_TRUE(QDir().mkpath(target));
+    const group* users = ::getgrnam("users");
+    ASSERT_NE(users, nullptr);
+    for (const char* f : {"/a.pdf", "/b.pdf"}) {
+        ASSERT_TRUE(testsupport::write_file(target + f, "old"));
+        ASSERT_EQ(::chmod(QFile::encodeName(target + f).constData(), 0600), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(target + f).constData(), uid_t(-1), users->gr_gid), 0);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0750), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(target).constData(), uid_t(-1), users->gr_gid), 0);
+    ASSERT_TRUE(testsupport::set_acl(target, {"-m", "u:nobody:r-x,d:u:nobody:r--"}));
+    const QString acl = testsupport::acl_text(target), mode = testsupport::mode_and_group(target),
+                  file_mode = testsupport::mode_and_group(target + "/a.pdf");
+    const mode_t old_mask = ::umask(002);
+    {
+        files::StagedFolder staged(target);
+        ASSERT_TRUE(staged.make());
+        EXPECT_EQ(testsupport::acl_text(staged.path()), acl);
+        ASSERT_TRUE(files::write_file_safely(staged.path() + "/book_1-2.pdf", "new"));
+        ASSERT_TRUE(files::put_folder_in_place(staged.path(), target).placed);
+    }
+    ::umask(old_mask);
+    EXPECT_EQ(testsupport::acl_text(target), acl);
+    EXPECT_EQ(testsupport::mode_and_group(target), mode);
+    EXPECT_EQ(testsupport::mode_and_group(target + "/book_1-2.pdf"), file_mode);
+    // Files of many modes: the new ones are as a person's own in the folder.
+    ASSERT_EQ(::chmod(QFile::encodeName(target + "/book_1-2.pdf").constData(), 0644), 0);
+    ASSERT_TRUE(testsupport::write_file(target + "/c.pdf", "another"));
+    ASSERT_EQ(::chmod(QFile::encodeName(target + "/c.pdf").constData(), 0600), 0);
+    {
+        files::StagedFolder staged(target);
+        ASSERT_TRUE(staged.make());
+        ASSERT_TRUE(files::write_file_safely(staged.path() + "/book_1-2.pdf", "newer"));
+        const int fd = ::open(QFile::encodeName(staged.path() + "/person.txt").constData(), O_WRONLY | O_CREAT, 0666);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        ASSERT_TRUE(files::put_folder_in_place(staged.path(), target).placed);
+    }
+    EXPECT_EQ(testsupport::acl_text(target + "/book_1-2.pdf"), testsupport::acl_text(target + "/person.txt"));
+    EXPECT_EQ(testsupport::mode_and_group(target + "/book_1-2.pdf"), testsupport::mode_and_group(target + "/person.txt"));
+    EXPECT_EQ(testsupport::acl_text(target), acl);
 }
 
 }  // namespace

@@ -3,6 +3,16 @@
 
 #include "run_fixture.h"
 
+#include <QRegularExpression>
+
+#include <thread>
+#include <unistd.h>
+
+#include "platform/files/old_output.h"
+#include "support/child_job.h"
+#include "support/inode_flags.h"
+#include "support/own_entries.h"
+
 using namespace runtest;
 using vd::run::JobStatus;
 
@@ -278,4 +288,127 @@ TEST_F(RunTest, ARowRepeatBeyondItsBoundIsCutAndReported)
     const QStringList lines = error_lines();
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Card 1 Line 1 : The row is repeated 100000 times")));
+}
+
+// ---- The old outputs and what killed runs leave ----------------------------------------------
+
+namespace {
+
+// The hidden entries of a folder that are not among `own`.
+QStringList hidden_but(const QString& folder, const QStringList& own)
+{
+    QStringList l = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                           QDir::Name)
+                        .filter(QRegularExpression(QStringLiteral("^\\.")));
+    for (const QString& o : own) l.removeAll(o);
+    return l;
+}
+
+}  // namespace
+
+// Runs of a split series killed as they write, at one worker and at
+// several: each leaves hidden new files of its outputs and of its error
+// file beside them. A complete run after them leaves none of them, and
+// every one of the person's own hidden files there stays as it was (a
+// backup of the error file among them).
+TEST_F(RunTest, ACompleteRunLeavesNoneOfWhatKilledRunsLeft)
+{
+    make_card();
+    data({QStringLiteral("name")}, QStringList(200, QStringLiteral("A name on a card")));
+    s.m_pg_qty = QStringLiteral("200");
+    s.m_qty_per_file = QStringLiteral("10");
+    s.m_var = {text_row(QStringLiteral("[name] [$number]")),
+               pdf_row(QStringLiteral("PDF"), QStringLiteral("missing.pdf"))};
+    const testsupport::OwnEntries own_errors(out(QStringLiteral("error.txt")));
+    const testsupport::OwnEntries own_output(out(QStringLiteral("card_variable_3.pdf")));
+    QStringList own = own_errors.names() + own_output.names();
+    for (const int workers : {1, 8}) {
+        SCOPED_TRACE(workers);
+        s.workers = workers;
+        for (const int files_before_kill : {0, 2, 7}) {
+            testsupport::ChildJob job([&](const std::function<void()>& stop) {
+                // Killed once the run has written that many files of its series.
+                std::thread watch;
+                inputs_read = [&] {
+                    watch = std::thread([&] {
+                        for (;;) {
+                            int written = 0;
+                            for (int i = 1; i <= 20; ++i)
+                                written += QFileInfo::exists(out(QStringLiteral("card_variable_%1.pdf").arg(i)));
+                            if (written >= files_before_kill) stop();
+                            ::usleep(1000);
+                        }
+                    });
+                };
+                run_job();
+                watch.join();
+                return false;
+            });
+            ASSERT_TRUE(job.wait_stopped());
+            job.kill();
+            EXPECT_FALSE(hidden_but(folder, own).isEmpty());
+        }
+        inputs_read = {};
+        ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+        EXPECT_EQ(hidden_but(folder, own), QStringList{});
+        EXPECT_EQ(testsupport::page_count(out(QStringLiteral("card_variable_20.pdf"))), 10);
+        EXPECT_EQ(error_lines().size(), 200);
+        EXPECT_EQ(own_errors.state(), own_errors.laid());
+        EXPECT_EQ(own_output.state(), own_output.laid());
+    }
+}
+
+// An old file of the series that cannot be replaced (immutable, for real
+// where this process may set the flag; a folder) stops a split run before
+// it writes its first file, at one worker and at many, with the message
+// the run gives for that file: every old file stays byte for byte.
+TEST_F(RunTest, AnOldFileOfTheSeriesThatCannotGoStopsTheRunBeforeItWritesAny)
+{
+    make_card();
+    constexpr int kFiles = 80;
+    data({QStringLiteral("name")}, QStringList(kFiles, QStringLiteral("A name on a card")));
+    s.m_pg_qty = QString::number(kFiles);
+    s.m_qty_per_file = QStringLiteral("1");
+    s.m_var = {text_row(QStringLiteral("[name] [$number]"))};
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    const auto file = [&](int i) { return out(QStringLiteral("card_variable_%1.pdf").arg(i)); };
+    std::vector<QByteArray> old;
+    for (int i = 1; i <= kFiles; ++i) old.push_back(testsupport::read_file(file(i)));
+    s.m_var.push_back(text_row(QStringLiteral("A second line on every card"), QStringLiteral("5"), QStringLiteral("15")));
+    const auto expect_untouched = [&](const QString& message) {
+        for (const int workers : {1, 15}) {
+            SCOPED_TRACE(workers);
+            s.workers = workers;
+            EXPECT_EQ(run_job(), JobStatus::Error);
+            EXPECT_EQ(progress->message(), message);
+            for (int i = 1; i <= kFiles; ++i)
+                if (QFileInfo(file(i)).isFile()) EXPECT_TRUE(testsupport::read_file(file(i)) == old[size_t(i - 1)]) << i;
+            EXPECT_EQ(hidden_but(folder, {}), QStringList{});
+        }
+    };
+    {
+        testsupport::InodeFlags flags(file(40), FS_IMMUTABLE_FL);
+        if (flags.set()) {
+            expect_untouched(QStringLiteral("Unable to write card_variable_40.pdf"));
+        } else {
+            EXPECT_TRUE(testsupport::flags_not_allowed_here(flags.error())) << flags.error();
+            static QString refused;
+            refused = file(40);
+            files::set_old_output_reader([](const QString& p) {
+                files::OldOutput o = files::read_old_output(p);
+                o.file_immutable = p == refused;
+                return o;
+            });
+            expect_untouched(QStringLiteral("Unable to write card_variable_40.pdf"));
+            files::set_old_output_reader(nullptr);
+        }
+    }
+    ASSERT_TRUE(QFile::remove(file(60)));
+    ASSERT_TRUE(QDir().mkpath(file(60)));
+    expect_untouched(QStringLiteral("Unable to create card_variable_60.pdf"));
+    // Once they may go, the run replaces them all.
+    ASSERT_TRUE(QDir().rmdir(file(60)));
+    s.workers = 4;
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    for (int i = 1; i <= kFiles; ++i) EXPECT_FALSE(testsupport::read_file(file(i)) == old[size_t(i - 1)]) << i;
 }
