@@ -133,6 +133,9 @@ CardPainter::CardPainter(const PainterSetup& setup)
         if (const QString problem = files_.input_problem(file); !problem.isEmpty()) throw Stop{problem};
         if (out_) out_->inputs.append(file);
     };
+    // The split's files before the card's own are there for it, as they are
+    // for the run, whenever the card is drawn.
+    ctx_->written_output = [this](const QString& file) { return files_.written_before(file, rc_.pdf_out); };
     ctx_->message_hook = [this](const QString& text) {
         if (out_)
             out_->messages.push_back(CardMessage{

@@ -188,6 +188,7 @@ void ProductionRun::check_inputs()
     ctx_->input_hook = [this](const QString& file) {
         if (const QString problem = files_.add_input(file); !problem.isEmpty()) stop(problem);
     };
+    ctx_->written_output = [this](const QString& file) { return files_.written_before(file, rc_.pdf_out); };
 }
 
 void ProductionRun::set_up()
