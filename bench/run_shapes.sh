@@ -7,8 +7,7 @@
 # numbers in random colours (alone, and with the counter over cards whose
 # fonts the record chooses), 1-up cards that draw a random number in random
 # colours (the cards drawn ahead are drawn again a card in three), whole
-# process against whole process, beside
-# the builds of earlier commits:
+# process against whole process, beside the builds of earlier commits:
 #   REFERENCE="<tree> ..."   source trees of earlier commits, each with its
 #                            build in <tree>/build (run_bench built there).
 #                            run_shapes.cpp is built against each tree's
@@ -207,10 +206,9 @@ median() { tr ' ' '\n' | sed '/^$/d' | sort -g | awk '{ v[NR] = $1 } END { print
 ratios() { awk -v a="$1" -v b="$2" 'BEGIN { n = split(a, x, " "); split(b, y, " "); for (i = 1; i <= n; ++i) printf "%.4f ", x[i] / y[i] }'; }
 echo
 echo "whole process, $records records (split: $split_records, a file each; header-random: $random_records),"
-echo "$rounds rounds: the median time"
-echo "of each build (seconds), and the median of the rounds' ratios (how many times as fast this build"
-echo "is as each reference):"
-header=$(printf "%-11s" job)
+echo "$rounds rounds: the median time of each build (seconds), and the median of the rounds' ratios (how"
+echo "many times as fast this build is as each reference):"
+header=$(printf "%-20s" job)
 for ((b = 0; b < builds; ++b)); do header="$header $(printf "%10s" "${names[$b]}")"; done
 for ((b = 1; b < builds; ++b)); do header="$header $(printf "%12s" "vs ${names[$b]}")"; done
 old=$((builds - 1))
@@ -222,7 +220,7 @@ for shape in $shapes; do
     for ((b = 1; b < builds; ++b)); do speed[$shape.$b]=$(ratios "${times[$shape.$b]}" "${times[$shape.0]}" | median); done
 done
 for shape in $shapes; do
-    line=$(printf "%-11s" "$shape")
+    line=$(printf "%-20s" "$shape")
     for ((b = 0; b < builds; ++b)); do line="$line $(printf "%10.3f" "${med[$shape.$b]}")"; done
     for ((b = 1; b < builds; ++b)); do line="$line $(printf "%11.2fx" "${speed[$shape.$b]}")"; done
     if [ "$builds" -ge 3 ] && [ -n "${speed[2up.$old]:-}" ]; then
