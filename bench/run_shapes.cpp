@@ -14,6 +14,19 @@
 //   split       every card on a page of its own, in a file of its own (a
 //               quantity per file of 1)
 //   1up-counter 1up under a header row that moves the counter
+//   header-random
+//               1up under a header row that draws a number in a random
+//               colour (as many colours as the number has digits), the
+//               card one text row
+//   header-random-fonts
+//               1up under a header row with the page, a number in a random
+//               colour and the counter moved, the card's last rows in one of
+//               three fonts chosen by the record
+//   card-random 1up, the card's last row a number from 5 to 14 in a random
+//               colour (a colour a digit): how many numbers a card draws
+//               changes from card to card half the time, and the cards
+//               drawn ahead from the count the card before drew are drawn
+//               again when it changed
 //
 // One job a process: bench/run_shapes.sh times them whole process against
 // whole process, beside the builds of earlier commits (the program reads no
@@ -116,6 +129,14 @@ void report_ahead(const Job& job)
         std::printf("cards placed as drawn ahead: %lld\n", static_cast<long long>(job.cards_drawn_ahead()));
 }
 
+// Builds whose run takes a seed draw the same random numbers every time:
+// their outputs can be compared.
+template <class Settings>
+void seed(Settings& s)
+{
+    if constexpr (requires { s.seed; }) s.seed = 20240611;
+}
+
 QString option(const QStringList& args, const QString& name)
 {
     for (const QString& a : args)
@@ -145,7 +166,8 @@ int main(int argc, char** argv)
     const QString shape = option(args, QStringLiteral("--shape"));
     const QString records_text = option(args, QStringLiteral("--records"));
     const qint64 records = records_text.isEmpty() ? 6300 : records_text.toLongLong();
-    const QStringList shapes{"2up", "page", "1up", "1up-header", "front-back", "cond-font", "fonts", "split", "1up-counter"};
+    const QStringList shapes{"2up", "page", "1up", "1up-header", "front-back", "cond-font", "fonts", "split", "1up-counter",
+                              "header-random", "header-random-fonts", "card-random"};
     if (!shapes.contains(shape) || records < 1 || records > 10000000) {
         std::fprintf(stderr, "run_shapes --shape=%s [--records=N] [--workers=W] [--out=FILE]\n",
                      qPrintable(shapes.join('|')));
@@ -195,8 +217,12 @@ int main(int argc, char** argv)
         s.m_rm_width = QStringLiteral("4");
         s.m_rm_stroke = 0.25;
     }
-    if (shape == "fonts") {
+    const bool random_header = shape.startsWith("header-random");
+    if (shape == "header-random") {
+        s.m_var = {text_row("[first] [last]", "5", "50")};
+    } else if (shape == "fonts" || shape == "header-random-fonts") {
         const char* fonts[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"};
+        if (shape == "header-random-fonts") s.m_var = symbol_rows();
         for (int style = 1; style <= 3; ++style)
             for (const QStringList& r : card_rows(fonts[style - 1], QStringLiteral("[style]=%1").arg(style)))
                 s.m_var.push_back(r);
@@ -208,11 +234,24 @@ int main(int argc, char** argv)
         s.m_var.push_back(cells({"Next Page"}));
         s.m_var.push_back(text_row("Member [member]", "5", "50"));
     }
-    for (const QStringList& r : symbol_rows()) s.m_var.push_back(r);
+    if (!random_header)
+        for (const QStringList& r : symbol_rows()) s.m_var.push_back(r);
     if (shape == "cond-font") s.m_var.push_back(text_row("VIP [first]", "45", "50", "DejaVu Serif", "[vip]=Y"));
     if (shape == "1up-header") s.m_var.push_back(cells({"h_Text", "3", "3", "L", "0", "", "", "Sheet", "DejaVu Sans*Normal", "6", kBlack}));
     if (shape == "1up-counter")
         s.m_var.push_back(cells({"h_Text", "3", "3", "L", "0", "", "", "Sheet [$counter+1]", "DejaVu Sans*Normal", "6", kBlack}));
+    if (shape == "card-random") {
+        s.m_var.push_back(cells({"Text", "45", "50", "L", "0", "", "", "@@randomr{5~14}", "DejaVu Sans*Normal", "8",
+                                 "Random,None,.25,100,100,0"}));
+        seed(s);
+    }
+    if (random_header) {
+        const QString text = shape == "header-random" ? QStringLiteral("@@randomr{1~99}")
+                                                      : QStringLiteral("S[$page] @@randomr{1~99} [$counter+1]");
+        s.m_var.push_back(cells({"h_Text", "3", "3", "L", "0", "", "", text, "DejaVu Sans*Normal", "6",
+                                 "Random,None,.25,100,100,0"}));
+        seed(s);
+    }
     if (shape == "split") s.m_qty_per_file = QStringLiteral("1");
 
     auto progress = std::make_shared<vd::run::RunProgress>();

@@ -3,8 +3,11 @@
 # page per card, 1-up with and without a header row, 1-up under a header
 # row that moves the counter, front and back, a conditional last row in a
 # font of its own, fonts chosen per record, a file per card) and the 10-up
-# job of bench/run_bench.cpp, whole process against whole process, beside
-# the builds of earlier commits:
+# job of bench/run_bench.cpp, 1-up under a header row that draws random
+# numbers in random colours (alone, and with the counter over cards whose
+# fonts the record chooses), 1-up cards that draw a random number in random
+# colours (the cards drawn ahead are drawn again a card in three), whole
+# process against whole process, beside the builds of earlier commits:
 #   REFERENCE="<tree> ..."   source trees of earlier commits, each with its
 #                            build in <tree>/build (run_bench built there).
 #                            run_shapes.cpp is built against each tree's
@@ -26,7 +29,9 @@
 #   bash bench/run_shapes.sh [build folder]
 #   REFERENCE="/work/ref/main /work/ref/old"  ROUNDS=5  RECORDS=6300
 #   SPLIT_RECORDS=630 (the split job's records: a file each)
-#   SHAPES="2up page 1up 1up-header 1up-counter front-back cond-font fonts split 10up"
+#   RANDOM_RECORDS=12000 (the records of the header-random jobs)
+#   SHAPES="2up page 1up 1up-header 1up-counter front-back cond-font fonts split
+#           header-random header-random-fonts card-random 10up"
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,7 +39,8 @@ build=${1:-$repo/build}
 records=${RECORDS:-6300}
 rounds=${ROUNDS:-5}
 split_records=${SPLIT_RECORDS:-630}
-shapes=${SHAPES:-2up page 1up 1up-header 1up-counter front-back cond-font fonts split 10up}
+random_records=${RANDOM_RECORDS:-12000}
+shapes=${SHAPES:-2up page 1up 1up-header 1up-counter front-back cond-font fonts split header-random header-random-fonts card-random 10up}
 for tool in qpdf pdftotext pdfinfo ninja; do
     command -v "$tool" >/dev/null || { echo "$tool not found" >&2; exit 1; }
 done
@@ -86,7 +92,13 @@ for tree in ${REFERENCE:-}; do
 done
 builds=${#names[@]}
 
-records_of() { if [ "$1" = split ]; then echo "$split_records"; else echo "$records"; fi; }
+records_of() {
+    case $1 in
+        split) echo "$split_records" ;;
+        header-random*) echo "$random_records" ;;
+        *) echo "$records" ;;
+    esac
+}
 
 # One job through build b, its output kept at $3 (a split's n-th file at
 # $3.n); prints the seconds.
@@ -109,6 +121,7 @@ pages_of() {
         front-back) echo $((2 * records)) ;;
         10up) echo $(((records + 9) / 10)) ;;
         split) echo 1 ;;
+        header-random*) echo "$random_records" ;;
         *) echo "$records" ;;
     esac
 }
@@ -192,10 +205,10 @@ median() { tr ' ' '\n' | sed '/^$/d' | sort -g | awk '{ v[NR] = $1 } END { print
 # The ratios of two lists of times, round by round.
 ratios() { awk -v a="$1" -v b="$2" 'BEGIN { n = split(a, x, " "); split(b, y, " "); for (i = 1; i <= n; ++i) printf "%.4f ", x[i] / y[i] }'; }
 echo
-echo "whole process, $records records (split: $split_records, a file each), $rounds rounds: the median time"
-echo "of each build (seconds), and the median of the rounds' ratios (how many times as fast this build"
-echo "is as each reference):"
-header=$(printf "%-11s" job)
+echo "whole process, $records records (split: $split_records, a file each; header-random: $random_records),"
+echo "$rounds rounds: the median time of each build (seconds), and the median of the rounds' ratios (how"
+echo "many times as fast this build is as each reference):"
+header=$(printf "%-20s" job)
 for ((b = 0; b < builds; ++b)); do header="$header $(printf "%10s" "${names[$b]}")"; done
 for ((b = 1; b < builds; ++b)); do header="$header $(printf "%12s" "vs ${names[$b]}")"; done
 old=$((builds - 1))
@@ -207,7 +220,7 @@ for shape in $shapes; do
     for ((b = 1; b < builds; ++b)); do speed[$shape.$b]=$(ratios "${times[$shape.$b]}" "${times[$shape.0]}" | median); done
 done
 for shape in $shapes; do
-    line=$(printf "%-11s" "$shape")
+    line=$(printf "%-20s" "$shape")
     for ((b = 0; b < builds; ++b)); do line="$line $(printf "%10.3f" "${med[$shape.$b]}")"; done
     for ((b = 1; b < builds; ++b)); do line="$line $(printf "%11.2fx" "${speed[$shape.$b]}")"; done
     if [ "$builds" -ge 3 ] && [ -n "${speed[2up.$old]:-}" ]; then

@@ -105,6 +105,10 @@ QString file_beside_template(const RenderContext& ctx, const QString& name) {
     if (!plain_file_name(name) || ctx.run.template_file.isEmpty()) return {};
     const QDir folder = QFileInfo(ctx.run.template_file).absoluteDir();
     const QString path = folder.filePath(name);
+    if (ctx.written_output && ctx.written_output(path)) {
+        if (ctx.input_hook) ctx.input_hook(path);
+        return path;
+    }
     const QFileInfo info(path);
     if (!info.isFile()) return {};
     // A link that leads out of the folder counts as no file there.

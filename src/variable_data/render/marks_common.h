@@ -78,7 +78,8 @@ bool plain_file_name(const QString& name);
 // The file of that plain name in the folder of the run's first template;
 // empty when the name is not plain, no such file exists, or the name is a
 // link that leads out of that folder. A file found is passed to the run's
-// input hook first.
+// input hook first; so is one the run has written by now (written_output),
+// found by its name alone.
 QString file_beside_template(const RenderContext& ctx, const QString& name);
 
 // A file name that places nothing and is reported by no line: an empty one,

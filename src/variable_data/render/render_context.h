@@ -103,6 +103,12 @@ public:
     // Called with every file a field finds by its name before it is read;
     // the run refuses there a file that one of its outputs would replace.
     std::function<void(const QString& file)> input_hook;
+    // True for a file beside the template that the run itself has written
+    // by this point of its order: it stands there for the field (and goes
+    // to the input hook) whether or not it has reached the disk yet, so
+    // that what a field finds never depends on when the run's files are
+    // put in place.
+    std::function<bool(const QString& file)> written_output;
 
     // Called with every message a field shows the operator; empty: the
     // message is shown at once (show_message). A card drawn apart from the

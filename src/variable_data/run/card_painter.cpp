@@ -133,6 +133,9 @@ CardPainter::CardPainter(const PainterSetup& setup)
         if (const QString problem = files_.input_problem(file); !problem.isEmpty()) throw Stop{problem};
         if (out_) out_->inputs.append(file);
     };
+    // The split's files before the card's own are there for it, as they are
+    // for the run, whenever the card is drawn.
+    ctx_->written_output = [this](const QString& file) { return files_.written_before(file, rc_.pdf_out); };
     ctx_->message_hook = [this](const QString& text) {
         if (out_)
             out_->messages.push_back(CardMessage{
@@ -207,11 +210,8 @@ void CardPainter::place_template(std::int64_t handle, std::int64_t template_page
     write_error(template_page_error(rc_.cv, template_page, template_pages_count_, template_pdf_));
 }
 
-CardOutput CardPainter::draw(const CardInput& in)
+void CardPainter::start(const CardInput& in)
 {
-    CardOutput out;
-    const LogCapture logs(out.logs);
-    out_ = &out;
     segment_ = 0;
     // The run's state as the card starts.
     rc_.cv = in.cv;
@@ -235,6 +235,45 @@ CardOutput CardPainter::draw(const CardInput& in)
     template_index_ = 0;
     clip_depth_ = 0;
     template_handle_ = -1;
+}
+
+std::optional<CarriedState> CardPainter::header_pass(const CardInput& in, const QStringList& u_array, double w,
+                                                     double h)
+{
+    // Nothing of it is kept but the state it leaves: no error line, log
+    // line, message or file read.
+    std::vector<CardLog> logs;
+    const LogCapture quiet(logs);
+    out_ = nullptr;
+    start(in);
+    rc_.u_array = u_array;
+    if (!pdf_.BeginCard(in.page)) return std::nullopt;
+    bool drawn = true;
+    try {
+        dispatch_->header_pass(w, h, [this] {
+            rc_.error_lines.clear();
+            ctx_->deferred_once.clear();
+        });
+    } catch (...) {
+        drawn = false;
+    }
+    rc_.error_lines.clear();
+    ctx_->deferred_once.clear();
+    (void)pdf_.EndCard();
+    if (!drawn) return std::nullopt;
+    CarriedState after;
+    after.take(rc_);
+    after.rng = RandomState::of(rng_, in.carried.rng);
+    after.font = FieldFont::of(*ctx_);
+    return after;
+}
+
+CardOutput CardPainter::draw(const CardInput& in)
+{
+    CardOutput out;
+    const LogCapture logs(out.logs);
+    out_ = &out;
+    start(in);
 
     if (!pdf_.BeginCard(in.page)) {
         out.failed = true;

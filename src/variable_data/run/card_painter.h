@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -199,6 +200,14 @@ public:
     // Draws one card. Never throws: a failure comes back in the output.
     CardOutput draw(const CardInput& in);
 
+    // The header pass of a sheet of w x h points begun for the card `in`
+    // (its state as the pass begins, the sheet's page state in in.page),
+    // the previous card's random values `u_array` in hand, drawn to be
+    // thrown away: the state it leaves (the numbering, the sheet count, the
+    // random source, the field's font and row); none when a row stops it.
+    // Never throws.
+    std::optional<CarriedState> header_pass(const CardInput& in, const QStringList& u_array, double w, double h);
+
     // Bounds on what a row can ask for (as the run's).
     static constexpr std::int64_t kMaxRowRepeat = 100000;
     static constexpr std::int64_t kMaxInsertedPages = 10000;
@@ -208,6 +217,8 @@ private:
         QString message;
     };
 
+    // Takes up the card's start.
+    void start(const CardInput& in);
     void card_step();
     void template_page();
     void card_field_loop();

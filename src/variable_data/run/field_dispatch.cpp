@@ -13,6 +13,7 @@
 #include "variable_data/render/text_renderer.h"
 #include "variable_data/render/transform_renderers.h"
 #include "variable_data/run/production_run.h"
+#include "variable_data/run/run_text.h"
 
 namespace vd::run {
 
@@ -35,7 +36,7 @@ FieldDispatch::FieldDispatch(ProductionRun& run)
 }
 
 FieldDispatch::FieldDispatch(const DispatchParts& parts)
-    : run_context_(parts.ctx.run), clip_depth_(parts.clip_depth)
+    : ctx_(parts.ctx), run_context_(parts.ctx.run), clip_depth_(parts.clip_depth)
 {
     vd::render::RenderContext& ctx = parts.ctx;
     vd::render::TextRenderer& text = parts.text;
@@ -102,6 +103,32 @@ void FieldDispatch::draw(const QString& type, bool header)
     Q_UNUSED(header);
     const auto it = table_.constFind(type.toLower());
     if (it != table_.constEnd()) it.value()();
+}
+
+void FieldDispatch::header_pass(double w, double h, const std::function<void()>& after_row)
+{
+    pdf::PdfEngine& pdf = *ctx_.pdf;
+    pdf.SaveGraphicState();
+    const double kept_w = ctx_.pw, kept_h = ctx_.ph;
+    ctx_.pw = w;
+    ctx_.ph = h;
+    run_context_.vars.clear();
+    ++run_context_.sheet_no;
+    clip_depth_ = 0;
+    const std::int64_t count = static_cast<std::int64_t>(ctx_.m_var.size());
+    for (run_context_.cr = 0; run_context_.cr < count; ++run_context_.cr) {
+        const QString& type = ctx_.m_var[static_cast<size_t>(run_context_.cr)].value(0);
+        if (!text::is_header(type)) continue;
+        draw(type.mid(2), true);
+        after_row();
+    }
+    while (clip_depth_ > 0) {
+        pdf.RestoreGraphicState();
+        --clip_depth_;
+    }
+    ctx_.pw = kept_w;
+    ctx_.ph = kept_h;
+    pdf.RestoreGraphicState();
 }
 
 }  // namespace vd::run

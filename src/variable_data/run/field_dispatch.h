@@ -48,10 +48,18 @@ public:
     // build lacks writes an error line for the card and draws nothing.
     void draw(const QString& type, bool header);
 
+    // The header pass of a sheet of w x h points: the variables renewed,
+    // the sheet counted, and every row whose Type begins "H_" drawn in
+    // order as its type without the prefix, inside a graphics state of its
+    // own (the clips its rows open are closed at its end); `after_row` runs
+    // after each row. The page size in force is kept.
+    void header_pass(double w, double h, const std::function<void()>& after_row);
+
     // The field types whose renderer this build lacks.
     static QStringList unavailable_types();
 
 private:
+    vd::render::RenderContext& ctx_;
     vd::RunContext& run_context_;
     int& clip_depth_;
     QHash<QString, std::function<void()>> table_;  // keys in lower case

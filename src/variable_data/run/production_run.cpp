@@ -192,6 +192,7 @@ void ProductionRun::check_inputs()
     ctx_->input_hook = [this](const QString& file) {
         if (const QString problem = files_.add_input(file); !problem.isEmpty()) stop(problem);
     };
+    ctx_->written_output = [this](const QString& file) { return files_.written_before(file, rc_.pdf_out); };
 }
 
 void ProductionRun::set_up()
@@ -468,6 +469,11 @@ struct ProductionRun::CardAhead : std::enable_shared_from_this<CardAhead> {
     std::array<std::shared_ptr<const LeadStart>, kMaxLeads> lead_starts;
     std::array<std::shared_ptr<const CardInput>, kMaxLeads> starts;
     std::array<std::int64_t, kMaxLeads> leads{};  // the lead of each start
+    // Set by whoever draws a start: a job of the pool (with the time it
+    // began, on the steady clock), or the run's thread when it comes to the
+    // card before the job has begun.
+    std::array<std::atomic<bool>, kMaxLeads> claimed{};
+    std::array<std::atomic<std::int64_t>, kMaxLeads> claimed_at{};
     // Under the forecast's lock.
     int expected = kUntaken;           // the start the drawings before lead to (kUnknown: they tell nothing)
     std::array<std::future<CardOutput>, kMaxLeads> drawings;  // of the starts begun
@@ -500,6 +506,8 @@ struct ProductionRun::Forecast : std::enable_shared_from_this<Forecast> {
     // Cards of a kind took several leads of late: the drawings' ends are
     // followed (else every card has one start to draw).
     std::atomic<bool> several{false};
+    // How long a drawing takes on the pool of late (nanoseconds).
+    std::atomic<std::int64_t> drawing_time{0};
 
     // The lead that came after a card that ended so, for a card first on
     // its sheet or not; 0 when none is known.
@@ -516,6 +524,18 @@ struct ProductionRun::Forecast : std::enable_shared_from_this<Forecast> {
         if (it != afters.end()) afters.erase(it);
         else if (afters.size() >= kMaxAfters) afters.pop_back();
         afters.insert(afters.begin(), After{end, first, lead});
+    }
+
+    static std::int64_t now_ns()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    // A drawing that took `ns`, into the time drawings take of late.
+    static void took(std::atomic<std::int64_t>& time, std::int64_t ns)
+    {
+        const std::int64_t before = time.load(std::memory_order_relaxed);
+        time.store(before == 0 ? ns : before + (ns - before) / 8, std::memory_order_relaxed);
     }
 
     // A drawing in work, counted from when it is handed to the pool (the
@@ -553,10 +573,9 @@ struct ProductionRun::Forecast : std::enable_shared_from_this<Forecast> {
         std::tuple<T&...> held;
     };
 
-    // A drawing of card's start i, on the pool (the lock held); soon: before
-    // the work queued (the run waits for it), else in turn with the pages'
-    // compression and the other cards.
-    void begin(CardAhead& card, int i, bool soon)
+    // A drawing of card's start i, on the pool (the lock held), in turn
+    // with the pages' compression and the other cards.
+    void begin(CardAhead& card, int i)
     {
         card.begun[static_cast<size_t>(i)] = true;
         auto job = [work = in_work(), card = card.shared_from_this(), i]() mutable {
@@ -566,30 +585,43 @@ struct ProductionRun::Forecast : std::enable_shared_from_this<Forecast> {
                 const int t = card->taken.load(std::memory_order_relaxed);
                 return t == kUntaken || t == i;
             };
-            CardOutput out;
-            if (wanted()) {
-                const LeadStart& lead = *card->lead_starts[static_cast<size_t>(i)];
-                auto start = std::make_shared<CardInput>(*card->base);
-                start->page = lead.page;
-                start->carried.font = lead.font;
-                start->carried.cr = lead.cr;
-                card->starts[static_cast<size_t>(i)] = start;
-                std::unique_ptr<CardPainter> painter = forecast->painters->take();
-                out = painter->draw(*start);
-                forecast->painters->give(std::move(painter));
-                forecast->painters->notes.take(start->cv, out.logs);
-            }
-            if (forecast->several.load(std::memory_order_relaxed) && !out.drawing.empty() && !out.stopped &&
-                !out.failed) {
-                std::lock_guard<std::mutex> lock(forecast->mutex);
-                card->ends[static_cast<size_t>(i)] = Ending{out.carried.font, out.carried.cr};
-                forecast->follow(*card);
-            }
+            // Not drawn when the run took another start, or draws it itself.
+            const size_t at = static_cast<size_t>(i);
+            if (!wanted() || card->claimed[at].exchange(true)) return CardOutput();
+            const std::int64_t began = now_ns();
+            card->claimed_at[at].store(began);
+            std::unique_ptr<CardPainter> painter = forecast->painters->take();
+            std::shared_ptr<const CardInput> start;
+            CardOutput out = forecast->draw(*card, i, *painter, start);
+            card->starts[at] = std::move(start);
+            forecast->painters->give(std::move(painter));
+            forecast->took(forecast->drawing_time, now_ns() - began);
             // One the run did not take is freed here.
             if (!wanted()) return CardOutput();
             return out;
         };
-        card.drawings[static_cast<size_t>(i)] = soon ? pool->run_next(std::move(job)) : pool->run(std::move(job));
+        card.drawings[static_cast<size_t>(i)] = pool->run(std::move(job));
+    }
+
+    // Draws card's start i on a painter: the start put together (into
+    // `start`), the drawing, and, when the cards after follow the drawings'
+    // ends, the start this one's end leads the card after to.
+    CardOutput draw(CardAhead& card, int i, CardPainter& painter, std::shared_ptr<const CardInput>& start)
+    {
+        const LeadStart& lead = *card.lead_starts[static_cast<size_t>(i)];
+        auto made = std::make_shared<CardInput>(*card.base);
+        made->page = lead.page;
+        made->carried.font = lead.font;
+        made->carried.cr = lead.cr;
+        start = made;
+        CardOutput out = painter.draw(*made);
+        painters->notes.take(made->cv, out.logs);
+        if (several.load(std::memory_order_relaxed) && !out.drawing.empty() && !out.stopped && !out.failed) {
+            std::lock_guard<std::mutex> lock(mutex);
+            card.ends[static_cast<size_t>(i)] = Ending{out.carried.font, out.carried.cr};
+            follow(card);
+        }
+        return out;
     }
 
     // From a card whose start is known (taken or expected) and drawn, the
@@ -610,11 +642,11 @@ struct ProductionRun::Forecast : std::enable_shared_from_this<Forecast> {
                 // Nothing known of what comes after such an end: every start.
                 n->expected = kUnknown;
                 for (size_t j = 0; j < n->count; ++j)
-                    if (!n->begun[j]) begin(*n, static_cast<int>(j), false);
+                    if (!n->begun[j]) begin(*n, static_cast<int>(j));
                 return;
             }
             n->expected = static_cast<int>(it - n->leads.begin());
-            if (!n->begun[static_cast<size_t>(n->expected)]) begin(*n, n->expected, false);
+            if (!n->begun[static_cast<size_t>(n->expected)]) begin(*n, n->expected);
             c = n;
         }
     }
@@ -786,7 +818,21 @@ void ProductionRun::drop_ahead()
     }
     pending_.clear();
     ahead_->valid = false;
-    window_ = std::max<size_t>(1, window_ / 4);
+}
+
+void ProductionRun::forecast_hit(bool hit)
+{
+    hit_rate_ += ((hit ? 1.0 : 0.0) - hit_rate_) / 16;
+    // How often the run came to a card drawn ahead from the start foreseen,
+    // of late. The k-th card ahead starts from what the cards before it
+    // were foreseen to leave: the run comes to it from that very start
+    // about hit_rate_ to the k-th of the time. Cards are drawn ahead only
+    // as far as the run comes to them one time in four at least.
+    size_t most = max_window_;
+    if (hit_rate_ < 1)
+        most = static_cast<size_t>(std::clamp(std::log(0.25) / std::log(std::max(hit_rate_, 1e-3)), 1.0,
+                                              static_cast<double>(max_window_)));
+    window_ = hit ? std::min(most, window_ * 2) : std::clamp<size_t>(window_ / 4, 1, most);
 }
 
 void ProductionRun::refresh_spots()
@@ -822,8 +868,6 @@ std::future<CardOutput> ProductionRun::draw_on_pool(const std::shared_ptr<const 
 
 CardOutput ProductionRun::take_card(CardInput& now, std::shared_ptr<const CardInput>& in)
 {
-    // While the card is still being drawn this thread draws cards to come.
-    const auto wait = [this](std::future<CardOutput>& f) { return pool_->wait_for(f); };
     if (!pending_.empty()) {
         std::shared_ptr<CardAhead> card = std::move(pending_.front());
         pending_.pop_front();
@@ -832,6 +876,7 @@ CardOutput ProductionRun::take_card(CardInput& now, std::shared_ptr<const CardIn
             for (size_t i = 0; i < card->count && hit == kNoneTaken; ++i)
                 if (*card->lead_starts[i] == now) hit = static_cast<int>(i);
         std::future<CardOutput> drawing;
+        bool here = false;  // this thread draws the start
         {
             std::lock_guard<std::mutex> lock(forecast_->mutex);
             // The card taken before needs no card after it any more: the
@@ -840,8 +885,13 @@ CardOutput ProductionRun::take_card(CardInput& now, std::shared_ptr<const CardIn
             last_taken_ = card;
             card->taken.store(hit);
             if (hit >= 0) {
-                if (!card->begun[static_cast<size_t>(hit)]) forecast_->begin(*card, hit, true);
-                drawing = std::move(card->drawings[static_cast<size_t>(hit)]);
+                const size_t h = static_cast<size_t>(hit);
+                if (!card->begun[h]) {
+                    card->begun[h] = true;
+                    card->claimed[h] = true;
+                    here = true;
+                }
+                drawing = std::move(card->drawings[h]);
                 // The cards after were expected from another start: they
                 // follow this one.
                 if (forecast_->several.load()) {
@@ -854,30 +904,62 @@ CardOutput ProductionRun::take_card(CardInput& now, std::shared_ptr<const CardIn
         }
         spent_ahead_.push_back(card);
         taken_hint_ = hit >= 0 ? card->hint : std::nullopt;
+        forecast_hit(hit >= 0);
         if (hit >= 0) {
-            window_ = std::min(max_window_, window_ * 2);
             ++drawn_ahead_;
-            CardOutput out = wait(drawing);
-            // The start drawn from, the same as the card's, shares its lead's state.
-            in = card->starts[static_cast<size_t>(hit)];
+            const size_t h = static_cast<size_t>(hit);
+            // A drawing the pool has not begun yet is made here at once; one
+            // being made is waited for, with nothing else done meanwhile,
+            // unless what is left of it (as long as drawings take there of
+            // late) is longer than its making here: then it is made here too
+            // and the pool's goes.
+            if (!here) here = !card->claimed[h].exchange(true);
+            if (!here && drawing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+                const std::int64_t began = card->claimed_at[h].load();
+                const std::int64_t left = forecast_->drawing_time.load() - (Forecast::now_ns() - began);
+                const std::int64_t here_takes = own_time_.load();
+                here = began != 0 && here_takes > 0 && left > here_takes;
+            }
+            if (!here) {
+                CardOutput out = drawing.get();
+                // The start drawn from, the same as the card's, shares its lead's state.
+                in = card->starts[h];
+                return out;
+            }
+            std::shared_ptr<const CardInput> start;
+            const std::int64_t began = Forecast::now_ns();
+            CardOutput out = forecast_->draw(*card, hit, own_painter(), start);
+            Forecast::took(own_time_, Forecast::now_ns() - began);
+            in = std::move(start);
             return out;
         }
         // Drawn from starts the run did not reach: so were the cards after it.
+        ++missed_;
         drop_ahead();
     }
     ahead_->valid = false;
     in = std::make_shared<const CardInput>(std::move(now));
-    if (!pool_) {
-        if (!own_painter_) own_painter_ = Painters::make(painters_->setup);
-        CardOutput out = own_painter_->draw(*in);
-        painters_->notes.take(in->cv, out.logs);
-        return out;
+    if (pool_ && warm_up_ > 0) {
+        // The run's first card, on a painter of the pool, while every other
+        // thread makes its painter ready with a drawing of the same card.
+        std::future<CardOutput> drawing = draw_on_pool(in);
+        for (; warm_up_ > 0; --warm_up_) draw_on_pool(in);
+        return drawing.get();
     }
-    // Before the cards drawn ahead, on a painter of the pool. Nothing is
-    // drawn ahead until it is done: this thread waits for it alone.
-    std::future<CardOutput> drawing = draw_on_pool(in);
-    for (; warm_up_ > 0; --warm_up_) draw_on_pool(in);
-    return drawing.get();
+    // A card not drawn ahead is drawn here, as one thread alone draws it:
+    // nothing is drawn ahead until it is done (the cards after it start
+    // from what it leaves).
+    const std::int64_t began = pool_ ? Forecast::now_ns() : 0;
+    CardOutput out = own_painter().draw(*in);
+    if (pool_) Forecast::took(own_time_, Forecast::now_ns() - began);
+    painters_->notes.take(in->cv, out.logs);
+    return out;
+}
+
+CardPainter& ProductionRun::own_painter()
+{
+    if (!own_painter_) own_painter_ = Painters::make(painters_->setup);
+    return *own_painter_;
 }
 
 void ProductionRun::place_card(CardOutput& out)
@@ -1068,16 +1150,7 @@ bool ProductionRun::predict(CardInput& in, bool& first)
     if ((first ? first_leads_ : next_leads_).empty() || !last_carried_) return false;
     if (first) {
         a.card_no = 1;
-        if (header_rows_ > 0) {
-            // The header rows leave what they left on the sheets before,
-            // and move the numbering and the random source as they did there.
-            ++a.rc.sheet_no;
-            a.rc.vars.clear();
-            a.rc.page_no += header_steps_.page;
-            a.rc.counter += header_steps_.counter;
-            a.rc.saved_page_number += header_steps_.saved;
-            if (header_steps_.draws > 0) a.rng.discard(static_cast<unsigned long long>(header_steps_.draws));
-        }
+        if (header_rows_ > 0 && !foresee_header(a)) return false;
     }
     // The page's state, the field's font and the row come from a lead.
     in = card_start(a.rc, FieldFont(), a.card_no, a.pw, a.ph, !s_.m_use_as_template);
@@ -1097,6 +1170,40 @@ bool ProductionRun::predict(CardInput& in, bool& first)
         ++a.card_no;
         RunSteps(s_, *ctx_).advance_grid(a.rc.shc, a.rc.shr);
     }
+    return true;
+}
+
+bool ProductionRun::foresee_header(Ahead& a)
+{
+    // The header rows leave the card the font and the page's state they
+    // left on the sheets before (its lead).
+    const bool steady = header_steps_.draws == 0 && rc_.sheet_no - header_varied_ > kLeadMemory;
+    if (steady) {
+        // They move the numbering as they did there.
+        ++a.rc.sheet_no;
+        a.rc.vars.clear();
+        a.rc.page_no += header_steps_.page;
+        a.rc.counter += header_steps_.counter;
+        a.rc.saved_page_number += header_steps_.saved;
+        return true;
+    }
+    // Rows that draw random numbers (as many as what they draw asks for),
+    // or that moved the numbering otherwise of late: they are drawn here
+    // for the sheet, and thrown away, for what they leave.
+    if (!header_painter_) header_painter_ = Painters::make(painters_->setup);
+    CardInput before = card_start(a.rc, last_carried_->font, a.card_no, a.pw, a.ph, !s_.m_use_as_template);
+    before.carried.rng = RandomState(a.rng);
+    before.spots = spots_;
+    before.page = sheet_page_;
+    const std::optional<CarriedState> after =
+        header_painter_->header_pass(before, a.rc.u_array, pt(s_.m_sheetx), pt(s_.m_sheety));
+    if (!after) return false;
+    a.rc.vars.clear();
+    a.rc.sheet_no = after->sheet_no;
+    a.rc.page_no = after->page_no;
+    a.rc.counter = after->counter;
+    a.rc.saved_page_number = after->saved_page_number;
+    a.rng = after->rng.engine();
     return true;
 }
 
@@ -1180,10 +1287,10 @@ void ProductionRun::draw_ahead()
             card->expected = lead != 0 && it != card->leads.begin() + n ? static_cast<int>(it - card->leads.begin()) : kUnknown;
             for (size_t i = 0; i < n; ++i)
                 if (card->expected == kUnknown || card->expected == static_cast<int>(i))
-                    forecast_->begin(*card, static_cast<int>(i), false);
+                    forecast_->begin(*card, static_cast<int>(i));
         }
         // Until then the start taken most (or hinted) keeps the pool ahead.
-        if (card->expected == kUntaken) forecast_->begin(*card, most, false);
+        if (card->expected == kUntaken) forecast_->begin(*card, most);
         pending_.push_back(std::move(card));
     }
 }
@@ -1264,7 +1371,11 @@ void ProductionRun::new_sheet()
     card_no_ = 1;
     flush_errors();
     refresh_spots();
-    if (header_rows_ > 0) header_pass();
+    if (header_rows_ > 0) {
+        // The page a sheet's header rows begin on, for their drawing ahead.
+        if (pool_) sheet_page_ = pdf_->GetCardState();
+        header_pass();
+    }
 }
 
 void ProductionRun::header_pass()
@@ -1274,29 +1385,11 @@ void ProductionRun::header_pass()
     const std::int64_t page_no = rc_.page_no, counter = rc_.counter, saved = rc_.saved_page_number;
     std::optional<std::mt19937_64> rng;
     if (pool_) rng = rc_.rng();
-    pdf_->SaveGraphicState();
-    const double kept_w = ctx_->pw, kept_h = ctx_->ph;
-    ctx_->pw = pt(s_.m_sheetx);
-    ctx_->ph = pt(s_.m_sheety);
-    rc_.vars.clear();
-    ++rc_.sheet_no;
-    clip_depth_ = 0;
-    const std::int64_t count = static_cast<std::int64_t>(s_.m_var.size());
-    for (rc_.cr = 0; rc_.cr < count; ++rc_.cr) {
-        const QString& type = ctx_->m_var[static_cast<size_t>(rc_.cr)].value(0);
-        if (!is_header(type)) continue;
-        dispatch_->draw(type.mid(2), true);
-        flush_errors();
-    }
-    while (clip_depth_ > 0) {
-        pdf_->RestoreGraphicState();
-        --clip_depth_;
-    }
-    ctx_->pw = kept_w;
-    ctx_->ph = kept_h;
-    pdf_->RestoreGraphicState();
-    header_steps_ = HeaderSteps{rc_.page_no - page_no, rc_.counter - counter, rc_.saved_page_number - saved,
-                                rng ? draws_between(*rng, rc_.rng()) : 0};
+    dispatch_->header_pass(pt(s_.m_sheetx), pt(s_.m_sheety), [this] { flush_errors(); });
+    const HeaderSteps steps{rc_.page_no - page_no, rc_.counter - counter, rc_.saved_page_number - saved,
+                            rng ? draws_between(*rng, rc_.rng()) : 0};
+    if (rc_.sheet_no > 1 && !(steps == header_steps_)) header_varied_ = rc_.sheet_no;
+    header_steps_ = steps;
 }
 
 // ---- Close of a card -----------------------------------------------------------

@@ -10,33 +10,47 @@
 // render context, runs on a worker thread and reports through RunProgress.
 //
 // The cards are drawn by painters (card_painter.h), each on a thread of the
-// run's work pool, and placed on the output pages in card order by the
-// run's thread, which does only what must go in order: the numbering, the
-// record condition, the field language's state carried from card to card,
-// the sheets, their header rows and the output files, the error lines. A
-// card's drawing depends only on what it starts from (CardInput), so the
-// run draws the cards to come ahead from the start it foresees for each and
-// places a card drawn ahead only when its start is the very one the run
-// reaches; any other card (a job whose cards change what the next ones
-// read, the first cards of a run) is drawn on the pool from its real start
-// while the run's thread waits for it. The numbering, the random source and
-// the language's state go on as the last card left them; what a card's
-// start takes from the card before it (the page's state, the field's font,
-// the row: its lead) is one of the few leads cards of its kind took of
+// run's work pool, and placed on the output pages in card order by the run's
+// thread, which does only what must go in order: the numbering, the record
+// condition, the field language's state carried from card to card, the
+// sheets, their header rows and the output files, the error lines. A card's
+// drawing depends only on what it starts from (CardInput), so the run draws
+// the cards to come ahead from the start it foresees for each and places a
+// card drawn ahead only when its start is the very one the run reaches. The
+// run's first card is drawn on the pool while every thread makes its painter
+// ready; any other card not drawn ahead (a job whose cards change what the
+// next ones read, a card the run reached from another start than the one
+// foreseen) is drawn on the run's thread from its real start, as one thread
+// alone draws it, and so is a card drawn ahead whose drawing the pool has
+// not begun yet, or whose drawing there would end later (as long as drawings
+// take there of late) than one begun here: the run's thread waits for no
+// card longer than its drawing would take it, a forecast missed costs only
+// drawings made on threads that had nothing else to do, and the cards are
+// drawn ahead only as far as the run came to such cards often enough of
+// late. The numbering, the random source and the language's state go on as
+// the last card left them; the header rows of a sheet ahead move them as on
+// the sheets before, or, when they draw random numbers (as many as what they
+// draw asks for) or moved the numbering otherwise of late, are drawn for the
+// sheet on the run's thread and thrown away, for what they leave. What a
+// card's start takes from the card before it (the page's state, the field's
+// font, the row: its lead) is one of the few leads cards of its kind took of
 // late, the first card of a sheet apart from the others. Where cards end
-// alike there is one; where the record decides the end (a last row in a
-// font of its own under an If, fonts chosen by the record) there are a
-// few, and the drawing of the card before tells which: each card ahead is
-// drawn from the lead the card before leads to, as the drawings come in,
-// from the one the rows its record draws point to, or at first from the
-// one taken most. A drawing changes nothing outside its output: its error
-// lines, the files it read, its log lines and its messages to the operator
-// travel with it, and the run's thread writes, logs and shows them (waiting
-// for each message's dismissal) when it places the card, once, in card
-// order. The files of a split are brought to the disk and put in place on
-// the pool, in their order, while the run makes the next ones; the first
-// that cannot be is reported, and none after it is put in place. The
-// output is the same byte for byte whatever the number of threads.
+// alike there is one; where the record decides the end (a last row in a font
+// of its own under an If, fonts chosen by the record) there are a few, and
+// the drawing of the card before tells which: each card ahead is drawn from
+// the lead the card before leads to, as the drawings come in, from the one
+// the rows its record draws point to, or at first from the one taken most. A
+// drawing changes nothing outside its output: its error lines, the files it
+// read, its log lines and its messages to the operator travel with it, and
+// the run's thread writes, logs and shows them (waiting for each message's
+// dismissal) when it places the card, once, in card order. The files of a
+// split are brought to the disk and put in place on the pool, in their
+// order, while the run makes the next ones; the first that cannot be is
+// reported, and none after it is put in place. A field that names one of
+// those files finds it by its name, whether or not it is in place yet, when
+// it comes before the card's own file (and refuses it as an input an output
+// replaces), so the outcome never depends on when the files reach the disk.
+// The output is the same byte for byte whatever the number of threads.
 
 #include <QString>
 #include <QStringList>
@@ -99,6 +113,9 @@ public:
     const pdf::PdfEngine& pdf() const { return *pdf_; }
     // The cards placed as they were drawn ahead on the pool's threads.
     std::int64_t cards_drawn_ahead() const { return drawn_ahead_; }
+    // The cards drawn ahead that were drawn again: the run came to them
+    // from another start than the one foreseen.
+    std::int64_t forecasts_missed() const { return missed_; }
 
     // Called on the run's thread once the run has read its template and the
     // pages of its "PDF Function" rows, before any card (tests change those
@@ -192,6 +209,8 @@ private:
     // or one drawn now; `in` is the start it was drawn from.
     CardOutput take_card(CardInput& now, std::shared_ptr<const CardInput>& in);
     std::future<CardOutput> draw_on_pool(const std::shared_ptr<const CardInput>& in);
+    // The painter of this thread.
+    CardPainter& own_painter();
     // Places a card's drawing and takes up the state it leaves.
     void place_card(CardOutput& out);
     // Places one page's part of a drawing, reporting the pages it placed
@@ -206,6 +225,9 @@ private:
     // whether it is first on its sheet.
     bool predict(CardInput& in, bool& first);
     void drop_ahead();
+    // After the run came to a card drawn ahead: the window, by how often
+    // the cards drawn ahead were the ones it came to of late.
+    void forecast_hit(bool hit);
     void wait_for_cards();
     void refresh_spots();
 
@@ -291,6 +313,9 @@ private:
     std::shared_ptr<CardAhead> last_taken_;
     std::shared_ptr<Forecast> forecast_;
     size_t window_ = 0, max_window_ = 0;
+    double hit_rate_ = 1;
+    // How long a card takes to draw on this thread of late (nanoseconds).
+    std::atomic<std::int64_t> own_time_{0};
     int warm_up_ = 0;  // threads whose painters are still to be made
     std::unique_ptr<Ahead> ahead_;
     // What the cards drawn so far began from and left: the leads of the
@@ -330,9 +355,17 @@ private:
     // How the last header pass moved the numbering and the random source.
     struct HeaderSteps {
         std::int64_t page = 0, counter = 0, saved = 0, draws = 0;
+        bool operator==(const HeaderSteps&) const = default;
     };
     HeaderSteps header_steps_;
-    std::int64_t drawn_ahead_ = 0;
+    std::int64_t header_varied_ = INT64_MIN / 2;  // the last sheet whose header rows moved it otherwise
+    // What the header rows of a sheet ahead leave, when they draw random
+    // numbers or move the numbering otherwise from sheet to sheet: drawn
+    // on a painter of this thread, from the page a sheet begins with.
+    bool foresee_header(Ahead& a);
+    std::unique_ptr<CardPainter> header_painter_;
+    pdf::CardState sheet_page_;
+    std::int64_t drawn_ahead_ = 0, missed_ = 0;
     std::function<void()> inputs_read_;
 };
 

@@ -337,20 +337,36 @@ void RunFiles::set_outputs(const QString& first_output, std::int64_t qty_per_fil
     error_place_ = place_of(error_path);
 }
 
+std::int64_t RunFiles::split_number(const QString& place) const
+{
+    if (qty_per_file_ <= 0) return 0;
+    // The numbered files of a split: the first one's name with any number.
+    const QString& first = first_output_;
+    const qsizetype stem = first.size() - static_cast<qsizetype>(qstrlen("1.pdf"));
+    if (place.size() <= stem + 4 || !place.startsWith(QStringView(first).left(stem)) ||
+        !place.endsWith(QLatin1String(".pdf")))
+        return 0;
+    const QStringView number = QStringView(place).mid(stem, place.size() - stem - 4);
+    if (number.startsWith(u'0') || !std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); }))
+        return 0;
+    // A number past any file a run can write stands for them all.
+    bool ok = false;
+    const std::int64_t n = number.toLongLong(&ok);
+    return ok ? n : INT64_MAX;
+}
+
 bool RunFiles::is_output(const QString& file) const
 {
     const QString place = place_of(file);
     if (place == error_place_) return true;
-    const QString& first = first_output_;
-    if (qty_per_file_ <= 0) return place == first;
-    // The numbered files of a split: the first one's name with any number.
-    const qsizetype stem = first.size() - static_cast<qsizetype>(qstrlen("1.pdf"));
-    if (place.size() <= stem + 4 || !place.startsWith(QStringView(first).left(stem)) ||
-        !place.endsWith(QLatin1String(".pdf")))
-        return false;
-    const QStringView number = QStringView(place).mid(stem, place.size() - stem - 4);
-    if (number.startsWith(u'0')) return false;
-    return std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); });
+    if (qty_per_file_ <= 0) return place == first_output_;
+    return split_number(place) > 0;
+}
+
+bool RunFiles::written_before(const QString& file, const QString& current) const
+{
+    const std::int64_t n = split_number(place_of(file));
+    return n > 0 && n < split_number(place_of(current));
 }
 
 QString RunFiles::input_problem(const QString& file) const

@@ -184,6 +184,10 @@ public:
 
     // True when the run writes a file at that place.
     bool is_output(const QString& file) const;
+    // True when the file is a numbered file of the split that comes before
+    // `current` (the file the card in hand goes to): by then the run has
+    // written it, whether or not it is in place on the disk yet.
+    bool written_before(const QString& file, const QString& current) const;
 
     // Takes a file the job reads; refused when an output would replace it.
     QString add_input(const QString& file);
@@ -202,6 +206,9 @@ public:
     QString check_output(const QString& file) const;
 
 private:
+    // The number of the split's file at a place (from place_of); 0: none.
+    std::int64_t split_number(const QString& place) const;
+
     QSet<QString> inputs_;
     QString first_output_;
     QString error_place_;

@@ -553,11 +553,13 @@ protected:
             QString report;
             EXPECT_TRUE(testsupport::qpdf_check(f, &report)) << f.toStdString() << report.toStdString();
         }
+        most_missed = 0;
         for (int workers : {2, 8, cores}) {
             SCOPED_TRACE(workers);
             s.workers = workers;
             const std::vector<QByteArray> files = run_bytes();
             ahead = std::min(ahead, drawn_ahead);
+            most_missed = std::max(most_missed, missed);
             EXPECT_EQ(files.size(), alone.size());
             for (size_t i = 0; i < std::min(files.size(), alone.size()); ++i)
                 EXPECT_TRUE(files[i] == alone[i]) << "file " << i << ": sizes " << files[i].size() << " and "
@@ -565,6 +567,10 @@ protected:
         }
         return ahead;
     }
+
+    // The most cards drawn ahead from a start the run did not reach, in
+    // the last expect_same_for_any_threads.
+    std::int64_t most_missed = 0;
 
     // Twelve records, each twice.
     void records_twice()
@@ -741,6 +747,73 @@ TEST_F(Workers, CardsWhoseStartDependsOnTheCardBeforeAreDrawnAheadFromTheStartsC
         EXPECT_TRUE(error_lines().isEmpty()) << error_lines().join('\n').toStdString();
         s = base;
     }
+}
+
+// A header row that draws a number in a random colour draws a colour for
+// each of the number's digits: how many numbers a sheet's header rows draw
+// changes from sheet to sheet. The run foresees what the header rows of the
+// sheets ahead leave by drawing them for it, so every card (each first on
+// its sheet) is drawn ahead from the very start the run reaches it with,
+// however many numbers its sheet's header drew; with the page and the
+// counter beside the number, over cards whose fonts the record chooses,
+// too. The files are the same byte for byte with any number of threads.
+TEST_F(Workers, HeaderRowsDrawingRandomNumbersInRandomColoursAreForeseen)
+{
+    const QString random = QStringLiteral("Random,None,.25,100,100,0");
+    struct Shape {
+        const char* name;
+        QString header;
+        bool fonts;  // the card's last rows in a font the record chooses
+    };
+    const std::vector<Shape> shapes{
+        {"a number in a random colour", QStringLiteral("@@randomr{1~99}"), false},
+        {"the page, a number in a random colour and the counter, fonts by the record",
+         QStringLiteral("S[$page] @@randomr{1~99} [$counter+1]"), true},
+    };
+    QStringList lines;
+    for (int i = 0; i < 150; ++i) lines << QStringLiteral("N%1\t%2").arg(i).arg((i * 5) % 7 % 3 + 1);
+    const QString fonts[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"};
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        two_up();
+        s.m_cols = QStringLiteral("1");
+        s.m_orient = {0};
+        s.seed = 20240611;
+        data({"name", "style"}, lines);
+        s.m_pg_qty = QString::number(lines.size());
+        s.m_var = {cells({"h_Text", "3", "3", "L", "0", "", "", shape.header, kFont, "6", random}),
+                   text_row(QStringLiteral("A[name]"), "5", "240")};
+        if (shape.fonts)
+            for (int style = 1; style <= 3; ++style)
+                s.m_var.push_back(cells({"Text", "5", "210", "L", "0", "", "", "F[name]", fonts[style - 1], "8", kBlack,
+                                         QStringLiteral("[style]=%1").arg(style)}));
+        EXPECT_GE(expect_same_for_any_threads(), lines.size() - 8);
+        EXPECT_LE(most_missed, 2);
+        EXPECT_TRUE(error_lines().isEmpty()) << error_lines().join('\n').toStdString();
+    }
+}
+
+// A card whose last row draws a number of one or two digits in a random
+// colour draws a colour for each digit: what the card after starts from
+// (its random source) changes with the number. The cards drawn ahead from
+// the count the card before drew last are drawn again, on the run's thread,
+// when the run comes to them from another start, and the files are the
+// same byte for byte with any number of threads.
+TEST_F(Workers, CardsDrawnAheadFromAStartTheRunDoesNotReachAreDrawnAgain)
+{
+    two_up();
+    s.m_cols = QStringLiteral("1");
+    s.m_orient = {0};
+    s.seed = 20240611;
+    QStringList lines;
+    for (int i = 0; i < 60; ++i) lines << QStringLiteral("N%1").arg(i);
+    data({"name"}, lines);
+    s.m_pg_qty = QString::number(lines.size());
+    s.m_var = {text_row(QStringLiteral("A[name]"), "5", "240"),
+               cells({"Text", "5", "220", "L", "0", "", "", "@@randomr{5~14}", kFont, "8", "Random,None,.25,100,100,0"})};
+    expect_same_for_any_threads();
+    EXPECT_GT(most_missed, 0);
+    EXPECT_TRUE(error_lines().isEmpty()) << error_lines().join('\n').toStdString();
 }
 
 // The Ifs that read the record alone are read for the records ahead on the

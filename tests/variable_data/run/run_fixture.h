@@ -155,6 +155,7 @@ protected:
         outputs = job.output_files();
         parses = job.pdf().GetParseCount();
         drawn_ahead = job.cards_drawn_ahead();
+        missed = job.forecasts_missed();
         return progress->job_status();
     }
 
@@ -173,6 +174,7 @@ protected:
     QStringList outputs;
     std::int64_t parses = 0;  // import files parsed by the run's PDF object
     std::int64_t drawn_ahead = 0;  // cards drawn ahead on the run's threads
+    std::int64_t missed = 0;       // cards drawn ahead from a start the run did not reach
     std::function<void()> inputs_read;  // once the run has read its inputs
 };
 

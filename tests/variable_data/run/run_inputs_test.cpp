@@ -9,7 +9,10 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <thread>
+#include <tuple>
 
 #include "platform/files/safe_file.h"
 #include "support/hostile_pdfs.h"
@@ -327,5 +330,120 @@ TEST_F(RunTest, ATemplatePageThatCannotBePlacedIsReportedForEveryCard)
         QString report;
         EXPECT_TRUE(testsupport::qpdf_check(file, &report)) << report.toStdString();
         EXPECT_EQ(page_words(file), (QStringList{QStringLiteral("1 Card"), QStringLiteral("2 Card"), QStringLiteral("3 Card")}));
+    }
+}
+
+// A record that places one of the run's own split files ("PDF" from the
+// record): a file the run wrote before the card's own is there for the card
+// whether or not the pool has put it in place yet, so the run stops there as
+// one thread does, and a later file is found only when an old one of the
+// name is there (kept as it was). The outcome (message, every file of the
+// folder, byte for byte) is the one a single thread gives, with any number
+// of threads and from run to run: a file a card, and 2-up, three cards a
+// file under a header row that draws random numbers and moves the counter.
+TEST_F(RunTest, ACardPlacingOneOfTheRunsOwnFilesEndsTheRunAsOneThreadDoes)
+{
+    make_card(50, 30);
+    const QString placed = out(QStringLiteral("src.pdf"));
+    ASSERT_TRUE(make_template(placed, {QSizeF(70 * kMm, 35 * kMm)}));
+    struct Case {
+        const char* name;
+        int records, record, file;  // record `record` places split file `file`
+        bool sheets;                // 2-up, three cards a file, under a header row
+        bool old_file;              // an old file of that name lies there
+        QString message;            // "": the run completes
+        QString line;               // the error line it writes then
+    };
+    const std::vector<Case> cases{
+        {"a file a card, a file written before", 12, 6, 3, false, false,
+         QStringLiteral("The output card_variable_3.pdf would replace an input file."), {}},
+        {"2-up, a file written before", 80, 50, 12, true, false,
+         QStringLiteral("The output card_variable_12.pdf would replace an input file."), {}},
+        {"a file a card, the card's own file", 12, 6, 6, false, false, {},
+         QStringLiteral("Card 6 : PDF card_variable_6.pdf not found")},
+        {"a file a card, a later file", 12, 6, 9, false, false, {},
+         QStringLiteral("Card 6 : PDF card_variable_9.pdf not found")},
+        {"a file a card, a later file left from before", 12, 6, 9, false, true,
+         QStringLiteral("The output card_variable_9.pdf would replace an input file."), {}},
+    };
+    const QByteArray old = testsupport::read_file(placed);
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString named = QStringLiteral("card_variable_%1.pdf").arg(c.file);
+        QStringList lines;
+        for (int i = 1; i <= c.records; ++i)
+            lines << QStringLiteral("N%1\t%2").arg(i).arg(i == c.record ? named : QStringLiteral("src.pdf"));
+        data({QStringLiteral("name"), QStringLiteral("pdf")}, lines);
+        s.m_pg_qty = QString::number(c.records);
+        s.m_qty_per_file = c.sheets ? QStringLiteral("3") : QStringLiteral("1");
+        s.m_var = {text_row(QStringLiteral("[name] [$number] [$counter]")), pdf_row(QStringLiteral("PDF"), QStringLiteral("[pdf]"))};
+        s.m_layout = c.sheets;
+        if (c.sheets) {
+            s.seed = 20240611;
+            s.m_cols = QStringLiteral("2");
+            s.m_rows = QStringLiteral("1");
+            s.m_cardx = QStringLiteral("50");
+            s.m_cardy = QStringLiteral("30");
+            s.m_sheetx = s.m_printx = QStringLiteral("120");
+            s.m_sheety = s.m_printy = QStringLiteral("50");
+            s.m_gutterx = s.m_guttery = s.m_marginl = s.m_marginb = QStringLiteral("5");
+            s.m_orient = {0, 0};
+            QStringList header = text_row(QStringLiteral("S[$page] @@randomr{1~99} [$counter+1]"), QStringLiteral("2"),
+                                          QStringLiteral("2"), QStringLiteral("h_Text"));
+            header[10] = QStringLiteral("Random,None,.25,100,100,0");
+            s.m_var.push_back(header);
+        }
+        // Everything in the folder, by name.
+        const auto folder_files = [this] {
+            std::map<QString, QByteArray> files;
+            for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+                files[name] = testsupport::read_file(out(name));
+            return files;
+        };
+        std::optional<std::tuple<JobStatus, QString, std::map<QString, QByteArray>>> alone;
+        for (int workers : {1, 2, 4, 8, cores}) {
+            for (int again = 0; again < (workers == 1 ? 1 : 3); ++again) {
+                SCOPED_TRACE(std::to_string(workers) + " workers, run " + std::to_string(again + 1));
+                for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+                    if (name != QLatin1String("card.pdf") && name != QLatin1String("src.pdf")) QFile::remove(out(name));
+                if (c.old_file) ASSERT_TRUE(testsupport::write_file(out(named), old));
+                s.workers = workers;
+                const JobStatus status = run_job();
+                auto outcome = std::make_tuple(status, progress->message(), folder_files());
+                if (!alone) {
+                    alone = outcome;
+                    // One thread's outcome.
+                    if (c.message.isEmpty()) {
+                        ASSERT_EQ(status, JobStatus::End) << progress->message().toStdString();
+                        EXPECT_EQ(error_lines(), QStringList{c.line});
+                        EXPECT_EQ(outputs.size(), c.sheets ? (c.records + 2) / 3 : c.records);
+                    } else {
+                        ASSERT_EQ(status, JobStatus::Error);
+                        EXPECT_EQ(progress->message(), c.message);
+                        // The files before the card's own are in place.
+                        const int before = c.sheets ? (c.record - 1) / 3 : c.record - 1;
+                        for (int i = 1; i <= before; ++i)
+                            EXPECT_TRUE(QFileInfo::exists(out(QStringLiteral("card_variable_%1.pdf").arg(i)))) << i;
+                        EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("card_variable_%1.pdf").arg(before + 1))));
+                    }
+                    if (c.old_file) EXPECT_TRUE(testsupport::read_file(out(named)) == old);
+                    continue;
+                }
+                EXPECT_EQ(std::get<0>(outcome), std::get<0>(*alone));
+                EXPECT_EQ(std::get<1>(outcome), std::get<1>(*alone));
+                const auto& files = std::get<2>(outcome);
+                const auto& wanted = std::get<2>(*alone);
+                QStringList names, wanted_names;
+                for (const auto& [name, bytes] : files) names << name;
+                for (const auto& [name, bytes] : wanted) wanted_names << name;
+                EXPECT_EQ(names, wanted_names);
+                for (const auto& [name, bytes] : files)
+                    if (const auto it = wanted.find(name); it != wanted.end())
+                        EXPECT_TRUE(bytes == it->second) << name.toStdString();
+            }
+        }
+        s.m_layout = false;
+        s.seed.reset();
     }
 }

@@ -143,6 +143,16 @@ TEST(RunSteps, TheOutputsOfARunAndTheFilesItReads)
     EXPECT_EQ(files.check_output(dir + QStringLiteral("/./logo.pdf")),
               QStringLiteral("The output logo.pdf would replace an input file."));
     EXPECT_EQ(files.check_output(at("card_variable_2.pdf")), QString());
+    // What a card of file 6 finds written before its own.
+    const struct {
+        const char* name;
+        bool written;
+    } before[] = {{"card_variable_1.pdf", true},   {"card_variable_5.pdf", true},
+                  {"card_variable_6.pdf", false},  {"card_variable_7.pdf", false},
+                  {"card_variable_05.pdf", false}, {"card_variable_99999999999999999999.pdf", false},
+                  {"error.txt", false},            {"card.pdf", false}};
+    for (const auto& c : before)
+        EXPECT_EQ(files.written_before(at(c.name), dir + QStringLiteral("/./card_variable_6.pdf")), c.written) << c.name;
 
     // Without a split only the first name is an output; the field table's
     // fixed file names beside the template are inputs, names from data not.
