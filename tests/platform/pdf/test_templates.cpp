@@ -261,8 +261,8 @@ namespace {
 // A placed page's content goes into its form as it is stored where that is
 // possible: one stream keeps its data and filters (ASCII85, Flate with a
 // predictor); unfiltered streams are joined; several filtered streams, and
-// a page whose annotation appearance joins its content, are decoded and
-// joined. Every page renders as its source does.
+// a page whose annotation appearance joins its content (inside a save of
+// its own), are decoded and joined. Every page renders as its source does.
 TEST(TemplateContent, APlacedPageKeepsItsContentAsStored) {
     using testsupport::RawPdf;
     const std::string blue = "0 0 1 rg 20 20 80 80 re f\n", red = "1 0 0 RG 4 w 30 120 m 170 180 l S\n",
@@ -349,7 +349,8 @@ TEST(TemplateContent, APlacedPageKeepsItsContentAsStored) {
     ASSERT_TRUE(form_of(3).isStream());
     EXPECT_EQ(decoded(form_of(3)), blue + red + "\n" + green + "\n");
     ASSERT_TRUE(form_of(4).isStream());
-    EXPECT_EQ(decoded(form_of(4)).rfind(blue + red + "\n", 0), 0u);
+    // Its content inside a save of its own, the appearance after it.
+    EXPECT_EQ(decoded(form_of(4)).rfind("q\n" + blue + red + "\n\nQ\n", 0), 0u);
     EXPECT_NE(decoded(form_of(4)).find("Do"), std::string::npos);  // the annotation's appearance
 
     for (int p = 1; p <= 5; ++p) {
