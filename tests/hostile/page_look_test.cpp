@@ -36,6 +36,9 @@
 #include "support/fixture_pdfs.h"
 #include "support/shape_pdfs.h"
 #include "support/test_support.h"
+#include "variable_data/run/production_run.h"
+#include "variable_data/run/run_progress.h"
+#include "variable_data/run/run_settings.h"
 
 using pdf::PdfEngine;
 
@@ -1167,6 +1170,36 @@ TEST_F(FormLook, CombiningAFormThatAsksWithOneThatDoesNot) {
         EXPECT_FALSE(text.contains(kSecret)) << "page " << p;
     }
     EXPECT_FALSE(stores_in_clear(r.output()));
+}
+
+// The production run places the pages of its template as readers show
+// them too: the cards of a form that asks show its values as written.
+TEST_F(FormLook, AProductionRunShowsTheValuesOfItsTemplate) {
+    const std::vector<FormCase> cases = form_cases();
+    for (size_t k : {size_t(0), size_t(1), size_t(6)}) {  // own fonts, stored values, passwords
+        const FormCase& c = cases[k];
+        SCOPED_TRACE(c.name);
+        Look look;
+        QString one;
+        const QString input = form_file(QStringLiteral("run%1").arg(k), c, true, &look, &one);
+        vd::run::RunSettings s;
+        s.template_pdf = one;
+        s.m_use_as_template = true;
+        s.m_place_template = true;
+        s.m_pg_no = QStringLiteral("1");
+        s.m_pg_qty = QStringLiteral("2");
+        auto progress = std::make_shared<vd::run::RunProgress>();
+        vd::run::ProductionRun job(std::move(s), progress);
+        job.run();
+        ASSERT_EQ(progress->job_status(), vd::run::JobStatus::End) << progress->message().toStdString();
+        QStringList outputs;
+        for (const QString& file : job.output_files())
+            if (QFileInfo::exists(file)) outputs << file;
+        expect_placed_looks(outputs, look, "production run");
+        for (const QString& out : outputs)
+            for (int p = 1; p <= testsupport::page_count(out); ++p)
+                for (const QString& v : values_of(c.fields)) EXPECT_TRUE(reads(testsupport::page_text(out, p), v));
+    }
 }
 
 }  // namespace

@@ -1160,8 +1160,9 @@ static int64_t append_imported(PdfEngine::Impl& d, int64_t h, int64_t p) {
                     if (renamed) rename_in_appearances(d, a);
                     // A field of a file that asks keeps its stored
                     // appearance; the one it shows where readers are not
-                    // asked is given it if the output does not ask.
-                    if (f.asks_appearances && matched)
+                    // asked is given it if the output does not ask (a
+                    // document in memory is never written).
+                    if (f.asks_appearances && matched && !d.doc->file.isEmpty())
                         if (QPDFObjectHandle built = d.asked_appearance_of(h, carried[static_cast<size_t>(i)]);
                             built.isStream())
                             d.doc->asked_widgets.emplace_back(a, built);
