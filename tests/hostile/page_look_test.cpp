@@ -36,9 +36,7 @@
 #include "support/fixture_pdfs.h"
 #include "support/shape_pdfs.h"
 #include "support/test_support.h"
-#include "variable_data/run/production_run.h"
-#include "variable_data/run/run_progress.h"
-#include "variable_data/run/run_settings.h"
+#include "template_run.h"
 
 using pdf::PdfEngine;
 
@@ -1182,18 +1180,10 @@ TEST_F(FormLook, AProductionRunShowsTheValuesOfItsTemplate) {
         Look look;
         QString one;
         const QString input = form_file(QStringLiteral("run%1").arg(k), c, true, &look, &one);
-        vd::run::RunSettings s;
-        s.template_pdf = one;
-        s.m_use_as_template = true;
-        s.m_place_template = true;
-        s.m_pg_no = QStringLiteral("1");
-        s.m_pg_qty = QStringLiteral("2");
-        auto progress = std::make_shared<vd::run::RunProgress>();
-        vd::run::ProductionRun job(std::move(s), progress);
-        job.run();
-        ASSERT_EQ(progress->job_status(), vd::run::JobStatus::End) << progress->message().toStdString();
+        const hostiletest::TemplateRun r = hostiletest::run_template(one, {});
+        ASSERT_EQ(r.status, vd::run::JobStatus::End) << r.message.toStdString();
         QStringList outputs;
-        for (const QString& file : job.output_files())
+        for (const QString& file : r.outputs)
             if (QFileInfo::exists(file)) outputs << file;
         expect_placed_looks(outputs, look, "production run");
         for (const QString& out : outputs)
