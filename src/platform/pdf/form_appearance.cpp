@@ -53,17 +53,18 @@ QString text_of(QPDFObjectHandle v) {
     return {};
 }
 
-// "%.2f", as readers write the numbers of what they build.
-std::string f2(double v) {
+// A number as readers write the numbers of what they build: "%.2f" (colours
+// "%.5f"); one that a damaged field puts out of range is kept within what a
+// content stream holds.
+std::string fixed(double v, const char* format) {
+    if (!std::isfinite(v)) v = 0;
+    v = std::clamp(v, -1e9, 1e9);
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", v);
+    std::snprintf(buf, sizeof buf, format, v);
     return buf;
 }
-std::string f5(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.5f", v);
-    return buf;
-}
+std::string f2(double v) { return fixed(v, "%.2f"); }
+std::string f5(double v) { return fixed(v, "%.5f"); }
 
 // A colour of /MK: none, grey, RGB or CMYK.
 struct Colour {

@@ -452,14 +452,15 @@ std::shared_ptr<const FormFont> FormFonts::font(QPDFObjectHandle dict) {
                 for (int i = 0; w.isArray() && i + 1 < w.getArrayNItems() && budget > 0;) {
                     QPDFObjectHandle first = w.getArrayItem(i), next = w.getArrayItem(i + 1);
                     if (!first.isInteger()) break;
-                    const long long c0 = first.getIntValue();
+                    // Codes outside 0 to 65535 name no CID.
+                    const long long c0 = std::clamp<long long>(first.getIntValue(), -1, 0x10000);
                     if (next.isArray()) {
                         for (int k = 0; k < next.getArrayNItems() && budget > 0; ++k, --budget)
                             if (c0 + k >= 0 && c0 + k <= 0xFFFF)
                                 f->cid_widths_[static_cast<uint32_t>(c0 + k)] = number_of(next.getArrayItem(k), 0);
                         i += 2;
                     } else if (next.isInteger() && i + 2 < w.getArrayNItems()) {
-                        const long long c1 = next.getIntValue();
+                        const long long c1 = std::clamp<long long>(next.getIntValue(), -1, 0x10000);
                         const double width = number_of(w.getArrayItem(i + 2), 0);
                         for (long long c = std::max(0LL, c0); c <= std::min(c1, 0xFFFFLL) && budget > 0; ++c, --budget)
                             f->cid_widths_[static_cast<uint32_t>(c)] = width;
@@ -550,7 +551,9 @@ std::shared_ptr<const FormFont> FormFonts::font(QPDFObjectHandle dict) {
             // Widths: /Widths from /FirstChar, the descriptor's /MissingWidth
             // elsewhere; a base font that gives none has its own.
             QPDFObjectHandle widths = dict.getKey("/Widths");
-            const long long first = dict.getKey("/FirstChar").isInteger() ? dict.getKey("/FirstChar").getIntValue() : 0;
+            const long long first = dict.getKey("/FirstChar").isInteger()
+                                        ? std::clamp<long long>(dict.getKey("/FirstChar").getIntValue(), -1, 256)
+                                        : 0;
             const double missing = desc.isDictionary() ? number_of(desc.getKey("/MissingWidth"), 0) : 0;
             double scale = 1;
             if (subtype == "/Type3") {
