@@ -1537,8 +1537,8 @@ std::optional<FormContent> stored_content(const std::vector<QPDFObjectHandle>& s
 
 // Content made to leave the graphics state as it found it: inside "q" and
 // "Q", a restore that has no save in the content left out (readers pass
-// over it), then the restores of the saves it leaves open and the end of a
-// text object it leaves open, before the last "Q".
+// over it), the end of a text object it leaves open and the restores of the
+// saves it leaves open before the last "Q".
 QByteArray enclosed_content(const QByteArray& content) {
     // The tokenizer reads the content where it is (the buffer only wraps it).
     Buffer wrapped(reinterpret_cast<unsigned char*>(const_cast<char*>(content.constData())),
@@ -1548,7 +1548,7 @@ QByteArray enclosed_content(const QByteArray& content) {
     tokenizer.allowEOF();
     int depth = 0;
     bool in_text = false;
-    std::vector<std::pair<qsizetype, qsizetype>> unmatched;  // restores with no save: (offset, length)
+    std::vector<qsizetype> unmatched;  // where the restores with no save stand
     try {
         for (;;) {
             QPDFTokenizer::Token t = tokenizer.readToken(input, "page content", true);
@@ -1559,7 +1559,7 @@ QByteArray enclosed_content(const QByteArray& content) {
                 ++depth;
             } else if (w == "Q") {
                 if (depth > 0) --depth;
-                else unmatched.emplace_back(static_cast<qsizetype>(input->getLastOffset()), 1);
+                else unmatched.push_back(static_cast<qsizetype>(input->getLastOffset()));
             } else if (w == "BT") {
                 in_text = true;
             } else if (w == "ET") {
@@ -1575,10 +1575,10 @@ QByteArray enclosed_content(const QByteArray& content) {
     out.reserve(content.size() + 16 + depth * 2);
     out.append("q\n");
     qsizetype from = 0;
-    for (const auto& [at, length] : unmatched) {
+    for (const qsizetype at : unmatched) {
         out.append(content.constData() + from, at - from);
         out.append(' ');
-        from = at + length;
+        from = at + 1;
     }
     out.append(content.constData() + from, content.size() - from);
     out.append('\n');

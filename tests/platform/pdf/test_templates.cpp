@@ -362,4 +362,40 @@ TEST(TemplateContent, APlacedPageKeepsItsContentAsStored) {
     }
 }
 
+// A restore with no save in a placed page's content would undo the
+// placement itself inside the page's form, and the annotation appearances
+// after it would be drawn at the sheet's origin: it is left out (readers
+// pass over it), and the page places as its twin without it does.
+TEST(TemplateContent, ARestoreWithoutASaveDoesNotUndoThePlacement) {
+    using testsupport::RawPdf;
+    testsupport::TempHome home;
+    auto page = [](const std::string& content) {
+        RawPdf p = testsupport::one_page_pdf(content);
+        p.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Annots [5 0 R] >>");
+        p.set(5, "<< /Type /Annot /Subtype /Square /F 4 /Rect [20 140 80 180] /AP << /N 6 0 R >> >>");
+        p.set(6, RawPdf::stream("/Type /XObject /Subtype /Form /BBox [0 0 60 40]", "1 0 0 rg 0 0 60 40 re f"));
+        return p.bytes();
+    };
+    const QString with = home.file("restore.pdf"), twin = home.file("twin.pdf");
+    ASSERT_TRUE(testsupport::write_file(with, page("Q 0 0 1 rg 110 20 60 60 re f")));
+    ASSERT_TRUE(testsupport::write_file(twin, page("0 0 1 rg 110 20 60 60 re f")));
+    auto placed = [&](const QString& in) {
+        const QString out = home.file(QFileInfo(in).baseName() + "-placed.pdf");
+        PdfEngine e;
+        EXPECT_TRUE(e.CreateNewPDF(out));
+        EXPECT_GE(e.OpenImportFile(in), 0);
+        const int64_t t = e.ImportPage(1);
+        e.Append();
+        e.SetPageWidth(300);
+        e.SetPageHeight(300);
+        EXPECT_TRUE(e.PlaceTemplateEx(t, 60, 80, 0, 0));
+        EXPECT_TRUE(e.CloseFile());
+        EXPECT_TRUE(testsupport::qpdf_check(out));
+        return testsupport::render_page(out, 1);
+    };
+    const QImage got = placed(with), want = placed(twin);
+    EXPECT_EQ(pdftest::differing_pixels(got, want), 0);
+    EXPECT_GT(qRed(pdftest::pixel_at(want, 110, 300 - 240)), 200);  // the square where the page puts it
+}
+
 }  // namespace
