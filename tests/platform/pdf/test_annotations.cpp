@@ -95,11 +95,7 @@ TEST(Annotations, KeptOnWholePagesAndFlattenedIntoTemplates) {
                   pages[1].getKey("/Annots").getArrayItem(0).getObjGen());
     }
     ASSERT_TRUE(e.CreateNewPDF(tpl));
-    const int64_t t = e.ImportPage(1);
-    e.Append();
-    e.SetPageWidth(200);
-    e.SetPageHeight(200);
-    ASSERT_TRUE(e.PlaceTemplateEx(t, 0, 0, 200, 200));
+    ASSERT_TRUE(pdftest::place_first_page(e, 200, 200));
     ASSERT_TRUE(e.CloseFile());
     EXPECT_TRUE(testsupport::qpdf_check(tpl));
     QImage img = testsupport::render_page(tpl, 1);
@@ -188,11 +184,7 @@ TEST(Annotations, AskedFieldsLookTheSameInEveryRenderingOfTheirPage) {
     const QSizeF size = testsupport::page_size(src, 1);
     auto place = [&](PdfEngine& e) {
         EXPECT_GE(e.OpenImportFile(src), 0);
-        const int64_t t = e.ImportPage(1);
-        e.Append();
-        e.SetPageWidth(size.width());
-        e.SetPageHeight(size.height());
-        EXPECT_TRUE(e.PlaceTemplateEx(t, 0, 0, 0, 0));
+        EXPECT_TRUE(pdftest::place_first_page(e, size.width(), size.height()));
         e.EndPage();
     };
     PdfEngine e;

@@ -384,18 +384,16 @@ TEST(TemplateContent, ARestoreWithoutASaveDoesNotUndoThePlacement) {
         PdfEngine e;
         EXPECT_TRUE(e.CreateNewPDF(out));
         EXPECT_GE(e.OpenImportFile(in), 0);
-        const int64_t t = e.ImportPage(1);
-        e.Append();
-        e.SetPageWidth(300);
-        e.SetPageHeight(300);
-        EXPECT_TRUE(e.PlaceTemplateEx(t, 60, 80, 0, 0));
+        EXPECT_TRUE(pdftest::place_first_page(e, 300, 300, 60, 80));
         EXPECT_TRUE(e.CloseFile());
         EXPECT_TRUE(testsupport::qpdf_check(out));
         return testsupport::render_page(out, 1);
     };
     const QImage got = placed(with), want = placed(twin);
     EXPECT_EQ(pdftest::differing_pixels(got, want), 0);
-    EXPECT_GT(qRed(pdftest::pixel_at(want, 110, 300 - 240)), 200);  // the square where the page puts it
+    // The annotation's square and the content's where the placed page puts them.
+    EXPECT_EQ(pdftest::pixel_at(got, 110, 240), qRgb(255, 0, 0));
+    EXPECT_EQ(pdftest::pixel_at(got, 200, 130), qRgb(0, 0, 255));
 }
 
 }  // namespace
