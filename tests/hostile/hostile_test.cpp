@@ -34,9 +34,7 @@
 #include "single_copy/sc_writer.h"
 #include "support/hostile_pdfs.h"
 #include "support/test_support.h"
-#include "variable_data/run/production_run.h"
-#include "variable_data/run/run_progress.h"
-#include "variable_data/run/run_settings.h"
+#include "template_run.h"
 
 using pdf::PdfEngine;
 using testsupport::HostilePdf;
@@ -212,20 +210,10 @@ TEST_P(Hostile, ARunEndsWithASoundOutputOrAMessage) {
                                   QStringLiteral("8"), QStringLiteral("0 0 0 1"), QString()};
     // Two cards of the template's first page.
     auto run = [&](const QString& tpl, const std::vector<QStringList>& rows) {
-        vd::run::RunSettings s;
-        s.template_pdf = tpl;
-        s.m_use_as_template = true;
-        s.m_place_template = true;
-        s.m_pg_no = QStringLiteral("1");
-        s.m_pg_qty = QStringLiteral("2");
-        s.m_var = rows;
-        auto progress = std::make_shared<vd::run::RunProgress>();
-        vd::run::ProductionRun job(std::move(s), progress);
-        job.run();
-        const auto status = progress->job_status();
-        EXPECT_TRUE(status == vd::run::JobStatus::End || status == vd::run::JobStatus::Error);
-        if (status == vd::run::JobStatus::Error) EXPECT_FALSE(progress->message().isEmpty());
-        for (const QString& file : job.output_files())
+        const hostiletest::TemplateRun r = hostiletest::run_template(tpl, rows);
+        EXPECT_TRUE(r.status == vd::run::JobStatus::End || r.status == vd::run::JobStatus::Error);
+        if (r.status == vd::run::JobStatus::Error) EXPECT_FALSE(r.message.isEmpty());
+        for (const QString& file : r.outputs)
             if (QFileInfo::exists(file)) expect_sound_output(file, true);
     };
     run(input, {text_row});

@@ -13,9 +13,11 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTransform>
 
 #include <gtest/gtest.h>
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <functional>
@@ -34,6 +36,7 @@
 #include "support/fixture_pdfs.h"
 #include "support/shape_pdfs.h"
 #include "support/test_support.h"
+#include "template_run.h"
 
 using pdf::PdfEngine;
 
@@ -512,6 +515,18 @@ QImage sheet_of(const QString& out, int page, const Look& look, QString* why) {
     return sheet;
 }
 
+// The file whose rendering shows a page of the shape as readers show it:
+// the file itself, whose form readers build where it asks them (Poppler
+// builds text and choice fields as readers do), or for a check box of a
+// form that asks (whose stored states are kept, as most readers keep them;
+// Poppler draws one of its own) the file without the flag, written to
+// `stored`.
+QString readers_file(testsupport::Shape shape, const QString& file, const QString& stored) {
+    if (shape != testsupport::Shape::StaleCheckBox) return file;
+    EXPECT_TRUE(testsupport::write_file(stored, testsupport::without_asking(testsupport::read_file(file))));
+    return stored;
+}
+
 // A job that places pages of a file of two pages and of one of one page:
 // its outputs.
 struct PlacingTool {
@@ -528,24 +543,22 @@ protected:
     }
 
     // A file of blank pages of 200 x 200 points.
-    static bool blank_pdf(const QString& path, int pages) {
+    static bool blank_pdf(const QString& path, int pages, double w = 200, double h = 200) {
         testsupport::FixturePage page;
-        page.media = {0, 0, 200, 200};
+        page.media = {0, 0, w, h};
         page.pattern = false;
         return testsupport::make_fixture_pdf(path, std::vector<testsupport::FixturePage>(static_cast<size_t>(pages), page));
     }
 
     // A file of `copies` pages of the shape; with `look`, the look of its
-    // page: as Poppler renders it once the appearances its form asks for
-    // are built.
+    // page as readers show it (readers_file).
     QString shape_file(testsupport::Shape shape, int copies, Look* look = nullptr) {
         const QString file = folder + QStringLiteral("/shape%1-%2.pdf").arg(static_cast<int>(shape)).arg(copies);
         const QByteArray bytes = testsupport::shapes_pdf(std::vector<testsupport::Shape>(static_cast<size_t>(copies), shape));
         EXPECT_TRUE(testsupport::write_file(file, bytes));
         if (look) {
-            const QString built = home.file(QStringLiteral("built.pdf"));
-            EXPECT_TRUE(testsupport::write_file(built, testsupport::with_built_appearances(bytes)));
-            *look = {testsupport::render_page(built, 1, kDpi), testsupport::render_page_half_turned(built, 1, kDpi)};
+            const QString shown = readers_file(shape, file, home.file(QStringLiteral("stored.pdf")));
+            *look = {testsupport::render_page(shown, 1, kDpi), testsupport::render_page_half_turned(shown, 1, kDpi)};
             EXPECT_FALSE(look->upright.isNull() || look->turned.isNull());
         }
         return file;
@@ -553,7 +566,7 @@ protected:
 
     // A sheet of w x h points of columns x rows cells, nothing else on it.
     struct Sheet {
-        const char *w, *h, *columns, *rows;
+        QString w, h, columns, rows;
         bool duplex = false;
     };
     static void sheet(imposition::SheetJob& job, const Sheet& on) {
@@ -561,10 +574,10 @@ protected:
         job.duplex = on.duplex;
         job.cut_marks = false;
         job.auto_rotate = false;
-        job.sh_wd = job.prt_wd = QString::fromLatin1(on.w);
-        job.sh_ht = job.prt_ht = QString::fromLatin1(on.h);
-        job.columns = QString::fromLatin1(on.columns);
-        job.rows = QString::fromLatin1(on.rows);
+        job.sh_wd = job.prt_wd = on.w;
+        job.sh_ht = job.prt_ht = on.h;
+        job.columns = on.columns;
+        job.rows = on.rows;
         job.xg = job.yg = QStringLiteral("0");
         job.bleed = QStringLiteral("0");
         job.default_font = QStringLiteral("DejaVu Sans");
@@ -613,13 +626,18 @@ protected:
         }
     }
 
+    std::vector<PlacingTool> placing_tools(int w, int h);
+
     dialogs::ScriptedDialogs dialogs;
     QString blank;
     PdfEngine engine;
     pdf_tools::JobHooks hooks;
 };
 
-TEST_F(CarriedLook, EveryToolThatPlacesPagesShowsWhatTheInputShows) {
+// The jobs that place pages, as their windows call them, on sheets of
+// cells of a page's size (w x h points): "place" puts the page of one page
+// on `blank`.
+std::vector<PlacingTool> CarriedLook::placing_tools(int w, int h) {
     namespace cmb = pdf_tools::combine;
     auto impose_on = [&](int writer, Sheet on) {
         return [=, this](const QString& in, const QString&) {
@@ -637,19 +655,25 @@ TEST_F(CarriedLook, EveryToolThatPlacesPagesShowsWhatTheInputShows) {
             return single_copy(j, in);
         };
     };
-    const Sheet one_cell{"200", "200", "1", "1"}, one_cell_duplex{"200", "200", "1", "1", true};
-    const std::vector<PlacingTool> tools = {
+    const QString sw = QString::number(w), sh = QString::number(h), w2 = QString::number(2 * w),
+                  h2 = QString::number(2 * h);
+    const Sheet one_cell{sw, sh, "1", "1"}, one_cell_duplex{sw, sh, "1", "1", true};
+    return {
         {"N-up", impose_on(0, one_cell)},
         {"duplex N-up", impose_on(0, one_cell_duplex)},
-        {"work and turn", impose_on(1, {"400", "200", "2", "1"})},
-        {"work and tumble", impose_on(2, {"200", "400", "1", "2"})},
+        {"work and turn", impose_on(1, {w2, sh, "2", "1"})},
+        {"work and tumble", impose_on(2, {sw, h2, "1", "2"})},
         {"single copy", single_copy_on(one_cell)},
         {"single copy, duplex, cut and stack", single_copy_on(one_cell_duplex)},
-        {"single copy, cut and stack on two cells", single_copy_on({"400", "200", "2", "1"})},
-        {"join on a side", [&](const QString& in, const QString& one) { return combine(cmb::JoinSide, {in, one}); }},
-        {"join pages", [&](const QString& in, const QString&) { return combine(cmb::JoinPages, {in, in}); }},
-        {"place", [&](const QString&, const QString& one) { return combine(cmb::Place, {blank, one}); }},
+        {"single copy, cut and stack on two cells", single_copy_on({w2, sh, "2", "1"})},
+        {"join on a side", [this](const QString& in, const QString& one) { return combine(cmb::JoinSide, {in, one}); }},
+        {"join pages", [this](const QString& in, const QString&) { return combine(cmb::JoinPages, {in, in}); }},
+        {"place", [this](const QString&, const QString& one) { return combine(cmb::Place, {blank, one}); }},
     };
+}
+
+TEST_F(CarriedLook, EveryToolThatPlacesPagesShowsWhatTheInputShows) {
+    const std::vector<PlacingTool> tools = placing_tools(200, 200);
     for (testsupport::Shape shape : {testsupport::Shape::AnnotOnHiddenLayer, testsupport::Shape::FieldOnHiddenLayer,
                                      testsupport::Shape::StaleAppearance, testsupport::Shape::MissingAppearance,
                                      testsupport::Shape::StaleCheckBox}) {
@@ -684,19 +708,20 @@ bool asks_for_appearances(const QString& file) {
 TEST_F(PageLook, CombiningWithAFormThatAsksForItsAppearances) {
     const std::vector<testsupport::Shape> asked(std::begin(testsupport::kAskedAppearanceShapes),
                                                 std::end(testsupport::kAskedAppearanceShapes));
-    const QString asking = folder + QStringLiteral("/asking.pdf"), built = home.file(QStringLiteral("built.pdf"));
+    const QString asking = folder + QStringLiteral("/asking.pdf");
     const QByteArray bytes = testsupport::shapes_pdf(asked);
     ASSERT_TRUE(testsupport::write_file(asking, bytes));
-    ASSERT_TRUE(testsupport::write_file(built, testsupport::with_built_appearances(bytes)));
     const pdf_tools::JobOutcome r = pdf_tools::combine::concatenate(engine, {input, asking}, {}, hooks);
     ASSERT_TRUE(r.ok) << r.messages.join(QStringLiteral("; ")).toStdString();
     expect_looks(r.output(), in_order());
     const int first = static_cast<int>(shapes.size()) + 1;
     for (int p = 1; p <= static_cast<int>(asked.size()); ++p) {
+        const testsupport::Shape shape = asked[static_cast<size_t>(p - 1)];
+        const QString shown = readers_file(shape, asking, home.file(QStringLiteral("stored.pdf")));
         EXPECT_EQ(testsupport::differing_pixels(testsupport::render_page(r.output(), first + p - 1, kDpi),
-                                                testsupport::render_page(built, p, kDpi)),
+                                                testsupport::render_page(shown, p, kDpi)),
                   0)
-            << testsupport::shape_name(asked[static_cast<size_t>(p - 1)]);
+            << testsupport::shape_name(shape);
         EXPECT_EQ(testsupport::page_text(r.output(), first + p - 1), testsupport::page_text(asking, p));
     }
     EXPECT_FALSE(asks_for_appearances(r.output()));
@@ -740,6 +765,431 @@ TEST_F(CarriedLook, AFileReadAgainKeepsItsHiddenFieldsHidden) {
     for (int p : {1, 2})
         EXPECT_EQ(testsupport::differing_pixels(testsupport::render_page(with_last[0], p, kDpi), look.upright), 0)
             << "each with the last, page " << p;
+}
+
+// ---- Forms that ask readers to build their fields' appearances -----------
+
+using testsupport::FieldFont;
+using testsupport::FormField;
+
+// Text as a field's value is compared with what a reader reads: in
+// compatibility forms (an Arabic presentation form is its letter), without
+// white space and direction marks.
+QString comparable(const QString& s) {
+    QString out;
+    for (QChar c : s.normalized(QString::NormalizationForm_KC))
+        if (!c.isSpace() && c.category() != QChar::Other_Format) out += c;
+    return out;
+}
+
+// Whether a reader reads the value on the page (a right-to-left value
+// stored in the order it is drawn reads either way).
+bool reads(const QString& page_text, const QString& value) {
+    const QString text = comparable(page_text), want = comparable(value);
+    QString reversed = want;
+    std::reverse(reversed.begin(), reversed.end());
+    return text.contains(want) || text.contains(reversed);
+}
+
+// Whether any stream of the file holds the bytes, decoded.
+bool holds_bytes(const QString& file, const QByteArray& bytes) {
+    QPDF q;
+    q.processFile(QFile::encodeName(file).constData());
+    for (QPDFObjectHandle o : q.getAllObjects()) {
+        if (!o.isStream()) continue;
+        std::shared_ptr<Buffer> data = o.getStreamData();
+        if (QByteArray(reinterpret_cast<const char*>(data->getBuffer()), static_cast<qsizetype>(data->getSize()))
+                .contains(bytes))
+            return true;
+    }
+    return false;
+}
+
+// What a form's look is compared with.
+enum class Reference {
+    Readers,  // Poppler's rendering of the form, which builds its fields as readers build them
+    Stored,   // its stored appearances: the form without the flag
+    Twin,     // Poppler's rendering of a twin form
+    Text,     // nothing: the values are read from the page
+};
+
+// Forms of the shapes office suites and form fillers write, and what a
+// page that shows them must show.
+struct FormCase {
+    const char* name;
+    std::vector<FormField> fields;
+    Reference reference = Reference::Readers;
+    std::vector<FormField> twin = {};
+};
+
+FormField text_field(const char* name, const QString& value, FieldFont font, FieldFont shown_font) {
+    FormField f;
+    f.name = name;
+    f.value = value;
+    f.font = font;
+    f.shown_font = shown_font;
+    return f;
+}
+
+const QString kCjk = QStringLiteral("日本語"), kRussian = QStringLiteral("Привет"), kPolish = QStringLiteral("Łódź"),
+              kArabic = QStringLiteral("مرحبا"), kGerman = QStringLiteral("Grüße"), kSecret = QStringLiteral("secret 1234");
+
+FormField with(FormField f, const std::function<void(FormField&)>& change) {
+    change(f);
+    return f;
+}
+
+std::vector<FormCase> form_cases() {
+    const FormField cjk = text_field("cjk", kCjk, FieldFont::Type3, FieldFont::Type3);
+    const FormField russian = text_field("russian", kRussian, FieldFont::Cid, FieldFont::Cid);
+    const FormField german = text_field("german", kGerman, FieldFont::Helvetica, FieldFont::Helvetica);
+    FormField combo = text_field("combo", kRussian, FieldFont::CidBare, FieldFont::CidBare);
+    combo.kind = FormField::Kind::Combo;
+    combo.options = {kRussian, QStringLiteral("Paris")};
+    FormField password = text_field("pin", kSecret, FieldFont::Helvetica, FieldFont::Helvetica);
+    password.flags = 1 << 13;
+    password.shown = QStringLiteral("************");
+    auto check = [](const char* name, const char* state, FormField::Kind kind) {
+        FormField f;
+        f.name = name;
+        f.kind = kind;
+        f.value = QString::fromLatin1(state);
+        return f;
+    };
+    FormField list;
+    list.name = "list";
+    list.kind = FormField::Kind::List;
+    list.options = {QStringLiteral("Apple"), QStringLiteral("Banana"), QStringLiteral("c|Cherry"), QStringLiteral("Date")};
+    list.value = QStringLiteral("c");
+    list.height = 56;
+    list.extra = "/MK << /BC [0 0 0] /BG [1 1 1] >> /BS << /W 1 /S /S >>";
+    FormField latin_combo = with(german, [](FormField& f) {
+        f.name = "choice";
+        f.kind = FormField::Kind::Combo;
+        f.options = {QStringLiteral("x|Shown name"), QStringLiteral("Other")};
+        f.value = QStringLiteral("x");
+        f.shown = QStringLiteral("x");
+    });
+    return {
+        {"values their fonts show (CJK in a Type 3 font, Cyrillic in a CID font, Latin in Helvetica)",
+         {cjk, russian, german}},
+        {"values their /DA's font cannot show, stored in a font that can (Arabic in its presentation forms, "
+         "Polish and Russian beside a /DA naming Helvetica)",
+         {text_field("arabic", kArabic, FieldFont::Cid, FieldFont::Cid),
+          text_field("polish", kPolish, FieldFont::Helvetica, FieldFont::Cid),
+          text_field("russian", kRussian, FieldFont::Helvetica, FieldFont::Cid)},
+         Reference::Stored},
+        {"a combo box in a CID font that maps none of its codes to characters", {combo}, Reference::Twin,
+         {with(combo, [](FormField& f) { f.font = f.shown_font = FieldFont::Cid; })}},
+        {"stale appearances (one outside /Tx BMC, one of a /DA naming a font the form lacks), a missing one",
+         {with(german, [](FormField& f) {
+              f.name = "unmarked";
+              f.value = QStringLiteral("New value");
+              f.shown = QStringLiteral("Old value");
+              f.marked = false;
+          }),
+          with(german, [](FormField& f) {
+              f.name = "nofont";
+              f.value = QStringLiteral("New value");
+              f.shown = QStringLiteral("Old value");
+              f.font = FieldFont::Missing;
+          }),
+          with(german, [](FormField& f) {
+              f.name = "missing";
+              f.value = QStringLiteral("Generated");
+              f.stored = false;
+          })}},
+        {"values no font of the form holds (CJK, Arabic and mixed scripts in Helvetica, nothing stored)",
+         {with(german, [](FormField& f) {
+              f.name = "cjk";
+              f.value = QStringLiteral("日本語のテキスト");
+              f.stored = false;
+          }),
+          with(german, [](FormField& f) {
+              f.name = "arabic";
+              f.value = QStringLiteral("مرحبا بالعالم");
+              f.quadding = 2;
+              f.stored = false;
+          }),
+          with(german, [](FormField& f) {
+              f.name = "mixed";
+              f.value = QStringLiteral("Tokyo 東京 Москва");
+              f.stored = false;
+          })},
+         Reference::Text},
+        {"a password field that stores its value masked", {password}, Reference::Stored},
+        {"password fields that store nothing or their value in clear",
+         {with(password, [](FormField& f) { f.stored = false; }),
+          with(password, [](FormField& f) {
+              f.name = "clear";
+              f.shown = kSecret;
+          })}},
+        {"what readers build: wrapped lines, comb cells, centred and right-aligned text, backgrounds and borders",
+         {with(german, [](FormField& f) {
+              f.name = "lines";
+              f.flags = 1 << 12;
+              f.height = 48;
+              f.value = QStringLiteral("The quick brown fox jumps over the lazy dog again and again");
+              f.stored = false;
+          }),
+          with(german, [](FormField& f) {
+              f.name = "comb";
+              f.flags = 1 << 24;
+              f.max_len = 6;
+              f.quadding = 1;
+              f.value = QStringLiteral("1234");
+              f.extra = "/MK << /BC [0 0 1] >> /Border [0 0 1]";
+          }),
+          with(german, [](FormField& f) {
+              f.name = "centred";
+              f.quadding = 1;
+              f.size = 0;
+              f.extra = "/MK << /BG [0.9 0.9 0.6] /BC [1 0 0] >> /BS << /W 2 /S /B >>";
+          }),
+          with(german, [](FormField& f) {
+              f.name = "right";
+              f.quadding = 2;
+              f.colour = "0 0 1 rg";
+              f.extra = "/MK << /BG [0.8] /BC [0 0 0 1] >> /BS << /W 1 /S /D /D [2 1] >>";
+          }),
+          list, latin_combo}},
+        {"check boxes and radio buttons",
+         {check("yes", "Yes", FormField::Kind::Check), check("no", "Off", FormField::Kind::Check),
+          check("radio on", "Yes", FormField::Kind::Radio), check("radio off", "Off", FormField::Kind::Radio)},
+         Reference::Stored},
+    };
+}
+
+// What a reader reads in the fields of a form (a button reads nothing, a
+// password field asterisks).
+QStringList values_of(const std::vector<FormField>& fields) {
+    QStringList out;
+    for (const FormField& f : fields) {
+        if (f.kind == FormField::Kind::Check || f.kind == FormField::Kind::Radio) continue;
+        if (f.flags & (1 << 13)) out << QStringLiteral("***********");
+        else if (f.kind == FormField::Kind::List) out << QStringLiteral("Cherry");
+        else if (f.kind == FormField::Kind::Combo && f.options.first().contains(u'|'))
+            out << f.options.first().section(u'|', 1);
+        else out << f.value;
+    }
+    return out;
+}
+
+class FormLook : public CarriedLook {
+protected:
+    // The form written as a file of two pages, and of one in `one`, with
+    // the look its pages must show.
+    QString form_file(const QString& name, const FormCase& c, bool asks, Look* look, QString* one) {
+        const QString file = folder + u'/' + name + QStringLiteral(".pdf");
+        *one = folder + u'/' + name + QStringLiteral("-one.pdf");
+        const QByteArray bytes = testsupport::form_pdf(c.fields, asks, 2);
+        EXPECT_TRUE(testsupport::write_file(file, bytes));
+        EXPECT_TRUE(testsupport::write_file(*one, testsupport::form_pdf(c.fields, asks)));
+        QString shown = file;
+        if (asks && c.reference == Reference::Stored) {
+            shown = home.file(name + QStringLiteral("-stored.pdf"));
+            EXPECT_TRUE(testsupport::write_file(shown, testsupport::without_asking(bytes)));
+        } else if (asks && c.reference == Reference::Twin) {
+            shown = home.file(name + QStringLiteral("-twin.pdf"));
+            EXPECT_TRUE(testsupport::write_file(shown, testsupport::form_pdf(c.twin, true, 2)));
+        }
+        *look = {testsupport::render_page(shown, 1, kDpi), testsupport::render_page_half_turned(shown, 1, kDpi)};
+        EXPECT_FALSE(look->upright.isNull() || look->turned.isNull());
+        return file;
+    }
+};
+
+// A field of a form that asks readers to build its appearance shows its
+// value as written on every page that places it, in every script: as
+// readers build it where its font shows every character; as the file
+// stores it where that shows the value and the font cannot; else drawn
+// with faces of the system that hold its characters. A password field
+// never shows its value in clear; buttons keep their stored states. A form
+// that does not ask shows what it stores.
+TEST_F(FormLook, EveryToolThatPlacesPagesShowsEveryValueAsWritten) {
+    const std::vector<FormCase> cases = form_cases();
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const FormCase& c = cases[k];
+        // The same form without the flag, where it stores every appearance.
+        const bool all_stored =
+            std::all_of(c.fields.begin(), c.fields.end(), [](const FormField& f) { return f.stored; });
+        for (bool asks : {true, false}) {
+            if (!asks && !all_stored) continue;
+            SCOPED_TRACE(std::string(c.name) + (asks ? ", asking" : ", not asking"));
+            Look look;
+            QString one;
+            const QString name = QStringLiteral("form%1%2").arg(k).arg(asks ? "a" : "s");
+            const QString input = form_file(name, c, asks, &look, &one);
+            const QSizeF size = testsupport::page_size(input, 1);
+            ASSERT_TRUE(blank_pdf(blank, 1, size.width(), size.height()));
+            const QStringList values = values_of(c.fields);
+            if (asks && c.reference == Reference::Readers)
+                for (const QString& v : values) EXPECT_TRUE(reads(testsupport::page_text(input, 1), v)) << "input: " << v.toStdString();
+            std::vector<PlacingTool> tools = placing_tools(qRound(size.width()), qRound(size.height()));
+            // A form that does not ask is placed as it stands: N-up and single copy tell.
+            if (!asks) tools.resize(5);
+            for (const PlacingTool& tool : tools) {
+                const QStringList outputs = tool.run(input, one);
+                if (c.reference != Reference::Text) expect_placed_looks(outputs, look, tool.name);
+                if (!asks) continue;
+                for (const QString& out : outputs) {
+                    for (int p = 1; p <= testsupport::page_count(out); ++p) {
+                        const QString text = testsupport::page_text(out, p);
+                        for (const QString& v : values)
+                            EXPECT_TRUE(reads(text, v))
+                                << tool.name << " page " << p << ": " << v.toStdString() << " in " << text.toStdString();
+                        EXPECT_FALSE(text.contains(u'?')) << tool.name << ": " << text.toStdString();
+                    }
+                    EXPECT_FALSE(holds_bytes(out, "secret")) << tool.name;
+                }
+            }
+        }
+    }
+}
+
+// The normal appearances of each page's widgets, in order, decoded, with
+// the names of their resources as the form's file names them (a copy of a
+// form beside another takes the names qpdf gives it, "/Helv_1" for
+// "/Helv").
+std::vector<std::vector<std::string>> appearances(const QString& file) {
+    static const QRegularExpression renamed(QStringLiteral("(/[A-Za-z0-9]+)_[0-9]+"));
+    std::vector<std::vector<std::string>> out;
+    QPDF q;
+    q.processFile(QFile::encodeName(file).constData());
+    for (QPDFObjectHandle page : q.getAllPages()) {
+        out.emplace_back();
+        QPDFObjectHandle annots = page.getKey("/Annots");
+        for (int i = 0; annots.isArray() && i < annots.getArrayNItems(); ++i) {
+            QPDFObjectHandle ap = annots.getArrayItem(i).getKey("/AP");
+            QPDFObjectHandle n = ap.isDictionary() ? ap.getKey("/N") : QPDFObjectHandle();
+            if (n.isDictionary() && !n.isStream()) n = n.getKey(annots.getArrayItem(i).getKey("/AS").getName());
+            QString data;
+            if (n.isStream()) {
+                std::shared_ptr<Buffer> b = n.getStreamData();
+                data = QString::fromLatin1(reinterpret_cast<const char*>(b->getBuffer()), static_cast<qsizetype>(b->getSize()));
+            }
+            out.back().push_back(data.replace(renamed, QStringLiteral("\\1")).toStdString());
+        }
+    }
+    return out;
+}
+
+bool stores_in_clear(const QString& file) {
+    for (const std::vector<std::string>& page : appearances(file))
+        for (const std::string& a : page)
+            if (a.find("secret") != std::string::npos) return true;
+    return false;
+}
+
+// Fields of every script and shape: CJK in a Type 3 font, Cyrillic and
+// Arabic in a CID font, Polish and Russian stored in one beside a /DA
+// naming Helvetica, Latin, a masked password, a combo box in a font that
+// maps no characters, stale appearances and a check box.
+std::vector<FormField> every_kind_of_field() {
+    std::vector<FormField> fields;
+    for (const FormCase& c : form_cases())
+        for (const FormField& f : c.fields)
+            if (f.stored && fields.size() < 12 && f.name != "clear") fields.push_back(f);
+    return fields;
+}
+
+// Outputs that keep the flag (combine, reverse, split a form that asks)
+// keep every stored appearance as the input has it: readers that draw
+// stored appearances show what they show in the input, and readers that
+// build build them again.
+TEST_F(FormLook, OutputsThatAskKeepTheStoredAppearancesAsTheInputHasThem) {
+    const std::vector<FormField> fields = every_kind_of_field();
+    const QString input = folder + QStringLiteral("/every.pdf"), stored = home.file(QStringLiteral("every-stored.pdf"));
+    ASSERT_TRUE(testsupport::write_file(input, testsupport::form_pdf(fields, true, 2)));
+    ASSERT_TRUE(testsupport::write_file(stored, testsupport::without_asking(testsupport::read_file(input))));
+    const std::vector<std::string> want = appearances(input).front();
+    ASSERT_EQ(want.size(), fields.size());
+    const QImage look = testsupport::render_page(stored, 1, kDpi);
+    namespace pg = pdf_tools::pages;
+    struct Tool {
+        const char* name;
+        pdf_tools::JobOutcome outcome;
+    };
+    const Tool tools[] = {
+        {"combine with itself", pdf_tools::combine::concatenate(engine, {input, input}, {}, hooks)},
+        {"reverse", pg::select_pages(engine, input, QStringLiteral("r"), {}, {input}, hooks)},
+        {"split", pg::split_pages(engine, input, QStringLiteral("1"), {input}, hooks)},
+    };
+    for (const Tool& tool : tools) {
+        SCOPED_TRACE(tool.name);
+        ASSERT_TRUE(tool.outcome.ok) << tool.outcome.messages.join(QStringLiteral("; ")).toStdString();
+        for (const QString& out : tool.outcome.outputs) {
+            QString report;
+            EXPECT_TRUE(testsupport::qpdf_check(out, &report)) << report.toStdString();
+            EXPECT_TRUE(asks_for_appearances(out));
+            for (const std::vector<std::string>& page : appearances(out)) EXPECT_EQ(page, want);
+            const QString flagless = home.file(QStringLiteral("out-stored.pdf"));
+            ASSERT_TRUE(testsupport::write_file(flagless, testsupport::without_asking(testsupport::read_file(out))));
+            for (int p = 1; p <= testsupport::page_count(out); ++p)
+                EXPECT_EQ(testsupport::differing_pixels(testsupport::render_page(flagless, p, kDpi), look), 0)
+                    << QFileInfo(out).fileName().toStdString() << " page " << p;
+        }
+    }
+}
+
+// A form that asks combined with one that does not: the output does not
+// ask, and each input's fields look as in their input, in every script:
+// built as readers build them, or stored where the stored appearance is
+// what shows the value. No password is stored in clear.
+TEST_F(FormLook, CombiningAFormThatAsksWithOneThatDoesNot) {
+    const std::vector<FormCase> cases = form_cases();
+    const FormCase& built = cases[0];       // values their fonts show
+    const FormCase& kept = cases[1];        // values only the stored appearances show
+    const FormCase& passwords = cases[6];   // nothing or the value in clear stored
+    const QString a = folder + QStringLiteral("/built.pdf"), b = folder + QStringLiteral("/kept.pdf"),
+                  c = folder + QStringLiteral("/passwords.pdf"), plain = folder + QStringLiteral("/plain.pdf"),
+                  kept_stored = home.file(QStringLiteral("kept-stored.pdf"));
+    ASSERT_TRUE(testsupport::write_file(a, testsupport::form_pdf(built.fields, true)));
+    ASSERT_TRUE(testsupport::write_file(b, testsupport::form_pdf(kept.fields, true)));
+    ASSERT_TRUE(testsupport::write_file(c, testsupport::form_pdf(passwords.fields, true)));
+    ASSERT_TRUE(testsupport::write_file(plain, testsupport::form_pdf(every_kind_of_field(), false)));
+    ASSERT_TRUE(testsupport::write_file(kept_stored, testsupport::without_asking(testsupport::read_file(b))));
+    const pdf_tools::JobOutcome r = pdf_tools::combine::concatenate(engine, {a, b, c, plain}, {}, hooks);
+    ASSERT_TRUE(r.ok) << r.messages.join(QStringLiteral("; ")).toStdString();
+    QString report;
+    ASSERT_TRUE(testsupport::qpdf_check(r.output(), &report)) << report.toStdString();
+    EXPECT_FALSE(asks_for_appearances(r.output()));
+    const struct {
+        QString shown;  // the file that shows the page as readers show it
+        std::vector<FormField> fields;
+    } pages[] = {{a, built.fields}, {kept_stored, kept.fields}, {c, passwords.fields}, {plain, {}}};
+    for (int p = 1; p <= 4; ++p) {
+        EXPECT_EQ(testsupport::differing_pixels(testsupport::render_page(r.output(), p, kDpi),
+                                                testsupport::render_page(pages[p - 1].shown, 1, kDpi)),
+                  0)
+            << "page " << p;
+        const QString text = testsupport::page_text(r.output(), p);
+        for (const QString& v : values_of(pages[p - 1].fields)) EXPECT_TRUE(reads(text, v)) << v.toStdString();
+        EXPECT_FALSE(text.contains(kSecret)) << "page " << p;
+    }
+    EXPECT_FALSE(stores_in_clear(r.output()));
+}
+
+// The production run places the pages of its template as readers show
+// them too: the cards of a form that asks show its values as written.
+TEST_F(FormLook, AProductionRunShowsTheValuesOfItsTemplate) {
+    const std::vector<FormCase> cases = form_cases();
+    for (size_t k : {size_t(0), size_t(1), size_t(6)}) {  // own fonts, stored values, passwords
+        const FormCase& c = cases[k];
+        SCOPED_TRACE(c.name);
+        Look look;
+        QString one;
+        const QString input = form_file(QStringLiteral("run%1").arg(k), c, true, &look, &one);
+        const hostiletest::TemplateRun r = hostiletest::run_template(one, {});
+        ASSERT_EQ(r.status, vd::run::JobStatus::End) << r.message.toStdString();
+        QStringList outputs;
+        for (const QString& file : r.outputs)
+            if (QFileInfo::exists(file)) outputs << file;
+        expect_placed_looks(outputs, look, "production run");
+        for (const QString& out : outputs)
+            for (int p = 1; p <= testsupport::page_count(out); ++p)
+                for (const QString& v : values_of(c.fields)) EXPECT_TRUE(reads(testsupport::page_text(out, p), v));
+    }
 }
 
 }  // namespace

@@ -306,6 +306,56 @@ QByteArray huge_annotation_rect_pdf(int items) {
     return pdf.bytes();
 }
 
+QByteArray asked_form_damaged_pdf() {
+    RawPdf pdf;
+    std::string widgets, annots;
+    const std::string big(2'000'000, 'W');
+    const char* fields[] = {
+        "/FT /Tx /V (" "Grüße" ") /DA (/F1 12 Tf 0 g) /Rect [10 10 190 34]",
+        "/FT /Tx /V <FEFF0416041F65E5> /DA (/F2 Tf) /Rect [10 40 190 64] /MK << /R 45 /BG [2 -1 (x)] /BC 7 >>",
+        "/FT /Tx /Ff 16777216 /MaxLen 1000000 /V (1234) /DA (/F3 0 Tf 0 g) /Rect [190 100 10 70] /BS << /W 1e30 /S /D /D 5 >>",
+        "/FT /Tx /Ff 4096 /V (BIG) /DA (/F1 0 Tf) /Rect [0 0 1e30 -1e30] /Border [0 0 (x)]",
+        "/FT /Ch /Opt [(BIG) [(a)] [1 2] 7] /V [(BIG) 3] /TI -5 /DA (/F4 12 Tf) /Rect [10 110 190 190]",
+        "/FT /Ch /Ff 131072 /Opt 5 /V /Name /DA (Tf Tf /F1) /Rect [10 200 190 224]",
+        // A field whose parent is its own parent.
+        "/Parent 30 0 R /V (loop) /Rect [10 230 190 254]",
+    };
+    int n = 10;
+    for (const char* f : fields) {
+        std::string body = std::string("<< /Type /Annot /Subtype /Widget /F 4 /P 3 0 R /T (f") + std::to_string(n) + ") " + f +
+                           " /AP << /N 6 0 R >> >>";
+        size_t at;
+        while ((at = body.find("BIG")) != std::string::npos) body.replace(at, 3, big);
+        pdf.set(n, body);
+        annots += std::to_string(n) + " 0 R ";
+        ++n;
+    }
+    pdf.set(30, "<< /FT /Tx /Parent 30 0 R /Kids [16 0 R] /DA (/F1 12 Tf 0 g) >>");
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + annots + "] /NeedAppearances true /DA (/F1 0 Tf) "
+               "/DR << /Font << /F1 4 0 R /F2 5 0 R /F3 7 0 R /F4 8 0 R >> >> >> >>");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] /Annots [" + annots + "] >>");
+    pdf.set(4, "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Arial,Bold /FirstChar -5 /Widths [1 2 (x)] "
+               "/Encoding << /Differences [30 /a /uniZZZZ /u110000 -7 /b 300 /c] >> /FontDescriptor 9 0 R "
+               "/ToUnicode 20 0 R >>");
+    pdf.set(5, "<< /Type /Font /Subtype /Type0 /Encoding /Identity-H /DescendantFonts [21 0 R] /ToUnicode 20 0 R >>");
+    pdf.set(21, "<< /Type /Font /Subtype /CIDFontType2 /W [0 [1 2] 5 4000000000 9 -3 70000 [1] 1 65535 500] "
+                "/CIDToGIDMap 22 0 R /FontDescriptor 9 0 R >>");
+    pdf.set(22, RawPdf::stream("", "\x01"));
+    pdf.set(7, "<< /Type /Font /Subtype /Type3 /FontMatrix [0 0 0 0 0 0] /CharProcs 5 /Widths 3 >>");
+    pdf.set(8, "<< /Type /Font /Subtype /Type0 /Encoding /UniJIS-UCS2-H /DescendantFonts 3 >>");
+    pdf.set(9, "<< /Type /FontDescriptor /FontFile2 23 0 R /FontFile3 24 0 R >>");
+    pdf.set(23, RawPdf::stream("/Filter /FlateDecode", kGarbage));
+    pdf.set(24, RawPdf::stream("/Subtype /OpenType", kGarbage + kGarbage));
+    pdf.set(20, RawPdf::stream("", "begincmap 2 beginbfrange <0000> <FFFF> <0041> <00> <FFFFFF> [<0042> <43>] "
+                                   "<12345678> <12345679> <0044> endbfrange 3 beginbfchar <01> <D800> <02> <> <0003> "
+                                   "<00410042004300440045> endbfchar endcmap"));
+    pdf.set(6, RawPdf::stream("/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /Font << /F1 4 0 R >> "
+                              "/XObject << /X 6 0 R >> >>",
+                              "/Tx BMC BT /F1 12 Tf (a) Tj [(b) 5 (c)] TJ ET /X Do EMC"));
+    return pdf.bytes();
+}
+
 std::vector<HostilePdf> hostile_pdfs() {
     std::vector<HostilePdf> out;
     const QByteArray rects = one_page_pdf(kRects).bytes();
@@ -447,6 +497,13 @@ std::vector<HostilePdf> hostile_pdfs() {
         p.set(1, "<< /Type /Catalog >>");
         out.push_back({"no_page_tree", p.bytes()});
     }
+
+    // A form that asks readers to build its fields' appearances, whose
+    // fonts, values and fields are damaged: ToUnicode ranges and widths
+    // that claim every code, a font program of garbage, a /DA without a
+    // size, a field its own parent, a comb of a million cells, huge and
+    // reversed rectangles, a value and options of megabytes.
+    out.push_back({"asked_form_damaged", asked_form_damaged_pdf()});
 
     // Copies the PDF library cannot make whole.
     out.push_back({"resources_are_the_page_tree", page_tree_resources_pdf()});

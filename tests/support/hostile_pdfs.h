@@ -92,6 +92,10 @@ QByteArray page_tree_resources_pdf();
 // file of 900 KB holds 779,249).
 QByteArray huge_annotation_rect_pdf(int items);
 
+// A form that asks readers to build its fields' appearances, its fonts,
+// fields and values damaged in every way the appearances read them.
+QByteArray asked_form_damaged_pdf();
+
 // A file larger than the PDF layer reads whole: one 200 x 200 page drawing
 // a blue square (its content 64 KB long), whose content stream comes last,
 // after an unused stream of `padding` bytes. *content_at is where the

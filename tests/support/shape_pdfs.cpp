@@ -1,14 +1,21 @@
 #include "support/shape_pdfs.h"
 
+#include <QFile>
+#include <cstdio>
+#include <map>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
-#include <qpdf/QPDFAcroFormDocumentHelper.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QUtil.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <string>
 
+#include "platform/pdf/font_engine.h"
 #include "support/hostile_pdfs.h"
+#include "support/test_support.h"
 
 namespace testsupport {
 
@@ -286,6 +293,18 @@ void Builder::add_shape(Shape shape) {
         page_with_annots("<< >>", kBlue, {field}, {field});
         break;
     }
+    case Shape::ContentLeavesTransform:
+    case Shape::ContentLeavesClip:
+    case Shape::ContentLeavesSave: {
+        const int red = stream("/Type /XObject /Subtype /Form /BBox [0 0 60 40]", "1 0 0 rg 0 0 60 40 re f");
+        const int square = add("<< /Type /Annot /Subtype /Square /F 4 /Rect [20 140 80 180] /AP << /N " + ref(red) +
+                               " >> >>");
+        const char* content = shape == Shape::ContentLeavesTransform ? "1 0 0 -1 0 200 cm 0 0 1 rg 110 20 60 60 re f"
+                              : shape == Shape::ContentLeavesClip   ? "110 20 60 60 re W n 0 0 1 rg 0 0 200 200 re f"
+                                                                    : "q 0 0 1 rg 110 20 60 60 re f Q q 2 0 0 2 0 0 cm";
+        page_with_annots("<< >>", content, {square});
+        break;
+    }
     case Shape::StaleCheckBox: {
         need_appearances = true;
         const int on = appearance("0 0 30 30", "0 0.6 0 rg 0 0 30 30 re f"),
@@ -359,6 +378,9 @@ const char* shape_name(Shape shape) {
     case Shape::StaleAppearance: return "stale appearance of a form that asks for new ones";
     case Shape::MissingAppearance: return "missing appearance of a form that asks for them";
     case Shape::StaleCheckBox: return "stale state of a check box of a form that asks for appearances";
+    case Shape::ContentLeavesTransform: return "content that leaves a transform set";
+    case Shape::ContentLeavesClip: return "content that leaves a clip set";
+    case Shape::ContentLeavesSave: return "content that leaves a save open";
     }
     return "";
 }
@@ -488,23 +510,302 @@ QByteArray colour_annotations_pdf(const std::vector<ColourAnnotation>& pages) {
     return b.bytes();
 }
 
-QByteArray with_built_appearances(const QByteArray& file) {
+QByteArray without_asking(const QByteArray& file) {
     QPDF q;
     q.processMemoryFile("asking form", file.constData(), static_cast<size_t>(file.size()));
-    QPDFAcroFormDocumentHelper form(q);
-    if (!form.getNeedAppearances()) return file;
-    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(q).getAllPages())
-        for (QPDFAnnotationObjectHelper& widget : form.getWidgetAnnotationsForPage(page)) {
-            QPDFFormFieldObjectHelper field = form.getFieldForAnnotation(widget);
-            if (field.getFieldType() == "/Tx" || field.getFieldType() == "/Ch") field.generateAppearance(widget);
-        }
-    form.setNeedAppearances(false);
+    QPDFObjectHandle form = q.getRoot().getKey("/AcroForm");
+    if (form.isDictionary()) form.removeKey("/NeedAppearances");
     QPDFWriter w(q);
     w.setOutputMemory();
+    w.setStreamDataMode(qpdf_s_preserve);
     w.setStaticID(true);
     w.write();
     std::shared_ptr<Buffer> b = w.getBufferSharedPointer();
     return QByteArray(reinterpret_cast<const char*>(b->getBuffer()), static_cast<qsizetype>(b->getSize()));
+}
+
+namespace {
+
+// DejaVu Sans as the PDF layer's font engine shapes it, and the character
+// its own map gives each glyph.
+struct DejaVu {
+    pdf::FontEngine engine;
+    int64_t face = -1;
+    QByteArray program;
+    std::map<uint32_t, char32_t> own;  // glyph -> the lowest character mapped to it
+    DejaVu() {
+        face = engine.select(QStringLiteral("DejaVu Sans"), 0);
+        const QString path = engine.file_path(face);
+        program = read_file(path);
+        FT_Library ft = nullptr;
+        FT_Face f = nullptr;
+        if (FT_Init_FreeType(&ft) == 0 && FT_New_Face(ft, QFile::encodeName(path).constData(), 0, &f) == 0) {
+            FT_UInt g = 0;
+            for (FT_ULong c = FT_Get_First_Char(f, &g); g != 0; c = FT_Get_Next_Char(f, c, &g))
+                own.emplace(g, static_cast<char32_t>(c));
+            FT_Done_Face(f);
+        }
+        if (ft) FT_Done_FreeType(ft);
+    }
+};
+
+DejaVu& dejavu() {
+    static DejaVu d;
+    return d;
+}
+
+std::string hex4(uint32_t v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04X", v & 0xFFFF);
+    return buf;
+}
+
+// UTF-16BE with its mark, as a hex string.
+std::string utf16_hex(const QString& s) {
+    std::string out = "<FEFF";
+    for (QChar c : s) out += hex4(c.unicode());
+    return out + ">";
+}
+
+std::string literal(const std::string& bytes) {
+    std::string out = "(";
+    for (char c : bytes) {
+        if (c == '(' || c == ')' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + ")";
+}
+
+// A text string: literal when it is ASCII, else UTF-16.
+std::string text_string(const QString& s) {
+    for (QChar c : s)
+        if (c.unicode() >= 0x7F || c.unicode() < 0x20) return utf16_hex(s);
+    return literal(s.toStdString());
+}
+
+const char* font_name(FieldFont f) {
+    switch (f) {
+    case FieldFont::Helvetica: return "/Helv";
+    case FieldFont::Cid: return "/F1";
+    case FieldFont::CidBare: return "/F2";
+    case FieldFont::Type3: return "/F3";
+    case FieldFont::Missing: return "/F9";
+    }
+    return "/Helv";
+}
+
+// A form being made: the glyphs drawn with DejaVu Sans, by glyph id (its
+// width and character).
+struct FormBuilder {
+    RawPdf pdf;
+    int next = 20;  // 1 catalog, 2 page tree, 3 page, 4 content, 5 Helvetica, 6 to 19 the other fonts
+    std::map<uint32_t, std::pair<double, char32_t>> glyphs;
+    bool cid = false, bare = false, type3 = false;
+
+    int add(const std::string& body) {
+        pdf.set(next, body);
+        return next++;
+    }
+    // The operand that shows text in a font.
+    std::string show(const QString& text, FieldFont font) {
+        switch (font) {
+        case FieldFont::Cid:
+        case FieldFont::CidBare: {
+            (font == FieldFont::Cid ? cid : bare) = true;
+            DejaVu& d = dejavu();
+            std::string out = "<";
+            for (const pdf::ShapedGlyph& g : d.engine.shape(d.face, text)->glyphs) {
+                out += hex4(g.gid);
+                const auto it = d.own.find(g.gid);
+                glyphs[g.gid] = {g.width, it != d.own.end() ? it->second : 0};
+            }
+            return out + ">";
+        }
+        case FieldFont::Type3: {
+            type3 = true;
+            std::string out = "<";
+            for (QChar c : text) {
+                const int code = c == QChar(0x65E5) ? 1 : c == QChar(0x672C) ? 2 : c == QChar(0x8A9E) ? 3 : 0;
+                if (code) out += "0" + std::to_string(code);
+            }
+            return out + ">";
+        }
+        default: return literal(QUtil::utf8_to_win_ansi(text.toStdString(), '?'));
+        }
+    }
+    std::string font_ref(FieldFont font) {
+        switch (font) {
+        case FieldFont::Cid: return ref(6);
+        case FieldFont::CidBare: return ref(11);
+        case FieldFont::Type3: return ref(13);
+        default: return ref(5);
+        }
+    }
+    void add_fonts();
+    int widget(const FormField& f, double y, const std::string& title, int page);
+};
+
+void FormBuilder::add_fonts() {
+    pdf.set(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    if (cid || bare) {
+        DejaVu& d = dejavu();
+        std::string w;
+        for (const auto& [gid, g] : glyphs) w += std::to_string(gid) + " [" + std::to_string(g.first) + "] ";
+        pdf.set(8, "<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] "
+                   "/ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 /FontFile2 9 0 R >>");
+        const std::string program(d.program.constData(), static_cast<size_t>(d.program.size()));
+        pdf.set(9, RawPdf::stream("/Length1 " + std::to_string(program.size()) + " /Filter /FlateDecode",
+                                  deflate(program)));
+        const std::string cid_font = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans /CIDSystemInfo "
+                                     "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor 8 0 R "
+                                     "/DW 600 /W [" + w + "] /CIDToGIDMap /Identity >>";
+        if (cid) {
+            std::string map = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CIDSystemInfo << "
+                              "/Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def /CMapName /Adobe-Identity-UCS "
+                              "def /CMapType 2 def 1 begincodespacerange <0000> <FFFF> endcodespacerange\n";
+            std::vector<std::pair<uint32_t, char32_t>> mapped;
+            for (const auto& [gid, g] : glyphs)
+                if (g.second) mapped.emplace_back(gid, g.second);
+            map += std::to_string(mapped.size()) + " beginbfchar\n";
+            for (const auto& [gid, c] : mapped) {
+                const QString text = QString::fromUcs4(&c, 1);
+                std::string utf16;
+                for (QChar u : text) utf16 += hex4(u.unicode());
+                map += "<" + hex4(gid) + "> <" + utf16 + ">\n";
+            }
+            map += "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
+            pdf.set(10, RawPdf::stream("", map));
+            pdf.set(7, cid_font);
+            pdf.set(6, "<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H /DescendantFonts "
+                       "[7 0 R] /ToUnicode 10 0 R >>");
+        }
+        if (bare) {
+            pdf.set(12, cid_font);
+            pdf.set(11, "<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H /DescendantFonts "
+                        "[12 0 R] >>");
+        }
+    }
+    if (type3) {
+        // 日: a box with a bar; 本: a cross with legs; 語: boxes and bars.
+        pdf.set(14, RawPdf::stream("", "600 0 0 0 600 700 d1 60 w 100 50 m 500 50 l 500 650 l 100 650 l h S 100 350 m "
+                                       "500 350 l S"));
+        pdf.set(15, RawPdf::stream("", "600 0 0 0 600 700 d1 60 w 50 500 m 550 500 l S 300 700 m 300 0 l S 300 500 m 80 "
+                                       "100 l S 300 500 m 520 100 l S 180 150 m 420 150 l S"));
+        pdf.set(16, RawPdf::stream("", "600 0 0 0 600 700 d1 40 w 50 650 m 250 650 l S 50 500 m 250 500 l S 50 350 m "
+                                       "250 350 l S 50 50 m 250 50 l 250 200 l 50 200 l h S 320 650 m 560 650 l S 340 "
+                                       "500 m 540 500 l 520 350 l 340 350 l h S 320 50 m 560 50 l 560 250 l 320 250 l h "
+                                       "S"));
+        pdf.set(17, RawPdf::stream("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CIDSystemInfo << "
+                                       "/Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def /CMapName /T3-UCS def "
+                                       "/CMapType 2 def 1 begincodespacerange <00> <FF> endcodespacerange 3 beginbfchar "
+                                       "<01> <65E5> <02> <672C> <03> <8A9E> endbfchar endcmap CMapName currentdict /CMap "
+                                       "defineresource pop end end"));
+        pdf.set(13, "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 600 700] /FontMatrix [0.001 0 0 0.001 0 0] "
+                    "/CharProcs << /g1 14 0 R /g2 15 0 R /g3 16 0 R >> /Encoding << /Type /Encoding /Differences [1 /g1 "
+                    "/g2 /g3] >> /FirstChar 1 /LastChar 3 /Widths [600 600 600] /Resources << >> /ToUnicode 17 0 R >>");
+    }
+}
+
+
+// A widget of the field at height y of page `page` (an object number):
+// its object number.
+int FormBuilder::widget(const FormField& f, double y, const std::string& title, int page) {
+    const std::string bbox = "[0 0 180 " + std::to_string(f.height) + "]";
+    std::string w = "<< /Type /Annot /Subtype /Widget /T " + literal(title) + " /F 4 /P " + ref(page) + " /Rect [110 " +
+                    std::to_string(y) + " 290 " + std::to_string(y + f.height) + "] /DA (" + font_name(f.font) + " " +
+                    std::to_string(static_cast<int>(f.size)) + " Tf " + f.colour + ")";
+    const bool button = f.kind == FormField::Kind::Check || f.kind == FormField::Kind::Radio;
+    w += f.kind == FormField::Kind::Text ? " /FT /Tx" : button ? " /FT /Btn" : " /FT /Ch";
+    int flags = f.flags;
+    if (f.kind == FormField::Kind::Combo) flags |= 1 << 17;
+    if (f.kind == FormField::Kind::Radio) flags |= 1 << 15 | 1 << 14;
+    if (flags) w += " /Ff " + std::to_string(flags);
+    if (f.quadding >= 0) w += " /Q " + std::to_string(f.quadding);
+    if (f.max_len > 0) w += " /MaxLen " + std::to_string(f.max_len);
+    if (!f.options.isEmpty()) {
+        w += " /Opt [";
+        for (const QString& o : f.options) {
+            const QStringList parts = o.split(u'|');
+            w += parts.size() == 2 ? "[" + text_string(parts[0]) + " " + text_string(parts[1]) + "] " : text_string(o) + " ";
+        }
+        w += "]";
+    }
+    if (button) w += " /V /" + f.value.toStdString() + " /AS /" + f.value.toStdString();
+    else if (!f.value.isNull()) w += " /V " + text_string(f.value);
+    w += " " + f.extra;
+    if (f.stored && button) {
+        const std::string box = "0 0 180 " + std::to_string(f.height) + " re f";
+        const int on = add(RawPdf::stream("/Type /XObject /Subtype /Form /BBox " + bbox, "0 0.6 0 rg " + box));
+        const int off = add(RawPdf::stream("/Type /XObject /Subtype /Form /BBox " + bbox, "0.8 0.8 0.8 rg " + box));
+        w += " /AP << /N << /Yes " + ref(on) + " /Off " + ref(off) + " >> >>";
+    } else if (f.stored) {
+        const FieldFont font = f.shown_font == FieldFont::Missing ? FieldFont::Helvetica : f.shown_font;
+        std::string text;
+        if (f.kind == FormField::Kind::List) {
+            double row = f.height - 13;
+            for (const QString& o : f.options) {
+                text += "BT " + std::string(font_name(font)) + " 12 Tf 0 g 2 " + std::to_string(row) + " Td " +
+                        show(o.section(u'|', -1), font) + " Tj ET ";
+                row -= 13;
+            }
+        } else {
+            text = "BT " + std::string(font_name(font)) + " 12 Tf 0 g 2 7 Td " + show(f.shown.value_or(f.value), font) +
+                   " Tj ET";
+        }
+        std::string data = "q " + text + " Q";
+        if (f.marked) data = "/Tx BMC " + data + " EMC";
+        const int ap = add(RawPdf::stream("/Type /XObject /Subtype /Form /BBox " + bbox + " /Resources << /Font << " +
+                                              font_name(font) + " " + font_ref(font) + " >> >>",
+                                          data));
+        w += " /AP << /N " + ref(ap) + " >>";
+    }
+    // The /DA's font is among the form's resources too.
+    if (f.font == FieldFont::Cid) cid = true;
+    if (f.font == FieldFont::CidBare) bare = true;
+    if (f.font == FieldFont::Type3) type3 = true;
+    return add(w + " >>");
+}
+
+}  // namespace
+
+QByteArray form_pdf(const std::vector<FormField>& fields, bool asks, int pages) {
+    FormBuilder b;
+    std::vector<int> page_objects{3};
+    for (int page = 1; page < pages; ++page) page_objects.push_back(b.next++);
+    double height = 20;
+    for (const FormField& f : fields) height += f.height + 16;
+    std::string content = "0 g 0.5 w ", all, kids;
+    std::vector<std::string> annots(page_objects.size());
+    double top = height - 10;
+    for (const FormField& f : fields) {
+        const double y = top - f.height;
+        top = y - 16;
+        content += "BT /Helv 10 Tf 10 " + std::to_string(y + f.height / 2 - 4) + " Td " + literal(f.name) + " Tj ET ";
+        content += "109.5 " + std::to_string(y - 0.5) + " 181 " + std::to_string(f.height + 1) + " re S ";
+        for (size_t page = 0; page < page_objects.size(); ++page) {
+            const std::string title = page == 0 ? f.name : f.name + " " + std::to_string(page + 1);
+            const std::string w = ref(b.widget(f, y, title, page_objects[page])) + " ";
+            annots[page] += w;
+            all += w;
+        }
+    }
+    b.add_fonts();
+    std::string dr = "/Helv 5 0 R";
+    if (b.cid) dr += " /F1 6 0 R";
+    if (b.bare) dr += " /F2 11 0 R";
+    if (b.type3) dr += " /F3 13 0 R";
+    b.pdf.set(4, RawPdf::stream("", content));
+    for (size_t page = 0; page < page_objects.size(); ++page) {
+        b.pdf.set(page_objects[page], "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 " +
+                                          std::to_string(static_cast<int>(height)) +
+                                          "] /Contents 4 0 R /Resources << /Font << /Helv 5 0 R >> >> /Annots [" +
+                                          annots[page] + "] >>");
+        kids += ref(page_objects[page]) + " ";
+    }
+    b.pdf.set(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(page_objects.size()) + " >>");
+    b.pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + all + "] /DR << /Font << " + dr +
+                     " >> >> /DA (/Helv 0 Tf 0 g)" + (asks ? " /NeedAppearances true" : "") + " >> >>");
+    return b.pdf.bytes();
 }
 
 }  // namespace testsupport

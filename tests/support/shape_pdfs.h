@@ -6,7 +6,11 @@
 // render to show what a copy lost. Made on the spot, the same on every run.
 
 #include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace testsupport {
@@ -70,6 +74,14 @@ enum class Shape {
     StaleAppearance,
     MissingAppearance,
     StaleCheckBox,
+    // Content that leaves its graphics state changed, beside a printable
+    // Square annotation (red) at the top left: a transform that turns the
+    // page upside down set outside any save (the content's blue square is
+    // drawn flipped), a clip around the blue square, and a save left open
+    // with a transform that doubles the size.
+    ContentLeavesTransform,
+    ContentLeavesClip,
+    ContentLeavesSave,
 };
 
 inline constexpr Shape kAllShapes[] = {
@@ -77,6 +89,7 @@ inline constexpr Shape kAllShapes[] = {
     Shape::IndirectColumns, Shape::ContentsArray, Shape::InlineImage, Shape::Type3Font,
     Shape::Inherited,       Shape::IndirectEverywhere,
     Shape::AnnotOnHiddenLayer, Shape::FieldOnHiddenLayer, Shape::CombField,
+    Shape::ContentLeavesTransform, Shape::ContentLeavesClip, Shape::ContentLeavesSave,
 };
 
 // The shapes that make their file ask for its appearances: in a file of
@@ -137,10 +150,54 @@ enum class ColourAnnotation {
 };
 QByteArray colour_annotations_pdf(const std::vector<ColourAnnotation>& pages);
 
-// The file with the appearances its form asks for built as qpdf builds
-// them (text and choice fields: the value in the field's /DA; buttons keep
-// the state they store), and the flag dropped; the file itself when it asks
-// for none.
-QByteArray with_built_appearances(const QByteArray& file);
+// The file with its form's /NeedAppearances left out: what readers show
+// when they draw the appearances it stores.
+QByteArray without_asking(const QByteArray& file);
+
+// ---- Forms that ask readers to build their fields' appearances ----------
+
+// The fonts a generated field's /DA names or its stored appearance draws
+// with.
+enum class FieldFont {
+    Helvetica,  // /Helv: Helvetica in WinAnsi, not embedded
+    // /F1: DejaVu Sans embedded whole, Identity-H (codes are glyph ids),
+    // with a ToUnicode map of the glyphs the file's appearances draw with
+    // it, each to the character the face's own map gives it (so an Arabic
+    // glyph maps to its presentation form)
+    Cid,
+    CidBare,    // /F2: the same font without a ToUnicode map
+    Type3,      // /F3: a Type 3 font of three drawn glyphs for 日, 本 and 語 (codes 1 to 3), with a ToUnicode map
+    Missing,    // /F9: a name no resource of the form holds (a stored appearance draws in Helvetica)
+};
+
+struct FormField {
+    enum class Kind { Text, Combo, List, Check, Radio };
+    Kind kind = Kind::Text;
+    std::string name = "field";
+    QString value;  // /V: a text, the option chosen (its export value), a button's state
+    FieldFont font = FieldFont::Helvetica;  // the /DA's font
+    double size = 12;                       // its size (0: fitted)
+    std::string colour = "0 g";             // and the rest of the /DA
+    int flags = 0;                          // /Ff
+    int quadding = -1;                      // /Q, unless -1
+    int max_len = 0;                        // /MaxLen, unless 0
+    std::string extra;                      // more entries of the widget (/MK, /BS)
+    QStringList options;                    // /Opt: "shown", or "export|shown"
+    double height = 24;                     // of the widget (180 wide)
+    // The stored appearance, unless !stored: `shown` (the value unless
+    // given) drawn in `shown_font` at (2, 7), between /Tx BMC and EMC unless
+    // !marked; a list box's options one under the other. A button stores an
+    // on state /Yes (a green box) and /Off (a grey one) and /AS its value.
+    bool stored = true;
+    std::optional<QString> shown;
+    FieldFont shown_font = FieldFont::Helvetica;
+    bool marked = true;
+};
+
+// Pages 300 points wide with the fields one under the other, each
+// labelled with its name and boxed in the page's content (a later page's
+// fields named after those of the first, " 2" and so on added); its form
+// asks readers to build the fields' appearances when `asks`.
+QByteArray form_pdf(const std::vector<FormField>& fields, bool asks, int pages = 1);
 
 }  // namespace testsupport

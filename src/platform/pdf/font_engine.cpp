@@ -150,6 +150,7 @@ std::shared_ptr<SharedFaceFacts> shared_face_facts(const Face& face) {
 
 EngineState::~EngineState() {
     faces.clear();
+    for (FcFontSet* set : sorted_faces) FcFontSetDestroy(set);
     if (ft) FT_Done_FreeType(ft);
     if (config) FcConfigDestroy(config);
 }
@@ -454,46 +455,64 @@ int64_t FontEngine::select(const QString& family, int64_t style) {
     return id;
 }
 
-int64_t FontEngine::select_uncached(const QString& family, int64_t style) {
-    const QString key = QString::number(style) + u':' + family.trimmed().toCaseFolded();
-    auto cached = d->select_cache.constFind(key);
-    if (cached != d->select_cache.constEnd()) return *cached;
-    if (!d->config) return -1;
+int64_t fontdetail::EngineState::load_pattern(FcPattern* pattern, QString* file, int* index) {
+    int i = 0;
+    FcPatternGetInteger(pattern, FC_INDEX, 0, &i);
+    if (i >> 16) return -1;
+    const QString path = fc_string(pattern, FC_FILE);
+    if (path.isEmpty() || !embeddable(path, i)) return -1;
+    if (file) *file = path;
+    if (index) *index = i;
+    return load(path, i);
+}
 
+namespace {
+
+// fontconfig's faces for a family and style flags (weight, width, italic
+// bits), best match first; null when it has none.
+FcFontSet* sorted_faces(FcConfig* config, const QString& family, int64_t style) {
     int weight = int((style >> 20) & 0x3FF);
     if (weight == 0) weight = 400;
     int width = int((style >> 8) & 0xF);
     if (width == 0) width = 5;
     width = std::clamp(width, 1, 9);
     const bool italic = style & 1;
+    FcPattern* p = FcPatternCreate();
+    const QByteArray fam = family.trimmed().toUtf8();
+    if (!fam.isEmpty()) FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(fam.constData()));
+    FcPatternAddDouble(p, FC_WEIGHT, FcWeightFromOpenTypeDouble(std::min(weight, 1000)));
+    FcPatternAddDouble(p, FC_WIDTH, kWidthPercent[width - 1]);
+    FcPatternAddInteger(p, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(p, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(config, p, FcMatchPattern);
+    FcDefaultSubstitute(p);
+    FcResult res = FcResultNoMatch;
+    FcFontSet* set = FcFontSort(config, p, FcFalse, nullptr, &res);
+    FcPatternDestroy(p);
+    return set;
+}
+
+}  // namespace
+
+int64_t FontEngine::select_uncached(const QString& family, int64_t style) {
+    const QString key = QString::number(style) + u':' + family.trimmed().toCaseFolded();
+    auto cached = d->select_cache.constFind(key);
+    if (cached != d->select_cache.constEnd()) return *cached;
+    if (!d->config) return -1;
 
     // fontconfig's faces for the family, best first: the first this engine
     // can embed and open.
     int64_t id = -1;
     const auto search = [&] {
-        FcPattern* p = FcPatternCreate();
-        const QByteArray fam = family.trimmed().toUtf8();
-        if (!fam.isEmpty()) FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(fam.constData()));
-        FcPatternAddDouble(p, FC_WEIGHT, FcWeightFromOpenTypeDouble(std::min(weight, 1000)));
-        FcPatternAddDouble(p, FC_WIDTH, kWidthPercent[width - 1]);
-        FcPatternAddInteger(p, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-        FcPatternAddBool(p, FC_SCALABLE, FcTrue);
-        FcConfigSubstitute(d->config, p, FcMatchPattern);
-        FcDefaultSubstitute(p);
-        FcResult res = FcResultNoMatch;
-        FcFontSet* set = FcFontSort(d->config, p, FcFalse, nullptr, &res);
-        FcPatternDestroy(p);
+        FcFontSet* set = sorted_faces(d->config, family, style);
 
         fontdetail::SharedLookups::Match match;
         id = -1;
         for (int i = 0; set && i < set->nfont && id < 0; ++i) {
             FcPattern* f = set->fonts[i];
+            QString file;
             int index = 0;
-            FcPatternGetInteger(f, FC_INDEX, 0, &index);
-            if (index >> 16) continue;
-            const QString file = fc_string(f, FC_FILE);
-            if (file.isEmpty() || !d->embeddable(file, index)) continue;
-            id = d->load(file, index);
+            id = d->load_pattern(f, &file, &index);
             if (id < 0) continue;
             match.file = file;
             match.index = index;
@@ -521,6 +540,43 @@ int64_t FontEngine::select_uncached(const QString& family, int64_t style) {
         qCInfo(lcPdfFonts) << "font family" << family << "is not installed; using" << d->face(id)->postscript_name;
     if (d->select_cache.size() >= fontdetail::SharedLookups::kEntries) d->select_cache.clear();
     d->select_cache.insert(key, id);
+    return id;
+}
+
+bool FontEngine::has_character(int64_t face, char32_t c) {
+    Face* f = d->face(face);
+    hb_codepoint_t g = 0;
+    return f && hb_font_get_nominal_glyph(f->hb_font, c, &g) && g != 0;
+}
+
+int64_t FontEngine::face_for_character(const QString& family, int64_t style, char32_t c) {
+    const int64_t own = select(family, style);
+    if (own >= 0 && has_character(own, c)) return own;
+    if (!d->config) return -1;
+    const QString key = QString::number(style) + u':' + family.trimmed().toCaseFolded();
+    const QString char_key = key + u':' + QString::number(uint32_t(c));
+    if (auto it = d->character_faces.constFind(char_key); it != d->character_faces.constEnd()) return *it;
+    FcFontSet* set = d->sorted_faces.value(key);
+    if (!set) {
+        set = sorted_faces(d->config, family, style);
+        if (!set) return -1;
+        // Family names may come from files: a long job keeps a few sets.
+        if (d->sorted_faces.size() >= 64) {
+            for (FcFontSet* old : d->sorted_faces) FcFontSetDestroy(old);
+            d->sorted_faces.clear();
+        }
+        d->sorted_faces.insert(key, set);
+    }
+    int64_t id = -1;
+    for (int i = 0; i < set->nfont && id < 0; ++i) {
+        FcPattern* f = set->fonts[i];
+        FcCharSet* chars = nullptr;
+        if (FcPatternGetCharSet(f, FC_CHARSET, 0, &chars) != FcResultMatch || !FcCharSetHasChar(chars, c)) continue;
+        id = d->load_pattern(f);
+        if (id >= 0 && !has_character(id, c)) id = -1;
+    }
+    if (d->character_faces.size() >= fontdetail::SharedLookups::kEntries) d->character_faces.clear();
+    d->character_faces.insert(char_key, id);
     return id;
 }
 

@@ -130,6 +130,14 @@ public:
     // substitute (logged). -1 only when no font at all can be had.
     int64_t select(const QString& family, int64_t style);
 
+    // A face that holds the character, for text of a family and style: the
+    // face select() gives when it holds it, else the first of fontconfig's
+    // faces for the family (best match first) whose character set has it
+    // and that can be embedded and opened. -1 when no face holds it.
+    int64_t face_for_character(const QString& family, int64_t style, char32_t c);
+    // Whether the face has a glyph of its own for the character.
+    bool has_character(int64_t face, char32_t c);
+
     // The face of one font file (a listed record's FilePath and FaceIndex);
     // -1 when it cannot be opened or is not embeddable.
     int64_t open_face(const QString& file, int face_index);

@@ -181,6 +181,10 @@ struct EngineState {
     QHash<QString, int64_t> select_cache;          // "style:family (folded)" -> face id
     QHash<QString, bool> embeddable_cache;         // "index:path" -> usable
     std::optional<QList<PdfSysFont>> fonts;
+    // face_for_character: fontconfig's faces for a family and style, best
+    // match first, and the face found for each character asked.
+    QHash<QString, FcFontSet*> sorted_faces;  // "style:family (folded)"
+    QHash<QString, int64_t> character_faces;  // "style:family (folded):character"
     QString last_select_family;
     int64_t last_select_style = 0;
     int64_t last_select_id = -2;  // -2: nothing selected yet
@@ -191,6 +195,9 @@ struct EngineState {
     }
     int64_t load(const QString& path, int index);
     bool embeddable(const QString& path, int index);
+    // The face of a fontconfig pattern when it can be embedded and opened
+    // (its file and index in *file and *index); -1 when not.
+    int64_t load_pattern(FcPattern* pattern, QString* file = nullptr, int* index = nullptr);
 };
 
 }  // namespace pdf::fontdetail

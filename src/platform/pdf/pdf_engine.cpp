@@ -856,9 +856,21 @@ bool PdfEngine::close_document(bool soon) {
     if (QPDFObjectHandle oc = d->optional_content(); oc.isDictionary())
         d->doc->qpdf->getRoot().replaceKey("/OCProperties", oc);
     // Fields that all came from files that ask readers to build their
-    // appearances are built by readers as in their files.
-    if (d->doc->asked_fields && !d->doc->stored_fields && d->doc->acroform)
+    // appearances are built by readers as in their files, their stored
+    // appearances as the files have them. Beside fields of files that do
+    // not ask, they get the appearances readers build.
+    if (d->doc->asked_fields && !d->doc->stored_fields && d->doc->acroform) {
         d->doc->acroform->setNeedAppearances(true);
+    } else {
+        // (qpdf takes a copied form's flag into the output's form.)
+        if (d->doc->acroform) d->doc->acroform->setNeedAppearances(false);
+        for (auto& [widget, built] : d->doc->asked_widgets) {
+            QPDFObjectHandle ap = QPDFObjectHandle::newDictionary();
+            ap.replaceKey("/N", built);
+            widget.replaceKey("/AP", ap);
+        }
+    }
+    d->doc->asked_widgets.clear();
     const bool ok = write_document(*d->doc, soon);
     if (ok && soon) {
         // Synced on the pool and put in place in turn; a few at a time.

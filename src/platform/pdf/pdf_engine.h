@@ -179,11 +179,13 @@ public:
     // gives it by default, so what a file hides stays hidden (in renderings
     // too); the groups of several files are listed side by side. A template
     // draws its page's print-visible annotations under their optional
-    // content. A file whose form asks readers to build its fields'
-    // appearances (/NeedAppearances) is read with those of its text and
-    // choice fields built (see pdf_import.cpp for what they show), and an
-    // output asks readers to build its fields only when all of them came
-    // from files that ask.
+    // content, each in the page's own space whatever state its content
+    // leaves. Of a file whose form asks readers to build its fields'
+    // appearances (/NeedAppearances), a template draws the appearances
+    // readers build (form_appearance.h says which and how); a whole page
+    // keeps its stored ones, and an output asks readers to build its fields
+    // only when all of them came from files that ask; otherwise the fields
+    // of such files get the appearances a template draws.
     // An import file of up to this many bytes is read whole when it is
     // parsed and parsed from that copy: what it holds then is what its pages
     // show, whatever becomes of the file. A larger one is read as needed.

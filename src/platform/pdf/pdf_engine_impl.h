@@ -32,6 +32,7 @@
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include "platform/pdf/font_engine.h"
+#include "platform/pdf/form_fonts.h"
 #include "platform/pdf/pdf_engine.h"
 #include "platform/pdf/pdf_writer.h"
 #include "platform/pdf/render_guard.h"
@@ -44,6 +45,8 @@ class Document;
 namespace pdf {
 
 Q_DECLARE_LOGGING_CATEGORY(lcPdf)
+
+struct AppearanceTarget;  // form_appearance.h
 
 // Parses the file at `path` into `q` as an import file is parsed: a file of
 // moderate size (up to PdfEngine::kMaxParsedInMemory) is read whole and
@@ -237,9 +240,11 @@ struct ImportFile {
     std::vector<QPDFObjectHandle> pages;
     uint64_t generation = 0;       // bumped at each reparse
     std::unique_ptr<QPDFAcroFormDocumentHelper> acroform;  // of the parsed source
-    // The file's form asks readers to build its fields' appearances (the
-    // reading has them built: see pdf_import.cpp).
+    // The file's form asks readers to build its fields' appearances: what
+    // does not ask gets them built (form_appearance.h), with the file's
+    // fonts as they are read.
     bool asks_appearances = false;
+    std::unique_ptr<formfonts::FormFonts> form_fonts;
     // Why a page cannot be carried into a written document ("" when it can),
     // per source page checked so far; the file's identity never changes, so
     // the verdicts outlive a reparse.
@@ -256,6 +261,7 @@ struct ImportFile {
 
     // Forgets the parse and what was made from it (the handle stays).
     void drop_parsed() {
+        form_fonts.reset();
         acroform.reset();
         qpdf.reset();
         pages.clear();
@@ -495,8 +501,15 @@ struct Document {
     std::unique_ptr<QPDFAcroFormDocumentHelper> acroform;  // form fields of imported pages
     // Whether the form fields copied so far came from files that ask
     // readers to build their appearances, and from files that do not: an
-    // output whose fields all came from files that ask asks too.
+    // output whose fields all came from files that ask asks too, and keeps
+    // their stored appearances as they are.
     bool asked_fields = false, stored_fields = false;
+    // The appearances built for widgets of files that ask, by (file, its
+    // parse, widget): null where the stored one stands. And the widgets of
+    // whole pages copied from such files with the appearance each gets if
+    // the output does not ask (given them when it is written).
+    std::map<std::tuple<int64_t, uint64_t, uint64_t>, QPDFObjectHandle> asked_appearances;
+    std::vector<std::pair<QPDFObjectHandle, QPDFObjectHandle>> asked_widgets;
     // Optional content of the sources whose pages the document copied, for
     // each parse of a source (its file and generation) that has any: the
     // copies of its groups in the order of its /OCGs, and its default (/D)
@@ -695,6 +708,12 @@ struct PdfEngine::Impl {
     QPDFObjectHandle localize(int64_t h, QPDFObjectHandle v);
     QPDFObjectHandle copy_page(int64_t h, int64_t p);
     QPDFObjectHandle form_for(int64_t h, int64_t p, const PdfRect& box);
+    // The appearance a widget of import file h (a file whose form asks
+    // readers to build its fields' appearances) shows where readers are not
+    // asked, made in the document once; null where its stored one stands.
+    QPDFObjectHandle asked_appearance_of(int64_t h, QPDFObjectHandle widget);
+    // The same made in any target (a rendering's copy), not kept.
+    QPDFObjectHandle build_asked(int64_t h, QPDFObjectHandle widget, AppearanceTarget& target);
     // The form of a page a card placed, made in this document from this
     // engine's reading of its file; null (and *why) when there is none.
     QPDFObjectHandle card_form(PdfEngine& engine, const CardResource& r, QString* why);

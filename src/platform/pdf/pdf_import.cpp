@@ -11,9 +11,10 @@
 #include <qpdf/Pl_Discard.hh>
 #include <qpdf/QPDFAnnotationObjectHelper.hh>
 #include <qpdf/QPDFExc.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFTokenizer.hh>
 
+#include "platform/pdf/form_appearance.h"
 #include "platform/pdf/pdf_engine_impl.h"
 
 namespace pdf {
@@ -39,49 +40,7 @@ void process_pdf_file(QPDF& q, const QString& path, const char* password) {
 
 namespace {
 
-std::optional<QByteArray> filtered_data(QPDFObjectHandle s);
-
 constexpr size_t kMaxParsed = 32;
-
-// A form that asks readers to build its fields' appearances
-// (/NeedAppearances) gets them built in the reading, and loses the flag:
-// every copy and placement of its pages then shows the values a reader
-// shows, and no output asks readers to rebuild the fields of its other
-// inputs, whose stored appearances are the only way they are meant to look.
-// qpdf builds the appearances of text and choice fields: the value in the
-// font and colour of the field's /DA, on one line from the left, in the
-// font's single-byte encoding ("?" for what it lacks), a list box's rows
-// with the value's marked, between the /Tx BMC and EMC of a stored
-// appearance (what lies outside them stays) or in a new one. It does not
-// wrap multiline fields, spread comb fields over their cells, centre or
-// right-align, nor draw /MK backgrounds and borders. Buttons keep the
-// appearance state they store (qpdf would set it from the value; readers
-// that build a button draw one of their own) and signatures what they
-// store. Every reading builds the same, so a file read again shows the
-// same. True when the form asks.
-bool build_asked_appearances(QPDF& q) {
-    QPDFObjectHandle form = q.getRoot().getKey("/AcroForm");
-    if (!form.isDictionary()) return false;
-    QPDFObjectHandle need = form.getKey("/NeedAppearances");
-    if (!need.isBool() || !need.getBoolValue()) return false;
-    QPDFAcroFormDocumentHelper helper(q);
-    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(q).getAllPages())
-        for (QPDFAnnotationObjectHelper& widget : helper.getWidgetAnnotationsForPage(page)) {
-            QPDFFormFieldObjectHelper field = helper.getFieldForAnnotation(widget);
-            const std::string type = field.getFieldType();
-            if (type != "/Tx" && type != "/Ch") continue;
-            field.generateAppearance(widget);
-            // The text goes in through a token filter, and copies take
-            // stream data as it is stored: it is stored so.
-            QPDFObjectHandle ap = widget.getAppearanceStream("/N");
-            if (!ap.isStream()) continue;
-            if (std::optional<QByteArray> data = filtered_data(ap))
-                ap.replaceStreamData(flate(*data).toStdString(), QPDFObjectHandle::newName("/FlateDecode"),
-                                     QPDFObjectHandle::newNull());
-        }
-    helper.setNeedAppearances(false);
-    return true;
-}
 
 bool parse_into(ImportFile& f) {
     auto q = std::make_unique<QPDF>();
@@ -100,9 +59,9 @@ bool parse_into(ImportFile& f) {
     }
     bool asks = false;
     try {
-        asks = build_asked_appearances(*q);
+        asks = form_asks_appearances(*q);
     } catch (std::exception& e) {
-        qCWarning(lcPdf) << "the appearances the form of" << f.path << "asks for are not built:" << e.what();
+        qCWarning(lcPdf) << "the form of" << f.path << "cannot be read:" << e.what();
     }
     f.drop_parsed();
     f.asks_appearances = asks;
@@ -1053,6 +1012,37 @@ QPDFObjectHandle PdfEngine::Impl::optional_content() {
     }
 }
 
+QPDFObjectHandle PdfEngine::Impl::build_asked(int64_t h, QPDFObjectHandle widget, AppearanceTarget& target) {
+    ImportFile& f = files[static_cast<size_t>(h)];
+    if (!f.qpdf) return QPDFObjectHandle::newNull();
+    if (!f.form_fonts) f.form_fonts = std::make_unique<formfonts::FormFonts>();
+    try {
+        return asked_appearance(*f.qpdf, widget, *f.form_fonts, target);
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "the appearance of a field of" << f.path << "is not built:" << e.what();
+        return QPDFObjectHandle::newNull();
+    }
+}
+
+QPDFObjectHandle PdfEngine::Impl::asked_appearance_of(int64_t h, QPDFObjectHandle widget) {
+    ImportFile& f = files[static_cast<size_t>(h)];
+    if (!f.qpdf || !widget.isDictionary()) return QPDFObjectHandle::newNull();
+    const auto key = std::make_tuple(h, f.generation, widget.isIndirect() ? og_key(widget.getObjGen()) : uint64_t(0));
+    const bool cached = widget.isIndirect();
+    if (cached)
+        if (auto it = doc->asked_appearances.find(key); it != doc->asked_appearances.end()) return it->second;
+    AppearanceTarget target{*doc->qpdf, [&](QPDFObjectHandle o) { return localize(h, o); }, fonts(),
+                            [&]() -> FontEmbedder& {
+                                if (!doc->fonts) doc->fonts = std::make_unique<FontEmbedder>(fonts());
+                                return *doc->fonts;
+                            }};
+    QPDFObjectHandle built = build_asked(h, widget, target);
+    // Its data and the fonts it takes from the file go to the spool.
+    if (built.isStream()) spool_copied(built);
+    if (cached) doc->asked_appearances.emplace(key, built);
+    return built;
+}
+
 static bool has_widgets(const std::vector<QPDFObjectHandle>& annots) {
     for (QPDFObjectHandle a : annots) {
         QPDFObjectHandle st = a.getKey("/Subtype");
@@ -1160,12 +1150,22 @@ static int64_t append_imported(PdfEngine::Impl& d, int64_t h, int64_t p) {
         d.doc->acroform->fixCopiedAnnotations(page, from, *f.acroform);
         QPDFObjectHandle fixed = page.getKey("/Annots");
         if (fixed.isArray()) {
+            // qpdf copies the annotations in their order, each once.
+            const bool matched = fixed.getArrayNItems() == static_cast<int>(carried.size());
             auto kept = QPDFObjectHandle::newArray();
             for (int i = 0; i < fixed.getArrayNItems(); ++i)
                 if (keep_annotation(fixed.getArrayItem(i))) {
                     QPDFObjectHandle a = fixed.getArrayItem(i);
                     a.replaceKey("/P", page);
                     if (renamed) rename_in_appearances(d, a);
+                    // A field of a file that asks keeps its stored
+                    // appearance; the one it shows where readers are not
+                    // asked is given it if the output does not ask (a
+                    // document in memory is never written).
+                    if (f.asks_appearances && matched && !d.doc->file.isEmpty())
+                        if (QPDFObjectHandle built = d.asked_appearance_of(h, carried[static_cast<size_t>(i)]);
+                            built.isStream())
+                            d.doc->asked_widgets.emplace_back(a, built);
                     kept.appendItem(a);
                 }
             page.replaceKey("/Annots", kept);
@@ -1535,6 +1535,59 @@ std::optional<FormContent> stored_content(const std::vector<QPDFObjectHandle>& s
     return c;
 }
 
+// Content made to leave the graphics state as it found it: inside "q" and
+// "Q", a restore that has no save in the content left out (readers pass
+// over it), the end of a text object it leaves open and the restores of the
+// saves it leaves open before the last "Q".
+QByteArray enclosed_content(const QByteArray& content) {
+    // The tokenizer reads the content where it is (the buffer only wraps it).
+    Buffer wrapped(reinterpret_cast<unsigned char*>(const_cast<char*>(content.constData())),
+                   static_cast<size_t>(content.size()));
+    auto input = std::make_shared<BufferInputSource>("page content", &wrapped, false);
+    QPDFTokenizer tokenizer;
+    tokenizer.allowEOF();
+    int depth = 0;
+    bool in_text = false;
+    std::vector<qsizetype> unmatched;  // where the restores with no save stand
+    try {
+        for (;;) {
+            QPDFTokenizer::Token t = tokenizer.readToken(input, "page content", true);
+            if (t.getType() == QPDFTokenizer::tt_eof) break;
+            if (t.getType() != QPDFTokenizer::tt_word) continue;
+            const std::string& w = t.getValue();
+            if (w == "q") {
+                ++depth;
+            } else if (w == "Q") {
+                if (depth > 0) --depth;
+                else unmatched.push_back(static_cast<qsizetype>(input->getLastOffset()));
+            } else if (w == "BT") {
+                in_text = true;
+            } else if (w == "ET") {
+                in_text = false;
+            } else if (w == "ID") {
+                tokenizer.expectInlineImage(input);
+            }
+        }
+    } catch (std::exception&) {
+        // What cannot be read is left as it is: the saves counted so far.
+    }
+    QByteArray out;
+    out.reserve(content.size() + 16 + depth * 2);
+    out.append("q\n");
+    qsizetype from = 0;
+    for (const qsizetype at : unmatched) {
+        out.append(content.constData() + from, at - from);
+        out.append(' ');
+        from = at + 1;
+    }
+    out.append(content.constData() + from, content.size() - from);
+    out.append('\n');
+    if (in_text) out.append("ET\n");
+    for (int i = 0; i < depth; ++i) out.append("Q\n");
+    out.append("Q\n");
+    return out;
+}
+
 }  // namespace
 
 QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& box) {
@@ -1577,14 +1630,29 @@ QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& 
         props = props.isDictionary() ? props.shallowCopy() : QPDFObjectHandle::newDictionary();
         int n = 0, layered = 0;
         const int rot = normalise_rotation(rotate_of_page(sp));
+        const bool asks = files[static_cast<size_t>(h)].asks_appearances;
         for (QPDFObjectHandle a : annots) {
-            QPDFAnnotationObjectHelper ah(a);
+            // A field of a form that asks readers to build its appearance
+            // shows the one they build (or its stored one, where that
+            // stands): drawn as an annotation that has it.
+            QPDFObjectHandle built = asks && a.getKey("/Subtype").isNameAndEquals("/Widget")
+                                         ? asked_appearance_of(h, a)
+                                         : QPDFObjectHandle::newNull();
+            QPDFObjectHandle shown = a;
+            if (built.isStream()) {
+                shown = a.shallowCopy();
+                QPDFObjectHandle ap = QPDFObjectHandle::newDictionary();
+                ap.replaceKey("/N", built);
+                shown.replaceKey("/AP", ap);
+                shown.removeKey("/AS");
+            }
+            QPDFAnnotationObjectHelper ah(shown);
             QPDFObjectHandle ap = ah.getAppearanceStream("/N");
             if (!ap.isStream()) continue;
             std::string name = "/KvAnnot" + std::to_string(n);
             std::string text = ah.getPageContentForAppearance(name, rot, an_print, an_invisible | an_hidden);
             if (text.empty()) continue;
-            xo.replaceKey(name, copy_foreign(h, ap));
+            xo.replaceKey(name, built.isStream() ? built : copy_foreign(h, ap));
             if (QPDFObjectHandle oc = a.getKey("/OC"); oc.isDictionary() && !oc.isStream() && !is_page_node(oc)) {
                 std::string tag;
                 do tag = "/KvOC" + std::to_string(layered++);
@@ -1612,6 +1680,10 @@ QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& 
             joined.append(reinterpret_cast<const char*>(b->getBuffer()), static_cast<qsizetype>(b->getSize()));
             joined.append('\n');
         }
+        // The appearances are drawn in the page's own space, as readers draw
+        // annotations: the content goes inside a save of its own, whatever
+        // transform, clip or save it leaves open.
+        if (!shown_annots.empty()) joined = enclosed_content(joined);
         joined.append(shown_annots.data(), static_cast<qsizetype>(shown_annots.size()));
         static thread_local QPDFObjectHandle flate_name = QPDFObjectHandle::newName("/FlateDecode");
         content = FormContent{flate(joined), flate_name, QPDFObjectHandle::newNull()};

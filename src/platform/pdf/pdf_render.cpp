@@ -8,6 +8,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include "platform/pdf/form_appearance.h"
 #include "platform/pdf/pdf_engine_impl.h"
 
 namespace pdf {
@@ -34,15 +35,28 @@ constexpr size_t kMaxPopplerDocs = 8;
 // be left out) and without what points back into its document (its field,
 // so no form goes along). One on a layer the document hides stays hidden:
 // its /OC goes along with the document's optional content.
+// `built` gives the appearance a widget shows where readers are not asked
+// to build it (null: its own), for a page of a form that asks.
+using BuiltAppearance = std::function<QPDFObjectHandle(QPDFObjectHandle)>;
+
 QPDFObjectHandle printed_annotations(QPDF& one, QPDFObjectHandle page,
-                                     const std::function<QPDFObjectHandle(QPDFObjectHandle)>& copy) {
+                                     const std::function<QPDFObjectHandle(QPDFObjectHandle)>& copy,
+                                     const BuiltAppearance& built) {
     QPDFObjectHandle printed = QPDFObjectHandle::newArray();
     for (QPDFObjectHandle a : kept_annotations(page)) {
         const int flags = QPDFAnnotationObjectHelper(a).getFlags();
         if (!(flags & an_print) || (flags & an_hidden)) continue;
+        QPDFObjectHandle ap = built && a.getKey("/Subtype").isNameAndEquals("/Widget") ? built(a)
+                                                                                       : QPDFObjectHandle::newNull();
         QPDFObjectHandle shown = QPDFObjectHandle::newDictionary();
         for (const std::string& k : a.getKeys())
-            if (!points_out_of_annotation(k)) shown.replaceKey(k, copy_value(a.getKey(k), copy));
+            if (!points_out_of_annotation(k) && !(ap.isStream() && (k == "/AP" || k == "/AS")))
+                shown.replaceKey(k, copy_value(a.getKey(k), copy));
+        if (ap.isStream()) {
+            QPDFObjectHandle apd = QPDFObjectHandle::newDictionary();
+            apd.replaceKey("/N", ap);
+            shown.replaceKey("/AP", apd);
+        }
         shown.replaceKey("/F", QPDFObjectHandle::newInteger(flags & ~an_no_view));
         printed.appendItem(one.makeIndirectObject(shown));
     }
@@ -57,13 +71,13 @@ QPDFObjectHandle printed_annotations(QPDF& one, QPDFObjectHandle page,
 // (what the page's document hides is hidden in the copy too): unless given,
 // that of the page's own document.
 QPDFObjectHandle copy_page_into(QPDF& one, QPDFObjectHandle page, QPDFObjectHandle oc = QPDFObjectHandle(),
-                                bool as_printed = false) {
+                                bool as_printed = false, const BuiltAppearance& built = {}) {
     auto copy = [&](QPDFObjectHandle o) { return one.copyForeignObject(o); };
     QPDFObjectHandle carrier = QPDFObjectHandle::newDictionary();
     for (const std::string& k : page.getKeys())
         if (k != "/Parent" && k != "/Annots") carrier.replaceKey(k, copy_value(page.getKey(k), copy));
     if (as_printed)
-        if (QPDFObjectHandle annots = printed_annotations(one, page, copy); annots.getArrayNItems() > 0)
+        if (QPDFObjectHandle annots = printed_annotations(one, page, copy, built); annots.getArrayNItems() > 0)
             carrier.replaceKey("/Annots", annots);
     QPDFPageObjectHelper helper(page);
     for (const char* inherited : {"/MediaBox", "/CropBox", "/Resources", "/Rotate"})
@@ -158,28 +172,55 @@ PdfEngine::Impl::PopplerCopy PdfEngine::Impl::poppler_for_page(int64_t pg, int& 
     // copy its own subsets of every glyph used so far.
     QPDFObjectHandle res = copied.getKey("/Resources");
     QPDFObjectHandle font_dict = res.isDictionary() ? res.getKey("/Font") : QPDFObjectHandle();
-    if (doc->fonts && font_dict.isDictionary()) {
-        // Private copies: the document's own dictionaries stay untouched.
-        res = res.shallowCopy();
-        font_dict = font_dict.shallowCopy();
-        res.replaceKey("/Font", font_dict);
-        copied.replaceKey("/Resources", res);
-        QPDFObjectHandle doc_res = page_dict.getKey("/Resources");
-        QPDFObjectHandle doc_fonts =
-            doc_res.isDictionary() ? doc_res.getKey("/Font") : QPDFObjectHandle();
+    if (doc->fonts) {
         FontEmbedder tmp(fonts());
-        for (const std::string& key : font_dict.getKeys()) {
-            if (key.rfind("/KF", 0) != 0) continue;
-            const int64_t face = std::atoll(key.c_str() + 3);
-            // Only this document's own fonts: an imported page may hold a
-            // /KF name of another document, already embedded.
-            QPDFObjectHandle own = doc_fonts.isDictionary() ? doc_fonts.getKey(key) : QPDFObjectHandle();
-            if (!doc->fonts->uses(face) || !own.isIndirect() ||
-                own.getObjGen() != doc->fonts->font_ref(*doc->qpdf, face).getObjGen())
-                continue;
-            doc->fonts->copy_face(tmp, face);
-            font_dict.replaceKey(key, tmp.font_ref(one, face));
+        if (font_dict.isDictionary()) {
+            // Private copies: the document's own dictionaries stay untouched.
+            res = res.shallowCopy();
+            font_dict = font_dict.shallowCopy();
+            res.replaceKey("/Font", font_dict);
+            copied.replaceKey("/Resources", res);
+            QPDFObjectHandle doc_res = page_dict.getKey("/Resources");
+            QPDFObjectHandle doc_fonts =
+                doc_res.isDictionary() ? doc_res.getKey("/Font") : QPDFObjectHandle();
+            for (const std::string& key : font_dict.getKeys()) {
+                if (key.rfind("/KF", 0) != 0) continue;
+                const int64_t face = std::atoll(key.c_str() + 3);
+                // Only this document's own fonts: an imported page may hold a
+                // /KF name of another document, already embedded.
+                QPDFObjectHandle own = doc_fonts.isDictionary() ? doc_fonts.getKey(key) : QPDFObjectHandle();
+                if (!doc->fonts->uses(face) || !own.isIndirect() ||
+                    own.getObjGen() != doc->fonts->font_ref(*doc->qpdf, face).getObjGen())
+                    continue;
+                doc->fonts->copy_face(tmp, face);
+                font_dict.replaceKey(key, tmp.font_ref(one, face));
+            }
         }
+        // The document's fonts that the forms the page places name (the
+        // appearances built for the fields of a form that asks).
+        std::set<QPDFObjGen> walked;
+        std::function<void(QPDFObjectHandle, int)> in_forms = [&](QPDFObjectHandle resources, int depth) {
+            QPDFObjectHandle xo = resources.isDictionary() ? resources.getKey("/XObject") : QPDFObjectHandle();
+            if (!xo.isDictionary() || depth > 4) return;
+            for (const std::string& k : xo.getKeys()) {
+                QPDFObjectHandle form = xo.getKey(k);
+                if (!form.isStream() || !walked.insert(form.getObjGen()).second) continue;
+                QPDFObjectHandle res = form.getDict().getKey("/Resources");
+                QPDFObjectHandle fonts = res.isDictionary() ? res.getKey("/Font") : QPDFObjectHandle();
+                for (const std::string& key : fonts.isDictionary() ? fonts.getKeys() : std::set<std::string>{}) {
+                    if (key.rfind("/KF", 0) != 0) continue;
+                    const int64_t face = std::atoll(key.c_str() + 3);
+                    QPDFObjectHandle there = fonts.getKey(key);
+                    if (!doc->fonts->uses(face) || !there.isIndirect() ||
+                        one.copyForeignObject(doc->fonts->font_ref(*doc->qpdf, face)).getObjGen() != there.getObjGen())
+                        continue;
+                    doc->fonts->copy_face(tmp, face);
+                    fonts.replaceKey(key, tmp.font_ref(one, face));
+                }
+                in_forms(res, depth + 1);
+            }
+        };
+        in_forms(res, 0);
         tmp.finish(one);
     }
     made.costly = costly_page(copied, deadline);
@@ -364,7 +405,21 @@ QByteArray PdfEngine::InPageCopy(int64_t page) {
         QPDF one;
         one.emptyPDF();
         one.setSuppressWarnings(true);
-        copy_page_into(one, f->pages[static_cast<size_t>(page - 1)], QPDFObjectHandle(), true);
+        // The fields of a form that asks show what readers build, as a
+        // placed page shows them.
+        std::unique_ptr<FontEmbedder> embedded;
+        AppearanceTarget target{one, [&](QPDFObjectHandle o) { return copy_value(o, [&](QPDFObjectHandle x) {
+                                                                    return one.copyForeignObject(x);
+                                                                }); },
+                                d->fonts(), [&]() -> FontEmbedder& {
+                                    if (!embedded) embedded = std::make_unique<FontEmbedder>(d->fonts());
+                                    return *embedded;
+                                }};
+        BuiltAppearance built;
+        if (f->asks_appearances)
+            built = [&](QPDFObjectHandle widget) { return d->build_asked(d->current_file, widget, target); };
+        copy_page_into(one, f->pages[static_cast<size_t>(page - 1)], QPDFObjectHandle(), true, built);
+        if (embedded) embedded->finish(one);
         return write_copy(one);
     } catch (std::exception& e) {
         qCWarning(lcPdf) << "InPageCopy:" << e.what();

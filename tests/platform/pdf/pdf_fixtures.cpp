@@ -90,6 +90,14 @@ int count_objects(const QString& path, const std::string& key, const std::string
     return n;
 }
 
+bool place_first_page(pdf::PdfEngine& e, double w, double h, double x, double y) {
+    const int64_t t = e.ImportPage(1);
+    if (t < 0 || e.Append() < 0) return false;
+    e.SetPageWidth(w);
+    e.SetPageHeight(h);
+    return e.PlaceTemplateEx(t, x, y, 0, 0);
+}
+
 QRgb pixel_at(const QImage& img, double x_pt, double y_pt) {
     const double sx = 1.0, sy = 1.0;
     int x = static_cast<int>(std::floor(x_pt * sx));

@@ -10,6 +10,7 @@
 
 #include <qpdf/QPDF.hh>
 
+#include "platform/pdf/pdf_engine.h"
 #include "platform/pdf/pdf_records.h"
 #include "support/fixture_pdfs.h"
 
@@ -48,5 +49,10 @@ QRgb pixel_at(const QImage& img, double x_pt, double y_pt);
 
 // A page's decoded content streams.
 std::string page_content(QPDF& q, int page);
+
+// Places page 1 of the engine's current import file, at its own size with
+// its lower left at (x, y), on a new page of w x h points of the open
+// document; false when it cannot.
+bool place_first_page(pdf::PdfEngine& e, double w, double h, double x = 0, double y = 0);
 
 }  // namespace pdftest

@@ -13,6 +13,7 @@
 
 #include "pdf_fixtures.h"
 #include "platform/pdf/pdf_engine.h"
+#include "support/shape_pdfs.h"
 #include "support/test_support.h"
 
 using pdf::PdfEngine;
@@ -94,11 +95,7 @@ TEST(Annotations, KeptOnWholePagesAndFlattenedIntoTemplates) {
                   pages[1].getKey("/Annots").getArrayItem(0).getObjGen());
     }
     ASSERT_TRUE(e.CreateNewPDF(tpl));
-    const int64_t t = e.ImportPage(1);
-    e.Append();
-    e.SetPageWidth(200);
-    e.SetPageHeight(200);
-    ASSERT_TRUE(e.PlaceTemplateEx(t, 0, 0, 200, 200));
+    ASSERT_TRUE(pdftest::place_first_page(e, 200, 200));
     ASSERT_TRUE(e.CloseFile());
     EXPECT_TRUE(testsupport::qpdf_check(tpl));
     QImage img = testsupport::render_page(tpl, 1);
@@ -162,6 +159,50 @@ TEST(Annotations, FormFieldsAreCopiedWithEveryPage) {
         EXPECT_EQ(a.getArrayItem(0).getKey("/P").getObjGen(), p.getObjGen());
     }
     EXPECT_EQ(pdftest::differing_pixels(testsupport::render_page(out, 2), testsupport::render_page(src, 1)), 0);
+}
+
+// The fields of a form that asks readers to build their appearances (a
+// value no font of the form holds, a stale one, a missing one) look the
+// same in every rendering of a page that shows them: a placed page before
+// its document is written (the faces it draws with are embedded only
+// then), the written page, and the copy of the page as it prints.
+TEST(Annotations, AskedFieldsLookTheSameInEveryRenderingOfTheirPage) {
+    testsupport::TempHome home;
+    using testsupport::FormField;
+    std::vector<FormField> fields(3);
+    fields[0].name = "cjk";
+    fields[0].value = QStringLiteral("日本語のテキスト");
+    fields[0].stored = false;
+    fields[1].name = "stale";
+    fields[1].value = QStringLiteral("New value");
+    fields[1].shown = QStringLiteral("Old value");
+    fields[2].name = "missing";
+    fields[2].value = QStringLiteral("Generated");
+    fields[2].stored = false;
+    const QString src = home.file("form.pdf"), out = home.file("placed.pdf");
+    ASSERT_TRUE(testsupport::write_file(src, testsupport::form_pdf(fields, true)));
+    const QSizeF size = testsupport::page_size(src, 1);
+    auto place = [&](PdfEngine& e) {
+        EXPECT_GE(e.OpenImportFile(src), 0);
+        EXPECT_TRUE(pdftest::place_first_page(e, size.width(), size.height()));
+        e.EndPage();
+    };
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF());
+    place(e);
+    const QImage before = e.RenderPagePicture(1);
+    ASSERT_FALSE(before.isNull());
+    e.CloseFile();
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    place(e);
+    ASSERT_TRUE(e.CloseFile());
+    EXPECT_TRUE(testsupport::page_text(out, 1).contains(QStringLiteral("日本語のテキスト")));
+    ASSERT_GE(e.OpenImportFile(out), 0);
+    const QImage written = e.RenderInPagePicture(1);
+    EXPECT_EQ(pdftest::differing_pixels(before, written), 0);
+    ASSERT_GE(e.OpenImportFile(src), 0);
+    const QImage printed = PdfEngine::RenderPageCopy(e.InPageCopy(1));
+    EXPECT_EQ(pdftest::differing_pixels(printed, written), 0);
 }
 
 TEST(Annotations, FailedWriteKeepsTheOldFile) {

@@ -261,8 +261,8 @@ namespace {
 // A placed page's content goes into its form as it is stored where that is
 // possible: one stream keeps its data and filters (ASCII85, Flate with a
 // predictor); unfiltered streams are joined; several filtered streams, and
-// a page whose annotation appearance joins its content, are decoded and
-// joined. Every page renders as its source does.
+// a page whose annotation appearance joins its content (inside a save of
+// its own), are decoded and joined. Every page renders as its source does.
 TEST(TemplateContent, APlacedPageKeepsItsContentAsStored) {
     using testsupport::RawPdf;
     const std::string blue = "0 0 1 rg 20 20 80 80 re f\n", red = "1 0 0 RG 4 w 30 120 m 170 180 l S\n",
@@ -349,7 +349,8 @@ TEST(TemplateContent, APlacedPageKeepsItsContentAsStored) {
     ASSERT_TRUE(form_of(3).isStream());
     EXPECT_EQ(decoded(form_of(3)), blue + red + "\n" + green + "\n");
     ASSERT_TRUE(form_of(4).isStream());
-    EXPECT_EQ(decoded(form_of(4)).rfind(blue + red + "\n", 0), 0u);
+    // Its content inside a save of its own, the appearance after it.
+    EXPECT_EQ(decoded(form_of(4)).rfind("q\n" + blue + red + "\n\nQ\n", 0), 0u);
     EXPECT_NE(decoded(form_of(4)).find("Do"), std::string::npos);  // the annotation's appearance
 
     for (int p = 1; p <= 5; ++p) {
@@ -359,6 +360,40 @@ TEST(TemplateContent, APlacedPageKeepsItsContentAsStored) {
         EXPECT_EQ(pdftest::differing_pixels(placed, shown), 0);
         EXPECT_EQ(qGreen(pdftest::pixel_at(testsupport::render_page(out, p), 145, 45)), 255);
     }
+}
+
+// A restore with no save in a placed page's content would undo the
+// placement itself inside the page's form, and the annotation appearances
+// after it would be drawn at the sheet's origin: it is left out (readers
+// pass over it), and the page places as its twin without it does.
+TEST(TemplateContent, ARestoreWithoutASaveDoesNotUndoThePlacement) {
+    using testsupport::RawPdf;
+    testsupport::TempHome home;
+    auto page = [](const std::string& content) {
+        RawPdf p = testsupport::one_page_pdf(content);
+        p.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Annots [5 0 R] >>");
+        p.set(5, "<< /Type /Annot /Subtype /Square /F 4 /Rect [20 140 80 180] /AP << /N 6 0 R >> >>");
+        p.set(6, RawPdf::stream("/Type /XObject /Subtype /Form /BBox [0 0 60 40]", "1 0 0 rg 0 0 60 40 re f"));
+        return p.bytes();
+    };
+    const QString with = home.file("restore.pdf"), twin = home.file("twin.pdf");
+    ASSERT_TRUE(testsupport::write_file(with, page("Q 0 0 1 rg 110 20 60 60 re f")));
+    ASSERT_TRUE(testsupport::write_file(twin, page("0 0 1 rg 110 20 60 60 re f")));
+    auto placed = [&](const QString& in) {
+        const QString out = home.file(QFileInfo(in).baseName() + "-placed.pdf");
+        PdfEngine e;
+        EXPECT_TRUE(e.CreateNewPDF(out));
+        EXPECT_GE(e.OpenImportFile(in), 0);
+        EXPECT_TRUE(pdftest::place_first_page(e, 300, 300, 60, 80));
+        EXPECT_TRUE(e.CloseFile());
+        EXPECT_TRUE(testsupport::qpdf_check(out));
+        return testsupport::render_page(out, 1);
+    };
+    const QImage got = placed(with), want = placed(twin);
+    EXPECT_EQ(pdftest::differing_pixels(got, want), 0);
+    // The annotation's square and the content's where the placed page puts them.
+    EXPECT_EQ(pdftest::pixel_at(got, 110, 240), qRgb(255, 0, 0));
+    EXPECT_EQ(pdftest::pixel_at(got, 200, 130), qRgb(0, 0, 255));
 }
 
 }  // namespace

@@ -229,6 +229,24 @@ TEST(FontMatch, MissingFamilyGetsAnEmbeddableSubstitute) {
     EXPECT_GE(empty, 0);
 }
 
+// A character the family's face lacks comes from a face fontconfig lists
+// for the family that holds it; the family's own face stays first for what
+// it holds, and a character no face holds has none.
+TEST(FontMatch, ACharacterTheFamilyLacksComesFromAFaceThatHoldsIt) {
+    FontEngine fonts;
+    const int64_t own = fonts.select("DejaVu Sans", 0);
+    ASSERT_GE(own, 0);
+    EXPECT_EQ(fonts.face_for_character("DejaVu Sans", 0, U'Ж'), own);
+    EXPECT_EQ(fonts.face_for_character("DejaVu Sans", 0, U'ب'), own);
+    EXPECT_FALSE(fonts.has_character(own, U'日'));
+    const int64_t cjk = fonts.face_for_character("DejaVu Sans", 0, U'日');
+    ASSERT_GE(cjk, 0);
+    EXPECT_EQ(fonts.file_path(cjk), "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+    EXPECT_TRUE(fonts.has_character(cjk, U'語'));
+    EXPECT_EQ(fonts.face_for_character("DejaVu Sans", 0, U'日'), cjk);  // asked again
+    EXPECT_EQ(fonts.face_for_character("DejaVu Sans", 0, char32_t(0x10FFFD)), -1);  // a private-use character
+}
+
 // The messages of the font layer while the object lives.
 class FontLog {
 public:

@@ -1,0 +1,938 @@
+// The appearances of the fields of a form that asks readers to build them:
+// built as readers build them, or the stored ones kept (form_appearance.h).
+
+#include "platform/pdf/form_appearance.h"
+
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include <qpdf/QPDFAcroFormDocumentHelper.hh>
+
+#include "platform/pdf/font_engine.h"
+#include "platform/pdf/form_fonts.h"
+
+namespace pdf {
+
+using formfonts::FormFont;
+using formfonts::FormFonts;
+
+bool form_asks_appearances(QPDF& file) {
+    QPDFObjectHandle form = file.getRoot().getKey("/AcroForm");
+    if (!form.isDictionary()) return false;
+    QPDFObjectHandle need = form.getKey("/NeedAppearances");
+    return need.isBool() && need.getBoolValue();
+}
+
+namespace {
+
+constexpr int kFlagMultiline = 1 << 12, kFlagPassword = 1 << 13, kFlagCombo = 1 << 17, kFlagComb = 1 << 24;
+// Fields nest no deeper than this in a sound file.
+constexpr int kMaxDepth = 32;
+// The most characters of a value, and options of a list, that are laid
+// out: more than any field shows (a damaged file may hold megabytes).
+constexpr qsizetype kMaxShown = 10000;
+
+// A field's entry, from the widget up through its parents.
+QPDFObjectHandle inherited(QPDFObjectHandle widget, const char* key) {
+    std::set<QPDFObjGen> seen;
+    QPDFObjectHandle node = widget;
+    for (int depth = 0; node.isDictionary() && depth < kMaxDepth; ++depth) {
+        if (node.hasKey(key)) return node.getKey(key);
+        if (node.isIndirect() && !seen.insert(node.getObjGen()).second) break;
+        node = node.getKey("/Parent");
+    }
+    return QPDFObjectHandle::newNull();
+}
+
+QString text_of(QPDFObjectHandle v) {
+    if (v.isString()) return QString::fromStdString(v.getUTF8Value());
+    if (v.isName()) return QString::fromStdString(v.getName().substr(1));
+    return {};
+}
+
+// A number as readers write the numbers of what they build: "%.2f" (colours
+// "%.5f"); one that a damaged field puts out of range is kept within what a
+// content stream holds.
+std::string fixed(double v, const char* format) {
+    if (!std::isfinite(v)) v = 0;
+    v = std::clamp(v, -1e9, 1e9);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+std::string f2(double v) { return fixed(v, "%.2f"); }
+std::string f5(double v) { return fixed(v, "%.5f"); }
+
+// A colour of /MK: none, grey, RGB or CMYK.
+struct Colour {
+    std::vector<double> v;
+    bool none() const { return v.size() != 1 && v.size() != 3 && v.size() != 4; }
+};
+
+Colour colour_of(QPDFObjectHandle a) {
+    Colour c;
+    if (!a.isArray()) return c;
+    for (int i = 0; i < std::min(a.getArrayNItems(), 4); ++i) {
+        QPDFObjectHandle n = a.getArrayItem(i);
+        double x = n.isNumber() ? n.getNumericValue() : 0;
+        if (x < 0 || x > 1) x = 0;
+        c.v.push_back(x);
+    }
+    return c;
+}
+
+// +1 lighter, -1 darker (CMYK the other way round).
+Colour adjusted(Colour c, int adjust) {
+    if (c.v.size() == 4) adjust = -adjust;
+    for (double& x : c.v) x = adjust > 0 ? 0.5 * x + 0.5 : 0.5 * x;
+    return c;
+}
+
+std::string colour_op(const Colour& c, bool fill) {
+    std::string out;
+    switch (c.v.size()) {
+    case 1: out = f5(c.v[0]) + (fill ? " g\n" : " G\n"); break;
+    case 3: out = f5(c.v[0]) + " " + f5(c.v[1]) + " " + f5(c.v[2]) + (fill ? " rg\n" : " RG\n"); break;
+    case 4:
+        out = f5(c.v[0]) + " " + f5(c.v[1]) + " " + f5(c.v[2]) + " " + f5(c.v[3]) + (fill ? " k\n" : " K\n");
+        break;
+    default: break;
+    }
+    return out;
+}
+
+// The border a reader draws a field with: /BS (a width of 1 unless it
+// says), else /Border, else none.
+struct Border {
+    double width = 0;
+    char style = 'S';  // S solid, D dashed, B beveled, I inset, U underline
+    std::vector<double> dash;
+};
+
+Border border_of(QPDFObjectHandle widget) {
+    Border b;
+    QPDFObjectHandle bs = widget.getKey("/BS");
+    if (bs.isDictionary()) {
+        QPDFObjectHandle w = bs.getKey("/W");
+        b.width = w.isNumber() ? w.getNumericValue() : 1;
+        QPDFObjectHandle s = bs.getKey("/S");
+        if (s.isName() && s.getName().size() == 2) b.style = s.getName()[1];
+        if (!std::strchr("SDBIU", b.style)) b.style = 'S';
+        QPDFObjectHandle d = bs.getKey("/D");
+        if (b.style == 'D') {
+            b.dash = {3};
+            if (d.isArray()) {
+                b.dash.clear();
+                for (int i = 0; i < std::min(d.getArrayNItems(), 10); ++i)
+                    if (d.getArrayItem(i).isNumber()) b.dash.push_back(d.getArrayItem(i).getNumericValue());
+            }
+        }
+        return b;
+    }
+    QPDFObjectHandle a = widget.getKey("/Border");
+    if (a.isArray() && (a.getArrayNItems() == 3 || a.getArrayNItems() == 4)) {
+        bool ok = true;
+        for (int i = 0; i < 3; ++i) ok = ok && a.getArrayItem(i).isNumber();
+        if (a.getArrayNItems() == 4) {
+            QPDFObjectHandle d = a.getArrayItem(3);
+            ok = ok && d.isArray();
+            for (int i = 0; ok && i < std::min(d.getArrayNItems(), 10); ++i)
+                if (d.getArrayItem(i).isNumber()) b.dash.push_back(d.getArrayItem(i).getNumericValue());
+            if (ok) b.style = 'D';
+        }
+        if (ok) b.width = a.getArrayItem(2).getNumericValue();
+    }
+    return b;
+}
+
+// The tokens of a /DA string, split at white space as readers split it, and
+// where its (last) Tf and Tm stand.
+struct DefaultAppearance {
+    std::vector<std::string> tokens;
+    int tf = -1, tm = -1;
+    std::string font_name() const { return tf >= 0 ? tokens[static_cast<size_t>(tf)] : std::string(); }
+    double size() const { return tf >= 0 ? std::atof(tokens[static_cast<size_t>(tf) + 1].c_str()) : 0; }
+    void set_size(double s) {
+        if (tf >= 0) tokens[static_cast<size_t>(tf) + 1] = f2(s);
+    }
+    void set_position(double x, double y) {
+        if (tm < 0) return;
+        tokens[static_cast<size_t>(tm) + 4] = f2(x);
+        tokens[static_cast<size_t>(tm) + 5] = f2(y);
+    }
+    std::string text() const {
+        std::string out;
+        for (const std::string& t : tokens) out += t + ' ';
+        return out;
+    }
+    // The string without its font (text drawn in faces of the system
+    // names their fonts itself).
+    std::string text_without_font() const {
+        std::string out;
+        for (size_t k = 0; k < tokens.size(); ++k)
+            if (tf < 0 || k < static_cast<size_t>(tf) || k > static_cast<size_t>(tf) + 2) out += tokens[k] + ' ';
+        return out;
+    }
+};
+
+DefaultAppearance parse_da(const std::string& da) {
+    DefaultAppearance d;
+    size_t i = 0;
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0'; };
+    while (i < da.size() && d.tokens.size() < 256) {
+        while (i < da.size() && space(da[i])) ++i;
+        if (i >= da.size()) break;
+        size_t j = i + 1;
+        while (j < da.size() && !space(da[j])) ++j;
+        d.tokens.push_back(da.substr(i, j - i));
+        i = j;
+    }
+    for (size_t k = 2; k < d.tokens.size(); ++k) {
+        if (d.tokens[k] == "Tf") d.tf = static_cast<int>(k) - 2;
+        else if (k >= 6 && d.tokens[k] == "Tm") d.tm = static_cast<int>(k) - 6;
+    }
+    return d;
+}
+
+std::u32string u32(const QString& s) {
+    std::u32string out;
+    for (char32_t c : s.toUcs4()) out += c;
+    return out;
+}
+
+QString qstr(const std::u32string& s) { return QString::fromUcs4(s.data(), static_cast<qsizetype>(s.size())); }
+
+// The string operand of codes: "(...)", escaped as readers escape it.
+std::string literal(const std::string& bytes) {
+    std::string out = "(";
+    for (char c : bytes) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '(' || c == ')' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20 || u >= 0x80) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\%03o", u);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out + ")";
+}
+
+// What a field's text is drawn with: the field's own font, or (where it
+// cannot show every character) faces of the system.
+class TextFont {
+public:
+    explicit TextFont(std::shared_ptr<const FormFont> font) : font_(std::move(font)) {}
+    TextFont(FontEngine& engine, QString family, int64_t style)
+        : engine_(&engine), family_(std::move(family)), style_(style) {}
+
+    bool own() const { return engine_ == nullptr; }
+    // Whether every character can be drawn.
+    bool shows(const std::u32string& text) {
+        for (char32_t c : text) {
+            if (c == '\r' || c == '\n') continue;
+            if (own() ? !font_->code_of(c) : face_of(c) < 0) return false;
+        }
+        return true;
+    }
+    // A character's advance in thousandths of an em.
+    double advance(char32_t c) {
+        if (own()) {
+            const std::optional<uint32_t> code = font_->code_of(c);
+            return code ? font_->width(*code) : 0;
+        }
+        const int64_t face = face_of(c);
+        if (face < 0) return 0;
+        const char32_t one[1] = {c};
+        return engine_->shape(face, QString::fromUcs4(one, 1))->advance;
+    }
+    // The advance of a line as it is drawn.
+    double advance(const std::u32string& line) {
+        double w = 0;
+        if (own()) {
+            for (char32_t c : line) w += advance(c);
+            return w;
+        }
+        for (const auto& [face, text] : pieces(line)) w += engine_->shape(face, text)->advance;
+        return w;
+    }
+    // The codes of a line in the field's font.
+    std::string codes(const std::u32string& line) const {
+        std::string out;
+        for (char32_t c : line)
+            if (std::optional<uint32_t> code = font_->code_of(c)) font_->append_code(out, *code);
+        return out;
+    }
+    // The line in runs of one face each.
+    std::vector<std::pair<int64_t, QString>> pieces(const std::u32string& line) {
+        std::vector<std::pair<int64_t, QString>> out;
+        for (char32_t c : line) {
+            const int64_t face = face_of(c);
+            if (face < 0) continue;
+            const char32_t one[1] = {c};
+            if (out.empty() || out.back().first != face) out.emplace_back(face, QString());
+            out.back().second += QString::fromUcs4(one, 1);
+        }
+        return out;
+    }
+    FontEngine& engine() { return *engine_; }
+
+private:
+    // The family's own face where it holds the character; else the face of
+    // the characters before it where that does; else the first face
+    // fontconfig finds for it. A character of no script of its own (a
+    // space, a digit, a mark) stays in the face of those before it, so that
+    // a run of one script is shaped whole.
+    int64_t face_of(char32_t c) {
+        if (primary_ == -2) primary_ = engine_->select(family_, style_);
+        const QChar::Script script = QChar::script(c);
+        const bool neutral = script == QChar::Script_Common || script == QChar::Script_Inherited;
+        if (neutral && last_face_ >= 0 && engine_->has_character(last_face_, c)) return last_face_;
+        if (primary_ >= 0 && engine_->has_character(primary_, c)) {
+            last_face_ = primary_;
+            return primary_;
+        }
+        if (last_face_ >= 0 && engine_->has_character(last_face_, c)) return last_face_;
+        const int64_t face = engine_->face_for_character(family_, style_, c);
+        if (face >= 0) last_face_ = face;
+        return face;
+    }
+
+    std::shared_ptr<const FormFont> font_;
+    FontEngine* engine_ = nullptr;
+    QString family_;
+    int64_t style_ = 0;
+    int64_t primary_ = -2;  // -2: not selected yet
+    int64_t last_face_ = -1;
+};
+
+// One line of a field's text as readers lay it out: from *i up to the
+// first line break, or up to the last space (else the last character) that
+// keeps its advance within `limit` (thousandths of an em; 0: none); *i
+// goes past what it took (and the spaces and one line break after a wrap).
+std::u32string next_line(TextFont& font, const std::u32string& text, size_t* i, double limit) {
+    std::u32string line;
+    double w = 0;
+    size_t word_end_in = *i, word_end_out = 0;
+    bool space_before = false, wrapped = false;
+    while (*i < text.size()) {
+        const size_t at = *i;
+        const char32_t c = text[(*i)++];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && *i < text.size() && text[*i] == '\n') ++*i;
+            break;
+        }
+        const size_t before = line.size();
+        line += c;
+        if (c == ' ') {
+            word_end_in = *i;
+            if (!space_before) word_end_out = before;
+            space_before = true;
+        } else {
+            space_before = false;
+        }
+        w += font.advance(c);
+        if (limit > 0 && w > limit) {
+            if (word_end_out > 0) {
+                *i = word_end_in;
+                line.resize(word_end_out);
+            } else if (before > 0) {
+                *i = at;
+                line.resize(before);
+            }
+            wrapped = true;
+            break;
+        }
+    }
+    if (wrapped) {
+        while (*i < text.size() && text[*i] == ' ') ++*i;
+        if (*i < text.size() && text[*i] == '\r') ++*i;
+        if (*i < text.size() && text[*i] == '\n') ++*i;
+    }
+    return line;
+}
+
+// An appearance being built: its content, the fonts it names.
+struct Built {
+    std::string content;
+    std::map<std::string, QPDFObjectHandle> fonts;  // resource name -> font (in the target)
+};
+
+// Writes a line of text in the system's faces at (x, y) of the text space
+// the content is in, at `size` points.
+void write_faces(Built& b, AppearanceTarget& target, TextFont& font, const std::u32string& line, double x, double y,
+                 double size) {
+    static const char* const hex = "0123456789ABCDEF";
+    double pen = 0;
+    for (const auto& [face, text] : font.pieces(line)) {
+        std::shared_ptr<const ShapedText> run = font.engine().shape(face, text);
+        FontEmbedder& embedder = target.embedder();
+        embedder.use(face, *run);
+        const std::string name = "/KF" + std::to_string(face);
+        if (!b.fonts.count(name)) b.fonts.emplace(name, embedder.font_ref(target.pdf, face));
+        b.content += name + " " + f2(size) + " Tf\n";
+        std::vector<ActualTextSpan> spans;
+        actual_text_spans(*run, spans);
+        size_t next_span = 0;
+        bool open = false;
+        double pos = 0;  // where the text position stands after what is written, thousandths
+        for (size_t k = 0; k < run->glyphs.size(); ++k) {
+            const ShapedGlyph& g = run->glyphs[k];
+            if (next_span < spans.size() && spans[next_span].first == k) {
+                if (open) b.content += "> Tj\n";
+                open = false;
+                append_span_begin(b.content, spans[next_span].text);
+            }
+            const double at = pen + g.x_offset;
+            if (!open || std::fabs(at - pos) > 5e-4 || g.y_offset != 0) {
+                if (open) b.content += "> Tj\n";
+                b.content += "1 0 0 1 " + f2(x + at * size / 1000) + " " + f2(y + g.y_offset * size / 1000) + " Tm\n<";
+                open = true;
+                pos = at;
+            }
+            const uint32_t c = g.cid;
+            const char code[4] = {hex[(c >> 12) & 15], hex[(c >> 8) & 15], hex[(c >> 4) & 15], hex[c & 15]};
+            b.content.append(code, 4);
+            pos += g.width;
+            if (g.y_offset != 0) pos = 1e18;  // the next glyph is placed again
+            pen += g.advance;
+            if (next_span < spans.size() && spans[next_span].end == k + 1) {
+                if (open) b.content += "> Tj\n";
+                open = false;
+                b.content += "EMC\n";
+                ++next_span;
+            }
+        }
+        if (open) b.content += "> Tj\n";
+        x += run->advance * size / 1000;
+        pen = 0;
+    }
+}
+
+// Writes a line at (x, y): in the field's font as readers write it ("1 0 0
+// 1 x y Tm" unless the /DA sets the matrix, then the string), or in the
+// system's faces.
+void write_line(Built& b, AppearanceTarget& target, TextFont& font, DefaultAppearance& da, const std::u32string& line,
+                double x, double y, double size, bool first) {
+    if (font.own()) {
+        if (first) {
+            da.set_position(x, y);
+            b.content += da.text();
+            if (da.tm < 0) b.content += "1 0 0 1 " + f2(x) + " " + f2(y) + " Tm\n";
+        }
+        b.content += literal(font.codes(line)) + " Tj\n";
+        return;
+    }
+    if (first) b.content += da.text_without_font() + "\n";
+    write_faces(b, target, font, line, x, y, size);
+}
+
+struct FieldText {
+    std::u32string text;
+    bool multiline = false;
+    int comb = 0;
+    int quadding = 0;
+    bool marked = false;  // between /Tx BMC and EMC
+};
+
+// The text of a field drawn as readers draw it, into b (after the
+// background and border): dx and dy the field's size as its text runs.
+void draw_text(Built& b, AppearanceTarget& target, TextFont& font, DefaultAppearance da, const FieldText& t,
+               double width, double height, int rotation, double border) {
+    double dx = width, dy = height;
+    if (t.marked) b.content += "/Tx BMC\n";
+    b.content += "q\n";
+    switch (rotation) {
+    case 90:
+        b.content += "0 1 -1 0 " + f2(width) + " 0 cm\n";
+        std::swap(dx, dy);
+        break;
+    case 180: b.content += "-1 0 0 -1 " + f2(width) + " " + f2(height) + " cm\n"; break;
+    case 270:
+        b.content += "0 -1 1 0 0 " + f2(height) + " cm\n";
+        std::swap(dx, dy);
+        break;
+    default: break;
+    }
+    b.content += "BT\n";
+    double size = da.size();
+    const std::u32string& text = t.text;
+    if (t.multiline) {
+        const double w_max = dx - 2 * border - 4;
+        if (size == 0) {
+            for (size = 20; size > 1; --size) {
+                double y = dy - 3;
+                for (size_t i = 0; i < text.size();) {
+                    next_line(font, text, &i, w_max / size * 1000);
+                    y -= size;
+                }
+                if (y >= 0.33 * size) break;
+            }
+            da.set_size(size);
+        }
+        const double y = dy - 3;
+        if (da.tm >= 0) {
+            da.tokens[static_cast<size_t>(da.tm) + 4] = "0";
+            da.tokens[static_cast<size_t>(da.tm) + 5] = f2(y);
+        }
+        if (font.own()) {
+            b.content += da.text();
+            if (da.tm < 0) b.content += "1 0 0 1 0 " + f2(y) + " Tm\n";
+        } else {
+            b.content += da.text_without_font() + "\n";
+        }
+        // Readers fit the size within the border but wrap the lines at the
+        // field's whole width.
+        double x_prev = 0, line_y = y;
+        for (size_t i = 0; i < text.size();) {
+            const std::u32string line = next_line(font, text, &i, dx / size * 1000);
+            const double w = font.advance(line) * size / 1000;
+            double x = border + 2;
+            if (t.quadding == 1) x = (dx - w) / 2;
+            else if (t.quadding == 2) x = dx - border - 2 - w;
+            line_y -= size;
+            if (font.own()) {
+                b.content += f2(x - x_prev) + " " + f2(-size) + " Td\n";
+                b.content += literal(font.codes(line)) + " Tj\n";
+            } else {
+                write_faces(b, target, font, line, x, line_y, size);
+            }
+            x_prev = x;
+        }
+    } else if (t.comb > 0) {
+        const double w = (dx - 2 * border) / t.comb;
+        if (size == 0) {
+            size = std::floor(std::min(dy - 2 * border, w));
+            da.set_size(size);
+        }
+        size_t i = 0;
+        std::u32string line = next_line(font, text, &i, 0);
+        if (line.size() > static_cast<size_t>(t.comb)) line.resize(static_cast<size_t>(t.comb));
+        const double n = static_cast<double>(line.size());
+        double x = border;
+        if (t.quadding == 1) x = border + (t.comb - n) / 2.0 * w;
+        else if (t.quadding == 2) x = border + (t.comb - n) * w;
+        const double y = 0.5 * dy - 0.4 * size;
+        da.set_position(x, y);
+        if (font.own()) {
+            b.content += da.text();
+            if (da.tm < 0) b.content += "1 0 0 1 " + f2(x) + " " + f2(y) + " Tm\n";
+            double x_prev = w;
+            for (char32_t c : line) {
+                const double cx = 0.5 * (w - font.advance(c) * size / 1000);
+                b.content += f2(cx - x_prev + w) + " 0 Td\n";
+                b.content += literal(font.codes(std::u32string(1, c))) + " Tj\n";
+                x_prev = cx;
+            }
+        } else {
+            b.content += da.text_without_font() + "\n";
+            for (size_t k = 0; k < line.size(); ++k) {
+                const std::u32string one(1, line[k]);
+                const double cx = 0.5 * (w - font.advance(one) * size / 1000);
+                write_faces(b, target, font, one, x + k * w + cx, y, size);
+            }
+        }
+    } else {
+        size_t i = 0;
+        const std::u32string line = next_line(font, text, &i, 0);
+        const double unit = font.advance(line) / 1000;
+        if (size == 0) {
+            size = dy - 2 * border;
+            if (unit > 0) size = std::min(size, (dx - 4 - 2 * border) / unit);
+            size = std::floor(size);
+            da.set_size(size);
+        }
+        const double w = unit * size;
+        double x = border + 2;
+        if (t.quadding == 1) x = (dx - w) / 2;
+        else if (t.quadding == 2) x = dx - border - 2 - w;
+        const double y = 0.5 * dy - 0.4 * size;
+        write_line(b, target, font, da, line, x, y, size, true);
+    }
+    b.content += "ET\nQ\n";
+    if (t.marked) b.content += "EMC\n";
+}
+
+// The background and border readers draw under a field's text, and the
+// clip to the inside of the border.
+void draw_frame(Built& b, QPDFObjectHandle mk, const Border& border, double width, double height) {
+    if (!mk.isDictionary()) return;
+    const Colour bg = colour_of(mk.getKey("/BG")), bc = colour_of(mk.getKey("/BC"));
+    if (!bg.none() && !bg.v.empty()) b.content += colour_op(bg, true) + "0 0 " + f2(width) + " " + f2(height) + " re f\n";
+    const double w = border.width;
+    if (w <= 0) return;
+    const Colour& c = !bc.none() ? bc : bg;
+    if (c.none()) return;
+    switch (border.style) {
+    case 'D':
+        b.content += "[";
+        for (double d : border.dash) b.content += " " + f2(d);
+        b.content += "] 0 d\n";
+        [[fallthrough]];
+    case 'S':
+        b.content += f2(w) + " w\n" + colour_op(c, false);
+        b.content += f2(0.5 * w) + " " + f2(0.5 * w) + " " + f2(width - w) + " " + f2(height - w) + " re s\n";
+        break;
+    case 'B':
+    case 'I': {
+        const int light = border.style == 'B' ? 1 : -1;
+        b.content += colour_op(adjusted(c, light), true);
+        b.content += "0 0 m\n0 " + f2(height) + " l\n" + f2(width) + " " + f2(height) + " l\n" + f2(width - w) + " " +
+                     f2(height - w) + " l\n" + f2(w) + " " + f2(height - w) + " l\n" + f2(w) + " " + f2(w) + " l\nf\n";
+        b.content += colour_op(adjusted(c, -light), true);
+        b.content += "0 0 m\n" + f2(width) + " 0 l\n" + f2(width) + " " + f2(height) + " l\n" + f2(width - w) + " " +
+                     f2(height - w) + " l\n" + f2(width - w) + " " + f2(w) + " l\n" + f2(w) + " " + f2(w) + " l\nf\n";
+        break;
+    }
+    case 'U':
+        b.content += f2(w) + " w\n" + colour_op(c, false) + "0 0 m " + f2(width) + " 0 l s\n";
+        break;
+    }
+    b.content += f2(w) + " " + f2(w) + " " + f2(width - 2 * w) + " " + f2(height - 2 * w) + " re W n\n";
+}
+
+// The rows of a list box as readers draw them, from its top index.
+void draw_list(Built& b, AppearanceTarget& target, TextFont& font, DefaultAppearance da,
+               const std::vector<std::u32string>& rows, const std::vector<bool>& selected, int top, double width,
+               double height, double border, int quadding) {
+    double size = da.size();
+    if (size == 0) {
+        double w_max = 0;
+        for (const std::u32string& r : rows) w_max = std::max(w_max, font.advance(r) / 1000);
+        size = height - 2 * border;
+        if (w_max > 0) size = std::min(size, (width - 4 - 2 * border) / w_max);
+        size = std::floor(size);
+        da.set_size(size);
+    }
+    double y = height - 1.1 * size;
+    // Rows below the box are cut off by it: they are not written.
+    for (size_t i = static_cast<size_t>(std::max(top, 0)); i < rows.size() && y + 1.1 * size > 0; ++i) {
+        b.content += "q\n";
+        if (selected[i]) {
+            b.content += "0 g f\n";
+            b.content += f2(border) + " " + f2(y - 0.2 * size) + " " + f2(width - 2 * border) + " " + f2(1.1 * size) +
+                         " re f\n";
+        }
+        b.content += "BT\n";
+        const double w = font.advance(rows[i]) * size / 1000;
+        double x = border + 2;
+        if (quadding == 1) x = (width - w) / 2;
+        else if (quadding == 2) x = width - border - 2 - w;
+        if (font.own()) {
+            da.set_position(x, y);
+            b.content += da.text();
+            if (da.tm < 0) b.content += "1 0 0 1 " + f2(x) + " " + f2(y) + " Tm\n";
+            if (selected[i]) b.content += "1 g\n";
+            b.content += literal(font.codes(rows[i])) + " Tj\n";
+        } else {
+            b.content += da.text_without_font() + "\n";
+            if (selected[i]) b.content += "1 g\n";
+            write_faces(b, target, font, rows[i], x, y, size);
+        }
+        b.content += "ET\nQ\n";
+        y -= 1.1 * size;
+    }
+}
+
+// ---- what a stored appearance shows ----
+
+// Text as it is compared: compatibility forms (an Arabic presentation form
+// is its letter), no white space or control characters.
+QString comparable(const QString& s) {
+    QString out;
+    for (QChar c : s.normalized(QString::NormalizationForm_KC))
+        if (!c.isSpace() && c.category() != QChar::Other_Control && c.category() != QChar::Other_Format) out += c;
+    return out;
+}
+
+// The text an appearance stream shows, in the order it is drawn; false
+// when some of it cannot be read (a font that says nothing of its
+// characters).
+class ShownText : public QPDFObjectHandle::ParserCallbacks {
+public:
+    ShownText(FormFonts& fonts, QPDFObjectHandle resources, QPDFObjectHandle fallback, int depth)
+        : fonts_(fonts), resources_(resources), fallback_(fallback), depth_(depth) {}
+    void handleObject(QPDFObjectHandle obj) override {
+        if (!obj.isOperator()) {
+            operands_.push_back(obj);
+            return;
+        }
+        const std::string op = obj.getOperatorValue();
+        if (op == "Tf" && operands_.size() == 2 && operands_[0].isName()) {
+            font_ = font_named(operands_[0].getName());
+        } else if ((op == "Tj" || op == "'") && !operands_.empty() && operands_.back().isString()) {
+            show(operands_.back().getStringValue());
+        } else if (op == "\"" && operands_.size() == 3 && operands_[2].isString()) {
+            show(operands_[2].getStringValue());
+        } else if (op == "TJ" && operands_.size() == 1 && operands_[0].isArray()) {
+            for (QPDFObjectHandle item : operands_[0].aitems())
+                if (item.isString()) show(item.getStringValue());
+        } else if (op == "Do" && operands_.size() == 1 && operands_[0].isName() && depth_ < 3) {
+            QPDFObjectHandle xo = resources_.isDictionary() ? resources_.getKey("/XObject") : QPDFObjectHandle();
+            QPDFObjectHandle form = xo.isDictionary() ? xo.getKey(operands_[0].getName()) : QPDFObjectHandle();
+            if (form.isStream() && form.getDict().getKey("/Subtype").isNameAndEquals("/Form") &&
+                nested_.insert(form.getObjGen()).second) {
+                QPDFObjectHandle res = form.getDict().getKey("/Resources");
+                ShownText inner(fonts_, res.isDictionary() ? res : resources_, fallback_, depth_ + 1);
+                try {
+                    form.parseAsContents(&inner);
+                } catch (std::exception&) {
+                    ok = false;
+                }
+                text += inner.text;
+                ok = ok && inner.ok;
+            }
+        }
+        operands_.clear();
+    }
+    void handleEOF() override {}
+
+    QString text;
+    bool ok = true;
+
+private:
+    std::shared_ptr<const FormFont> font_named(const std::string& name) {
+        for (QPDFObjectHandle res : {resources_, fallback_}) {
+            QPDFObjectHandle fonts = res.isDictionary() ? res.getKey("/Font") : QPDFObjectHandle();
+            if (fonts.isDictionary() && fonts.getKey(name).isDictionary()) return fonts_.font(fonts.getKey(name));
+        }
+        return nullptr;
+    }
+    void show(const std::string& bytes) {
+        std::u32string chars;
+        if (!font_ || !font_->text_of(bytes, chars)) {
+            ok = ok && bytes.empty();
+            return;
+        }
+        text += qstr(chars);
+    }
+
+    FormFonts& fonts_;
+    QPDFObjectHandle resources_, fallback_;
+    int depth_;
+    std::shared_ptr<const FormFont> font_;
+    std::vector<QPDFObjectHandle> operands_;
+    std::set<QPDFObjGen> nested_;
+};
+
+// Whether a stored appearance shows the text (in either direction: a right
+// to left text is stored in the order it is drawn).
+bool shows(FormFonts& fonts, QPDFObjectHandle ap, QPDFObjectHandle dr, const QString& text) {
+    if (!ap.isStream()) return false;
+    QPDFObjectHandle res = ap.getDict().getKey("/Resources");
+    ShownText shown(fonts, res, dr, 0);
+    try {
+        ap.parseAsContents(&shown);
+    } catch (std::exception&) {
+        return false;
+    }
+    if (!shown.ok) return false;
+    const QString want = comparable(text), got = comparable(shown.text);
+    if (got == want) return true;
+    QString reversed = got;
+    std::reverse(reversed.begin(), reversed.end());
+    return reversed == want;
+}
+
+// The stored normal appearance readers draw: /N, or its state /AS names.
+QPDFObjectHandle stored_appearance(QPDFObjectHandle widget) {
+    QPDFObjectHandle ap = widget.getKey("/AP");
+    QPDFObjectHandle n = ap.isDictionary() ? ap.getKey("/N") : QPDFObjectHandle();
+    if (n.isStream()) return n;
+    if (n.isDictionary()) {
+        QPDFObjectHandle as = widget.getKey("/AS");
+        if (as.isName() && n.getKey(as.getName()).isStream()) return n.getKey(as.getName());
+    }
+    return QPDFObjectHandle::newNull();
+}
+
+// The base font a reader draws with when the /DA names a font the form
+// does not hold.
+std::string base_font_for(const std::string& name) {
+    if (name == "/ZaDb") return "ZapfDingbats";
+    if (name == "/Cour") return "Courier";
+    if (name == "/TiRo") return "Times-Roman";
+    if (name == "/Helvetica-Bold") return "Helvetica-Bold";
+    return "Helvetica";
+}
+
+}  // namespace
+
+QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormFonts& fonts, AppearanceTarget& target) {
+    if (!widget.isDictionary()) return QPDFObjectHandle::newNull();
+    QPDFObjectHandle type = inherited(widget, "/FT");
+    const bool text_field = type.isNameAndEquals("/Tx"), choice = type.isNameAndEquals("/Ch");
+    if (!text_field && !choice) return QPDFObjectHandle::newNull();
+    QPDFObjectHandle rect = widget.getKey("/Rect");
+    if (!rect.isArray() || rect.getArrayNItems() != 4) return QPDFObjectHandle::newNull();
+    const QPDFObjectHandle::Rectangle r = rect.getArrayAsRectangle();
+    const double width = std::fabs(r.urx - r.llx), height = std::fabs(r.ury - r.lly);
+    if (!std::isfinite(width) || !std::isfinite(height)) return QPDFObjectHandle::newNull();
+
+    QPDFObjectHandle form = file.getRoot().getKey("/AcroForm");
+    QPDFObjectHandle dr = form.isDictionary() ? form.getKey("/DR") : QPDFObjectHandle();
+    QPDFObjectHandle ff = inherited(widget, "/Ff");
+    const int flags = ff.isInteger() ? static_cast<int>(ff.getIntValue()) : 0;
+    QPDFObjectHandle q = inherited(widget, "/Q");
+    if (!q.isInteger() && form.isDictionary()) q = form.getKey("/Q");
+    const int quadding = q.isInteger() ? static_cast<int>(std::clamp<long long>(q.getIntValue(), 0, 2)) : 0;
+    QPDFObjectHandle da_obj = inherited(widget, "/DA");
+    if (!da_obj.isString() && form.isDictionary()) da_obj = form.getKey("/DA");
+    DefaultAppearance da = parse_da(da_obj.isString() ? da_obj.getStringValue() : std::string());
+    if (da.tf < 0) da = parse_da("/Helv 0 Tf 0 g");  // a field that names no font: Helvetica, fitted
+
+    // What the field shows.
+    FieldText t;
+    t.quadding = quadding;
+    t.marked = true;
+    std::vector<std::u32string> rows;
+    std::vector<bool> selected;
+    int top = 0;
+    bool list = false;
+    const QString value = text_of(inherited(widget, "/V")).left(kMaxShown);
+    const bool password = text_field && (flags & kFlagPassword);
+    if (text_field) {
+        t.text = u32(value);
+        t.multiline = flags & kFlagMultiline;
+        if ((flags & kFlagComb) && !t.multiline) {
+            QPDFObjectHandle max = inherited(widget, "/MaxLen");
+            if (max.isInteger() && max.getIntValue() > 0 && max.getIntValue() <= kMaxShown)
+                t.comb = static_cast<int>(max.getIntValue());
+        }
+        if (password) t.text = std::u32string(static_cast<size_t>(value.size()), U'*');
+    } else {
+        // The options: (export value, shown text); the values chosen.
+        std::vector<std::pair<QString, QString>> options;
+        QPDFObjectHandle opt = inherited(widget, "/Opt");
+        for (int i = 0; opt.isArray() && i < opt.getArrayNItems() && i < kMaxShown; ++i) {
+            QPDFObjectHandle o = opt.getArrayItem(i);
+            if (o.isArray() && o.getArrayNItems() >= 2)
+                options.emplace_back(text_of(o.getArrayItem(0)), text_of(o.getArrayItem(1)).left(kMaxShown));
+            else
+                options.emplace_back(QString(), text_of(o).left(kMaxShown));
+        }
+        std::vector<QString> chosen;
+        QPDFObjectHandle v = inherited(widget, "/V");
+        if (v.isArray())
+            for (int i = 0; i < v.getArrayNItems() && i < kMaxShown; ++i) chosen.push_back(text_of(v.getArrayItem(i)));
+        else if (v.isString() || v.isName())
+            chosen.push_back(text_of(v));
+        auto is_chosen = [&](const std::pair<QString, QString>& o) {
+            const QString& key = o.first.isNull() ? o.second : o.first;
+            return std::find(chosen.begin(), chosen.end(), key) != chosen.end();
+        };
+        if (flags & kFlagCombo) {
+            QString shown = chosen.empty() ? QString() : chosen.front();
+            for (const auto& o : options)
+                if (is_chosen(o)) {
+                    shown = o.second;
+                    break;
+                }
+            t.text = u32(shown);
+        } else {
+            list = true;
+            for (const auto& o : options) {
+                rows.push_back(u32(o.second));
+                selected.push_back(is_chosen(o));
+            }
+            QPDFObjectHandle ti = inherited(widget, "/TI");
+            if (ti.isInteger()) top = static_cast<int>(std::clamp<long long>(ti.getIntValue(), 0, kMaxShown));
+        }
+    }
+
+    // The field's font: the one its /DA names in the form's resources, or
+    // the base font readers take for a name the form does not hold.
+    const std::string name = da.font_name();
+    QPDFObjectHandle dr_fonts = dr.isDictionary() ? dr.getKey("/Font") : QPDFObjectHandle();
+    std::string resource;
+    QPDFObjectHandle named;
+    if (name.size() > 1 && name[0] == '/') {
+        try {
+            resource = QPDFObjectHandle::parse(name).getName();
+        } catch (std::exception&) {
+            resource.clear();
+        }
+        if (!resource.empty() && dr_fonts.isDictionary()) named = dr_fonts.getKey(resource);
+    }
+    if (resource.empty()) {
+        resource = "/Helv";
+        da.tokens[static_cast<size_t>(da.tf)] = resource;
+    }
+    std::shared_ptr<const FormFont> font =
+        named.isDictionary() ? fonts.font(named) : fonts.base_font(base_font_for(resource));
+    TextFont own(font);
+    bool can_own = true;
+    if (list) {
+        for (const std::u32string& row : rows) can_own = can_own && own.shows(row);
+    } else {
+        can_own = own.shows(t.text);
+    }
+
+    QPDFObjectHandle stored = stored_appearance(widget);
+    if (password && stored.isStream() && !shows(fonts, stored, dr, value)) return QPDFObjectHandle::newNull();
+    if (!can_own && !password && stored.isStream()) {
+        QString expected;
+        if (list)
+            for (size_t i = static_cast<size_t>(top); i < rows.size(); ++i) expected += qstr(rows[i]);
+        else
+            expected = qstr(t.text);
+        if (shows(fonts, stored, dr, expected)) return QPDFObjectHandle::newNull();
+    }
+
+    Built b;
+    QPDFObjectHandle mk = widget.getKey("/MK");
+    const Border border = border_of(widget);
+    draw_frame(b, mk, border, width, height);
+    int rotation = 0;
+    if (mk.isDictionary() && mk.getKey("/R").isInteger()) {
+        const long long rr = ((mk.getKey("/R").getIntValue() % 360) + 360) % 360;
+        if (rr % 90 == 0) rotation = static_cast<int>(rr);
+    }
+    std::unique_ptr<TextFont> faces;
+    if (!can_own)
+        faces = std::make_unique<TextFont>(target.fonts, QString::fromStdString(font->family()),
+                                           (font->bold() ? int64_t(700) << 20 : 0) | (font->italic() ? 1 : 0));
+    TextFont& drawn = can_own ? own : *faces;
+    if (can_own) {
+        if (named.isDictionary()) {
+            b.fonts.emplace(resource, target.copy(named));
+        } else {
+            const std::string base = base_font_for(resource);
+            b.fonts.emplace(resource, target.pdf.makeIndirectObject(QPDFObjectHandle::parse(
+                                          "<< /Type /Font /Subtype /Type1 /BaseFont /" + base +
+                                          (base == "ZapfDingbats" ? std::string() : " /Encoding /WinAnsiEncoding") +
+                                          " >>")));
+        }
+    }
+    // A text field without a value and a combo box with nothing chosen
+    // show their frame alone.
+    if (list)
+        draw_list(b, target, drawn, da, rows, selected, top, width, height, border.width, quadding);
+    else if (text_field ? inherited(widget, "/V").isString() : !t.text.empty())
+        draw_text(b, target, drawn, da, t, width, height, rotation, border.width);
+
+    QPDFObjectHandle stream = QPDFObjectHandle::newStream(&target.pdf);
+    stream.replaceStreamData(b.content, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+    QPDFObjectHandle dict = stream.getDict();
+    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+    QPDFObjectHandle bbox = QPDFObjectHandle::newArray();
+    for (double v : {0.0, 0.0, width, height}) bbox.appendItem(QPDFObjectHandle::newReal(v, 4, true));
+    dict.replaceKey("/BBox", bbox);
+    QPDFObjectHandle res = QPDFObjectHandle::newDictionary();
+    if (!b.fonts.empty()) {
+        QPDFObjectHandle f = QPDFObjectHandle::newDictionary();
+        for (const auto& [k, v] : b.fonts) f.replaceKey(k, v);
+        res.replaceKey("/Font", f);
+    }
+    dict.replaceKey("/Resources", res);
+    return stream;
+}
+
+}  // namespace pdf

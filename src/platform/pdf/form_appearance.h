@@ -1,0 +1,58 @@
+#pragma once
+
+// The appearances of the fields of a form that asks readers to build them
+// (/NeedAppearances): what a placed page shows for such a field, and what a
+// copy of it shows in an output that does not ask readers to build it.
+// Internal to the PDF layer.
+//
+// A text field, a combo box or a list box gets the appearance readers
+// build: its value in the font, size and colour of its /DA (a size of 0
+// fitted to the field), on one line or wrapped over several, spread over
+// the cells of a comb, left, centred or right as its /Q says, over its
+// /MK background and inside its border, at the place readers put it; a
+// list box's rows from its top index, those selected marked; a password
+// field's value as one asterisk a character. That is built where the
+// field's font shows every character of what it draws. Where it does not
+// (a character its encoding lacks, a glyph its embedded program lacks, a
+// Type 0 font that says nothing of its characters), the appearance the
+// file stores is kept when it shows the field's value (readers read it
+// so), and otherwise the value is drawn the same way with faces of the
+// system that hold its characters (found through fontconfig, the field's
+// font's family first), embedded as subsets. A password field keeps the
+// appearance the file stores unless it shows the value in clear. Check
+// boxes, radio buttons, push buttons and signatures keep what they store.
+
+#include <functional>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+namespace pdf {
+
+class FontEngine;
+class FontEmbedder;
+namespace formfonts {
+class FormFonts;
+}
+
+// Where a built appearance is made: the document, how an object of the
+// form's file is taken into it, and the fonts a value is drawn with where
+// the field's own cannot.
+struct AppearanceTarget {
+    QPDF& pdf;
+    std::function<QPDFObjectHandle(QPDFObjectHandle)> copy;
+    FontEngine& fonts;
+    // The document's embedded fonts (made on first use).
+    std::function<FontEmbedder&()> embedder;
+};
+
+// Whether a file's form asks readers to build its fields' appearances.
+bool form_asks_appearances(QPDF& file);
+
+// The normal appearance of a widget of such a form, made in the target;
+// null when the stored one stands (see above). `fonts` reads the fonts of
+// the widget's file.
+QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, formfonts::FormFonts& fonts,
+                                  AppearanceTarget& target);
+
+}  // namespace pdf
