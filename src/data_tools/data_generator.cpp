@@ -40,6 +40,7 @@ using data_tools::text_filter;
 double number_of(const QLineEdit* field) { return Module1::read_number(field->text()); }
 
 void report(const Result& r) {
+    for (const QString& note : r.notes) dialogs::seam().message(note);
     if (!r.message.isEmpty()) dialogs::seam().message(r.message);
 }
 
@@ -567,12 +568,14 @@ void data_generator::PushButton9_Action() {
     const std::optional<bool> heading = ask_heading(o.input);
     if (!heading) return;
     o.heading = *heading;
-    const QString folder = data_tools::split_folder(o.input);
-    if (QFileInfo::exists(folder)) {
+    if (data_tools::split_folder_taken(o.input)) {
         if (!Module1::confirm(QStringLiteral("Split Files from ") + data_tools::base_name(o.input) +
                               QStringLiteral(" Folder already exists. Overwrite ?")))
             return;
-        if (!Module1::del_folder(folder)) return;  // it said what stopped it
+        // The old folder goes once the new split has its name; its deletion
+        // says what stops it.
+        o.replace = true;
+        o.remove_old = [](const QString& old) { return Module1::del_folder(old); };
     }
     run_tool([&] { return data_tools::split_file(o, keep_painting); });
 }

@@ -51,6 +51,9 @@ struct Result {
     qint64 rows = 0;     // rows or sets (line/tab conversions)
     qint64 columns = 0;  // widest row, or most lines of a set
     bool cancelled = false;  // the run stopped at a question answered "No"
+    // Messages shown before `message`, in order (what kept an old output
+    // from going).
+    QStringList notes;
 };
 
 // ---- Helpers ----------------------------------------------------------------
@@ -175,12 +178,32 @@ struct SplitOptions {
     QString per_file = QStringLiteral("1");
     bool include_start = false;
     bool heading = false;
+    // The operator agreed to replace what stands at the folder's name.
+    // Without it a split finds the name taken and stops (cancelled), with
+    // nothing written.
+    bool replace = false;
+    // Deletes the old folder, given the hidden place it was moved to once
+    // the new one has its name; true when it is gone. Unset: deleted with
+    // all it holds.
+    std::function<bool(const QString& old)> remove_old;
 };
 QString check_split(const QString& per_file);
 // The folder a split writes into: "Split Files from " and the base name,
 // beside the input.
 QString split_folder(const QString& input);
-// Splits into split_folder(input), creating it when missing.
+// Whether anything stands at the folder's name (a link too, even one that
+// names nothing): what a split asks about before it replaces it.
+bool split_folder_taken(const QString& input);
+// Splits into split_folder(input). The files are written into a hidden
+// folder beside it (files::StagedFolder) that takes the name only once
+// every file is written and on the disk; a split that fails for any reason
+// leaves nothing under the name but what stood there. An old folder is
+// deleted only once the new one has its name (files::put_folder_in_place);
+// what would stop its deletion stops the split before anything is written,
+// with the item that stops it as a note ("Aborting process. Unable to
+// delete " + its name) and "Unable to delete " + the folder's full path.
+// Should its deletion still fail at the end, the split is done and the
+// hidden name it was left under is noted ("Unable to delete " + that path).
 Result split_file(const SplitOptions& options, const Yield& yield = {});
 
 // ---- Combining -----------------------------------------------------------------

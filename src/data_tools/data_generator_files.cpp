@@ -7,7 +7,9 @@
 #include "data_tools/line_reader.h"
 #include "data_tools/output_file.h"
 #include "platform/files/file_names.h"
+#include "platform/files/old_output.h"
 #include "platform/files/safe_file.h"
+#include "shared/helpers.h"
 #include "shared/units.h"
 
 #include <QDir>
@@ -222,6 +224,11 @@ QString split_folder(const QString& input) {
     return info.absoluteDir().filePath(QStringLiteral("Split Files from ") + base_name(input));
 }
 
+bool split_folder_taken(const QString& input) {
+    const QFileInfo at(split_folder(input));
+    return at.exists() || at.isSymLink();
+}
+
 Result split_file(const SplitOptions& o, const Yield& yield) {
     if (const QString e = check_split(o.per_file); !e.isEmpty()) return failure(e);
     LineReader in;
@@ -229,72 +236,76 @@ Result split_file(const SplitOptions& o, const Yield& yield) {
     QByteArray heading;
     if (o.heading) in.next(&heading);
     const QString folder = split_folder(o.input);
-    if (!QDir().mkpath(folder)) return failure(unable_to_create(folder));
+    // The files go into a hidden folder beside the input, which takes the
+    // split's name once all of them are written; the half-made folders that
+    // killed splits of this input left there go first.
+    files::StagedFolder work(folder);
+    const bool replacing = split_folder_taken(o.input);
+    if (replacing) {
+        if (!o.replace) {
+            Result r;
+            r.cancelled = true;
+            return r;
+        }
+        // The old folder goes only once the new one has its name: what
+        // would stop its deletion stops the split now, before anything is
+        // written.
+        if (const files::DeletionBlock block = files::deletion_block(folder)) {
+            Result r = failure(QStringLiteral("Unable to delete ") + QDir::toNativeSeparators(folder));
+            r.notes << Module1::unable_to_delete(block.path);
+            return r;
+        }
+    }
+    if (!work.make()) return failure(unable_to_create(folder));
     const qint64 q = whole_number(o.per_file);
     const QString base = base_name(o.input);
-    const QDir dir(folder);
+    const QDir dir(work.path());
     QSet<QString> taken;
-    Result r;
-    // The files are synced together and put in place at the end; on a
-    // failure the files before the one that failed are put in place, as if
-    // each had been on its own. put_in_place returns the run's message: the
-    // one given, else the batch's own failure, else none.
+    qint64 count = 0, records = 0;
+    // The files are synced together, and put in place in the hidden
+    // folder, at the end (how many there will be is known only then).
     files::SafeFileBatch batch;
-    const auto put_in_place = [&](const QString& message) {
-        if (!batch.finish() && message.isEmpty()) return unable_to_write(batch.failed_target());
-        return message;
-    };
     QByteArrayView line;
     while (in.next(&line)) {
-        ++r.files;
-        const QString number = r.files < 1000 ? QStringLiteral("%1").arg(r.files, 3, 10, QChar(u'0'))
-                                              : QString::number(r.files);
+        ++count;
+        const QString number =
+            count < 1000 ? QStringLiteral("%1").arg(count, 3, 10, QChar(u'0')) : QString::number(count);
         QString tag = number;
         if (o.include_start) {
             const qsizetype tab = line.indexOf('\t');
             tag = QString::fromUtf8(tab < 0 ? line : line.first(tab));
         }
-        const QString path = dir.filePath(split_name(base, tag, number, &taken));
-        files::SafeFile out(path, &batch);
-        if (!out.open()) {
-            --r.files;
-            r.message = put_in_place(error_message(out));
-            return r;
-        }
+        files::SafeFile out(dir.filePath(split_name(base, tag, number, &taken)), &batch);
+        if (!out.open()) return failure(error_message(out));
         if (!heading.isEmpty()) {
             out.write(heading);
             out.put('\n');
         }
         out.write(line);
-        ++r.records;
+        ++records;
         for (qint64 n = 1; n < q && in.next(&line); ++n) {
             out.put('\n');
             out.write(line);
-            maybe_yield(yield, ++r.records);
+            maybe_yield(yield, ++records);
         }
-        if (in.failed()) {
-            out.cancel();
-            --r.files;
-            r.message = put_in_place(unable_to_read(o.input));
-            return r;
-        }
-        if (!out.commit()) {
-            --r.files;
-            r.message = put_in_place(error_message(out));
-            return r;
-        }
+        if (in.failed()) return failure(unable_to_read(o.input));
+        if (!out.commit()) return failure(error_message(out));
     }
-    if (in.failed()) {
-        r.message = put_in_place(unable_to_read(o.input));
-        return r;
-    }
-    if (const QString e = put_in_place(QString()); !e.isEmpty()) {
-        r.message = e;
-        return r;
-    }
+    if (in.failed()) return failure(unable_to_read(o.input));
+    if (!batch.finish()) return failure(unable_to_write(batch.failed_target()));
+    // Every file is on the disk: the folder takes the name, and an old one
+    // is deleted only once it has. What came to a free name meanwhile is
+    // no one's to replace.
+    if (!replacing && split_folder_taken(o.input)) return failure(unable_to_write(folder));
+    const files::FolderReplacement placed = files::put_folder_in_place(work.path(), folder, o.remove_old);
+    if (!placed.placed) return failure(unable_to_write(folder));
+    Result r;
+    if (!placed.left.isEmpty()) r.notes << QStringLiteral("Unable to delete ") + QDir::toNativeSeparators(placed.left);
     r.ok = true;
-    r.message = files::FileName(o.input) + QStringLiteral(" split into ") +
-                QString::number(r.files) + QStringLiteral(" files.");
+    r.files = count;
+    r.records = records;
+    r.message = files::FileName(o.input) + QStringLiteral(" split into ") + QString::number(count) +
+                QStringLiteral(" files.");
     return r;
 }
 

@@ -172,7 +172,7 @@ TEST_F(FileTools, SplitNamedByStartNumberNeverReplacesAFile) {
 }
 
 // A file of the split that cannot be written stops the split with its
-// name; the files before it are in place, nothing half-written is left.
+// name; nothing of it is left, under the folder's name or beside it.
 TEST_F(FileTools, ASplitFileThatCannotBeWrittenStopsTheSplit) {
     SplitOptions o;
     o.input = put("big.txt", "r1\nr2\n" + QByteArray(8192, 'x') + "\nr4");
@@ -185,8 +185,22 @@ TEST_F(FileTools, ASplitFileThatCannotBeWrittenStopsTheSplit) {
     }
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, "Unable to write big_003.txt");
-    EXPECT_EQ(items("Split Files from big"), (QStringList{"big_001.txt", "big_002.txt"}));
-    EXPECT_EQ(get("Split Files from big/big_002.txt"), "r2");
+    EXPECT_EQ(r.files, 0);
+    EXPECT_EQ(items(), QStringList{"big.txt"});
+}
+
+// A folder that comes to the split's free name while the split runs is no
+// one's to replace: the split stops, and that folder stays as it came.
+TEST_F(FileTools, AFolderMadeMeanwhileAtTheNameIsNotReplaced) {
+    SplitOptions o;
+    o.input = put("late.txt", records(9000));
+    o.per_file = "1000";
+    const Result r = split_file(o, [&] { put("Split Files from late/theirs.txt", "made meanwhile"); });
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Unable to write Split Files from late");
+    EXPECT_EQ(items("Split Files from late"), QStringList{"theirs.txt"});
+    EXPECT_EQ(get("Split Files from late/theirs.txt"), "made meanwhile");
+    EXPECT_EQ(items(), (QStringList{"Split Files from late", "late.txt"}));
 }
 
 TEST_F(FileTools, SplitRefusals) {
@@ -203,6 +217,17 @@ TEST_F(FileTools, SplitRefusals) {
     o.input = path("missing.txt");
     EXPECT_EQ(split_file(o).message, "Unable to read missing.txt");
     EXPECT_FALSE(exists("Split Files from missing"));
+
+    // Something at the folder's name that the split was not let replace:
+    // it stays, and nothing is written.
+    o.input = put("in.txt", "a\nb");
+    put("Split Files from in/mine.txt", "kept");
+    const Result r = split_file(o);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_TRUE(r.message.isEmpty());
+    EXPECT_EQ(items("Split Files from in"), QStringList{"mine.txt"});
+    EXPECT_EQ(items(), (QStringList{"Split Files from in", "in.txt"}));
 }
 
 TEST_F(FileTools, RowWiseAndInterleave) {

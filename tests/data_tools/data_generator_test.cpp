@@ -7,7 +7,13 @@
 #include "services/tool_table.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
+#include "platform/files/old_output.h"
+#include "platform/files/safe_file.h"
+#include "platform/files/temporaries.h"
 #include "support/captions.h"
+#include "support/child_job.h"
+#include "support/inode_flags.h"
+#include "support/own_entries.h"
 
 #include <QCheckBox>
 #include <QApplication>
@@ -24,6 +30,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -467,6 +474,238 @@ TEST_F(Window, SplitAsksBeforeReplacingAnEarlierSplit) {
     w->PushButton9()->click();
     EXPECT_EQ(dialogs.messages(), QStringList{"Cards / File should be at least 1."});
     EXPECT_EQ(kinds(), std::vector<Shown::Kind>{Shown::Message});
+}
+
+// ---- Replacing an earlier split ---------------------------------------------------------
+
+// The records "r<from>" to "r<to>", one a line.
+QByteArray numbered_records(int to, int from = 1) {
+    QByteArray b;
+    for (int i = from; i <= to; ++i) b += (i > from ? "\nr" : "r") + QByteArray::number(i);
+    return b;
+}
+
+// An entry beside the split's input as a test shows it: the program's
+// temporaries for the split's folder by their kind, anything else by name.
+QString shown_entry(const QString& name, const QString& folder) {
+    files::temporaries::Kind kind{};
+    if (!files::temporaries::read_name(QFile::encodeName(name), QFile::encodeName(folder), &kind)) return name;
+    return kind == files::temporaries::Kind::Staged    ? "<staged>"
+           : kind == files::temporaries::Kind::OldOutput ? "<place>"
+                                                          : "<new file>";
+}
+
+class SplitOver : public Window {
+protected:
+    const QString folder_name = "Split Files from x";
+    QString folder() const { return path(folder_name); }
+    // An earlier split of x.txt, with a file and a folder of the person's
+    // own in it; its state as laid.
+    QStringList lay_earlier_split() const {
+        QDir(folder()).removeRecursively();
+        put(folder_name + "/x_001.txt", "an earlier split");
+        put(folder_name + "/x_002.txt", "its second file");
+        put(folder_name + "/my notes.txt", "the person's own");
+        put(folder_name + "/mine/kept.txt", "the person's own too");
+        return testsupport::entry_state(folder());
+    }
+    // What stands beside the input, the person's own entries left out.
+    QStringList beside(const QStringList& own = {}) const {
+        QStringList l;
+        for (const QString& e : items())
+            if (!own.contains(e) && !(e == "elsewhere" && !own.isEmpty())) l << shown_entry(e, folder_name);
+        l.sort();
+        return l;
+    }
+    // SPLIT FILE on x.txt as the operator runs it: the heading answered,
+    // and the folder question when it comes.
+    void split(const QString& per_file, bool heading, bool replace) {
+        w->per_file()->setText(per_file);
+        dialogs.answer_file(path("x.txt"));
+        dialogs.answer_yes_no(heading);
+        if (QFileInfo::exists(folder())) dialogs.answer_yes_no(replace);
+        w->PushButton9()->click();
+    }
+    void TearDown() override { files::testing::set_write_limit(-1); }
+};
+
+// A split that fails midway (a later line of the input that is no text, a
+// full disk) leaves an earlier split whole under its name, the person's own
+// files in it too, and no folder under the name where there was none;
+// nothing of the failed split is left beside the input.
+TEST_F(SplitOver, ASplitThatFailsLeavesTheEarlierSplitWhole) {
+    // Tamil text saved as UTF-16 without its mark: its first line holds no
+    // NUL byte, its second does.
+    const QByteArray unmarked =
+        testsupport::utf16(QString::fromUtf8("\u0B95\u0BAE\r\n\u0BB0\u0BBE\r\n\u0BAE\u0BBE\r\n"), false, false);
+    const struct {
+        const char* what;
+        QByteArray input;
+        const char* per_file;
+        qint64 write_limit;
+        QString message;
+    } cases[] = {
+        {"a later line that is no text", unmarked, "1", -1, "Unable to read x.txt"},
+        {"the disk full after two files", numbered_records(12), "2", 10, "Unable to write x_003.txt"},
+    };
+    for (const auto& c : cases) {
+        for (const bool earlier : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (earlier ? ", over an earlier split" : ", no earlier split"));
+            QDir(folder()).removeRecursively();
+            const QStringList laid = earlier ? lay_earlier_split() : QStringList();
+            put("x.txt", c.input);
+            dialogs.clear();
+            files::testing::set_write_limit(c.write_limit);
+            split(c.per_file, false, true);
+            files::testing::set_write_limit(-1);
+            EXPECT_EQ(dialogs.questions().size(), earlier ? 2 : 1);
+            EXPECT_EQ(dialogs.messages(), QStringList{c.message});
+            if (earlier) {
+                EXPECT_EQ(testsupport::entry_state(folder()), laid);
+                EXPECT_EQ(beside(), (QStringList{folder_name, "x.txt"}));
+            } else {
+                EXPECT_EQ(beside(), QStringList{"x.txt"});
+            }
+            EXPECT_EQ(get("x.txt"), c.input);
+        }
+    }
+}
+
+// Over an earlier split: "No" leaves it as it is; what would stop its
+// deletion stops the split before anything is written, with the item that
+// stops it and the folder named; "Yes" otherwise puts the new split in its
+// place, and nothing else is left beside the input.
+TEST_F(SplitOver, AnEarlierSplitGoesOnlyForAWholeNewOne) {
+    put("x.txt", "H\n" + numbered_records(3));
+    QStringList laid = lay_earlier_split();
+    const QStringList questions{"H\rAre these field names ?",
+                                "Split Files from x Folder already exists. Overwrite ?"};
+    split("2", true, false);
+    EXPECT_EQ(dialogs.questions(), questions);
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    EXPECT_EQ(testsupport::entry_state(folder()), laid);
+
+    const auto expect_refused = [&](const QString& item, const char* what) {
+        SCOPED_TRACE(what);
+        dialogs.clear();
+        split("2", true, true);
+        EXPECT_EQ(dialogs.questions(), questions);
+        EXPECT_EQ(dialogs.messages(), (QStringList{"Aborting process. Unable to delete " + item,
+                                                   "Unable to delete " + QDir::toNativeSeparators(folder())}));
+        EXPECT_EQ(testsupport::entry_state(folder()), laid);
+        EXPECT_EQ(beside(), (QStringList{folder_name, "x.txt"}));
+    };
+    // A file of it immutable (chattr +i), for real where this process may.
+    {
+        testsupport::InodeFlags flags(folder() + "/mine/kept.txt", FS_IMMUTABLE_FL);
+        if (flags.set()) {
+            laid = testsupport::entry_state(folder());
+            expect_refused("kept.txt", "immutable for real");
+        } else {
+            EXPECT_TRUE(testsupport::flags_not_allowed_here(flags.error())) << flags.error();
+        }
+    }
+    laid = testsupport::entry_state(folder());
+    static QString refused;
+    refused = folder() + "/x_002.txt";
+    files::set_old_output_reader([](const QString& p) {
+        files::OldOutput o = files::read_old_output(p);
+        if (p == refused) o.file_immutable = true;
+        return o;
+    });
+    expect_refused("x_002.txt", "a file the system would not let go");
+    files::set_old_output_reader(nullptr);
+
+    dialogs.clear();
+    split("2", true, true);
+    EXPECT_EQ(dialogs.messages(), QStringList{"x.txt split into 2 files."});
+    EXPECT_EQ(items(folder_name), (QStringList{"x_001.txt", "x_002.txt"}));
+    EXPECT_EQ(get(folder_name + "/x_001.txt"), "H\nr1\nr2");
+    EXPECT_EQ(get(folder_name + "/x_002.txt"), "H\nr3");
+    EXPECT_EQ(beside(), (QStringList{folder_name, "x.txt"}));
+}
+
+// An old split that still cannot be deleted once the new one has its name
+// (a file of it made immutable after the check): the split is done, the
+// deletion says what stopped it, and the hidden name the old split is left
+// under is named.
+TEST_F(SplitOver, AnOldSplitThatCannotGoAtTheEndIsNamedWhereItIsLeft) {
+    put("x.txt", numbered_records(3));
+    lay_earlier_split();
+    testsupport::InodeFlags flags(folder() + "/mine/kept.txt", FS_IMMUTABLE_FL);
+    if (!flags.set()) {
+        // The check before the split finds such a file: the test above.
+        EXPECT_TRUE(testsupport::flags_not_allowed_here(flags.error())) << flags.error();
+        return;
+    }
+    // The check before the split finds nothing in the way.
+    files::set_old_output_reader([](const QString&) { return files::OldOutput{}; });
+    split("2", false, true);
+    files::set_old_output_reader(nullptr);
+    QString place;
+    for (const QString& e : items())
+        if (shown_entry(e, folder_name) == "<place>") place = path(e);
+    ASSERT_FALSE(place.isEmpty()) << items().join(", ").toStdString();
+    EXPECT_EQ(testsupport::change_inode_flags(place + "/mine/kept.txt", 0, FS_IMMUTABLE_FL), 0);
+    EXPECT_EQ(dialogs.messages(), (QStringList{"Aborting process. Unable to delete kept.txt",
+                                               "Unable to delete " + QDir::toNativeSeparators(place),
+                                               "x.txt split into 2 files."}));
+    EXPECT_EQ(items(folder_name), (QStringList{"x_001.txt", "x_002.txt"}));
+    EXPECT_EQ(get(folder_name + "/x_002.txt"), "r3");
+    EXPECT_EQ(testsupport::read_file(place + "/mine/kept.txt"), "the person's own too");
+}
+
+// A split killed midway (writing its files, or with all of them written and
+// about to take the name) leaves the earlier split whole under its name;
+// the next split that the operator lets replace it clears what the kill
+// left, puts itself in place, and leaves the person's own entries beside
+// the input as they were.
+TEST_F(SplitOver, AKilledSplitLeavesTheEarlierSplitUnderItsName) {
+    put("x.txt", numbered_records(20000));
+    const testsupport::OwnEntries own(folder());
+    const struct {
+        const char* what;
+        const char* step;  // the folder's step it is killed before; none: at its first pause
+    } cases[] = {{"writing its files", nullptr}, {"about to take the name", "exchange"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList laid = lay_earlier_split();
+        {
+            testsupport::ChildJob job([&](const std::function<void()>& stop) {
+                if (c.step) {
+                    const std::string at = c.step;
+                    files::testing::set_folder_step_hook([at, stop](const char* s) {
+                        if (s == at) stop();
+                        return true;
+                    });
+                } else {
+                    // The split lets the window paint now and then.
+                    QTimer::singleShot(0, stop);
+                }
+                split("100", false, true);
+                return true;
+            });
+            ASSERT_TRUE(job.wait_stopped());
+            job.kill();
+        }
+        EXPECT_EQ(testsupport::entry_state(folder()), laid);
+        EXPECT_EQ(beside(own.names()), (QStringList{"<staged>", folder_name, "x.txt"}));
+        // Half of the split's files, or all of them, under the hidden name.
+        for (const QString& e : items())
+            if (shown_entry(e, folder_name) == "<staged>") {
+                const QStringList staged = items(e);
+                if (c.step) EXPECT_EQ(staged.size(), 200);
+                else EXPECT_TRUE(!staged.isEmpty() && staged.size() < 200) << staged.size();
+            }
+
+        dialogs.clear();
+        split("100", false, true);
+        EXPECT_EQ(dialogs.messages(), QStringList{"x.txt split into 200 files."});
+        EXPECT_EQ(items(folder_name).size(), 200);
+        EXPECT_EQ(get(folder_name + "/x_200.txt"), numbered_records(20000, 19901));
+        EXPECT_EQ(beside(own.names()), (QStringList{folder_name, "x.txt"}));
+        EXPECT_EQ(own.state(), own.laid());
+    }
 }
 
 TEST_F(Window, ACancelledDialogEndsTheClickAndTouchesNoFile) {

@@ -41,6 +41,12 @@ void describe(const QString& path, const QString& shown, QStringList& out) {
 
 }  // namespace
 
+QStringList entry_state(const QString& path) {
+    QStringList out;
+    describe(path, QFileInfo(path).fileName(), out);
+    return out;
+}
+
 files::temporaries::Maker gone_process() {
     files::temporaries::Maker gone = files::temporaries::this_process();
     gone.pid = 999999999;

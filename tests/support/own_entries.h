@@ -27,6 +27,12 @@ QString lay_leftover(const QString& output, files::temporaries::Kind kind, const
 // process has.
 files::temporaries::Maker gone_process();
 
+// What stands at path and all it holds, one line an entry, by name: its
+// name below path, inode, mode, and its bytes, a link's target or (for a
+// folder) the same of all it holds. Two equal states are the same entries
+// with the same content.
+QStringList entry_state(const QString& path);
+
 class OwnEntries {
 public:
     // Lays the entries beside `output` (a file output, or a folder output
