@@ -279,10 +279,17 @@ QString open_error_file(std::unique_ptr<files::SafeFile>& file, const QString& p
     const auto io_message = [&path](const char* what, int code) {
         return Module1::io_error(QLatin1String(what), path, code);
     };
-    if (QFileInfo::exists(path)) {
+    // An old error file (or a link) stays until the new one replaces it
+    // whole at its commit, so a run that is killed leaves the last run's
+    // lines; what would keep it from going stops the run now. A folder at
+    // the name goes at once, or stops the run.
+    const QFileInfo old(path);
+    if (old.isDir() && !old.isSymLink()) {
         std::error_code ec;
         std::filesystem::remove(std::filesystem::path(path.toStdString()), ec);
         if (ec) return io_message("Unable to delete existing ", ec.value());
+    } else if (old.exists() || old.isSymLink()) {
+        if (const int code = files::entry_deletion_error(path)) return io_message("Unable to delete existing ", code);
     }
     file = std::make_unique<files::SafeFile>(path);
     if (!file->open()) return io_message("Unable to create ", file->error_code());

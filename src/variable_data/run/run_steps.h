@@ -153,9 +153,10 @@ bool begin_record(vd::RunContext& rc, const RunSettings& s, vd::language::FieldL
 // files.
 void discard_run(pdf::PdfEngine& pdf, files::SafeFile* error_file, bool& open);
 
-// Opens a run's error file at path, an existing one deleted first: written
-// under a temporary name beside it and renamed into place when it is
-// committed. The message why it cannot ("" when it is open).
+// Opens a run's error file at path: written under a temporary name beside
+// it and renamed into place, over an existing one, when it is committed.
+// An existing one that could not go (or a folder at the name that cannot
+// be deleted) is the message why it cannot ("" when it is open).
 QString open_error_file(std::unique_ptr<files::SafeFile>& file, const QString& path);
 
 // The first old output of a run's files that the run could not replace,

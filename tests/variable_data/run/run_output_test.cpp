@@ -412,3 +412,43 @@ TEST_F(RunTest, AnOldFileOfTheSeriesThatCannotGoStopsTheRunBeforeItWritesAny)
     ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
     for (int i = 1; i <= kFiles; ++i) EXPECT_FALSE(testsupport::read_file(file(i)) == old[size_t(i - 1)]) << i;
 }
+
+// The last run's error file stays whole until a new run's replaces it: a
+// run killed once it has read its inputs leaves it as it was, and one that
+// may not replace it (immutable, for real where this process may set the
+// flag) stops before it writes anything, with the system's error code.
+TEST_F(RunTest, TheLastRunsErrorFileStaysUntilANewOneReplacesIt)
+{
+    make_card();
+    data({QStringLiteral("name")}, QStringList(3, QStringLiteral("A name on a card")));
+    s.m_pg_qty = QStringLiteral("3");
+    s.m_var = {text_row(QStringLiteral("[name]")), pdf_row(QStringLiteral("PDF"), QStringLiteral("missing.pdf"))};
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    const QString errors = out(QStringLiteral("error.txt"));
+    const QByteArray last = testsupport::read_file(errors);
+    ASSERT_EQ(error_lines().size(), 3);
+
+    testsupport::ChildJob job([&](const std::function<void()>& stop) {
+        inputs_read = stop;
+        run_job();
+        return false;
+    });
+    ASSERT_TRUE(job.wait_stopped());
+    job.kill();
+    inputs_read = {};
+    EXPECT_EQ(testsupport::read_file(errors), last);
+
+    testsupport::InodeFlags flags(errors, FS_IMMUTABLE_FL);
+    if (!flags.set()) {
+        EXPECT_TRUE(testsupport::flags_not_allowed_here(flags.error())) << flags.error();
+        return;
+    }
+    const QString output = out(QStringLiteral("card_variable.pdf"));
+    const QByteArray old_output = testsupport::read_file(output);
+    ASSERT_FALSE(old_output.isEmpty());
+    EXPECT_EQ(run_job(), JobStatus::Error);
+    EXPECT_EQ(progress->message(), QStringLiteral("Unable to delete existing error.txt") + QChar(13) +
+                                       QStringLiteral("I/O Error Code : ") + QString::number(EPERM));
+    EXPECT_EQ(testsupport::read_file(errors), last);
+    EXPECT_EQ(testsupport::read_file(output), old_output);
+}

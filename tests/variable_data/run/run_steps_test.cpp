@@ -107,8 +107,8 @@ TEST(RunSteps, TheErrorFileIsMadeEmptyOrTheReasonGiven)
     std::unique_ptr<files::SafeFile> f;
     EXPECT_EQ(open_error_file(f, path), QString());
     ASSERT_TRUE(f && f->is_open());
-    // The old file is gone at once; the new one is in place when committed.
-    EXPECT_FALSE(QFileInfo::exists(path));
+    // The old file stays until the new one is in place, when committed.
+    EXPECT_EQ(testsupport::read_file(path), QByteArray("old line\n"));
     ASSERT_TRUE(f->write(QByteArrayView("new line\n")));
     ASSERT_TRUE(f->commit());
     EXPECT_EQ(testsupport::read_file(path), QByteArray("new line\n"));
