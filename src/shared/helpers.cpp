@@ -1,16 +1,20 @@
 #include "shared/helpers.h"
 
+#include "platform/files/folder_tree.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
 #include "shared/units.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
+#include <functional>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Module1 {
 
@@ -113,48 +117,80 @@ bool true_false(const char* value) { return true_false(QString::fromUtf8(value))
 
 QString one_zero(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
 
-void get_folder_list(const QString& folder)
+namespace {
+
+std::function<void(const QString&)> before_delete;
+
+// A folder tree given by its path, listed through descriptors from the
+// folder that holds it (which stays open for the deletion).
+struct ListedFolder {
+    int parent = -1;
+    QByteArray name;
+    files::FolderTree tree;
+    ListedFolder() = default;
+    ListedFolder(const ListedFolder&) = delete;
+    ListedFolder& operator=(const ListedFolder&) = delete;
+    ~ListedFolder()
+    {
+        if (parent >= 0)
+            ::close(parent);
+    }
+};
+
+// Lists the folder into `listed`, appending its paths to Module1::md and
+// Module1::mf; false, with "Not a Directory" shown, when the path is no
+// folder of its own (a link, a file, nothing, or the root, which has no
+// folder that holds it).
+bool list_folder(const QString& folder, ListedFolder& listed)
 {
     const QFileInfo info(folder);
-    if (!info.isDir() || info.isSymLink()) {
+    const QString top = info.absoluteFilePath();
+    listed.name = QFile::encodeName(info.fileName());
+    struct stat st {};
+    if (!listed.name.isEmpty())
+        listed.parent = ::open(QFile::encodeName(info.absolutePath()).constData(),
+                               O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (listed.parent < 0 ||
+        ::fstatat(listed.parent, listed.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !listed.tree.list(listed.parent, listed.name, st.st_dev, st.st_ino)) {
         dialogs::seam().message(QStringLiteral("Not a Directory"));
-        return;
+        return false;
     }
-    md.append(info.absoluteFilePath());
-    const QFileInfoList entries =
-        QDir(info.absoluteFilePath())
-            .entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                           QDir::NoSort);
-    for (const QFileInfo& entry : entries) {
-        // A link is deleted as itself, never followed out of the tree.
-        if (entry.isDir() && !entry.isSymLink())
-            get_folder_list(entry.absoluteFilePath());
-        else
-            mf.append(entry.absoluteFilePath());
-    }
+    const QList<files::FolderTree::Folder>& folders = listed.tree.folders();
+    QStringList paths;
+    paths.reserve(folders.size());
+    paths.append(top);
+    for (qsizetype i = 1; i < folders.size(); ++i)
+        paths.append(paths[folders[i].parent] + u'/' + QFile::decodeName(folders[i].name));
+    md.append(paths);
+    for (const files::FolderTree::File& f : listed.tree.files())
+        mf.append(paths[f.folder] + u'/' + QFile::decodeName(f.name));
+    return true;
+}
+
+}  // namespace
+
+void get_folder_list(const QString& folder)
+{
+    ListedFolder listed;
+    list_folder(folder, listed);
 }
 
 bool del_folder(const QString& folder)
 {
     mf.clear();
     md.clear();
-    get_folder_list(folder);
-    if (md.isEmpty())
+    ListedFolder listed;
+    if (!list_folder(folder, listed))
         return false;  // not a folder: already reported, nothing deleted
-    for (const QString& file : std::as_const(mf)) {
-        if (!QFile::remove(file)) {
-            show_unable_to_delete(file);
-            return false;
-        }
-    }
-    QDir dir;
-    for (qsizetype i = md.size(); i-- > 0;) {
-        if (!dir.rmdir(md[i])) {
-            show_unable_to_delete(md[i]);
-            return false;
-        }
-    }
-    return true;
+    if (before_delete)
+        before_delete(md.first());
+    const files::FolderTree& tree = listed.tree;
+    return tree.remove(listed.parent, [&tree](bool is_folder, qsizetype index) {
+        const QByteArray& name = is_folder ? tree.folders()[index].name : tree.files()[index].name;
+        show_unable_to_delete(QFile::decodeName(name));
+        return false;  // nothing further is deleted
+    });
 }
 
 QString unable_to_delete(const QString& item)
@@ -218,3 +254,9 @@ qint64 lcm(qint64 a, qint64 b)
 }
 
 }  // namespace Module1
+
+namespace Module1::testing {
+
+void set_before_delete(std::function<void(const QString& folder)> hook) { before_delete = std::move(hook); }
+
+}  // namespace Module1::testing

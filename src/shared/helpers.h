@@ -13,6 +13,8 @@
 #include <QVariant>
 #include <QtGlobal>
 
+#include <functional>
+
 namespace Module1 {
 
 // The modal Yes/No question (through the dialog seam); true when "Yes" closed
@@ -47,15 +49,22 @@ QString one_zero(bool value);
 
 // Lists the folder tree into Module1::md (the folders, the given one first,
 // each before the folders inside it) and Module1::mf (the files), appending
-// to both; symbolic links are listed as files and never followed. A path that
-// is no folder shows "Not a Directory" and adds nothing.
+// to both, as paths; symbolic links are listed as files and never followed.
+// A path that is no folder of its own (nothing, a file, or a link, even to a
+// folder) shows "Not a Directory" and adds nothing.
 void get_folder_list(const QString& folder);
 
 // Deletes the folder with everything in it: all files first, then the
 // folders from the innermost out, the given folder last. The first item that
 // cannot be deleted stops it with "Aborting process. Unable to delete " and
-// the item's name, and false. A path that is no folder shows
+// the item's name, and false. A path that is no folder of its own shows
 // "Not a Directory", deletes nothing and gives false.
+//
+// It deletes through descriptors from the folder that holds the given one
+// (files::FolderTree): a link is deleted as itself, and a folder of the tree
+// that is swapped for a link or for another folder after the listing is
+// not entered (what was listed in it cannot be deleted), so nothing outside
+// the folder given can go.
 bool del_folder(const QString& folder);
 // The message with which del_folder stops at an item: "Aborting process.
 // Unable to delete " and the item's name.
@@ -81,3 +90,9 @@ QString io_error(const QString& what, const QString& path, int code);
 qint64 lcm(qint64 a, qint64 b);
 
 }  // namespace Module1
+
+namespace Module1::testing {
+// Runs in del_folder between the listing and the first deletion, given the
+// folder's path (a test changes what stands there meanwhile). Unset: nothing.
+void set_before_delete(std::function<void(const QString& folder)> hook);
+}  // namespace Module1::testing

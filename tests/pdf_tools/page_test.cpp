@@ -15,9 +15,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include "controls/type_size.h"
 #include "help/help_window.h"
+#include "shared/helpers.h"
 #include "support/captions.h"
 #include "tool_window_fixture.h"
 
@@ -359,6 +361,59 @@ TEST_F(PageWindow, AnExistingSplitFolderIsReplacedOnlyWhenTheOperatorAgrees) {
     w.do_action();
     EXPECT_FALSE(QFileInfo::exists(folder + "/old.pdf"));
     EXPECT_EQ(page_labels(folder + "/book_3-4.pdf"), (QStringList{"P3", "P4"}));
+}
+
+// The old split folder goes through del_folder once the new one has its
+// name. Should another user swap, just before that, a folder in it or the
+// old folder itself for a link to a folder of the user's own, nothing of
+// the user's goes: the deletion stops at the first file it cannot reach,
+// and the old folder is reported by the hidden name it is left under.
+TEST_F(PageWindow, AnOldSplitFolderSwappedForALinkTakesNothingOutsideIt) {
+    page& w = open();
+    const QString in = numbered("book.pdf", "P", 4);
+    const QString folder = path("Pages from book");
+    const char* const shape[] = {"old.pdf", "inner/a.pdf", "inner/b.pdf"};
+    for (const char* swapped : {"inner", ""}) {
+        SCOPED_TRACE(*swapped ? swapped : "the old folder");
+        QDir(folder).removeRecursively();
+        QDir(path("moved away")).removeRecursively();
+        QTemporaryDir users;
+        for (const QString& top : {folder, users.filePath("mine")}) {
+            ASSERT_TRUE(QDir().mkpath(top + "/inner"));
+            for (const char* f : shape)
+                ASSERT_TRUE(testsupport::write_file(top + "/" + f, top == folder ? "old split" : "the user's"));
+        }
+        QString old;
+        QStringList listed;
+        Module1::testing::set_before_delete([&](const QString& place) {
+            old = place;
+            listed = Module1::mf;
+            const QString at = *swapped ? place + "/" + swapped : place;
+            ASSERT_TRUE(QFile::rename(at, path("moved away")));
+            ASSERT_TRUE(QFile::link(*swapped ? users.filePath("mine/") + swapped : users.filePath("mine"), at));
+        });
+        choose(6);
+        w.ex_pages()->setText("2");
+        Module1::files = {in};
+        dialogs.clear();
+        dialogs.answer_yes_no(true);
+        w.do_action();
+        Module1::testing::set_before_delete({});
+        for (const char* f : shape)
+            EXPECT_EQ(QString(testsupport::read_file(users.filePath("mine/") + f)), "the user's") << f;
+        EXPECT_EQ(page_labels(folder + "/book_3-4.pdf"), (QStringList{"P3", "P4"}));
+        ASSERT_FALSE(old.isEmpty());
+        const QString under = old + (*swapped ? "/inner/" : "/");
+        qsizetype first = 0;
+        while (first < listed.size() && !listed[first].startsWith(under)) ++first;
+        ASSERT_LT(first, listed.size());
+        EXPECT_EQ(dialogs.messages(),
+                  (QStringList{"Aborting process. Unable to delete " + QFileInfo(listed[first]).fileName(),
+                               "Unable to delete " + QDir::toNativeSeparators(old),
+                               "book.pdf split and saved as separated PDFs in a folder named 'Pages from book'"}));
+        QFile::remove(*swapped ? old + "/" + swapped : old);
+        QDir(old).removeRecursively();
+    }
 }
 
 TEST_F(PageWindow, TheViewOptionOpensOnlyASelectedOutputOfThisRun) {

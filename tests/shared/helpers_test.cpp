@@ -289,4 +289,61 @@ TEST_F(FolderTree, StopsAtAFileThatCannotBeDeleted) {
         EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
 }
 
+// Another user who may write in the folder swaps, after the listing and
+// before the deletion, a folder of the tree or the folder itself for a link
+// to a folder of the user's own of the same shape, or moves that folder in
+// under its name. Nothing of the user's goes: the swapped folder is not
+// entered, and the deletion stops at the first file listed in it.
+TEST_F(FolderTree, AFolderSwappedBeforeTheDeletionIsNotEntered) {
+    const char* const shape[] = {"a.txt", ".hidden", "sub/b.txt", "sub/deep/c.txt"};
+    struct Case {
+        const char* swapped;  // "" the folder itself
+        bool link;            // a link to the user's folder, or that folder moved in
+    };
+    const Case cases[] = {{"sub", true}, {"sub", false}, {"", true}, {"", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(*c.swapped ? c.swapped : "top") + (c.link ? " by a link" : " by a folder"));
+        QDir(top_).removeRecursively();
+        SetUp();
+        QTemporaryDir users;
+        const QString mine = users.filePath("mine");
+        ASSERT_TRUE(QDir().mkpath(mine + "/sub/deep"));
+        for (const char* f : shape)
+            ASSERT_TRUE(testsupport::write_file(mine + "/" + f, "the user's"));
+        const QString at = *c.swapped ? top_ + "/" + c.swapped : top_;
+        const QString theirs = *c.swapped ? mine + "/" + c.swapped : mine;
+        const QString moved = tmp_.filePath("moved away");
+        QStringList listed;
+        Module1::testing::set_before_delete([&](const QString& folder) {
+            listed = Module1::mf;
+            EXPECT_EQ(folder, QFileInfo(top_).absoluteFilePath());
+            ASSERT_TRUE(QFile::rename(at, moved));
+            ASSERT_TRUE(c.link ? QFile::link(theirs, at) : QFile::rename(theirs, at));
+        });
+        dialogs::ScriptedDialogs d;
+        const bool deleted = Module1::del_folder(top_);
+        Module1::testing::set_before_delete({});
+        EXPECT_FALSE(deleted);
+        for (const char* f : shape) {
+            // Where the user's file is now.
+            const bool moved_in = !c.link && (!*c.swapped || QString(f).startsWith("sub/"));
+            const QString file = (moved_in ? top_ : mine) + "/" + f;
+            EXPECT_EQ(testsupport::read_file(file), "the user's") << file.toStdString();
+        }
+        // The first file listed under the swapped folder is the one that
+        // cannot go; those listed before it are gone.
+        const QString under = QFileInfo(at).absoluteFilePath() + "/";
+        qsizetype first = 0;
+        while (first < listed.size() && !listed[first].startsWith(under)) ++first;
+        ASSERT_LT(first, listed.size());
+        EXPECT_EQ(d.messages(), QStringList{"Aborting process. Unable to delete " + QFileInfo(listed[first]).fileName()});
+        for (qsizetype i = 0; i < first; ++i)
+            EXPECT_FALSE(QFileInfo::exists(listed[i])) << listed[i].toStdString();
+        EXPECT_EQ(Module1::mf, listed);
+        EXPECT_EQ(Module1::md.size(), 4);
+        QFile::remove(at);
+        QDir(moved).removeRecursively();
+    }
+}
+
 }  // namespace

@@ -22,6 +22,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include "platform/files/folder_tree.h"
 #include "platform/files/safe_file.h"
 
 namespace files {
@@ -33,10 +34,6 @@ namespace {
 constexpr char kMark[] = ".kelvory-";
 constexpr qsizetype kMarkSize = sizeof kMark - 1;
 constexpr qsizetype kRandomSize = 8, kCheckSize = 8, kBootSize = 12;
-// A leftover folder deeper than this is left where it is (each level holds
-// a descriptor while the levels below it are emptied).
-constexpr int kDeepest = 256;
-
 std::atomic<int> shared_override{-1};
 std::mutex hook_mutex;
 std::function<void(const QString&)> before_clear;
@@ -198,56 +195,6 @@ bool of_its_type(Kind kind, mode_t mode) {
     case Kind::OldOutput: return S_ISDIR(mode) || S_ISREG(mode) || S_ISLNK(mode);
     }
     return false;
-}
-
-// Empties the folder open at fd (on the file system dev): every entry, a
-// folder (of the same file system, opened without following a link and
-// checked to be the entry listed) emptied and removed in turn. The names
-// are listed first and then removed; one that appears meanwhile stays.
-bool empty_folder(int fd, dev_t dev, int depth) {
-    if (depth > kDeepest) return false;
-    QList<QByteArray> names;
-    {
-        const int list = ::dup(fd);
-        DIR* d = list >= 0 ? ::fdopendir(list) : nullptr;
-        if (!d) {
-            if (list >= 0) ::close(list);
-            return false;
-        }
-        ::rewinddir(d);
-        while (const dirent* e = ::readdir(d)) {
-            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-            names << QByteArray(e->d_name);
-        }
-        ::closedir(d);
-    }
-    bool all = true;
-    for (const QByteArray& name : std::as_const(names)) {
-        struct stat st {};
-        if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            all = all && errno == ENOENT;
-            continue;
-        }
-        if (!S_ISDIR(st.st_mode)) {
-            if (::unlinkat(fd, name.constData(), 0) != 0 && errno != ENOENT) all = false;
-            continue;
-        }
-        if (st.st_dev != dev) {  // another file system mounted there
-            all = false;
-            continue;
-        }
-        const int sub = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (sub < 0) {
-            all = false;
-            continue;
-        }
-        struct stat held {};
-        const bool same = ::fstat(sub, &held) == 0 && held.st_dev == st.st_dev && held.st_ino == st.st_ino;
-        const bool emptied = same && empty_folder(sub, dev, depth + 1);
-        ::close(sub);
-        if (!emptied || ::unlinkat(fd, name.constData(), AT_REMOVEDIR) != 0) all = false;
-    }
-    return all;
 }
 
 // When the entry `name` of the folder open at dir last changed (seconds
@@ -430,21 +377,14 @@ bool shared_file_system(int fd) {
 }
 
 bool remove_entry(int dir, const QByteArray& name, dev_t dev, ino_t ino, uid_t owner) {
-    const auto is_it = [&](const struct stat& st) {
-        return st.st_dev == dev && st.st_ino == ino && (owner == uid_t(-1) || st.st_uid == owner);
-    };
     struct stat st {};
-    if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !is_it(st)) return false;
+    if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_dev != dev || st.st_ino != ino ||
+        (owner != uid_t(-1) && st.st_uid != owner))
+        return false;
     // A file or a link goes by its name alone: nothing it names is touched.
     if (!S_ISDIR(st.st_mode)) return ::unlinkat(dir, name.constData(), 0) == 0;
-    const int fd = ::openat(dir, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat held {};
-    const bool emptied = ::fstat(fd, &held) == 0 && is_it(held) && empty_folder(fd, dev, 0);
-    ::close(fd);
-    // Only an empty folder can go under the name, and only the one emptied.
-    if (!emptied || ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !is_it(st)) return false;
-    return ::unlinkat(dir, name.constData(), AT_REMOVEDIR) == 0;
+    FolderTree tree;
+    return tree.list(dir, name, dev, ino) && tree.remove(dir);
 }
 
 // ---- Visit --------------------------------------------------------------------------

@@ -40,11 +40,11 @@
 // pid namespace made on this machine is never judged. Nothing else beside
 // an output is ever moved, changed or deleted.
 //
-// A leftover folder is removed through descriptors: opened without
-// following a link, checked to be the entry that was judged (device and
-// inode), emptied entry by entry from descriptors of its own folders (a
-// link is removed as itself, a folder of another file system is left), and
-// removed last, once more checked.
+// A leftover folder is removed through descriptors (folder_tree.h): opened
+// without following a link, checked to be the entry that was judged
+// (device and inode), emptied entry by entry from descriptors of its own
+// folders (a link is removed as itself, a folder of another file system is
+// left), and removed last, once more checked.
 
 #include <QByteArray>
 #include <QString>
