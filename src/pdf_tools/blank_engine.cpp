@@ -166,6 +166,7 @@ QString blank_pdf_size(const QString& width, const QString& height, const QStrin
 
 JobOutcome write_blank_pdf(pdf::PdfEngine& pdf, const QString& target, const BlankPdf& b, const JobHooks& h) {
     JobOutcome out;
+    if (!outputs_may_be_written({target}, {}, out)) return out;
     OutputDocument doc(pdf);
     if (!doc.begin(target, out)) return out;
     for (int64_t k = 1; k <= b.pages; ++k) {

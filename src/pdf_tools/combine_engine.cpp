@@ -591,9 +591,13 @@ JobOutcome place_old(pdf::PdfEngine& pdf, const QStringList& inputs, const Optio
     double a = 0, b = 0;
     const QStringList words = o.align.split(u' ');
     const QString first = words.value(0), second = words.value(1);
+    QStringList targets;
+    for (qsizetype i = 0; i + 2 <= inputs.size(); ++i)
+        targets << output_beside(inputs[i], QStringLiteral("_Placed.pdf"));
+    if (!outputs_may_be_written(targets, inputs, out)) return out;
     for (qsizetype i = 0; i + 2 <= inputs.size(); ++i) {
         h.mark(static_cast<int>(i));
-        const QString target = output_beside(inputs[i], QStringLiteral("_Placed.pdf"));
+        const QString& target = targets[i];
         pdf.CreateNewPDF(target);
         pdf.OpenImportFile(inputs.back(), 0, QString());
         const int64_t tp = pdf.ImportPage(1);

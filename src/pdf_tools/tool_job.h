@@ -43,7 +43,8 @@ struct JobHooks {
     // Lets other cooperative work run (once per page, file or output).
     std::function<void()> yield;
     // Deletes a folder with everything in it, reporting what stops it; true
-    // when it is gone. Unset: deleted without a report.
+    // when it is gone. Unset: deleted without a report (through
+    // descriptors, never through a link).
     std::function<bool(const QString& folder)> remove_folder;
 
     void set_caption(const QString& text) const { if (caption) caption(text); }

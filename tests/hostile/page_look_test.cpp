@@ -21,6 +21,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "imposition/impose_fixture.h"
@@ -1081,16 +1082,48 @@ bool stores_in_clear(const QString& file) {
     return false;
 }
 
-// Fields of every script and shape: CJK in a Type 3 font, Cyrillic and
-// Arabic in a CID font, Polish and Russian stored in one beside a /DA
-// naming Helvetica, Latin, a masked password, a combo box in a font that
-// maps no characters, stale appearances and a check box.
+// Every field of the cases that stores its appearance (but the password
+// stored in clear), each under a name of its own: CJK in a Type 3 font,
+// Cyrillic and Arabic in a CID font, Polish and Russian stored in one
+// beside a /DA naming Helvetica, Latin, a masked password, combo boxes (one
+// in a font that maps no characters), stale appearances, comb cells,
+// quadding, borders and backgrounds, a list box, check boxes and radio
+// buttons.
 std::vector<FormField> every_kind_of_field() {
     std::vector<FormField> fields;
+    std::set<std::string> names;
     for (const FormCase& c : form_cases())
-        for (const FormField& f : c.fields)
-            if (f.stored && fields.size() < 12 && f.name != "clear") fields.push_back(f);
+        for (FormField f : c.fields) {
+            if (!f.stored || f.name == "clear") continue;
+            while (!names.insert(f.name).second) f.name += " 2";
+            fields.push_back(f);
+        }
     return fields;
+}
+
+// A character that no face holds keeps its place in a built appearance:
+// it is drawn as the .notdef of the face beside it, as readers draw it,
+// and the rest of the value stands where it stands with it.
+TEST_F(FormLook, ACharacterNoFaceHoldsKeepsItsPlace) {
+    const char32_t unheld[1] = {0x10FFFD};  // private use: no face maps it
+    const QString value = QStringLiteral("Жar") + QString::fromUcs4(unheld, 1) + QStringLiteral("mm");
+    const FormField f = with(text_field("unheld", value, FieldFont::Helvetica, FieldFont::Helvetica),
+                             [](FormField& g) { g.stored = false; });
+    const FormField without = with(f, [](FormField& g) { g.value = QStringLiteral("Жarmm"); });
+    const QString input = folder + QStringLiteral("/unheld.pdf"), twin = folder + QStringLiteral("/twin.pdf");
+    ASSERT_TRUE(testsupport::write_file(input, testsupport::form_pdf({f}, true)));
+    ASSERT_TRUE(testsupport::write_file(twin, testsupport::form_pdf({without}, true)));
+    const QSizeF size = testsupport::page_size(input, 1);
+    const PlacingTool nup = placing_tools(qRound(size.width()), qRound(size.height())).front();
+    const QStringList placed = nup.run(input, input), placed_twin = nup.run(twin, twin);
+    ASSERT_EQ(placed.size(), 1);
+    ASSERT_EQ(placed_twin.size(), 1);
+    const QString text = testsupport::page_text(placed.front(), 1);
+    EXPECT_TRUE(reads(text, QStringLiteral("Жar"))) << text.toStdString();
+    EXPECT_TRUE(reads(text, QStringLiteral("mm"))) << text.toStdString();
+    EXPECT_GT(testsupport::differing_pixels(testsupport::render_page(placed.front(), 1, kDpi),
+                                            testsupport::render_page(placed_twin.front(), 1, kDpi)),
+              0);
 }
 
 // Outputs that keep the flag (combine, reverse, split a form that asks)

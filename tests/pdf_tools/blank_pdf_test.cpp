@@ -5,6 +5,7 @@
 #include "pdf_tools/blank_pdf.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,8 @@
 #include <QTextStream>
 
 #include "controls/measure.h"
+#include "platform/files/old_output.h"
+#include "support/inode_flags.h"
 #include "help/help_window.h"
 #include "support/captions.h"
 #include "tool_window_fixture.h"
@@ -103,6 +106,35 @@ TEST_F(BlankPdfWindow, CreatesTheChosenFileOfBlankPages) {
     EXPECT_EQ(opened, QStringList{out});
     // The window stays open for the next one.
     EXPECT_FALSE(w.isHidden() && w.testAttribute(Qt::WA_WState_ExplicitShowHide));
+}
+
+// An old file that cannot be replaced (immutable, for real where this
+// process may set the flag) is refused before the pages are written, with
+// its cause; it stays as it was and nothing new is left beside it.
+files::OldOutput refusing_untitled(const QString& path) {
+    files::OldOutput o = files::read_old_output(path);
+    if (QFileInfo(path).fileName() == "Untitled.pdf") o.file_immutable = true;
+    return o;
+}
+
+TEST_F(BlankPdfWindow, AnOldFileThatCannotGoIsRefusedBeforeAnythingIsWritten) {
+    blank_pdf& w = open();
+    const QString out = path("Untitled.pdf");
+    ASSERT_TRUE(testsupport::write_file(out, "the old file"));
+    testsupport::InodeFlags flags(out, FS_IMMUTABLE_FL);
+    if (!flags.set()) {
+        // Where the flag cannot be set, the system's answer through the seam.
+        ASSERT_TRUE(testsupport::flags_not_allowed_here(flags.error())) << flags.error();
+        files::set_old_output_reader(&refusing_untitled);
+    }
+    w.page_nos()->setText("3");
+    dialogs.answer_file(out);
+    w.action_button()->click();
+    files::set_old_output_reader(nullptr);
+    EXPECT_EQ(dialogs.messages(), QStringList{"Unable to write Untitled.pdf\rI/O Error Code : " + QString::number(EPERM)});
+    EXPECT_EQ(testsupport::read_file(out), "the old file");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Untitled.pdf"});
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(BlankPdfWindow, SizesAndCountsNoPdfCanHaveAreRefusedBeforeTheDialog) {

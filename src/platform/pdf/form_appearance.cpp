@@ -247,7 +247,7 @@ public:
             const std::optional<uint32_t> code = font_->code_of(c);
             return code ? font_->width(*code) : 0;
         }
-        const int64_t face = face_of(c);
+        const int64_t face = drawn_face(c);
         if (face < 0) return 0;
         const char32_t one[1] = {c};
         return engine_->shape(face, QString::fromUcs4(one, 1))->advance;
@@ -269,11 +269,13 @@ public:
             if (std::optional<uint32_t> code = font_->code_of(c)) font_->append_code(out, *code);
         return out;
     }
-    // The line in runs of one face each.
+    // The line in runs of one face each. A character no face holds keeps
+    // its place: it is drawn with the .notdef of the face it falls in, as
+    // readers and the run's texts draw it.
     std::vector<std::pair<int64_t, QString>> pieces(const std::u32string& line) {
         std::vector<std::pair<int64_t, QString>> out;
         for (char32_t c : line) {
-            const int64_t face = face_of(c);
+            const int64_t face = drawn_face(c);
             if (face < 0) continue;
             const char32_t one[1] = {c};
             if (out.empty() || out.back().first != face) out.emplace_back(face, QString());
@@ -289,6 +291,13 @@ private:
     // fontconfig finds for it. A character of no script of its own (a
     // space, a digit, a mark) stays in the face of those before it, so that
     // a run of one script is shaped whole.
+    // The face a character is drawn with: its own, or for one no face
+    // holds, that of the characters before it, else the family's.
+    int64_t drawn_face(char32_t c) {
+        const int64_t face = face_of(c);
+        if (face >= 0) return face;
+        return last_face_ >= 0 ? last_face_ : primary_;
+    }
     int64_t face_of(char32_t c) {
         if (primary_ == -2) primary_ = engine_->select(family_, style_);
         const QChar::Script script = QChar::script(c);
