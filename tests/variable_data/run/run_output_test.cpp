@@ -359,9 +359,10 @@ TEST_F(RunTest, ACompleteRunLeavesNoneOfWhatKilledRunsLeft)
 }
 
 // An old file of the series that cannot be replaced (immutable, for real
-// where this process may set the flag; a folder) stops a split run before
-// it writes its first file, at one worker and at many, with the message
-// the run gives for that file: every old file stays byte for byte.
+// where this process may set the flag; another user's in a sticky folder; a
+// folder) stops a split run before it writes its first file, at one worker
+// and at many, with the message the run gives for that file: every old
+// file stays byte for byte.
 TEST_F(RunTest, AnOldFileOfTheSeriesThatCannotGoStopsTheRunBeforeItWritesAny)
 {
     make_card();
@@ -402,6 +403,23 @@ TEST_F(RunTest, AnOldFileOfTheSeriesThatCannotGoStopsTheRunBeforeItWritesAny)
             expect_untouched(QStringLiteral("Unable to write card_variable_40.pdf"));
             files::set_old_output_reader(nullptr);
         }
+    }
+    {
+        // Another user's file in a folder with the sticky bit (owners that a
+        // test cannot give, through the seam).
+        static QString refused;
+        refused = file(25);
+        files::set_old_output_reader([](const QString& p) {
+            files::OldOutput o = files::read_old_output(p);
+            if (p == refused) {
+                o.folder_sticky = true;
+                o.file_owner = o.folder_owner = o.user + 1;
+                o.acts_as_any_owner = false;
+            }
+            return o;
+        });
+        expect_untouched(QStringLiteral("Unable to write card_variable_25.pdf"));
+        files::set_old_output_reader(nullptr);
     }
     ASSERT_TRUE(QFile::remove(file(60)));
     ASSERT_TRUE(QDir().mkpath(file(60)));
