@@ -3,16 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cerrno>
 #include <cmath>
 #include <limits>
 
 #include "platform/files/file_names.h"
+#include "platform/files/folder_tree.h"
 #include "platform/files/old_output.h"
-#include "platform/files/temporaries.h"
 #include "platform/pdf/pdf_engine.h"
 #include "shared/helpers.h"
 
@@ -20,17 +17,7 @@ namespace pdf_tools {
 
 bool JobHooks::delete_folder(const QString& folder) const {
     if (remove_folder) return remove_folder(folder);
-    // Without a window's deletion: the folder with what it holds, through
-    // descriptors from the folder that holds it, never through a link.
-    const QFileInfo info(folder);
-    const QByteArray name = QFile::encodeName(info.fileName());
-    const int dir = ::open(QFile::encodeName(info.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return false;
-    struct stat st {};
-    const bool gone = !name.isEmpty() && ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                      S_ISDIR(st.st_mode) && files::temporaries::remove_entry(dir, name, st.st_dev, st.st_ino);
-    ::close(dir);
-    return gone;
+    return files::remove_folder(QFile::encodeName(QFileInfo(folder).absoluteFilePath()));
 }
 
 QString output_beside(const QString& input, const QString& suffix) {

@@ -891,11 +891,7 @@ TEST_F(Combine, WhatAKilledJobLeftGoesAndThePersonsOwnFilesStay) {
         testsupport::ChildJob job([&](const std::function<void()>& stop) {
             pdf::PdfEngine child_engine;
             pdf_tools::JobHooks h;
-            bool stopped = false;
-            h.yield = [&] {
-                if (!stopped) stop();
-                stopped = true;
-            };
+            h.yield = testsupport::stop_at_first(stop);
             return cmb::run(cmb::Concatenate, child_engine, {good, second}, cmb::Options{}, h).ok;
         });
         ASSERT_TRUE(job.wait_stopped());

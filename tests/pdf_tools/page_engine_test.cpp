@@ -414,6 +414,21 @@ TEST_F(Split, AFewFilesAreSyncedEachNotTheWholeDisk) {
     EXPECT_EQ(folder_files(path("Pages from book")), (QStringList{"book_1-1.pdf", "book_2-3.pdf"}));
 }
 
+// Without a window's deletion, an old split replaced goes through
+// descriptors: a link in it goes as itself, and the folder it names stays.
+TEST_F(Split, AnOldSplitsLinksGoAsThemselves) {
+    const QString in = numbered("book.pdf", "P", 2);
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(testsupport::write_file(elsewhere.filePath("keep.txt"), "mine"));
+    ASSERT_TRUE(pg::split_pages(engine, in, "1", {in}, hooks()).ok);
+    const QString folder = path("Pages from book");
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere.path()).constData(), QFile::encodeName(folder + "/link").constData()), 0);
+    answers = {true};
+    ASSERT_TRUE(pg::split_pages(engine, in, "2", {in}, hooks()).ok);
+    EXPECT_EQ(folder_files(folder), (QStringList{"book_1-2.pdf"}));
+    EXPECT_EQ(testsupport::read_file(elsewhere.filePath("keep.txt")), "mine");
+}
+
 TEST_F(Split, SectionsAndPageCountsNameTheirFiles) {
     const QString in = numbered("deck.pdf", "D", 6);
     ASSERT_TRUE(pg::split_pages(engine, in, "s3", {in}, hooks()).ok);
@@ -775,11 +790,7 @@ struct SplitChild {
             pdf::PdfEngine engine;
             pdf_tools::JobHooks h;
             h.confirm = [](const QString&) { return true; };
-            bool stopped = false;
-            if (stop_at_page) h.yield = [&] {
-                if (!stopped) stop();
-                stopped = true;
-            };
+            if (stop_at_page) h.yield = testsupport::stop_at_first(stop);
             if (stop_at_deletion) h.remove_folder = [stop](const QString& old) {
                 stop();
                 return QDir(old).removeRecursively();
@@ -1020,11 +1031,7 @@ testsupport::ChildJob::Job reversing(const QString& in) {
     return [in](const std::function<void()>& stop) {
         pdf::PdfEngine engine;
         pdf_tools::JobHooks h;
-        bool stopped = false;
-        h.yield = [&] {
-            if (!stopped) stop();
-            stopped = true;
-        };
+        h.yield = testsupport::stop_at_first(stop);
         return pg::select_pages(engine, in, "r", {}, {in}, h).ok;
     };
 }

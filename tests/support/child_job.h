@@ -19,6 +19,16 @@
 
 namespace testsupport {
 
+// A hook for the job's yields that stops the job at the first of them
+// only (`stop` as ChildJob gives it).
+inline std::function<void()> stop_at_first(std::function<void()> stop) {
+    return [stop = std::move(stop), stopped = false]() mutable {
+        if (stopped) return;
+        stopped = true;
+        stop();
+    };
+}
+
 class ChildJob {
 public:
     // The job gets the function to call at its point (each call waits

@@ -155,4 +155,19 @@ bool FolderTree::remove(int dir, const std::function<bool(bool folder, qsizetype
     return all;
 }
 
+bool remove_folder(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray name = path.mid(slash + 1);
+    if (name.isEmpty() || name == "." || name == "..") return false;
+    const int dir = ::open(slash > 0 ? path.left(slash).constData() : slash == 0 ? "/" : ".",
+                           O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return false;
+    struct stat st {};
+    FolderTree tree;
+    const bool gone = ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      tree.list(dir, name, st.st_dev, st.st_ino) && tree.remove(dir);
+    ::close(dir);
+    return gone;
+}
+
 }  // namespace files

@@ -72,4 +72,9 @@ private:
     QList<File> files_;
 };
 
+// Deletes the folder at path (not a link to one) with everything it
+// holds, listed and deleted as above from the folder that holds it. True
+// when everything went.
+bool remove_folder(const QByteArray& path);
+
 }  // namespace files
