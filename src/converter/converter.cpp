@@ -1,6 +1,7 @@
 #include "converter/converter.h"
 
 #include "platform/files/file_names.h"
+#include "platform/files/read_snapshot.h"
 #include "platform/files/safe_file.h"
 #include "services/file_types.h"
 #include "services/tool_table.h"
@@ -479,9 +480,18 @@ bool converter::read_input(const QString& path) {
         dialogs::seam().message(Module1::io_error(QStringLiteral("Unable to open "), path, file.error()));
         return false;
     }
+    const files::ReadSnapshot snapshot(file);
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        dialogs::seam().message(Module1::io_error(QStringLiteral("Unable to read "), path, file.error()));
+    int error = file.error();
+    // A file that changed while it was read is not the text of one file; nor
+    // are UTF-16 bytes that are no UTF-16 text.
+    bool text_read = error == QFileDevice::NoError && snapshot.unchanged(file);
+    QString text;
+    if (text_read)
+        text = encodings::decode(bytes, encodings::from_name(in_file_encoding_->currentText()), &text_read);
+    if (!text_read) {
+        if (error == QFileDevice::NoError) error = QFileDevice::ReadError;
+        dialogs::seam().message(Module1::io_error(QStringLiteral("Unable to read "), path, error));
         return false;
     }
     file.close();
@@ -489,7 +499,6 @@ bool converter::read_input(const QString& path) {
     in_filename_->setText(QFileInfo(path).fileName());
     infile_name_->setChecked(true);
     infile_name_->setEnabled(true);
-    const QString text = encodings::decode(bytes, encodings::from_name(in_file_encoding_->currentText()));
     set_input_text(text);
     in_length_->setText(QString::number(text.size()));
     return true;

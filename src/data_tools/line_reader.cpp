@@ -24,6 +24,7 @@ bool LineReader::open(const QString& path, Mark mark) {
     if (QFileInfo(path).isDir()) return false;
     file_.setFileName(path);
     if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return false;
+    snapshot_ = files::ReadSnapshot(file_);
     if (buf_.size() < block_size) buf_.resize(block_size);
     // A file whose first bytes cannot be read gives no line.
     if (!start()) failed_ = true;
@@ -70,25 +71,31 @@ bool LineReader::start() {
     return file_.seek(text_start_);
 }
 
+qint64 LineReader::read_from_file(char* to, qint64 most) {
+    const qint64 n = file_.read(to, most);
+    // What was read is of the file opened, whole, only while the file stays
+    // as it was.
+    if (n >= 0 && !snapshot_.unchanged(file_)) return -1;
+    return n;
+}
+
 qint64 LineReader::read_block() {
-    if (!utf16_) return file_.read(buf_.data() + end_, buf_.size() - end_);
+    if (!utf16_) return read_from_file(buf_.data() + end_, buf_.size() - end_);
     if (raw_.size() != block_size / 2) raw_.resize(block_size / 2);
     while (true) {
-        const qint64 n = file_.read(raw_.data(), raw_.size());
+        const qint64 n = read_from_file(raw_.data(), raw_.size());
         if (n < 0) return n;
+        // Bytes that are no UTF-16 text make the file none: it is refused
+        // as a file that is no text is, not read with characters of its own.
+        if (n == 0) return utf16_->finish() ? 0 : -1;
         // The text decoded so far may end in the first half of a surrogate
-        // pair, whose second half comes with the next block; at the end of
-        // the file such a half stands alone and is no character.
+        // pair, whose second half comes with the next block.
         decoded_ = std::exchange(high_surrogate_, QString());
-        if (n == 0) {
-            if (decoded_.isEmpty()) return 0;
-            decoded_ = QString(QChar::ReplacementCharacter);
-        } else {
-            utf16_->decode(QByteArrayView(raw_.constData(), n), &decoded_);
-            if (!decoded_.isEmpty() && decoded_.back().isHighSurrogate()) {
-                high_surrogate_ = decoded_.back();
-                decoded_.chop(1);
-            }
+        utf16_->decode(QByteArrayView(raw_.constData(), n), &decoded_);
+        if (!utf16_->valid()) return -1;
+        if (!decoded_.isEmpty() && decoded_.back().isHighSurrogate()) {
+            high_surrogate_ = decoded_.back();
+            decoded_.chop(1);
         }
         // The mark is no character of the first line.
         if (mark_pending_ && !decoded_.isEmpty()) {

@@ -19,12 +19,21 @@
 // A reader that reads a mark takes the file as text: a line holding a NUL
 // byte, which no text in UTF-8 or a single-byte encoding holds (a UTF-16 or
 // UTF-32 file without its mark gives them, and so does a file that is no
-// text), fails the read where it stands.
+// text), fails the read where it stands; so do the bytes of a file with a
+// UTF-16 mark that are no UTF-16 text (a lone half of a surrogate pair, a
+// last byte of half a unit).
+//
+// A file that changes while it is read (shortened, grown, written over, or
+// replaced under its name: files::ReadSnapshot), from its opening to its
+// end, fails the read where the change is seen: its lines would be of two
+// files, or of part of one.
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFile>
 #include <QString>
+
+#include "platform/files/read_snapshot.h"
 
 #include <memory>
 
@@ -68,9 +77,10 @@ public:
     // True when no further line is left (reads ahead when it must), or
     // reading failed.
     bool at_end();
-    // True when a read from the file failed, or a file taken as text holds
-    // a line that is none; the lines before the failure were handed out, and
-    // no further line is.
+    // True when a read from the file failed, a file taken as text holds a
+    // line that is none or is no UTF-16 text, or the file changed while it
+    // was read; the lines before the failure were handed out, and no further
+    // line is.
     bool failed() const { return failed_; }
     const QString& path() const { return path_; }
 
@@ -86,8 +96,12 @@ private:
     // more could be read.
     bool fill();
     // Reads a block into buf_ at end_ as it stands, or decoded from UTF-16;
-    // the bytes put there (0 at the end of the file, -1 on a failed read).
+    // the bytes put there (0 at the end of the file, -1 on a failed read,
+    // on bytes that are no UTF-16 text, or once the file has changed).
     qint64 read_block();
+    // Reads up to `most` bytes of the file; -1 when the read failed or the
+    // file is no longer as it was opened.
+    qint64 read_from_file(char* to, qint64 most);
     // Offset of the first CR or LF at or after from, or -1 when none is in
     // the bytes read so far.
     qsizetype find_line_end(qsizetype from);
@@ -96,6 +110,7 @@ private:
     bool hand_out(QByteArrayView bytes, QByteArrayView* out);
 
     QFile file_;
+    files::ReadSnapshot snapshot_;  // the file as it was opened
     QString path_;
     Mark mark_ = Mark::Kept;
     qint64 text_start_ = 0;  // where the lines start: after a UTF-8 mark

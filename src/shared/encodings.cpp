@@ -131,12 +131,50 @@ struct Decoder::State {
     std::optional<QStringDecoder> qt;     // UTF-8, and UTF-16 once its byte order is known
     std::optional<Iconv> single;          // the single-byte encodings
     QByteArray first;                     // UTF-16: the bytes before the byte order is known
+    // UTF-16, whose decoder passes every unit on as it stands: what the
+    // units decoded so far say of the text.
+    bool utf16 = false;
+    bool odd = false;          // an odd number of bytes so far
+    bool after_high = false;   // the last unit is a first half of a pair
+    bool broken = false;       // a half of a pair stands alone
 
-    explicit State(Encoding e) {
+    explicit State(Encoding e) : utf16(e == Encoding::Utf16) {
         if (const char* name = iconv_name(e))
             single.emplace("UTF-16LE", name);
-        else if (e != Encoding::Utf16)
+        else if (!utf16)
             qt.emplace(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    }
+
+    // Follows the pairs through the units just decoded. Most text holds no
+    // half of a pair: a run of units is passed over whole when none of it
+    // is one, by a test the compiler makes a few wide instructions.
+    void check_pairs(QStringView units) {
+        constexpr qsizetype run = 64;
+        const char16_t* p = units.utf16();
+        const char16_t* const end = p + units.size();
+        while (p < end) {
+            const qsizetype n = std::min<qsizetype>(run, end - p);
+            if (!after_high && n == run) {
+                unsigned halves = 0;
+                for (qsizetype i = 0; i < run; ++i) halves |= (p[i] & 0xF800) == 0xD800;
+                if (!halves) {
+                    p += run;
+                    continue;
+                }
+            }
+            for (const char16_t* const stop = p + n; p < stop; ++p) {
+                const QChar c(*p);
+                if (after_high) {
+                    after_high = false;
+                    if (c.isLowSurrogate()) continue;
+                    broken = true;
+                }
+                if (c.isHighSurrogate())
+                    after_high = true;
+                else if (c.isLowSurrogate())
+                    broken = true;
+            }
+        }
     }
 };
 
@@ -154,6 +192,7 @@ void Decoder::decode(QByteArrayView piece, QString* out) {
             out->append(QString::fromLatin1(piece));
         return;
     }
+    if (s.utf16) s.odd ^= (piece.size() & 1) != 0;
     if (!s.qt) {
         // UTF-16: big-endian after the mark FE FF, little-endian otherwise.
         // A first piece of one byte is kept until the second arrives.
@@ -168,12 +207,24 @@ void Decoder::decode(QByteArrayView piece, QString* out) {
         s.qt.emplace(big ? QStringConverter::Utf16BE : QStringConverter::Utf16LE,
                      QStringConverter::Flag::ConvertInitialBom);
     }
+    const qsizetype old = out->size();
     decode_qt(*s.qt, piece, out);
+    if (s.utf16 && !s.broken) s.check_pairs(QStringView(*out).sliced(old));
 }
 
-QString decode(const QByteArray& bytes, Encoding encoding) {
+bool Decoder::valid() const { return !state_->broken; }
+
+bool Decoder::finish() {
+    const State& s = *state_;
+    return !s.utf16 || (!s.broken && !s.after_high && !s.odd);
+}
+
+QString decode(const QByteArray& bytes, Encoding encoding, bool* valid) {
     QString out;
-    Decoder(encoding).decode(bytes, &out);
+    Decoder decoder(encoding);
+    decoder.decode(bytes, &out);
+    const bool text = decoder.finish();
+    if (valid) *valid = text;
     return out;
 }
 

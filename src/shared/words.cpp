@@ -1,6 +1,8 @@
 #include "shared/words.h"
 
 #include <QDate>
+#include <QList>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -266,17 +268,17 @@ QString roman(qint64 number, const QString& letter_case)
 
 QString reverse_text(const QString& text)
 {
+    // The boundaries of the characters a reader sees (grapheme clusters),
+    // then the characters from the last.
+    QList<qsizetype> ends;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
+        ends.append(at);
     QString out;
     out.reserve(text.size());
-    for (qsizetype i = text.size(); i-- > 0;) {
-        const QChar c = text[i];
-        if (c.isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate()) {
-            out.append(text[i - 1]);
-            out.append(c);
-            --i;
-        } else {
-            out.append(c);
-        }
+    for (qsizetype i = ends.size(); i-- > 0;) {
+        const qsizetype start = i > 0 ? ends[i - 1] : 0;
+        out.append(QStringView(text).sliced(start, ends[i] - start));
     }
     return out;
 }

@@ -43,7 +43,10 @@ QString in_digits(const QString& number, const QString& letter_case);
 // small letters otherwise.
 QString roman(qint64 number, const QString& letter_case);
 
-// The characters of the text in reverse order (a surrogate pair stays whole).
+// The characters of the text in reverse order, each as a reader sees it
+// (a grapheme cluster: a letter with its combining marks or vowel signs, a
+// flag's two regional indicators, an emoji sequence stay whole and in their
+// order).
 QString reverse_text(const QString& text);
 
 // Today's local date as "DD-MM-YYYY".

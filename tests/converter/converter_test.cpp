@@ -9,6 +9,7 @@
 #include "shared/dialogs.h"
 #include "shared/encodings.h"
 #include "shared/module1.h"
+#include "support/file_changes.h"
 #include "support/qstring_print.h"
 #include "support/test_support.h"
 
@@ -34,6 +35,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 using tamiltest::bytes;
 using tamiltest::Codes;
@@ -509,6 +513,54 @@ TEST_F(Converter, FilesThatCannotBeReadOrWrittenAreReportedAndChangeNothing) {
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_TRUE(dialogs.messages()[0].startsWith(QStringLiteral("Unable to save out.txt\rI/O Error Code : ")))
         << dialogs.messages()[0].toStdString();
+}
+
+// A UTF-16 file whose bytes are no UTF-16 text, and a file that another
+// program changes while it is read, are refused with the read message, and
+// the input stays as it was.
+TEST_F(Converter, BrokenUtf16AndAFileChangedWhileReadAreRefused) {
+    const QString poem = text({0x0B95, 0x0BCA, 0x0B9F, 0x0BBF, '\r', '\n', 0x0BB8});
+    using testsupport::FileChange;
+    struct Case {
+        std::string what;
+        const char* encoding;
+        QByteArray bytes;
+        std::optional<FileChange> change = std::nullopt;
+    };
+    std::vector<Case> cases = {
+        {"a lone first half of a pair", "UTF16", testsupport::utf16(poem + QChar(0xD800) + poem, false)},
+        {"a lone second half of a pair", "UTF16", testsupport::utf16(QChar(0xDC00) + poem, true)},
+        {"a pair the wrong way round", "UTF16", testsupport::utf16(poem + QChar(0xDE00) + QChar(0xD83D), false)},
+        {"a first half last", "UTF16", testsupport::utf16(poem + QChar(0xD83D), false)},
+        {"an odd last byte", "UTF16", testsupport::utf16(poem, false) + 'A'},
+        {"an odd last byte, no mark", "UTF16", testsupport::utf16(poem, false, false) + 'A'},
+    };
+    for (FileChange change : testsupport::every_file_change()) {
+        cases.push_back({std::string("UTF-8 ") + testsupport::name_of(change), "UTF8", poem.toUtf8(), change});
+        cases.push_back({std::string("UTF-16 ") + testsupport::name_of(change), "UTF16",
+                         testsupport::utf16(poem, true), change});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w().set_input_text(text({0x0B95}));
+        w().in_file.clear();
+        dialogs.clear();
+        const QString path = file("in.txt");
+        ASSERT_TRUE(testsupport::write_file(path, c.bytes));
+        std::optional<testsupport::ChangeWhileRead> changing;
+        if (c.change) changing.emplace(path, *c.change);
+        open(path, c.encoding);
+        EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Unable to read in.txt\rI/O Error Code : 1")});
+        EXPECT_EQ(w().input_text(), text({0x0B95}));
+        EXPECT_TRUE(w().in_file.isEmpty());
+        if (changing) EXPECT_TRUE(changing->made());
+    }
+    // Whole, the same text reads.
+    dialogs.clear();
+    ASSERT_TRUE(testsupport::write_file(file("in.txt"), testsupport::utf16(poem, true)));
+    open(file("in.txt"), "UTF16");
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    EXPECT_EQ(w().input_text(), QChar(0xFEFF) + poem);
 }
 
 TEST_F(Converter, ASaveOntoTheInputFileIsRefused) {

@@ -12,6 +12,7 @@
 #include "platform/files/temporaries.h"
 #include "support/captions.h"
 #include "support/child_job.h"
+#include "support/file_changes.h"
 #include "support/inode_flags.h"
 #include "support/own_entries.h"
 
@@ -32,7 +33,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -830,7 +834,9 @@ TEST(WindowRun, ACloseDuringARunWaitsForItsEnd) {
 // A data file saved as "Unicode Text" (FF FE, then UTF-16 LE with CR LF)
 // and its big-endian twin go through every file tool of the window as their
 // text, written in UTF-8; the same text in UTF-16 without its mark, or in
-// UTF-32, is refused as unreadable and nothing is written.
+// UTF-32, or after its mark with bytes that are no UTF-16 text, is refused
+// as unreadable and nothing is written; so is a file that another program
+// changes while the tool reads it.
 TEST_F(Window, UnicodeTextFilesAreReadAsTheirText) {
     const QString text = QString::fromUtf8("name\tcity\r\nR\xC3\xA9my\tK\xC3\xB6ln\r\n");
     const QByteArray l1 = "name\tcity", l2 = "R\xC3\xA9my\tK\xC3\xB6ln";
@@ -913,25 +919,48 @@ TEST_F(Window, UnicodeTextFilesAreReadAsTheirText) {
          {"Data file x.txt created."}},
         {"add rows", numbering(w->add_rows(), "1"), {{"x.txt", text.toUtf8() + "\n1"}}, {"Data file x.txt created."}},
     };
-    const struct {
-        const char* what;
+    // Text with one UTF-16 unit put in after its first character.
+    const auto with_unit = [&](std::initializer_list<char16_t> units) {
+        QString broken = text;
+        for (auto it = std::rbegin(units); it != std::rend(units); ++it) broken.insert(1, QChar(*it));
+        return broken;
+    };
+    using testsupport::FileChange;
+    struct File {
+        std::string what;
         QByteArray bytes;
         bool read;
-    } files[] = {
+        std::optional<FileChange> change = std::nullopt;  // made while the tool reads it
+    };
+    std::vector<File> files = {
         {"UTF-16 LE with its mark", testsupport::utf16(text, false), true},
         {"UTF-16 BE with its mark", testsupport::utf16(text, true), true},
         {"UTF-16 LE without a mark", testsupport::utf16(text, false, false), false},
         {"UTF-16 BE without a mark", testsupport::utf16(text, true, false), false},
         {"UTF-32 LE with its mark", testsupport::utf32(text, false), false},
         {"UTF-32 BE with its mark", testsupport::utf32(text, true), false},
+        {"UTF-16 LE with a lone first half of a pair", testsupport::utf16(with_unit({0xD800}), false), false},
+        {"UTF-16 LE with a lone second half of a pair", testsupport::utf16(with_unit({0xDC00}), false), false},
+        {"UTF-16 BE with a pair the wrong way round", testsupport::utf16(with_unit({0xDE00, 0xD83D}), true), false},
+        {"UTF-16 LE ending in a first half", testsupport::utf16(text + QChar(0xD83D), false), false},
+        {"UTF-16 LE with an odd last byte", testsupport::utf16(text, false) + 'A', false},
+        {"UTF-16 BE with an odd last byte", testsupport::utf16(text, true) + 'A', false},
     };
+    for (FileChange change : testsupport::every_file_change()) {
+        files.push_back({std::string("UTF-8 ") + testsupport::name_of(change) + " while it is read", text.toUtf8(),
+                         false, change});
+        files.push_back({std::string("UTF-16 LE ") + testsupport::name_of(change) + " while it is read",
+                         testsupport::utf16(text, false), false, change});
+    }
     for (const auto& f : files) {
         for (const Tool& t : tools) {
-            SCOPED_TRACE(std::string(f.what) + ", " + t.name);
+            SCOPED_TRACE(f.what + ", " + t.name);
             for (const QString& item : items())
                 if (item != "other.txt") QDir(path(item)).removeRecursively(), QFile::remove(path(item));
             put("x.txt", f.bytes);
             dialogs.clear();
+            std::optional<testsupport::ChangeWhileRead> changing;
+            if (f.change) changing.emplace(path("x.txt"), *f.change);
             t.run();
             if (f.read) {
                 EXPECT_EQ(dialogs.messages(), t.messages);
@@ -939,8 +968,9 @@ TEST_F(Window, UnicodeTextFilesAreReadAsTheirText) {
             } else {
                 EXPECT_EQ(dialogs.messages(), QStringList{"Unable to read x.txt"});
                 EXPECT_EQ(items(), (QStringList{"other.txt", "x.txt"}));
-                EXPECT_EQ(get("x.txt"), f.bytes);
+                EXPECT_EQ(get("x.txt"), f.change ? testsupport::changed_bytes(f.bytes, *f.change) : f.bytes);
             }
+            if (changing) EXPECT_TRUE(changing->made());
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "data_tools_fixture.h"
 
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -99,7 +100,6 @@ TEST_F(LineReaderTest, AByteOrderMarkSaysTheEncodingWhenItIsRead) {
         {"UTF-16 LE", utf16(text, false), decoded, {}},
         {"UTF-16 BE", utf16(text, true), decoded, {}},
         {"UTF-16 mark alone", "\xFF\xFE", {}, {"\xFF\xFE"}},
-        {"UTF-16 with a stray last byte", utf16("ab\ncd", false) + 'x', {"ab", "cd"}, {}},
         {"no mark: bytes as they stand", "\xE9t\xE9\n", {"\xE9t\xE9"}, {"\xE9t\xE9"}},
     };
     for (const Case& c : cases) {
@@ -145,9 +145,16 @@ TEST_F(LineReaderTest, AUtf16MarkAloneSaysTheEncoding) {
 }
 
 // A reader that reads a mark takes the file as text: a line holding a NUL
-// byte fails it where it stands; the lines before it are handed out.
-TEST_F(LineReaderTest, ALineHoldingNulFailsATextRead) {
+// byte, or UTF-16 after its mark that is no UTF-16 text, fails it where it
+// stands (UTF-16 is judged a block at a time, its end once the file ends);
+// the lines before it are handed out.
+TEST_F(LineReaderTest, ALineHoldingNulOrBrokenUtf16FailsATextRead) {
     const QString text = QStringLiteral("name\tcity\r\nx\r\n");
+    const auto units = [](std::initializer_list<char16_t> u) {
+        QString s;
+        for (char16_t c : u) s.append(QChar(c));
+        return s;
+    };
     const struct {
         const char* what;
         QByteArray bytes;
@@ -159,6 +166,12 @@ TEST_F(LineReaderTest, ALineHoldingNulFailsATextRead) {
         {"UTF-32 BE with its mark", testsupport::utf32(text, true), 0},
         {"a NUL further on", QByteArray("a\nb\nc\0d\ne", 9), 2},
         {"a UTF-16 text holding U+0000", testsupport::utf16(QStringLiteral("a\nb") + QChar(0), false), 1},
+        {"UTF-16 with a stray last byte", testsupport::utf16("ab\ncd", false) + 'x', 1},
+        {"UTF-16 BE with a stray last byte", testsupport::utf16("ab\ncd\n", true) + 'x', 2},
+        {"a lone first half of a pair", testsupport::utf16(units({'x', 0xD800, 'y', '\n', 'z'}), false), 0},
+        {"a lone second half of a pair", testsupport::utf16(units({'x', 0xDC00, 'y', '\n', 'z'}), false), 0},
+        {"a pair the wrong way round", testsupport::utf16(units({'x', 0xDC00, 0xD800, 'y', '\n', 'z'}), true), 0},
+        {"a first half last in the file", testsupport::utf16(units({'a', '\n', 'b', 0xD83D}), false), 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -9,6 +9,7 @@
 #include "services/tool_table.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
+#include "support/file_changes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,7 +22,10 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QPointer>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -149,8 +153,10 @@ TEST_F(VcardWindow, DataFileFillsTheColumnsAndAsksAboutTheHeading) {
 // File button and written as vCard text lines: the byte-order mark is no
 // part of the first field (of the heading or of the first card's name), a
 // UTF-16 file gives its text in UTF-8, one card a line, and a file that
-// holds NUL bytes (UTF-16 without its mark, UTF-32) is refused as unreadable
-// before any card is written.
+// holds NUL bytes (UTF-16 without its mark, UTF-32), or UTF-16 bytes that are
+// no UTF-16 text after its mark, is refused as unreadable before any card
+// is written (with the file chosen where its first block shows it, else at
+// the run, which then writes no card).
 TEST_F(VcardWindow, DataFilesOfEveryEncoding) {
     const QString tamil = QString::fromUtf8("\xe0\xae\x85\xe0\xae\xa9\xe0\xaf\x8d\xe0\xae\xaa\xe0\xaf\x81");
     const QString lines = QStringLiteral("Name\tCity\r\n") + tamil + QStringLiteral("\tChennai\r\nMala\tMadurai\r\n");
@@ -161,11 +167,19 @@ TEST_F(VcardWindow, DataFilesOfEveryEncoding) {
                              "|ADR;TYPE=WORK:;;Chennai|END:VCARD\n"
                              "BEGIN:VCARD|VERSION:3.0|N:Mala|ADR;TYPE=WORK:;;Madurai|END:VCARD";
     const QByteArray heading_card = "BEGIN:VCARD|VERSION:3.0|N:Name|ADR;TYPE=WORK:;;City|END:VCARD\n";
+    // The lines with a UTF-16 unit put in before "Madurai".
+    const auto with_unit = [&](std::initializer_list<char16_t> units) {
+        QString broken = lines;
+        const qsizetype at = broken.indexOf(QStringLiteral("Madurai"));
+        for (auto it = std::rbegin(units); it != std::rend(units); ++it) broken.insert(at, QChar(*it));
+        return broken;
+    };
     const struct {
         const char* what;
         QByteArray bytes;
         bool heading;
         QByteArray written;  // empty: refused
+        bool refused_at_run = false;
     } cases[] = {
         {"UTF-8", lf.toUtf8(), true, cards},
         {"UTF-8, CR LF", lines.toUtf8(), true, cards},
@@ -179,6 +193,12 @@ TEST_F(VcardWindow, DataFilesOfEveryEncoding) {
          "BEGIN:VCARD|VERSION:3.0|N:Jos\xe9|ADR;TYPE=WORK:;;Chennai|END:VCARD"},
         {"UTF-16 LE without a mark", testsupport::utf16(lines, false, false), true, {}},
         {"UTF-32 LE with its mark", testsupport::utf32(lf, false), true, {}},
+        {"UTF-16 LE with a lone first half of a pair", testsupport::utf16(with_unit({0xD800}), false), true, {}},
+        {"UTF-16 BE with a lone second half of a pair", testsupport::utf16(with_unit({0xDC00}), true), true, {}},
+        {"UTF-16 LE with a pair the wrong way round", testsupport::utf16(with_unit({0xDE00, 0xD83D}), false), true,
+         {}},
+        {"UTF-16 LE with an odd last byte", testsupport::utf16(lines, false) + 'A', true, {}, true},
+        {"UTF-16 BE ending in a first half", testsupport::utf16(lf + QChar(0xD83D), true), true, {}, true},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -188,7 +208,7 @@ TEST_F(VcardWindow, DataFilesOfEveryEncoding) {
         w = std::make_unique<vcard>();
         dialogs.clear();
         choose_data(data, c.bytes, c.heading);
-        if (c.written.isEmpty()) {
+        if (c.written.isEmpty() && !c.refused_at_run) {
             EXPECT_EQ(dialogs.messages(), QStringList{"Unable to read " + data});
             EXPECT_EQ(w->fin, nullptr);
             EXPECT_EQ(w->field_names()->count(), 0);
@@ -207,8 +227,45 @@ TEST_F(VcardWindow, DataFilesOfEveryEncoding) {
         dialogs.clear();
         dialogs.answer_file(path(out));
         w->PushButton3()->click();
+        if (c.refused_at_run) {
+            EXPECT_EQ(dialogs.messages(), QStringList{"Unable to read " + data});
+            EXPECT_FALSE(exists(out + ".txt"));
+            continue;
+        }
         EXPECT_EQ(dialogs.messages(), QStringList{"VCARD Generated"});
         EXPECT_EQ(get(out + ".txt"), c.written);
+    }
+}
+
+// A data file that another program changes between Data File and the run,
+// or while the run reads it, is refused with the file's read message: no
+// card of the old file's first records and the new one's rest.
+TEST_F(VcardWindow, ADataFileChangedBeforeOrDuringTheRunIsRefused) {
+    QByteArray data = "Name\tCity\n";
+    for (int i = 0; i < 40; ++i) data += "Person " + QByteArray::number(i) + "\tTown " + QByteArray::number(i) + "\n";
+    for (const bool during : {false, true}) {
+        for (testsupport::FileChange change : testsupport::every_file_change()) {
+            SCOPED_TRACE(std::string(testsupport::name_of(change)) + (during ? " during the run" : " before it"));
+            w = std::make_unique<vcard>();
+            dialogs.clear();
+            choose_data("people.txt", data, true);
+            w->vcard_CellClick(0, 0, 0, 0);
+            w->field_names()->setCurrentIndex(0);
+            w->add_button()->click();  // FIRST NAME <- Name
+            w->single_file()->setChecked(true);
+            QFile::remove(path("cards.txt"));
+            std::optional<testsupport::ChangeWhileRead> changing;
+            if (during)
+                changing.emplace(path("people.txt"), change);
+            else
+                ASSERT_TRUE(testsupport::change_file(path("people.txt"), change));
+            dialogs.clear();
+            dialogs.answer_file(path("cards"));
+            w->PushButton3()->click();
+            EXPECT_EQ(dialogs.messages(), QStringList{"Unable to read people.txt"});
+            EXPECT_FALSE(exists("cards.txt"));
+            if (changing) EXPECT_TRUE(changing->made());
+        }
     }
 }
 

@@ -193,6 +193,22 @@ TEST(TextHelpers, ReverseText) {
     EXPECT_EQ(Module1::reverse_text(QString::fromUtf8("\u00e9t\u00e9")), QString::fromUtf8("\u00e9t\u00e9"));
     // A character outside the basic plane stays whole.
     EXPECT_EQ(Module1::reverse_text(QString::fromUtf8("a\U0001F600b")), QString::fromUtf8("b\U0001F600a"));
+    // So does each character as a reader sees it: a consonant with its vowel
+    // sign or pulli, a letter with its combining marks, a flag, an emoji
+    // sequence joined by ZWJ, a CR LF.
+    const struct {
+        const char* text;
+        const char* reversed;
+    } clusters[] = {
+        {"கொடி", "டிகொ"},
+        {"தமிழ்", "ழ்மித"},
+        {"ae\u0301\u0323z", "ze\u0301\u0323a"},
+        {"\U0001F1EE\U0001F1F3\U0001F1EB\U0001F1F7", "\U0001F1EB\U0001F1F7\U0001F1EE\U0001F1F3"},
+        {"a\U0001F468\u200D\U0001F469\u200D\U0001F467b", "b\U0001F468\u200D\U0001F469\u200D\U0001F467a"},
+        {"a\r\nb", "b\r\na"},
+    };
+    for (const auto& c : clusters)
+        EXPECT_EQ(Module1::reverse_text(QString::fromUtf8(c.text)), QString::fromUtf8(c.reversed)) << c.text;
 }
 
 TEST(DateText, TodayAsDayMonthYear) {

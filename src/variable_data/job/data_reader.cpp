@@ -11,8 +11,16 @@
 
 namespace vdjob {
 
+namespace {
+
+// A text that is its byte-order mark alone: a file of no line, as an empty
+// one is (not one empty line, which would be a record).
+bool mark_alone(const QString& text) { return text.size() == 1 && text.front() == QChar(0xFEFF); }
+
+}  // namespace
+
 LineSource::LineSource() = default;
-LineSource::LineSource(const QString& text) : text_(text) {}
+LineSource::LineSource(const QString& text) : text_(mark_alone(text) ? QString() : text) {}
 LineSource::~LineSource() = default;
 LineSource::LineSource(LineSource&&) noexcept = default;
 LineSource& LineSource::operator=(LineSource&&) noexcept = default;
@@ -26,9 +34,12 @@ std::optional<LineSource> LineSource::open(const QString& path, encodings::Encod
         return std::nullopt;
     }
     source.decoder_.emplace(encoding);
+    source.snapshot_ = files::ReadSnapshot(*source.file_);
     // A file that cannot be read at all is refused as one that cannot be
     // opened, before any of it is taken for a line.
     source.fill();
+    while (mark_alone(source.text_) && source.fill()) {}
+    if (mark_alone(source.text_) && source.error_ == 0) source.text_.clear();
     if (source.error_ != 0) {
         if (error) *error = source.error_;
         return std::nullopt;
@@ -48,18 +59,25 @@ bool LineSource::fill() {
     if (block_.size() != block_size) block_ = QByteArray(block_size, Qt::Uninitialized);
     while (true) {
         const qint64 got = file_->read(block_.data(), block_size);
-        if (got <= 0) {
-            if (got < 0)
-                error_ = file_->error() != QFileDevice::NoError ? file_->error() : QFileDevice::ReadError;
-            file_.reset();
-            block_ = QByteArray();
-            return false;
-        }
+        if (got < 0) return stop(file_->error() != QFileDevice::NoError ? file_->error() : QFileDevice::ReadError);
+        // A file that changes while it is read, or whose UTF-16 bytes are no
+        // text, is refused as one that cannot be read: its lines would be
+        // of two files, or hold characters of their own.
+        if (!snapshot_.unchanged(*file_)) return stop(QFileDevice::ReadError);
+        if (got == 0) return stop(decoder_->finish() ? 0 : QFileDevice::ReadError);
         const qsizetype before = text_.size();
         decoder_->decode(QByteArrayView(block_.constData(), got), &text_);
+        if (!decoder_->valid()) return stop(QFileDevice::ReadError);
         // A block may end inside a character and give no text of its own.
         if (text_.size() > before) return true;
     }
+}
+
+bool LineSource::stop(int error) {
+    error_ = error;
+    file_.reset();
+    block_ = QByteArray();
+    return false;
 }
 
 bool LineSource::at_end() {

@@ -6,6 +6,7 @@
 // heading question and fills its controls; everything here is free of
 // widgets and state.
 
+#include "platform/files/read_snapshot.h"
 #include "shared/encodings.h"
 
 #include <QString>
@@ -24,6 +25,11 @@ namespace vdjob {
 // line. Once the lines are used up, at_end() is true and every further line
 // read is empty. A file is read and decoded a block at a time: what is held
 // is the block and the line being read, never the whole file.
+//
+// A text that is a byte-order mark (U+FEFF) and nothing else holds no line,
+// as an empty one. A file read stops with a read error where its UTF-16
+// bytes are no UTF-16 text, and where it is seen to have changed since it
+// was opened (files::ReadSnapshot).
 class LineSource {
 public:
     LineSource();
@@ -50,8 +56,10 @@ public:
 
 private:
     bool fill();  // decodes the next block behind the text; false at the end of the file
+    bool stop(int error);  // ends the reading of the file with the error code (0: none); false
 
     std::unique_ptr<QFile> file_;
+    files::ReadSnapshot snapshot_;  // the file as it was opened
     std::optional<encodings::Decoder> decoder_;
     QString text_;            // decoded text from the start of the next line on
     qsizetype pos_ = 0;       // where the next line starts in text_

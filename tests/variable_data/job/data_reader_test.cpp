@@ -1,5 +1,6 @@
 #include "variable_data/job/data_reader.h"
 
+#include "support/file_changes.h"
 #include "support/test_support.h"
 
 #include <QFileInfo>
@@ -7,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <initializer_list>
+#include <optional>
+#include <string>
 #include <vector>
 
 using namespace vdjob;
@@ -125,8 +129,6 @@ TEST(LineSource, FileReadInBlocks) {
         {"UTF-16 without a mark", Encoding::Utf16,
          testsupport::utf16(pad(block / 2 - 1, 'k') + "\r\n" + euro, false, false),
          {pad(block / 2 - 1, 'k'), euro}},
-        {"UTF-16 with an odd last byte", Encoding::Utf16, testsupport::utf16("a\nb", false, true) + "c",
-         {QChar(0xFEFF) + QString("a"), "b"}},
         {"Windows Latin 1", Encoding::WindowsLatin1, QByteArray(block - 1, 'm') + "\xE9\n\x80",
          {pad(block - 1, 'm') + QChar(0xE9), euro}},
         {"a line of several blocks", Encoding::Utf8, (pad(3 * block + 7, 'n') + "\n" + euro).toUtf8(),
@@ -134,6 +136,10 @@ TEST(LineSource, FileReadInBlocks) {
         {"ending inside a character", Encoding::Utf8, QByteArray("ok\n\xE2\x82"), {"ok"}},
         {"one empty line", Encoding::Utf8, QByteArray("\n"), {""}},
         {"empty", Encoding::Utf8, QByteArray(), {}},
+        {"a UTF-8 mark alone", Encoding::Utf8, QByteArray("\xEF\xBB\xBF"), {}},
+        {"a UTF-16 LE mark alone", Encoding::Utf16, QByteArray("\xFF\xFE"), {}},
+        {"a UTF-16 BE mark alone", Encoding::Utf16, QByteArray("\xFE\xFF"), {}},
+        {"a mark and one empty line", Encoding::Utf8, QByteArray("\xEF\xBB\xBF\n"), {QChar(0xFEFF)}},
     };
     const QString path = dir.filePath("lines.txt");
     for (const Case& c : cases) {
@@ -141,6 +147,59 @@ TEST(LineSource, FileReadInBlocks) {
         const QStringList lines = file_lines(path, c.encoding);
         EXPECT_EQ(lines, c.lines) << c.name;
         EXPECT_EQ(lines, all_lines(LineSource(encodings::decode(c.bytes, c.encoding)))) << c.name;
+    }
+}
+
+// UTF-16 bytes that are no UTF-16 text, and a file that another program
+// changes while it is read, stop the read with a read error: at the open
+// when the first block shows it, else where the lines stop.
+TEST(LineSource, BrokenUtf16AndFilesChangedWhileReadStopWithAReadError) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lines.txt");
+    const auto units = [](std::initializer_list<char16_t> u) {
+        QString text;
+        for (char16_t c : u) text.append(QChar(c));
+        return text;
+    };
+    const QString big(LineSource::block_size, QLatin1Char('x'));  // two blocks and more in UTF-16
+    struct Case {
+        std::string what;
+        QByteArray bytes;
+        bool refused_at_open;
+        std::optional<testsupport::FileChange> change = std::nullopt;
+    };
+    std::vector<Case> cases = {
+        {"a lone first half", testsupport::utf16(units({'a', 0xD800, 'b', '\n', 'c'}), false), true},
+        {"a lone second half", testsupport::utf16(units({'a', 0xDC00, '\n', 'c'}), true), true},
+        {"a pair the wrong way round", testsupport::utf16(units({'a', 0xDC00, 0xD800, '\n'}), false), true},
+        {"a lone half without a mark", testsupport::utf16(units({'a', 0xDC00, '\n'}), false, false), true},
+        {"a lone half in the second block", testsupport::utf16(big + QChar(0xDC00) + "\nz", false), false},
+        {"an odd last byte", testsupport::utf16("a\nb", false) + "c", false},
+        {"a first half last", testsupport::utf16(units({'a', '\n', 0xD83D}), true), false},
+    };
+    for (testsupport::FileChange change : testsupport::every_file_change())
+        cases.push_back({std::string(testsupport::name_of(change)) + " after its first block",
+                         testsupport::utf16(big + "\nz\n", false), false, change});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(testsupport::write_file(path, c.bytes));
+        bool valid = true;
+        encodings::decode(c.bytes, Encoding::Utf16, &valid);
+        EXPECT_EQ(valid, c.change.has_value());
+        int error = 0;
+        std::optional<LineSource> s = LineSource::open(path, Encoding::Utf16, &error);
+        // Changed once the first block is read, and checked after each.
+        std::optional<testsupport::ChangeWhileRead> changing;
+        if (c.change) changing.emplace(path, *c.change);
+        if (c.refused_at_open) {
+            EXPECT_FALSE(s);
+            EXPECT_EQ(error, QFileDevice::ReadError);
+            continue;
+        }
+        ASSERT_TRUE(s);
+        while (!s->at_end()) s->read_line();
+        EXPECT_EQ(s->error(), QFileDevice::ReadError);
+        if (changing) EXPECT_TRUE(changing->made());
     }
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
+#include <string>
 
 using encodings::Encoding;
 
@@ -72,14 +74,77 @@ TEST(Encodings, DecoderInPieces) {
         {Encoding::Ascii, QByteArray("ab\xE9z")},
     };
     for (const auto& c : cases) {
-        const QString whole = encodings::decode(c.bytes, c.encoding);
+        bool valid = false;
+        const QString whole = encodings::decode(c.bytes, c.encoding, &valid);
         for (qsizetype piece : {1, 2, 3, 7}) {
             encodings::Decoder decoder(c.encoding);
             QString out;
             for (qsizetype at = 0; at < c.bytes.size(); at += piece)
                 decoder.decode(QByteArrayView(c.bytes).sliced(at, std::min(piece, c.bytes.size() - at)), &out);
             EXPECT_EQ(out, whole) << int(c.encoding) << " in pieces of " << piece;
+            EXPECT_EQ(decoder.finish(), valid) << int(c.encoding) << " in pieces of " << piece;
         }
     }
     EXPECT_EQ(encodings::decode(be, Encoding::Utf16), QChar(0xFEFF) + text);
+}
+
+// UTF-16 is text only where every half of a surrogate pair has its other
+// half right beside it and no byte is left over: anywhere in a long text,
+// split between pieces anyhow, in either byte order. The other encodings
+// give U+FFFD for what they cannot read and are always text.
+TEST(Encodings, Utf16ThatIsNoText) {
+    const QString lead(300, QLatin1Char('a'));  // past the runs of units passed over whole
+    const auto with = [&](std::initializer_list<char16_t> units, qsizetype at) {
+        QString text = lead + QString::fromUtf8("\xF0\x9F\x98\x80 z") + lead;
+        QString inserted;
+        for (char16_t u : units) inserted.append(QChar(u));
+        return text.insert(at, inserted);
+    };
+    const struct {
+        const char* what;
+        QString text;
+        bool odd_byte;
+        bool valid;
+    } cases[] = {
+        {"pairs only", with({}, 0), false, true},
+        {"a pair of its own", with({0xD83D, 0xDE00}, 150), false, true},
+        {"a lone first half", with({0xD800}, 150), false, false},
+        {"a lone second half", with({0xDC00}, 299), false, false},
+        {"a pair the wrong way round", with({0xDE00, 0xD83D}, 64), false, false},
+        {"a first half before a pair", with({0xD800}, 300), false, false},
+        {"a first half last", with({0xD800}, 604), false, false},
+        {"a second half first", with({0xDC00}, 0), false, false},
+        {"an odd last byte", with({}, 0), true, false},
+    };
+    for (const auto& c : cases) {
+        for (const bool big : {false, true}) {
+            for (const bool mark : {true, false}) {
+                SCOPED_TRACE(std::string(c.what) + (big ? ", BE" : ", LE") + (mark ? ", mark" : ""));
+                QByteArray bytes = testsupport::utf16(c.text, big, mark);
+                if (c.odd_byte) bytes += 'x';
+                if (!mark && big) continue;  // without a mark, little-endian
+                bool valid = !c.valid;
+                encodings::decode(bytes, Encoding::Utf16, &valid);
+                EXPECT_EQ(valid, c.valid);
+                for (qsizetype piece : {1, 2, 5, 4096}) {
+                    encodings::Decoder decoder(Encoding::Utf16);
+                    QString out;
+                    bool valid_all_along = true;
+                    for (qsizetype at = 0; at < bytes.size(); at += piece) {
+                        decoder.decode(QByteArrayView(bytes).sliced(at, std::min(piece, bytes.size() - at)), &out);
+                        valid_all_along = valid_all_along && decoder.valid();
+                    }
+                    EXPECT_EQ(decoder.finish(), c.valid) << "pieces of " << piece;
+                    // A lone half in the middle is seen as the pieces come.
+                    if (c.valid) EXPECT_TRUE(valid_all_along) << "pieces of " << piece;
+                }
+            }
+        }
+    }
+    for (Encoding e : {Encoding::Utf8, Encoding::Default, Encoding::Ascii, Encoding::MacRoman,
+                       Encoding::WindowsLatin1}) {
+        bool valid = false;
+        encodings::decode(QByteArray("\xED\xA0\x80\xFF\x81z\xE2", 7), e, &valid);
+        EXPECT_TRUE(valid) << int(e);
+    }
 }

@@ -161,6 +161,10 @@ TEST_F(LanguageTest, SharedWordsAndDatePassThrough)
         {"@@in_words{abc}", "Zero"},
         {"@@in_words_lower{0}", "zero"},
         {"@@reverse_text{abc}", "cba"},
+        // What a reader sees as one character stays one, and in its order.
+        {"@@reverse_text{கொடி}", "டிகொ"},
+        {"@@reverse_text{x🇮🇳y}", "y🇮🇳x"},
+        {"@@reverse_text{e\u0301t\u00e9}", "\u00e9te\u0301"},
     });
     // The whole argument text goes to the shared module, "~" included.
     EXPECT_EQ(call("@@in_words{1234567}"), Module1::in_words("1234567", "Title"));

@@ -160,6 +160,25 @@ protected:
     }
 
     QString out(const QString& name) const { return folder + QLatin1Char('/') + name; }
+    // Runs a card for each record of "name TAB mark" on an 80 x 30 mm card:
+    // name_text in Lohit Tamil at 12 points, mark_text below it. The words of
+    // each page of the output (none when the run or its output failed).
+    QStringList run_names_and_marks(const QStringList& records, const QString& name_text, const QString& mark_text)
+    {
+        make_card(80, 30);
+        data({QStringLiteral("name"), QStringLiteral("mark")}, records);
+        s.m_pg_qty = QString::number(records.size());
+        QStringList tamil = text_row(name_text, "5", "5");
+        tamil[8] = QStringLiteral("Lohit Tamil");
+        tamil[9] = QStringLiteral("12");
+        s.m_var = {tamil, text_row(mark_text, "5", "20")};
+        const vd::run::JobStatus status = run_job();
+        EXPECT_EQ(status, vd::run::JobStatus::End) << progress->message().toStdString();
+        const QString file = out(QStringLiteral("card_variable.pdf"));
+        const bool sound = testsupport::qpdf_check(file);
+        EXPECT_TRUE(sound);
+        return status == vd::run::JobStatus::End && sound ? page_words(file) : QStringList();
+    }
     QStringList error_lines() const
     {
         QFile f(folder + QStringLiteral("/error.txt"));

@@ -44,7 +44,6 @@ TEST_F(RunTest, EachCardOfTheDataBecomesAPageWithItsRecord)
 // extract as written, beside a Latin field with a combining mark.
 TEST_F(RunTest, TamilNamesOfEveryCardExtractAsWritten)
 {
-    make_card(80, 30);
     QStringList names;
     for (const char* n : {"கா கோ", "கெ சே கை", "இளங்கோ", "கார்த்திகேயன்", "செல்வி", "தமிழ்செல்வன்",
                           "முருகன்", "இளங்கோ செல்வி"})
@@ -53,22 +52,41 @@ TEST_F(RunTest, TamilNamesOfEveryCardExtractAsWritten)
     QStringList records;
     for (qsizetype i = 0; i < names.size(); ++i)
         records << names[i] + QLatin1Char('\t') + (i % 2 ? QStringLiteral("x") : QString::fromUtf8("x\u0303"));
-    data({"name", "mark"}, records);
-    s.m_pg_qty = QString::number(records.size());
-    QStringList tamil = text_row(QStringLiteral("[name]"), "5", "5");
-    tamil[8] = QStringLiteral("Lohit Tamil");
-    tamil[9] = QStringLiteral("12");
-    s.m_var = {tamil, text_row(QStringLiteral("[mark]"), "5", "20")};
-    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
-    const QString file = out(QStringLiteral("card_variable.pdf"));
-    ASSERT_TRUE(testsupport::qpdf_check(file));
-    const QStringList pages = page_words(file);
+    const QStringList pages = run_names_and_marks(records, QStringLiteral("[name]"), QStringLiteral("[mark]"));
     ASSERT_EQ(pages.size(), records.size());
     for (qsizetype i = 0; i < records.size(); ++i) {
         QStringList expected = names[i].split(QLatin1Char(' '));
         expected << records[i].section(QLatin1Char('\t'), 1) << QStringLiteral("TPL1");
         expected.sort();
         EXPECT_EQ(pages[i], expected.join(QLatin1Char(' '))) << "card " << i + 1;
+    }
+}
+
+// @@reverse_text reverses the characters a reader sees: a Tamil consonant
+// keeps its vowel sign or its pulli after it, a letter its combining accent.
+TEST_F(RunTest, ReversedTextKeepsEachCharacterAsAReaderSeesIt)
+{
+    // A Tamil word in a Tamil face, a Latin one in DejaVu Sans, a card each.
+    const struct {
+        const char* tamil;
+        const char* latin;
+        const char* tamil_reversed;
+        const char* latin_reversed;
+    } cases[] = {
+        {"கொடி", "cafe\u0301s", "டிகொ", "se\u0301fac"},
+        {"தமிழ்", "man\u0303ana", "ழ்மித", "anan\u0303am"},
+        {"கோ", "x\u0303yz", "கோ", "zyx\u0303"},
+    };
+    QStringList records;
+    for (const auto& c : cases) records << QString::fromUtf8(c.tamil) + QLatin1Char('\t') + QString::fromUtf8(c.latin);
+    const QStringList pages = run_names_and_marks(records, QStringLiteral("@@reverse_text{[name]}"),
+                                                  QStringLiteral("@@reverse_text{[mark]}"));
+    ASSERT_EQ(pages.size(), records.size());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        QStringList expected = {QString::fromUtf8(cases[i].tamil_reversed), QString::fromUtf8(cases[i].latin_reversed),
+                                QStringLiteral("TPL1")};
+        expected.sort();
+        EXPECT_EQ(pages[qsizetype(i)], expected.join(QLatin1Char(' '))) << cases[i].tamil;
     }
 }
 

@@ -1,8 +1,13 @@
 #include "window_fixture.h"
 
 #include "shared/encodings.h"
+#include "support/file_changes.h"
+#include "variable_data/job/data_reader.h"
 
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
 
 class DataFileTest : public WindowTest {
 protected:
@@ -286,6 +291,96 @@ TEST_F(DataFileTest, TheHeadingQuestionShowsTheStartOfALongFirstLine) {
     ASSERT_EQ(window->head.size(), fields);
     EXPECT_EQ(window->head.last(), "Field" + QString::number(fields));
     EXPECT_EQ(window->filedata, QStringList({"Ann\tParis"}));
+}
+
+// A file that holds its byte-order mark and nothing else holds no record,
+// read plain or grouped, in the encoding that mark says: it reads as an
+// empty file does.
+TEST_F(DataFileTest, AByteOrderMarkAloneIsNoRecord) {
+    const struct {
+        const char* encoding;
+        QByteArray bytes;
+    } marks[] = {
+        {"UTF8", QByteArray("\xEF\xBB\xBF")},
+        {"UTF16", QByteArray("\xFF\xFE")},
+        {"UTF16", QByteArray("\xFE\xFF")},
+    };
+    for (const auto& m : marks) {
+        for (const char* group : {"1", "2", "0*1"}) {
+            SCOPED_TRACE(std::string(m.encoding) + ", group " + group + ", " + m.bytes.toHex().toStdString());
+            if (window->data_button()->text() != QStringLiteral("Select Data File"))
+                window->data_button_Action();  // clear
+            dialogs->clear();
+            window->datacount = 9;
+            {
+                const QSignalBlocker block(window->in_file_encoding());
+                window->in_file_encoding()->setCurrentText(QString::fromLatin1(m.encoding));
+            }
+            window->group()->setText(QString::fromLatin1(group));
+            read("mark.txt", m.bytes, false);
+            EXPECT_EQ(dialogs->questions(), QStringList({"\rIs this a heading ?"}));
+            EXPECT_TRUE(dialogs->messages().isEmpty());
+            EXPECT_TRUE(window->filedata.isEmpty());
+            EXPECT_EQ(window->datacount, 9);
+            EXPECT_EQ(window->data_button()->text(), QStringLiteral("Clear Data File"));
+        }
+    }
+}
+
+// A UTF-16 file whose bytes are no UTF-16 text, and a file that another
+// program changes while the window reads it, are refused with the window's
+// read message, and no record of them is kept.
+TEST_F(DataFileTest, BrokenUtf16AndAFileChangedWhileReadAreRefused) {
+    const QString text = QStringLiteral("Name\tCity\r\nAnn\tParis\r\nBob\tRome\r\n");
+    QString lone = text, reversed = text;
+    lone.insert(12, QChar(0xD800));
+    reversed.insert(12, QStringLiteral("\xDE00\xD83D"));
+    // Three blocks of records, so that the file changes between blocks.
+    QString many = QStringLiteral("Name\tCity\n");
+    while (many.size() < 3 * vdjob::LineSource::block_size) many += QStringLiteral("Someone\tSomewhere\n");
+    struct Case {
+        std::string what;
+        const char* encoding;
+        QByteArray bytes;
+        std::optional<testsupport::FileChange> change = std::nullopt;
+    };
+    std::vector<Case> cases = {
+        {"a lone first half of a pair", "UTF16", testsupport::utf16(lone, false)},
+        {"a pair the wrong way round", "UTF16", testsupport::utf16(reversed, true)},
+        {"an odd last byte", "UTF16", testsupport::utf16(text, false) + 'A'},
+        {"a first half last", "UTF16", testsupport::utf16(text + QChar(0xD83D), false)},
+    };
+    for (testsupport::FileChange change : testsupport::every_file_change()) {
+        cases.push_back({std::string("UTF-8 ") + testsupport::name_of(change), "UTF8", many.toUtf8(), change});
+        cases.push_back({std::string("UTF-16 ") + testsupport::name_of(change), "UTF16",
+                         testsupport::utf16(many, false), change});
+    }
+    for (const Case& c : cases) {
+        for (const char* group : {"1", "0*1"}) {
+            SCOPED_TRACE(c.what + ", group " + group);
+            dialogs->clear();
+            window->data_file.clear();
+            window->filedata = QStringList({"earlier"});
+            {
+                const QSignalBlocker block(window->in_file_encoding());
+                window->in_file_encoding()->setCurrentText(QString::fromLatin1(c.encoding));
+            }
+            window->group()->setText(QString::fromLatin1(group));
+            const QString file = path("broken.txt");
+            ASSERT_TRUE(testsupport::write_file(file, c.bytes));
+            std::optional<testsupport::ChangeWhileRead> changing;
+            if (c.change) changing.emplace(file, *c.change);
+            dialogs->answer_file(file);
+            dialogs->answer_yes_no(true);
+            window->data_button_Action();
+            ASSERT_EQ(dialogs->messages().size(), 1);
+            EXPECT_EQ(dialogs->messages().at(0), QStringLiteral("Unable to open broken.txt\rI/O Error Code : 1"));
+            EXPECT_TRUE(window->filedata.isEmpty());
+            EXPECT_TRUE(window->data_file.isEmpty());
+            EXPECT_EQ(window->datafile_name()->text(), QStringLiteral("None"));
+            if (changing) EXPECT_TRUE(changing->made());
+        }
+    }
 }
 
 // ---- Grouped reading ------------------------------------------------------------------
