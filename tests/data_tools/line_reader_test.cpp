@@ -1,8 +1,10 @@
 #include "data_tools/line_reader.h"
 
 #include "data_tools_fixture.h"
+#include "support/file_changes.h"
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace {
@@ -200,6 +202,56 @@ TEST_F(LineReaderTest, ALineHoldingNulOrBrokenUtf16FailsATextRead) {
 // Blocks hand out the text as it stands, line ends and all: the bytes of a
 // UTF-8 file, a UTF-16 file in UTF-8 without its mark, from where the
 // reader stands.
+// A file of several blocks that another program changes after the first
+// block is read fails the read, by lines or by blocks, in every mark mode,
+// UTF-8 or UTF-16: only the lines of the first block were handed out. A
+// file left alone reads whole, and is read whole again after a rewind.
+TEST_F(LineReaderTest, AFileChangedWhileItIsReadFailsTheRead) {
+    QByteArray utf8;
+    for (int i = 0; utf8.size() < 3 * (1 << 20); ++i) utf8 += "record " + QByteArray::number(i) + "\tvalue\n";
+    const qsizetype all = utf8.count('\n');
+    const QByteArray utf16 = testsupport::utf16(QString::fromLatin1(utf8), false);
+    for (const QByteArray* bytes : std::initializer_list<const QByteArray*>{&utf8, &utf16}) {
+        for (LineReader::Mark mark : {LineReader::Mark::Kept, LineReader::Mark::Read, LineReader::Mark::Utf16}) {
+            if (bytes == &utf16 && mark == LineReader::Mark::Kept) continue;  // no text as bytes
+            const QString file = put("in.txt", *bytes);
+            {
+                LineReader r(file, mark);
+                QByteArray line;
+                qsizetype n = 0;
+                while (r.next(&line)) ++n;
+                EXPECT_EQ(n, all);
+                ASSERT_TRUE(r.rewind());
+                n = 0;
+                while (r.next(&line)) ++n;
+                EXPECT_EQ(n, all);
+                EXPECT_FALSE(r.failed());
+            }
+            for (testsupport::FileChange change : testsupport::every_file_change()) {
+                for (const bool by_blocks : {false, true}) {
+                    SCOPED_TRACE(std::string(bytes == &utf8 ? "UTF-8, " : "UTF-16, ") + testsupport::name_of(change) +
+                                 (by_blocks ? ", by blocks" : ", by lines") + ", mark mode " +
+                                 std::to_string(int(mark)));
+                    put("in.txt", *bytes);
+                    LineReader r(file, mark);
+                    QByteArray line;
+                    ASSERT_TRUE(r.next(&line));  // the first block is read
+                    testsupport::ChangeWhileRead changing(file, change);
+                    qsizetype n = 1;
+                    QByteArrayView block;
+                    while (by_blocks ? r.next_block(&block) : r.next(&line)) ++n;
+                    EXPECT_TRUE(r.failed());
+                    EXPECT_TRUE(changing.made());
+                    if (!by_blocks) {
+                        EXPECT_GT(n, 1);
+                        EXPECT_LT(n, all / 2);
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST_F(LineReaderTest, BlocksHandOutTheTextAsItStands) {
     const auto blocks_of = [&](const QByteArray& bytes, LineReader::Mark mark, int skip_lines = 0) {
         LineReader r(put("in.txt", bytes), mark);

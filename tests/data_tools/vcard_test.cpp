@@ -237,6 +237,27 @@ TEST_F(VcardWindow, DataFilesOfEveryEncoding) {
     }
 }
 
+// A data file that holds its byte-order mark alone holds no record, as an
+// empty one: no card is written, and the run says why.
+TEST_F(VcardWindow, ADataFileOfAByteOrderMarkAloneHoldsNoRecord) {
+    for (const QByteArray& mark : {QByteArray("\xEF\xBB\xBF"), QByteArray("\xFF\xFE"), QByteArray("\xFE\xFF")}) {
+        for (const bool heading : {true, false}) {
+            SCOPED_TRACE(mark.toHex().toStdString() + (heading ? ", a heading" : ", no heading"));
+            w = std::make_unique<vcard>();
+            dialogs.clear();
+            choose_data("mark.txt", mark, heading);
+            EXPECT_EQ(dialogs.questions(), QStringList{"Is this a heading ?\r"});
+            EXPECT_EQ(w->field_names()->count(), 0);
+            w->single_file()->setChecked(heading);
+            dialogs.clear();
+            dialogs.answer_file(path("cards"));
+            w->PushButton3()->click();
+            EXPECT_EQ(dialogs.messages(), QStringList{data_tools::cards::no_records_message()});
+            EXPECT_TRUE(items() == QStringList{"mark.txt"}) << items().join(", ").toStdString();
+        }
+    }
+}
+
 // A data file that another program changes between Data File and the run,
 // or while the run reads it, is refused with the file's read message: no
 // card of the old file's first records and the new one's rest.
