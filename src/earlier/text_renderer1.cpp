@@ -452,7 +452,9 @@ void Text1::gradient_line(const Line& line, const QString& fill)
 void write_var_text1(vd::render::RenderContext& ctx)
 {
     if (!ctx.pdf) return;
+    ctx.forget_missing_glyphs();
     Text1(ctx).draw();
+    ctx.report_missing_glyphs();
 }
 
 }  // namespace earlier

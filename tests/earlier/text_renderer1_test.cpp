@@ -317,3 +317,25 @@ TEST_F(Text1Test, AnEmptyTextDrawsTheRunningNumber)
     EXPECT_NE(find_word(w, "042"), nullptr);
     EXPECT_NE(find_word(w, "[Name]"), nullptr);
 }
+
+// Each character a row draws without a glyph of its font is one error line
+// of the row, whichever way its lines are drawn (in runs, one character at
+// a time, as a clipping path); a row whose font holds its text adds none.
+TEST_F(Text1Test, CharactersTheFontLacksAreReportedOncePerRow)
+{
+    const QString c059 = QStringLiteral("C059");
+    draw1({row("Text", "100", "700", "L", "0", "", "", "Zoë 田中|中 Nguyễn", c059, "14", kBlack),
+           row("Text Kern", "100", "600", "L", "0", "20", "", "田A田", c059, "14", kBlack),
+           row("Text", "100", "500", "L", "0", "", "", "Clip 中", c059, "20", gradient("0", "0 1 1 0*0$1 1 0 0*1")),
+           row("Text", "100", "400", "L", "0", "", "", "Zoë Nguyễn", kFont, "14", kBlack)});
+    const QString card = QStringLiteral("Card ") + QString::number(run.cv);
+    EXPECT_EQ(run.error_lines, QStringList({card + " Line 1 : ASCII 30000 Glyph missing in C059",
+                                            card + " Line 1 : ASCII 20013 Glyph missing in C059",
+                                            card + " Line 1 : ASCII 7877 Glyph missing in C059",
+                                            card + " Line 2 : ASCII 30000 Glyph missing in C059",
+                                            card + " Line 3 : ASCII 20013 Glyph missing in C059"}));
+    // The rest of each line is drawn as before.
+    const auto w = page_words(finish(), 1);
+    EXPECT_NE(find_word(w, "Zoë"), nullptr);
+    EXPECT_NE(find_word(w, "Nguyễn"), nullptr);
+}

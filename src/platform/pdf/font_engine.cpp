@@ -1186,6 +1186,31 @@ void append_span_begin(std::string& out, QStringView text) {
     out += ">>>BDC\n";
 }
 
+void FontEngine::missing_characters(int64_t face, const ShapedText& run, std::vector<char32_t>& out) {
+    // A .notdef glyph never has its own text.
+    if (run.all_own) return;
+    const std::vector<ShapedGlyph>& glyphs = run.glyphs;
+    // The clusters drawn with .notdef, by where their text starts; the
+    // glyphs may stand in visual order.
+    std::vector<std::pair<uint32_t, uint32_t>> clusters;
+    for (size_t i = 0; i < glyphs.size();) {
+        size_t e = i + 1;
+        while (e < glyphs.size() && glyphs[e].cluster_size == 0) ++e;
+        const bool blank = std::any_of(glyphs.begin() + std::ptrdiff_t(i), glyphs.begin() + std::ptrdiff_t(e),
+                                       [](const ShapedGlyph& g) { return g.gid == 0; });
+        if (blank && glyphs[i].cluster_size != 0) clusters.emplace_back(glyphs[i].cluster, glyphs[i].cluster_size);
+        i = e;
+    }
+    std::sort(clusters.begin(), clusters.end());
+    for (const auto& [from, size] : clusters) {
+        const QList<uint> codes = QStringView(run.source).mid(qsizetype(from), qsizetype(size)).toUcs4();
+        const size_t before = out.size();
+        for (uint c : codes)
+            if (!has_character(face, char32_t(c))) out.push_back(char32_t(c));
+        if (out.size() == before && !codes.isEmpty()) out.push_back(char32_t(codes.front()));
+    }
+}
+
 int64_t FontEngine::test_glyphs(int64_t face, const QString& t) {
     Face* f = d->face(face);
     if (!f) return -2;

@@ -157,6 +157,13 @@ public:
     // fills, so the texts in use stay while a long run's passing ones go.
     std::shared_ptr<const ShapedText> shape(int64_t face, const QString& t);
 
+    // The characters of a shaped run that it draws with .notdef (glyph 0),
+    // appended in text order: of every cluster holding such a glyph, each
+    // character the face has no glyph for (the cluster's first character
+    // when the face has them all). Nothing for a run whose glyphs all have
+    // their own text, as a run of plain characters has.
+    void missing_characters(int64_t face, const ShapedText& run, std::vector<char32_t>& out);
+
     // TestGlyphs: 0-based code point index of the first character the face
     // lacks; -1 when all are there; -2 for an unknown face. Control
     // characters are never reported.

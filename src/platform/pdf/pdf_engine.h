@@ -322,6 +322,11 @@ public:
     int64_t TestGlyphs(int64_t font, const QString& t);
     bool WriteFTextEx(double x, double y, double width, double height, int align,
                       const QString& text);
+    // The characters WriteText and WriteFTextEx drew without a glyph of
+    // their font since the last call, each character of a font once, in the
+    // order first drawn; at most kMaxMissingGlyphs are kept between calls.
+    static constexpr size_t kMaxMissingGlyphs = 4096;
+    std::vector<PdfMissingGlyph> TakeMissingGlyphs();
 
     // ---- Pictures ------------------------------------------------------
     int64_t InsertImageEx(double x, double y, double w, double h, const QString& file,

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QLoggingCategory>
+#include <QSet>
 #include <QString>
 #include <QTemporaryFile>
 #include <array>
@@ -767,6 +768,15 @@ struct PdfEngine::Impl {
                    double char_spacing, double word_spacing, const std::vector<bool>* is_space);
     std::vector<ActualTextSpan> span_scratch;  // write_run's, kept to spare allocations
     void decoration(double x, double y, double width, int64_t face, double size, int64_t style);
+    // Notes the characters a run of the face draws with .notdef, for
+    // TakeMissingGlyphs; a run of glyphs all with their own text has none.
+    void note_missing(int64_t face, const QString& family, const ShapedText& run) {
+        if (!run.all_own) note_missing_glyphs(face, family, run);
+    }
+    void note_missing_glyphs(int64_t face, const QString& family, const ShapedText& run);
+    std::vector<PdfMissingGlyph> missing_glyphs;
+    QSet<QString> missing_seen;    // font name and character of each of them
+    std::vector<char32_t> missing_scratch;
 
     // ---- rendering ----
     // The copies look at the pictures of their page only by the deadline.

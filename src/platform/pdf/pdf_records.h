@@ -36,6 +36,14 @@ struct PdfPageBoxes {
     int64_t rotate = 0;
 };
 
+// A character drawn without a glyph of its font (the font's .notdef in its
+// place), with the family name its font was asked for by.
+struct PdfMissingGlyph {
+    char32_t code = 0;
+    QString font;
+    bool operator==(const PdfMissingGlyph&) const = default;
+};
+
 // One installed font face the layer can embed.
 struct PdfSysFont {
     QString FamilyName, FullName, PostScriptName, FilePath;

@@ -239,6 +239,7 @@ bool PdfEngine::WriteText(double x, double y, const QString& t) {
         const std::shared_ptr<const ShapedText> run = d->fonts().shape(d->face, t);
         if (run->glyphs.empty()) return true;
         d->write_run(x, y, d->face, d->font_size, *run, 0, 0, nullptr);
+        d->note_missing(d->face, d->font_family, *run);
         d->decoration(x, y, run->advance * d->font_size / 1000.0, d->face, d->font_size,
                       d->font_style);
         return true;
@@ -274,6 +275,7 @@ bool PdfEngine::WriteFTextEx(double x, double y, double width, double height, in
             if (r.face < 0 || r.glyphs.glyphs.empty()) continue;
             d->write_run(r.x, r.y, r.face, r.size, r.glyphs, r.char_spacing, r.word_spacing,
                          &r.is_space);
+            d->note_missing(r.face, r.family, r.glyphs);
             int64_t deco = (r.underline ? 4 : 0) | (r.strikeout ? 8 : 0) |
                            (r.double_underline ? 32 : 0);
             if (deco) d->decoration(r.x, r.y, r.width, r.face, r.size, deco);
@@ -284,6 +286,27 @@ bool PdfEngine::WriteFTextEx(double x, double y, double width, double height, in
         qCWarning(lcPdf) << "WriteFTextEx:" << e.what();
         return false;
     }
+}
+
+void PdfEngine::Impl::note_missing_glyphs(int64_t f, const QString& family, const ShapedText& run) {
+    missing_scratch.clear();
+    fonts().missing_characters(f, run, missing_scratch);
+    if (missing_scratch.empty()) return;
+    // A font asked for by no name is named by its face.
+    const QString name = family.trimmed().isEmpty() ? fonts().postscript_name(f) : family;
+    for (const char32_t c : missing_scratch) {
+        if (missing_glyphs.size() >= kMaxMissingGlyphs) return;
+        const QString key = QString::number(uint32_t(c)) + u' ' + name;
+        if (missing_seen.contains(key)) continue;
+        missing_seen.insert(key);
+        missing_glyphs.push_back(PdfMissingGlyph{c, name});
+    }
+}
+
+std::vector<PdfMissingGlyph> PdfEngine::TakeMissingGlyphs() {
+    if (d->missing_glyphs.empty()) return {};
+    d->missing_seen.clear();
+    return std::exchange(d->missing_glyphs, {});
 }
 
 // ---- pictures ------------------------------------------------------------

@@ -105,8 +105,7 @@ void write_var_ptext(RenderContext& context, const ParaSettings& settings)
         if (at >= text.size()) break;
         const char32_t code = text.mid(at, 2).toUcs4().value(0);
         const qsizetype len = QChar::requiresSurrogates(code) ? 2 : 1;
-        f.error(QStringLiteral("ASCII ") + QString::number(static_cast<std::uint32_t>(code)) +
-                QStringLiteral(" Glyph missing in ") + font_name);
+        f.error(RenderContext::missing_glyph_message(code, font_name));
         text = text.left(at) + replacement + text.mid(at + len);
         f.yield();
     }

@@ -64,6 +64,23 @@ bool RenderContext::font_installed(const QString& family)
     return known;
 }
 
+QString RenderContext::missing_glyph_message(char32_t code, const QString& font)
+{
+    return QStringLiteral("ASCII ") + QString::number(static_cast<std::uint32_t>(code)) +
+           QStringLiteral(" Glyph missing in ") + font;
+}
+
+void RenderContext::forget_missing_glyphs()
+{
+    if (pdf) (void)pdf->TakeMissingGlyphs();
+}
+
+void RenderContext::report_missing_glyphs()
+{
+    if (!pdf) return;
+    for (const pdf::PdfMissingGlyph& m : pdf->TakeMissingGlyphs()) report(missing_glyph_message(m.code, m.font));
+}
+
 void RenderContext::check_font(const QString& family)
 {
     if (font_installed(family)) return;

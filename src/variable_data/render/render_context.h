@@ -188,6 +188,16 @@ public:
     double signed_points(double value);
     double unsigned_points(double value);
 
+    // The line for a character that a font has no glyph for, as "Text Para"
+    // reports one it replaces.
+    static QString missing_glyph_message(char32_t code, const QString& font);
+    // Forgets the characters the PDF object drew without a glyph so far;
+    // report_missing_glyphs() then writes one line for each character of a
+    // font that it draws so after, once (a row's repeats and shadows add
+    // none).
+    void forget_missing_glyphs();
+    void report_missing_glyphs();
+
     // Whether a font family is installed (letter case ignored), asked of the
     // PDF object once per family. The family "" counts as installed.
     bool font_installed(const QString& family);

@@ -102,7 +102,11 @@ void FieldDispatch::draw(const QString& type, bool header)
 {
     Q_UNUSED(header);
     const auto it = table_.constFind(type.toLower());
-    if (it != table_.constEnd()) it.value()();
+    if (it == table_.constEnd()) return;
+    // What the row draws without a glyph is reported for the row.
+    ctx_.forget_missing_glyphs();
+    it.value()();
+    ctx_.report_missing_glyphs();
 }
 
 void FieldDispatch::header_pass(double w, double h, const std::function<void()>& after_row)

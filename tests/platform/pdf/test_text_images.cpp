@@ -207,6 +207,88 @@ TEST_F(Text, TextDrawnWithNotdefGivesNoText) {
     }
 }
 
+// The characters drawn without a glyph of their font are given back once
+// each per font, in text order (a right-to-left run's too), named by the
+// font asked for; what is only measured is not among them.
+TEST_F(Text, CharactersDrawnWithoutAGlyphAreGivenBackOncePerFont) {
+    struct Draw {
+        QString font;
+        QString text;
+        bool formatted = false;  // WriteFTextEx, else WriteText
+    };
+    struct Case {
+        const char* name;
+        std::vector<Draw> draws;
+        std::vector<std::pair<char32_t, QString>> missing;
+    };
+    const QString c059 = "C059";
+    const std::vector<Case> cases = {
+        {"two texts, repeats once",
+         {{c059, QString::fromUtf8("Zoë 田中")}, {c059, QString::fromUtf8("田 Nguyễn 中")}},
+         {{0x7530, c059}, {0x4E2D, c059}, {0x1EC5, c059}}},
+        {"a font holding it all", {{"DejaVu Sans", QString::fromUtf8("Zoë Москва x\u0303 Nguyễn")}}, {}},
+        {"right to left, in text order",
+         {{c059, QString::fromUtf8("Kairo القاهرة")}},
+         {{0x627, c059}, {0x644, c059}, {0x642, c059}, {0x647, c059}, {0x631, c059}, {0x629, c059}}},
+        {"Latin in a Tamil font", {{"Lohit Tamil", QString::fromUtf8("Tam முருகன்")}},
+         {{'T', "Lohit Tamil"}, {'a', "Lohit Tamil"}, {'m', "Lohit Tamil"}}},
+        {"the font of a formatted text's command",
+         {{"DejaVu Sans", QString::fromUtf8("ễ\\FT[C059: 0]ễ田"), true}},
+         {{0x1EC5, c059}, {0x7530, c059}}},
+        // A mark the font lacks, on a letter it has: only the mark. A
+        // letter written as base and mark that the font holds composed is
+        // drawn whole.
+        {"a mark on a letter", {{c059, QString::fromUtf8("x\u0303 n\u0303")}}, {{0x303, c059}}},
+        {"the same character in two fonts",
+         {{c059, QString::fromUtf8("田")}, {"Lohit Tamil", QString::fromUtf8("田")}},
+         {{0x7530, c059}, {0x7530, "Lohit Tamil"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfEngine e;
+        ASSERT_TRUE(e.CreateNewPDF());
+        e.Append();
+        for (const Draw& d : c.draws) {
+            ASSERT_GE(e.SetFont(d.font, 0, 12), 0);
+            EXPECT_GT(e.GetTextWidth(d.text), 0);
+        }
+        EXPECT_TRUE(e.TakeMissingGlyphs().empty());  // measured only
+        for (const Draw& d : c.draws) {
+            ASSERT_GE(e.SetFont(d.font, 0, 12), 0);
+            if (d.formatted) ASSERT_TRUE(e.WriteFTextEx(10, 700, 400, -1, 0, d.text));
+            else ASSERT_TRUE(e.WriteText(10, 700, d.text));
+        }
+        std::vector<std::pair<char32_t, QString>> got;
+        for (const pdf::PdfMissingGlyph& m : e.TakeMissingGlyphs()) got.emplace_back(m.code, m.font);
+        EXPECT_EQ(got, c.missing);
+        EXPECT_TRUE(e.TakeMissingGlyphs().empty());
+        // Drawn again after they were taken: given again.
+        if (!c.missing.empty()) {
+            ASSERT_TRUE(e.WriteText(10, 600, c.draws.back().formatted ? QString::fromUtf8("田") : c.draws.back().text));
+            EXPECT_FALSE(e.TakeMissingGlyphs().empty());
+        }
+    }
+
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF());
+    e.Append();
+    // A font asked for by no name is named by its face.
+    ASSERT_GE(e.SetFont("", 0, 12), 0);
+    ASSERT_TRUE(e.WriteText(10, 700, QString::fromUtf8("田")));
+    const std::vector<pdf::PdfMissingGlyph> unnamed = e.TakeMissingGlyphs();
+    ASSERT_EQ(unnamed.size(), 1u);
+    EXPECT_FALSE(unnamed[0].font.trimmed().isEmpty());
+    // A text of thousands of characters the font lacks keeps a bounded list.
+    ASSERT_GE(e.SetFont(c059, 0, 12), 0);
+    QString many;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 6000; ++c) many += QString::fromUcs4(&c, 1);
+    ASSERT_TRUE(e.WriteText(10, 600, many));
+    const std::vector<pdf::PdfMissingGlyph> kept = e.TakeMissingGlyphs();
+    ASSERT_EQ(kept.size(), PdfEngine::kMaxMissingGlyphs);
+    EXPECT_EQ(kept.front().code, 0x4E00u);
+    EXPECT_EQ(kept.back().code, 0x4E00u + PdfEngine::kMaxMissingGlyphs - 1);
+}
+
 TEST_F(Text, MetricsAndGlyphTests) {
     PdfEngine e;
     EXPECT_DOUBLE_EQ(e.GetTextWidth("abc"), 0);  // no font

@@ -531,16 +531,6 @@ TEST_F(AllTypes, TheOutputIsTheSameByteForByteWithOneOrEightWorkers)
 // exactly as out of the run's thread alone, byte for byte in every file.
 class Workers : public AllTypes {
 protected:
-    // The outputs of a run and its error file, as bytes.
-    std::vector<QByteArray> run_bytes()
-    {
-        EXPECT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
-        std::vector<QByteArray> files;
-        for (const QString& f : std::as_const(outputs)) files.push_back(testsupport::read_file(f));
-        files.push_back(testsupport::read_file(folder + QStringLiteral("/error.txt")));
-        return files;
-    }
-
     // The fewest cards drawn ahead with more threads than one.
     std::int64_t expect_same_for_any_threads()
     {

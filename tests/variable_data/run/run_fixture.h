@@ -159,6 +159,17 @@ protected:
         return progress->job_status();
     }
 
+    // Runs the job to its end and gives its outputs and its error file, as
+    // bytes.
+    std::vector<QByteArray> run_bytes()
+    {
+        EXPECT_EQ(run_job(), vd::run::JobStatus::End) << progress->message().toStdString();
+        std::vector<QByteArray> files;
+        for (const QString& f : std::as_const(outputs)) files.push_back(testsupport::read_file(f));
+        files.push_back(testsupport::read_file(folder + QStringLiteral("/error.txt")));
+        return files;
+    }
+
     QString out(const QString& name) const { return folder + QLatin1Char('/') + name; }
     // Runs a card for each record of "name TAB mark" on an 80 x 30 mm card:
     // name_text in Lohit Tamil at 12 points, mark_text below it. The words of

@@ -100,6 +100,51 @@ TEST_F(RunWindowTest, ARunWithErrorLinesCountsThemInItsMessage)
               QStringLiteral("Card 1 : Page : 7 of PDF flyer.pdf not found\nCard 2 : Page : 7 of PDF flyer.pdf not found\n"));
 }
 
+// A name that the row's font cannot show in full: each character drawn
+// without a glyph is a line of the error file, counted in the run's end
+// message, and the card shows the rest of the name as before. In a font
+// that holds every name, the run has no errors.
+TEST_F(RunWindowTest, CharactersTheFontLacksAreErrorLinesCountedInTheEndMessage)
+{
+    const QString data = folder + QStringLiteral("/people.txt");
+    ASSERT_TRUE(testsupport::write_file(
+        data, QStringLiteral("Name\tCity\nZoë 田中\tMoskva\nNguyễn Łódź\tKraków\nAnn Berg\tOslo\n").toUtf8()));
+    dialogs->answer_file(data);
+    dialogs->answer_yes_no(true);
+    window->data_button_Action();
+    ASSERT_EQ(window->pg_qty()->text(), QStringLiteral("3"));
+    struct Case {
+        QString font;
+        QString message;
+        QString errors;  // the error file; empty: none is left
+        QStringList first_card;  // words of card 1
+    };
+    const std::vector<Case> cases = {
+        {"C059", "flyer_people_variable.pdf created with 3 errors. Please check error.txt for details.",
+         "Card 1 Line 1 : ASCII 30000 Glyph missing in C059\n"
+         "Card 1 Line 1 : ASCII 20013 Glyph missing in C059\n"
+         "Card 2 Line 1 : ASCII 7877 Glyph missing in C059\n",
+         {"TPL1", "Zoë"}},
+        {"WenQuanYi Micro Hei", "flyer_people_variable.pdf created.", "", {"TPL1", "Zoë", "田中"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.font.toStdString());
+        dialogs->clear();
+        window->variable_box()->setRowCount(0);
+        QStringList name = text_row(QStringLiteral("[Name]"));
+        name[8] = c.font;
+        add_row(name);
+        run_to_end();
+        EXPECT_EQ(dialogs->messages(), QStringList{c.message});
+        const QString error_file = folder + QStringLiteral("/error.txt");
+        if (c.errors.isEmpty()) EXPECT_FALSE(QFileInfo::exists(error_file));
+        else EXPECT_EQ(QString::fromUtf8(testsupport::read_file(error_file)), c.errors);
+        const QStringList pages = page_words(folder + QStringLiteral("/flyer_people_variable.pdf"));
+        ASSERT_EQ(pages.size(), 3);
+        EXPECT_EQ(pages[0], c.first_card.join(QLatin1Char(' ')));
+    }
+}
+
 TEST_F(RunWindowTest, AStoppedRunShowsOnlyItsMessage)
 {
     window->pg_qty()->setText(QStringLiteral("0"));
