@@ -192,11 +192,16 @@ struct FormField {
     std::optional<QString> shown;
     FieldFont shown_font = FieldFont::Helvetica;
     bool marked = true;
+    // One field across the pages of a file of several: a field dictionary
+    // (its name, type, flags, value, /MaxLen and /Opt) whose /Kids are a
+    // widget on every page, each with the rest.
+    bool across_pages = false;
 };
 
 // Pages 300 points wide with the fields one under the other, each
 // labelled with its name and boxed in the page's content (a later page's
-// fields named after those of the first, " 2" and so on added); its form
+// fields named after those of the first, " 2" and so on added, but for a
+// field across the pages); its form
 // asks readers to build the fields' appearances when `asks`.
 QByteArray form_pdf(const std::vector<FormField>& fields, bool asks, int pages = 1);
 

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstring>
 
 #include <qpdf/BufferInputSource.hh>
@@ -1113,6 +1114,60 @@ static void rename_in_appearances(PdfEngine::Impl& d, QPDFObjectHandle annot) {
     }
 }
 
+// The widget `copied`, qpdf's copy of `source` (a widget of import file h)
+// made with the page it lies on, joins the copy of its field that the
+// document holds for this copy of the file's pages: the first copy of each
+// field is kept, listing as its kids only what reaches a widget on a copied
+// page; a later copy of a field is dropped (its top added to `dropped`) and
+// the kid below it goes to the kept one.
+static void join_field(PdfEngine::Impl& d, int64_t h, int64_t copy, QPDFObjectHandle source, QPDFObjectHandle copied,
+                       std::set<QPDFObjGen>& dropped) {
+    constexpr int kDepth = 32;  // deeper trees (or cycles) keep qpdf's copy
+    const uint64_t generation = d.files[static_cast<size_t>(h)].generation;
+    QPDFObjectHandle s = source, c = copied;
+    for (int depth = 0; depth < kDepth; ++depth) {
+        QPDFObjectHandle sp = s.getKey("/Parent"), cp = c.getKey("/Parent");
+        if (!sp.isDictionary() || !sp.isIndirect() || !cp.isDictionary() || !cp.isIndirect()) return;
+        // The kid's place among the source field's kids.
+        int place = INT_MAX;
+        QPDFObjectHandle kids = sp.getKey("/Kids");
+        for (int i = 0; kids.isArray() && i < kids.getArrayNItems(); ++i)
+            if (kids.getArrayItem(i).getObjGen() == s.getObjGen()) {
+                place = i;
+                break;
+            }
+        const auto key = std::make_tuple(h, generation, copy, og_key(sp.getObjGen()));
+        auto it = d.doc->joined_fields.find(key);
+        if (it == d.doc->joined_fields.end()) {
+            // The first copy of the field: its kids are those that reach
+            // a copied widget, as they come.
+            cp.replaceKey("/Kids", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{c}));
+            d.doc->joined_fields.emplace(key, Document::JoinedField{cp, {{place, c}}});
+            s = sp;
+            c = cp;
+            continue;
+        }
+        Document::JoinedField& kept = it->second;
+        if (cp.getObjGen() != kept.copy.getObjGen()) {
+            // A copy of the field made anew: from its top, it is reached
+            // from nothing but the form's list.
+            QPDFObjectHandle top = cp;
+            for (int up = 0; up < kDepth && top.getKey("/Parent").isDictionary(); ++up) top = top.getKey("/Parent");
+            if (!top.getKey("/Parent").isDictionary()) dropped.insert(top.getObjGen());
+            c.replaceKey("/Parent", kept.copy);
+        }
+        for (const auto& [at, kid] : kept.kids)
+            if (kid.getObjGen() == c.getObjGen()) return;
+        kept.kids.emplace_back(place, c);
+        std::stable_sort(kept.kids.begin(), kept.kids.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        auto list = QPDFObjectHandle::newArray();
+        for (const auto& [at, kid] : kept.kids) list.appendItem(kid);
+        kept.copy.replaceKey("/Kids", list);
+        return;
+    }
+}
+
 static int64_t append_imported(PdfEngine::Impl& d, int64_t h, int64_t p) {
     // A document that is written must pass a check of its streams: a page
     // that would spoil it is refused. One in memory (the viewer) takes
@@ -1152,11 +1207,15 @@ static int64_t append_imported(PdfEngine::Impl& d, int64_t h, int64_t p) {
         if (fixed.isArray()) {
             // qpdf copies the annotations in their order, each once.
             const bool matched = fixed.getArrayNItems() == static_cast<int>(carried.size());
+            int64_t& copies = d.doc->page_copies[std::make_tuple(h, f.generation, p)];
+            const int64_t copy = copies++;
+            std::set<QPDFObjGen> dropped;
             auto kept = QPDFObjectHandle::newArray();
             for (int i = 0; i < fixed.getArrayNItems(); ++i)
                 if (keep_annotation(fixed.getArrayItem(i))) {
                     QPDFObjectHandle a = fixed.getArrayItem(i);
                     a.replaceKey("/P", page);
+                    if (matched) join_field(d, h, copy, carried[static_cast<size_t>(i)], a, dropped);
                     if (renamed) rename_in_appearances(d, a);
                     // A field of a file that asks keeps its stored
                     // appearance; the one it shows where readers are not
@@ -1169,6 +1228,7 @@ static int64_t append_imported(PdfEngine::Impl& d, int64_t h, int64_t p) {
                     kept.appendItem(a);
                 }
             page.replaceKey("/Annots", kept);
+            if (!dropped.empty()) d.doc->acroform->removeFormFields(dropped);
         }
         if (fixed.isArray())
             d.spool_copied(page.getKey("/Annots"),
