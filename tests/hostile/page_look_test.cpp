@@ -21,6 +21,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <functional>
+#include <sys/resource.h>
 #include <map>
 #include <set>
 #include <vector>
@@ -36,6 +37,7 @@
 #include "single_copy/sc_job.h"
 #include "single_copy/sc_writer.h"
 #include "support/fixture_pdfs.h"
+#include "support/hostile_pdfs.h"
 #include "support/shape_pdfs.h"
 #include "support/test_support.h"
 #include "template_run.h"
@@ -1333,6 +1335,39 @@ TEST_F(FormLook, AFieldAcrossPagesStaysOneField) {
     for (const auto& [name, pages] : fields_across(twice.output())) copies.insert(pages);
     const std::set<int> second{4, 5, 6};
     EXPECT_EQ(copies, (std::multiset<std::set<int>>{all, all, second, second}));
+}
+
+// The most the process has held in memory so far, in bytes.
+int64_t peak_memory() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return int64_t(u.ru_maxrss) * 1024;
+}
+
+// A form of a few kilobytes whose fields' fonts share a ToUnicode map that
+// maps every code to a million characters is placed as readers show it by
+// every tool that places pages, at about what its file's size says: the
+// map is read once, and what it expands to is bounded before it costs
+// memory.
+TEST_F(FormLook, AMapOfHugeTextsCostsWhatItsFileSays) {
+    const QString input = folder + QStringLiteral("/huge.pdf"), one = folder + QStringLiteral("/huge-one.pdf");
+    const QByteArray bytes = testsupport::huge_to_unicode_form_pdf(5, 2);
+    ASSERT_LT(bytes.size(), 64 * 1024);
+    ASSERT_TRUE(testsupport::write_file(input, bytes));
+    ASSERT_TRUE(testsupport::write_file(one, testsupport::huge_to_unicode_form_pdf(5)));
+    const Look look{testsupport::render_page(input, 1, kDpi), testsupport::render_page_half_turned(input, 1, kDpi)};
+    const QSizeF size = testsupport::page_size(input, 1);
+    ASSERT_TRUE(blank_pdf(blank, 1, size.width(), size.height()));
+    const int64_t before = peak_memory();
+    for (const PlacingTool& tool : placing_tools(qRound(size.width()), qRound(size.height()))) {
+        // (The sheets of two sides place the pages as N-up and single copy do.)
+        if (std::string_view(tool.name).find("duplex") != std::string_view::npos ||
+            std::string_view(tool.name).find("work and") != std::string_view::npos ||
+            std::string_view(tool.name).find("two cells") != std::string_view::npos)
+            continue;
+        expect_placed_looks(tool.run(input, one), look, tool.name);
+        EXPECT_LT(peak_memory() - before, int64_t(500) << 20) << tool.name;
+    }
 }
 
 // The production run places the pages of its template as readers show
