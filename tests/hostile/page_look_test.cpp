@@ -678,9 +678,10 @@ std::vector<PlacingTool> CarriedLook::placing_tools(int w, int h) {
 
 TEST_F(CarriedLook, EveryToolThatPlacesPagesShowsWhatTheInputShows) {
     const std::vector<PlacingTool> tools = placing_tools(200, 200);
-    for (testsupport::Shape shape : {testsupport::Shape::AnnotOnHiddenLayer, testsupport::Shape::FieldOnHiddenLayer,
-                                     testsupport::Shape::StaleAppearance, testsupport::Shape::MissingAppearance,
-                                     testsupport::Shape::StaleCheckBox}) {
+    using testsupport::Shape;
+    for (Shape shape : {Shape::AnnotOnHiddenLayer, Shape::FieldOnHiddenLayer, Shape::StaleAppearance,
+                        Shape::MissingAppearance, Shape::StaleCheckBox, Shape::ContentEndsInString,
+                        Shape::ContentEndsInHexString, Shape::ContentEndsInArray}) {
         Look look;
         const QString input = shape_file(shape, 2, &look), one = shape_file(shape, 1);
         const QString shown = testsupport::page_text(input, 1).trimmed();

@@ -305,6 +305,22 @@ void Builder::add_shape(Shape shape) {
         page_with_annots("<< >>", content, {square});
         break;
     }
+    case Shape::ContentEndsInString:
+    case Shape::ContentEndsInHexString:
+    case Shape::ContentEndsInArray: {
+        const int red = stream("/Type /XObject /Subtype /Form /BBox [0 0 60 40]", "1 0 0 rg 0 0 60 40 re f");
+        const int square = add("<< /Type /Annot /Subtype /Square /F 4 /Rect [20 140 80 180] /AP << /N " + ref(red) +
+                               " >> >>");
+        const int green = appearance("0 0 60 30", "0 0.6 0 rg 0 0 60 30 re f");
+        const int page_number = next + 2;  // after the field and the content
+        const int field = add("<< /Type /Annot /Subtype /Widget /FT /Tx /T (Unfinished) /F 4 /P " + ref(page_number) +
+                              " /Rect [120 140 180 170] /DA (/Helv 12 Tf 0 g) /AP << /N " + ref(green) + " >> >>");
+        const char* unfinished = shape == Shape::ContentEndsInString      ? "(open string"
+                                 : shape == Shape::ContentEndsInHexString ? "<4142"
+                                                                          : "[(a) 1 (b)";
+        page_with_annots("<< >>", "0 0 1 rg 110 20 60 60 re f " + std::string(unfinished), {square, field}, {field});
+        break;
+    }
     case Shape::StaleCheckBox: {
         need_appearances = true;
         const int on = appearance("0 0 30 30", "0 0.6 0 rg 0 0 30 30 re f"),
@@ -381,6 +397,9 @@ const char* shape_name(Shape shape) {
     case Shape::ContentLeavesTransform: return "content that leaves a transform set";
     case Shape::ContentLeavesClip: return "content that leaves a clip set";
     case Shape::ContentLeavesSave: return "content that leaves a save open";
+    case Shape::ContentEndsInString: return "content that ends inside a string";
+    case Shape::ContentEndsInHexString: return "content that ends inside a hex string";
+    case Shape::ContentEndsInArray: return "content that ends inside an array";
     }
     return "";
 }

@@ -82,6 +82,14 @@ enum class Shape {
     ContentLeavesTransform,
     ContentLeavesClip,
     ContentLeavesSave,
+    // Content that ends inside an operand it never finishes, after a blue
+    // square, beside a printable Square annotation (red) and a text field
+    // "Unfinished" (its stored appearance a green box): a string "(open
+    // string", a hex string "<4142", an array "[(a) 1 (b)". The tools that
+    // copy whole pages refuse them; readers show the content up to there.
+    ContentEndsInString,
+    ContentEndsInHexString,
+    ContentEndsInArray,
 };
 
 inline constexpr Shape kAllShapes[] = {
@@ -91,6 +99,9 @@ inline constexpr Shape kAllShapes[] = {
     Shape::AnnotOnHiddenLayer, Shape::FieldOnHiddenLayer, Shape::CombField,
     Shape::ContentLeavesTransform, Shape::ContentLeavesClip, Shape::ContentLeavesSave,
 };
+
+inline constexpr Shape kUnfinishedContentShapes[] = {Shape::ContentEndsInString, Shape::ContentEndsInHexString,
+                                                    Shape::ContentEndsInArray};
 
 // The shapes that make their file ask for its appearances: in a file of
 // their own (the flag is the whole form's).

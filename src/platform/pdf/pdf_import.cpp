@@ -1598,7 +1598,10 @@ std::optional<FormContent> stored_content(const std::vector<QPDFObjectHandle>& s
 // Content made to leave the graphics state as it found it: inside "q" and
 // "Q", a restore that has no save in the content left out (readers pass
 // over it), the end of a text object it leaves open and the restores of the
-// saves it leaves open before the last "Q".
+// saves it leaves open before the last "Q". An operand the content never
+// finishes (a string, an array, a dictionary or an inline image open at
+// its end) is left out as readers leave it out: what follows it would be
+// read as part of it.
 QByteArray enclosed_content(const QByteArray& content) {
     // The tokenizer reads the content where it is (the buffer only wraps it).
     Buffer wrapped(reinterpret_cast<unsigned char*>(const_cast<char*>(content.constData())),
@@ -1609,25 +1612,48 @@ QByteArray enclosed_content(const QByteArray& content) {
     int depth = 0;
     bool in_text = false;
     std::vector<qsizetype> unmatched;  // where the restores with no save stand
+    qsizetype end = content.size();    // where what readers read ends
+    int open = 0;                      // arrays and dictionaries open
+    qsizetype open_at = -1, image_at = -1;  // where the outermost of them, and an inline image, begin
     try {
         for (;;) {
             QPDFTokenizer::Token t = tokenizer.readToken(input, "page content", true);
-            if (t.getType() == QPDFTokenizer::tt_eof) break;
-            if (t.getType() != QPDFTokenizer::tt_word) continue;
+            const qsizetype at = static_cast<qsizetype>(input->getLastOffset());
+            const QPDFTokenizer::token_type_e type = t.getType();
+            if (type == QPDFTokenizer::tt_eof) break;
+            if (type == QPDFTokenizer::tt_bad && input->tell() >= static_cast<qpdf_offset_t>(content.size())) {
+                // A token the content's end cuts off.
+                end = image_at >= 0 ? image_at : open > 0 ? open_at : at;
+                break;
+            }
+            if (type == QPDFTokenizer::tt_array_open || type == QPDFTokenizer::tt_dict_open) {
+                if (open++ == 0) open_at = at;
+                continue;
+            }
+            if (type == QPDFTokenizer::tt_array_close || type == QPDFTokenizer::tt_dict_close) {
+                if (open > 0) --open;
+                continue;
+            }
+            if (type == QPDFTokenizer::tt_inline_image) image_at = -1;
+            // Operators inside an array or a dictionary are its items.
+            if (type != QPDFTokenizer::tt_word || open > 0) continue;
             const std::string& w = t.getValue();
             if (w == "q") {
                 ++depth;
             } else if (w == "Q") {
                 if (depth > 0) --depth;
-                else unmatched.push_back(static_cast<qsizetype>(input->getLastOffset()));
+                else unmatched.push_back(at);
             } else if (w == "BT") {
                 in_text = true;
             } else if (w == "ET") {
                 in_text = false;
+            } else if (w == "BI") {
+                image_at = at;
             } else if (w == "ID") {
                 tokenizer.expectInlineImage(input);
             }
         }
+        if (open > 0) end = std::min(end, open_at);
     } catch (std::exception&) {
         // What cannot be read is left as it is: the saves counted so far.
     }
@@ -1636,11 +1662,12 @@ QByteArray enclosed_content(const QByteArray& content) {
     out.append("q\n");
     qsizetype from = 0;
     for (const qsizetype at : unmatched) {
+        if (at >= end) break;
         out.append(content.constData() + from, at - from);
         out.append(' ');
         from = at + 1;
     }
-    out.append(content.constData() + from, content.size() - from);
+    out.append(content.constData() + from, end - from);
     out.append('\n');
     if (in_text) out.append("ET\n");
     for (int i = 0; i < depth; ++i) out.append("Q\n");
