@@ -78,6 +78,11 @@ struct Builder {
                           ref(helvetica()) + " >> >>",
                       data);
     }
+    // A printable Square annotation, red, at the top left of a page.
+    int red_square() {
+        const int red = stream("/Type /XObject /Subtype /Form /BBox [0 0 60 40]", "1 0 0 rg 0 0 60 40 re f");
+        return add("<< /Type /Annot /Subtype /Square /F 4 /Rect [20 140 80 180] /AP << /N " + ref(red) + " >> >>");
+    }
     // A page of the root with this content and these annotations; the
     // widgets among them join the form's fields.
     void page_with_annots(const std::string& resources, const std::string& content,
@@ -296,9 +301,7 @@ void Builder::add_shape(Shape shape) {
     case Shape::ContentLeavesTransform:
     case Shape::ContentLeavesClip:
     case Shape::ContentLeavesSave: {
-        const int red = stream("/Type /XObject /Subtype /Form /BBox [0 0 60 40]", "1 0 0 rg 0 0 60 40 re f");
-        const int square = add("<< /Type /Annot /Subtype /Square /F 4 /Rect [20 140 80 180] /AP << /N " + ref(red) +
-                               " >> >>");
+        const int square = red_square();
         const char* content = shape == Shape::ContentLeavesTransform ? "1 0 0 -1 0 200 cm 0 0 1 rg 110 20 60 60 re f"
                               : shape == Shape::ContentLeavesClip   ? "110 20 60 60 re W n 0 0 1 rg 0 0 200 200 re f"
                                                                     : "q 0 0 1 rg 110 20 60 60 re f Q q 2 0 0 2 0 0 cm";
@@ -308,9 +311,7 @@ void Builder::add_shape(Shape shape) {
     case Shape::ContentEndsInString:
     case Shape::ContentEndsInHexString:
     case Shape::ContentEndsInArray: {
-        const int red = stream("/Type /XObject /Subtype /Form /BBox [0 0 60 40]", "1 0 0 rg 0 0 60 40 re f");
-        const int square = add("<< /Type /Annot /Subtype /Square /F 4 /Rect [20 140 80 180] /AP << /N " + ref(red) +
-                               " >> >>");
+        const int square = red_square();
         const int green = appearance("0 0 60 30", "0 0.6 0 rg 0 0 60 30 re f");
         const int page_number = next + 2;  // after the field and the content
         const int field = add("<< /Type /Annot /Subtype /Widget /FT /Tx /T (Unfinished) /F 4 /P " + ref(page_number) +
