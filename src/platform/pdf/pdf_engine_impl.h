@@ -520,6 +520,8 @@ struct Document {
     struct JoinedField {
         QPDFObjectHandle copy;
         std::vector<std::pair<int, QPDFObjectHandle>> kids;
+        std::set<QPDFObjGen> listed;  // the kids' objects
+        bool in_order = true;         // the copy's /Kids are in the source's order
     };
     std::map<std::tuple<int64_t, uint64_t, int64_t, uint64_t>, JoinedField> joined_fields;
     std::map<std::tuple<int64_t, uint64_t, int64_t>, int64_t> page_copies;
@@ -736,6 +738,9 @@ struct PdfEngine::Impl {
     // The document's /OCProperties: the groups its copied pages use, with
     // their sources' states and orders merged; null when there are none.
     QPDFObjectHandle optional_content();
+    // Puts the kids of the fields copied with whole pages in their sources'
+    // order, once, before the document is written.
+    void order_joined_fields();
     QPDFObjectHandle form_box(const PdfRect& box);
 
     // ---- drawing (pdf_draw.cpp) ----

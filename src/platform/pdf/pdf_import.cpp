@@ -1142,7 +1142,7 @@ static void join_field(PdfEngine::Impl& d, int64_t h, int64_t copy, QPDFObjectHa
             // The first copy of the field: its kids are those that reach
             // a copied widget, as they come.
             cp.replaceKey("/Kids", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{c}));
-            d.doc->joined_fields.emplace(key, Document::JoinedField{cp, {{place, c}}});
+            d.doc->joined_fields.emplace(key, Document::JoinedField{cp, {{place, c}}, {c.getObjGen()}});
             s = sp;
             c = cp;
             continue;
@@ -1156,15 +1156,23 @@ static void join_field(PdfEngine::Impl& d, int64_t h, int64_t copy, QPDFObjectHa
             if (!top.getKey("/Parent").isDictionary()) dropped.insert(top.getObjGen());
             c.replaceKey("/Parent", kept.copy);
         }
-        for (const auto& [at, kid] : kept.kids)
-            if (kid.getObjGen() == c.getObjGen()) return;
+        if (!kept.listed.insert(c.getObjGen()).second) return;
+        if (place < kept.kids.back().first) kept.in_order = false;
         kept.kids.emplace_back(place, c);
-        std::stable_sort(kept.kids.begin(), kept.kids.end(),
+        kept.copy.getKey("/Kids").appendItem(c);
+        return;
+    }
+}
+
+void PdfEngine::Impl::order_joined_fields() {
+    for (auto& [key, field] : doc->joined_fields) {
+        if (field.in_order) continue;
+        std::stable_sort(field.kids.begin(), field.kids.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         auto list = QPDFObjectHandle::newArray();
-        for (const auto& [at, kid] : kept.kids) list.appendItem(kid);
-        kept.copy.replaceKey("/Kids", list);
-        return;
+        for (const auto& [place, kid] : field.kids) list.appendItem(kid);
+        field.copy.replaceKey("/Kids", list);
+        field.in_order = true;
     }
 }
 
