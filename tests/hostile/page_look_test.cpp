@@ -21,6 +21,8 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <functional>
+#include <sys/resource.h>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -35,6 +37,7 @@
 #include "single_copy/sc_job.h"
 #include "single_copy/sc_writer.h"
 #include "support/fixture_pdfs.h"
+#include "support/hostile_pdfs.h"
 #include "support/shape_pdfs.h"
 #include "support/test_support.h"
 #include "template_run.h"
@@ -675,9 +678,10 @@ std::vector<PlacingTool> CarriedLook::placing_tools(int w, int h) {
 
 TEST_F(CarriedLook, EveryToolThatPlacesPagesShowsWhatTheInputShows) {
     const std::vector<PlacingTool> tools = placing_tools(200, 200);
-    for (testsupport::Shape shape : {testsupport::Shape::AnnotOnHiddenLayer, testsupport::Shape::FieldOnHiddenLayer,
-                                     testsupport::Shape::StaleAppearance, testsupport::Shape::MissingAppearance,
-                                     testsupport::Shape::StaleCheckBox}) {
+    using testsupport::Shape;
+    for (Shape shape : {Shape::AnnotOnHiddenLayer, Shape::FieldOnHiddenLayer, Shape::StaleAppearance,
+                        Shape::MissingAppearance, Shape::StaleCheckBox, Shape::ContentEndsInString,
+                        Shape::ContentEndsInHexString, Shape::ContentEndsInArray}) {
         Look look;
         const QString input = shape_file(shape, 2, &look), one = shape_file(shape, 1);
         const QString shown = testsupport::page_text(input, 1).trimmed();
@@ -792,12 +796,13 @@ bool reads(const QString& page_text, const QString& value) {
     return text.contains(want) || text.contains(reversed);
 }
 
-// Whether any stream of the file holds the bytes, decoded.
-bool holds_bytes(const QString& file, const QByteArray& bytes) {
+// Whether any stream of the file holds the bytes, decoded; with
+// `drawn_only`, any but its object streams (which hold a field's value).
+bool holds_bytes(const QString& file, const QByteArray& bytes, bool drawn_only = false) {
     QPDF q;
     q.processFile(QFile::encodeName(file).constData());
     for (QPDFObjectHandle o : q.getAllObjects()) {
-        if (!o.isStream()) continue;
+        if (!o.isStream() || (drawn_only && o.getDict().getKey("/Type").isNameAndEquals("/ObjStm"))) continue;
         std::shared_ptr<Buffer> data = o.getStreamData();
         if (QByteArray(reinterpret_cast<const char*>(data->getBuffer()), static_cast<qsizetype>(data->getSize()))
                 .contains(bytes))
@@ -1201,6 +1206,169 @@ TEST_F(FormLook, CombiningAFormThatAsksWithOneThatDoesNot) {
         EXPECT_FALSE(text.contains(kSecret)) << "page " << p;
     }
     EXPECT_FALSE(stores_in_clear(r.output()));
+}
+
+// The fields of a file as its form lists them: each terminal field by its
+// full name, with the pages its widgets lie on (0 for a widget on no
+// page), and the widgets on pages that no field of the form reaches.
+struct FormFields {
+    std::map<std::string, std::set<int>> pages;
+    int unlisted = 0;
+};
+
+FormFields fields_of(const QString& file) {
+    QPDF q;
+    q.processFile(QFile::encodeName(file).constData());
+    std::map<QPDFObjGen, int> page_of;
+    int n = 0;
+    for (QPDFObjectHandle page : q.getAllPages()) {
+        ++n;
+        QPDFObjectHandle annots = page.getKey("/Annots");
+        for (int i = 0; annots.isArray() && i < annots.getArrayNItems(); ++i)
+            if (annots.getArrayItem(i).getKey("/Subtype").isNameAndEquals("/Widget"))
+                page_of[annots.getArrayItem(i).getObjGen()] = n;
+    }
+    FormFields out;
+    std::set<QPDFObjGen> reached;
+    std::function<void(QPDFObjectHandle, const std::string&)> walk = [&](QPDFObjectHandle f, const std::string& above) {
+        if (!f.isDictionary() || !reached.insert(f.getObjGen()).second) return;
+        std::string name = above;
+        if (f.getKey("/T").isString()) name += (name.empty() ? "" : ".") + f.getKey("/T").getUTF8Value();
+        QPDFObjectHandle kids = f.getKey("/Kids");
+        if (!kids.isArray()) {
+            const auto it = page_of.find(f.getObjGen());
+            out.pages[name].insert(it == page_of.end() ? 0 : it->second);
+            return;
+        }
+        for (int i = 0; i < kids.getArrayNItems(); ++i) walk(kids.getArrayItem(i), name);
+    };
+    QPDFObjectHandle fields = q.getRoot().getKey("/AcroForm").getKeyIfDict("/Fields");
+    for (int i = 0; fields.isArray() && i < fields.getArrayNItems(); ++i) walk(fields.getArrayItem(i), "");
+    for (const auto& [widget, page] : page_of)
+        if (!reached.count(widget)) ++out.unlisted;
+    return out;
+}
+
+// The fields of a file whose widgets lie on several pages (those whose
+// name does not begin with "own"), by the pages they lie on; widgets on
+// no page and widgets no field reaches fail.
+std::map<std::string, std::set<int>> fields_across(const QString& file) {
+    const FormFields got = fields_of(file);
+    EXPECT_EQ(got.unlisted, 0) << "widgets on pages that no field reaches";
+    std::map<std::string, std::set<int>> across;
+    for (const auto& [name, pages] : got.pages) {
+        EXPECT_FALSE(pages.count(0)) << name << ": a widget on no page";
+        if (name.rfind("own", 0) != 0) across[name] = pages;
+    }
+    return across;
+}
+
+// A field whose widgets lie on several pages stays one field in every
+// output of whole pages, with the widgets of the pages the output holds,
+// and no copy of a widget lies on no page: a reader filling the output
+// fills the field as it fills the input's, and a copy of a stored
+// appearance left on no page (a password in clear) is not in the output.
+// Each copy of the file (combined with itself) is a field of its own.
+TEST_F(FormLook, AFieldAcrossPagesStaysOneField) {
+    const FormField shared = with(text_field("shared", QStringLiteral("One value"), FieldFont::Helvetica,
+                                             FieldFont::Helvetica),
+                                  [](FormField& f) { f.across_pages = true; });
+    const FormField pin = with(shared, [](FormField& f) {
+        f.name = "pin";
+        f.value = kSecret;
+        f.shown = kSecret;
+        f.flags = 1 << 13;
+    });
+    const FormField own = text_field("own", QStringLiteral("Each page"), FieldFont::Helvetica, FieldFont::Helvetica);
+    const QString input = folder + QStringLiteral("/across.pdf"), plain = folder + QStringLiteral("/plain.pdf");
+    ASSERT_TRUE(testsupport::write_file(input, testsupport::form_pdf({shared, pin, own}, true, 3)));
+    ASSERT_TRUE(testsupport::write_file(plain, testsupport::form_pdf({own}, false)));
+    const std::set<int> all{1, 2, 3};
+    ASSERT_EQ(fields_across(input), (std::map<std::string, std::set<int>>{{"shared", all}, {"pin", all}}));
+    std::vector<QImage> looks;
+    for (int p = 1; p <= 3; ++p) looks.push_back(testsupport::render_page(input, p, kDpi));
+    namespace pg = pdf_tools::pages;
+    struct Output {
+        std::vector<int> pages;  // the input's page each page shows (0: the plain form's)
+        std::map<std::string, std::set<int>> fields;  // the fields across pages, by the pages they lie on
+    };
+    struct Tool {
+        const char* name;
+        pdf_tools::JobOutcome outcome;
+        std::vector<Output> outputs;
+    };
+    pg::SelectOptions two;
+    two.ex_pages = QStringLiteral("3,1");
+    std::vector<Tool> tools;
+    tools.push_back({"reverse", pg::select_pages(engine, input, QStringLiteral("r"), {}, {input}, hooks),
+                     {{{3, 2, 1}, {{"shared", all}, {"pin", all}}}}});
+    tools.push_back({"select two pages", pg::select_pages(engine, input, QStringLiteral("s"), two, {input}, hooks),
+                     {{{3, 1}, {{"shared", {1, 2}}, {"pin", {1, 2}}}}}});
+    tools.push_back({"split", pg::split_pages(engine, input, QStringLiteral("1"), {input}, hooks), {}});
+    for (int p = 1; p <= 3; ++p) tools.back().outputs.push_back({{p}, {{"shared", {1}}, {"pin", {1}}}});
+    tools.push_back({"combine with a form that does not ask",
+                     pdf_tools::combine::concatenate(engine, {input, plain}, {}, hooks),
+                     {{{1, 2, 3, 0}, {{"shared", all}, {"pin", all}}}}});
+    for (const Tool& tool : tools) {
+        SCOPED_TRACE(tool.name);
+        ASSERT_TRUE(tool.outcome.ok) << tool.outcome.messages.join(QStringLiteral("; ")).toStdString();
+        ASSERT_EQ(tool.outcome.outputs.size(), static_cast<qsizetype>(tool.outputs.size()));
+        for (size_t k = 0; k < tool.outputs.size(); ++k) {
+            const QString out = tool.outcome.outputs[static_cast<qsizetype>(k)];
+            const Output& want = tool.outputs[k];
+            QString report;
+            ASSERT_TRUE(testsupport::qpdf_check(out, &report)) << report.toStdString();
+            EXPECT_EQ(fields_across(out), want.fields);
+            for (size_t p = 0; p < want.pages.size(); ++p) {
+                const QImage look = want.pages[p] ? looks[static_cast<size_t>(want.pages[p] - 1)]
+                                                  : testsupport::render_page(plain, 1, kDpi);
+                EXPECT_EQ(testsupport::differing_pixels(testsupport::render_page(out, static_cast<int>(p) + 1, kDpi), look),
+                          0)
+                    << "page " << p + 1;
+            }
+            if (!asks_for_appearances(out)) EXPECT_FALSE(holds_bytes(out, "secret", true));
+        }
+    }
+    // The file with itself: a field for each copy.
+    const pdf_tools::JobOutcome twice = pdf_tools::combine::concatenate(engine, {input, input}, {}, hooks);
+    ASSERT_TRUE(twice.ok) << twice.messages.join(QStringLiteral("; ")).toStdString();
+    std::multiset<std::set<int>> copies;
+    for (const auto& [name, pages] : fields_across(twice.output())) copies.insert(pages);
+    const std::set<int> second{4, 5, 6};
+    EXPECT_EQ(copies, (std::multiset<std::set<int>>{all, all, second, second}));
+}
+
+// The most the process has held in memory so far, in bytes.
+int64_t peak_memory() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return int64_t(u.ru_maxrss) * 1024;
+}
+
+// A form of a few kilobytes whose fields' fonts share a ToUnicode map that
+// maps every code to a million characters is placed as readers show it by
+// every tool that places pages, at about what its file's size says: the
+// map is read once, and what it expands to is bounded before it costs
+// memory.
+TEST_F(FormLook, AMapOfHugeTextsCostsWhatItsFileSays) {
+    const QString input = folder + QStringLiteral("/huge.pdf"), one = folder + QStringLiteral("/huge-one.pdf");
+    const QByteArray bytes = testsupport::huge_to_unicode_form_pdf(5, 2);
+    ASSERT_LT(bytes.size(), 64 * 1024);
+    ASSERT_TRUE(testsupport::write_file(input, bytes));
+    ASSERT_TRUE(testsupport::write_file(one, testsupport::huge_to_unicode_form_pdf(5)));
+    const Look look{testsupport::render_page(input, 1, kDpi), testsupport::render_page_half_turned(input, 1, kDpi)};
+    const QSizeF size = testsupport::page_size(input, 1);
+    ASSERT_TRUE(blank_pdf(blank, 1, size.width(), size.height()));
+    const int64_t before = peak_memory();
+    for (const PlacingTool& tool : placing_tools(qRound(size.width()), qRound(size.height()))) {
+        // (The sheets of two sides place the pages as N-up and single copy do.)
+        if (std::string_view(tool.name).find("duplex") != std::string_view::npos ||
+            std::string_view(tool.name).find("work and") != std::string_view::npos ||
+            std::string_view(tool.name).find("two cells") != std::string_view::npos)
+            continue;
+        expect_placed_looks(tool.run(input, one), look, tool.name);
+        EXPECT_LT(peak_memory() - before, int64_t(500) << 20) << tool.name;
+    }
 }
 
 // The production run places the pages of its template as readers show

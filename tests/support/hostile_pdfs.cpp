@@ -356,6 +356,46 @@ QByteArray asked_form_damaged_pdf() {
     return pdf.bytes();
 }
 
+QByteArray huge_to_unicode_form_pdf(int fields, int pages) {
+    RawPdf pdf;
+    std::string all, fonts, content, kids;
+    std::string text;
+    text.reserve(4'000'000);
+    for (int i = 0; i < 1'000'000; ++i) text += "0041";
+    pdf.set(4, RawPdf::stream("/Filter /FlateDecode", deflate("begincmap 1 beginbfrange <00> <FF> <" + text +
+                                                               "> endbfrange endcmap")));
+    const int height = 40 * fields + 20;
+    for (int i = 1; i <= fields; ++i) {
+        const std::string n = std::to_string(i);
+        pdf.set(100 + i, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding "
+                         "/ToUnicode 4 0 R >>");
+        fonts += "/TU" + n + " " + std::to_string(100 + i) + " 0 R ";
+        content += "10 " + std::to_string(height - 40 * i) + " 180 24 re S ";
+    }
+    pdf.set(5, RawPdf::stream("", content));
+    for (int p = 0; p < pages; ++p) {
+        const int page = p == 0 ? 3 : 10 + p;
+        std::string annots;
+        for (int i = 1; i <= fields; ++i) {
+            const std::string n = std::to_string(i), widget = std::to_string(200 + p * fields + i);
+            const int y = height - 40 * i;
+            pdf.set(200 + p * fields + i, "<< /Type /Annot /Subtype /Widget /F 4 /P " + std::to_string(page) +
+                                             " 0 R /T (f" + n + (p ? "-" + std::to_string(p + 1) : "") +
+                                             ") /FT /Tx /V (Value " + n + ") /DA (/TU" + n + " 12 Tf 0 g) /Rect [10 " +
+                                             std::to_string(y) + " 190 " + std::to_string(y + 24) + "] >>");
+            annots += widget + " 0 R ";
+        }
+        pdf.set(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 " + std::to_string(height) +
+                          "] /Contents 5 0 R /Annots [" + annots + "] >>");
+        all += annots;
+        kids += std::to_string(page) + " 0 R ";
+    }
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + all +
+                   "] /NeedAppearances true /DR << /Font << " + fonts + ">> >> >> >>");
+    pdf.set(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+    return pdf.bytes();
+}
+
 std::vector<HostilePdf> hostile_pdfs() {
     std::vector<HostilePdf> out;
     const QByteArray rects = one_page_pdf(kRects).bytes();
@@ -504,6 +544,9 @@ std::vector<HostilePdf> hostile_pdfs() {
     // size, a field its own parent, a comb of a million cells, huge and
     // reversed rectangles, a value and options of megabytes.
     out.push_back({"asked_form_damaged", asked_form_damaged_pdf()});
+    // Five fields whose fonts share a ToUnicode map of 256 codes, each to a
+    // million characters.
+    out.push_back({"asked_form_huge_to_unicode", huge_to_unicode_form_pdf(5)});
 
     // Copies the PDF library cannot make whole.
     out.push_back({"resources_are_the_page_tree", page_tree_resources_pdf()});

@@ -96,6 +96,13 @@ QByteArray huge_annotation_rect_pdf(int items);
 // fields and values damaged in every way the appearances read them.
 QByteArray asked_form_damaged_pdf();
 
+// A form that asks readers to build its fields' appearances: on each page
+// `fields` text fields "f1", "f2" ... (on page p "f1-p" ...) showing
+// "Value 1", "Value 2" ..., each in a Helvetica of its own (/TU1, /TU2 ...),
+// all of whose ToUnicode is one map (a few kilobytes compressed) that maps
+// each of the 256 codes to a million characters.
+QByteArray huge_to_unicode_form_pdf(int fields, int pages = 1);
+
 // A file larger than the PDF layer reads whole: one 200 x 200 page drawing
 // a blue square (its content 64 KB long), whose content stream comes last,
 // after an unused stream of `padding` bytes. *content_at is where the

@@ -78,6 +78,11 @@ struct Builder {
                           ref(helvetica()) + " >> >>",
                       data);
     }
+    // A printable Square annotation, red, at the top left of a page.
+    int red_square() {
+        const int red = stream("/Type /XObject /Subtype /Form /BBox [0 0 60 40]", "1 0 0 rg 0 0 60 40 re f");
+        return add("<< /Type /Annot /Subtype /Square /F 4 /Rect [20 140 80 180] /AP << /N " + ref(red) + " >> >>");
+    }
     // A page of the root with this content and these annotations; the
     // widgets among them join the form's fields.
     void page_with_annots(const std::string& resources, const std::string& content,
@@ -296,13 +301,25 @@ void Builder::add_shape(Shape shape) {
     case Shape::ContentLeavesTransform:
     case Shape::ContentLeavesClip:
     case Shape::ContentLeavesSave: {
-        const int red = stream("/Type /XObject /Subtype /Form /BBox [0 0 60 40]", "1 0 0 rg 0 0 60 40 re f");
-        const int square = add("<< /Type /Annot /Subtype /Square /F 4 /Rect [20 140 80 180] /AP << /N " + ref(red) +
-                               " >> >>");
+        const int square = red_square();
         const char* content = shape == Shape::ContentLeavesTransform ? "1 0 0 -1 0 200 cm 0 0 1 rg 110 20 60 60 re f"
                               : shape == Shape::ContentLeavesClip   ? "110 20 60 60 re W n 0 0 1 rg 0 0 200 200 re f"
                                                                     : "q 0 0 1 rg 110 20 60 60 re f Q q 2 0 0 2 0 0 cm";
         page_with_annots("<< >>", content, {square});
+        break;
+    }
+    case Shape::ContentEndsInString:
+    case Shape::ContentEndsInHexString:
+    case Shape::ContentEndsInArray: {
+        const int square = red_square();
+        const int green = appearance("0 0 60 30", "0 0.6 0 rg 0 0 60 30 re f");
+        const int page_number = next + 2;  // after the field and the content
+        const int field = add("<< /Type /Annot /Subtype /Widget /FT /Tx /T (Unfinished) /F 4 /P " + ref(page_number) +
+                              " /Rect [120 140 180 170] /DA (/Helv 12 Tf 0 g) /AP << /N " + ref(green) + " >> >>");
+        const char* unfinished = shape == Shape::ContentEndsInString      ? "(open string"
+                                 : shape == Shape::ContentEndsInHexString ? "<4142"
+                                                                          : "[(a) 1 (b)";
+        page_with_annots("<< >>", "0 0 1 rg 110 20 60 60 re f " + std::string(unfinished), {square, field}, {field});
         break;
     }
     case Shape::StaleCheckBox: {
@@ -381,6 +398,9 @@ const char* shape_name(Shape shape) {
     case Shape::ContentLeavesTransform: return "content that leaves a transform set";
     case Shape::ContentLeavesClip: return "content that leaves a clip set";
     case Shape::ContentLeavesSave: return "content that leaves a save open";
+    case Shape::ContentEndsInString: return "content that ends inside a string";
+    case Shape::ContentEndsInHexString: return "content that ends inside a hex string";
+    case Shape::ContentEndsInArray: return "content that ends inside an array";
     }
     return "";
 }
@@ -642,7 +662,9 @@ struct FormBuilder {
         }
     }
     void add_fonts();
-    int widget(const FormField& f, double y, const std::string& title, int page);
+    int widget(const FormField& f, double y, const std::string& title, int page, int parent = 0);
+    // The field dictionary of a field across the pages, with its widgets.
+    void field(int number, const FormField& f, const std::vector<int>& kids);
 };
 
 void FormBuilder::add_fonts() {
@@ -707,20 +729,15 @@ void FormBuilder::add_fonts() {
 }
 
 
-// A widget of the field at height y of page `page` (an object number):
-// its object number.
-int FormBuilder::widget(const FormField& f, double y, const std::string& title, int page) {
-    const std::string bbox = "[0 0 180 " + std::to_string(f.height) + "]";
-    std::string w = "<< /Type /Annot /Subtype /Widget /T " + literal(title) + " /F 4 /P " + ref(page) + " /Rect [110 " +
-                    std::to_string(y) + " 290 " + std::to_string(y + f.height) + "] /DA (" + font_name(f.font) + " " +
-                    std::to_string(static_cast<int>(f.size)) + " Tf " + f.colour + ")";
+// The entries of a field's own dictionary: its type, flags, /MaxLen,
+// /Opt and value.
+std::string field_entries(const FormField& f) {
     const bool button = f.kind == FormField::Kind::Check || f.kind == FormField::Kind::Radio;
-    w += f.kind == FormField::Kind::Text ? " /FT /Tx" : button ? " /FT /Btn" : " /FT /Ch";
+    std::string w = f.kind == FormField::Kind::Text ? " /FT /Tx" : button ? " /FT /Btn" : " /FT /Ch";
     int flags = f.flags;
     if (f.kind == FormField::Kind::Combo) flags |= 1 << 17;
     if (f.kind == FormField::Kind::Radio) flags |= 1 << 15 | 1 << 14;
     if (flags) w += " /Ff " + std::to_string(flags);
-    if (f.quadding >= 0) w += " /Q " + std::to_string(f.quadding);
     if (f.max_len > 0) w += " /MaxLen " + std::to_string(f.max_len);
     if (!f.options.isEmpty()) {
         w += " /Opt [";
@@ -730,8 +747,29 @@ int FormBuilder::widget(const FormField& f, double y, const std::string& title, 
         }
         w += "]";
     }
-    if (button) w += " /V /" + f.value.toStdString() + " /AS /" + f.value.toStdString();
+    if (button) w += " /V /" + f.value.toStdString();
     else if (!f.value.isNull()) w += " /V " + text_string(f.value);
+    return w;
+}
+
+void FormBuilder::field(int number, const FormField& f, const std::vector<int>& kids) {
+    std::string k;
+    for (int kid : kids) k += ref(kid) + " ";
+    pdf.set(number, "<< /T " + literal(f.name) + field_entries(f) + " /Kids [" + k + "] >>");
+}
+
+// A widget of the field at height y of page `page` (an object number):
+// its object number. A widget of a field across the pages is a kid of the
+// field dictionary `parent`.
+int FormBuilder::widget(const FormField& f, double y, const std::string& title, int page, int parent) {
+    const std::string bbox = "[0 0 180 " + std::to_string(f.height) + "]";
+    std::string w = "<< /Type /Annot /Subtype /Widget /F 4 /P " + ref(page) + " /Rect [110 " + std::to_string(y) +
+                    " 290 " + std::to_string(y + f.height) + "] /DA (" + font_name(f.font) + " " +
+                    std::to_string(static_cast<int>(f.size)) + " Tf " + f.colour + ")";
+    const bool button = f.kind == FormField::Kind::Check || f.kind == FormField::Kind::Radio;
+    w += parent ? " /Parent " + ref(parent) : " /T " + literal(title) + field_entries(f);
+    if (f.quadding >= 0) w += " /Q " + std::to_string(f.quadding);
+    if (button) w += " /AS /" + f.value.toStdString();
     w += " " + f.extra;
     if (f.stored && button) {
         const std::string box = "0 0 180 " + std::to_string(f.height) + " re f";
@@ -782,11 +820,17 @@ QByteArray form_pdf(const std::vector<FormField>& fields, bool asks, int pages) 
         top = y - 16;
         content += "BT /Helv 10 Tf 10 " + std::to_string(y + f.height / 2 - 4) + " Td " + literal(f.name) + " Tj ET ";
         content += "109.5 " + std::to_string(y - 0.5) + " 181 " + std::to_string(f.height + 1) + " re S ";
+        const int parent = f.across_pages ? b.next++ : 0;
+        std::vector<int> kids;
         for (size_t page = 0; page < page_objects.size(); ++page) {
             const std::string title = page == 0 ? f.name : f.name + " " + std::to_string(page + 1);
-            const std::string w = ref(b.widget(f, y, title, page_objects[page])) + " ";
-            annots[page] += w;
-            all += w;
+            kids.push_back(b.widget(f, y, title, page_objects[page], parent));
+            annots[page] += ref(kids.back()) + " ";
+            if (!parent) all += ref(kids.back()) + " ";
+        }
+        if (parent) {
+            b.field(parent, f, kids);
+            all += ref(parent) + " ";
         }
     }
     b.add_fonts();

@@ -82,6 +82,14 @@ enum class Shape {
     ContentLeavesTransform,
     ContentLeavesClip,
     ContentLeavesSave,
+    // Content that ends inside an operand it never finishes, after a blue
+    // square, beside a printable Square annotation (red) and a text field
+    // "Unfinished" (its stored appearance a green box): a string "(open
+    // string", a hex string "<4142", an array "[(a) 1 (b)". The tools that
+    // copy whole pages refuse them; readers show the content up to there.
+    ContentEndsInString,
+    ContentEndsInHexString,
+    ContentEndsInArray,
 };
 
 inline constexpr Shape kAllShapes[] = {
@@ -91,6 +99,9 @@ inline constexpr Shape kAllShapes[] = {
     Shape::AnnotOnHiddenLayer, Shape::FieldOnHiddenLayer, Shape::CombField,
     Shape::ContentLeavesTransform, Shape::ContentLeavesClip, Shape::ContentLeavesSave,
 };
+
+inline constexpr Shape kUnfinishedContentShapes[] = {Shape::ContentEndsInString, Shape::ContentEndsInHexString,
+                                                    Shape::ContentEndsInArray};
 
 // The shapes that make their file ask for its appearances: in a file of
 // their own (the flag is the whole form's).
@@ -192,11 +203,16 @@ struct FormField {
     std::optional<QString> shown;
     FieldFont shown_font = FieldFont::Helvetica;
     bool marked = true;
+    // One field across the pages of a file of several: a field dictionary
+    // (its name, type, flags, value, /MaxLen and /Opt) whose /Kids are a
+    // widget on every page, each with the rest.
+    bool across_pages = false;
 };
 
 // Pages 300 points wide with the fields one under the other, each
 // labelled with its name and boxed in the page's content (a later page's
-// fields named after those of the first, " 2" and so on added); its form
+// fields named after those of the first, " 2" and so on added, but for a
+// field across the pages); its form
 // asks readers to build the fields' appearances when `asks`.
 QByteArray form_pdf(const std::vector<FormField>& fields, bool asks, int pages = 1);
 

@@ -57,6 +57,11 @@ namespace {
 constexpr size_t kMaxProgramBytes = size_t(64) << 20;
 constexpr size_t kMaxMapBytes = size_t(4) << 20;
 constexpr size_t kMaxMapEntries = 200'000;
+// The text of one code is a few characters (a ligature's letters): a map
+// gives one at most 512 bytes. And what all its entries expand to is
+// bounded as their number is.
+constexpr size_t kMaxMapText = 512;
+constexpr size_t kMaxMapCharacters = 4 * kMaxMapEntries;
 
 class Limited : public Pipeline {
 public:
@@ -130,8 +135,9 @@ std::u32string utf16_text(const std::string& bytes) {
 }
 
 // The entries of a ToUnicode CMap: bfchar and bfrange, at most
-// kMaxMapEntries of them.
-void read_to_unicode(std::string_view map, std::map<uint32_t, std::u32string>& out) {
+// kMaxMapEntries of them, of kMaxMapCharacters in all; a code whose text
+// is longer than a map gives one maps to nothing.
+void read_to_unicode(std::string_view map, ToUnicode& out) {
     struct Token {
         char kind;  // '<' hex string, '[' ']', 'w' word
         std::string text;
@@ -174,12 +180,22 @@ void read_to_unicode(std::string_view map, std::map<uint32_t, std::u32string>& o
         }
         if (tokens.size() > 4 * kMaxMapEntries) break;
     }
-    size_t entries = 0;
-    auto add = [&](uint32_t code, std::u32string text) {
-        if (entries++ < kMaxMapEntries && !text.empty()) out[code] = std::move(text);
+    size_t entries = 0, characters = 0;
+    bool full = false;  // no more entries are taken
+    // Whether the map takes more entries after this one's.
+    auto add = [&](uint32_t code, const std::string& utf16) {
+        if (utf16.size() > kMaxMapText) return true;
+        std::u32string text = utf16_text(utf16);
+        if (++entries > kMaxMapEntries || characters + text.size() > kMaxMapCharacters) {
+            full = true;
+            return false;
+        }
+        characters += text.size();
+        if (!text.empty()) out[code] = std::move(text);
+        return true;
     };
     enum { kNone, kChar, kRange } section = kNone;
-    for (size_t i = 0; i < tokens.size(); ++i) {
+    for (size_t i = 0; i < tokens.size() && !full; ++i) {
         const Token& t = tokens[i];
         if (t.kind == 'w') {
             if (t.text == "beginbfchar") section = kChar;
@@ -188,7 +204,7 @@ void read_to_unicode(std::string_view map, std::map<uint32_t, std::u32string>& o
             continue;
         }
         if (section == kChar && t.kind == '<' && i + 1 < tokens.size() && tokens[i + 1].kind == '<') {
-            if (t.text.size() <= 4) add(code_value(t.text), utf16_text(tokens[i + 1].text));
+            if (t.text.size() <= 4) add(code_value(t.text), tokens[i + 1].text);
             ++i;
         } else if (section == kRange && t.kind == '<' && i + 2 < tokens.size() && tokens[i + 1].kind == '<') {
             const uint32_t lo = code_value(t.text), hi = code_value(tokens[i + 1].text);
@@ -199,8 +215,8 @@ void read_to_unicode(std::string_view map, std::map<uint32_t, std::u32string>& o
             }
             if (dst.kind == '<') {
                 std::string base = dst.text;
-                for (uint32_t code = lo; code <= hi && !base.empty(); ++code) {
-                    add(code, utf16_text(base));
+                for (uint32_t code = lo; code <= hi && !base.empty() && base.size() <= kMaxMapText; ++code) {
+                    if (!add(code, base)) break;
                     // The last byte counts up (a range never crosses it).
                     base.back() = static_cast<char>(static_cast<unsigned char>(base.back()) + 1);
                     if (static_cast<unsigned char>(base.back()) == 0) break;
@@ -208,8 +224,8 @@ void read_to_unicode(std::string_view map, std::map<uint32_t, std::u32string>& o
                 i += 2;
             } else if (dst.kind == '[') {
                 size_t k = i + 3;
-                for (uint32_t code = lo; k < tokens.size() && tokens[k].kind == '<'; ++k, ++code)
-                    if (code <= hi) add(code, utf16_text(tokens[k].text));
+                for (uint32_t code = lo; k < tokens.size() && tokens[k].kind == '<' && !full; ++k, ++code)
+                    if (code <= hi) add(code, tokens[k].text);
                 i = k;
             } else {
                 i += 2;
@@ -391,7 +407,7 @@ std::vector<uint32_t> FormFont::codes(std::string_view bytes) const {
 
 bool FormFont::text_of(std::string_view bytes, std::u32string& out) const {
     for (uint32_t code : codes(bytes)) {
-        if (auto it = to_unicode_.find(code); it != to_unicode_.end()) {
+        if (auto it = to_unicode_->find(code); it != to_unicode_->end()) {
             out += it->second;
         } else if (!two_byte_ && character_[code] != 0) {
             out += character_[code];
@@ -425,6 +441,21 @@ std::shared_ptr<const FormFont> FormFonts::base_font(const std::string& name) {
     return base_.emplace(name, f).first->second;
 }
 
+std::shared_ptr<const ToUnicode> FormFonts::to_unicode(QPDFObjectHandle stream) {
+    static const auto none = std::make_shared<const ToUnicode>();
+    const bool indirect = stream.isIndirect();
+    if (indirect)
+        if (auto it = maps_.find(stream.getObjGen()); it != maps_.end()) return it->second;
+    std::shared_ptr<const ToUnicode> read = none;
+    if (std::optional<std::string> map = decoded(stream, kMaxMapBytes)) {
+        auto entries = std::make_shared<ToUnicode>();
+        read_to_unicode(*map, *entries);
+        read = std::move(entries);
+    }
+    if (indirect) maps_.emplace(stream.getObjGen(), read);
+    return read;
+}
+
 std::shared_ptr<const FormFont> FormFonts::font(QPDFObjectHandle dict) {
     const bool indirect = dict.isIndirect();
     if (indirect)
@@ -436,8 +467,7 @@ std::shared_ptr<const FormFont> FormFonts::font(QPDFObjectHandle dict) {
         const std::string subtype = dict.getKey("/Subtype").isName() ? dict.getKey("/Subtype").getName() : "";
         parse_name(dict.getKey("/BaseFont").isName() ? dict.getKey("/BaseFont").getName().substr(1) : std::string(),
                    f->family_, f->bold_, f->italic_);
-        if (std::optional<std::string> map = decoded(dict.getKey("/ToUnicode"), kMaxMapBytes))
-            read_to_unicode(*map, f->to_unicode_);
+        f->to_unicode_ = to_unicode(dict.getKey("/ToUnicode"));
         if (subtype == "/Type0") {
             f->two_byte_ = true;
             QPDFObjectHandle enc = dict.getKey("/Encoding");
@@ -472,7 +502,7 @@ std::shared_ptr<const FormFont> FormFonts::font(QPDFObjectHandle dict) {
                 // Only Identity encodings show a CID by its own code; any
                 // other CMap is not read, and nothing is drawn with the font.
                 if (encoding == "/Identity-H") {
-                    for (const auto& [code, text] : f->to_unicode_)
+                    for (const auto& [code, text] : *f->to_unicode_)
                         if (text.size() == 1 && code <= 0xFFFF) f->by_character_.emplace(text.front(), code);
                     // The glyphs of an embedded TrueType program, by CID.
                     QPDFObjectHandle desc = cid.getKey("/FontDescriptor");
@@ -530,7 +560,7 @@ std::shared_ptr<const FormFont> FormFonts::font(QPDFObjectHandle dict) {
                 }
             }
             for (int c = 0; c < 256; ++c)
-                if (auto it = f->to_unicode_.find(static_cast<uint32_t>(c)); it != f->to_unicode_.end() && it->second.size() == 1)
+                if (auto it = f->to_unicode_->find(static_cast<uint32_t>(c)); it != f->to_unicode_->end() && it->second.size() == 1)
                     f->character_[c] = it->second.front();
             // Which codes have a glyph.
             QPDFObjectHandle desc = dict.getKey("/FontDescriptor");

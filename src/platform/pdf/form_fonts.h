@@ -46,6 +46,9 @@ char32_t glyph_character(std::string_view name);
 
 struct FontLibrary;
 
+// A ToUnicode map: the text of each code.
+using ToUnicode = std::map<uint32_t, std::u32string>;
+
 // One font dictionary of a file. Codes are one byte, or two for a Type 0
 // font whose encoding is Identity-H.
 class FormFont {
@@ -84,8 +87,8 @@ private:
     bool vertical_ = false;               // Identity-V: drawn downwards, nothing built with it
     std::string family_;
     bool bold_ = false, italic_ = false;
-    // ToUnicode entries, by code.
-    std::map<uint32_t, std::u32string> to_unicode_;
+    // ToUnicode entries, by code (a map several fonts share is read once).
+    std::shared_ptr<const ToUnicode> to_unicode_ = std::make_shared<const ToUnicode>();
     // Simple fonts: the character of each code by the encoding, whether
     // its glyph is there, and its width.
     char32_t character_[256] = {};
@@ -116,9 +119,13 @@ public:
     std::shared_ptr<const FormFont> base_font(const std::string& name);
 
 private:
+    // The entries of a font's ToUnicode map (none for what is not one).
+    std::shared_ptr<const ToUnicode> to_unicode(QPDFObjectHandle stream);
+
     std::shared_ptr<FontLibrary> library_;
     std::map<QPDFObjGen, std::shared_ptr<const FormFont>> fonts_;
     std::map<std::string, std::shared_ptr<const FormFont>> base_;
+    std::map<QPDFObjGen, std::shared_ptr<const ToUnicode>> maps_;  // the ToUnicode maps read, by stream
 };
 
 }  // namespace pdf::formfonts

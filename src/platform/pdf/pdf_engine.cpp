@@ -852,6 +852,7 @@ bool PdfEngine::close_document(bool soon) {
         d->discard_document(nullptr);
         return true;
     }
+    d->order_joined_fields();
     // What the pages' sources hide stays hidden.
     if (QPDFObjectHandle oc = d->optional_content(); oc.isDictionary())
         d->doc->qpdf->getRoot().replaceKey("/OCProperties", oc);

@@ -511,6 +511,21 @@ struct Document {
     // the output does not ask (given them when it is written).
     std::map<std::tuple<int64_t, uint64_t, uint64_t>, QPDFObjectHandle> asked_appearances;
     std::vector<std::pair<QPDFObjectHandle, QPDFObjectHandle>> asked_widgets;
+    // qpdf copies a page's fields whole for each page it copies: a field
+    // whose widgets lie on several pages would become a field per page, each
+    // with copies of the other pages' widgets on no page. The copy kept of
+    // each field of a source, by (file, its parse, which copy of its pages,
+    // the field), and its kids that reach a copied widget, each with its
+    // place among the source field's kids; and how often each source page
+    // (file, parse, page) was copied whole so far.
+    struct JoinedField {
+        QPDFObjectHandle copy;
+        std::vector<std::pair<int, QPDFObjectHandle>> kids;
+        std::set<QPDFObjGen> listed;  // the kids' objects
+        bool in_order = true;         // the copy's /Kids are in the source's order
+    };
+    std::map<std::tuple<int64_t, uint64_t, int64_t, uint64_t>, JoinedField> joined_fields;
+    std::map<std::tuple<int64_t, uint64_t, int64_t>, int64_t> page_copies;
     // Optional content of the sources whose pages the document copied, for
     // each parse of a source (its file and generation) that has any: the
     // copies of its groups in the order of its /OCGs, and its default (/D)
@@ -724,6 +739,9 @@ struct PdfEngine::Impl {
     // The document's /OCProperties: the groups its copied pages use, with
     // their sources' states and orders merged; null when there are none.
     QPDFObjectHandle optional_content();
+    // Puts the kids of the fields copied with whole pages in their sources'
+    // order, once, before the document is written.
+    void order_joined_fields();
     QPDFObjectHandle form_box(const PdfRect& box);
 
     // ---- drawing (pdf_draw.cpp) ----

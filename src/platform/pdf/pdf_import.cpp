@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstring>
 
 #include <qpdf/BufferInputSource.hh>
@@ -1113,6 +1114,68 @@ static void rename_in_appearances(PdfEngine::Impl& d, QPDFObjectHandle annot) {
     }
 }
 
+// The widget `copied`, qpdf's copy of `source` (a widget of import file h)
+// made with the page it lies on, joins the copy of its field that the
+// document holds for this copy of the file's pages: the first copy of each
+// field is kept, listing as its kids only what reaches a widget on a copied
+// page; a later copy of a field is dropped (its top added to `dropped`) and
+// the kid below it goes to the kept one.
+static void join_field(PdfEngine::Impl& d, int64_t h, int64_t copy, QPDFObjectHandle source, QPDFObjectHandle copied,
+                       std::set<QPDFObjGen>& dropped) {
+    constexpr int kDepth = 32;  // deeper trees (or cycles) keep qpdf's copy
+    const uint64_t generation = d.files[static_cast<size_t>(h)].generation;
+    QPDFObjectHandle s = source, c = copied;
+    for (int depth = 0; depth < kDepth; ++depth) {
+        QPDFObjectHandle sp = s.getKey("/Parent"), cp = c.getKey("/Parent");
+        if (!sp.isDictionary() || !sp.isIndirect() || !cp.isDictionary() || !cp.isIndirect()) return;
+        // The kid's place among the source field's kids.
+        int place = INT_MAX;
+        QPDFObjectHandle kids = sp.getKey("/Kids");
+        for (int i = 0; kids.isArray() && i < kids.getArrayNItems(); ++i)
+            if (kids.getArrayItem(i).getObjGen() == s.getObjGen()) {
+                place = i;
+                break;
+            }
+        const auto key = std::make_tuple(h, generation, copy, og_key(sp.getObjGen()));
+        auto it = d.doc->joined_fields.find(key);
+        if (it == d.doc->joined_fields.end()) {
+            // The first copy of the field: its kids are those that reach
+            // a copied widget, as they come.
+            cp.replaceKey("/Kids", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{c}));
+            d.doc->joined_fields.emplace(key, Document::JoinedField{cp, {{place, c}}, {c.getObjGen()}});
+            s = sp;
+            c = cp;
+            continue;
+        }
+        Document::JoinedField& kept = it->second;
+        if (cp.getObjGen() != kept.copy.getObjGen()) {
+            // A copy of the field made anew: from its top, it is reached
+            // from nothing but the form's list.
+            QPDFObjectHandle top = cp;
+            for (int up = 0; up < kDepth && top.getKey("/Parent").isDictionary(); ++up) top = top.getKey("/Parent");
+            if (!top.getKey("/Parent").isDictionary()) dropped.insert(top.getObjGen());
+            c.replaceKey("/Parent", kept.copy);
+        }
+        if (!kept.listed.insert(c.getObjGen()).second) return;
+        if (place < kept.kids.back().first) kept.in_order = false;
+        kept.kids.emplace_back(place, c);
+        kept.copy.getKey("/Kids").appendItem(c);
+        return;
+    }
+}
+
+void PdfEngine::Impl::order_joined_fields() {
+    for (auto& [key, field] : doc->joined_fields) {
+        if (field.in_order) continue;
+        std::stable_sort(field.kids.begin(), field.kids.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        auto list = QPDFObjectHandle::newArray();
+        for (const auto& [place, kid] : field.kids) list.appendItem(kid);
+        field.copy.replaceKey("/Kids", list);
+        field.in_order = true;
+    }
+}
+
 static int64_t append_imported(PdfEngine::Impl& d, int64_t h, int64_t p) {
     // A document that is written must pass a check of its streams: a page
     // that would spoil it is refused. One in memory (the viewer) takes
@@ -1152,11 +1215,15 @@ static int64_t append_imported(PdfEngine::Impl& d, int64_t h, int64_t p) {
         if (fixed.isArray()) {
             // qpdf copies the annotations in their order, each once.
             const bool matched = fixed.getArrayNItems() == static_cast<int>(carried.size());
+            int64_t& copies = d.doc->page_copies[std::make_tuple(h, f.generation, p)];
+            const int64_t copy = copies++;
+            std::set<QPDFObjGen> dropped;
             auto kept = QPDFObjectHandle::newArray();
             for (int i = 0; i < fixed.getArrayNItems(); ++i)
                 if (keep_annotation(fixed.getArrayItem(i))) {
                     QPDFObjectHandle a = fixed.getArrayItem(i);
                     a.replaceKey("/P", page);
+                    if (matched) join_field(d, h, copy, carried[static_cast<size_t>(i)], a, dropped);
                     if (renamed) rename_in_appearances(d, a);
                     // A field of a file that asks keeps its stored
                     // appearance; the one it shows where readers are not
@@ -1169,6 +1236,7 @@ static int64_t append_imported(PdfEngine::Impl& d, int64_t h, int64_t p) {
                     kept.appendItem(a);
                 }
             page.replaceKey("/Annots", kept);
+            if (!dropped.empty()) d.doc->acroform->removeFormFields(dropped);
         }
         if (fixed.isArray())
             d.spool_copied(page.getKey("/Annots"),
@@ -1538,7 +1606,10 @@ std::optional<FormContent> stored_content(const std::vector<QPDFObjectHandle>& s
 // Content made to leave the graphics state as it found it: inside "q" and
 // "Q", a restore that has no save in the content left out (readers pass
 // over it), the end of a text object it leaves open and the restores of the
-// saves it leaves open before the last "Q".
+// saves it leaves open before the last "Q". An operand the content never
+// finishes (a string, an array, a dictionary or an inline image open at
+// its end) is left out as readers leave it out: what follows it would be
+// read as part of it.
 QByteArray enclosed_content(const QByteArray& content) {
     // The tokenizer reads the content where it is (the buffer only wraps it).
     Buffer wrapped(reinterpret_cast<unsigned char*>(const_cast<char*>(content.constData())),
@@ -1549,25 +1620,48 @@ QByteArray enclosed_content(const QByteArray& content) {
     int depth = 0;
     bool in_text = false;
     std::vector<qsizetype> unmatched;  // where the restores with no save stand
+    qsizetype end = content.size();    // where what readers read ends
+    int open = 0;                      // arrays and dictionaries open
+    qsizetype open_at = -1, image_at = -1;  // where the outermost of them, and an inline image, begin
     try {
         for (;;) {
             QPDFTokenizer::Token t = tokenizer.readToken(input, "page content", true);
-            if (t.getType() == QPDFTokenizer::tt_eof) break;
-            if (t.getType() != QPDFTokenizer::tt_word) continue;
+            const qsizetype at = static_cast<qsizetype>(input->getLastOffset());
+            const QPDFTokenizer::token_type_e type = t.getType();
+            if (type == QPDFTokenizer::tt_eof) break;
+            if (type == QPDFTokenizer::tt_bad && input->tell() >= static_cast<qpdf_offset_t>(content.size())) {
+                // A token the content's end cuts off.
+                end = image_at >= 0 ? image_at : open > 0 ? open_at : at;
+                break;
+            }
+            if (type == QPDFTokenizer::tt_array_open || type == QPDFTokenizer::tt_dict_open) {
+                if (open++ == 0) open_at = at;
+                continue;
+            }
+            if (type == QPDFTokenizer::tt_array_close || type == QPDFTokenizer::tt_dict_close) {
+                if (open > 0) --open;
+                continue;
+            }
+            if (type == QPDFTokenizer::tt_inline_image) image_at = -1;
+            // Operators inside an array or a dictionary are its items.
+            if (type != QPDFTokenizer::tt_word || open > 0) continue;
             const std::string& w = t.getValue();
             if (w == "q") {
                 ++depth;
             } else if (w == "Q") {
                 if (depth > 0) --depth;
-                else unmatched.push_back(static_cast<qsizetype>(input->getLastOffset()));
+                else unmatched.push_back(at);
             } else if (w == "BT") {
                 in_text = true;
             } else if (w == "ET") {
                 in_text = false;
+            } else if (w == "BI") {
+                image_at = at;
             } else if (w == "ID") {
                 tokenizer.expectInlineImage(input);
             }
         }
+        if (open > 0) end = std::min(end, open_at);
     } catch (std::exception&) {
         // What cannot be read is left as it is: the saves counted so far.
     }
@@ -1576,11 +1670,12 @@ QByteArray enclosed_content(const QByteArray& content) {
     out.append("q\n");
     qsizetype from = 0;
     for (const qsizetype at : unmatched) {
+        if (at >= end) break;
         out.append(content.constData() + from, at - from);
         out.append(' ');
         from = at + 1;
     }
-    out.append(content.constData() + from, content.size() - from);
+    out.append(content.constData() + from, end - from);
     out.append('\n');
     if (in_text) out.append("ET\n");
     for (int i = 0; i < depth; ++i) out.append("Q\n");
