@@ -9,6 +9,7 @@
 #include "services/tool_table.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
+#include "platform/files/safe_file.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -388,6 +390,55 @@ TEST_F(VcardWindow, GenerateButtonsWriteTheCards) {
     dialogs.clear();
     w->PushButton1()->click();
     EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+// A run of a file per card that fails part way (a record that is no text,
+// a disk that fills) puts none of its cards in place: the last run's series
+// stays whole, byte for byte, with nothing beside it.
+TEST_F(VcardWindow, AFailedRunLeavesTheLastRunsCardsWhole) {
+    struct Case {
+        const char* what;
+        bool fill;  // the disk fills during the run
+    } cases[] = {{"a NUL byte at record 10", false}, {"a full disk", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::FullDisk disk;
+        QByteArray good;
+        for (int i = 1; i <= 20; ++i) good += "Old " + QByteArray::number(i) + "\tCity\n";
+        choose_data("good.txt", good, false);
+        w->vcard_CellClick(0, 0, 0, 0);
+        w->add_button()->click();
+        w->single_file()->setChecked(false);
+        dialogs.clear();
+        dialogs.answer_file(disk.file("c"));
+        w->PushButton3()->click();
+        ASSERT_EQ(dialogs.messages(), QStringList{"VCARD Generated"});
+        const auto series = [&] {
+            QMap<QString, QByteArray> cards;
+            for (const QString& name : QDir(disk.path()).entryList(QDir::Files | QDir::Hidden))
+                if (name != ".filler") cards[name] = testsupport::read_file(disk.file(name));
+            return cards;
+        };
+        const QMap<QString, QByteArray> old = series();
+        ASSERT_EQ(old.size(), 20);
+
+        QByteArray next;
+        if (c.fill) {
+            for (int i = 1; i <= 300; ++i) next += "New " + QByteArray::number(i) + QByteArray(200, 'n') + "\tCity\n";
+            disk.fill(64 << 10);
+        } else {
+            for (int i = 1; i <= 30; ++i) next += i == 10 ? QByteArray("N\0e\0w\0\tCity\n", 12) : "New\tCity\n";
+        }
+        choose_data("next.txt", next, false);
+        dialogs.clear();
+        dialogs.answer_file(disk.file("c"));
+        w->PushButton3()->click();
+        ASSERT_EQ(dialogs.messages().size(), 1);
+        if (c.fill) EXPECT_TRUE(dialogs.messages()[0].startsWith("Unable to write c_")) << dialogs.messages()[0].toStdString();
+        else EXPECT_EQ(dialogs.messages()[0], "Unable to read next.txt");
+        EXPECT_EQ(series(), old);
+        files::testing::set_write_limit(-1);
+    }
 }
 
 // The window manager's close is no user input: it reaches the window while
