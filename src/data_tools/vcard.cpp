@@ -215,7 +215,7 @@ void vcard::PushButton2_Action() {
     }
     field_names_->clear();
     head = false;
-    if (Module1::confirm(QStringLiteral("Is this a heading ?") + QChar(13) + QString::fromUtf8(first)))
+    if (Module1::confirm(QStringLiteral("Is this a heading ?") + QChar(13) + Module1::shown_part(QByteArrayView(first))))
         head = true;
     if (!first.isEmpty())
         for (const QByteArray& item : first.split('\t')) field_names_->addItem(QString::fromUtf8(item));

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
@@ -82,6 +83,20 @@ QStringView tab_field(QStringView record, qsizetype column) {
     }
     const qsizetype end = record.indexOf(QLatin1Char('\t'), start);
     return record.mid(start, end < 0 ? -1 : end - start);
+}
+
+QString shown_part(const QString& text) {
+    if (text.size() <= max_shown_length) return text;
+    // A character of two UTF-16 units is not cut in half.
+    const qsizetype n = text.at(max_shown_length - 1).isHighSurrogate() ? max_shown_length - 1 : max_shown_length;
+    return text.left(n) + QChar(0x2026);
+}
+
+QString shown_part(QByteArrayView utf8) {
+    // No character takes more than four bytes, valid or not, so these bytes
+    // give more than is shown, whatever a character cut at their end becomes.
+    constexpr qsizetype enough = 4 * (max_shown_length + 1) + 4;
+    return shown_part(QString::fromUtf8(utf8.first(std::min(utf8.size(), enough))));
 }
 
 bool true_false(const QVariant& value)

@@ -6,6 +6,7 @@
 #include "data_tools_fixture.h"
 #include "services/tool_table.h"
 #include "shared/dialogs.h"
+#include "shared/helpers.h"
 #include "shared/module1.h"
 #include "platform/files/old_output.h"
 #include "platform/files/safe_file.h"
@@ -445,6 +446,35 @@ TEST_F(Window, CollateAsksAboutTheHeading) {
     w->PushButton8()->click();
     EXPECT_EQ(kinds(), std::vector<Shown::Kind>{Shown::Message});
     EXPECT_EQ(dialogs.messages(), QStringList{"Cards / Page should be at least 1."});
+}
+
+// A first line of a million characters: SPLIT FILE and COLLATE DATA ask
+// about its first characters only (laying out all of it would freeze the
+// window for seconds), and the run still takes the whole line as the heading.
+TEST_F(Window, TheHeadingQuestionShowsTheStartOfALongLine) {
+    const QByteArray letter = "\xe0\xae\x85";  // a Tamil letter, three bytes
+    const QByteArray heading = letter.repeated(1000000) + "\tCity";
+    const QString start = QString(Module1::max_shown_length, QChar(0x0B85)) + QChar(0x2026);
+    const QString in = put("cards.txt", heading + "\nr1\nr2");
+    for (const char* tool : {"collate", "split"}) {
+        SCOPED_TRACE(tool);
+        dialogs.clear();
+        dialogs.answer_file(in);
+        if (tool[0] == 'c') dialogs.answer_file(path("out.txt"));
+        dialogs.answer_yes_no(true);
+        if (tool[0] == 'c') {
+            w->cards_page()->setText("2");
+            w->page_wise()->setChecked(true);
+            w->PushButton8()->click();
+            EXPECT_EQ(get("out.txt"), heading + "\nr1\tr2");
+        } else {
+            w->per_file()->setText("1");
+            w->PushButton9()->click();
+            EXPECT_EQ(get("Split Files from cards/cards_002.txt"), heading + "\nr2");
+        }
+        EXPECT_EQ(dialogs.questions(), QStringList{start + "\rAre these field names ?"});
+        EXPECT_EQ(dialogs.messages().size(), 1);
+    }
 }
 
 TEST_F(Window, SplitAsksBeforeReplacingAnEarlierSplit) {

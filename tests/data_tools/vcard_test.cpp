@@ -8,6 +8,7 @@
 #include "data_tools_fixture.h"
 #include "services/tool_table.h"
 #include "shared/dialogs.h"
+#include "shared/helpers.h"
 #include "shared/module1.h"
 #include "platform/files/safe_file.h"
 
@@ -145,6 +146,21 @@ TEST_F(VcardWindow, DataFileFillsTheColumnsAndAsksAboutTheHeading) {
     EXPECT_EQ(dialogs.messages(), QStringList{"Unable to read missing.txt"});
     EXPECT_EQ(w->fin.get(), before);
     EXPECT_EQ(w->field_names()->itemText(0), "Mala");
+}
+
+// A first line of a million characters: the heading question shows its
+// first characters only (laying out all of it would freeze the window for
+// seconds); the field names are the line's items whole.
+TEST_F(VcardWindow, TheHeadingQuestionShowsTheStartOfALongLine) {
+    const QByteArray name = QByteArray("\xe0\xae\x85").repeated(1000000);
+    choose_data("long.txt", name + "\tCity\nAnbu\tChennai\n", true);
+    EXPECT_EQ(dialogs.questions(),
+              QStringList{"Is this a heading ?\r" + QString(Module1::max_shown_length, QChar(0x0B85)) + QChar(0x2026)});
+    ASSERT_EQ(w->field_names()->count(), 2);
+    EXPECT_EQ(w->field_names()->itemText(0), QString::fromUtf8(name));
+    QByteArray line;
+    ASSERT_TRUE(w->fin->next(&line));
+    EXPECT_EQ(line, "Anbu\tChennai");
 }
 
 // A data file in each encoding a data file comes in, chosen with the Data

@@ -6,6 +6,7 @@
 #include <QPersistentModelIndex>
 #include <QTimer>
 
+#include "shared/helpers.h"
 #include "shared/text_fields.h"
 #include "variable_data/job/data_reader.h"
 
@@ -46,7 +47,7 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 }
 
 QString CellDelegate::displayText(const QVariant& value, const QLocale& locale) const {
-    return vdjob::shown_part(QStyledItemDelegate::displayText(value, locale));
+    return Module1::shown_part(QStyledItemDelegate::displayText(value, locale));
 }
 
 bool CellDelegate::eventFilter(QObject* editor, QEvent* event) {
