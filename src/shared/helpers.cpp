@@ -1,5 +1,6 @@
 #include "shared/helpers.h"
 
+#include "platform/files/file_names.h"
 #include "platform/files/folder_tree.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
@@ -176,10 +177,10 @@ bool list_folder(const QString& folder, ListedFolder& listed)
     paths.reserve(folders.size());
     paths.append(top);
     for (qsizetype i = 1; i < folders.size(); ++i)
-        paths.append(paths[folders[i].parent] + u'/' + QFile::decodeName(folders[i].name));
+        paths.append(paths[folders[i].parent] + u'/' + files::decode_name(folders[i].name));
     md.append(paths);
     for (const files::FolderTree::File& f : listed.tree.files())
-        mf.append(paths[f.folder] + u'/' + QFile::decodeName(f.name));
+        mf.append(paths[f.folder] + u'/' + files::decode_name(f.name));
     return true;
 }
 
@@ -203,7 +204,7 @@ bool del_folder(const QString& folder)
     const files::FolderTree& tree = listed.tree;
     return tree.remove(listed.parent, [&tree](bool is_folder, qsizetype index) {
         const QByteArray& name = is_folder ? tree.folders()[index].name : tree.files()[index].name;
-        show_unable_to_delete(QFile::decodeName(name));
+        show_unable_to_delete(files::decode_name(name));
         return false;  // nothing further is deleted
     });
 }

@@ -400,6 +400,36 @@ TEST_F(Window, ListFolderAsksForAFolderThenTheFile) {
 
 // The folder of folder-names.sh through LIST FOLDER: the names one record
 // can hold are listed, the others named in the message, none split.
+// A name that begins with U+FEFF is valid UTF-8, one record as it stands:
+// it is listed byte for byte, found by the extension, and sorted as text;
+// with a TAB as well, it is named in the warning as it stands.
+TEST_F(Window, ListFolderListsANameThatBeginsWithU_FEFF) {
+    const QByteArray bom = "\xef\xbb\xbf";
+    const QByteArray names[] = {bom + "mark.pdf", "a" + bom + ".pdf", bom + "tab\tx.pdf", "zed.pdf", bom + bom};
+    for (const QByteArray& name : names) put_named("job", name);
+    const struct {
+        const char* ftypes;
+        QByteArray list;
+    } cases[] = {
+        {"", "a" + bom + ".pdf\nzed.pdf\n" + bom + "mark.pdf\n" + bom + bom},
+        {"pdf", "a" + bom + ".pdf\nzed.pdf\n" + bom + "mark.pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ftypes);
+        dialogs.clear();
+        w->ftypes()->setText(c.ftypes);
+        dialogs.answer_folder(path("job"));
+        dialogs.answer_file(path("list.txt"));
+        w->PushButton12()->click();
+        EXPECT_EQ(get("list.txt"), c.list);
+        EXPECT_EQ(dialogs.messages(),
+                  QStringList{"list.txt created.\rWarning : 1 name is not listed, as no record can hold a line break, "
+                              "a TAB or bytes that are not UTF-8:\r" + QString(QChar(0xFEFF)) + "tab\\tx.pdf"});
+    }
+    // Qt's own removal of the test folder would miss these names.
+    for (const QByteArray& name : names) ::unlink((QFile::encodeName(path("job")) + '/' + name).constData());
+}
+
 TEST_F(Window, ListFolderNamesWhatNoRecordCanHold) {
     put_odd_names("job");
     dialogs.answer_folder(path("job"));

@@ -224,6 +224,26 @@ TEST_F(FolderTree, ListsFoldersBeforeTheirContents) {
     EXPECT_TRUE(d.messages().isEmpty());
 }
 
+// Names that begin with U+FEFF (a file and a folder) are listed as they
+// stand, so each path opens its item.
+TEST_F(FolderTree, NamesThatBeginWithU_FEFFKeepIt) {
+    dialogs::ScriptedDialogs d;
+    const QString mark(QChar(0xFEFF));
+    ASSERT_TRUE(QDir().mkpath(top_ + "/" + mark + "folder"));
+    ASSERT_TRUE(testsupport::write_file(top_ + "/" + mark + "folder/" + mark + "card.pdf", "x"));
+    Module1::mf.clear();
+    Module1::md.clear();
+    Module1::get_folder_list(top_);
+    const QString abs = QFileInfo(top_).absoluteFilePath();
+    EXPECT_TRUE(Module1::md.contains(abs + "/" + mark + "folder"));
+    EXPECT_TRUE(Module1::mf.contains(abs + "/" + mark + "folder/" + mark + "card.pdf"));
+    for (const QString& path : Module1::mf + Module1::md) EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    // And the deletion of the tree goes through them.
+    EXPECT_TRUE(Module1::del_folder(top_));
+    EXPECT_FALSE(QFileInfo::exists(top_));
+    EXPECT_TRUE(d.messages().isEmpty());
+}
+
 TEST_F(FolderTree, DeletesEverythingAndTheFolderLast) {
     dialogs::ScriptedDialogs d;
     EXPECT_TRUE(Module1::del_folder(top_));
