@@ -440,7 +440,7 @@ TEST_F(VcardWindow, AFailedRunLeavesTheLastRunsCardsWhole) {
 
         QByteArray next;
         if (c.fill) {
-            for (int i = 1; i <= 300; ++i) next += "New " + QByteArray::number(i) + QByteArray(200, 'n') + "\tCity\n";
+            for (int i = 1; i <= 600; ++i) next += "New " + QByteArray::number(i) + QByteArray(200, 'n') + "\tCity\n";
             disk.fill(64 << 10);
         } else {
             for (int i = 1; i <= 30; ++i) next += i == 10 ? QByteArray("N\0e\0w\0\tCity\n", 12) : "New\tCity\n";
