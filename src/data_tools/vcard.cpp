@@ -218,7 +218,12 @@ void vcard::PushButton2_Action() {
     if (Module1::confirm(QStringLiteral("Is this a heading ?") + QChar(13) + Module1::shown_part(QByteArrayView(first))))
         head = true;
     if (!first.isEmpty())
-        for (const QByteArray& item : first.split('\t')) field_names_->addItem(QString::fromUtf8(item));
+        for (const QByteArray& item : first.split('\t')) {
+            // A name of megabytes is shown by its start (the popup paints its
+            // current name at every repaint); ADD takes it whole.
+            const QString name = QString::fromUtf8(item);
+            field_names_->addItem(Module1::shown_part(name), name);
+        }
     field_names_->setCurrentIndex(field_names_->count() > 0 ? 0 : -1);
     // Without a heading the first line is the first record.
     if (!head) reader->rewind();
@@ -228,7 +233,7 @@ void vcard::PushButton2_Action() {
 void vcard::add_button_Action() {
     const int at = field_names_->currentIndex();
     set_cell(int(crow), id_column, QString::number(at));
-    set_cell(int(crow), description_column, at >= 0 ? field_names_->currentText() : QString());
+    set_cell(int(crow), description_column, at >= 0 ? field_names_->currentData().toString() : QString());
 }
 
 void vcard::clear_button_Action() {

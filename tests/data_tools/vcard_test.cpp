@@ -148,16 +148,20 @@ TEST_F(VcardWindow, DataFileFillsTheColumnsAndAsksAboutTheHeading) {
     EXPECT_EQ(w->field_names()->itemText(0), "Mala");
 }
 
-// A first line of a million characters: the heading question shows its
-// first characters only (laying out all of it would freeze the window for
-// seconds); the field names are the line's items whole.
+// A first line of a million characters: the heading question and the
+// field-name popup show its first characters only (laying out all of it
+// would freeze the window for seconds); ADD writes the field's name whole.
 TEST_F(VcardWindow, TheHeadingQuestionShowsTheStartOfALongLine) {
     const QByteArray name = QByteArray("\xe0\xae\x85").repeated(1000000);
+    const QString start = QString(Module1::max_shown_length, QChar(0x0B85)) + QChar(0x2026);
     choose_data("long.txt", name + "\tCity\nAnbu\tChennai\n", true);
-    EXPECT_EQ(dialogs.questions(),
-              QStringList{"Is this a heading ?\r" + QString(Module1::max_shown_length, QChar(0x0B85)) + QChar(0x2026)});
+    EXPECT_EQ(dialogs.questions(), QStringList{"Is this a heading ?\r" + start});
     ASSERT_EQ(w->field_names()->count(), 2);
-    EXPECT_EQ(w->field_names()->itemText(0), QString::fromUtf8(name));
+    EXPECT_EQ(w->field_names()->itemText(0), start);
+    EXPECT_EQ(w->field_names()->itemText(1), "City");
+    w->add_button()->click();
+    EXPECT_EQ(description(0), QString::fromUtf8(name));
+    EXPECT_EQ(id(0), "0");
     QByteArray line;
     ASSERT_TRUE(w->fin->next(&line));
     EXPECT_EQ(line, "Anbu\tChennai");
