@@ -9,6 +9,7 @@
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
 #include "shared/module1.h"
+#include "shared/text_fields.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -80,6 +81,7 @@ void vcard::create_controls() {
 
     vcard_ = new data_tools::CellTable(0, 3, w);
     vcard_->setObjectName(QStringLiteral("vcard"));
+    vcard_->setItemDelegate(new Module1::ShownPartDelegate(vcard_));
     vcard_->setGeometry(234, 169, 425, 258);
     vcard_->setHorizontalHeaderLabels(
         {QStringLiteral("Field Name"), QStringLiteral("Field ID"), QStringLiteral("Field Description")});

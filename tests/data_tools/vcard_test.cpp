@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <memory>
 
 namespace {
@@ -162,6 +163,17 @@ TEST_F(VcardWindow, TheHeadingQuestionShowsTheStartOfALongLine) {
     w->add_button()->click();
     EXPECT_EQ(description(0), QString::fromUtf8(name));
     EXPECT_EQ(id(0), "0");
+    // The field table shows the cell by its start too; a fixed text as long
+    // is typed and opened again whole.
+    const auto* cells = dynamic_cast<const QStyledItemDelegate*>(w->vcard_list()->itemDelegate());
+    ASSERT_NE(cells, nullptr);
+    EXPECT_EQ(cells->displayText(description(0), QLocale()), start);
+    w->vcard_CellClick(2, 2, 0, 0);
+    type_cell(QString::fromUtf8(name) + "x");
+    EXPECT_EQ(description(2), QString::fromUtf8(name) + "x");
+    w->vcard_CellClick(2, 2, 0, 0);
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->text(), QString::fromUtf8(name) + "x");
     QByteArray line;
     ASSERT_TRUE(w->fin->next(&line));
     EXPECT_EQ(line, "Anbu\tChennai");
