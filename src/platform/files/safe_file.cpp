@@ -504,23 +504,38 @@ bool SafeFileBatch::finish() {
     std::vector<Placed> placed;
     placed.reserve(synced_.size());
     QSet<QString> folders;
+    // The targets of one batch mostly all stand or all are new: each file
+    // first tries the way the one before it took.
+    bool old_expected = true;
     size_t i = 0;
     for (; i < synced_.size(); ++i) {
         const Entry& e = synced_[i];
         const QByteArray target = QFile::encodeName(e.target);
+        const auto exchange = [&] {
+            return ::renameat2(AT_FDCWD, e.temp.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0;
+        };
+        const auto rename_new = [&] {
+            return ::renameat2(AT_FDCWD, e.temp.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0;
+        };
+        enum { Failed, Exchanged, Renamed } how = Failed;
+        if (old_expected) {
+            if (exchange()) how = Exchanged;
+            else if (errno == ENOENT && rename_new()) how = Renamed;
+        } else {
+            if (rename_new()) how = Renamed;
+            else if (errno == EEXIST && exchange()) how = Exchanged;
+        }
         int code = 0;
-        bool holds_old = false, undoable = true;
-        if (::renameat2(AT_FDCWD, e.temp.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0) {
-            holds_old = true;
+        const bool holds_old = how == Exchanged;
+        bool undoable = true;
+        if (how != Failed) {
+            old_expected = holds_old;
             struct stat st {};
-            if (::lstat(e.temp.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            if (holds_old && ::lstat(e.temp.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
                 // A folder that came to the name meanwhile is never replaced.
-                ::renameat2(AT_FDCWD, e.temp.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE);
+                exchange();
                 code = EISDIR;
             }
-        } else if (errno == ENOENT &&
-                   ::renameat2(AT_FDCWD, e.temp.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
-            // Nothing stood at the target.
         } else if (errno != EINVAL && errno != ENOSYS) {
             code = errno;
         } else {
