@@ -519,15 +519,15 @@ void data_generator::PushButton15_Action() { combine(2); }
 
 namespace {
 
-// The heading question: the input's first line, then "Are these field
-// names ?". Unset when the input cannot be read (reported).
+// The heading question: the input's first line (as much of it as is shown),
+// then "Are these field names ?". Unset when the input cannot be read (reported).
 std::optional<bool> ask_heading(const QString& input) {
     QByteArray line;
     if (!data_tools::first_line(input, &line)) {
         dialogs::seam().message(data_tools::unable_to_read(input));
         return std::nullopt;
     }
-    return Module1::confirm(QString::fromUtf8(line) + QStringLiteral("\rAre these field names ?"));
+    return Module1::confirm(Module1::shown_part(QByteArrayView(line)) + QStringLiteral("\rAre these field names ?"));
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ QString shown_name(QByteArrayView name) {
         }
         const qsizetype length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
         const QByteArrayView character = length > 0 && i + length <= name.size() ? name.sliced(i, length) : QByteArrayView();
-        const QString decoded = QString::fromUtf8(character);
+        const QString decoded = files::decode_name(character);
         if (!character.isEmpty() && decoded.toUtf8() == character) {
             out += decoded;
             i += length;
@@ -101,7 +101,7 @@ Result list_folder(const QString& folder, const QString& ftypes, const QString& 
     QStringList listed, left_out;
     for (const QByteArray& bytes : names) {
         if (bytes.startsWith('.')) continue;
-        const QString name = QFile::decodeName(bytes);
+        const QString name = files::decode_name(bytes);
         if (!ftypes.isEmpty()) {
             const QString ext = files::NameExtension(name);
             const bool wanted = std::any_of(accepted.begin(), accepted.end(), [&](const QString& a) {

@@ -9,6 +9,7 @@
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
 #include "shared/module1.h"
+#include "shared/text_fields.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -80,6 +81,7 @@ void vcard::create_controls() {
 
     vcard_ = new data_tools::CellTable(0, 3, w);
     vcard_->setObjectName(QStringLiteral("vcard"));
+    vcard_->setItemDelegate(new Module1::ShownPartDelegate(vcard_));
     vcard_->setGeometry(234, 169, 425, 258);
     vcard_->setHorizontalHeaderLabels(
         {QStringLiteral("Field Name"), QStringLiteral("Field ID"), QStringLiteral("Field Description")});
@@ -215,10 +217,15 @@ void vcard::PushButton2_Action() {
     }
     field_names_->clear();
     head = false;
-    if (Module1::confirm(QStringLiteral("Is this a heading ?") + QChar(13) + QString::fromUtf8(first)))
+    if (Module1::confirm(QStringLiteral("Is this a heading ?") + QChar(13) + Module1::shown_part(QByteArrayView(first))))
         head = true;
     if (!first.isEmpty())
-        for (const QByteArray& item : first.split('\t')) field_names_->addItem(QString::fromUtf8(item));
+        for (const QByteArray& item : first.split('\t')) {
+            // A name of megabytes is shown by its start (the popup paints its
+            // current name at every repaint); ADD takes it whole.
+            const QString name = QString::fromUtf8(item);
+            field_names_->addItem(Module1::shown_part(name), name);
+        }
     field_names_->setCurrentIndex(field_names_->count() > 0 ? 0 : -1);
     // Without a heading the first line is the first record.
     if (!head) reader->rewind();
@@ -228,7 +235,7 @@ void vcard::PushButton2_Action() {
 void vcard::add_button_Action() {
     const int at = field_names_->currentIndex();
     set_cell(int(crow), id_column, QString::number(at));
-    set_cell(int(crow), description_column, at >= 0 ? field_names_->currentText() : QString());
+    set_cell(int(crow), description_column, at >= 0 ? field_names_->currentData().toString() : QString());
 }
 
 void vcard::clear_button_Action() {

@@ -173,13 +173,14 @@ Result write_cards(const Job& job, const Table& table, LineReader* data, QList<Q
 
     atext->clear();
     // A file per card: the files are synced together and put in place at
-    // the end (on a failure, those before the one that failed).
+    // the end, all of them or, when the run fails, none: the cards of the
+    // last run stay whole.
     files::SafeFileBatch batch;
     std::unique_ptr<files::SafeFile> out;
     auto give_up = [&](const QString& message) {
         if (out) out->cancel();
         if (data) data->close();
-        batch.finish();
+        batch.cancel();
         r.ok = false;
         r.message = message;
         return r;

@@ -55,6 +55,8 @@ void blank_page::create_controls() {
     script_button_ = pdf_tools::make_button(this, "script_button", QStringLiteral("SCRIPT"), QRect(39, 8, 80, 20));
     script_button_->setVisible(false);
     TabPanel1_ = pdf_tools::make_tab_panel(this, QStringLiteral("BLANK PAGES"), QRect(50, 29, 800, 525));
+    // The HELP button, made before the panel, stands over it, where it can be clicked.
+    help_button_->raise();
     action_button_ = pdf_tools::make_button(this, "action_button", kCaption, QRect(255, 374, 396, 76));
     action_button_->setFocusPolicy(Qt::NoFocus);
     progress_ = pdf_tools::make_progress(action_button_, QRect(266, 427, 374, 20));

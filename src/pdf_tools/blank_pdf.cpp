@@ -53,6 +53,8 @@ void blank_pdf::create_controls() {
     script_button_ = pdf_tools::make_button(this, "script_button", QStringLiteral("OK"), QRect(50, 7, 80, 20));
     script_button_->setVisible(false);
     TabPanel1_ = pdf_tools::make_tab_panel(this, QStringLiteral("BLANK PDF"), QRect(46, 20, 800, 525));
+    // The HELP button, made before the panel, stands over it, where it can be clicked.
+    help_button_->raise();
     pdf_file_ = pdf_tools::make_name_field(this, QRect(345, 331, 299, 22));
     Label1_ = make_label(this, "Label1", QStringLiteral("PDF Filename"), QRect(234, 332, 100, 20));
     Label1_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

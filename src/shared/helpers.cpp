@@ -1,5 +1,6 @@
 #include "shared/helpers.h"
 
+#include "platform/files/file_names.h"
 #include "platform/files/folder_tree.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
@@ -82,6 +84,20 @@ QStringView tab_field(QStringView record, qsizetype column) {
     }
     const qsizetype end = record.indexOf(QLatin1Char('\t'), start);
     return record.mid(start, end < 0 ? -1 : end - start);
+}
+
+QString shown_part(const QString& text) {
+    if (text.size() <= max_shown_length) return text;
+    // A character of two UTF-16 units is not cut in half.
+    const qsizetype n = text.at(max_shown_length - 1).isHighSurrogate() ? max_shown_length - 1 : max_shown_length;
+    return text.left(n) + QChar(0x2026);
+}
+
+QString shown_part(QByteArrayView utf8) {
+    // No character takes more than four bytes, valid or not, so these bytes
+    // give more than is shown, whatever a character cut at their end becomes.
+    constexpr qsizetype enough = 4 * (max_shown_length + 1) + 4;
+    return shown_part(QString::fromUtf8(utf8.first(std::min(utf8.size(), enough))));
 }
 
 bool true_false(const QVariant& value)
@@ -161,10 +177,10 @@ bool list_folder(const QString& folder, ListedFolder& listed)
     paths.reserve(folders.size());
     paths.append(top);
     for (qsizetype i = 1; i < folders.size(); ++i)
-        paths.append(paths[folders[i].parent] + u'/' + QFile::decodeName(folders[i].name));
+        paths.append(paths[folders[i].parent] + u'/' + files::decode_name(folders[i].name));
     md.append(paths);
     for (const files::FolderTree::File& f : listed.tree.files())
-        mf.append(paths[f.folder] + u'/' + QFile::decodeName(f.name));
+        mf.append(paths[f.folder] + u'/' + files::decode_name(f.name));
     return true;
 }
 
@@ -188,7 +204,7 @@ bool del_folder(const QString& folder)
     const files::FolderTree& tree = listed.tree;
     return tree.remove(listed.parent, [&tree](bool is_folder, qsizetype index) {
         const QByteArray& name = is_folder ? tree.folders()[index].name : tree.files()[index].name;
-        show_unable_to_delete(QFile::decodeName(name));
+        show_unable_to_delete(files::decode_name(name));
         return false;  // nothing further is deleted
     });
 }

@@ -8,6 +8,7 @@
 // thread only (they show dialogs and use Module1::mf and Module1::md); every
 // other function keeps no state and is safe on any thread.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -39,6 +40,16 @@ QStringList split_line(const QString& text);
 // Field `column` (counted from 0) of a TAB-separated record, found without
 // splitting the record; empty when the record has fewer fields.
 QStringView tab_field(QStringView record, qsizetype column);
+
+// The most characters of a data file's text that are shown at once, in a
+// heading question or a cell of a list: laying out a line of megabytes takes
+// Qt minutes, and no one reads it.
+inline constexpr qsizetype max_shown_length = 500;
+// The text, or its first max_shown_length characters and an ellipsis.
+QString shown_part(const QString& text);
+// The same of UTF-8 bytes (a line of a data file as read), of which only
+// the part shown is decoded.
+QString shown_part(QByteArrayView utf8);
 
 // A stored switch: true when the value reads as the whole number 1 or its
 // text is "1"; everything else is false. one_zero writes "1" or "0".

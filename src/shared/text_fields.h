@@ -9,6 +9,12 @@
 // list opened for typing, a setting loaded from a job or defaults file, an
 // item of a replayed tool script, a description read back) is made with
 // keep_whole_text, so that the text comes back whole. GUI thread only.
+//
+// A list's cells that can hold such a text show it through a
+// ShownPartDelegate: by its start, as shown_part gives it, while the cell
+// and its line editor keep the whole text.
+
+#include <QStyledItemDelegate>
 
 class QLineEdit;
 
@@ -18,5 +24,16 @@ namespace Module1 {
 // are left as they are when the limit is already lifted; call it before the
 // field is given a text.
 void keep_whole_text(QLineEdit* field);
+
+// The cells of a list, each shown by its start: laying out a cell of
+// megabytes (a line read from a file, a field of a data record) would hold
+// up every paint. A line editor opened on a cell keeps its whole text.
+class ShownPartDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+};
 
 }  // namespace Module1

@@ -6,6 +6,7 @@
 #include "data_tools_fixture.h"
 #include "services/tool_table.h"
 #include "shared/dialogs.h"
+#include "shared/helpers.h"
 #include "shared/module1.h"
 #include "platform/files/old_output.h"
 #include "platform/files/safe_file.h"
@@ -403,6 +404,36 @@ TEST_F(Window, ListFolderAsksForAFolderThenTheFile) {
 
 // The folder of folder-names.sh through LIST FOLDER: the names one record
 // can hold are listed, the others named in the message, none split.
+// A name that begins with U+FEFF is valid UTF-8, one record as it stands:
+// it is listed byte for byte, found by the extension, and sorted as text;
+// with a TAB as well, it is named in the warning as it stands.
+TEST_F(Window, ListFolderListsANameThatBeginsWithU_FEFF) {
+    const QByteArray bom = "\xef\xbb\xbf";
+    const QByteArray names[] = {bom + "mark.pdf", "a" + bom + ".pdf", bom + "tab\tx.pdf", "zed.pdf", bom + bom};
+    for (const QByteArray& name : names) put_named("job", name);
+    const struct {
+        const char* ftypes;
+        QByteArray list;
+    } cases[] = {
+        {"", "a" + bom + ".pdf\nzed.pdf\n" + bom + "mark.pdf\n" + bom + bom},
+        {"pdf", "a" + bom + ".pdf\nzed.pdf\n" + bom + "mark.pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ftypes);
+        dialogs.clear();
+        w->ftypes()->setText(c.ftypes);
+        dialogs.answer_folder(path("job"));
+        dialogs.answer_file(path("list.txt"));
+        w->PushButton12()->click();
+        EXPECT_EQ(get("list.txt"), c.list);
+        EXPECT_EQ(dialogs.messages(),
+                  QStringList{"list.txt created.\rWarning : 1 name is not listed, as no record can hold a line break, "
+                              "a TAB or bytes that are not UTF-8:\r" + QString(QChar(0xFEFF)) + "tab\\tx.pdf"});
+    }
+    // Qt's own removal of the test folder would miss these names.
+    for (const QByteArray& name : names) ::unlink((QFile::encodeName(path("job")) + '/' + name).constData());
+}
+
 TEST_F(Window, ListFolderNamesWhatNoRecordCanHold) {
     put_odd_names("job");
     dialogs.answer_folder(path("job"));
@@ -449,6 +480,35 @@ TEST_F(Window, CollateAsksAboutTheHeading) {
     w->PushButton8()->click();
     EXPECT_EQ(kinds(), std::vector<Shown::Kind>{Shown::Message});
     EXPECT_EQ(dialogs.messages(), QStringList{"Cards / Page should be at least 1."});
+}
+
+// A first line of a million characters: SPLIT FILE and COLLATE DATA ask
+// about its first characters only (laying out all of it would freeze the
+// window for seconds), and the run still takes the whole line as the heading.
+TEST_F(Window, TheHeadingQuestionShowsTheStartOfALongLine) {
+    const QByteArray letter = "\xe0\xae\x85";  // a Tamil letter, three bytes
+    const QByteArray heading = letter.repeated(1000000) + "\tCity";
+    const QString start = QString(Module1::max_shown_length, QChar(0x0B85)) + QChar(0x2026);
+    const QString in = put("cards.txt", heading + "\nr1\nr2");
+    for (const char* tool : {"collate", "split"}) {
+        SCOPED_TRACE(tool);
+        dialogs.clear();
+        dialogs.answer_file(in);
+        if (tool[0] == 'c') dialogs.answer_file(path("out.txt"));
+        dialogs.answer_yes_no(true);
+        if (tool[0] == 'c') {
+            w->cards_page()->setText("2");
+            w->page_wise()->setChecked(true);
+            w->PushButton8()->click();
+            EXPECT_EQ(get("out.txt"), heading + "\nr1\tr2");
+        } else {
+            w->per_file()->setText("1");
+            w->PushButton9()->click();
+            EXPECT_EQ(get("Split Files from cards/cards_002.txt"), heading + "\nr2");
+        }
+        EXPECT_EQ(dialogs.questions(), QStringList{start + "\rAre these field names ?"});
+        EXPECT_EQ(dialogs.messages().size(), 1);
+    }
 }
 
 TEST_F(Window, SplitAsksBeforeReplacingAnEarlierSplit) {

@@ -310,11 +310,11 @@ TEST_F(VcardRun, ALineOfNulBytesRefusesTheDataFile) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, "Unable to read data.txt");
     EXPECT_EQ(items(), QStringList{"data.txt"});
-    // A file per card: the cards of the lines before it stand, as after any
-    // read that fails.
+    // A file per card: no card of the run is put in place, not even those
+    // of the lines before it.
     r = run("card", false, Form::Card, names_and_city, "data.txt");
     EXPECT_EQ(r.message, "Unable to read data.txt");
-    EXPECT_EQ(items(), (QStringList{"card_001.txt", "data.txt"}));
+    EXPECT_EQ(items(), QStringList{"data.txt"});
 }
 
 TEST_F(VcardRun, AFailedWriteIsReportedAndLeavesNoHalfFile) {

@@ -8,7 +8,9 @@
 #include "data_tools_fixture.h"
 #include "services/tool_table.h"
 #include "shared/dialogs.h"
+#include "shared/helpers.h"
 #include "shared/module1.h"
+#include "platform/files/safe_file.h"
 #include "support/file_changes.h"
 
 #include <QApplication>
@@ -18,10 +20,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -147,6 +151,36 @@ TEST_F(VcardWindow, DataFileFillsTheColumnsAndAsksAboutTheHeading) {
     EXPECT_EQ(dialogs.messages(), QStringList{"Unable to read missing.txt"});
     EXPECT_EQ(w->fin.get(), before);
     EXPECT_EQ(w->field_names()->itemText(0), "Mala");
+}
+
+// A first line of a million characters: the heading question and the
+// field-name popup show its first characters only (laying out all of it
+// would freeze the window for seconds); ADD writes the field's name whole.
+TEST_F(VcardWindow, TheHeadingQuestionShowsTheStartOfALongLine) {
+    const QByteArray name = QByteArray("\xe0\xae\x85").repeated(1000000);
+    const QString start = QString(Module1::max_shown_length, QChar(0x0B85)) + QChar(0x2026);
+    choose_data("long.txt", name + "\tCity\nAnbu\tChennai\n", true);
+    EXPECT_EQ(dialogs.questions(), QStringList{"Is this a heading ?\r" + start});
+    ASSERT_EQ(w->field_names()->count(), 2);
+    EXPECT_EQ(w->field_names()->itemText(0), start);
+    EXPECT_EQ(w->field_names()->itemText(1), "City");
+    w->add_button()->click();
+    EXPECT_EQ(description(0), QString::fromUtf8(name));
+    EXPECT_EQ(id(0), "0");
+    // The field table shows the cell by its start too; a fixed text as long
+    // is typed and opened again whole.
+    const auto* cells = dynamic_cast<const QStyledItemDelegate*>(w->vcard_list()->itemDelegate());
+    ASSERT_NE(cells, nullptr);
+    EXPECT_EQ(cells->displayText(description(0), QLocale()), start);
+    w->vcard_CellClick(2, 2, 0, 0);
+    type_cell(QString::fromUtf8(name) + "x");
+    EXPECT_EQ(description(2), QString::fromUtf8(name) + "x");
+    w->vcard_CellClick(2, 2, 0, 0);
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->text(), QString::fromUtf8(name) + "x");
+    QByteArray line;
+    ASSERT_TRUE(w->fin->next(&line));
+    EXPECT_EQ(line, "Anbu\tChennai");
 }
 
 // A data file in each encoding a data file comes in, chosen with the Data
@@ -466,6 +500,55 @@ TEST_F(VcardWindow, GenerateButtonsWriteTheCards) {
     dialogs.clear();
     w->PushButton1()->click();
     EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+// A run of a file per card that fails part way (a record that is no text,
+// a disk that fills) puts none of its cards in place: the last run's series
+// stays whole, byte for byte, with nothing beside it.
+TEST_F(VcardWindow, AFailedRunLeavesTheLastRunsCardsWhole) {
+    struct Case {
+        const char* what;
+        bool fill;  // the disk fills during the run
+    } cases[] = {{"a NUL byte at record 10", false}, {"a full disk", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::FullDisk disk;
+        QByteArray good;
+        for (int i = 1; i <= 20; ++i) good += "Old " + QByteArray::number(i) + "\tCity\n";
+        choose_data("good.txt", good, false);
+        w->vcard_CellClick(0, 0, 0, 0);
+        w->add_button()->click();
+        w->single_file()->setChecked(false);
+        dialogs.clear();
+        dialogs.answer_file(disk.file("c"));
+        w->PushButton3()->click();
+        ASSERT_EQ(dialogs.messages(), QStringList{"VCARD Generated"});
+        const auto series = [&] {
+            QMap<QString, QByteArray> cards;
+            for (const QString& name : QDir(disk.path()).entryList(QDir::Files | QDir::Hidden))
+                if (name != ".filler") cards[name] = testsupport::read_file(disk.file(name));
+            return cards;
+        };
+        const QMap<QString, QByteArray> old = series();
+        ASSERT_EQ(old.size(), 20);
+
+        QByteArray next;
+        if (c.fill) {
+            for (int i = 1; i <= 600; ++i) next += "New " + QByteArray::number(i) + QByteArray(200, 'n') + "\tCity\n";
+            disk.fill(64 << 10);
+        } else {
+            for (int i = 1; i <= 30; ++i) next += i == 10 ? QByteArray("N\0e\0w\0\tCity\n", 12) : "New\tCity\n";
+        }
+        choose_data("next.txt", next, false);
+        dialogs.clear();
+        dialogs.answer_file(disk.file("c"));
+        w->PushButton3()->click();
+        ASSERT_EQ(dialogs.messages().size(), 1);
+        if (c.fill) EXPECT_TRUE(dialogs.messages()[0].startsWith("Unable to write c_")) << dialogs.messages()[0].toStdString();
+        else EXPECT_EQ(dialogs.messages()[0], "Unable to read next.txt");
+        EXPECT_EQ(series(), old);
+        files::testing::set_write_limit(-1);
+    }
 }
 
 // The window manager's close is no user input: it reaches the window while

@@ -45,6 +45,49 @@ TEST(TextHelpers, Replicate) {
     EXPECT_TRUE(big.endsWith("abc"));
 }
 
+TEST(ShownPart, LongTextsCutWithAnEllipsis) {
+    const QChar ellipsis(0x2026);
+    const QString emoji = QString::fromUtf8("😀");
+    const auto a = [](qsizetype n) { return QString(n, QLatin1Char('a')); };
+    const struct {
+        QString text;
+        QString shown;
+    } cases[] = {
+        {"", ""},
+        {"Name\tCity", "Name\tCity"},
+        {a(Module1::max_shown_length), a(Module1::max_shown_length)},
+        {a(Module1::max_shown_length + 1), a(Module1::max_shown_length) + ellipsis},
+        {a(1000000), a(Module1::max_shown_length) + ellipsis},
+        // A character of two UTF-16 units across the cut is left out whole.
+        {a(Module1::max_shown_length - 1) + emoji, a(Module1::max_shown_length - 1) + ellipsis},
+        {a(Module1::max_shown_length - 2) + emoji + "b", a(Module1::max_shown_length - 2) + emoji + ellipsis},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Module1::shown_part(c.text), c.shown) << c.text.size();
+        // The same line as its bytes, in UTF-8.
+        EXPECT_EQ(Module1::shown_part(QByteArrayView(c.text.toUtf8())), c.shown) << c.text.size();
+    }
+}
+
+// Of a long line's bytes only the part shown is decoded: a character cut at
+// the end of that part, or bytes that are not UTF-8, never show as more than
+// they are.
+TEST(ShownPart, BytesOfALongLine) {
+    const QChar ellipsis(0x2026);
+    const qsizetype max = Module1::max_shown_length;
+    const QByteArray tamil = "\xe0\xae\x85";  // one unit of three bytes
+    const QByteArray emoji = "\xf0\x9f\x98\x80";  // two units of four bytes
+    QString shown_tamil, shown_emoji;
+    for (qsizetype i = 0; i < max; ++i) shown_tamil += QChar(0x0B85);
+    for (qsizetype i = 0; i < max / 2; ++i) shown_emoji += QString::fromUtf8(emoji);
+    EXPECT_EQ(Module1::shown_part(QByteArrayView(tamil.repeated(1000000))), shown_tamil + ellipsis);
+    EXPECT_EQ(Module1::shown_part(QByteArrayView(emoji.repeated(1000000))), shown_emoji + ellipsis);
+    const QString bad = Module1::shown_part(QByteArrayView(QByteArray("\xf4\x90\x80\x80").repeated(100000)));
+    EXPECT_EQ(bad.size(), max + 1);
+    EXPECT_EQ(bad.back(), ellipsis);
+    EXPECT_EQ(Module1::shown_part(QByteArrayView(tamil + "\tCity")), QString::fromUtf8(tamil + "\tCity"));
+}
+
 struct AngleCase {
     double degrees;
     double sine;
@@ -178,6 +221,26 @@ TEST_F(FolderTree, ListsFoldersBeforeTheirContents) {
     // The lists are not emptied by the listing itself.
     Module1::get_folder_list(top_ + "/sub");
     EXPECT_EQ(Module1::md.size(), 6);
+    EXPECT_TRUE(d.messages().isEmpty());
+}
+
+// Names that begin with U+FEFF (a file and a folder) are listed as they
+// stand, so each path opens its item.
+TEST_F(FolderTree, NamesThatBeginWithU_FEFFKeepIt) {
+    dialogs::ScriptedDialogs d;
+    const QString mark(QChar(0xFEFF));
+    ASSERT_TRUE(QDir().mkpath(top_ + "/" + mark + "folder"));
+    ASSERT_TRUE(testsupport::write_file(top_ + "/" + mark + "folder/" + mark + "card.pdf", "x"));
+    Module1::mf.clear();
+    Module1::md.clear();
+    Module1::get_folder_list(top_);
+    const QString abs = QFileInfo(top_).absoluteFilePath();
+    EXPECT_TRUE(Module1::md.contains(abs + "/" + mark + "folder"));
+    EXPECT_TRUE(Module1::mf.contains(abs + "/" + mark + "folder/" + mark + "card.pdf"));
+    for (const QString& path : Module1::mf + Module1::md) EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    // And the deletion of the tree goes through them.
+    EXPECT_TRUE(Module1::del_folder(top_));
+    EXPECT_FALSE(QFileInfo::exists(top_));
     EXPECT_TRUE(d.messages().isEmpty());
 }
 

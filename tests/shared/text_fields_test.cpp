@@ -3,7 +3,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QStandardItemModel>
+#include <QStyleOptionViewItem>
+#include <QWidget>
 #include <gtest/gtest.h>
+
+#include "shared/helpers.h"
 
 namespace {
 
@@ -49,6 +54,27 @@ TEST(TextFields, KeepingAFieldWholeAgainLeavesItsTextCursorAndUndo) {
     EXPECT_EQ(field.cursorPosition(), 1);
     EXPECT_TRUE(field.isUndoAvailable());
     EXPECT_EQ(changes, 0);
+}
+
+// A list's cell of a long text is shown by its start; the cell keeps the
+// whole text, and a line editor opened on it gives it back whole.
+TEST(TextFields, ACellIsShownByItsStartAndEditedWhole) {
+    const QString text = long_text();
+    QStandardItemModel model(1, 1);
+    model.setData(model.index(0, 0), text);
+    QWidget parent;
+    Module1::ShownPartDelegate delegate;
+    EXPECT_EQ(delegate.displayText(text, QLocale()), Module1::shown_part(text));
+    EXPECT_EQ(delegate.displayText(QStringLiteral("Name"), QLocale()), QStringLiteral("Name"));
+    QWidget* editor = delegate.createEditor(&parent, QStyleOptionViewItem(), model.index(0, 0));
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    ASSERT_NE(line, nullptr);
+    delegate.setEditorData(editor, model.index(0, 0));
+    EXPECT_EQ(line->text().size(), text.size());
+    line->end(false);
+    line->insert(QStringLiteral("cd"));
+    delegate.setModelData(editor, &model, model.index(0, 0));
+    EXPECT_TRUE(model.data(model.index(0, 0)).toString() == text + "cd");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/files/file_names.h"
 
 #include <QMimeData>
+#include <QStringDecoder>
 #include <QUrl>
 
 namespace files {
@@ -14,6 +15,11 @@ qsizetype extension_dot(const QString& name) {
 }
 
 }  // namespace
+
+QString decode_name(QByteArrayView name) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(name);
+}
 
 QString FileName(const QString& path) {
     qsizetype end = path.size();

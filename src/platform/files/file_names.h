@@ -15,6 +15,7 @@
 //   "/jobs/v1.2/card"   -> "card", ""
 //   "/jobs/out.d/"      -> "out", "d"   (a folder's own name)
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +31,11 @@ QString NameWithoutExtension(const QString& path);
 
 // The extension without the dot; empty when the name has none.
 QString NameExtension(const QString& path);
+
+// A name as the file system holds it (one component, bytes as they stand),
+// as text: UTF-8, with a U+FEFF at its start kept. QFile::decodeName drops
+// that one, as a byte-order mark, so its text would no longer name the file.
+QString decode_name(QByteArrayView name);
 
 // The local files a drag or a drop carries, in its order (none for no data).
 QStringList local_files(const QMimeData* data);

@@ -488,13 +488,79 @@ void SafeFileBatch::sync_open() {
 
 bool SafeFileBatch::finish() {
     sync_open();
+    // A file that could not be brought to the disk keeps every file of the
+    // batch out of place.
+    if (error_ != 0) {
+        cancel();
+        return false;
+    }
+    // Each file exchanges names with what stands at its target, so the old
+    // file waits under the hidden name until every file is in place, and a
+    // rename that fails gives every target its old file back.
+    struct Placed {
+        QByteArray temp, target;
+        bool holds_old;  // the hidden name holds what stood at the target
+    };
+    std::vector<Placed> placed;
+    placed.reserve(synced_.size());
     QSet<QString> folders;
-    for (const Entry& e : synced_) {
-        if (std::rename(e.temp.constData(), QFile::encodeName(e.target).constData()) != 0) {
-            fail(e, errno);
-            continue;
+    // The targets of one batch mostly all stand or all are new: each file
+    // first tries the way the one before it took.
+    bool old_expected = true;
+    size_t i = 0;
+    for (; i < synced_.size(); ++i) {
+        const Entry& e = synced_[i];
+        const QByteArray target = QFile::encodeName(e.target);
+        const auto exchange = [&] {
+            return ::renameat2(AT_FDCWD, e.temp.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0;
+        };
+        const auto rename_new = [&] {
+            return ::renameat2(AT_FDCWD, e.temp.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0;
+        };
+        enum { Failed, Exchanged, Renamed } how = Failed;
+        if (old_expected) {
+            if (exchange()) how = Exchanged;
+            else if (errno == ENOENT && rename_new()) how = Renamed;
+        } else {
+            if (rename_new()) how = Renamed;
+            else if (errno == EEXIST && exchange()) how = Exchanged;
+        }
+        int code = 0;
+        const bool holds_old = how == Exchanged;
+        bool undoable = true;
+        if (how != Failed) {
+            old_expected = holds_old;
+            struct stat st {};
+            if (holds_old && ::lstat(e.temp.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+                // A folder that came to the name meanwhile is never replaced.
+                exchange();
+                code = EISDIR;
+            }
+        } else if (errno != EINVAL && errno != ENOSYS) {
+            code = errno;
+        } else {
+            // A file system that cannot exchange names: the old file goes
+            // with the rename.
+            undoable = false;
+            if (std::rename(e.temp.constData(), target.constData()) != 0) code = errno;
+        }
+        if (code != 0) {
+            fail(e, code);
+            break;
         }
         folders.insert(QFileInfo(e.target).absolutePath());
+        if (undoable) placed.push_back(Placed{e.temp, target, holds_old});
+    }
+    if (i < synced_.size()) {
+        for (size_t j = i + 1; j < synced_.size(); ++j) ::unlink(synced_[j].temp.constData());
+        for (auto p = placed.rbegin(); p != placed.rend(); ++p) {
+            if (!p->holds_old) ::unlink(p->target.constData());
+            else if (::renameat2(AT_FDCWD, p->temp.constData(), AT_FDCWD, p->target.constData(), RENAME_EXCHANGE) == 0)
+                ::unlink(p->temp.constData());
+        }
+    } else {
+        for (const Placed& p : placed)
+            if (p.holds_old) ::unlink(p.temp.constData());
     }
     synced_.clear();
     for (const QString& folder : std::as_const(folders)) sync_folder(folder);

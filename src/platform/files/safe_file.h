@@ -174,7 +174,13 @@ private:
 // own failure; fewer, each by a sync of its own data.
 // finish() syncs what is left and renames every synced file over its
 // target, in the order they were committed, then syncs their folders.
-// Until finish(), no file of the batch is in place.
+// Until finish(), no file of the batch is in place, and a finish() that
+// fails puts none in place: a file that cannot be synced stops it before
+// any rename, and a rename that fails gives the targets renamed before it
+// their old files back (each file exchanges names with what stood at its
+// target, which goes only once all are in place; on a file system that
+// cannot exchange names, a plain rename replaces it at once and cannot be
+// undone).
 class SafeFileBatch {
 public:
     SafeFileBatch() = default;
@@ -183,8 +189,8 @@ public:
     SafeFileBatch& operator=(const SafeFileBatch&) = delete;
 
     // Puts every waiting file in place. False when any file of the batch
-    // could not be synced or renamed: that one is removed and its target
-    // stays as it was; the others are in place.
+    // could not be synced or renamed: then every file of the batch is
+    // removed and every target stays as it was (see above).
     bool finish();
     // Removes every waiting file; their targets stay as they were.
     void cancel();

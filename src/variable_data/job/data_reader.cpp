@@ -481,11 +481,4 @@ QStringList grouped_names(const HeadingFields& heading, qsizetype width, qsizety
     return names;
 }
 
-QString shown_part(const QString& text) {
-    if (text.size() <= max_shown_length) return text;
-    // A character of two UTF-16 units is not cut in half.
-    const qsizetype n = text.at(max_shown_length - 1).isHighSurrogate() ? max_shown_length - 1 : max_shown_length;
-    return text.left(n) + QChar(0x2026);
-}
-
 }  // namespace vdjob

@@ -204,11 +204,4 @@ inline qsizetype grouped_name_bound(const GroupedRecords& read) {
 // The most rows the field-name popup holds.
 inline constexpr qsizetype max_popup_names = 10000;
 
-// The most characters of a data file's text that are shown at once, in the
-// heading question or a cell of the record list: laying out a line of
-// megabytes takes Qt minutes, and no one reads it.
-inline constexpr qsizetype max_shown_length = 500;
-// The text, or its first max_shown_length characters and an ellipsis.
-QString shown_part(const QString& text);
-
 }  // namespace vdjob

@@ -6,13 +6,14 @@
 #include <QPersistentModelIndex>
 #include <QTimer>
 
+#include "shared/helpers.h"
 #include "shared/text_fields.h"
 #include "variable_data/job/data_reader.h"
 
 namespace vd::window {
 
 CellDelegate::CellDelegate(QObject* parent, Typed typed, Paint paint)
-    : QStyledItemDelegate(parent), typed_(std::move(typed)), paint_(std::move(paint)) {}
+    : ShownPartDelegate(parent), typed_(std::move(typed)), paint_(std::move(paint)) {}
 
 QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
     auto* editor = new QLineEdit(parent);
@@ -43,10 +44,6 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     painter->translate(option.rect.topLeft());
     paint_(*painter, QRect(QPoint(0, 0), option.rect.size()), index.row(), index.column());
     painter->restore();
-}
-
-QString CellDelegate::displayText(const QVariant& value, const QLocale& locale) const {
-    return vdjob::shown_part(QStyledItemDelegate::displayText(value, locale));
 }
 
 bool CellDelegate::eventFilter(QObject* editor, QEvent* event) {

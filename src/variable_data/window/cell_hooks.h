@@ -12,6 +12,8 @@
 
 #include <functional>
 
+#include "shared/text_fields.h"
+
 class QPainter;
 
 namespace vd::window {
@@ -19,7 +21,7 @@ namespace vd::window {
 // The cells of a list: an in-place editor that reports every keystroke (when
 // `typed` is set), a paint hook run over each painted cell, and long texts
 // shown by their start.
-class CellDelegate : public QStyledItemDelegate {
+class CellDelegate : public Module1::ShownPartDelegate {
 public:
     using Typed = std::function<void(int, int, const QString&)>;
     using Paint = std::function<void(QPainter&, const QRect&, int, int)>;
@@ -36,10 +38,6 @@ public:
     // rewritten then, so the cursor stays where the operator types.
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    // A cell of megabytes (a line read from a file, a field of a data
-    // record) is shown by its start: laying it out whole would hold up every
-    // paint. The cell and its editor keep the whole text.
-    QString displayText(const QVariant& value, const QLocale& locale) const override;
 
 protected:
     // Tab and Shift+Tab end the typing as Return does and open no other

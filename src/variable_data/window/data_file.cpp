@@ -44,7 +44,7 @@ bool variable_data::open_data(vdjob::LineSource& source, QString* heading) {
                                                    m_field_sep, text_sep_->text());
     if (read_failed(source)) return false;
     // A first line of megabytes is shown by its start.
-    if (Module1::confirm(vdjob::shown_part(first) + QLatin1Char('\r') + QStringLiteral("Is this a heading ?"))) {
+    if (Module1::confirm(Module1::shown_part(first) + QLatin1Char('\r') + QStringLiteral("Is this a heading ?"))) {
         *heading = first;
     } else {
         // The same file read again from its first line.

@@ -4,6 +4,7 @@
 #include <QItemSelectionModel>
 
 #include "variable_data/editor/data_records.h"
+#include "shared/helpers.h"
 #include "variable_data/job/data_reader.h"
 
 void record_model::show(const QStringList& records, const QList<qint64>& rows, const QStringList& headings) {
@@ -52,7 +53,7 @@ QVariant record_model::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
     // A field of megabytes is shown by its start (laying it out whole would
     // hold up every paint); the editor still gets all of it.
-    if (role == Qt::DisplayRole) return vdjob::shown_part(cell(index.row(), index.column()));
+    if (role == Qt::DisplayRole) return Module1::shown_part(cell(index.row(), index.column()));
     return cell(index.row(), index.column());
 }
 
@@ -64,7 +65,7 @@ bool record_model::setData(const QModelIndex& index, const QVariant& value, int 
 
 QVariant record_model::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    return vdjob::shown_part(headings_.value(section));
+    return Module1::shown_part(headings_.value(section));
 }
 
 Qt::ItemFlags record_model::flags(const QModelIndex& index) const {

@@ -41,6 +41,28 @@ TEST(FileNames, NameWithoutExtensionAndExtension) {
     }
 }
 
+// A name's bytes as text: a U+FEFF at its start stays, so the text gives
+// the same bytes back; bytes that are not UTF-8 cannot come back.
+TEST(FileNames, DecodedNamesKeepAMarkAtTheirStart) {
+    const struct {
+        QByteArray bytes;
+        QString text;
+        bool same_bytes;
+    } cases[] = {
+        {"plain.pdf", "plain.pdf", true},
+        {"\xef\xbb\xbfmark.pdf", QChar(0xFEFF) + QString("mark.pdf"), true},
+        {"\xef\xbb\xbf\xef\xbb\xbf", QString(2, QChar(0xFEFF)), true},
+        {"a\xef\xbb\xbf", "a" + QString(QChar(0xFEFF)), true},
+        {"\xe0\xae\x85.pdf", QString(QChar(0x0B85)) + ".pdf", true},
+        {"bad\xff.pdf", "bad" + QString(QChar(0xFFFD)) + ".pdf", false},
+    };
+    for (const auto& c : cases) {
+        const QString text = files::decode_name(c.bytes);
+        EXPECT_EQ(text, c.text) << c.bytes.constData();
+        EXPECT_EQ(text.toUtf8() == c.bytes, c.same_bytes) << c.bytes.constData();
+    }
+}
+
 TEST(FileNames, LocalFilesOfADrag) {
     EXPECT_TRUE(files::local_files(nullptr).isEmpty());
     QMimeData text;

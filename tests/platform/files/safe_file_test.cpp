@@ -357,6 +357,31 @@ TEST(SyncedFolder, FilesArePutInPlaceAndTheFolderTakesItsNameOnceSynced) {
     }
 }
 
+// A file of the batch that cannot take its target's name (a folder came
+// there after its commit) fails the finish, and every file of the batch
+// goes: the files renamed before it give their targets back the old files,
+// whether one stood there or none.
+TEST(SafeFileBatch, ARenameThatFailsPutsNoFileInPlace) {
+    testsupport::TempHome home;
+    ASSERT_TRUE(testsupport::write_file(home.file("a.txt"), "old a"));
+    ASSERT_TRUE(testsupport::write_file(home.file("d.txt"), "old d"));
+    files::SafeFileBatch batch;
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) {
+        files::SafeFile f(home.file(name), &batch);
+        ASSERT_TRUE(f.open());
+        ASSERT_TRUE(f.write(QByteArray("new ") + name));
+        ASSERT_TRUE(f.commit());
+    }
+    ASSERT_TRUE(QDir().mkdir(home.file("c.txt")));
+    EXPECT_FALSE(batch.finish());
+    EXPECT_EQ(batch.failed_target(), home.file("c.txt"));
+    EXPECT_EQ(batch.error_code(), EISDIR);
+    EXPECT_EQ(entries(home.path()), (QStringList{"a.txt", "d.txt"}));  // and the folder
+    EXPECT_EQ(testsupport::read_file(home.file("a.txt")), QByteArray("old a"));
+    EXPECT_EQ(testsupport::read_file(home.file("d.txt")), QByteArray("old d"));
+    EXPECT_TRUE(QFileInfo(home.file("c.txt")).isDir());
+}
+
 // A batch of a few files syncs each file's data, never the whole file
 // system; one of many (as many as it holds open at once) syncs the file
 // system once.

@@ -527,23 +527,3 @@ TEST(GroupedNames, AHeadingThatStoppedStopsTheNames) {
     EXPECT_EQ(grouped_names(heading_fields(u"Name\t City "), 0, 2, 100),
               QStringList({"Name(1)", "City(1)", "Name(2)", "City(2)"}));
 }
-
-TEST(ShownPart, LongTextsCutWithAnEllipsis) {
-    const QChar ellipsis(0x2026);
-    const QString emoji = QString::fromUtf8("😀");
-    const auto a = [](qsizetype n) { return QString(n, QLatin1Char('a')); };
-    const struct {
-        QString text;
-        QString shown;
-    } cases[] = {
-        {"", ""},
-        {"Name\tCity", "Name\tCity"},
-        {a(max_shown_length), a(max_shown_length)},
-        {a(max_shown_length + 1), a(max_shown_length) + ellipsis},
-        {a(1000000), a(max_shown_length) + ellipsis},
-        // A character of two UTF-16 units across the cut is left out whole.
-        {a(max_shown_length - 1) + emoji, a(max_shown_length - 1) + ellipsis},
-        {a(max_shown_length - 2) + emoji + "b", a(max_shown_length - 2) + emoji + ellipsis},
-    };
-    for (const auto& c : cases) EXPECT_EQ(shown_part(c.text), c.shown) << c.text.size();
-}
