@@ -485,11 +485,11 @@ TEST_F(Split, TheOldFolderIsDeletedOnlyOnceTheNewSplitHasItsName) {
     pdf_tools::JobHooks h = hooks();
     QStringList named_meanwhile, asked_to_delete;
     bool deletes = true;
-    h.remove_folder = [&](const QString& old) {
+    h.remove_folder = [&](const files::FoundEntry& old) {
         named_meanwhile = folder_files(folder);
-        asked_to_delete << old;
-        EXPECT_EQ(folder_files(old), QStringList{"earlier.pdf"});
-        return deletes && QDir(old).removeRecursively();
+        asked_to_delete << old.path;
+        EXPECT_EQ(folder_files(old.path), QStringList{"earlier.pdf"});
+        return deletes && files::remove_folder(old);
     };
     answers = {true};
     pdf_tools::JobOutcome r = pg::split_pages(engine, in, "2", {in}, h);
@@ -791,9 +791,9 @@ struct SplitChild {
             pdf_tools::JobHooks h;
             h.confirm = [](const QString&) { return true; };
             if (stop_at_page) h.yield = testsupport::stop_at_first(stop);
-            if (stop_at_deletion) h.remove_folder = [stop](const QString& old) {
+            if (stop_at_deletion) h.remove_folder = [stop](const files::FoundEntry& old) {
                 stop();
-                return QDir(old).removeRecursively();
+                return files::remove_folder(old);
             };
             return pg::split_pages(engine, input, spec, {input}, h).ok;
         };

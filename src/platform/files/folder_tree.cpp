@@ -170,4 +170,9 @@ bool remove_folder(const QByteArray& path) {
     return gone;
 }
 
+bool remove_folder(const FoundEntry& folder) {
+    FolderTree tree;
+    return folder.dir >= 0 && tree.list(folder.dir, folder.name, folder.dev, folder.ino) && tree.remove(folder.dir);
+}
+
 }  // namespace files

@@ -18,6 +18,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -178,7 +179,12 @@ bool process_runs(qint64 pid, const QByteArray& start) {
     std::snprintf(path, sizeof path, "/proc/%lld/stat", static_cast<long long>(pid));
     int error = 0;
     const QByteArray line = read_small(path, &error);
-    if (line.isEmpty()) return error != ENOENT && error != ESRCH;
+    if (line.isEmpty()) {
+        if (error != ENOENT && error != ESRCH) return true;
+        // A /proc that hides other users' processes (hidepid) answers as
+        // for none: the kernel's own answer for the id tells them apart.
+        return !(::kill(pid_t(pid), 0) != 0 && errno == ESRCH);
+    }
     qint64 seen = 0;
     char state = 0;
     QByteArray started;
@@ -248,10 +254,27 @@ void forget_after_fork() {
     visits_pid = pid;
 }
 
-// The leftovers of killed jobs in the folder open at fd.
+}  // namespace
+
+bool others_may_rename(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) return true;
+    const uid_t user = ::geteuid();
+    // The folder's owner may rename anything in it (root anything anywhere).
+    if (st.st_uid != user && st.st_uid != 0) return true;
+    // A sticky folder keeps each entry to its owner; elsewhere whoever may
+    // write in the folder (the group's bits stand for every ACL entry but
+    // the owner's) may rename what it holds.
+    return (st.st_mode & S_ISVTX) == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+namespace {
+
+// The leftovers of killed jobs in the folder open at fd; none where someone
+// else could have given one of the user's own entries a leftover's name.
 QList<Found> leftovers_in(int fd) {
     QList<Found> found;
-    if (fd < 0) return found;
+    if (fd < 0 || others_may_rename(fd)) return found;
     const int list = ::dup(fd);
     DIR* d = list >= 0 ? ::fdopendir(list) : nullptr;
     if (!d) {

@@ -25,7 +25,8 @@
 // this holds: its name has the mark, for that output, of the kind the
 // output's writer makes; it belongs to the process's user; it is of the
 // type that kind is (a plain file, a folder; an old output's place: a
-// folder, a plain file or a link); and its maker no longer runs. The maker
+// folder, a plain file or a link); its folder is one where no one else may
+// rename the user's entries; and its maker no longer runs. The maker
 // is known to be gone when it ran on this machine since its last boot, in
 // this process's pid namespace, and no process of that id and start time
 // runs (or it is a zombie); or, on a local file system only, when it ran
@@ -39,6 +40,16 @@
 // see: only what this machine made since its boot is judged. What another
 // pid namespace made on this machine is never judged. Nothing else beside
 // an output is ever moved, changed or deleted.
+//
+// Where another user may rename what the folder holds (a folder of
+// someone else's, or one that a group or others may write in without the
+// sticky bit, as a workshop's shared folder is), any of the user's own
+// entries could have been given a leftover's name: the mark tells what a
+// name says, not who gave it. No leftover is judged there; what killed
+// jobs leave in such a folder stays (it costs room, never the user's
+// files). A maker is never judged gone where it cannot be seen: where
+// /proc hides other users' processes (hidepid), the kernel's own answer
+// for the id (kill with no signal) decides.
 //
 // A leftover folder is removed through descriptors (folder_tree.h): opened
 // without following a link, checked to be the entry that was judged
@@ -83,6 +94,11 @@ bool read_name(const QByteArray& name, const QByteArray& output_name, Kind* kind
 // changed at `changed` (seconds since 1970; the default: now) on a file
 // system that other machines may write to (shared) or not.
 bool maker_gone(const Maker& maker, bool shared, qint64 changed = std::numeric_limits<qint64>::max());
+
+// Whether someone other than this process's user (and root) may rename the
+// entries of the folder open at fd: its owner is another user, or a group
+// or others may write in it and it has no sticky bit.
+bool others_may_rename(int fd);
 
 // Whether the folder open at fd lies on a network or FUSE file system.
 bool shared_file_system(int fd);

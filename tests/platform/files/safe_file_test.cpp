@@ -417,9 +417,9 @@ TEST(FolderInPlace, AStopAtAnyStepLosesNeitherFolder) {
                 return seen.size() <= stop;
             });
             QStringList named_at_removal;
-            const files::FolderReplacement r = files::put_folder_in_place(fresh, target, [&](const QString& old) {
+            const files::FolderReplacement r = files::put_folder_in_place(fresh, target, [&](const files::FoundEntry& old) {
                 named_at_removal = entries(target);
-                return QDir(old).removeRecursively();
+                return files::remove_folder(old);
             });
             files::testing::set_folder_step_hook({});
             EXPECT_EQ(seen, std::vector<std::string>(steps.begin(), steps.begin() + std::min(stop + 1, steps.size())));
@@ -457,9 +457,9 @@ TEST(FolderInPlace, WhatStoodAtTheNameGoesAfterTheNewFolderHasIt) {
         return f;
     };
     int removals = 0;
-    const auto counted = [&](const QString& old) {
+    const auto counted = [&](const files::FoundEntry& old) {
         ++removals;
-        return QDir(old).removeRecursively();
+        return files::remove_folder(old);
     };
     files::FolderReplacement r = files::put_folder_in_place(fresh(), target, counted);
     EXPECT_TRUE(r.placed);
@@ -486,7 +486,7 @@ TEST(FolderInPlace, WhatStoodAtTheNameGoesAfterTheNewFolderHasIt) {
         EXPECT_EQ(entries(elsewhere), QStringList{"mine.pdf"});
         QDir(elsewhere).removeRecursively();
 
-        r = files::put_folder_in_place(fresh(), target, [](const QString&) { return false; });
+        r = files::put_folder_in_place(fresh(), target, [](const files::FoundEntry&) { return false; });
         EXPECT_TRUE(r.placed);
         EXPECT_EQ(entries(target), QStringList{"new.pdf"});
         EXPECT_EQ(entries(r.left), QStringList{"new.pdf"});  // the one before
