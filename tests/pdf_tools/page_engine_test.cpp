@@ -21,6 +21,7 @@
 #include "support/child_job.h"
 #include "support/file_rights.h"
 #include "support/inode_flags.h"
+#include "support/other_user.h"
 #include "support/own_entries.h"
 #include "support/second_mount.h"
 #include "support/hostile_pdfs.h"
@@ -934,6 +935,165 @@ TEST_F(Split, AFolderTheUserDeletedDoesNotComeBack) {
         ASSERT_TRUE(pg::split_pages(engine, in, "4", {in}, hooks()).ok);
         ASSERT_TRUE(testsupport::write_file(folder + "/earlier.pdf", "the older split"));
         ASSERT_TRUE(QFile::remove(folder + "/book_1-4.pdf"));
+        EXPECT_EQ(shown_beside(dir.path()), (QStringList{"Pages from book", "book.pdf"}));
+    }
+}
+
+// ---- A folder another user may write in -----------------------------------------------------
+
+// The entry beside `output` in dir that is the program's temporary of that
+// kind ('s' a half-made folder, 'o' an old output's place); empty if none.
+QString temporary_of(const QString& dir, const QString& output, char kind) {
+    for (const QString& e : QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (kind_of(e, output) == kind) return dir + u'/' + e;
+    return {};
+}
+
+// In a folder that another user may write in (all may, or a group without
+// the sticky bit), that user can give any of the user's folders the name
+// of what a killed split left: the next split leaves such a name alone,
+// and the user's folder keeps every file. In a sticky folder no one else
+// can, and the next split clears what the kill left as before.
+TEST_F(Split, ALeftoversNameGivenToTheUsersFolderByAnotherUserTakesNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+    struct Case {
+        const char* what;
+        mode_t mode;
+        char kind;
+        bool others_rename;
+    };
+    const Case cases[] = {
+        {"a half-made folder, open to all", 0777, 's', true},
+        {"an old output's place, open to all", 0777, 'o', true},
+        {"a half-made folder, a group's", 0775, 's', true},
+        {"an old output's place, a group's", 0775, 'o', true},
+        {"a half-made folder, sticky", 01777, 's', false},
+        {"an old output's place, sticky", 01777, 'o', false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const testsupport::SharedFolder shared(c.mode);
+        const QString in = shared.file("book.pdf"), folder = shared.file("Pages from book"),
+                      important = shared.file("Important");
+        ASSERT_TRUE(testsupport::make_numbered_pdf(in, "P", 4));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(testsupport::write_file(folder + "/earlier.pdf", "kept"));
+        const QStringList mine = testsupport::lay_users_folder(important, 200);
+        SplitChild killed{in};
+        killed.stop_at_page = c.kind == 's';
+        killed.stop_at_deletion = c.kind == 'o';
+        {
+            testsupport::ChildJob job(killed.job());
+            ASSERT_TRUE(job.wait_stopped());
+            job.kill();
+        }
+        const QString left = temporary_of(shared.path(), "Pages from book", c.kind);
+        ASSERT_FALSE(left.isEmpty());
+        // The other user moves the leftover away and gives its name to the
+        // user's folder, where the folder lets them.
+        const bool renamed = testsupport::as_other_user([&] {
+            return testsupport::rename_entry(left, shared.file("moved away")) &&
+                   testsupport::rename_entry(important, left);
+        });
+        ASSERT_EQ(renamed, c.others_rename);
+        answers = {true};
+        const pdf_tools::JobOutcome r = pg::split_pages(engine, in, "2", {in}, hooks());
+        ASSERT_TRUE(r.ok) << r.messages.join("; ").toStdString();
+        EXPECT_EQ(folder_files(folder), (QStringList{"book_1-2.pdf", "book_3-4.pdf"}));
+        if (c.others_rename) {
+            EXPECT_EQ(folder_files(left), mine);
+            EXPECT_TRUE(QFileInfo::exists(shared.file("moved away")));
+        } else {
+            EXPECT_EQ(folder_files(important), mine);
+            EXPECT_FALSE(QFileInfo::exists(left));  // cleared as the kill left it
+        }
+    }
+}
+
+// The old folder goes as the entry found at its place, from the folder's
+// descriptor: should another user exchange that place with a folder of the
+// user's own just before its deletion is listed, or between the listing
+// and the deletion, the user's folder keeps every file and the split's
+// new folder stands; with names exchanged or moved aside.
+TEST_F(Split, AnOldFolderExchangedWithTheUsersFolderAtItsPlaceTakesNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+    for (const bool exchange : {true, false}) {
+        for (const bool after_listing : {false, true}) {
+            SCOPED_TRACE(std::string(exchange ? "exchanged" : "moved aside") +
+                         (after_listing ? ", after the listing" : ", before the listing"));
+            const testsupport::SharedFolder shared(0777);
+            const QString in = shared.file("book.pdf"), folder = shared.file("Pages from book"),
+                          important = shared.file("Important");
+            ASSERT_TRUE(testsupport::make_numbered_pdf(in, "P", 4));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_TRUE(testsupport::write_file(folder + "/earlier.pdf", "old split"));
+            const QStringList mine = testsupport::lay_users_folder(important, 200);
+            const auto swap = [&](const QString& place) {
+                EXPECT_TRUE(testsupport::as_other_user([&] { return testsupport::exchange_names(place, important); }));
+            };
+            files::testing::set_no_name_exchange(!exchange);
+            pdf_tools::JobHooks h = hooks();
+            h.remove_folder = [&](const files::FoundEntry& old) {
+                if (!after_listing) swap(old.path);
+                return files::remove_folder(old);
+            };
+            if (after_listing) {
+                files::testing::set_folder_step_hook([&](const char* step) {
+                    if (std::string(step) == "remove") {
+                        // The deletion lists the place first: the exchange comes
+                        // once it has the folder open.
+                        const QString place = temporary_of(shared.path(), "Pages from book", 'o');
+                        EXPECT_FALSE(place.isEmpty());
+                        files::testing::set_after_listing([&, place] { swap(place); });
+                    }
+                    return true;
+                });
+            }
+            answers = {true};
+            const pdf_tools::JobOutcome r = pg::split_pages(engine, in, "2", {in}, h);
+            files::testing::set_folder_step_hook({});
+            files::testing::set_after_listing({});
+            files::testing::set_no_name_exchange(false);
+            EXPECT_TRUE(r.ok) << r.messages.join("; ").toStdString();
+            EXPECT_EQ(folder_files(folder), (QStringList{"book_1-2.pdf", "book_3-4.pdf"}));
+            // The user's folder, now at the place's name, is whole; the old
+            // split is under the user's folder's name.
+            const QString place = temporary_of(shared.path(), "Pages from book", 'o');
+            ASSERT_FALSE(place.isEmpty());
+            EXPECT_EQ(folder_files(place), mine);
+            EXPECT_EQ(testsupport::read_file(place + "/file 199.txt"), "the user's own");
+        }
+    }
+}
+
+// Ten splits killed once the new folder had the name, each followed by a
+// split answered "No": one hidden copy of an old output stays, not ten,
+// and a split that is let replace the output ends it.
+TEST_F(Split, OldFoldersKilledSplitsMovedAsideDoNotPileUp) {
+    const QString in = numbered("book.pdf", "P", 4);
+    const QString folder = path("Pages from book");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(testsupport::write_file(folder + "/earlier.pdf", "kept"));
+    const auto places = [&] {
+        return shown_beside(dir.path()).filter(QStringLiteral("<place>")).size();
+    };
+    for (const bool exchange : {true, false}) {
+        SCOPED_TRACE(exchange ? "exchanged" : "moved aside");
+        for (int round = 0; round < 10; ++round) {
+            SplitChild deleting{in};
+            deleting.stop_at_deletion = true;
+            deleting.exchange = exchange;
+            {
+                testsupport::ChildJob job(deleting.job());
+                ASSERT_TRUE(job.wait_stopped());
+                job.kill();
+            }
+            answers = {false};
+            EXPECT_FALSE(pg::split_pages(engine, in, "2", {in}, hooks()).ok);
+            EXPECT_EQ(places(), 1) << round;
+        }
+        answers = {true};
+        ASSERT_TRUE(pg::split_pages(engine, in, "2", {in}, hooks()).ok);
         EXPECT_EQ(shown_beside(dir.path()), (QStringList{"Pages from book", "book.pdf"}));
     }
 }

@@ -39,6 +39,9 @@ public:
         dev_t dev = 0;
         ino_t ino = 0;
         bool entered = false;  // its entries are listed
+        // Why it was not entered: EXDEV another file system, ELOOP deeper
+        // than `deepest`, else the error of opening it (0 when entered).
+        int error = 0;
     };
     struct File {  // anything but a folder: a file, a link, a socket ...
         qsizetype folder = 0;  // its folder's index in folders()
@@ -93,5 +96,11 @@ struct FoundEntry {
 // name in dir still holds it; whatever has taken the name meanwhile stays.
 // True when everything went.
 bool remove_folder(const FoundEntry& folder);
+
+namespace testing {
+// Runs as a tree's deletion starts, once it is listed (a test changes what
+// stands there meanwhile). Unset: nothing.
+void set_after_listing(std::function<void()> hook);
+}  // namespace testing
 
 }  // namespace files

@@ -392,6 +392,9 @@ SyncCounts sync_counts();
 // (1: network, FUSE), as a local one (0), or as it is (-1), for what is
 // judged a leftover there.
 void set_shared_file_systems(int shared);
+// How many times a folder has been read for the leftovers of killed jobs
+// since the program started.
+qint64 folder_readings();
 // Runs before a leftover judged to be a killed job's is removed, given its
 // path (a test changes what stands there meanwhile). Unset: nothing.
 void set_before_clear(std::function<void(const QString& path)> hook);

@@ -36,6 +36,7 @@ constexpr char kMark[] = ".kelvory-";
 constexpr qsizetype kMarkSize = sizeof kMark - 1;
 constexpr qsizetype kRandomSize = 8, kCheckSize = 8, kBootSize = 12;
 std::atomic<int> shared_override{-1};
+std::atomic<qint64> readings{0};
 std::mutex hook_mutex;
 std::function<void(const QString&)> before_clear;
 
@@ -275,6 +276,7 @@ namespace {
 QList<Found> leftovers_in(int fd) {
     QList<Found> found;
     if (fd < 0 || others_may_rename(fd)) return found;
+    ++readings;
     const int list = ::dup(fd);
     DIR* d = list >= 0 ? ::fdopendir(list) : nullptr;
     if (!d) {
@@ -482,6 +484,7 @@ void set_before_clear(std::function<void(const QString& path)> hook) {
     std::lock_guard<std::mutex> lock(temporaries::hook_mutex);
     temporaries::before_clear = std::move(hook);
 }
+qint64 folder_readings() { return temporaries::readings.load(); }
 void set_shared_file_systems(int shared) { temporaries::shared_override.store(shared < 0 ? -1 : shared != 0); }
 }  // namespace testing
 
