@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <grp.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -701,6 +702,63 @@ TEST_F(Split, AnOldFolderThatCannotGoStopsTheSplitBeforeAnythingIsWritten) {
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(folder_files(folder), (QStringList{"book_1-2.pdf", "book_3-4.pdf"}));
     EXPECT_EQ(beside(), (QStringList{"Pages from book", "book.pdf"}));
+}
+
+// An old folder that its deletion cannot walk whole (a folder deeper than
+// the deletion goes, another file system mounted inside) stops the split
+// before anything is written, at the folder the walk does not enter: the
+// old folder stays whole under its name, the mount with it.
+TEST_F(Split, AnOldFolderItsDeletionCannotWalkWholeStopsTheSplitBeforeAnythingIsWritten) {
+    const QString in = numbered("book.pdf", "P", 4);
+    const QString folder = path("Pages from book");
+    const auto deep = [&](int levels) {
+        QString at = folder;
+        for (int i = 0; i < levels; ++i) at += "/d";
+        EXPECT_TRUE(QDir().mkpath(at));
+        EXPECT_TRUE(testsupport::write_file(at + "/deepest.txt", "kept"));
+        return at + "/deepest.txt";
+    };
+    struct Case {
+        const char* what;
+        int levels;      // folders one in another below the old folder
+        bool mount;      // a file system mounted inside
+        QString item;    // where the split stops
+    };
+    const Case cases[] = {
+        {"300 levels deep", 300, false, "d"},
+        {"1,500 levels deep", 1500, false, "d"},
+        {"a file system mounted inside", 0, true, "mounted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(testsupport::write_file(folder + "/earlier.pdf", "kept"));
+        QString kept;
+        bool mounted = false;
+        if (c.levels > 0) kept = deep(c.levels);
+        if (c.mount) {
+            ASSERT_TRUE(QDir().mkpath(folder + "/mounted"));
+            mounted = ::mount("tmpfs", QFile::encodeName(folder + "/mounted").constData(), "tmpfs", 0, "size=1m") == 0;
+            if (!mounted) {
+                EXPECT_NE(::geteuid(), 0u) << "root may mount a tmpfs";
+                QDir(folder).removeRecursively();
+                continue;
+            }
+            kept = folder + "/mounted/mine.txt";
+            ASSERT_TRUE(testsupport::write_file(kept, "kept"));
+        }
+        questions.clear();
+        answers = {true};
+        const pdf_tools::JobOutcome r = pg::split_pages(engine, in, "2", {in}, hooks());
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.messages, (QStringList{"Aborting process. Unable to delete " + c.item,
+                                           "Unable to delete " + QDir::toNativeSeparators(folder)}));
+        EXPECT_EQ(beside(), (QStringList{"Pages from book", "book.pdf"}));
+        EXPECT_EQ(folder_files(folder), QStringList{"earlier.pdf"});
+        EXPECT_EQ(testsupport::read_file(kept), "kept");
+        if (mounted) ::umount2(QFile::encodeName(folder + "/mounted").constData(), MNT_DETACH);
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+    }
 }
 
 // The same as another user would meet it, for real: the split run by
