@@ -999,6 +999,13 @@ TEST_F(Split, AFolderTheUserDeletedDoesNotComeBack) {
 
 // ---- A folder another user may write in -----------------------------------------------------
 
+// The split run in a child until its point, and killed there.
+void kill_at_its_point(const SplitChild& split) {
+    testsupport::ChildJob job(split.job());
+    ASSERT_TRUE(job.wait_stopped());
+    job.kill();
+}
+
 // The entry beside `output` in dir that is the program's temporary of that
 // kind ('s' a half-made folder, 'o' an old output's place); empty if none.
 QString temporary_of(const QString& dir, const QString& output, char kind) {
@@ -1006,6 +1013,20 @@ QString temporary_of(const QString& dir, const QString& output, char kind) {
         if (kind_of(e, output) == kind) return dir + u'/' + e;
     return {};
 }
+
+// A split's input and its old folder in a folder of this mode, beside the
+// user's own folder "Important" of 200 files.
+struct SharedSplit {
+    testsupport::SharedFolder shared;
+    QString in = shared.file("book.pdf"), folder = shared.file("Pages from book"), important = shared.file("Important");
+    QStringList mine;
+    explicit SharedSplit(mode_t mode) : shared(mode) {
+        EXPECT_TRUE(testsupport::make_numbered_pdf(in, "P", 4));
+        EXPECT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(testsupport::write_file(folder + "/earlier.pdf", "old split"));
+        mine = testsupport::lay_users_folder(important, 200);
+    }
+};
 
 // In a folder that another user may write in (all may, or a group without
 // the sticky bit), that user can give any of the user's folders the name
@@ -1030,21 +1051,14 @@ TEST_F(Split, ALeftoversNameGivenToTheUsersFolderByAnotherUserTakesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const testsupport::SharedFolder shared(c.mode);
-        const QString in = shared.file("book.pdf"), folder = shared.file("Pages from book"),
-                      important = shared.file("Important");
-        ASSERT_TRUE(testsupport::make_numbered_pdf(in, "P", 4));
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(testsupport::write_file(folder + "/earlier.pdf", "kept"));
-        const QStringList mine = testsupport::lay_users_folder(important, 200);
+        const SharedSplit job(c.mode);
+        const testsupport::SharedFolder& shared = job.shared;
+        const QString &in = job.in, &folder = job.folder, &important = job.important;
+        const QStringList& mine = job.mine;
         SplitChild killed{in};
         killed.stop_at_page = c.kind == 's';
         killed.stop_at_deletion = c.kind == 'o';
-        {
-            testsupport::ChildJob job(killed.job());
-            ASSERT_TRUE(job.wait_stopped());
-            job.kill();
-        }
+        kill_at_its_point(killed);
         const QString left = temporary_of(shared.path(), "Pages from book", c.kind);
         ASSERT_FALSE(left.isEmpty());
         // The other user moves the leftover away and gives its name to the
@@ -1079,13 +1093,10 @@ TEST_F(Split, AnOldFolderExchangedWithTheUsersFolderAtItsPlaceTakesNothing) {
         for (const bool after_listing : {false, true}) {
             SCOPED_TRACE(std::string(exchange ? "exchanged" : "moved aside") +
                          (after_listing ? ", after the listing" : ", before the listing"));
-            const testsupport::SharedFolder shared(0777);
-            const QString in = shared.file("book.pdf"), folder = shared.file("Pages from book"),
-                          important = shared.file("Important");
-            ASSERT_TRUE(testsupport::make_numbered_pdf(in, "P", 4));
-            ASSERT_TRUE(QDir().mkpath(folder));
-            ASSERT_TRUE(testsupport::write_file(folder + "/earlier.pdf", "old split"));
-            const QStringList mine = testsupport::lay_users_folder(important, 200);
+            const SharedSplit job(0777);
+            const testsupport::SharedFolder& shared = job.shared;
+            const QString &in = job.in, &folder = job.folder, &important = job.important;
+            const QStringList& mine = job.mine;
             const auto swap = [&](const QString& place) {
                 EXPECT_TRUE(testsupport::as_other_user([&] { return testsupport::exchange_names(place, important); }));
             };
@@ -1141,11 +1152,7 @@ TEST_F(Split, OldFoldersKilledSplitsMovedAsideDoNotPileUp) {
             SplitChild deleting{in};
             deleting.stop_at_deletion = true;
             deleting.exchange = exchange;
-            {
-                testsupport::ChildJob job(deleting.job());
-                ASSERT_TRUE(job.wait_stopped());
-                job.kill();
-            }
+            kill_at_its_point(deleting);
             answers = {false};
             EXPECT_FALSE(pg::split_pages(engine, in, "2", {in}, hooks()).ok);
             EXPECT_EQ(places(), 1) << round;
