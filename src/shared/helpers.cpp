@@ -119,7 +119,7 @@ QString one_zero(bool value) { return value ? QStringLiteral("1") : QStringLiter
 
 namespace {
 
-std::function<void(const QString&)> before_delete;
+std::function<void(const QString&)> before_delete, before_listing;
 
 // A folder tree listed through descriptors from the folder that holds it
 // (which stays open for the deletion).
@@ -216,6 +216,8 @@ bool del_folder(const files::FoundEntry& folder)
     mf.clear();
     md.clear();
     ListedFolder listed;
+    if (before_listing)
+        before_listing(folder.path);
     listed.parent = folder.dir;
     listed.name = folder.name;
     if (!list_found(folder.path, folder.dev, folder.ino, listed)) {
@@ -290,5 +292,6 @@ qint64 lcm(qint64 a, qint64 b)
 namespace Module1::testing {
 
 void set_before_delete(std::function<void(const QString& folder)> hook) { before_delete = std::move(hook); }
+void set_before_listing(std::function<void(const QString& folder)> hook) { before_listing = std::move(hook); }
 
 }  // namespace Module1::testing

@@ -102,4 +102,7 @@ namespace Module1::testing {
 // Runs in del_folder between the listing and the first deletion, given the
 // folder's path (a test changes what stands there meanwhile). Unset: nothing.
 void set_before_delete(std::function<void(const QString& folder)> hook);
+// Runs in del_folder of a found folder before it is listed, given its path
+// (a test changes what stands there meanwhile). Unset: nothing.
+void set_before_listing(std::function<void(const QString& folder)> hook);
 }  // namespace Module1::testing
