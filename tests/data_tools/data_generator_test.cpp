@@ -673,13 +673,13 @@ TEST_F(SplitOver, AnEarlierSplitExchangedAtItsPlaceWithTheUsersFolderTakesNothin
         SCOPED_TRACE(exchange ? "exchanged" : "moved aside");
         files::testing::set_no_name_exchange(!exchange);
         QString place;
-        Module1::testing::set_before_listing([&](const QString& at) {
-            place = at;
-            EXPECT_TRUE(testsupport::as_other_user([&] { return testsupport::exchange_names(at, important); }));
-        });
-        dialogs.clear();
-        split("2", false, true);
-        Module1::testing::set_before_listing({});
+        {
+            const testsupport::ExchangeBeforeListing other(important);
+            dialogs.clear();
+            split("2", false, true);
+            place = other.place();
+            EXPECT_TRUE(other.exchanged());
+        }
         files::testing::set_no_name_exchange(false);
         ASSERT_FALSE(place.isEmpty());
         EXPECT_EQ(dialogs.messages(),

@@ -547,14 +547,14 @@ TEST_F(ScStackTest, AnOldStackFolderExchangedAtItsPlaceWithTheUsersFolderTakesNo
         ASSERT_TRUE(testsupport::write_file(nf + QStringLiteral("/old.pdf"), "old stacks"));
         files::testing::set_no_name_exchange(!exchange);
         QString place;
-        Module1::testing::set_before_listing([&](const QString& at) {
-            place = at;
-            EXPECT_TRUE(testsupport::as_other_user([&] { return testsupport::exchange_names(at, important); }));
-        });
-        dialogs.clear();
-        dialogs.answer_yes_no(true);
-        EXPECT_TRUE(run_on(in));
-        Module1::testing::set_before_listing({});
+        {
+            const testsupport::ExchangeBeforeListing other(important);
+            dialogs.clear();
+            dialogs.answer_yes_no(true);
+            EXPECT_TRUE(run_on(in));
+            place = other.place();
+            EXPECT_TRUE(other.exchanged());
+        }
         files::testing::set_no_name_exchange(false);
         ASSERT_FALSE(place.isEmpty());
         EXPECT_TRUE(dialogs.messages().contains(QStringLiteral("Aborting process. Unable to delete ") +

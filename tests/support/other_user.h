@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "shared/helpers.h"
 #include "support/test_support.h"
 
 namespace testsupport {
@@ -48,6 +49,28 @@ inline bool exchange_names(const QString& a, const QString& b) {
 inline bool rename_entry(const QString& from, const QString& to) {
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
+
+// While it lives, the other user exchanges a found old folder with `with`
+// just before its deletion lists it (Module1::del_folder), and
+// place() tells where that folder was; exchanged() whether it could.
+class ExchangeBeforeListing {
+public:
+    explicit ExchangeBeforeListing(const QString& with) {
+        Module1::testing::set_before_listing([this, with](const QString& at) {
+            place_ = at;
+            exchanged_ = as_other_user([&] { return exchange_names(at, with); });
+        });
+    }
+    ~ExchangeBeforeListing() { Module1::testing::set_before_listing({}); }
+    ExchangeBeforeListing(const ExchangeBeforeListing&) = delete;
+    ExchangeBeforeListing& operator=(const ExchangeBeforeListing&) = delete;
+    const QString& place() const { return place_; }
+    bool exchanged() const { return exchanged_; }
+
+private:
+    QString place_;
+    bool exchanged_ = false;
+};
 
 // A folder of this mode (0777, a group's 0775 with the other user in the
 // group, a sticky 01777) of the test's user, in a folder that every user
