@@ -50,9 +50,12 @@
 // first clears what killed jobs left for that same target, and only that:
 // entries with the mark for that target, of the process's user, of the
 // kind and type its writer makes, whose maker no longer runs (on a network
-// or FUSE file system: only what this machine made since its boot). Every
-// other entry beside an output, and every temporary of a job that still
-// runs, on this machine or another, stays as it is. The place of an old
+// or FUSE file system: only what this machine made since its boot), in a
+// folder where no one else may rename the user's entries (the user's own
+// without a group's or others' right to write, or a sticky one). Every
+// other entry beside an output, every temporary of a job that still runs,
+// on this machine or another, and whatever stands in a folder that others
+// may write in, stays as it is. The place of an old
 // output goes only with a job on that output that the operator let
 // replace it and that put its new folder in place (put_folder_in_place).
 // A folder that a SyncedFolder covers is one job's own and holds no
