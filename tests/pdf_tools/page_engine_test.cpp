@@ -1290,6 +1290,33 @@ TEST_F(PageTool, WhatAKilledJobLeavesBesideItsOutputGoesWithTheNextJob) {
 
 // A reverse that runs is not disturbed by another on the same output that
 // works through a second mount of the folder, as another machine does.
+// In a folder that another user may write in, that user can give one of
+// the user's files the name of the new file a killed job left: the next
+// job on that output leaves that name alone, and the user's file stays.
+TEST_F(PageTool, ANewFilesNameGivenToTheUsersFileByAnotherUserTakesNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+    const testsupport::SharedFolder shared(0777);
+    const QString in = shared.file("book.pdf"), mine = shared.file("Important.pdf");
+    ASSERT_TRUE(testsupport::make_numbered_pdf(in, "P", 5));
+    ASSERT_TRUE(testsupport::write_file(mine, "the user's own"));
+    {
+        testsupport::ChildJob job(reversing(in));
+        ASSERT_TRUE(job.wait_stopped());
+        job.kill();
+    }
+    QString left;
+    for (const QString& e : QDir(shared.path()).entryList(QDir::Files | QDir::Hidden))
+        if (kind_of(e, "book_Reverse.pdf") == 'n') left = shared.file(e);
+    ASSERT_FALSE(left.isEmpty());
+    ASSERT_TRUE(testsupport::as_other_user([&] {
+        return testsupport::rename_entry(left, shared.file("moved away")) && testsupport::rename_entry(mine, left);
+    }));
+    const pdf_tools::JobOutcome r = pg::select_pages(engine, in, "r", {}, {in}, hooks());
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(page_labels(shared.file("book_Reverse.pdf")), labels_of("P", range(5, 1)));
+    EXPECT_EQ(testsupport::read_file(left), "the user's own");
+}
+
 TEST_F(PageTool, AJobThatRunsIsNotDisturbedByOneThroughASecondMount) {
     const QString in = numbered("book.pdf", "P", 5);
     testsupport::ChildJob running(reversing(in));
