@@ -662,6 +662,7 @@ TEST_F(SplitOver, AnOldSplitThatCannotGoAtTheEndIsNamedWhereItIsLeft) {
 // deletion is listed, takes nothing of the user's: the deletion finds
 // another folder at the place and leaves it, and says so.
 TEST_F(SplitOver, AnEarlierSplitExchangedAtItsPlaceWithTheUsersFolderTakesNothing) {
+    const testsupport::TempHome home;  // the records' folder
     if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
     const QString shared = QFileInfo(path("x.txt")).absolutePath();
     ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <grp.h>
+#include <optional>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -1034,6 +1035,7 @@ struct SharedSplit {
 // and the user's folder keeps every file. In a sticky folder no one else
 // can, and the next split clears what the kill left as before.
 TEST_F(Split, ALeftoversNameGivenToTheUsersFolderByAnotherUserTakesNothing) {
+    const testsupport::TempHome home;  // the records' folder
     if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
     struct Case {
         const char* what;
@@ -1088,6 +1090,7 @@ TEST_F(Split, ALeftoversNameGivenToTheUsersFolderByAnotherUserTakesNothing) {
 // and the deletion, the user's folder keeps every file and the split's
 // new folder stands; with names exchanged or moved aside.
 TEST_F(Split, AnOldFolderExchangedWithTheUsersFolderAtItsPlaceTakesNothing) {
+    const testsupport::TempHome home;  // the records' folder
     if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
     for (const bool exchange : {true, false}) {
         for (const bool after_listing : {false, true}) {
@@ -1137,29 +1140,38 @@ TEST_F(Split, AnOldFolderExchangedWithTheUsersFolderAtItsPlaceTakesNothing) {
 
 // Ten splits killed once the new folder had the name, each followed by a
 // split answered "No": one hidden copy of an old output stays, not ten,
-// and a split that is let replace the output ends it.
+// and a split that is let replace the output ends it; in the user's own
+// folder, and in one that another user may write in (where the copies are
+// known by the records kept in the user's state folder).
 TEST_F(Split, OldFoldersKilledSplitsMovedAsideDoNotPileUp) {
-    const QString in = numbered("book.pdf", "P", 4);
-    const QString folder = path("Pages from book");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(testsupport::write_file(folder + "/earlier.pdf", "kept"));
-    const auto places = [&] {
-        return shown_beside(dir.path()).filter(QStringLiteral("<place>")).size();
-    };
-    for (const bool exchange : {true, false}) {
-        SCOPED_TRACE(exchange ? "exchanged" : "moved aside");
-        for (int round = 0; round < 10; ++round) {
-            SplitChild deleting{in};
-            deleting.stop_at_deletion = true;
-            deleting.exchange = exchange;
-            kill_at_its_point(deleting);
-            answers = {false};
-            EXPECT_FALSE(pg::split_pages(engine, in, "2", {in}, hooks()).ok);
-            EXPECT_EQ(places(), 1) << round;
+    const testsupport::TempHome home;  // the records' folder
+    for (const bool others_write : {false, true}) {
+        SCOPED_TRACE(others_write ? "in a folder others may write in" : "in the user's own folder");
+        std::optional<testsupport::SharedFolder> shared;
+        if (others_write) shared.emplace(0777);
+        const QString at = others_write ? shared->path() : dir.path();
+        const QString in = at + "/book.pdf", folder = at + "/Pages from book";
+        ASSERT_TRUE(testsupport::make_numbered_pdf(in, "P", 4));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(testsupport::write_file(folder + "/earlier.pdf", "kept"));
+        const auto places = [&] { return shown_beside(at).filter(QStringLiteral("<place>")).size(); };
+        for (const bool exchange : {true, false}) {
+            SCOPED_TRACE(exchange ? "exchanged" : "moved aside");
+            for (int round = 0; round < 10; ++round) {
+                SplitChild deleting{in};
+                deleting.stop_at_deletion = true;
+                deleting.exchange = exchange;
+                kill_at_its_point(deleting);
+                answers = {false};
+                EXPECT_FALSE(pg::split_pages(engine, in, "2", {in}, hooks()).ok);
+                EXPECT_EQ(places(), 1) << round;
+            }
+            answers = {true};
+            ASSERT_TRUE(pg::split_pages(engine, in, "2", {in}, hooks()).ok);
+            EXPECT_EQ(shown_beside(at), (QStringList{"Pages from book", "book.pdf"}));
         }
-        answers = {true};
-        ASSERT_TRUE(pg::split_pages(engine, in, "2", {in}, hooks()).ok);
-        EXPECT_EQ(shown_beside(dir.path()), (QStringList{"Pages from book", "book.pdf"}));
+        QDir(folder).removeRecursively();
+        QFile::remove(in);
     }
 }
 

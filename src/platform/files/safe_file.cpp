@@ -644,6 +644,12 @@ FolderReplacement put_folder_in_place(const QString& fresh, const QString& targe
     // agreement): those go now, so that a kill of this job leaves at most
     // its own.
     temporaries::Visit(parent).clear(to.name, Kind::OldOutput);
+    // Where others may rename what the folder holds, the places are known
+    // by their records alone, and this job's own is recorded before the
+    // old output goes there.
+    const bool recorded = temporaries::others_may_rename(at);
+    if (recorded) temporaries::clear_recorded_places(at, to.name);
+    QByteArray record;
     // A folder that replaces a folder takes over who may use it.
     if (S_ISDIR(st.st_mode)) take_folder_access(QFile::encodeName(clean_path(fresh)), access::at(QFile::encodeName(to_path)));
     QByteArray old;  // where the old output went, in the target's folder
@@ -656,10 +662,13 @@ FolderReplacement put_folder_in_place(const QString& fresh, const QString& targe
             r.error = errno;
             return r;
         }
+        if (recorded) record = temporaries::record_place(at, place, to.name, st);
         if (::renameat2(at, place.constData(), at, to.name.constData(), RENAME_EXCHANGE) == 0) {
             old = place;
         } else {
             const int code = errno;
+            temporaries::forget_place(record);
+            record.clear();
             // The new folder goes back where its maker looks for it.
             if (::renameat(at, place.constData(), from_dir, from.constData()) != 0) {
                 from = place;
@@ -683,8 +692,10 @@ FolderReplacement put_folder_in_place(const QString& fresh, const QString& targe
         // A folder replaces the empty reserved one in one rename; anything
         // else needs the name free.
         if (!S_ISDIR(st.st_mode)) ::unlinkat(at, aside.constData(), AT_REMOVEDIR);
+        if (recorded) record = temporaries::record_place(at, aside, to.name, st);
         if (::renameat(at, to.name.constData(), at, aside.constData()) != 0) {
             r.error = errno;
+            temporaries::forget_place(record);
             ::unlinkat(at, aside.constData(), AT_REMOVEDIR);
             return r;
         }
@@ -695,6 +706,8 @@ FolderReplacement put_folder_in_place(const QString& fresh, const QString& targe
             // is whole where it went.
             if (::renameat(at, aside.constData(), at, to.name.constData()) != 0)
                 r.left = QFile::decodeName(parent_path + aside);
+            else
+                temporaries::forget_place(record);
             sync_folder(parent);
             return r;
         }
@@ -708,6 +721,7 @@ FolderReplacement put_folder_in_place(const QString& fresh, const QString& targe
         return r;
     }
     if (!remove_old_output(at, old, old_path, st, remove_old)) r.left = old_path;
+    else temporaries::forget_place(record);
     return r;
 }
 

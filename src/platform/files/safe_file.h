@@ -239,8 +239,10 @@ private:
 // A crash at any step leaves the old output whole, under the name or at
 // its place, where it stays (hidden under the mark) until the next job on
 // the same output that the operator lets replace it: so at most one such
-// copy stays for each output (in a folder where no one else may rename the
-// user's entries, see temporaries.h).
+// copy stays for each output. In a folder where others may rename the
+// user's entries, each place is recorded (temporaries::record_place) before
+// the old output goes there, and only a place that still holds the entry
+// recorded goes.
 // Nothing is ever put back under the name: what stands there is the old
 // output or what the job made. Every rename stays in one folder, on one
 // file system; that folder is synced once the new folder has its name.

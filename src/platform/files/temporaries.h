@@ -45,9 +45,10 @@
 // someone else's, or one that a group or others may write in without the
 // sticky bit, as a workshop's shared folder is), any of the user's own
 // entries could have been given a leftover's name: the mark tells what a
-// name says, not who gave it. No leftover is judged there; what killed
-// jobs leave in such a folder stays (it costs room, never the user's
-// files). A maker is never judged gone where it cannot be seen: where
+// name says, not who gave it. No leftover is judged there by its name;
+// what killed jobs leave in such a folder stays (it costs room, never the
+// user's files), but for the old outputs moved aside, which a record kept
+// where only the user may write tells apart (see record_place below). A maker is never judged gone where it cannot be seen: where
 // /proc hides other users' processes (hidepid), the kernel's own answer
 // for the id (kill with no signal) decides.
 //
@@ -61,6 +62,7 @@
 #include <QString>
 
 #include <limits>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace files::temporaries {
@@ -102,6 +104,27 @@ bool others_may_rename(int fd);
 
 // Whether the folder open at fd lies on a network or FUSE file system.
 bool shared_file_system(int fd);
+
+// The places of old outputs in folders where others may rename the user's
+// entries, kept on record where only the user may write (the user's state
+// folder, $XDG_STATE_HOME or ~/.local/state, "kelvory/old-outputs", 0700):
+// the folder (device, inode), the place's name and the entry the old output
+// is there (device, inode, birth time). Such a place goes only while the
+// entry under its name is still that one, by all three, and its maker no
+// longer runs: a name given by someone else to any other entry does not
+// match it. Where the file system does not tell a birth time, nothing is
+// recorded and the place stays.
+//
+// Records that the place `place` of the folder open at dir is to hold the
+// entry now named `entry` there, which is `was`; returns the record's name
+// ("" when none was made).
+QByteArray record_place(int dir, const QByteArray& place, const QByteArray& entry, const struct stat& was);
+// Forgets a record made by record_place.
+void forget_place(const QByteArray& record);
+// Removes the recorded places of old outputs named output_name in the
+// folder open at dir whose makers are gone, and forgets the records of
+// places that no longer hold their entry, in this folder or any other.
+void clear_recorded_places(int dir, const QByteArray& output_name);
 
 // Removes the entry `name` of the folder open at dir when it is still the
 // entry (dev, ino), and belongs to `owner` where one is given: a folder with
