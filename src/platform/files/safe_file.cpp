@@ -531,23 +531,9 @@ struct Entry {
     Entry& operator=(const Entry&) = delete;
 };
 
-// A new folder beside target, of the mode given, under a name with the
-// program's mark of that kind; empty (errno set) when none can be made.
-QByteArray make_hidden_folder(const QString& target, Kind kind, mode_t mode) {
-    const QFileInfo info(target);
-    const QString parent = info.absolutePath();
-    const QByteArray start = QFile::encodeName(parent) + '/', name = QFile::encodeName(info.fileName());
-    const long name_max = temporaries::longest_name(parent);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray path = start + temporaries::fresh_name(name, kind, name_max);
-        if (::mkdir(path.constData(), mode) == 0) return path;
-        if (errno != EEXIST) return {};
-    }
-    return {};
-}
-
-// The same in the folder open at dir, for the output named name: the new
-// folder's name there.
+// A new folder in the folder open at dir, beside the output named name, of
+// the mode given, under a name with the program's mark of that kind: its
+// name there; empty (errno set) when none can be made.
 QByteArray make_hidden_folder_at(int dir, const QByteArray& name, Kind kind, mode_t mode) {
     const long found = ::fpathconf(dir, _PC_NAME_MAX);
     const long name_max = found > 0 ? found : 255;
@@ -557,6 +543,19 @@ QByteArray make_hidden_folder_at(int dir, const QByteArray& name, Kind kind, mod
         if (errno != EEXIST) return {};
     }
     return {};
+}
+
+// The same beside target: the new folder's path.
+QByteArray make_hidden_folder(const QString& target, Kind kind, mode_t mode) {
+    const QFileInfo info(target);
+    const QByteArray parent = QFile::encodeName(info.absolutePath());
+    const int dir = ::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return {};
+    const QByteArray made = make_hidden_folder_at(dir, QFile::encodeName(info.fileName()), kind, mode);
+    const int code = errno;
+    ::close(dir);
+    errno = code;
+    return made.isEmpty() ? made : parent + '/' + made;
 }
 
 // A free name in the folder open at dir with the mark of the place of an
