@@ -575,7 +575,7 @@ void data_generator::PushButton9_Action() {
         // The old folder goes once the new split has its name; its deletion
         // says what stops it.
         o.replace = true;
-        o.remove_old = [](const QString& old) { return Module1::del_folder(old); };
+        o.remove_old = [](const files::FoundEntry& old) { return Module1::del_folder(old); };
     }
     run_tool([&] { return data_tools::split_file(o, keep_painting); });
 }

@@ -31,6 +31,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files/folder_tree.h"
+
 namespace files {
 class SafeFile;
 }
@@ -182,10 +184,10 @@ struct SplitOptions {
     // Without it a split finds the name taken and stops (cancelled), with
     // nothing written.
     bool replace = false;
-    // Deletes the old folder, given the hidden place it was moved to once
-    // the new one has its name; true when it is gone. Unset: deleted with
-    // all it holds.
-    std::function<bool(const QString& old)> remove_old;
+    // Deletes the old folder, given as the entry found at the hidden place
+    // it was moved to once the new one has its name; true when it is gone.
+    // Unset: deleted with all it holds.
+    std::function<bool(const files::FoundEntry& old)> remove_old;
 };
 QString check_split(const QString& per_file);
 // The folder a split writes into: "Split Files from " and the base name,

@@ -421,7 +421,7 @@ JobOutcome split_pages(pdf::PdfEngine& pdf, const QString& input, const QString&
     // The old folder is deleted only once the new one has its name: a job
     // stopped at any point leaves one of them whole.
     files::FolderReplacement placed;
-    if (exists) placed = synced.replace(folder, [&h](const QString& old) { return h.delete_folder(old); });
+    if (exists) placed = synced.replace(folder, [&h](const files::FoundEntry& old) { return h.delete_folder(old); });
     else placed.placed = synced.move_to(folder);
     if (!placed.placed) {
         out.messages << QStringLiteral("Unable to write ") + files::FileName(folder);

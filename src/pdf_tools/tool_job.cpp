@@ -15,9 +15,8 @@
 
 namespace pdf_tools {
 
-bool JobHooks::delete_folder(const QString& folder) const {
-    if (remove_folder) return remove_folder(folder);
-    return files::remove_folder(QFile::encodeName(QFileInfo(folder).absoluteFilePath()));
+bool JobHooks::delete_folder(const files::FoundEntry& folder) const {
+    return remove_folder ? remove_folder(folder) : files::remove_folder(folder);
 }
 
 QString output_beside(const QString& input, const QString& suffix) {

@@ -22,6 +22,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/files/folder_tree.h"
+
 namespace pdf {
 class PdfEngine;
 }
@@ -42,10 +44,11 @@ struct JobHooks {
     std::function<bool(const QString& question)> confirm;
     // Lets other cooperative work run (once per page, file or output).
     std::function<void()> yield;
-    // Deletes a folder with everything in it, reporting what stops it; true
-    // when it is gone. Unset: deleted without a report (through
-    // descriptors, never through a link).
-    std::function<bool(const QString& folder)> remove_folder;
+    // Deletes a folder a job found (an old output at its hidden place) with
+    // everything in it, reporting what stops it; true when it is gone.
+    // Unset: deleted without a report. Either way through descriptors,
+    // never through a link nor by its path looked up again.
+    std::function<bool(const files::FoundEntry& folder)> remove_folder;
 
     void set_caption(const QString& text) const { if (caption) caption(text); }
     void start_progress(int64_t maximum) const { if (show_progress) show_progress(maximum); }
@@ -53,7 +56,7 @@ struct JobHooks {
     void mark(int row) const { if (mark_row) mark_row(row); }
     bool ask(const QString& question) const { return confirm && confirm(question); }
     void pause() const { if (yield) yield(); }
-    bool delete_folder(const QString& folder) const;
+    bool delete_folder(const files::FoundEntry& folder) const;
 };
 
 // What a job ends with.

@@ -246,7 +246,7 @@ JobHooks window_hooks(QAbstractButton* button, QProgressBar* bar) {
     };
     h.confirm = [](const QString& question) { return Module1::confirm(question); };
     h.yield = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
-    h.remove_folder = [](const QString& folder) { return Module1::del_folder(folder); };
+    h.remove_folder = [](const files::FoundEntry& folder) { return Module1::del_folder(folder); };
     return h;
 }
 

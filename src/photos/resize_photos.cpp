@@ -953,6 +953,9 @@ void resize_photos::save_single(QSize size, qint64 resolution) {
 }
 
 void resize_photos::save_batch(QSize size, qint64 resolution) {
+    // The folder is read once for the leftovers of killed saves of all the
+    // pictures, not once for each.
+    const files::temporaries::Visit visit(destinationfolder);
     const bool index = indexlist_->isChecked();
     if (index && !open_index(true)) return;
     QStringList failures;

@@ -135,12 +135,13 @@ QString one_zero(bool value) { return value ? QStringLiteral("1") : QStringLiter
 
 namespace {
 
-std::function<void(const QString&)> before_delete;
+std::function<void(const QString&)> before_delete, before_listing;
 
-// A folder tree given by its path, listed through descriptors from the
-// folder that holds it (which stays open for the deletion).
+// A folder tree listed through descriptors from the folder that holds it
+// (which stays open for the deletion).
 struct ListedFolder {
     int parent = -1;
+    bool own_parent = false;  // opened here, closed with it
     QByteArray name;
     files::FolderTree tree;
     ListedFolder() = default;
@@ -148,30 +149,19 @@ struct ListedFolder {
     ListedFolder& operator=(const ListedFolder&) = delete;
     ~ListedFolder()
     {
-        if (parent >= 0)
+        if (own_parent && parent >= 0)
             ::close(parent);
     }
 };
 
-// Lists the folder into `listed`, appending its paths to Module1::md and
-// Module1::mf; false, with "Not a Directory" shown, when the path is no
-// folder of its own (a link, a file, nothing, or the root, which has no
-// folder that holds it).
-bool list_folder(const QString& folder, ListedFolder& listed)
+// Lists the folder (dev, ino) named listed.name in listed.parent into
+// `listed`, appending its paths (top its path) to Module1::md and
+// Module1::mf; false, with nothing listed, when that name holds no such
+// folder.
+bool list_found(const QString& top, dev_t dev, ino_t ino, ListedFolder& listed)
 {
-    const QFileInfo info(folder);
-    const QString top = info.absoluteFilePath();
-    listed.name = QFile::encodeName(info.fileName());
-    struct stat st {};
-    if (!listed.name.isEmpty())
-        listed.parent = ::open(QFile::encodeName(info.absolutePath()).constData(),
-                               O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (listed.parent < 0 ||
-        ::fstatat(listed.parent, listed.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !listed.tree.list(listed.parent, listed.name, st.st_dev, st.st_ino)) {
-        dialogs::seam().message(QStringLiteral("Not a Directory"));
+    if (listed.parent < 0 || !listed.tree.list(listed.parent, listed.name, dev, ino))
         return false;
-    }
     const QList<files::FolderTree::Folder>& folders = listed.tree.folders();
     QStringList paths;
     paths.reserve(folders.size());
@@ -182,6 +172,41 @@ bool list_folder(const QString& folder, ListedFolder& listed)
     for (const files::FolderTree::File& f : listed.tree.files())
         mf.append(paths[f.folder] + u'/' + files::decode_name(f.name));
     return true;
+}
+
+// Lists the folder at the path into `listed`; false, with "Not a
+// Directory" shown, when the path is no folder of its own (a link, a file,
+// nothing, or the root, which has no folder that holds it).
+bool list_folder(const QString& folder, ListedFolder& listed)
+{
+    const QFileInfo info(folder);
+    listed.name = QFile::encodeName(info.fileName());
+    struct stat st {};
+    if (!listed.name.isEmpty()) {
+        listed.parent = ::open(QFile::encodeName(info.absolutePath()).constData(),
+                               O_PATH | O_DIRECTORY | O_CLOEXEC);
+        listed.own_parent = true;
+    }
+    if (listed.parent < 0 ||
+        ::fstatat(listed.parent, listed.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !list_found(info.absoluteFilePath(), st.st_dev, st.st_ino, listed)) {
+        dialogs::seam().message(QStringLiteral("Not a Directory"));
+        return false;
+    }
+    return true;
+}
+
+// Deletes what was listed, stopping at the first item that cannot go.
+bool delete_listed(const ListedFolder& listed)
+{
+    if (before_delete)
+        before_delete(md.first());
+    const files::FolderTree& tree = listed.tree;
+    return tree.remove(listed.parent, [&tree](bool is_folder, qsizetype index) {
+        const QByteArray& name = is_folder ? tree.folders()[index].name : tree.files()[index].name;
+        show_unable_to_delete(files::decode_name(name));
+        return false;  // nothing further is deleted
+    });
 }
 
 }  // namespace
@@ -199,14 +224,23 @@ bool del_folder(const QString& folder)
     ListedFolder listed;
     if (!list_folder(folder, listed))
         return false;  // not a folder: already reported, nothing deleted
-    if (before_delete)
-        before_delete(md.first());
-    const files::FolderTree& tree = listed.tree;
-    return tree.remove(listed.parent, [&tree](bool is_folder, qsizetype index) {
-        const QByteArray& name = is_folder ? tree.folders()[index].name : tree.files()[index].name;
-        show_unable_to_delete(files::decode_name(name));
-        return false;  // nothing further is deleted
-    });
+    return delete_listed(listed);
+}
+
+bool del_folder(const files::FoundEntry& folder)
+{
+    mf.clear();
+    md.clear();
+    ListedFolder listed;
+    if (before_listing)
+        before_listing(folder.path);
+    listed.parent = folder.dir;
+    listed.name = folder.name;
+    if (!list_found(folder.path, folder.dev, folder.ino, listed)) {
+        show_unable_to_delete(files::decode_name(folder.name));
+        return false;
+    }
+    return delete_listed(listed);
 }
 
 QString unable_to_delete(const QString& item)
@@ -274,5 +308,6 @@ qint64 lcm(qint64 a, qint64 b)
 namespace Module1::testing {
 
 void set_before_delete(std::function<void(const QString& folder)> hook) { before_delete = std::move(hook); }
+void set_before_listing(std::function<void(const QString& folder)> hook) { before_listing = std::move(hook); }
 
 }  // namespace Module1::testing

@@ -16,6 +16,8 @@
 
 #include <functional>
 
+#include "platform/files/folder_tree.h"
+
 namespace Module1 {
 
 // The modal Yes/No question (through the dialog seam); true when "Yes" closed
@@ -77,6 +79,11 @@ void get_folder_list(const QString& folder);
 // not entered (what was listed in it cannot be deleted), so nothing outside
 // the folder given can go.
 bool del_folder(const QString& folder);
+// The same for a folder a job has found and checked: listed from the
+// descriptor of the folder that holds it, and only while its name there
+// still holds that folder; whatever has taken the name meanwhile is left
+// as it is, with "Aborting process. Unable to delete " and the name.
+bool del_folder(const files::FoundEntry& folder);
 // The message with which del_folder stops at an item: "Aborting process.
 // Unable to delete " and the item's name.
 QString unable_to_delete(const QString& item);
@@ -106,4 +113,7 @@ namespace Module1::testing {
 // Runs in del_folder between the listing and the first deletion, given the
 // folder's path (a test changes what stands there meanwhile). Unset: nothing.
 void set_before_delete(std::function<void(const QString& folder)> hook);
+// Runs in del_folder of a found folder before it is listed, given its path
+// (a test changes what stands there meanwhile). Unset: nothing.
+void set_before_listing(std::function<void(const QString& folder)> hook);
 }  // namespace Module1::testing

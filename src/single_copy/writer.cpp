@@ -167,7 +167,7 @@ bool ScWriter::put_stacks_in_place()
     const QString shown = QDir::toNativeSeparators(QFileInfo(st_.nf).absoluteFilePath());
     if (!synced_->sync()) return write_failed();
     files::FolderReplacement placed;
-    if (replacing_) placed = synced_->replace(st_.nf, [](const QString& old) { return Module1::del_folder(old); });
+    if (replacing_) placed = synced_->replace(st_.nf, [](const files::FoundEntry& old) { return Module1::del_folder(old); });
     else placed.placed = synced_->move_to(st_.nf);
     if (!placed.placed) return write_failed(QStringLiteral("Unable to create folder ") + shown);
     written_.clear();

@@ -15,6 +15,7 @@
 #include "support/child_job.h"
 #include "support/file_changes.h"
 #include "support/inode_flags.h"
+#include "support/other_user.h"
 #include "support/own_entries.h"
 
 #include <QCheckBox>
@@ -717,6 +718,47 @@ TEST_F(SplitOver, AnOldSplitThatCannotGoAtTheEndIsNamedWhereItIsLeft) {
     EXPECT_EQ(items(folder_name), (QStringList{"x_001.txt", "x_002.txt"}));
     EXPECT_EQ(get(folder_name + "/x_002.txt"), "r3");
     EXPECT_EQ(testsupport::read_file(place + "/mine/kept.txt"), "the person's own too");
+}
+
+// In a folder another user may write in, that user exchanging the earlier
+// split's hidden place with the user's own folder, just before its
+// deletion is listed, takes nothing of the user's: the deletion finds
+// another folder at the place and leaves it, and says so.
+TEST_F(SplitOver, AnEarlierSplitExchangedAtItsPlaceWithTheUsersFolderTakesNothing) {
+    const testsupport::TempHome home;  // the records' folder
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+    const QString shared = QFileInfo(path("x.txt")).absolutePath();
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+    put("x.txt", "r1\nr2\nr3");
+    QStringList earlier = lay_earlier_split();
+    const QString important = path("Important");
+    const QStringList mine = testsupport::lay_users_folder(important, 200);
+    for (const bool exchange : {true, false}) {
+        SCOPED_TRACE(exchange ? "exchanged" : "moved aside");
+        files::testing::set_no_name_exchange(!exchange);
+        QString place;
+        {
+            const testsupport::ExchangeBeforeListing other(important);
+            dialogs.clear();
+            split("2", false, true);
+            place = other.place();
+            EXPECT_TRUE(other.exchanged());
+        }
+        files::testing::set_no_name_exchange(false);
+        ASSERT_FALSE(place.isEmpty());
+        EXPECT_EQ(dialogs.messages(),
+                  (QStringList{"Aborting process. Unable to delete " + QFileInfo(place).fileName(),
+                               "Unable to delete " + QDir::toNativeSeparators(place), "x.txt split into 2 files."}));
+        EXPECT_EQ(items(folder_name), (QStringList{"x_001.txt", "x_002.txt"}));
+        EXPECT_EQ(QDir(place).entryList(QDir::Files, QDir::Name), mine);
+        // The earlier split, whole, under the user's folder's name.
+        EXPECT_EQ(testsupport::entry_state(important), QStringList(earlier).replaceInStrings(folder_name, "Important"));
+        // Made so again for the next round.
+        ASSERT_TRUE(QDir(important).removeRecursively());
+        ASSERT_TRUE(testsupport::rename_entry(place, important));
+        ASSERT_TRUE(QDir(folder()).removeRecursively());
+        earlier = lay_earlier_split();
+    }
 }
 
 // A split killed midway (writing its files, or with all of them written and

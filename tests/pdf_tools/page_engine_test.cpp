@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 
 #include <grp.h>
+#include <optional>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include "support/child_job.h"
 #include "support/file_rights.h"
 #include "support/inode_flags.h"
+#include "support/other_user.h"
 #include "support/own_entries.h"
 #include "support/second_mount.h"
 #include "support/hostile_pdfs.h"
@@ -485,11 +488,11 @@ TEST_F(Split, TheOldFolderIsDeletedOnlyOnceTheNewSplitHasItsName) {
     pdf_tools::JobHooks h = hooks();
     QStringList named_meanwhile, asked_to_delete;
     bool deletes = true;
-    h.remove_folder = [&](const QString& old) {
+    h.remove_folder = [&](const files::FoundEntry& old) {
         named_meanwhile = folder_files(folder);
-        asked_to_delete << old;
-        EXPECT_EQ(folder_files(old), QStringList{"earlier.pdf"});
-        return deletes && QDir(old).removeRecursively();
+        asked_to_delete << old.path;
+        EXPECT_EQ(folder_files(old.path), QStringList{"earlier.pdf"});
+        return deletes && files::remove_folder(old);
     };
     answers = {true};
     pdf_tools::JobOutcome r = pg::split_pages(engine, in, "2", {in}, h);
@@ -702,6 +705,63 @@ TEST_F(Split, AnOldFolderThatCannotGoStopsTheSplitBeforeAnythingIsWritten) {
     EXPECT_EQ(beside(), (QStringList{"Pages from book", "book.pdf"}));
 }
 
+// An old folder that its deletion cannot walk whole (a folder deeper than
+// the deletion goes, another file system mounted inside) stops the split
+// before anything is written, at the folder the walk does not enter: the
+// old folder stays whole under its name, the mount with it.
+TEST_F(Split, AnOldFolderItsDeletionCannotWalkWholeStopsTheSplitBeforeAnythingIsWritten) {
+    const QString in = numbered("book.pdf", "P", 4);
+    const QString folder = path("Pages from book");
+    const auto deep = [&](int levels) {
+        QString at = folder;
+        for (int i = 0; i < levels; ++i) at += "/d";
+        EXPECT_TRUE(QDir().mkpath(at));
+        EXPECT_TRUE(testsupport::write_file(at + "/deepest.txt", "kept"));
+        return at + "/deepest.txt";
+    };
+    struct Case {
+        const char* what;
+        int levels;      // folders one in another below the old folder
+        bool mount;      // a file system mounted inside
+        QString item;    // where the split stops
+    };
+    const Case cases[] = {
+        {"300 levels deep", 300, false, "d"},
+        {"1,500 levels deep", 1500, false, "d"},
+        {"a file system mounted inside", 0, true, "mounted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(testsupport::write_file(folder + "/earlier.pdf", "kept"));
+        QString kept;
+        bool mounted = false;
+        if (c.levels > 0) kept = deep(c.levels);
+        if (c.mount) {
+            ASSERT_TRUE(QDir().mkpath(folder + "/mounted"));
+            mounted = ::mount("tmpfs", QFile::encodeName(folder + "/mounted").constData(), "tmpfs", 0, "size=1m") == 0;
+            if (!mounted) {
+                EXPECT_NE(::geteuid(), 0u) << "root may mount a tmpfs";
+                QDir(folder).removeRecursively();
+                continue;
+            }
+            kept = folder + "/mounted/mine.txt";
+            ASSERT_TRUE(testsupport::write_file(kept, "kept"));
+        }
+        questions.clear();
+        answers = {true};
+        const pdf_tools::JobOutcome r = pg::split_pages(engine, in, "2", {in}, hooks());
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.messages, (QStringList{"Aborting process. Unable to delete " + c.item,
+                                           "Unable to delete " + QDir::toNativeSeparators(folder)}));
+        EXPECT_EQ(beside(), (QStringList{"Pages from book", "book.pdf"}));
+        EXPECT_EQ(folder_files(folder), QStringList{"earlier.pdf"});
+        EXPECT_EQ(testsupport::read_file(kept), "kept");
+        if (mounted) ::umount2(QFile::encodeName(folder + "/mounted").constData(), MNT_DETACH);
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+    }
+}
+
 // The same as another user would meet it, for real: the split run by
 // "nobody" (root itself may delete anything) over root's old folder that
 // is read-only to it, and over root's old folder in root's sticky folder.
@@ -791,9 +851,9 @@ struct SplitChild {
             pdf_tools::JobHooks h;
             h.confirm = [](const QString&) { return true; };
             if (stop_at_page) h.yield = testsupport::stop_at_first(stop);
-            if (stop_at_deletion) h.remove_folder = [stop](const QString& old) {
+            if (stop_at_deletion) h.remove_folder = [stop](const files::FoundEntry& old) {
                 stop();
-                return QDir(old).removeRecursively();
+                return files::remove_folder(old);
             };
             return pg::split_pages(engine, input, spec, {input}, h).ok;
         };
@@ -938,6 +998,183 @@ TEST_F(Split, AFolderTheUserDeletedDoesNotComeBack) {
     }
 }
 
+// ---- A folder another user may write in -----------------------------------------------------
+
+// The split run in a child until its point, and killed there.
+void kill_at_its_point(const SplitChild& split) {
+    testsupport::ChildJob job(split.job());
+    ASSERT_TRUE(job.wait_stopped());
+    job.kill();
+}
+
+// The entry beside `output` in dir that is the program's temporary of that
+// kind ('s' a half-made folder, 'o' an old output's place); empty if none.
+QString temporary_of(const QString& dir, const QString& output, char kind) {
+    for (const QString& e : QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (kind_of(e, output) == kind) return dir + u'/' + e;
+    return {};
+}
+
+// A split's input and its old folder in a folder of this mode, beside the
+// user's own folder "Important" of 200 files.
+struct SharedSplit {
+    testsupport::SharedFolder shared;
+    QString in = shared.file("book.pdf"), folder = shared.file("Pages from book"), important = shared.file("Important");
+    QStringList mine;
+    explicit SharedSplit(mode_t mode) : shared(mode) {
+        EXPECT_TRUE(testsupport::make_numbered_pdf(in, "P", 4));
+        EXPECT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(testsupport::write_file(folder + "/earlier.pdf", "old split"));
+        mine = testsupport::lay_users_folder(important, 200);
+    }
+};
+
+// In a folder that another user may write in (all may, or a group without
+// the sticky bit), that user can give any of the user's folders the name
+// of what a killed split left: the next split leaves such a name alone,
+// and the user's folder keeps every file. In a sticky folder no one else
+// can, and the next split clears what the kill left as before.
+TEST_F(Split, ALeftoversNameGivenToTheUsersFolderByAnotherUserTakesNothing) {
+    const testsupport::TempHome home;  // the records' folder
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+    struct Case {
+        const char* what;
+        mode_t mode;
+        char kind;
+        bool others_rename;
+    };
+    const Case cases[] = {
+        {"a half-made folder, open to all", 0777, 's', true},
+        {"an old output's place, open to all", 0777, 'o', true},
+        {"a half-made folder, a group's", 0775, 's', true},
+        {"an old output's place, a group's", 0775, 'o', true},
+        {"a half-made folder, sticky", 01777, 's', false},
+        {"an old output's place, sticky", 01777, 'o', false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SharedSplit job(c.mode);
+        const testsupport::SharedFolder& shared = job.shared;
+        const QString &in = job.in, &folder = job.folder, &important = job.important;
+        const QStringList& mine = job.mine;
+        SplitChild killed{in};
+        killed.stop_at_page = c.kind == 's';
+        killed.stop_at_deletion = c.kind == 'o';
+        kill_at_its_point(killed);
+        const QString left = temporary_of(shared.path(), "Pages from book", c.kind);
+        ASSERT_FALSE(left.isEmpty());
+        // The other user moves the leftover away and gives its name to the
+        // user's folder, where the folder lets them.
+        const bool renamed = testsupport::as_other_user([&] {
+            return testsupport::rename_entry(left, shared.file("moved away")) &&
+                   testsupport::rename_entry(important, left);
+        });
+        ASSERT_EQ(renamed, c.others_rename);
+        answers = {true};
+        const pdf_tools::JobOutcome r = pg::split_pages(engine, in, "2", {in}, hooks());
+        ASSERT_TRUE(r.ok) << r.messages.join("; ").toStdString();
+        EXPECT_EQ(folder_files(folder), (QStringList{"book_1-2.pdf", "book_3-4.pdf"}));
+        if (c.others_rename) {
+            EXPECT_EQ(folder_files(left), mine);
+            EXPECT_TRUE(QFileInfo::exists(shared.file("moved away")));
+        } else {
+            EXPECT_EQ(folder_files(important), mine);
+            EXPECT_FALSE(QFileInfo::exists(left));  // cleared as the kill left it
+        }
+    }
+}
+
+// The old folder goes as the entry found at its place, from the folder's
+// descriptor: should another user exchange that place with a folder of the
+// user's own just before its deletion is listed, or between the listing
+// and the deletion, the user's folder keeps every file and the split's
+// new folder stands; with names exchanged or moved aside.
+TEST_F(Split, AnOldFolderExchangedWithTheUsersFolderAtItsPlaceTakesNothing) {
+    const testsupport::TempHome home;  // the records' folder
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+    for (const bool exchange : {true, false}) {
+        for (const bool after_listing : {false, true}) {
+            SCOPED_TRACE(std::string(exchange ? "exchanged" : "moved aside") +
+                         (after_listing ? ", after the listing" : ", before the listing"));
+            const SharedSplit job(0777);
+            const testsupport::SharedFolder& shared = job.shared;
+            const QString &in = job.in, &folder = job.folder, &important = job.important;
+            const QStringList& mine = job.mine;
+            const auto swap = [&](const QString& place) {
+                EXPECT_TRUE(testsupport::as_other_user([&] { return testsupport::exchange_names(place, important); }));
+            };
+            files::testing::set_no_name_exchange(!exchange);
+            pdf_tools::JobHooks h = hooks();
+            h.remove_folder = [&](const files::FoundEntry& old) {
+                if (!after_listing) swap(old.path);
+                return files::remove_folder(old);
+            };
+            if (after_listing) {
+                files::testing::set_folder_step_hook([&](const char* step) {
+                    if (std::string(step) == "remove") {
+                        // The deletion lists the place first: the exchange comes
+                        // once it has the folder open.
+                        const QString place = temporary_of(shared.path(), "Pages from book", 'o');
+                        EXPECT_FALSE(place.isEmpty());
+                        files::testing::set_after_listing([&, place] { swap(place); });
+                    }
+                    return true;
+                });
+            }
+            answers = {true};
+            const pdf_tools::JobOutcome r = pg::split_pages(engine, in, "2", {in}, h);
+            files::testing::set_folder_step_hook({});
+            files::testing::set_after_listing({});
+            files::testing::set_no_name_exchange(false);
+            EXPECT_TRUE(r.ok) << r.messages.join("; ").toStdString();
+            EXPECT_EQ(folder_files(folder), (QStringList{"book_1-2.pdf", "book_3-4.pdf"}));
+            // The user's folder, now at the place's name, is whole; the old
+            // split is under the user's folder's name.
+            const QString place = temporary_of(shared.path(), "Pages from book", 'o');
+            ASSERT_FALSE(place.isEmpty());
+            EXPECT_EQ(folder_files(place), mine);
+            EXPECT_EQ(testsupport::read_file(place + "/file 199.txt"), "the user's own");
+        }
+    }
+}
+
+// Ten splits killed once the new folder had the name, each followed by a
+// split answered "No": one hidden copy of an old output stays, not ten,
+// and a split that is let replace the output ends it; in the user's own
+// folder, and in one that another user may write in (where the copies are
+// known by the records kept in the user's state folder).
+TEST_F(Split, OldFoldersKilledSplitsMovedAsideDoNotPileUp) {
+    const testsupport::TempHome home;  // the records' folder
+    for (const bool others_write : {false, true}) {
+        SCOPED_TRACE(others_write ? "in a folder others may write in" : "in the user's own folder");
+        std::optional<testsupport::SharedFolder> shared;
+        if (others_write) shared.emplace(0777);
+        const QString at = others_write ? shared->path() : dir.path();
+        const QString in = at + "/book.pdf", folder = at + "/Pages from book";
+        ASSERT_TRUE(testsupport::make_numbered_pdf(in, "P", 4));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(testsupport::write_file(folder + "/earlier.pdf", "kept"));
+        const auto places = [&] { return shown_beside(at).filter(QStringLiteral("<place>")).size(); };
+        for (const bool exchange : {true, false}) {
+            SCOPED_TRACE(exchange ? "exchanged" : "moved aside");
+            for (int round = 0; round < 10; ++round) {
+                SplitChild deleting{in};
+                deleting.stop_at_deletion = true;
+                deleting.exchange = exchange;
+                kill_at_its_point(deleting);
+                answers = {false};
+                EXPECT_FALSE(pg::split_pages(engine, in, "2", {in}, hooks()).ok);
+                EXPECT_EQ(places(), 1) << round;
+            }
+            answers = {true};
+            ASSERT_TRUE(pg::split_pages(engine, in, "2", {in}, hooks()).ok);
+            EXPECT_EQ(shown_beside(at), (QStringList{"Pages from book", "book.pdf"}));
+        }
+        QDir(folder).removeRecursively();
+        QFile::remove(in);
+    }
+}
+
 // A split that runs meanwhile keeps its work: another split of the same
 // input, or of another in the same folder, clears nothing while it runs,
 // and it ends whole; also where the other one works through a second
@@ -1065,6 +1302,33 @@ TEST_F(PageTool, WhatAKilledJobLeavesBesideItsOutputGoesWithTheNextJob) {
 
 // A reverse that runs is not disturbed by another on the same output that
 // works through a second mount of the folder, as another machine does.
+// In a folder that another user may write in, that user can give one of
+// the user's files the name of the new file a killed job left: the next
+// job on that output leaves that name alone, and the user's file stays.
+TEST_F(PageTool, ANewFilesNameGivenToTheUsersFileByAnotherUserTakesNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+    const testsupport::SharedFolder shared(0777);
+    const QString in = shared.file("book.pdf"), mine = shared.file("Important.pdf");
+    ASSERT_TRUE(testsupport::make_numbered_pdf(in, "P", 5));
+    ASSERT_TRUE(testsupport::write_file(mine, "the user's own"));
+    {
+        testsupport::ChildJob job(reversing(in));
+        ASSERT_TRUE(job.wait_stopped());
+        job.kill();
+    }
+    QString left;
+    for (const QString& e : QDir(shared.path()).entryList(QDir::Files | QDir::Hidden))
+        if (kind_of(e, "book_Reverse.pdf") == 'n') left = shared.file(e);
+    ASSERT_FALSE(left.isEmpty());
+    ASSERT_TRUE(testsupport::as_other_user([&] {
+        return testsupport::rename_entry(left, shared.file("moved away")) && testsupport::rename_entry(mine, left);
+    }));
+    const pdf_tools::JobOutcome r = pg::select_pages(engine, in, "r", {}, {in}, hooks());
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(page_labels(shared.file("book_Reverse.pdf")), labels_of("P", range(5, 1)));
+    EXPECT_EQ(testsupport::read_file(left), "the user's own");
+}
+
 TEST_F(PageTool, AJobThatRunsIsNotDisturbedByOneThroughASecondMount) {
     const QString in = numbered("book.pdf", "P", 5);
     testsupport::ChildJob running(reversing(in));

@@ -8,6 +8,7 @@
 #include "photos/resize_photos.h"
 
 #include "photos/photo_pictures.h"
+#include "platform/files/safe_file.h"
 #include "services/small_dialogs.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
@@ -454,6 +455,25 @@ TEST_F(ResizePhotos, ACompleteBatchSaveLeavesNoneOfWhatKilledSavesLeft) {
     EXPECT_EQ(left(), QStringList{});
     EXPECT_EQ(names_in(out), (QStringList{"a.jpg", "b.png", "c.jpg", "list.txt"}));
     EXPECT_EQ(own.state(), own.laid());
+}
+
+// Without an index file the batch save still reads its folder once for
+// the leftovers of all its pictures (a folder of many files costs one
+// reading, not one a picture), and clears those of each picture it saves.
+TEST_F(ResizePhotos, ABatchSaveReadsItsFolderOnce) {
+    const QString dir = pictures(QStringLiteral("Photos"), {"a.jpg", "b.png", "c.jpg", "d.png"});
+    choose_home(dir);
+    const QString out = edited(dir);
+    QDir().mkpath(out);
+    for (const char* picture : {"/a.jpg", "/c.jpg", "/d.png"})
+        testsupport::lay_leftover(out + QLatin1String(picture), files::temporaries::Kind::NewFile);
+    dlg.clear();
+    const qint64 before = files::testing::folder_readings();
+    batch();
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("Job completed.")});
+    EXPECT_EQ(files::testing::folder_readings() - before, 1);
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"a.jpg", "b.png", "c.jpg", "d.png"}));
 }
 
 // The batch save reads each picture as the Image field reads it: a 16-bit

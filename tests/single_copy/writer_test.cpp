@@ -11,6 +11,8 @@
 #include "platform/files/old_output.h"
 #include "platform/files/safe_file.h"
 #include "sc_fixture.h"
+#include "shared/helpers.h"
+#include "support/other_user.h"
 #include "support/hostile_pdfs.h"
 #include "support/inode_flags.h"
 #include "support/own_entries.h"
@@ -523,6 +525,49 @@ TEST_F(ScStackTest, AnOldFolderThatCannotGoStopsTheJobBeforeAnythingIsWritten)
     dialogs.answer_yes_no(true);
     ASSERT_TRUE(run_on(in));
     EXPECT_EQ(QDir(nf).entryList(QDir::Files, QDir::Name), (QStringList{"cards_1.pdf", "cards_2.pdf"}));
+}
+
+// In a folder another user may write in, that user exchanging the old
+// stack folder's hidden place with the user's own folder, just before its
+// deletion is listed, takes nothing of the user's: the deletion finds
+// another folder there and leaves it, and says so; the new stacks stand.
+TEST_F(ScStackTest, AnOldStackFolderExchangedAtItsPlaceWithTheUsersFolderTakesNothing)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+    ASSERT_EQ(::chmod(QFile::encodeName(home.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    job.pages_per_stack = QStringLiteral("1");
+    const QString in = path(QStringLiteral("cards.pdf"));
+    ASSERT_TRUE(make_input(in, a6_pages(4)));
+    const QString nf = folder_of(QStringLiteral("cards")), important = path(QStringLiteral("Important"));
+    const QStringList mine = testsupport::lay_users_folder(important, 200);
+    for (const bool exchange : {true, false}) {
+        SCOPED_TRACE(exchange ? "exchanged" : "moved aside");
+        ASSERT_TRUE(QDir().mkpath(nf));
+        ASSERT_TRUE(testsupport::write_file(nf + QStringLiteral("/old.pdf"), "old stacks"));
+        files::testing::set_no_name_exchange(!exchange);
+        QString place;
+        {
+            const testsupport::ExchangeBeforeListing other(important);
+            dialogs.clear();
+            dialogs.answer_yes_no(true);
+            EXPECT_TRUE(run_on(in));
+            place = other.place();
+            EXPECT_TRUE(other.exchanged());
+        }
+        files::testing::set_no_name_exchange(false);
+        ASSERT_FALSE(place.isEmpty());
+        EXPECT_TRUE(dialogs.messages().contains(QStringLiteral("Aborting process. Unable to delete ") +
+                                                QFileInfo(place).fileName()))
+            << dialogs.messages().join(u'|').toStdString();
+        EXPECT_EQ(QDir(nf).entryList(QDir::Files, QDir::Name), (QStringList{"cards_1.pdf", "cards_2.pdf"}));
+        EXPECT_EQ(QDir(place).entryList(QDir::Files, QDir::Name), mine);
+        EXPECT_EQ(testsupport::read_file(important + QStringLiteral("/old.pdf")), "old stacks");
+        // Made so again for the next round.
+        ASSERT_TRUE(QDir(important).removeRecursively());
+        ASSERT_TRUE(testsupport::rename_entry(place, important));
+        ASSERT_TRUE(QDir(nf).removeRecursively());
+    }
 }
 
 // What a killed job leaves, laid as it names it: the stack folder it was

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -12,6 +13,9 @@
 namespace files {
 
 namespace {
+
+std::mutex hook_mutex;
+std::function<void()> after_listing;
 
 bool is_folder(const struct stat& st, dev_t dev, ino_t ino) {
     return S_ISDIR(st.st_mode) && st.st_dev == dev && st.st_ino == ino;
@@ -97,10 +101,13 @@ bool FolderTree::list(int dir, const QByteArray& name, dev_t dev, ino_t ino) {
     struct stat st {};
     if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !is_folder(st, dev, ino)) return false;
     folders_.append(Folder{-1, name, dev, ino, false});
+    errno = 0;
     const int fd = open_folder(dir, name, dev, ino, O_RDONLY);
     if (fd >= 0) {
         list_in(fd, 0, 0);
         ::close(fd);
+    } else {
+        folders_[0].error = errno != 0 ? errno : EIO;
     }
     return true;
 }
@@ -119,9 +126,16 @@ void FolderTree::list_in(int fd, qsizetype folder, int depth) {
         }
         const qsizetype sub = folders_.size();
         folders_.append(Folder{folder, e.name, st.st_dev, st.st_ino, false});
-        if (st.st_dev != top_dev || depth + 1 > deepest) continue;
+        if (st.st_dev != top_dev || depth + 1 > deepest) {
+            folders_[sub].error = st.st_dev != top_dev ? EXDEV : ELOOP;
+            continue;
+        }
+        errno = 0;
         const int in = open_folder(fd, e.name, st.st_dev, st.st_ino, O_RDONLY);
-        if (in < 0) continue;
+        if (in < 0) {
+            folders_[sub].error = errno != 0 ? errno : EIO;
+            continue;
+        }
         list_in(in, sub, depth + 1);
         ::close(in);
     }
@@ -129,6 +143,14 @@ void FolderTree::list_in(int fd, qsizetype folder, int depth) {
 
 bool FolderTree::remove(int dir, const std::function<bool(bool folder, qsizetype index)>& failed) const {
     if (folders_.isEmpty()) return true;
+    {
+        std::function<void()> hook;
+        {
+            std::lock_guard<std::mutex> lock(hook_mutex);
+            hook = after_listing;
+        }
+        if (hook) hook();
+    }
     bool all = true;
     // False when the walk stops here.
     const auto cannot = [&](bool folder, qsizetype index) {
@@ -169,5 +191,17 @@ bool remove_folder(const QByteArray& path) {
     ::close(dir);
     return gone;
 }
+
+bool remove_folder(const FoundEntry& folder) {
+    FolderTree tree;
+    return folder.dir >= 0 && tree.list(folder.dir, folder.name, folder.dev, folder.ino) && tree.remove(folder.dir);
+}
+
+namespace testing {
+void set_after_listing(std::function<void()> hook) {
+    std::lock_guard<std::mutex> lock(hook_mutex);
+    after_listing = std::move(hook);
+}
+}  // namespace testing
 
 }  // namespace files

@@ -23,6 +23,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 #include <QtGlobal>
 
 #include <functional>
@@ -38,6 +39,9 @@ public:
         dev_t dev = 0;
         ino_t ino = 0;
         bool entered = false;  // its entries are listed
+        // Why it was not entered: EXDEV another file system, ELOOP deeper
+        // than `deepest`, else the error of opening it (0 when entered).
+        int error = 0;
     };
     struct File {  // anything but a folder: a file, a link, a socket ...
         qsizetype folder = 0;  // its folder's index in folders()
@@ -76,5 +80,27 @@ private:
 // holds, listed and deleted as above from the folder that holds it. True
 // when everything went.
 bool remove_folder(const QByteArray& path);
+
+// An entry as a job found and checked it: the folder that holds it, open at
+// dir (the caller's, for as long as the entry is worked on), its name there,
+// what it is (device and inode) and its path, for what is shown of it.
+struct FoundEntry {
+    int dir = -1;
+    QByteArray name;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    QString path;
+};
+
+// Deletes the found folder with everything it holds, as above, when its
+// name in dir still holds it; whatever has taken the name meanwhile stays.
+// True when everything went.
+bool remove_folder(const FoundEntry& folder);
+
+namespace testing {
+// Runs as a tree's deletion starts, once it is listed (a test changes what
+// stands there meanwhile). Unset: nothing.
+void set_after_listing(std::function<void()> hook);
+}  // namespace testing
 
 }  // namespace files

@@ -1,5 +1,8 @@
 #include "platform/files/old_output.h"
 
+#include "platform/files/file_names.h"
+#include "platform/files/folder_tree.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,7 +10,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <linux/fs.h>
@@ -56,34 +58,6 @@ bool acts_as_any_owner() {
     __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
     if (::syscall(SYS_capget, &header, data) != 0) return ::geteuid() == 0;
     return data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32));
-}
-
-// The tree below a folder as its deletion meets it: the files (and links)
-// in the order they are listed, the folders each before those inside it,
-// and the folders that cannot be listed with the error.
-struct Tree {
-    QStringList files, folders;
-    QList<std::pair<QString, int>> unlisted;
-};
-
-void list_tree(const QString& folder, Tree& tree) {
-    tree.folders << folder;
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir) {
-        tree.unlisted.append({folder, errno});
-        return;
-    }
-    QStringList below;
-    while (const dirent* e = ::readdir(dir)) {
-        const QByteArray name(e->d_name);
-        if (name == "." || name == "..") continue;
-        const QString path = folder + u'/' + QFile::decodeName(name);
-        struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode)) below << path;
-        else tree.files << path;
-    }
-    ::closedir(dir);
-    for (const QString& f : std::as_const(below)) list_tree(f, tree);
 }
 
 }  // namespace
@@ -136,15 +110,29 @@ DeletionBlock deletion_block(const QString& path) {
         const int error = entry_deletion_error(top);
         return error != 0 ? DeletionBlock{top, error} : DeletionBlock{};
     }
-    Tree tree;
-    list_tree(top, tree);
-    for (const QString& f : std::as_const(tree.files))
-        if (const int error = entry_deletion_error(f)) return {f, error};
-    for (qsizetype i = tree.folders.size(); i-- > 0;) {
-        const QString& f = tree.folders[i];
-        for (const auto& [unlisted, error] : std::as_const(tree.unlisted))
-            if (unlisted == f) return {f, error};
-        if (const int error = entry_deletion_error(f)) return {f, error};
+    // The tree as the deletion lists it (FolderTree): a folder it does not
+    // enter (another file system, deeper than it goes, one it cannot read)
+    // keeps what it holds, and so itself and every folder around it.
+    const QFileInfo info(top);
+    const QByteArray name = QFile::encodeName(info.fileName());
+    const int parent = ::open(QFile::encodeName(info.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) return {top, errno != 0 ? errno : EIO};
+    FolderTree tree;
+    const bool listed = tree.list(parent, name, st.st_dev, st.st_ino);
+    const int error = errno;
+    ::close(parent);
+    if (!listed) return {top, error != 0 ? error : ENOENT};
+    const QList<FolderTree::Folder>& folders = tree.folders();
+    QStringList paths{top};
+    paths.reserve(folders.size());
+    for (qsizetype i = 1; i < folders.size(); ++i)
+        paths.append(paths[folders[i].parent] + u'/' + decode_name(folders[i].name));
+    for (const FolderTree::File& f : tree.files())
+        if (const int error = entry_deletion_error(paths[f.folder] + u'/' + decode_name(f.name)))
+            return {paths[f.folder] + u'/' + decode_name(f.name), error};
+    for (qsizetype i = folders.size(); i-- > 0;) {
+        if (!folders[i].entered) return {paths[i], folders[i].error != 0 ? folders[i].error : EIO};
+        if (const int error = entry_deletion_error(paths[i])) return {paths[i], error};
     }
     return {};
 }

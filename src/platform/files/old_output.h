@@ -55,8 +55,11 @@ int entry_deletion_error(const QString& path);
 // The first entry that would stop the deletion of what stands at path, in
 // the order the deletion takes them: for a folder (not a link to one) every
 // file below it, then every folder from the innermost out, the folder itself
-// last; for anything else the entry itself. A folder that cannot be listed
-// stops it at that folder. Empty, with error 0, when all of it would go.
+// last; for anything else the entry itself. The folder is listed by the
+// same walk its deletion takes (FolderTree): a folder that walk does not
+// enter stops it at that folder (EXDEV: another file system mounted there,
+// ELOOP: deeper than the walk goes, else the error of reading it). Empty,
+// with error 0, when all of it would go.
 struct DeletionBlock {
     QString path;
     int error = 0;

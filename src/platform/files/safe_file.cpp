@@ -581,45 +581,7 @@ void SafeFileBatch::cancel() {
 
 namespace {
 
-// A new folder beside target, of the mode given, under a name with the
-// program's mark of that kind; empty (errno set) when none can be made.
-QByteArray make_hidden_folder(const QString& target, Kind kind, mode_t mode) {
-    const QFileInfo info(target);
-    const QString parent = info.absolutePath();
-    const QByteArray start = QFile::encodeName(parent) + '/', name = QFile::encodeName(info.fileName());
-    const long name_max = temporaries::longest_name(parent);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray path = start + temporaries::fresh_name(name, kind, name_max);
-        if (::mkdir(path.constData(), mode) == 0) return path;
-        if (errno != EEXIST) return {};
-    }
-    return {};
-}
-
-// A free name beside target with the mark of an old output's place.
-QByteArray free_place_name(const QString& target) {
-    const QByteArray path = make_hidden_folder(target, Kind::OldOutput, 0700);
-    if (!path.isEmpty()) ::rmdir(path.constData());
-    return path;
-}
-
-// Renames from to to unless something stands at to.
-int rename_to_free(const QByteArray& from, const QByteArray& to) {
-    int done = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-    if (done != 0 && (errno == EINVAL || errno == ENOSYS)) {
-        // A file system without the flag: a folder appearing meanwhile is
-        // left alone unless it is empty.
-        struct stat st {};
-        if (::lstat(to.constData(), &st) == 0) {
-            errno = EEXIST;
-            return -1;
-        }
-        done = std::rename(from.constData(), to.constData());
-    }
-    return done;
-}
-
-// The name's folder open, and the name in it.
+// A name's folder, open, and the name in it.
 struct Entry {
     int dir = -1;
     QByteArray name;
@@ -635,17 +597,70 @@ struct Entry {
     Entry& operator=(const Entry&) = delete;
 };
 
-// Deletes what stands at path, when it is still the entry `was` (what stood
-// at the output's name): a file or a link itself, a folder through
-// remove_old, or with all it holds through descriptors.
-bool remove_old_output(const QByteArray& path, const struct stat& was,
-                       const std::function<bool(const QString&)>& remove_old) {
+// A new folder in the folder open at dir, beside the output named name, of
+// the mode given, under a name with the program's mark of that kind: its
+// name there; empty (errno set) when none can be made.
+QByteArray make_hidden_folder_at(int dir, const QByteArray& name, Kind kind, mode_t mode) {
+    const long found = ::fpathconf(dir, _PC_NAME_MAX);
+    const long name_max = found > 0 ? found : 255;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray made = temporaries::fresh_name(name, kind, name_max);
+        if (::mkdirat(dir, made.constData(), mode) == 0) return made;
+        if (errno != EEXIST) return {};
+    }
+    return {};
+}
+
+// The same beside target: the new folder's path.
+QByteArray make_hidden_folder(const QString& target, Kind kind, mode_t mode) {
+    const QFileInfo info(target);
+    const QByteArray parent = QFile::encodeName(info.absolutePath());
+    const int dir = ::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return {};
+    const QByteArray made = make_hidden_folder_at(dir, QFile::encodeName(info.fileName()), kind, mode);
+    const int code = errno;
+    ::close(dir);
+    errno = code;
+    return made.isEmpty() ? made : parent + '/' + made;
+}
+
+// A free name in the folder open at dir with the mark of the place of an
+// old output named name.
+QByteArray free_place_name(int dir, const QByteArray& name) {
+    const QByteArray made = make_hidden_folder_at(dir, name, Kind::OldOutput, 0700);
+    if (!made.isEmpty()) ::unlinkat(dir, made.constData(), AT_REMOVEDIR);
+    return made;
+}
+
+// Renames from to to (each a name in a folder open) unless something
+// stands at to.
+int rename_to_free(int from_dir, const QByteArray& from, int to_dir, const QByteArray& to) {
+    int done = ::renameat2(from_dir, from.constData(), to_dir, to.constData(), RENAME_NOREPLACE);
+    if (done != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without the flag: a folder appearing meanwhile is
+        // left alone unless it is empty.
+        struct stat st {};
+        if (::fstatat(to_dir, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            errno = EEXIST;
+            return -1;
+        }
+        done = ::renameat(from_dir, from.constData(), to_dir, to.constData());
+    }
+    return done;
+}
+
+// Deletes the entry `name` of the folder open at dir, when it is still the
+// entry `was` (what stood at the output's name): a file or a link itself,
+// a folder through remove_old, or with all it holds through descriptors.
+// The entry is never looked up by its path again: whatever has taken its
+// name meanwhile stays.
+bool remove_old_output(int dir, const QByteArray& name, const QString& path, const struct stat& was,
+                       const std::function<bool(const FoundEntry&)>& remove_old) {
     struct stat st {};
-    if (::lstat(path.constData(), &st) != 0) return errno == ENOENT;
+    if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
     if (st.st_dev != was.st_dev || st.st_ino != was.st_ino) return false;
-    if (S_ISDIR(st.st_mode) && remove_old) return remove_old(QFile::decodeName(path));
-    const Entry e(path);
-    return e.dir >= 0 && temporaries::remove_entry(e.dir, e.name, st.st_dev, st.st_ino);
+    if (S_ISDIR(st.st_mode) && remove_old) return remove_old(FoundEntry{dir, name, st.st_dev, st.st_ino, path});
+    return temporaries::remove_entry(dir, name, st.st_dev, st.st_ino);
 }
 
 // Gives the folder at path the access of the folder at old (see
@@ -661,18 +676,27 @@ void take_folder_access(const QByteArray& path, const access::Access& old, mode_
 }  // namespace
 
 FolderReplacement put_folder_in_place(const QString& fresh, const QString& target,
-                                      const std::function<bool(const QString& old)>& remove_old) {
+                                      const std::function<bool(const FoundEntry& old)>& remove_old) {
     FolderReplacement r;
-    QByteArray from = QFile::encodeName(clean_path(fresh));
     const QString to_path = clean_path(target);
-    const QByteArray to = QFile::encodeName(to_path);
     const QString parent = QFileInfo(to_path).absolutePath();
+    const QByteArray parent_path = QFile::encodeName(parent) + '/';
+    // Every step works on names in the two folders opened here, never on
+    // paths looked up again.
+    const Entry to(QFile::encodeName(to_path)), new_folder(QFile::encodeName(clean_path(fresh)));
+    if (to.dir < 0 || new_folder.dir < 0) {
+        r.error = errno != 0 ? errno : ENOENT;
+        return r;
+    }
+    const int at = to.dir;
+    QByteArray from = new_folder.name;
+    int from_dir = new_folder.dir;
     struct stat st {};
-    const bool taken = ::lstat(to.constData(), &st) == 0;
+    const bool taken = ::fstatat(at, to.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     if (!taken) {
         if (!step("in")) return r;
         // Nothing stood there: the name is taken only while it is free.
-        if (rename_to_free(from, to) != 0) {
+        if (rename_to_free(from_dir, from, at, to.name) != 0) {
             r.error = errno;
             return r;
         }
@@ -680,25 +704,41 @@ FolderReplacement put_folder_in_place(const QString& fresh, const QString& targe
         sync_folder(parent);
         return r;
     }
-    // The operator has agreed to replace what stands there. A folder that
-    // replaces a folder takes over who may use it.
-    if (S_ISDIR(st.st_mode)) take_folder_access(from, access::at(to));
-    QByteArray old;  // where the old output went
+    // The operator has agreed to replace what stands there, and with it
+    // what killed jobs had moved aside of this output (each after the same
+    // agreement): those go now, so that a kill of this job leaves at most
+    // its own.
+    temporaries::Visit(parent).clear(to.name, Kind::OldOutput);
+    // Where others may rename what the folder holds, the places are known
+    // by their records alone, and this job's own is recorded before the
+    // old output goes there.
+    const bool recorded = temporaries::others_may_rename(at);
+    if (recorded) temporaries::clear_recorded_places(at, to.name);
+    QByteArray record;
+    // A folder that replaces a folder takes over who may use it.
+    if (S_ISDIR(st.st_mode)) take_folder_access(QFile::encodeName(clean_path(fresh)), access::at(QFile::encodeName(to_path)));
+    QByteArray old;  // where the old output went, in the target's folder
     if (!no_name_exchange.load()) {
         if (!step("exchange")) return r;
         // The new folder first takes a name that marks it as an old
         // output's place: exchanged, that is what it holds.
-        const QByteArray place = free_place_name(to_path);
-        if (place.isEmpty() || rename_to_free(from, place) != 0) {
+        const QByteArray place = free_place_name(at, to.name);
+        if (place.isEmpty() || rename_to_free(from_dir, from, at, place) != 0) {
             r.error = errno;
             return r;
         }
-        if (::renameat2(AT_FDCWD, place.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+        if (recorded) record = temporaries::record_place(at, place, to.name, st);
+        if (::renameat2(at, place.constData(), at, to.name.constData(), RENAME_EXCHANGE) == 0) {
             old = place;
         } else {
             const int code = errno;
+            temporaries::forget_place(record);
+            record.clear();
             // The new folder goes back where its maker looks for it.
-            if (std::rename(place.constData(), from.constData()) != 0) from = place;
+            if (::renameat(at, place.constData(), from_dir, from.constData()) != 0) {
+                from = place;
+                from_dir = at;
+            }
             if (code != EINVAL && code != ENOSYS && code != EOPNOTSUPP) {
                 r.error = code;
                 return r;
@@ -709,25 +749,30 @@ FolderReplacement put_folder_in_place(const QString& fresh, const QString& targe
         // No exchange here: the old output goes aside first, to a place of
         // its own, and the new folder takes the name after it.
         if (!step("aside")) return r;
-        const QByteArray aside = make_hidden_folder(to_path, Kind::OldOutput, 0700);
+        const QByteArray aside = make_hidden_folder_at(at, to.name, Kind::OldOutput, 0700);
         if (aside.isEmpty()) {
             r.error = errno;
             return r;
         }
         // A folder replaces the empty reserved one in one rename; anything
         // else needs the name free.
-        if (!S_ISDIR(st.st_mode)) ::rmdir(aside.constData());
-        if (std::rename(to.constData(), aside.constData()) != 0) {
+        if (!S_ISDIR(st.st_mode)) ::unlinkat(at, aside.constData(), AT_REMOVEDIR);
+        if (recorded) record = temporaries::record_place(at, aside, to.name, st);
+        if (::renameat(at, to.name.constData(), at, aside.constData()) != 0) {
             r.error = errno;
-            ::rmdir(aside.constData());
+            temporaries::forget_place(record);
+            ::unlinkat(at, aside.constData(), AT_REMOVEDIR);
             return r;
         }
         if (!step("in")) return r;
-        if (std::rename(from.constData(), to.constData()) != 0) {
+        if (::renameat(from_dir, from.constData(), at, to.name.constData()) != 0) {
             r.error = errno;
             // The old output takes its name back; should even that fail, it
             // is whole where it went.
-            if (std::rename(aside.constData(), to.constData()) != 0) r.left = QFile::decodeName(aside);
+            if (::renameat(at, aside.constData(), at, to.name.constData()) != 0)
+                r.left = QFile::decodeName(parent_path + aside);
+            else
+                temporaries::forget_place(record);
             sync_folder(parent);
             return r;
         }
@@ -735,14 +780,13 @@ FolderReplacement put_folder_in_place(const QString& fresh, const QString& targe
     }
     r.placed = true;
     sync_folder(parent);
+    const QString old_path = QFile::decodeName(parent_path + old);
     if (!step("remove")) {
-        r.left = QFile::decodeName(old);
+        r.left = old_path;
         return r;
     }
-    if (!remove_old_output(old, st, remove_old)) r.left = QFile::decodeName(old);
-    // What killed jobs had moved aside of this output goes with it: the
-    // operator agreed to replace it, and the new one has its name.
-    temporaries::Visit(parent).clear(QFile::encodeName(QFileInfo(to_path).fileName()), Kind::OldOutput);
+    if (!remove_old_output(at, old, old_path, st, remove_old)) r.left = old_path;
+    else temporaries::forget_place(record);
     return r;
 }
 
@@ -866,7 +910,7 @@ bool SyncedFolder::move_to(const QString& target) {
 }
 
 FolderReplacement SyncedFolder::replace(const QString& target,
-                                        const std::function<bool(const QString& old)>& remove_old) {
+                                        const std::function<bool(const FoundEntry& old)>& remove_old) {
     FolderReplacement r = put_folder_in_place(folder_, target, remove_old);
     if (r.placed) moved(folder_key(target));
     else error_ = r.error;

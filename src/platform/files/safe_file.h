@@ -50,9 +50,12 @@
 // first clears what killed jobs left for that same target, and only that:
 // entries with the mark for that target, of the process's user, of the
 // kind and type its writer makes, whose maker no longer runs (on a network
-// or FUSE file system: only what this machine made since its boot). Every
-// other entry beside an output, and every temporary of a job that still
-// runs, on this machine or another, stays as it is. The place of an old
+// or FUSE file system: only what this machine made since its boot), in a
+// folder where no one else may rename the user's entries (the user's own
+// without a group's or others' right to write, or a sticky one). Every
+// other entry beside an output, every temporary of a job that still runs,
+// on this machine or another, and whatever stands in a folder that others
+// may write in, stays as it is. The place of an old
 // output goes only with a job on that output that the operator let
 // replace it and that put its new folder in place (put_folder_in_place).
 // A folder that a SyncedFolder covers is one job's own and holds no
@@ -69,6 +72,7 @@
 #include <vector>
 
 #include "platform/files/file_access.h"
+#include "platform/files/folder_tree.h"
 #include "platform/files/temporaries.h"
 
 class QIODevice;
@@ -239,8 +243,12 @@ private:
 // the old one is first renamed to such a place beside it and the new
 // folder takes the name. Only then is the old one deleted, from its place.
 // A crash at any step leaves the old output whole, under the name or at
-// its place, where it stays (hidden under the mark) until a job on the
-// same output that the operator let replace it puts its folder in place.
+// its place, where it stays (hidden under the mark) until the next job on
+// the same output that the operator lets replace it: so at most one such
+// copy stays for each output. In a folder where others may rename the
+// user's entries, each place is recorded (temporaries::record_place) before
+// the old output goes there, and only a place that still holds the entry
+// recorded goes.
 // Nothing is ever put back under the name: what stands there is the old
 // output or what the job made. Every rename stays in one folder, on one
 // file system; that folder is synced once the new folder has its name.
@@ -258,15 +266,16 @@ struct FolderReplacement {
 // nothing at target the folder is renamed without replacing anything that
 // appears there meanwhile. Otherwise the operator has agreed to replace
 // what stands there: a folder there gives the new one its access first (as
-// a replaced file does, see above); once the new folder has the name, what
-// stood there goes from its place, if it is still what stood there: a file
-// or a link (never followed) is removed, a folder is deleted by
-// remove_old, given its path, which says whether it is gone (unset:
-// deleted with all it holds through descriptors, without following
-// links); and so do the old outputs that killed jobs left at their places
-// beside the same target.
+// a replaced file does, see above), and the old outputs that killed jobs
+// left at their places beside the same target go; once the new folder has
+// the name, what stood there goes from its place, if it is still what
+// stood there, through a descriptor of the target's folder and never by
+// its path again: a file or a link (never followed) is removed, a folder
+// is deleted by remove_old, given the entry found there, which says
+// whether it is gone (unset: deleted with all it holds through
+// descriptors, without following links).
 FolderReplacement put_folder_in_place(const QString& fresh, const QString& target,
-                                      const std::function<bool(const QString& old)>& remove_old = {});
+                                      const std::function<bool(const FoundEntry& old)>& remove_old = {});
 
 // The hidden folder beside a target in which a job makes a new folder whole
 // before it takes the target's name (put_folder_in_place), named with the
@@ -339,7 +348,7 @@ public:
     bool move_to(const QString& target);
     // The same in place of what stands at target (put_folder_in_place).
     FolderReplacement replace(const QString& target,
-                              const std::function<bool(const QString& old)>& remove_old = {});
+                              const std::function<bool(const FoundEntry& old)>& remove_old = {});
     // How a commit into a folder syncs its file: Alone (fsync of the file
     // and of its folder: no SyncedFolder covers the folder), Data (its data
     // only) or None (the folder's sync writes it).
@@ -394,6 +403,9 @@ SyncCounts sync_counts();
 // (1: network, FUSE), as a local one (0), or as it is (-1), for what is
 // judged a leftover there.
 void set_shared_file_systems(int shared);
+// How many times a folder has been read for the leftovers of killed jobs
+// since the program started.
+qint64 folder_readings();
 // Runs before a leftover judged to be a killed job's is removed, given its
 // path (a test changes what stands there meanwhile). Unset: nothing.
 void set_before_clear(std::function<void(const QString& path)> hook);

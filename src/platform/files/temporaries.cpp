@@ -18,6 +18,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -35,6 +36,7 @@ constexpr char kMark[] = ".kelvory-";
 constexpr qsizetype kMarkSize = sizeof kMark - 1;
 constexpr qsizetype kRandomSize = 8, kCheckSize = 8, kBootSize = 12;
 std::atomic<int> shared_override{-1};
+std::atomic<qint64> readings{0};
 std::mutex hook_mutex;
 std::function<void(const QString&)> before_clear;
 
@@ -178,7 +180,12 @@ bool process_runs(qint64 pid, const QByteArray& start) {
     std::snprintf(path, sizeof path, "/proc/%lld/stat", static_cast<long long>(pid));
     int error = 0;
     const QByteArray line = read_small(path, &error);
-    if (line.isEmpty()) return error != ENOENT && error != ESRCH;
+    if (line.isEmpty()) {
+        if (error != ENOENT && error != ESRCH) return true;
+        // A /proc that hides other users' processes (hidepid) answers as
+        // for none: the kernel's own answer for the id tells them apart.
+        return !(::kill(pid_t(pid), 0) != 0 && errno == ESRCH);
+    }
     qint64 seen = 0;
     char state = 0;
     QByteArray started;
@@ -248,10 +255,28 @@ void forget_after_fork() {
     visits_pid = pid;
 }
 
-// The leftovers of killed jobs in the folder open at fd.
+}  // namespace
+
+bool others_may_rename(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) return true;
+    const uid_t user = ::geteuid();
+    // The folder's owner may rename anything in it (root anything anywhere).
+    if (st.st_uid != user && st.st_uid != 0) return true;
+    // A sticky folder keeps each entry to its owner; elsewhere whoever may
+    // write in the folder (the group's bits stand for every ACL entry but
+    // the owner's) may rename what it holds.
+    return (st.st_mode & S_ISVTX) == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+namespace {
+
+// The leftovers of killed jobs in the folder open at fd; none where someone
+// else could have given one of the user's own entries a leftover's name.
 QList<Found> leftovers_in(int fd) {
     QList<Found> found;
-    if (fd < 0) return found;
+    if (fd < 0 || others_may_rename(fd)) return found;
+    ++readings;
     const int list = ::dup(fd);
     DIR* d = list >= 0 ? ::fdopendir(list) : nullptr;
     if (!d) {
@@ -387,6 +412,187 @@ bool remove_entry(int dir, const QByteArray& name, dev_t dev, ino_t ino, uid_t o
     return tree.list(dir, name, dev, ino) && tree.remove(dir);
 }
 
+// ---- Recorded places ----------------------------------------------------------------
+
+namespace {
+
+// The records' folder, open (made where it is missing), when it is the
+// user's and no one else may write in it; -1 otherwise.
+int records_folder() {
+    QByteArray base = qgetenv("XDG_STATE_HOME");
+    if (!base.startsWith('/')) {
+        const QByteArray home = qgetenv("HOME");
+        if (!home.startsWith('/')) return -1;
+        base = home + "/.local/state";
+    }
+    const QByteArray path = base + "/kelvory/old-outputs";
+    QDir().mkpath(QFile::decodeName(path));
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0) return -1;
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || ((st.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// An entry as a record holds it: its device, inode and birth time.
+struct Identity {
+    qulonglong dev = 0, ino = 0;
+    qint64 born = 0;
+    quint32 born_ns = 0;
+    bool operator==(const Identity&) const = default;
+};
+
+// The entry `name` of the folder open at dir; false when it is missing or
+// its file system tells no birth time.
+bool identity_of(int dir, const QByteArray& name, Identity* id) {
+    struct statx sx {};
+    if (::statx(dir, name.constData(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &sx) != 0 ||
+        !(sx.stx_mask & STATX_BTIME) || sx.stx_btime.tv_sec == 0)
+        return false;
+    id->dev = (qulonglong(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
+    id->ino = sx.stx_ino;
+    id->born = sx.stx_btime.tv_sec;
+    id->born_ns = sx.stx_btime.tv_nsec;
+    return true;
+}
+
+// A folder as a record holds it (by its device and inode as stat gives them).
+struct Record {
+    QByteArray name;  // the record's own name
+    qulonglong folder_dev = 0, folder_ino = 0;
+    QByteArray folder_path, place;
+    Identity entry;
+};
+
+QByteArray record_text(const Record& r) {
+    const auto hex = [](qulonglong v) { return QByteArray::number(v, 16); };
+    return hex(r.folder_dev) + ' ' + hex(r.folder_ino) + ' ' + hex(r.entry.dev) + ' ' + hex(r.entry.ino) + ' ' +
+           QByteArray::number(r.entry.born) + ' ' + QByteArray::number(r.entry.born_ns) + ' ' +
+           r.place.toHex() + ' ' + r.folder_path.toHex() + '\n';
+}
+
+bool read_record(int records, const QByteArray& name, Record* r) {
+    const int fd = ::openat(records, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buf[8192];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    ::close(fd);
+    if (n <= 0) return false;
+    const QList<QByteArray> f = QByteArray(buf, n).trimmed().split(' ');
+    if (f.size() != 8) return false;
+    bool ok[6] = {};
+    r->name = name;
+    r->folder_dev = f[0].toULongLong(&ok[0], 16);
+    r->folder_ino = f[1].toULongLong(&ok[1], 16);
+    r->entry.dev = f[2].toULongLong(&ok[2], 16);
+    r->entry.ino = f[3].toULongLong(&ok[3], 16);
+    r->entry.born = f[4].toLongLong(&ok[4]);
+    r->entry.born_ns = f[5].toUInt(&ok[5]);
+    r->place = QByteArray::fromHex(f[6]);
+    r->folder_path = QByteArray::fromHex(f[7]);
+    return std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }) && !r->place.isEmpty() &&
+           !r->place.contains('/');
+}
+
+}  // namespace
+
+QByteArray record_place(int dir, const QByteArray& place, const QByteArray& entry, const struct stat& was) {
+    Record r;
+    struct stat folder {};
+    if (::fstat(dir, &folder) != 0 || !identity_of(dir, entry, &r.entry) || r.entry.ino != was.st_ino) return {};
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", dir);
+    char path[4096];
+    const ssize_t n = ::readlink(link, path, sizeof path);
+    if (n <= 0 || n >= ssize_t(sizeof path)) return {};
+    r.folder_dev = folder.st_dev;
+    r.folder_ino = folder.st_ino;
+    r.folder_path = QByteArray(path, n);
+    r.place = place;
+    const int records = records_folder();
+    if (records < 0) return {};
+    QByteArray made;
+    for (int attempt = 0; attempt < 10 && made.isEmpty(); ++attempt) {
+        const QByteArray name = random_part() + random_part() + ".rec";
+        const int fd = ::openat(records, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno != EEXIST) break;
+            continue;
+        }
+        const QByteArray text = record_text(r);
+        const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+        ::close(fd);
+        if (written) made = name;
+        else ::unlinkat(records, name.constData(), 0);
+    }
+    ::close(records);
+    return made;
+}
+
+void forget_place(const QByteArray& record) {
+    if (record.isEmpty()) return;
+    const int records = records_folder();
+    if (records < 0) return;
+    ::unlinkat(records, record.constData(), 0);
+    ::close(records);
+}
+
+void clear_recorded_places(int dir, const QByteArray& output_name) {
+    struct stat here {};
+    if (::fstat(dir, &here) != 0) return;
+    const int records = records_folder();
+    if (records < 0) return;
+    QList<QByteArray> names;
+    {
+        const int list = ::dup(records);
+        DIR* d = list >= 0 ? ::fdopendir(list) : nullptr;
+        if (!d && list >= 0) ::close(list);
+        while (d) {
+            const dirent* e = ::readdir(d);
+            if (!e) break;
+            if (e->d_name[0] != '.') names << QByteArray(e->d_name);
+        }
+        if (d) ::closedir(d);
+    }
+    const bool shared = shared_file_system(dir);
+    for (const QByteArray& name : std::as_const(names)) {
+        Record r;
+        if (!read_record(records, name, &r)) continue;
+        // Another folder's record stays while its place holds its entry.
+        const bool this_folder = r.folder_dev == qulonglong(here.st_dev) && r.folder_ino == qulonglong(here.st_ino);
+        int folder = dir;
+        if (!this_folder) {
+            folder = ::open(r.folder_path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            struct stat there {};
+            if (folder >= 0 && (::fstat(folder, &there) != 0 || qulonglong(there.st_dev) != r.folder_dev ||
+                                qulonglong(there.st_ino) != r.folder_ino)) {
+                ::close(folder);
+                folder = -1;
+            }
+        }
+        Identity now;
+        const bool holds = folder >= 0 && identity_of(folder, r.place, &now) && now == r.entry;
+        if (!this_folder && folder >= 0) ::close(folder);
+        if (!holds) {
+            ::unlinkat(records, name.constData(), 0);
+            continue;
+        }
+        Kind kind{};
+        Maker maker;
+        if (!this_folder || !read_name(r.place, output_name, &kind, &maker) || kind != Kind::OldOutput ||
+            !maker_gone(maker, shared))
+            continue;
+        struct stat st {};
+        if (::fstatat(dir, r.place.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && qulonglong(st.st_ino) == r.entry.ino &&
+            remove_entry(dir, r.place, st.st_dev, st.st_ino, ::geteuid()))
+            ::unlinkat(records, name.constData(), 0);
+    }
+    ::close(records);
+}
+
 // ---- Visit --------------------------------------------------------------------------
 
 Visit::Visit(const QString& folder) : key_(folder_key(folder)) {
@@ -459,6 +665,7 @@ void set_before_clear(std::function<void(const QString& path)> hook) {
     std::lock_guard<std::mutex> lock(temporaries::hook_mutex);
     temporaries::before_clear = std::move(hook);
 }
+qint64 folder_readings() { return temporaries::readings.load(); }
 void set_shared_file_systems(int shared) { temporaries::shared_override.store(shared < 0 ? -1 : shared != 0); }
 }  // namespace testing
 

@@ -25,7 +25,8 @@
 // this holds: its name has the mark, for that output, of the kind the
 // output's writer makes; it belongs to the process's user; it is of the
 // type that kind is (a plain file, a folder; an old output's place: a
-// folder, a plain file or a link); and its maker no longer runs. The maker
+// folder, a plain file or a link); its folder is one where no one else may
+// rename the user's entries; and its maker no longer runs. The maker
 // is known to be gone when it ran on this machine since its last boot, in
 // this process's pid namespace, and no process of that id and start time
 // runs (or it is a zombie); or, on a local file system only, when it ran
@@ -40,6 +41,17 @@
 // pid namespace made on this machine is never judged. Nothing else beside
 // an output is ever moved, changed or deleted.
 //
+// Where another user may rename what the folder holds (a folder of
+// someone else's, or one that a group or others may write in without the
+// sticky bit, as a workshop's shared folder is), any of the user's own
+// entries could have been given a leftover's name: the mark tells what a
+// name says, not who gave it. No leftover is judged there by its name;
+// what killed jobs leave in such a folder stays (it costs room, never the
+// user's files), but for the old outputs moved aside, which a record kept
+// where only the user may write tells apart (see record_place below). A maker is never judged gone where it cannot be seen: where
+// /proc hides other users' processes (hidepid), the kernel's own answer
+// for the id (kill with no signal) decides.
+//
 // A leftover folder is removed through descriptors (folder_tree.h): opened
 // without following a link, checked to be the entry that was judged
 // (device and inode), emptied entry by entry from descriptors of its own
@@ -50,6 +62,7 @@
 #include <QString>
 
 #include <limits>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace files::temporaries {
@@ -84,8 +97,34 @@ bool read_name(const QByteArray& name, const QByteArray& output_name, Kind* kind
 // system that other machines may write to (shared) or not.
 bool maker_gone(const Maker& maker, bool shared, qint64 changed = std::numeric_limits<qint64>::max());
 
+// Whether someone other than this process's user (and root) may rename the
+// entries of the folder open at fd: its owner is another user, or a group
+// or others may write in it and it has no sticky bit.
+bool others_may_rename(int fd);
+
 // Whether the folder open at fd lies on a network or FUSE file system.
 bool shared_file_system(int fd);
+
+// The places of old outputs in folders where others may rename the user's
+// entries, kept on record where only the user may write (the user's state
+// folder, $XDG_STATE_HOME or ~/.local/state, "kelvory/old-outputs", 0700):
+// the folder (device, inode), the place's name and the entry the old output
+// is there (device, inode, birth time). Such a place goes only while the
+// entry under its name is still that one, by all three, and its maker no
+// longer runs: a name given by someone else to any other entry does not
+// match it. Where the file system does not tell a birth time, nothing is
+// recorded and the place stays.
+//
+// Records that the place `place` of the folder open at dir is to hold the
+// entry now named `entry` there, which is `was`; returns the record's name
+// ("" when none was made).
+QByteArray record_place(int dir, const QByteArray& place, const QByteArray& entry, const struct stat& was);
+// Forgets a record made by record_place.
+void forget_place(const QByteArray& record);
+// Removes the recorded places of old outputs named output_name in the
+// folder open at dir whose makers are gone, and forgets the records of
+// places that no longer hold their entry, in this folder or any other.
+void clear_recorded_places(int dir, const QByteArray& output_name);
 
 // Removes the entry `name` of the folder open at dir when it is still the
 // entry (dev, ino), and belongs to `owner` where one is given: a folder with

@@ -14,12 +14,14 @@
 #include <cerrno>
 #include <functional>
 #include <grp.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <dirent.h>
 #include <vector>
 
+#include "platform/files/folder_tree.h"
 #include "support/inode_flags.h"
 #include "support/test_support.h"
 
@@ -265,6 +267,52 @@ TEST(DeletionBlock, TheFirstEntryThatWouldStopTheDeletionOfAFolderInItsOrder)
     } else {
         EXPECT_TRUE(testsupport::flags_not_allowed_here(flags.error())) << flags.error();
     }
+}
+
+// The check walks the tree as its deletion does (files::FolderTree): a
+// folder that walk does not enter stops it there, with why; the same tree
+// within the walk's depth passes, and its deletion takes all of it.
+TEST(DeletionBlock, AFolderTheDeletionDoesNotEnterStopsItThere)
+{
+    QTemporaryDir base;
+    const QString top = base.filePath("Pages from book");
+    const auto chain = [&](int levels) {
+        QString at = top;
+        for (int i = 0; i < levels; ++i) at += "/d";
+        EXPECT_TRUE(QDir().mkpath(at));
+        EXPECT_TRUE(testsupport::write_file(at + "/deepest.txt", "old"));
+        return at;
+    };
+    const int deepest = files::FolderTree::deepest;
+    for (const int levels : {deepest, deepest + 1, 1500}) {
+        SCOPED_TRACE(levels);
+        const QString bottom = chain(levels);
+        const files::DeletionBlock block = files::deletion_block(top);
+        if (levels <= deepest) {
+            EXPECT_FALSE(block) << block.path.toStdString();
+            EXPECT_TRUE(files::remove_folder(QFile::encodeName(top)));
+            EXPECT_FALSE(QFileInfo::exists(top));
+        } else {
+            QString first = top;
+            for (int i = 0; i <= deepest; ++i) first += "/d";
+            EXPECT_EQ(block.path, first);
+            EXPECT_EQ(block.error, ELOOP);
+            EXPECT_TRUE(QFileInfo::exists(bottom + "/deepest.txt"));
+            ASSERT_TRUE(QDir(top).removeRecursively());
+        }
+    }
+    // Another file system mounted inside, where this process may mount one.
+    ASSERT_TRUE(QDir().mkpath(top + "/inner/mounted"));
+    const QByteArray at = QFile::encodeName(top + "/inner/mounted");
+    if (::mount("tmpfs", at.constData(), "tmpfs", 0, "size=1m") != 0) {
+        EXPECT_NE(::geteuid(), 0u) << "root may mount a tmpfs";
+        return;
+    }
+    const files::DeletionBlock block = files::deletion_block(top);
+    EXPECT_EQ(block.path, top + "/inner/mounted");
+    EXPECT_EQ(block.error, EXDEV);
+    ::umount2(at.constData(), MNT_DETACH);
+    EXPECT_FALSE(files::deletion_block(top));
 }
 
 // The first entry a real deletion of the folder meets, as del_folder

@@ -11,10 +11,13 @@
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <optional>
 
 #include "platform/files/temporaries.h"
@@ -442,9 +445,9 @@ TEST(FolderInPlace, AStopAtAnyStepLosesNeitherFolder) {
                 return seen.size() <= stop;
             });
             QStringList named_at_removal;
-            const files::FolderReplacement r = files::put_folder_in_place(fresh, target, [&](const QString& old) {
+            const files::FolderReplacement r = files::put_folder_in_place(fresh, target, [&](const files::FoundEntry& old) {
                 named_at_removal = entries(target);
-                return QDir(old).removeRecursively();
+                return files::remove_folder(old);
             });
             files::testing::set_folder_step_hook({});
             EXPECT_EQ(seen, std::vector<std::string>(steps.begin(), steps.begin() + std::min(stop + 1, steps.size())));
@@ -482,9 +485,9 @@ TEST(FolderInPlace, WhatStoodAtTheNameGoesAfterTheNewFolderHasIt) {
         return f;
     };
     int removals = 0;
-    const auto counted = [&](const QString& old) {
+    const auto counted = [&](const files::FoundEntry& old) {
         ++removals;
-        return QDir(old).removeRecursively();
+        return files::remove_folder(old);
     };
     files::FolderReplacement r = files::put_folder_in_place(fresh(), target, counted);
     EXPECT_TRUE(r.placed);
@@ -511,7 +514,7 @@ TEST(FolderInPlace, WhatStoodAtTheNameGoesAfterTheNewFolderHasIt) {
         EXPECT_EQ(entries(elsewhere), QStringList{"mine.pdf"});
         QDir(elsewhere).removeRecursively();
 
-        r = files::put_folder_in_place(fresh(), target, [](const QString&) { return false; });
+        r = files::put_folder_in_place(fresh(), target, [](const files::FoundEntry&) { return false; });
         EXPECT_TRUE(r.placed);
         EXPECT_EQ(entries(target), QStringList{"new.pdf"});
         EXPECT_EQ(entries(r.left), QStringList{"new.pdf"});  // the one before
@@ -1239,6 +1242,51 @@ TEST(SafeFile, AGroupThatCannotBeKeptTakesItsRightsWithIt) {
         }
         QFile::remove(target);
     }
+}
+
+// Where /proc hides other users' processes (hidepid=2), a job that runs
+// is not taken for gone by another user's job: a root job (as with sudo)
+// replacing the user's file, whose new file has the user's ownership from
+// the start, keeps it while the user's own job writes that output, and
+// puts its file in place after it. The user's job runs in a child with
+// such a /proc of its own.
+TEST(Leftovers, AJobThatAProcHidingOtherUsersDoesNotShowKeepsItsNewFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    QTemporaryDir base(QDir::tempPath() + QStringLiteral("/kelvory-hidepid-XXXXXX"));
+    ASSERT_TRUE(base.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
+    const uid_t nobody = 65534;
+    const QString folder = base.filePath("jobs"), target = folder + "/X_Reverse.pdf";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), nobody, nobody), 0);
+    ASSERT_TRUE(testsupport::write_file(target, "old"));
+    ASSERT_EQ(::chown(QFile::encodeName(target).constData(), nobody, nobody), 0);
+    files::SafeFile root_job(target);
+    ASSERT_TRUE(root_job.open());
+    ASSERT_TRUE(root_job.write("root's"));
+    const auto new_files = [&] {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".kelvory-n-")).size();
+    };
+    ASSERT_EQ(new_files(), 1);
+    testsupport::ChildJob users_job([&](const std::function<void()>&) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("proc", "/proc", "proc", 0, "hidepid=2") != 0)
+            ::_exit(5);
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0 ||
+            ::setresuid(nobody, nobody, nobody) != 0)
+            ::_exit(6);
+        // Root's processes are hidden here, this one's own shown.
+        char path[48];
+        std::snprintf(path, sizeof path, "/proc/%d/stat", int(::getppid()));
+        if (::access(path, F_OK) == 0 || ::access("/proc/self/stat", R_OK) != 0) ::_exit(7);
+        return files::write_file_safely(target, "the user's");
+    });
+    EXPECT_EQ(users_job.wait_exit(), 0);
+    EXPECT_EQ(testsupport::read_file(target), "the user's");
+    EXPECT_EQ(new_files(), 1);
+    EXPECT_TRUE(root_job.commit()) << root_job.error_string().toStdString();
+    EXPECT_EQ(testsupport::read_file(target), "root's");
+    EXPECT_EQ(new_files(), 0);
 }
 
 // A folder that replaces a folder keeps its mode, group and ACL entries
