@@ -552,6 +552,75 @@ TEST(FontShaping, RepeatedShapingGivesEqualResults) {
     EXPECT_NEAR((*fonts.shape(id, longer)).advance, sum, 1e-6);
 }
 
+// A line that mixes directions or scripts is laid out by the bidirectional
+// algorithm and shaped run by run: its glyphs, in drawing order, are those
+// of its runs each shaped alone, the runs in visual order, each glyph's
+// cluster still pointing into the line as written; its clusters cover the
+// line once.
+TEST(FontShaping, MixedLinesAreShapedRunByRunInVisualOrder) {
+    struct Case {
+        const char* font;
+        const char* line;
+        std::vector<const char*> runs;  // left to right, each as written
+    };
+    const Case cases[] = {
+        {"DejaVu Sans", "القاهرة · Karte 9", {"Karte 9", "القاهرة · "}},
+        {"DejaVu Sans", "Karte 9 · القاهرة", {"Karte 9 · ", "القاهرة"}},
+        {"DejaVu Sans", "القاهرة 12 مصر", {" مصر", "12", "القاهرة "}},
+        {"DejaVu Sans", "Zoë שלום Москва 12", {"Zoë ", "שלום", " Москва 12"}},
+        {"DejaVu Sans", "שלום Shalom 12", {"Shalom 12", "שלום "}},
+        {"Lohit Devanagari", "Name: हिन्दी", {"Name: ", "हिन्दी"}},
+        {"Lohit Devanagari", "हिन्दी Name", {"हिन्दी ", "Name"}},
+        {"Lohit Tamil", "Name கொம்பு", {"Name ", "கொம்பு"}},
+    };
+    FontEngine fonts;
+    for (const Case& c : cases) {
+        const QString line = QString::fromUtf8(c.line);
+        SCOPED_TRACE(line.toStdString());
+        const int64_t id = fonts.select(c.font, 1280);
+        ASSERT_GE(id, 0);
+        const pdf::ShapedText shaped = *fonts.shape(id, line);
+        EXPECT_EQ(shaped.source, line);
+        std::vector<pdf::ShapedGlyph> expected;
+        double advance = 0;
+        for (const char* run : c.runs) {
+            const QString text = QString::fromUtf8(run);
+            const qsizetype at = line.indexOf(text);
+            ASSERT_GE(at, 0) << run;
+            const pdf::ShapedText alone = *fonts.shape(id, text);
+            for (pdf::ShapedGlyph g : alone.glyphs) {
+                g.cluster += uint32_t(at);
+                expected.push_back(g);
+            }
+            advance += alone.advance;
+        }
+        ASSERT_EQ(shaped.glyphs.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const pdf::ShapedGlyph &g = shaped.glyphs[i], &e = expected[i];
+            EXPECT_EQ(g.gid, e.gid) << "glyph " << i;
+            EXPECT_EQ(g.advance, e.advance) << "glyph " << i;
+            EXPECT_EQ(g.x_offset, e.x_offset) << "glyph " << i;
+            EXPECT_EQ(g.y_offset, e.y_offset) << "glyph " << i;
+            EXPECT_EQ(g.cluster_size, e.cluster_size) << "glyph " << i;
+            if (g.cluster_size) EXPECT_EQ(g.cluster, e.cluster) << "glyph " << i;
+            EXPECT_EQ(g.own_text, e.own_text) << "glyph " << i;
+        }
+        EXPECT_NEAR(shaped.advance, advance, 1e-9);
+        std::vector<int> covered(size_t(line.size()), 0);
+        for (const pdf::ShapedGlyph& g : shaped.glyphs)
+            for (uint32_t k = g.cluster; k < g.cluster + g.cluster_size && k < covered.size(); ++k) ++covered[k];
+        EXPECT_EQ(std::count(covered.begin(), covered.end(), 1), line.size());
+    }
+
+    // A directional override turns Latin right to left; the controls
+    // themselves draw nothing.
+    const int64_t sans = fonts.select("DejaVu Sans", 1280);
+    const pdf::ShapedText forward = *fonts.shape(sans, "abc");
+    const pdf::ShapedText turned = *fonts.shape(sans, QString(QChar(0x202E)) + "abc" + QChar(0x202C));
+    ASSERT_EQ(turned.glyphs.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(turned.glyphs[i].gid, forward.glyphs[2 - i].gid);
+}
+
 TEST(FontGlyphs, TestGlyphsReportsTheFirstMissingCodePoint) {
     FontEngine fonts;
     const int64_t id = fonts.select("DejaVu Sans", 1280);

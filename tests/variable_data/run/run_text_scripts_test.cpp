@@ -111,3 +111,138 @@ INSTANTIATE_TEST_SUITE_P(
         "BT\n/KF0 14 Tf\n/Span<</ActualText<FEFF0939093F0928094D09260940>>>BDC\n14.17 34.02 Td\n[<0170016A021D01570171>] TJ\nEMC\n[<0003>] TJ\n/Span<</ActualText<FEFF093809020938094D091509430924>>>BDC\n[<0169>] TJ\n41.2754 -0.0137 Td\n[<0133>] TJ\n0 0.0137 Td\n[<022D0146>] TJ\n14.082 -0.3691 Td\n[<0174>] TJ\n3.3086 0.3691 Td\n[<0155>] TJ\nEMC\nET",
         "748d43ad6cba6b7d50ca46904e8628fe"}),
     [](const ::testing::TestParamInfo<OneScript>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A line that mixes scripts or directions, and as a reader sees it: the
+// words at the left, what stands between them and the words at the right.
+// The font may lack the letters of one side (drawn with .notdef, which
+// extracts nothing).
+struct Mixed {
+    const char* name;
+    const char* line;
+    const char* font;
+    const char* left;
+    const char* middle;
+    const char* right;
+    const char* lacking = "";
+};
+
+void PrintTo(const Mixed& c, std::ostream* os) { *os << c.name; }
+
+class MixedLine : public RunTest, public ::testing::WithParamInterface<Mixed> {};
+
+constexpr double kSize = 14, kX = 5, kY = 12;  // points; mm; mm
+constexpr double kDpi = 144;
+
+// How far the render of the line (a) is from the renders of its parts drawn
+// alone, laid over one another (black ink: the shades multiply), over the
+// band of the line: the number of pixels apart by more than a quarter of
+// black from the parts' pixel there and from those beside it. The places
+// written are rounded to 1/100 point and the renderer places glyphs to a
+// quarter pixel, so that the same glyph drawn in a line and alone may be a
+// quarter pixel apart: the edge of a stem then changes its shade. *inked
+// counts the dark pixels of a.
+int pixels_apart(const QImage& a, const std::vector<QImage>& parts, double x0, double x1, int* inked)
+{
+    const int px0 = std::max(1, int(x0 * kDpi / 72)), px1 = std::min(a.width() - 1, int(x1 * kDpi / 72) + 1);
+    const double top = kY * kMm + 2 * kSize, bottom = kY * kMm - kSize;  // points from the foot of the page
+    const double h = a.height() * 72 / kDpi;
+    const int py0 = std::max(0, int((h - top) * kDpi / 72)), py1 = std::min(a.height(), int((h - bottom) * kDpi / 72));
+    const auto expected = [&](int x, int y) {
+        double shade = 1;
+        for (const QImage& part : parts) shade *= qGray(part.pixel(x, y)) / 255.0;
+        return int(std::lround(shade * 255));
+    };
+    int apart = 0;
+    *inked = 0;
+    for (int y = py0; y < py1; ++y)
+        for (int x = px0; x < px1; ++x) {
+            const int got = qGray(a.pixel(x, y));
+            if (got < 128) ++*inked;
+            bool near = false;
+            for (int dx = -1; dx <= 1 && !near; ++dx) near = std::abs(got - expected(x + dx, y)) <= 64;
+            if (!near) ++apart;
+        }
+    return apart;
+}
+
+}  // namespace
+
+TEST_P(MixedLine, IsLaidOutRunByRunEachWordAsDrawnAlone)
+{
+    const Mixed& c = GetParam();
+    const QString line = QString::fromUtf8(c.line), font = QString::fromUtf8(c.font);
+    const QStringList parts{QString::fromUtf8(c.left), QString::fromUtf8(c.middle), QString::fromUtf8(c.right)};
+    pdf::PdfEngine measure;
+    ASSERT_GE(measure.SetFont(font, 0, kSize), 0);
+    // Where each part stands in the line, in points.
+    std::vector<double> at{kX * kMm};
+    for (const QString& part : parts) at.push_back(at.back() + measure.GetTextWidth(part));
+
+    // Page 1 the line; pages 2 to 4 its parts, each alone where the line has it.
+    make_card(90, 30);
+    QStringList records{QStringLiteral("1\t") + line};
+    for (const QString& part : parts) records << QString::number(records.size() + 1) + QLatin1Char('\t') + part;
+    data({"kind", "text"}, records);
+    s.m_pg_qty = QString::number(records.size());
+    const auto row = [&](double x, int card) {
+        QStringList r = text_row(QStringLiteral("[text]"), QString::number(x / kMm, 'f', 9), QString::number(kY),
+                                 QStringLiteral("Text"), QStringLiteral("[kind]=%1").arg(card));
+        r[8] = font;
+        r[9] = QString::number(kSize);
+        return r;
+    };
+    s.m_var = {row(at[0], 1), row(at[0], 2), row(at[1], 3), row(at[2], 4)};
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    const QString file = out(QStringLiteral("card_variable.pdf"));
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    ASSERT_EQ(testsupport::page_count(file), 4);
+
+    // The glyphs: the parts' as drawn alone, one after another.
+    QStringList alone;
+    for (int page = 2; page <= 4; ++page) alone << shown_glyphs(file, page);
+    EXPECT_EQ(shown_glyphs(file, 1), alone);
+
+    // The pixels. Poppler advances a .notdef by a whole em whatever its
+    // width, so that what follows one stands elsewhere than alone.
+    std::vector<QImage> drawn;
+    for (int page = 2; page <= 4; ++page) drawn.push_back(testsupport::render_page(file, page, kDpi));
+    int inked = 0;
+    const QStringList shown = shown_glyphs(file, 1);
+    const bool notdef_inside = shown.mid(0, shown.size() - shown_glyphs(file, 4).size()).contains(QStringLiteral("0000"));
+    const int apart = pixels_apart(testsupport::render_page(file, 1, kDpi), drawn, at[0] - kSize, at[3] + kSize, &inked);
+    if (!notdef_inside) EXPECT_EQ(apart, 0);
+    EXPECT_GT(inked, 50);
+
+    // The text as written, right-to-left words too (the reader marks their
+    // embedding and orders the words of a line its own way).
+    const testsupport::ProgramRun text =
+        testsupport::run_program(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                                               QStringLiteral("-l"), QStringLiteral("1"), file,
+                                                               QStringLiteral("-")});
+    ASSERT_EQ(text.exit_code, 0) << text.err.toStdString();
+    static const QRegularExpression marks(QStringLiteral("[\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    QStringList extracted = QString::fromUtf8(text.out).remove(marks).split(blanks, Qt::SkipEmptyParts);
+    extracted.removeAll(QStringLiteral("TPL1"));
+    extracted.sort();
+    QStringList written = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    written.removeAll(QString::fromUtf8(c.lacking));
+    written.sort();
+    EXPECT_EQ(extracted, written);
+    EXPECT_EQ(progress->error_count.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, MixedLine,
+    ::testing::Values(Mixed{"ArabicFirst", "القاهرة · Karte 9", "DejaVu Sans", "Karte 9", " · ", "القاهرة"},
+                      Mixed{"LatinBeforeArabic", "Karte 9 · القاهرة", "DejaVu Sans", "Karte 9", " · ", "القاهرة"},
+                      Mixed{"ArabicAndNumber", "القاهرة 12", "DejaVu Sans", "12", " ", "القاهرة"},
+                      Mixed{"HebrewFirst", "שלום Shalom 12", "DejaVu Sans", "Shalom 12", " ", "שלום"},
+                      Mixed{"LatinBeforeHebrew", "Shalom 12 שלום", "DejaVu Sans", "Shalom 12", " ", "שלום"},
+                      Mixed{"LatinBeforeDevanagari", "Name: हिन्दी", "Lohit Devanagari", "Name:", " ", "हिन्दी"},
+                      Mixed{"DevanagariFirst", "हिन्दी Name", "Lohit Devanagari", "हिन्दी", " ", "Name"},
+                      Mixed{"LatinBeforeTamil", "Name கொம்பு", "Lohit Tamil", "Name", " ", "கொம்பு", "Name"},
+                      Mixed{"TamilFirst", "கொம்பு 12 Name", "Lohit Tamil", "கொம்பு 12", " ", "Name", "Name"}),
+    [](const ::testing::TestParamInfo<Mixed>& info) { return std::string(info.param.name); });
