@@ -997,6 +997,24 @@ char32_t code_point_at(QStringView s, qsizetype i, qsizetype* length) {
     return c.unicode();
 }
 
+// A character of a right-to-left class, or a directional control.
+bool turns_direction(char32_t c) {
+    switch (u_charDirection(UChar32(c))) {
+    case U_RIGHT_TO_LEFT:
+    case U_RIGHT_TO_LEFT_ARABIC:
+    case U_LEFT_TO_RIGHT_EMBEDDING:
+    case U_LEFT_TO_RIGHT_OVERRIDE:
+    case U_RIGHT_TO_LEFT_EMBEDDING:
+    case U_RIGHT_TO_LEFT_OVERRIDE:
+    case U_POP_DIRECTIONAL_FORMAT:
+    case U_LEFT_TO_RIGHT_ISOLATE:
+    case U_RIGHT_TO_LEFT_ISOLATE:
+    case U_FIRST_STRONG_ISOLATE:
+    case U_POP_DIRECTIONAL_ISOLATE: return true;
+    default: return false;
+    }
+}
+
 // Whether the line needs the bidirectional layout and runs of one script:
 // it holds a right-to-left character (or a directional control), or
 // letters of more than one script. Any other line is shaped whole, with
@@ -1010,20 +1028,7 @@ bool needs_runs(QStringView s) {
         if (c < 0x80) {
             if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') script = HB_SCRIPT_LATIN;
         } else {
-            switch (u_charDirection(UChar32(c))) {
-            case U_RIGHT_TO_LEFT:
-            case U_RIGHT_TO_LEFT_ARABIC:
-            case U_LEFT_TO_RIGHT_EMBEDDING:
-            case U_LEFT_TO_RIGHT_OVERRIDE:
-            case U_RIGHT_TO_LEFT_EMBEDDING:
-            case U_RIGHT_TO_LEFT_OVERRIDE:
-            case U_POP_DIRECTIONAL_FORMAT:
-            case U_LEFT_TO_RIGHT_ISOLATE:
-            case U_RIGHT_TO_LEFT_ISOLATE:
-            case U_FIRST_STRONG_ISOLATE:
-            case U_POP_DIRECTIONAL_ISOLATE: return true;
-            default: break;
-            }
+            if (turns_direction(c)) return true;
             script = hb_unicode_script(unicode, c);
         }
         if (neutral_script(script)) continue;
@@ -1085,22 +1090,34 @@ void shape_item(Face& f, const QString& s, qsizetype from, qsizetype to, const h
     out.advance += total;
 }
 
+// The bidirectional layout of a text as one paragraph of the given level
+// (UBIDI_DEFAULT_LTR: that of its first strong character); null when it
+// cannot be had. The layout is the thread's own, valid until its next use.
+UBiDi* bidi_layout(QStringView s, UBiDiLevel level) {
+    struct BidiClose {
+        void operator()(UBiDi* b) const { ubidi_close(b); }
+    };
+    thread_local std::unique_ptr<UBiDi, BidiClose> bidi{ubidi_open()};
+    if (!bidi || s.size() > std::numeric_limits<int32_t>::max()) return nullptr;
+    UErrorCode error = U_ZERO_ERROR;
+    ubidi_setPara(bidi.get(), reinterpret_cast<const UChar*>(s.utf16()), int32_t(s.size()), level, nullptr, &error);
+    return U_SUCCESS(error) ? bidi.get() : nullptr;
+}
+
 // Lays the line out by the Unicode bidirectional algorithm (the paragraph's
 // direction that of its first strong character, left to right without
 // one) and shapes each run of one direction and one script on its own, the
 // runs in visual order. A character of no script of its own takes that of
 // the text before it, or at the start, of the first letters after it.
+// A left-to-right run of Latin or common characters that all shape plainly
+// is taken from `plain` (such a run shaped alone, as HarfBuzz shapes it).
 // False when the layout cannot be had (the line is then shaped whole).
-bool shape_runs(Face& f, const QString& s, ShapedText& out) {
-    struct BidiClose {
-        void operator()(UBiDi* b) const { ubidi_close(b); }
-    };
-    thread_local std::unique_ptr<UBiDi, BidiClose> bidi{ubidi_open()};
-    if (!bidi || s.size() > std::numeric_limits<int32_t>::max()) return false;
+template <class Plain>
+bool shape_runs(Face& f, const QString& s, ShapedText& out, const Plain& plain) {
+    UBiDi* bidi = bidi_layout(s, UBIDI_DEFAULT_LTR);
+    if (!bidi) return false;
     UErrorCode error = U_ZERO_ERROR;
-    ubidi_setPara(bidi.get(), reinterpret_cast<const UChar*>(s.utf16()), int32_t(s.size()), UBIDI_DEFAULT_LTR,
-                  nullptr, &error);
-    const int32_t runs = ubidi_countRuns(bidi.get(), &error);
+    const int32_t runs = ubidi_countRuns(bidi, &error);
     if (U_FAILURE(error)) return false;
 
     hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
@@ -1120,7 +1137,7 @@ bool shape_runs(Face& f, const QString& s, ShapedText& out) {
     std::vector<std::pair<qsizetype, qsizetype>> pieces;
     for (int32_t r = 0; r < runs; ++r) {
         int32_t start = 0, length = 0;
-        const UBiDiDirection direction = ubidi_getVisualRun(bidi.get(), r, &start, &length);
+        const UBiDiDirection direction = ubidi_getVisualRun(bidi, r, &start, &length);
         pieces.clear();
         for (qsizetype i = start, end = qsizetype(start) + length; i < end;) {
             qsizetype j = i + 1;
@@ -1133,6 +1150,16 @@ bool shape_runs(Face& f, const QString& s, ShapedText& out) {
         props.direction = rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR;
         for (const auto& [from, to] : pieces) {
             props.script = scripts[size_t(from)];
+            const QStringView text = QStringView(s).mid(from, to - from);
+            if (!rtl && (props.script == HB_SCRIPT_LATIN || props.script == HB_SCRIPT_COMMON) && all_plain(f, text)) {
+                const std::shared_ptr<const ShapedText> run = plain(text);
+                for (ShapedGlyph g : run->glyphs) {
+                    g.cluster += uint32_t(from);
+                    out.glyphs.push_back(g);
+                }
+                out.advance += run->advance;
+                continue;
+            }
             shape_item(f, s, from, to, &props, out);
         }
     }
@@ -1159,6 +1186,40 @@ void find_own_text(Face& f, ShapedText& out) {
 }
 
 }  // namespace
+
+bool right_to_left(QStringView paragraph) {
+    if (paragraph.size() > std::numeric_limits<int32_t>::max()) return false;
+    return ubidi_getBaseDirection(reinterpret_cast<const UChar*>(paragraph.utf16()), int32_t(paragraph.size())) ==
+           UBIDI_RTL;
+}
+
+std::vector<size_t> visual_order(const std::vector<QStringView>& parts, bool rtl) {
+    std::vector<size_t> order(parts.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    const auto turns = [](QStringView part) {
+        for (qsizetype i = 0, length = 1; i < part.size(); i += length)
+            if (turns_direction(code_point_at(part, i, &length))) return true;
+        return false;
+    };
+    if (parts.size() < 2 || (!rtl && std::none_of(parts.begin(), parts.end(), turns))) return order;
+    QString line;
+    for (QStringView part : parts) line += part;
+    const UBiDiLevel paragraph = rtl ? 1 : 0;
+    UBiDi* bidi = bidi_layout(line, paragraph);
+    UErrorCode error = U_ZERO_ERROR;
+    const UBiDiLevel* levels = bidi ? ubidi_getLevels(bidi, &error) : nullptr;
+    if (!levels || U_FAILURE(error)) return order;
+    std::vector<UBiDiLevel> part_levels(parts.size(), paragraph);
+    qsizetype at = 0;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (!parts[i].isEmpty()) part_levels[i] = *std::min_element(levels + at, levels + at + parts[i].size());
+        at += parts[i].size();
+    }
+    std::vector<int32_t> map(parts.size());
+    ubidi_reorderVisual(part_levels.data(), int32_t(parts.size()), map.data());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = size_t(map[i]);
+    return order;
+}
 
 std::shared_ptr<const ShapedText> FontEngine::shape(int64_t id, const QString& t) {
     static const std::shared_ptr<const ShapedText> kNothing = std::make_shared<const ShapedText>();
@@ -1221,7 +1282,9 @@ std::shared_ptr<const ShapedText> FontEngine::shape(int64_t id, const QString& t
     } else if (!s.isEmpty()) {
         out->source = std::move(s);
         const QString& line = out->source;
-        if (!needs_runs(line) || !shape_runs(*f, line, *out)) shape_item(*f, line, 0, line.size(), nullptr, *out);
+        const auto plain_run = [this, id](QStringView run) { return shape(id, run.toString()); };
+        if (!needs_runs(line) || !shape_runs(*f, line, *out, plain_run))
+            shape_item(*f, line, 0, line.size(), nullptr, *out);
         find_own_text(*f, *out);
     }
     std::shared_ptr<const ShapedText> result = std::move(out);

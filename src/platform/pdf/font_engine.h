@@ -99,6 +99,17 @@ void actual_text_spans(const ShapedText& run, std::vector<ActualTextSpan>& out);
 // closes it.
 void append_span_begin(std::string& out, QStringView text);
 
+// Whether a paragraph runs right to left: its first strong character (by
+// the bidirectional algorithm) is a right-to-left one.
+bool right_to_left(QStringView paragraph);
+// The order, from left to right, in which the parts of one line of a
+// paragraph stand as the bidirectional algorithm lays the line out. Each
+// part (a word, the spaces between words, the characters of one face) is
+// shaped on its own, which lays out its inside; here it takes the lowest
+// level of its characters. The parts in their own order when the paragraph
+// runs left to right and no part holds a right-to-left character.
+std::vector<size_t> visual_order(const std::vector<QStringView>& parts, bool rtl);
+
 // Per-face metrics in 1/1000 em (positive distances above/below baseline).
 struct FaceMetrics {
     double ascent = 0;               // FreeType ascender

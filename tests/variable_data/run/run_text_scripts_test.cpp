@@ -246,3 +246,59 @@ INSTANTIATE_TEST_SUITE_P(
                       Mixed{"LatinBeforeTamil", "Name கொம்பு", "Lohit Tamil", "Name", " ", "கொம்பு", "Name"},
                       Mixed{"TamilFirst", "கொம்பு 12 Name", "Lohit Tamil", "கொம்பு 12", " ", "Name", "Name"}),
     [](const ::testing::TestParamInfo<Mixed>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A paragraph of words of both directions, and the words of each of its
+// lines from left to right.
+struct Paragraph {
+    const char* name;
+    const char* text;
+    const char* width;  // mm
+    std::vector<std::vector<const char*>> lines;
+};
+
+void PrintTo(const Paragraph& c, std::ostream* os) { *os << c.name; }
+
+class ParagraphLines : public RunTest, public ::testing::WithParamInterface<Paragraph> {};
+
+}  // namespace
+
+// A paragraph's lines are broken as written, and each line's words then
+// stand as the bidirectional algorithm orders them, the paragraph's
+// direction that of its first strong character.
+TEST_P(ParagraphLines, StandInTheOrderOfTheirDirections)
+{
+    const Paragraph& c = GetParam();
+    make_card(90, 40);
+    data({"text"}, {QString::fromUtf8(c.text)});
+    QStringList row = text_row(QStringLiteral("[text]"), "5", "35", QStringLiteral("Text Para"));
+    row[3] = QStringLiteral("LT");
+    row[5] = QString::fromUtf8(c.width);
+    row[9] = QStringLiteral("14,L");
+    s.m_var = {row};
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    const QString file = out(QStringLiteral("card_variable.pdf"));
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    std::vector<QStringList> lines = testsupport::word_lines(file, 1);
+    std::erase_if(lines, [](QStringList& line) {
+        line.removeAll(QStringLiteral("TPL1"));
+        return line.isEmpty();
+    });
+    std::vector<QStringList> expected;
+    for (const auto& line : c.lines) {
+        expected.emplace_back();
+        for (const char* w : line) expected.back() << QString::fromUtf8(w);
+    }
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(progress->error_count.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ParagraphLines,
+    ::testing::Values(Paragraph{"RightToLeft", "שלום Shalom עולם", "80", {{"עולם", "Shalom", "שלום"}}},
+                      Paragraph{"RightToLeftWrapped", "שלום Shalom עולם Welt", "40",
+                                {{"Shalom", "שלום"}, {"Welt", "עולם"}}},
+                      Paragraph{"LeftToRight", "Karte שלום עולם Welt", "80", {{"Karte", "עולם", "שלום", "Welt"}}},
+                      Paragraph{"ArabicBesideLatin", "القاهرة Karte مصر", "80", {{"مصر", "Karte", "القاهرة"}}}),
+    [](const ::testing::TestParamInfo<Paragraph>& info) { return std::string(info.param.name); });
