@@ -1163,6 +1163,28 @@ bool shape_runs(Face& f, const QString& s, ShapedText& out, const Plain& plain) 
             shape_item(f, s, from, to, &props, out);
         }
     }
+    // The text of a run that draws nothing (a directional control of its
+    // own) joins the cluster before it in the text, else the one after it.
+    std::vector<int64_t> owner(size_t(s.size()), -1);
+    for (size_t i = 0; i < out.glyphs.size(); ++i)
+        for (uint32_t k = out.glyphs[i].cluster; k < out.glyphs[i].cluster + out.glyphs[i].cluster_size; ++k)
+            owner[k] = int64_t(i);
+    for (size_t k = 0; k < owner.size();) {
+        if (owner[k] >= 0) {
+            ++k;
+            continue;
+        }
+        size_t end = k + 1;
+        while (end < owner.size() && owner[end] < 0) ++end;
+        if (k > 0) {
+            out.glyphs[size_t(owner[k - 1])].cluster_size += uint32_t(end - k);
+        } else if (end < owner.size()) {
+            ShapedGlyph& g = out.glyphs[size_t(owner[end])];
+            g.cluster_size += uint32_t(end - k);
+            g.cluster = uint32_t(k);
+        }
+        k = end;
+    }
     return true;
 }
 

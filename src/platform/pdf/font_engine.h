@@ -58,6 +58,8 @@ struct ShapedGlyph {
     bool own_text = false;
 };
 
+// A shaped line: its glyphs in drawing order (left to right), each
+// glyph's cluster pointing into the text as written.
 struct ShapedText {
     std::vector<ShapedGlyph> glyphs;
     double advance = 0;    // sum of the advances, 1/1000 em
@@ -161,7 +163,13 @@ public:
     int face_index(int64_t face) const;
 
     // Shapes t as WriteText draws it: control characters dropped, kern, liga,
-    // clig and calt off, required script features on, no dotted circles.
+    // clig and calt off, required script features on, no dotted circles. A
+    // line of one script and no right-to-left character is shaped whole,
+    // with the script and direction of its first letters; any other is laid
+    // out by the Unicode bidirectional algorithm (the direction of its first
+    // strong character its own) and shaped run by run, each run of one
+    // direction and one script (a character of none of its own in that of
+    // the text it stands in), the runs in visual order.
     // Never null. The result is shared: a text measured and then drawn (or
     // repeated on every card) is shaped once; the cache of each face holds
     // two generations of a bounded size, the older dropped when the newer

@@ -621,6 +621,48 @@ TEST(FontShaping, MixedLinesAreShapedRunByRunInVisualOrder) {
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(turned.glyphs[i].gid, forward.glyphs[2 - i].gid);
 }
 
+// Lines of every mix of directions, scripts, digits, marks, brackets,
+// directional controls and characters beyond the BMP: every character of
+// the line is in one cluster and one only, the advance is that of the
+// glyphs, and another engine shapes the line the same.
+TEST(FontShaping, MixedLinesKeepEveryCharacterOnce) {
+    const QStringList bits = {QStringLiteral("Karte"), QStringLiteral(" "), QStringLiteral("12"),
+                              QString::fromUtf8("القاهرة"), QString::fromUtf8("שלום"), QString::fromUtf8("Москва"),
+                              QString::fromUtf8("हिन्दी"), QStringLiteral("("), QStringLiteral(")"),
+                              QString::fromUtf8("·"), QString::fromUtf8("\u0301"), QString::fromUtf8("\u200F"),
+                              QString::fromUtf8("\u202B"), QString::fromUtf8("\u202C"), QString::fromUtf8("\u2067"),
+                              QString::fromUtf8("\u2069"), QString::fromUtf8("١٢"), QString::fromUtf8("𝐀"),
+                              QString::fromUtf8("\u2029"), QString::fromUtf8("ễ")};
+    FontEngine fonts, other;
+    const int64_t id = fonts.select("DejaVu Sans", 1280), other_id = other.select("DejaVu Sans", 1280);
+    ASSERT_GE(id, 0);
+    std::mt19937 random(67);
+    for (int n = 0; n < 300; ++n) {
+        QString line;
+        const int parts = 1 + int(random() % 8);
+        for (int k = 0; k < parts; ++k) line += bits[qsizetype(random() % bits.size())];
+        SCOPED_TRACE(line.toStdString());
+        const pdf::ShapedText shaped = *fonts.shape(id, line);
+        ASSERT_EQ(shaped.source, line);
+        std::vector<int> covered(size_t(line.size()), 0);
+        double advance = 0;
+        for (const pdf::ShapedGlyph& g : shaped.glyphs) {
+            ASSERT_LE(g.cluster + g.cluster_size, uint32_t(line.size()));
+            for (uint32_t k = g.cluster; k < g.cluster + g.cluster_size; ++k) ++covered[k];
+            advance += g.advance;
+        }
+        // A line of directional controls alone draws nothing.
+        EXPECT_EQ(std::count(covered.begin(), covered.end(), 1), shaped.glyphs.empty() ? 0 : line.size());
+        EXPECT_NEAR(shaped.advance, advance, 1e-6);
+        const pdf::ShapedText again = *other.shape(other_id, line);
+        ASSERT_EQ(again.glyphs.size(), shaped.glyphs.size());
+        for (size_t i = 0; i < shaped.glyphs.size(); ++i) {
+            EXPECT_EQ(again.glyphs[i].gid, shaped.glyphs[i].gid);
+            EXPECT_EQ(again.glyphs[i].cluster, shaped.glyphs[i].cluster);
+        }
+    }
+}
+
 TEST(FontGlyphs, TestGlyphsReportsTheFirstMissingCodePoint) {
     FontEngine fonts;
     const int64_t id = fonts.select("DejaVu Sans", 1280);
