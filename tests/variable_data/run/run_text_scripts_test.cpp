@@ -204,8 +204,9 @@ TEST_P(MixedLine, IsLaidOutRunByRunEachWordAsDrawnAlone)
     for (int page = 2; page <= 4; ++page) alone << shown_glyphs(file, page);
     EXPECT_EQ(shown_glyphs(file, 1), alone);
 
-    // The pixels. Poppler advances a .notdef by a whole em whatever its
-    // width, so that what follows one stands elsewhere than alone.
+    // The pixels. The font gives the width of .notdef as its /DW, which
+    // Poppler reads only when it is a whole number (else it takes 1000):
+    // in Poppler what follows a .notdef stands elsewhere than alone.
     std::vector<QImage> drawn;
     for (int page = 2; page <= 4; ++page) drawn.push_back(testsupport::render_page(file, page, kDpi));
     int inked = 0;
