@@ -14,6 +14,8 @@
 //   split       every card on a page of its own, in a file of its own (a
 //               quantity per file of 1)
 //   1up-counter 1up under a header row that moves the counter
+//   1up-mixed   1up, the name and the city each beside an Arabic one on
+//               their line (a line of two scripts and two directions)
 //   header-random
 //               1up under a header row that draws a number in a random
 //               colour (as many colours as the number has digits), the
@@ -96,20 +98,26 @@ bool make_template(const QString& file, int pages)
 }
 
 // Record i (from 0): a member of the benchmark's list, whether the record
-// has the conditional row, and its style (1 to 3), both scattered.
+// has the conditional row, its style (1 to 3), both scattered, and an
+// Arabic name and city.
 QStringList make_records(qint64 records)
 {
+    const QStringList arabic_names = QString::fromUtf8("أحمد فاطمة محمد ليلى يوسف مريم عمر سارة خالد نور").split(' ');
+    const QStringList arabic_cities = QString::fromUtf8("القاهرة دبي بيروت عمّان الرباط تونس").split(' ');
     QStringList r;
     r.reserve(records);
     for (qint64 i = 0; i < records; ++i) {
         const quint64 h = quint64(i) * 2654435761u;
-        r << QStringLiteral("Anna%1\tMiller\t%2 High Street\tSpringfield\t%3\tM%4\t%5\t%6")
+        r << QStringLiteral("Anna%1\tMiller\t%2 High Street\tSpringfield\t%3\tM%4\t%5\t%6\t%7 %8\t%9")
                  .arg(i % 977)
                  .arg(i % 300 + 1)
                  .arg(10000 + i % 89999)
                  .arg(i, 7, 10, QLatin1Char('0'))
                  .arg((h >> 7) % 3 == 0 ? QStringLiteral("Y") : QStringLiteral("N"))
-                 .arg((h >> 9) % 3 + 1);
+                 .arg((h >> 9) % 3 + 1)
+                 .arg(arabic_names[qsizetype(i % arabic_names.size())])
+                 .arg(arabic_names[qsizetype((h >> 11) % arabic_names.size())])
+                 .arg(arabic_cities[qsizetype((h >> 13) % arabic_cities.size())]);
     }
     return r;
 }
@@ -167,7 +175,7 @@ int main(int argc, char** argv)
     const QString records_text = option(args, QStringLiteral("--records"));
     const qint64 records = records_text.isEmpty() ? 6300 : records_text.toLongLong();
     const QStringList shapes{"2up", "page", "1up", "1up-header", "front-back", "cond-font", "fonts", "split", "1up-counter",
-                              "header-random", "header-random-fonts", "card-random"};
+                              "header-random", "header-random-fonts", "card-random", "1up-mixed"};
     if (!shapes.contains(shape) || records < 1 || records > 10000000) {
         std::fprintf(stderr, "run_shapes --shape=%s [--records=N] [--workers=W] [--out=FILE]\n",
                      qPrintable(shapes.join('|')));
@@ -182,7 +190,7 @@ int main(int argc, char** argv)
 
     vd::run::RunSettings s;
     s.template_pdf = tpl;
-    s.head = QStringList{"first", "last", "street", "city", "zip", "member", "vip", "style"};
+    s.head = QStringList{"first", "last", "street", "city", "zip", "member", "vip", "style", "arabic", "arabic_city"};
     s.filedata = make_records(records);
     s.pref_unit = QStringLiteral("mm");
     s.m_use_as_template = true;
@@ -226,6 +234,9 @@ int main(int argc, char** argv)
         for (int style = 1; style <= 3; ++style)
             for (const QStringList& r : card_rows(fonts[style - 1], QStringLiteral("[style]=%1").arg(style)))
                 s.m_var.push_back(r);
+    } else if (shape == "1up-mixed") {
+        s.m_var = {text_row("[first] [last] · [arabic]", "5", "50"), text_row("[street]", "5", "44"),
+                   text_row("[zip] [city] · [arabic_city]", "5", "38")};
     } else {
         s.m_var = card_rows();
     }

@@ -2,7 +2,8 @@
 # The production run on jobs of every shape (bench/run_shapes.cpp: 2-up,
 # page per card, 1-up with and without a header row, 1-up under a header
 # row that moves the counter, front and back, a conditional last row in a
-# font of its own, fonts chosen per record, a file per card) and the 10-up
+# font of its own, fonts chosen per record, a file per card, 1-up with lines
+# of Latin and Arabic names) and the 10-up
 # job of bench/run_bench.cpp, 1-up under a header row that draws random
 # numbers in random colours (alone, and with the counter over cards whose
 # fonts the record chooses), 1-up cards that draw a random number in random
@@ -31,7 +32,11 @@
 #   SPLIT_RECORDS=630 (the split job's records: a file each)
 #   RANDOM_RECORDS=12000 (the records of the header-random jobs)
 #   SHAPES="2up page 1up 1up-header 1up-counter front-back cond-font fonts split
-#           header-random header-random-fonts card-random 10up"
+#           header-random header-random-fonts card-random 1up-mixed 10up"
+#   DIFFERENT="1up-mixed" (jobs whose output the references may draw otherwise:
+#           they shape a line of two scripts whole; said, not failed)
+# With both 1up and 1up-mixed among the jobs, the mixed job's speed beside
+# the Latin one's is given too (this build, the median of the rounds).
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,7 +45,8 @@ records=${RECORDS:-6300}
 rounds=${ROUNDS:-5}
 split_records=${SPLIT_RECORDS:-630}
 random_records=${RANDOM_RECORDS:-12000}
-shapes=${SHAPES:-2up page 1up 1up-header 1up-counter front-back cond-font fonts split header-random header-random-fonts card-random 10up}
+shapes=${SHAPES:-2up page 1up 1up-header 1up-counter front-back cond-font fonts split header-random header-random-fonts card-random 1up-mixed 10up}
+different=${DIFFERENT:-1up-mixed}
 for tool in qpdf pdftotext pdfinfo ninja; do
     command -v "$tool" >/dev/null || { echo "$tool not found" >&2; exit 1; }
 done
@@ -175,8 +181,13 @@ for shape in $shapes; do
             else
                 same="NOT the same as ${names[0]}'s$of"
                 # This build at one worker writes the same files, and so
-                # does the first reference (but for its own 10-up program).
-                if [ "$b" -lt "$first_ref" ] || { [ "$b" -eq "$first_ref" ] && [ "$shape" != 10up ]; }; then fail=1; fi
+                # does the first reference (but for its own 10-up program
+                # and the jobs it draws otherwise).
+                if [ "$b" -ge "$first_ref" ] && [[ " $different " == *" $shape "* ]]; then
+                    same="$same (drawn otherwise there)"
+                elif [ "$b" -lt "$first_ref" ] || { [ "$b" -eq "$first_ref" ] && [ "$shape" != 10up ]; }; then
+                    fail=1
+                fi
             fi
         fi
         if [ -n "$problem" ]; then
@@ -229,6 +240,9 @@ for shape in $shapes; do
     fi
     echo "$line"
 done
+if [[ " $shapes " == *" 1up "* ]] && [[ " $shapes " == *" 1up-mixed "* ]]; then
+    echo "1up-mixed beside 1up, ${names[0]}: $(ratios "${times[1up.0]}" "${times[1up-mixed.0]}" | median | awk '{ printf "%.2f", $1 }') of its speed"
+fi
 echo "  all times:"
 for shape in $shapes; do
     for ((b = 0; b < builds; ++b)); do echo "    $shape ${names[$b]}:${times[$shape.$b]}"; done

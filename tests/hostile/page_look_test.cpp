@@ -1131,6 +1131,48 @@ TEST_F(FormLook, ACharacterNoFaceHoldsKeepsItsPlace) {
               0);
 }
 
+// A value in faces of the system of two directions stands as the
+// bidirectional algorithm orders it, the value's direction that of its
+// first strong character: the pieces of each face in that order, each
+// laid out within itself.
+TEST_F(FormLook, AValueOfBothDirectionsStandsInTheirOrder) {
+    struct Case {
+        const char* value;
+        std::vector<const char*> words;  // from the left
+    };
+    const Case cases[] = {
+        {"שלום Shalom", {"Shalom", "שלום"}},
+        {"Shalom שלום עולם", {"Shalom", "עולם", "שלום"}},
+        {"مرحبا Karte", {"Karte", "مرحبا"}},
+    };
+    std::vector<FormField> fields;
+    for (const Case& c : cases)
+        fields.push_back(with(text_field("f", QString::fromUtf8(c.value), FieldFont::Helvetica, FieldFont::Helvetica),
+                              [&](FormField& f) {
+                                  f.name = "f" + std::to_string(fields.size());
+                                  f.stored = false;
+                              }));
+    const QString input = folder + QStringLiteral("/directions.pdf");
+    ASSERT_TRUE(testsupport::write_file(input, testsupport::form_pdf(fields, true)));
+    const QSizeF size = testsupport::page_size(input, 1);
+    const PlacingTool nup = placing_tools(qRound(size.width()), qRound(size.height())).front();
+    const QStringList placed = nup.run(input, input);
+    ASSERT_EQ(placed.size(), 1);
+    // The fields' values, their names left out.
+    std::vector<QStringList> lines = testsupport::word_lines(placed.front(), 1);
+    std::erase_if(lines, [](QStringList& line) {
+        line.removeIf([](const QString& w) { return w.startsWith(u'f'); });
+        for (QString& w : line) w = comparable(w);
+        return line.isEmpty();
+    });
+    std::vector<QStringList> expected;
+    for (const Case& c : cases) {
+        expected.emplace_back();
+        for (const char* w : c.words) expected.back() << comparable(QString::fromUtf8(w));
+    }
+    EXPECT_EQ(lines, expected);
+}
+
 // Outputs that keep the flag (combine, reverse, split a form that asks)
 // keep every stored appearance as the input has it: readers that draw
 // stored appearances show what they show in the input, and readers that

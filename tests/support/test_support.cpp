@@ -15,6 +15,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <zlib.h>
 
@@ -193,6 +194,23 @@ std::vector<Word> words(const QString& file, int page) {
         out.push_back({box->text(), QRectF(r.left(), h - r.bottom(), r.width(), r.height())});
     }
     return out;
+}
+
+std::vector<QStringList> word_lines(const QString& file, int page) {
+    std::vector<Word> found = words(file, page);
+    std::sort(found.begin(), found.end(), [](const Word& a, const Word& b) {
+        if (std::abs(a.centre().y() - b.centre().y()) > 4) return a.centre().y() > b.centre().y();
+        return a.box.left() < b.box.left();
+    });
+    std::vector<QStringList> lines;
+    for (size_t i = 0; i < found.size(); ++i) {
+        if (i == 0 || std::abs(found[i].centre().y() - found[i - 1].centre().y()) > 4) lines.emplace_back();
+        QString word = found[i].text;
+        const QChar::Direction first = word.isEmpty() ? QChar::DirL : word.front().direction();
+        if (first == QChar::DirR || first == QChar::DirAL) std::reverse(word.begin(), word.end());
+        lines.back() << word;
+    }
+    return lines;
 }
 
 QSizeF page_size(const QString& file, int page) {

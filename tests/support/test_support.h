@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 #include <vector>
@@ -91,6 +92,11 @@ struct Word {
 };
 // The words of page (1-based); none when the page or file is missing.
 std::vector<Word> words(const QString& file, int page);
+// The words of page (1-based) line by line from the top, each line's from
+// the left (words whose centres are within 4 points of height share a
+// line). A right-to-left word reads as written: Poppler's boxes hold its
+// characters in the order they are drawn.
+std::vector<QStringList> word_lines(const QString& file, int page);
 // The page's size in points as Poppler shows it; empty when missing.
 QSizeF page_size(const QString& file, int page);
 

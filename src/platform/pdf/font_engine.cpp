@@ -2,6 +2,8 @@
 
 #include <hb-aat.h>
 #include <hb-ot.h>
+#include <unicode/ubidi.h>
+#include <unicode/uchar.h>
 
 #include <QDateTime>
 #include <QFile>
@@ -979,7 +981,267 @@ bool all_plain(const Face& f, QStringView text) {
                        [&f](QChar c) { return c.unicode() <= 0xFF && f.plain_glyph[c.unicode()] != 0; });
 }
 
+// A script that a character of none of its own (a space, a digit,
+// punctuation, a mark) has: it takes that of the text it stands in.
+bool neutral_script(hb_script_t script) {
+    return script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN;
+}
+
+char32_t code_point_at(QStringView s, qsizetype i, qsizetype* length) {
+    const QChar c = s[i];
+    if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+        *length = 2;
+        return QChar::surrogateToUcs4(c, s[i + 1]);
+    }
+    *length = 1;
+    return c.unicode();
+}
+
+// A character of a right-to-left class, or a directional control.
+bool turns_direction(char32_t c) {
+    switch (u_charDirection(UChar32(c))) {
+    case U_RIGHT_TO_LEFT:
+    case U_RIGHT_TO_LEFT_ARABIC:
+    case U_LEFT_TO_RIGHT_EMBEDDING:
+    case U_LEFT_TO_RIGHT_OVERRIDE:
+    case U_RIGHT_TO_LEFT_EMBEDDING:
+    case U_RIGHT_TO_LEFT_OVERRIDE:
+    case U_POP_DIRECTIONAL_FORMAT:
+    case U_LEFT_TO_RIGHT_ISOLATE:
+    case U_RIGHT_TO_LEFT_ISOLATE:
+    case U_FIRST_STRONG_ISOLATE:
+    case U_POP_DIRECTIONAL_ISOLATE: return true;
+    default: return false;
+    }
+}
+
+// Whether the line needs the bidirectional layout and runs of one script:
+// it holds a right-to-left character (or a directional control), or
+// letters of more than one script. Any other line is shaped whole, with
+// the script and direction of its first letters.
+bool needs_runs(QStringView s) {
+    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    hb_script_t seen = HB_SCRIPT_INVALID;
+    for (qsizetype i = 0, length = 1; i < s.size(); i += length) {
+        const char32_t c = code_point_at(s, i, &length);
+        hb_script_t script = HB_SCRIPT_COMMON;
+        if (c < 0x80) {
+            if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') script = HB_SCRIPT_LATIN;
+        } else {
+            if (turns_direction(c)) return true;
+            script = hb_unicode_script(unicode, c);
+        }
+        if (neutral_script(script)) continue;
+        if (seen != HB_SCRIPT_INVALID && script != seen) return true;
+        seen = script;
+    }
+    return false;
+}
+
+// Shapes s[from, to) as one run, with the given script and direction (null:
+// those HarfBuzz guesses from the text), the text around it as its
+// context, and appends its glyphs in drawing order to out. Each cluster's
+// text runs to the start of the next in the text, the last to `to`.
+void shape_item(Face& f, const QString& s, qsizetype from, qsizetype to, const hb_segment_properties_t* props,
+                ShapedText& out) {
+    hb_buffer_t* buf = f.buffer;
+    hb_buffer_clear_contents(buf);
+    unsigned flags = HB_BUFFER_FLAG_DO_NOT_INSERT_DOTTED_CIRCLE | HB_BUFFER_FLAG_REMOVE_DEFAULT_IGNORABLES;
+    if (from == 0) flags |= HB_BUFFER_FLAG_BOT;
+    if (to == s.size()) flags |= HB_BUFFER_FLAG_EOT;
+    hb_buffer_set_flags(buf, hb_buffer_flags_t(flags));
+    hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(s.utf16()), int(s.size()), unsigned(from),
+                        int(to - from));
+    if (props) hb_buffer_set_segment_properties(buf, props);
+    else hb_buffer_guess_segment_properties(buf);
+    hb_shape(f.hb_font, buf, kShapeFeatures, 4);
+
+    unsigned n = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, nullptr);
+
+    // Cluster starts in text order: each cluster's text runs to the next start.
+    std::vector<uint32_t> starts(n);
+    for (unsigned i = 0; i < n; ++i) starts[i] = info[i].cluster;
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    std::vector<bool> given(starts.size(), false);
+
+    const size_t first = out.glyphs.size();
+    out.glyphs.resize(first + n);
+    double total = 0;
+    for (unsigned i = 0; i < n; ++i) {
+        ShapedGlyph& g = out.glyphs[first + i];
+        g.gid = info[i].codepoint;
+        g.cid = f.cid(g.gid);
+        g.advance = to_milli_em(pos[i].x_advance, f.upem);
+        g.width = f.glyph_width(g.gid);
+        g.x_offset = to_milli_em(pos[i].x_offset, f.upem);
+        g.y_offset = to_milli_em(pos[i].y_offset, f.upem);
+        const size_t k = size_t(std::lower_bound(starts.begin(), starts.end(), info[i].cluster) - starts.begin());
+        if (!given[k]) {
+            given[k] = true;
+            const uint32_t end = k + 1 < starts.size() ? starts[k + 1] : uint32_t(to);
+            g.cluster = starts[k];
+            g.cluster_size = end - starts[k];
+        }
+        total += g.advance;
+    }
+    out.advance += total;
+}
+
+// The bidirectional layout of a text as one paragraph of the given level
+// (UBIDI_DEFAULT_LTR: that of its first strong character); null when it
+// cannot be had. The layout is the thread's own, valid until its next use.
+UBiDi* bidi_layout(QStringView s, UBiDiLevel level) {
+    struct BidiClose {
+        void operator()(UBiDi* b) const { ubidi_close(b); }
+    };
+    thread_local std::unique_ptr<UBiDi, BidiClose> bidi{ubidi_open()};
+    if (!bidi || s.size() > std::numeric_limits<int32_t>::max()) return nullptr;
+    UErrorCode error = U_ZERO_ERROR;
+    ubidi_setPara(bidi.get(), reinterpret_cast<const UChar*>(s.utf16()), int32_t(s.size()), level, nullptr, &error);
+    return U_SUCCESS(error) ? bidi.get() : nullptr;
+}
+
+// Lays the line out by the Unicode bidirectional algorithm (the paragraph's
+// direction that of its first strong character, left to right without
+// one) and shapes each run of one direction and one script on its own, the
+// runs in visual order. A character of no script of its own takes that of
+// the text before it, or at the start, of the first letters after it.
+// A left-to-right run of Latin or common characters that all shape plainly
+// is taken from `plain` (such a run shaped alone, as HarfBuzz shapes it).
+// False when the layout cannot be had (the line is then shaped whole).
+template <class Plain>
+bool shape_runs(Face& f, const QString& s, ShapedText& out, const Plain& plain) {
+    UBiDi* bidi = bidi_layout(s, UBIDI_DEFAULT_LTR);
+    if (!bidi) return false;
+    UErrorCode error = U_ZERO_ERROR;
+    const int32_t runs = ubidi_countRuns(bidi, &error);
+    if (U_FAILURE(error)) return false;
+
+    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    std::vector<hb_script_t> scripts(size_t(s.size()), HB_SCRIPT_INVALID);
+    hb_script_t last = HB_SCRIPT_INVALID;
+    for (qsizetype i = 0, length = 1; i < s.size(); i += length) {
+        const hb_script_t script = hb_unicode_script(unicode, code_point_at(s, i, &length));
+        if (!neutral_script(script)) last = script;
+        std::fill_n(scripts.begin() + i, length, last);
+    }
+    const auto first_known = std::find_if(scripts.begin(), scripts.end(),
+                                          [](hb_script_t script) { return script != HB_SCRIPT_INVALID; });
+    std::fill(scripts.begin(), first_known, first_known != scripts.end() ? *first_known : HB_SCRIPT_COMMON);
+
+    hb_segment_properties_t props = HB_SEGMENT_PROPERTIES_DEFAULT;
+    props.language = hb_language_get_default();
+    std::vector<std::pair<qsizetype, qsizetype>> pieces;
+    for (int32_t r = 0; r < runs; ++r) {
+        int32_t start = 0, length = 0;
+        const UBiDiDirection direction = ubidi_getVisualRun(bidi, r, &start, &length);
+        pieces.clear();
+        for (qsizetype i = start, end = qsizetype(start) + length; i < end;) {
+            qsizetype j = i + 1;
+            while (j < end && scripts[size_t(j)] == scripts[size_t(i)]) ++j;
+            pieces.emplace_back(i, j);
+            i = j;
+        }
+        const bool rtl = direction == UBIDI_RTL;
+        if (rtl) std::reverse(pieces.begin(), pieces.end());
+        props.direction = rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR;
+        for (const auto& [from, to] : pieces) {
+            props.script = scripts[size_t(from)];
+            const QStringView text = QStringView(s).mid(from, to - from);
+            if (!rtl && (props.script == HB_SCRIPT_LATIN || props.script == HB_SCRIPT_COMMON) && all_plain(f, text)) {
+                const std::shared_ptr<const ShapedText> run = plain(text);
+                for (ShapedGlyph g : run->glyphs) {
+                    g.cluster += uint32_t(from);
+                    out.glyphs.push_back(g);
+                }
+                out.advance += run->advance;
+                continue;
+            }
+            shape_item(f, s, from, to, &props, out);
+        }
+    }
+    // The text of a run that draws nothing (a directional control of its
+    // own) joins the cluster before it in the text, else the one after it.
+    std::vector<int64_t> owner(size_t(s.size()), -1);
+    for (size_t i = 0; i < out.glyphs.size(); ++i)
+        for (uint32_t k = out.glyphs[i].cluster; k < out.glyphs[i].cluster + out.glyphs[i].cluster_size; ++k)
+            owner[k] = int64_t(i);
+    for (size_t k = 0; k < owner.size();) {
+        if (owner[k] >= 0) {
+            ++k;
+            continue;
+        }
+        size_t end = k + 1;
+        while (end < owner.size() && owner[end] < 0) ++end;
+        if (k > 0) {
+            out.glyphs[size_t(owner[k - 1])].cluster_size += uint32_t(end - k);
+        } else if (end < owner.size()) {
+            ShapedGlyph& g = out.glyphs[size_t(owner[end])];
+            g.cluster_size += uint32_t(end - k);
+            g.cluster = uint32_t(k);
+        }
+        k = end;
+    }
+    return true;
+}
+
+// A glyph that alone makes its cluster of one character, the character the
+// face maps to it, extracts through ToUnicode.
+void find_own_text(Face& f, ShapedText& out) {
+    const size_t n = out.glyphs.size();
+    for (size_t i = 0; i < n; ++i) {
+        ShapedGlyph& g = out.glyphs[i];
+        const bool alone = g.cluster_size != 0 && (i + 1 == n || out.glyphs[i + 1].cluster_size != 0);
+        if (alone && g.gid != 0) {
+            const QStringView text = QStringView(out.source).mid(qsizetype(g.cluster), qsizetype(g.cluster_size));
+            char32_t c = 0;
+            if (text.size() == 1 && !text[0].isSurrogate()) c = text[0].unicode();
+            else if (text.size() == 2 && text[0].isHighSurrogate() && text[1].isLowSurrogate())
+                c = QChar::surrogateToUcs4(text[0], text[1]);
+            g.own_text = c != 0 && f.own_char(g.gid) == c;
+        }
+        out.all_own = out.all_own && g.own_text;
+    }
+}
+
 }  // namespace
+
+bool right_to_left(QStringView paragraph) {
+    if (paragraph.size() > std::numeric_limits<int32_t>::max()) return false;
+    return ubidi_getBaseDirection(reinterpret_cast<const UChar*>(paragraph.utf16()), int32_t(paragraph.size())) ==
+           UBIDI_RTL;
+}
+
+std::vector<size_t> visual_order(const std::vector<QStringView>& parts, bool rtl) {
+    std::vector<size_t> order(parts.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    const auto turns = [](QStringView part) {
+        for (qsizetype i = 0, length = 1; i < part.size(); i += length)
+            if (turns_direction(code_point_at(part, i, &length))) return true;
+        return false;
+    };
+    if (parts.size() < 2 || (!rtl && std::none_of(parts.begin(), parts.end(), turns))) return order;
+    QString line;
+    for (QStringView part : parts) line += part;
+    const UBiDiLevel paragraph = rtl ? 1 : 0;
+    UBiDi* bidi = bidi_layout(line, paragraph);
+    UErrorCode error = U_ZERO_ERROR;
+    const UBiDiLevel* levels = bidi ? ubidi_getLevels(bidi, &error) : nullptr;
+    if (!levels || U_FAILURE(error)) return order;
+    std::vector<UBiDiLevel> part_levels(parts.size(), paragraph);
+    qsizetype at = 0;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (!parts[i].isEmpty()) part_levels[i] = *std::min_element(levels + at, levels + at + parts[i].size());
+        at += parts[i].size();
+    }
+    std::vector<int32_t> map(parts.size());
+    ubidi_reorderVisual(part_levels.data(), int32_t(parts.size()), map.data());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = size_t(map[i]);
+    return order;
+}
 
 std::shared_ptr<const ShapedText> FontEngine::shape(int64_t id, const QString& t) {
     static const std::shared_ptr<const ShapedText> kNothing = std::make_shared<const ShapedText>();
@@ -1040,62 +1302,12 @@ std::shared_ptr<const ShapedText> FontEngine::shape(int64_t id, const QString& t
         out->advance = total;
         out->source = std::move(s);
     } else if (!s.isEmpty()) {
-        hb_buffer_t* buf = f->buffer;
-        hb_buffer_clear_contents(buf);
-        hb_buffer_set_flags(buf, hb_buffer_flags_t(HB_BUFFER_FLAG_BOT | HB_BUFFER_FLAG_EOT |
-                                                   HB_BUFFER_FLAG_DO_NOT_INSERT_DOTTED_CIRCLE |
-                                                   HB_BUFFER_FLAG_REMOVE_DEFAULT_IGNORABLES));
-        hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(s.utf16()), int(s.size()), 0, int(s.size()));
-        hb_buffer_guess_segment_properties(buf);
-        hb_shape(f->hb_font, buf, kShapeFeatures, 4);
-
-        unsigned n = 0;
-        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
-        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, nullptr);
-
-        // Cluster starts in text order: each cluster's text runs to the next start.
-        std::vector<uint32_t> starts(n);
-        for (unsigned i = 0; i < n; ++i) starts[i] = info[i].cluster;
-        std::sort(starts.begin(), starts.end());
-        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-        std::vector<bool> given(starts.size(), false);
-
-        out->glyphs.resize(n);
-        double total = 0;
-        for (unsigned i = 0; i < n; ++i) {
-            ShapedGlyph& g = out->glyphs[i];
-            g.gid = info[i].codepoint;
-            g.cid = f->cid(g.gid);
-            g.advance = to_milli_em(pos[i].x_advance, f->upem);
-            g.width = f->glyph_width(g.gid);
-            g.x_offset = to_milli_em(pos[i].x_offset, f->upem);
-            g.y_offset = to_milli_em(pos[i].y_offset, f->upem);
-            const size_t k = size_t(std::lower_bound(starts.begin(), starts.end(), info[i].cluster) - starts.begin());
-            if (!given[k]) {
-                given[k] = true;
-                const uint32_t to = k + 1 < starts.size() ? starts[k + 1] : uint32_t(s.size());
-                g.cluster = starts[k];
-                g.cluster_size = to - starts[k];
-            }
-            total += g.advance;
-        }
-        // A glyph that alone makes its cluster of one character, the
-        // character the face maps to it, extracts through ToUnicode.
-        for (unsigned i = 0; i < n; ++i) {
-            ShapedGlyph& g = out->glyphs[i];
-            const bool alone = g.cluster_size != 0 && (i + 1 == n || out->glyphs[i + 1].cluster_size != 0);
-            if (alone && g.gid != 0) {
-                const QStringView text = QStringView(s).mid(qsizetype(g.cluster), qsizetype(g.cluster_size));
-                char32_t c = 0;
-                if (text.size() == 1 && !text[0].isSurrogate()) c = text[0].unicode();
-                else if (text.size() == 2 && text[0].isHighSurrogate() && text[1].isLowSurrogate())
-                    c = QChar::surrogateToUcs4(text[0], text[1]);
-                g.own_text = c != 0 && f->own_char(g.gid) == c;
-            }
-            out->all_own = out->all_own && g.own_text;
-        }
-        out->advance = total;
         out->source = std::move(s);
+        const QString& line = out->source;
+        const auto plain_run = [this, id](QStringView run) { return shape(id, run.toString()); };
+        if (!needs_runs(line) || !shape_runs(*f, line, *out, plain_run))
+            shape_item(*f, line, 0, line.size(), nullptr, *out);
+        find_own_text(*f, *out);
     }
     std::shared_ptr<const ShapedText> result = std::move(out);
     if (cached) {

@@ -58,6 +58,8 @@ struct ShapedGlyph {
     bool own_text = false;
 };
 
+// A shaped line: its glyphs in drawing order (left to right), each
+// glyph's cluster pointing into the text as written.
 struct ShapedText {
     std::vector<ShapedGlyph> glyphs;
     double advance = 0;    // sum of the advances, 1/1000 em
@@ -98,6 +100,17 @@ void actual_text_spans(const ShapedText& run, std::vector<ActualTextSpan>& out);
 // and a line end (the text as UTF-16BE with its byte order mark); "EMC"
 // closes it.
 void append_span_begin(std::string& out, QStringView text);
+
+// Whether a paragraph runs right to left: its first strong character (by
+// the bidirectional algorithm) is a right-to-left one.
+bool right_to_left(QStringView paragraph);
+// The order, from left to right, in which the parts of one line of a
+// paragraph stand as the bidirectional algorithm lays the line out. Each
+// part (a word, the spaces between words, the characters of one face) is
+// shaped on its own, which lays out its inside; here it takes the lowest
+// level of its characters. The parts in their own order when the paragraph
+// runs left to right and no part holds a right-to-left character.
+std::vector<size_t> visual_order(const std::vector<QStringView>& parts, bool rtl);
 
 // Per-face metrics in 1/1000 em (positive distances above/below baseline).
 struct FaceMetrics {
@@ -150,7 +163,13 @@ public:
     int face_index(int64_t face) const;
 
     // Shapes t as WriteText draws it: control characters dropped, kern, liga,
-    // clig and calt off, required script features on, no dotted circles.
+    // clig and calt off, required script features on, no dotted circles. A
+    // line of one script and no right-to-left character is shaped whole,
+    // with the script and direction of its first letters; any other is laid
+    // out by the Unicode bidirectional algorithm (the direction of its first
+    // strong character its own) and shaped run by run, each run of one
+    // direction and one script (a character of none of its own in that of
+    // the text it stands in), the runs in visual order.
     // Never null. The result is shared: a text measured and then drawn (or
     // repeated on every card) is shaped once; the cache of each face holds
     // two generations of a bounded size, the older dropped when the newer

@@ -379,7 +379,17 @@ void write_faces(Built& b, AppearanceTarget& target, TextFont& font, const std::
                  double size) {
     static const char* const hex = "0123456789ABCDEF";
     double pen = 0;
-    for (const auto& [face, text] : font.pieces(line)) {
+    // The pieces of one face each in the order the bidirectional algorithm
+    // gives them, the line a paragraph of its own.
+    const std::vector<std::pair<int64_t, QString>> pieces = font.pieces(line);
+    std::vector<QStringView> parts;
+    QString text_of_line;
+    for (const auto& piece : pieces) {
+        parts.push_back(piece.second);
+        text_of_line += piece.second;
+    }
+    for (size_t k : visual_order(parts, right_to_left(text_of_line))) {
+        const auto& [face, text] = pieces[k];
         std::shared_ptr<const ShapedText> run = font.engine().shape(face, text);
         FontEmbedder& embedder = target.embedder();
         embedder.use(face, *run);

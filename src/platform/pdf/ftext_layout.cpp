@@ -1,6 +1,7 @@
 #include "platform/pdf/ftext_layout.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace pdf {
@@ -303,6 +304,31 @@ FTextLayout layout_ftext(FontEngine& fonts, double x, double y, double width, do
     }
     apply_pending_align();
     if (line.started || !line.pieces.empty()) end_line(false, last_style);
+
+    // Each line's words in the order the bidirectional algorithm gives them,
+    // the direction of a paragraph (up to a hard break) that of its first
+    // strong character.
+    for (size_t first = 0; first < lines.size();) {
+        size_t end = first + 1;
+        while (end < lines.size() && lines[end - 1].wrapped) ++end;
+        QString paragraph;
+        for (size_t li = first; li < end; ++li)
+            for (const Piece& p : lines[li].pieces) paragraph += p.glyphs.source;
+        const bool rtl = right_to_left(paragraph);
+        for (size_t li = first; li < end; ++li) {
+            std::vector<Piece>& pieces = lines[li].pieces;
+            std::vector<QStringView> parts;
+            parts.reserve(pieces.size());
+            for (const Piece& p : pieces) parts.push_back(p.glyphs.source);
+            const std::vector<size_t> order = visual_order(parts, rtl);
+            if (std::is_sorted(order.begin(), order.end())) continue;
+            std::vector<Piece> visual;
+            visual.reserve(pieces.size());
+            for (size_t k : order) visual.push_back(std::move(pieces[k]));
+            pieces = std::move(visual);
+        }
+        first = end;
+    }
 
     auto ascent_of = [&](int style) {
         const Style& s = styles[size_t(style)];

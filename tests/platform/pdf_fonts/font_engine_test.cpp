@@ -552,6 +552,117 @@ TEST(FontShaping, RepeatedShapingGivesEqualResults) {
     EXPECT_NEAR((*fonts.shape(id, longer)).advance, sum, 1e-6);
 }
 
+// A line that mixes directions or scripts is laid out by the bidirectional
+// algorithm and shaped run by run: its glyphs, in drawing order, are those
+// of its runs each shaped alone, the runs in visual order, each glyph's
+// cluster still pointing into the line as written; its clusters cover the
+// line once.
+TEST(FontShaping, MixedLinesAreShapedRunByRunInVisualOrder) {
+    struct Case {
+        const char* font;
+        const char* line;
+        std::vector<const char*> runs;  // left to right, each as written
+    };
+    const Case cases[] = {
+        {"DejaVu Sans", "القاهرة · Karte 9", {"Karte 9", "القاهرة · "}},
+        {"DejaVu Sans", "Karte 9 · القاهرة", {"Karte 9 · ", "القاهرة"}},
+        {"DejaVu Sans", "القاهرة 12 مصر", {" مصر", "12", "القاهرة "}},
+        {"DejaVu Sans", "Zoë שלום Москва 12", {"Zoë ", "שלום", " Москва 12"}},
+        {"DejaVu Sans", "שלום Shalom 12", {"Shalom 12", "שלום "}},
+        {"Lohit Devanagari", "Name: हिन्दी", {"Name: ", "हिन्दी"}},
+        {"Lohit Devanagari", "हिन्दी Name", {"हिन्दी ", "Name"}},
+        {"Lohit Tamil", "Name கொம்பு", {"Name ", "கொம்பு"}},
+    };
+    FontEngine fonts;
+    for (const Case& c : cases) {
+        const QString line = QString::fromUtf8(c.line);
+        SCOPED_TRACE(line.toStdString());
+        const int64_t id = fonts.select(c.font, 1280);
+        ASSERT_GE(id, 0);
+        const pdf::ShapedText shaped = *fonts.shape(id, line);
+        EXPECT_EQ(shaped.source, line);
+        std::vector<pdf::ShapedGlyph> expected;
+        double advance = 0;
+        for (const char* run : c.runs) {
+            const QString text = QString::fromUtf8(run);
+            const qsizetype at = line.indexOf(text);
+            ASSERT_GE(at, 0) << run;
+            const pdf::ShapedText alone = *fonts.shape(id, text);
+            for (pdf::ShapedGlyph g : alone.glyphs) {
+                g.cluster += uint32_t(at);
+                expected.push_back(g);
+            }
+            advance += alone.advance;
+        }
+        ASSERT_EQ(shaped.glyphs.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const pdf::ShapedGlyph &g = shaped.glyphs[i], &e = expected[i];
+            EXPECT_EQ(g.gid, e.gid) << "glyph " << i;
+            EXPECT_EQ(g.advance, e.advance) << "glyph " << i;
+            EXPECT_EQ(g.x_offset, e.x_offset) << "glyph " << i;
+            EXPECT_EQ(g.y_offset, e.y_offset) << "glyph " << i;
+            EXPECT_EQ(g.cluster_size, e.cluster_size) << "glyph " << i;
+            if (g.cluster_size) EXPECT_EQ(g.cluster, e.cluster) << "glyph " << i;
+            EXPECT_EQ(g.own_text, e.own_text) << "glyph " << i;
+        }
+        EXPECT_NEAR(shaped.advance, advance, 1e-9);
+        std::vector<int> covered(size_t(line.size()), 0);
+        for (const pdf::ShapedGlyph& g : shaped.glyphs)
+            for (uint32_t k = g.cluster; k < g.cluster + g.cluster_size && k < covered.size(); ++k) ++covered[k];
+        EXPECT_EQ(std::count(covered.begin(), covered.end(), 1), line.size());
+    }
+
+    // A directional override turns Latin right to left; the controls
+    // themselves draw nothing.
+    const int64_t sans = fonts.select("DejaVu Sans", 1280);
+    const pdf::ShapedText forward = *fonts.shape(sans, "abc");
+    const pdf::ShapedText turned = *fonts.shape(sans, QString(QChar(0x202E)) + "abc" + QChar(0x202C));
+    ASSERT_EQ(turned.glyphs.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(turned.glyphs[i].gid, forward.glyphs[2 - i].gid);
+}
+
+// Lines of every mix of directions, scripts, digits, marks, brackets,
+// directional controls and characters beyond the BMP: every character of
+// the line is in one cluster and one only, the advance is that of the
+// glyphs, and another engine shapes the line the same.
+TEST(FontShaping, MixedLinesKeepEveryCharacterOnce) {
+    const QStringList bits = {QStringLiteral("Karte"), QStringLiteral(" "), QStringLiteral("12"),
+                              QString::fromUtf8("القاهرة"), QString::fromUtf8("שלום"), QString::fromUtf8("Москва"),
+                              QString::fromUtf8("हिन्दी"), QStringLiteral("("), QStringLiteral(")"),
+                              QString::fromUtf8("·"), QString::fromUtf8("\u0301"), QString::fromUtf8("\u200F"),
+                              QString::fromUtf8("\u202B"), QString::fromUtf8("\u202C"), QString::fromUtf8("\u2067"),
+                              QString::fromUtf8("\u2069"), QString::fromUtf8("١٢"), QString::fromUtf8("𝐀"),
+                              QString::fromUtf8("\u2029"), QString::fromUtf8("ễ")};
+    FontEngine fonts, other;
+    const int64_t id = fonts.select("DejaVu Sans", 1280), other_id = other.select("DejaVu Sans", 1280);
+    ASSERT_GE(id, 0);
+    std::mt19937 random(67);
+    for (int n = 0; n < 300; ++n) {
+        QString line;
+        const int parts = 1 + int(random() % 8);
+        for (int k = 0; k < parts; ++k) line += bits[qsizetype(random() % bits.size())];
+        SCOPED_TRACE(line.toStdString());
+        const pdf::ShapedText shaped = *fonts.shape(id, line);
+        ASSERT_EQ(shaped.source, line);
+        std::vector<int> covered(size_t(line.size()), 0);
+        double advance = 0;
+        for (const pdf::ShapedGlyph& g : shaped.glyphs) {
+            ASSERT_LE(g.cluster + g.cluster_size, uint32_t(line.size()));
+            for (uint32_t k = g.cluster; k < g.cluster + g.cluster_size; ++k) ++covered[k];
+            advance += g.advance;
+        }
+        // A line of directional controls alone draws nothing.
+        EXPECT_EQ(std::count(covered.begin(), covered.end(), 1), shaped.glyphs.empty() ? 0 : line.size());
+        EXPECT_NEAR(shaped.advance, advance, 1e-6);
+        const pdf::ShapedText again = *other.shape(other_id, line);
+        ASSERT_EQ(again.glyphs.size(), shaped.glyphs.size());
+        for (size_t i = 0; i < shaped.glyphs.size(); ++i) {
+            EXPECT_EQ(again.glyphs[i].gid, shaped.glyphs[i].gid);
+            EXPECT_EQ(again.glyphs[i].cluster, shaped.glyphs[i].cluster);
+        }
+    }
+}
+
 TEST(FontGlyphs, TestGlyphsReportsTheFirstMissingCodePoint) {
     FontEngine fonts;
     const int64_t id = fonts.select("DejaVu Sans", 1280);

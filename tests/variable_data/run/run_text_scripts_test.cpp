@@ -1,0 +1,305 @@
+// Lines of text in every script and direction through a whole run: a line
+// of one script comes out exactly as it always has (its glyphs, their
+// places and its pixels), and a line that mixes scripts or directions is
+// laid out run by run, each word drawn as it is drawn alone, in the order a
+// reader sees them, and extracts in the order it was written.
+
+#include "run_fixture.h"
+
+#include <QCryptographicHash>
+#include <QRegularExpression>
+
+#include "support/pdf_content.h"
+
+using namespace runtest;
+using vd::run::JobStatus;
+
+namespace {
+
+// The text objects of a page's content, as written (BT to ET).
+QString text_objects(const QString& file, int page)
+{
+    const QString content = testsupport::page_content(file, page);
+    static const QRegularExpression bt(QStringLiteral("(?:^|\\n)BT\\n[\\s\\S]*?\\nET(?=\\n|$)"));
+    QStringList found;
+    for (auto it = bt.globalMatch(content); it.hasNext();) found << it.next().captured(0).trimmed();
+    return found.join(QLatin1Char('\n'));
+}
+
+// The glyph codes the text objects of a page show, in drawing order.
+QStringList shown_glyphs(const QString& file, int page)
+{
+    static const QRegularExpression hex(QStringLiteral("<([0-9A-Fa-f]+)>"));
+    static const QRegularExpression span(QStringLiteral("/ActualText<[0-9A-Fa-f]*>"));
+    QString objects = text_objects(file, page);
+    objects.remove(span);
+    QStringList out;
+    for (auto it = hex.globalMatch(objects); it.hasNext();) {
+        const QString codes = it.next().captured(1);
+        for (qsizetype i = 0; i + 4 <= codes.size(); i += 4) out << codes.mid(i, 4).toUpper();
+    }
+    return out;
+}
+
+QByteArray render_hash(const QString& file, int page)
+{
+    const QImage img = testsupport::render_page(file, page, 144).convertToFormat(QImage::Format_ARGB32);
+    QCryptographicHash h(QCryptographicHash::Md5);
+    for (int y = 0; y < img.height(); ++y)
+        h.addData(QByteArrayView(reinterpret_cast<const char*>(img.constScanLine(y)), img.width() * 4));
+    return h.result().toHex();
+}
+
+// One line in one script, and what the run drew for it before lines were
+// laid out run by run.
+struct OneScript {
+    const char* name;
+    const char* text;
+    const char* font;
+    const char* objects;  // the page's text objects
+    const char* pixels;   // the page rendered at 144 dpi (MD5 of ARGB32)
+};
+
+void PrintTo(const OneScript& c, std::ostream* os) { *os << c.name; }
+
+class OneScriptLine : public RunTest, public ::testing::WithParamInterface<OneScript> {};
+
+}  // namespace
+
+TEST_P(OneScriptLine, ComesOutAsItAlwaysHas)
+{
+    const OneScript& c = GetParam();
+    make_card(90, 30);
+    data({"line"}, {QString::fromUtf8(c.text)});
+    QStringList row = text_row(QStringLiteral("[line]"), "5", "12");
+    row[8] = QString::fromUtf8(c.font);
+    row[9] = QStringLiteral("14");
+    s.m_var = {row};
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    const QString file = out(QStringLiteral("card_variable.pdf"));
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    EXPECT_EQ(text_objects(file, 1).toStdString(), c.objects);
+    EXPECT_EQ(render_hash(file, 1).toStdString(), c.pixels);
+    EXPECT_EQ(progress->error_count.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, OneScriptLine,
+    ::testing::Values(
+        OneScript{"Latin", "Karte 9 · Zoë", "DejaVu Sans",
+        "BT\n/KF0 14 Tf\n14.17 34.02 Td\n[<002E00440055005700480003001C000300790003003D005200AD>] TJ\nET",
+        "c557e782ddb7764d977d68e5ebd20d01"},
+        OneScript{"LatinKerned", "AVATAR Wolf", "DejaVu Sans",
+        "BT\n/KF0 14 Tf\n14.17 34.02 Td\n[<0024003900240037002400350003003A0052004F0049>] TJ\nET",
+        "f4fd2a525440bc72cade785f2fc4e640"},
+        OneScript{"Cyrillic", "Москва 12", "DejaVu Sans",
+        "BT\n/KF0 14 Tf\n14.17 34.02 Td\n[<03B103D303D603CF03C703C5000300140015>] TJ\nET",
+        "42a5356aacc0355f19c5f20e2c38f699"},
+        OneScript{"Arabic", "القاهرة", "DejaVu Sans",
+        "BT\n/KF0 14 Tf\n14.17 34.02 Td\n[<0557>] TJ\n/Span<</ActualText<FEFF0631>>>BDC\n[<14A8>] TJ\nEMC\n/Span<</ActualText<FEFF0647>>>BDC\n[<14E5>] TJ\nEMC\n/Span<</ActualText<FEFF0627>>>BDC\n[<1488>] TJ\nEMC\n/Span<</ActualText<FEFF0642>>>BDC\n[<14D2>] TJ\nEMC\n/Span<</ActualText<FEFF0644>>>BDC\n[<14D9>] TJ\nEMC\n[<0555>] TJ\nET",
+        "826c62c80dfe6f1fd8dd3cd87164d127"},
+        OneScript{"ArabicPunctuation", "القاهرة، مصر!", "DejaVu Sans",
+        "BT\n/KF0 14 Tf\n14.17 34.02 Td\n[<0004>] TJ\n/Span<</ActualText<FEFF0631>>>BDC\n[<14A8>] TJ\nEMC\n/Span<</ActualText<FEFF0635>>>BDC\n[<14B6>] TJ\nEMC\n/Span<</ActualText<FEFF0645>>>BDC\n[<14DD>] TJ\nEMC\n[<0003054B0557>] TJ\n/Span<</ActualText<FEFF0631>>>BDC\n[<14A8>] TJ\nEMC\n/Span<</ActualText<FEFF0647>>>BDC\n[<14E5>] TJ\nEMC\n/Span<</ActualText<FEFF0627>>>BDC\n[<1488>] TJ\nEMC\n/Span<</ActualText<FEFF0642>>>BDC\n[<14D2>] TJ\nEMC\n/Span<</ActualText<FEFF0644>>>BDC\n[<14D9>] TJ\nEMC\n[<0555>] TJ\nET",
+        "797c6a176fdce632cb6111d68528901a"},
+        OneScript{"Hebrew", "שלום עולם", "DejaVu Sans",
+        "BT\n/KF0 14 Tf\n14.17 34.02 Td\n[<05340533052C053900030534052C05330540>] TJ\nET",
+        "777d23fc6cc994d79ac89ae76de29bd1"},
+        OneScript{"Tamil", "கொம்பு இளங்கோ", "Lohit Tamil",
+        "BT\n/KF0 14 Tf\n/Span<</ActualText<FEFF0B950BCA0BAE0BCD0BAA0BC1>>>BDC\n14.17 34.02 Td\n[<00620046005D00F000C7>] TJ\nEMC\n[<0003003C0056>] TJ\n/Span<</ActualText<FEFF0B990BCD0B950BCB>>>BDC\n[<00E600630046005D>] TJ\nEMC\nET",
+        "dd5e5918ee1c0fb9eef07f5f1744ac3b"},
+        OneScript{"Devanagari", "हिन्दी संस्कृत", "Lohit Devanagari",
+        "BT\n/KF0 14 Tf\n/Span<</ActualText<FEFF0939093F0928094D09260940>>>BDC\n14.17 34.02 Td\n[<0170016A021D01570171>] TJ\nEMC\n[<0003>] TJ\n/Span<</ActualText<FEFF093809020938094D091509430924>>>BDC\n[<0169>] TJ\n41.2754 -0.0137 Td\n[<0133>] TJ\n0 0.0137 Td\n[<022D0146>] TJ\n14.082 -0.3691 Td\n[<0174>] TJ\n3.3086 0.3691 Td\n[<0155>] TJ\nEMC\nET",
+        "748d43ad6cba6b7d50ca46904e8628fe"}),
+    [](const ::testing::TestParamInfo<OneScript>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A line that mixes scripts or directions, and as a reader sees it: the
+// words at the left, what stands between them and the words at the right.
+// The font may lack the letters of one side (drawn with .notdef, which
+// extracts nothing).
+struct Mixed {
+    const char* name;
+    const char* line;
+    const char* font;
+    const char* left;
+    const char* middle;
+    const char* right;
+    const char* lacking = "";
+};
+
+void PrintTo(const Mixed& c, std::ostream* os) { *os << c.name; }
+
+class MixedLine : public RunTest, public ::testing::WithParamInterface<Mixed> {};
+
+constexpr double kSize = 14, kX = 5, kY = 12;  // points; mm; mm
+constexpr double kDpi = 144;
+
+// How far the render of the line (a) is from the renders of its parts drawn
+// alone, laid over one another (black ink: the shades multiply), over the
+// band of the line: the number of pixels apart by more than a quarter of
+// black from the parts' pixel there and from those beside it. The places
+// written are rounded to 1/100 point and the renderer places glyphs to a
+// quarter pixel, so that the same glyph drawn in a line and alone may be a
+// quarter pixel apart: the edge of a stem then changes its shade. *inked
+// counts the dark pixels of a.
+int pixels_apart(const QImage& a, const std::vector<QImage>& parts, double x0, double x1, int* inked)
+{
+    const int px0 = std::max(1, int(x0 * kDpi / 72)), px1 = std::min(a.width() - 1, int(x1 * kDpi / 72) + 1);
+    const double top = kY * kMm + 2 * kSize, bottom = kY * kMm - kSize;  // points from the foot of the page
+    const double h = a.height() * 72 / kDpi;
+    const int py0 = std::max(0, int((h - top) * kDpi / 72)), py1 = std::min(a.height(), int((h - bottom) * kDpi / 72));
+    const auto expected = [&](int x, int y) {
+        double shade = 1;
+        for (const QImage& part : parts) shade *= qGray(part.pixel(x, y)) / 255.0;
+        return int(std::lround(shade * 255));
+    };
+    int apart = 0;
+    *inked = 0;
+    for (int y = py0; y < py1; ++y)
+        for (int x = px0; x < px1; ++x) {
+            const int got = qGray(a.pixel(x, y));
+            if (got < 128) ++*inked;
+            bool near = false;
+            for (int dx = -1; dx <= 1 && !near; ++dx) near = std::abs(got - expected(x + dx, y)) <= 64;
+            if (!near) ++apart;
+        }
+    return apart;
+}
+
+}  // namespace
+
+TEST_P(MixedLine, IsLaidOutRunByRunEachWordAsDrawnAlone)
+{
+    const Mixed& c = GetParam();
+    const QString line = QString::fromUtf8(c.line), font = QString::fromUtf8(c.font);
+    const QStringList parts{QString::fromUtf8(c.left), QString::fromUtf8(c.middle), QString::fromUtf8(c.right)};
+    pdf::PdfEngine measure;
+    ASSERT_GE(measure.SetFont(font, 0, kSize), 0);
+    // Where each part stands in the line, in points.
+    std::vector<double> at{kX * kMm};
+    for (const QString& part : parts) at.push_back(at.back() + measure.GetTextWidth(part));
+
+    // Page 1 the line; pages 2 to 4 its parts, each alone where the line has it.
+    make_card(90, 30);
+    QStringList records{QStringLiteral("1\t") + line};
+    for (const QString& part : parts) records << QString::number(records.size() + 1) + QLatin1Char('\t') + part;
+    data({"kind", "text"}, records);
+    s.m_pg_qty = QString::number(records.size());
+    const auto row = [&](double x, int card) {
+        QStringList r = text_row(QStringLiteral("[text]"), QString::number(x / kMm, 'f', 9), QString::number(kY),
+                                 QStringLiteral("Text"), QStringLiteral("[kind]=%1").arg(card));
+        r[8] = font;
+        r[9] = QString::number(kSize);
+        return r;
+    };
+    s.m_var = {row(at[0], 1), row(at[0], 2), row(at[1], 3), row(at[2], 4)};
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    const QString file = out(QStringLiteral("card_variable.pdf"));
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    ASSERT_EQ(testsupport::page_count(file), 4);
+
+    // The glyphs: the parts' as drawn alone, one after another.
+    QStringList alone;
+    for (int page = 2; page <= 4; ++page) alone << shown_glyphs(file, page);
+    EXPECT_EQ(shown_glyphs(file, 1), alone);
+
+    // The pixels. The font gives the width of .notdef as its /DW, which
+    // Poppler reads only when it is a whole number (else it takes 1000):
+    // in Poppler what follows a .notdef stands elsewhere than alone.
+    std::vector<QImage> drawn;
+    for (int page = 2; page <= 4; ++page) drawn.push_back(testsupport::render_page(file, page, kDpi));
+    int inked = 0;
+    const QStringList shown = shown_glyphs(file, 1);
+    const bool notdef_inside = shown.mid(0, shown.size() - shown_glyphs(file, 4).size()).contains(QStringLiteral("0000"));
+    const int apart = pixels_apart(testsupport::render_page(file, 1, kDpi), drawn, at[0] - kSize, at[3] + kSize, &inked);
+    if (!notdef_inside) EXPECT_EQ(apart, 0);
+    EXPECT_GT(inked, 50);
+
+    // The text as written, right-to-left words too (the reader marks their
+    // embedding and orders the words of a line its own way).
+    const testsupport::ProgramRun text =
+        testsupport::run_program(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                                               QStringLiteral("-l"), QStringLiteral("1"), file,
+                                                               QStringLiteral("-")});
+    ASSERT_EQ(text.exit_code, 0) << text.err.toStdString();
+    static const QRegularExpression marks(QStringLiteral("[\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    QStringList extracted = QString::fromUtf8(text.out).remove(marks).split(blanks, Qt::SkipEmptyParts);
+    extracted.removeAll(QStringLiteral("TPL1"));
+    extracted.sort();
+    QStringList written = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    written.removeAll(QString::fromUtf8(c.lacking));
+    written.sort();
+    EXPECT_EQ(extracted, written);
+    EXPECT_EQ(progress->error_count.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, MixedLine,
+    ::testing::Values(Mixed{"ArabicFirst", "القاهرة · Karte 9", "DejaVu Sans", "Karte 9", " · ", "القاهرة"},
+                      Mixed{"LatinBeforeArabic", "Karte 9 · القاهرة", "DejaVu Sans", "Karte 9", " · ", "القاهرة"},
+                      Mixed{"ArabicAndNumber", "القاهرة 12", "DejaVu Sans", "12", " ", "القاهرة"},
+                      Mixed{"HebrewFirst", "שלום Shalom 12", "DejaVu Sans", "Shalom 12", " ", "שלום"},
+                      Mixed{"LatinBeforeHebrew", "Shalom 12 שלום", "DejaVu Sans", "Shalom 12", " ", "שלום"},
+                      Mixed{"LatinBeforeDevanagari", "Name: हिन्दी", "Lohit Devanagari", "Name:", " ", "हिन्दी"},
+                      Mixed{"DevanagariFirst", "हिन्दी Name", "Lohit Devanagari", "हिन्दी", " ", "Name"},
+                      Mixed{"LatinBeforeTamil", "Name கொம்பு", "Lohit Tamil", "Name", " ", "கொம்பு", "Name"},
+                      Mixed{"TamilFirst", "கொம்பு 12 Name", "Lohit Tamil", "கொம்பு 12", " ", "Name", "Name"}),
+    [](const ::testing::TestParamInfo<Mixed>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A paragraph of words of both directions, and the words of each of its
+// lines from left to right.
+struct Paragraph {
+    const char* name;
+    const char* text;
+    const char* width;  // mm
+    std::vector<std::vector<const char*>> lines;
+};
+
+void PrintTo(const Paragraph& c, std::ostream* os) { *os << c.name; }
+
+class ParagraphLines : public RunTest, public ::testing::WithParamInterface<Paragraph> {};
+
+}  // namespace
+
+// A paragraph's lines are broken as written, and each line's words then
+// stand as the bidirectional algorithm orders them, the paragraph's
+// direction that of its first strong character.
+TEST_P(ParagraphLines, StandInTheOrderOfTheirDirections)
+{
+    const Paragraph& c = GetParam();
+    make_card(90, 40);
+    data({"text"}, {QString::fromUtf8(c.text)});
+    QStringList row = text_row(QStringLiteral("[text]"), "5", "35", QStringLiteral("Text Para"));
+    row[3] = QStringLiteral("LT");
+    row[5] = QString::fromUtf8(c.width);
+    row[9] = QStringLiteral("14,L");
+    s.m_var = {row};
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    const QString file = out(QStringLiteral("card_variable.pdf"));
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    std::vector<QStringList> lines = testsupport::word_lines(file, 1);
+    std::erase_if(lines, [](QStringList& line) {
+        line.removeAll(QStringLiteral("TPL1"));
+        return line.isEmpty();
+    });
+    std::vector<QStringList> expected;
+    for (const auto& line : c.lines) {
+        expected.emplace_back();
+        for (const char* w : line) expected.back() << QString::fromUtf8(w);
+    }
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(progress->error_count.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ParagraphLines,
+    ::testing::Values(Paragraph{"RightToLeft", "שלום Shalom עולם", "80", {{"עולם", "Shalom", "שלום"}}},
+                      Paragraph{"RightToLeftWrapped", "שלום Shalom עולם Welt", "40",
+                                {{"Shalom", "שלום"}, {"Welt", "עולם"}}},
+                      Paragraph{"LeftToRight", "Karte שלום עולם Welt", "80", {{"Karte", "עולם", "שלום", "Welt"}}},
+                      Paragraph{"ArabicBesideLatin", "القاهرة Karte مصر", "80", {{"مصر", "Karte", "القاهرة"}}}),
+    [](const ::testing::TestParamInfo<Paragraph>& info) { return std::string(info.param.name); });
