@@ -407,7 +407,17 @@ bool FontEmbedder::Impl::fill(QPDF& pdf, Face& f, Entry& e, Program p) {
     cid.replaceKey("/CIDSystemInfo", info);
     cid.replaceKey("/FontDescriptor", pdf.makeIndirectObject(desc));
     cid.replaceKey("/DW", number(f.glyph_width(0)));
-    if (!codes.empty()) cid.replaceKey("/W", widths_array(f, codes));
+    QPDFObjectHandle widths = widths_array(f, codes);
+    // Some readers take /DW only as a whole number and 1000 otherwise: a
+    // .notdef the content draws has its own width in /W, so what follows it
+    // stands where it was drawn.
+    if (!e.state.empty() && (e.state[0] & kUsed)) {
+        QPDFObjectHandle notdef = QPDFObjectHandle::newArray();
+        notdef.appendItem(number(f.glyph_width(0)));
+        widths.insertItem(0, notdef);
+        widths.insertItem(0, QPDFObjectHandle::newInteger(f.cid(0)));
+    }
+    if (widths.getArrayNItems() > 0) cid.replaceKey("/W", widths);
     if (!f.cff) cid.replaceKey("/CIDToGIDMap", QPDFObjectHandle::newName("/Identity"));
 
     QPDFObjectHandle font = e.ref;

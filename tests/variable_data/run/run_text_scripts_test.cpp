@@ -8,6 +8,7 @@
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include "support/pdf_content.h"
 
@@ -204,16 +205,12 @@ TEST_P(MixedLine, IsLaidOutRunByRunEachWordAsDrawnAlone)
     for (int page = 2; page <= 4; ++page) alone << shown_glyphs(file, page);
     EXPECT_EQ(shown_glyphs(file, 1), alone);
 
-    // The pixels. The font gives the width of .notdef as its /DW, which
-    // Poppler reads only when it is a whole number (else it takes 1000):
-    // in Poppler what follows a .notdef stands elsewhere than alone.
+    // The pixels, what follows a .notdef too.
     std::vector<QImage> drawn;
     for (int page = 2; page <= 4; ++page) drawn.push_back(testsupport::render_page(file, page, kDpi));
     int inked = 0;
-    const QStringList shown = shown_glyphs(file, 1);
-    const bool notdef_inside = shown.mid(0, shown.size() - shown_glyphs(file, 4).size()).contains(QStringLiteral("0000"));
     const int apart = pixels_apart(testsupport::render_page(file, 1, kDpi), drawn, at[0] - kSize, at[3] + kSize, &inked);
-    if (!notdef_inside) EXPECT_EQ(apart, 0);
+    EXPECT_EQ(apart, 0);
     EXPECT_GT(inked, 50);
 
     // The text as written, right-to-left words too (the reader marks their
@@ -232,7 +229,11 @@ TEST_P(MixedLine, IsLaidOutRunByRunEachWordAsDrawnAlone)
     written.removeAll(QString::fromUtf8(c.lacking));
     written.sort();
     EXPECT_EQ(extracted, written);
-    EXPECT_EQ(progress->error_count.load(), 0);
+    // A character the font lacks is an error line of each card that draws
+    // it: the line's and its part's alone.
+    const QString lacking = QString::fromUtf8(c.lacking);
+    const qsizetype lacked = QSet<QChar>(lacking.begin(), lacking.end()).size();
+    EXPECT_EQ(progress->error_count.load(), 2 * lacked);
 }
 
 INSTANTIATE_TEST_SUITE_P(
