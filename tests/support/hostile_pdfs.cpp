@@ -7,6 +7,7 @@
 #include <qpdf/QPDFWriter.hh>
 #include <zlib.h>
 
+#include <cstdio>
 #include <random>
 
 namespace testsupport {
@@ -356,6 +357,31 @@ QByteArray asked_form_damaged_pdf() {
     return pdf.bytes();
 }
 
+QByteArray asked_form_unheld_characters_pdf(int fields) {
+    RawPdf pdf;
+    std::string value = "<FEFF";
+    for (int i = 0; i < 10000; ++i) {
+        char code[8];
+        std::snprintf(code, sizeof code, "%04X", 0xE000 + (i * 7) % 6000);
+        value += code;
+    }
+    value += ">";
+    std::string annots;
+    for (int k = 0; k < fields; ++k) {
+        const int n = 10 + k, x = 10 + (k % 5) * 60, y = 10 + (k / 5) * 30;
+        pdf.set(n, "<< /Type /Annot /Subtype /Widget /F 4 /P 3 0 R /T (f" + std::to_string(k) + ") /FT /Tx /Ff 4096 /V " +
+                       value + " /DA (/Helv 0 Tf 0 g) /Rect [" + std::to_string(x) + " " + std::to_string(y) + " " +
+                       std::to_string(x + 52) + " " + std::to_string(y + 24) + "] >>");
+        annots += std::to_string(n) + " 0 R ";
+    }
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + annots + "] /NeedAppearances true "
+               "/DR << /Font << /Helv 4 0 R >> >> >> >>");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 320 400] /Annots [" + annots + "] >>");
+    pdf.set(4, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    return pdf.bytes();
+}
+
 std::vector<HostilePdf> hostile_pdfs() {
     std::vector<HostilePdf> out;
     const QByteArray rects = one_page_pdf(kRects).bytes();
@@ -504,6 +530,7 @@ std::vector<HostilePdf> hostile_pdfs() {
     // size, a field its own parent, a comb of a million cells, huge and
     // reversed rectangles, a value and options of megabytes.
     out.push_back({"asked_form_damaged", asked_form_damaged_pdf()});
+    out.push_back({"asked_form_unheld_characters", asked_form_unheld_characters_pdf(16)});
 
     // Copies the PDF library cannot make whole.
     out.push_back({"resources_are_the_page_tree", page_tree_resources_pdf()});

@@ -96,6 +96,11 @@ QByteArray huge_annotation_rect_pdf(int items);
 // fields and values damaged in every way the appearances read them.
 QByteArray asked_form_damaged_pdf();
 
+// A form that asks readers to build its fields' appearances: `fields`
+// multiline fields of automatic size, each holding 10,000 private-use
+// characters (6,000 different ones) that no font holds.
+QByteArray asked_form_unheld_characters_pdf(int fields);
+
 // A file larger than the PDF layer reads whole: one 200 x 200 page drawing
 // a blue square (its content 64 KB long), whose content stream comes last,
 // after an unused stream of `padding` bytes. *content_at is where the

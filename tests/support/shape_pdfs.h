@@ -186,12 +186,16 @@ struct FormField {
     double height = 24;                     // of the widget (180 wide)
     // The stored appearance, unless !stored: `shown` (the value unless
     // given) drawn in `shown_font` at (2, 7), between /Tx BMC and EMC unless
-    // !marked; a list box's options one under the other. A button stores an
-    // on state /Yes (a green box) and /Off (a grey one) and /AS its value.
+    // !marked, through `nested` form XObjects each drawing the next; a list
+    // box's options one under the other. A button stores an on state /Yes
+    // (a green box) and /Off (a grey one), both empty streams where
+    // `empty_states`, and /AS its value.
     bool stored = true;
     std::optional<QString> shown;
     FieldFont shown_font = FieldFont::Helvetica;
     bool marked = true;
+    int nested = 0;
+    bool empty_states = false;
 };
 
 // Pages 300 points wide with the fields one under the other, each
