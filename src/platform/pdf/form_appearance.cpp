@@ -324,7 +324,8 @@ private:
     // Whether shaping draws the character with the face's .notdef at the
     // .notdef's advance: a character the face lacks that shaping neither
     // drops (a control character), hides (one that is ignored where no
-    // font shows it) nor places as a mark.
+    // font shows it), places as a mark, draws as a space or a hyphen of
+    // the face nor takes apart into characters the face may hold.
     bool shown_as_notdef(int64_t face, char32_t c) {
         if (engine_->has_character(face, c)) return false;
         switch (QChar::category(c)) {
@@ -333,9 +334,15 @@ private:
         case QChar::Other_Surrogate:
         case QChar::Mark_NonSpacing:
         case QChar::Mark_SpacingCombining:
-        case QChar::Mark_Enclosing: return false;
+        case QChar::Mark_Enclosing:
+        case QChar::Separator_Space:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph: return false;
         default: break;
         }
+        if (QChar::decompositionTag(c) != QChar::NoDecomposition || (c >= 0xAC00 && c <= 0xD7A3) || c == 0x2010 ||
+            c == 0x2011)
+            return false;
         const bool ignored = c == 0x00AD || c == 0x034F || c == 0x061C || (c >= 0x115F && c <= 0x1160) ||
                              (c >= 0x17B4 && c <= 0x17B5) || (c >= 0x180B && c <= 0x180F) ||
                              (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
@@ -377,11 +384,11 @@ private:
     std::unordered_map<uint64_t, double> advances_;     // (face, character) -> advance
 };
 
-// One line of a field's text as readers lay it out (`advances` those of its
-// characters, TextFont::advances): from *i up to the first line break, or
-// up to the last space (else the last character) that keeps its advance
-// within `limit` (thousandths of an em; 0: none); *i
-// goes past what it took (and the spaces and one line break after a wrap).
+// One line of a field's text as readers lay it out, `advances` those of
+// its characters (TextFont::advances): from *i up to the first line break,
+// or up to the last space (else the last character) that keeps its advance
+// within `limit` (thousandths of an em; 0: none); *i goes past what it took
+// (and the spaces and one line break after a wrap).
 std::u32string next_line(const std::u32string& text, const std::vector<double>& advances, size_t* i, double limit) {
     std::u32string line;
     double w = 0;
