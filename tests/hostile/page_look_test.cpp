@@ -1031,6 +1031,13 @@ std::vector<FormCase> form_cases() {
           with(check("dot", "Yes", FormField::Kind::Radio), empty_button(kFrame + " /CA (l) >>")),
           with(check("round", "Yes", FormField::Kind::Radio), empty_button(kFrame + " >> /BS << /W 1 /S /S >>")),
           with(check("round off", "Off", FormField::Kind::Radio), empty_button(kFrame + " >> /BS << /W 2 /S /I >>"))}},
+        {"a password field whose /DA's font maps none of its codes, storing its value in clear in it",
+         {with(password, [](FormField& f) {
+              f.name = "clear in its font";
+              f.value = kRussian + u' ' + kSecret;
+              f.font = f.shown_font = FieldFont::CidBare;
+          })},
+         Reference::Text},
     };
 }
 
