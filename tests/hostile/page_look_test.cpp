@@ -1086,8 +1086,10 @@ protected:
 // readers build it where its font shows every character; as the file
 // stores it where that shows the value and the font cannot; else drawn
 // with faces of the system that hold its characters. A password field
-// never shows its value in clear; buttons keep their stored states. A form
-// that does not ask shows what it stores.
+// never shows a password in clear, nor anything its stored appearances
+// show but mask characters; buttons keep the stored states that paint
+// anything and are drawn as readers build them where their state's is
+// empty or missing. A form that does not ask shows what it stores.
 TEST_F(FormLook, EveryToolThatPlacesPagesShowsEveryValueAsWritten) {
     const std::vector<FormCase> cases = form_cases();
     for (size_t k = 0; k < cases.size(); ++k) {
@@ -1306,7 +1308,8 @@ TEST_F(FormLook, CombiningAFormThatAsksWithOneThatDoesNot) {
 // them too: the cards of a form that asks show its values as written.
 TEST_F(FormLook, AProductionRunShowsTheValuesOfItsTemplate) {
     const std::vector<FormCase> cases = form_cases();
-    for (size_t k : {size_t(0), size_t(1), size_t(6)}) {  // own fonts, stored values, passwords
+    // Own fonts, stored values, passwords, buttons whose stored states are empty.
+    for (size_t k : {size_t(0), size_t(1), size_t(6), size_t(9)}) {
         const FormCase& c = cases[k];
         SCOPED_TRACE(c.name);
         Look look;
