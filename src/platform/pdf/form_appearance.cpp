@@ -745,9 +745,10 @@ QString comparable(const QString& s) {
 }
 
 // How far the reading of a stored appearance follows the forms it draws:
-// nested no deeper than this, and no more of them in all. An appearance
-// that goes further is one that cannot be read.
-constexpr int kMaxNested = 12, kMaxForms = 256;
+// nested no deeper than this, and no more of them in all (each read once,
+// however often it is drawn). An appearance that goes further is one that
+// cannot be read.
+constexpr int kMaxNested = 12, kMaxForms = 64;
 
 // What a stored appearance shows: its text in the order it is drawn, and
 // whether it paints anything at all; `readable` false where some of its
@@ -760,12 +761,17 @@ struct StoredShows {
     bool paints = false;
 };
 
+// The forms a reading has read, and how many more it may.
+struct FormsRead {
+    std::set<QPDFObjGen> read;
+    int left = kMaxForms;
+};
+
 class StoredReading : public QPDFObjectHandle::ParserCallbacks {
 public:
     StoredReading(FormFonts& fonts, QPDFObjectHandle resources, QPDFObjectHandle fallback, StoredShows& out,
-                  int* forms_left, int depth)
-        : fonts_(fonts), resources_(resources), fallback_(fallback), out_(out), forms_left_(forms_left),
-          depth_(depth) {}
+                  FormsRead& forms, int depth)
+        : fonts_(fonts), resources_(resources), fallback_(fallback), out_(out), forms_(forms), depth_(depth) {}
     void handleObject(QPDFObjectHandle obj) override {
         if (obj.isInlineImage()) out_.paints = true;
         if (!obj.isOperator()) {
@@ -790,12 +796,13 @@ public:
             QPDFObjectHandle subtype = x.isStream() ? x.getDict().getKey("/Subtype") : QPDFObjectHandle();
             if (subtype.isNameAndEquals("/Image")) {
                 out_.paints = true;
-            } else if (subtype.isNameAndEquals("/Form")) {
-                if (depth_ >= kMaxNested || --*forms_left_ < 0) {
+            } else if (subtype.isNameAndEquals("/Form") && !forms_.read.count(x.getObjGen())) {
+                if (depth_ >= kMaxNested || --forms_.left < 0) {
                     out_.readable = false;
                 } else {
+                    forms_.read.insert(x.getObjGen());
                     QPDFObjectHandle res = x.getDict().getKey("/Resources");
-                    StoredReading inner(fonts_, res.isDictionary() ? res : resources_, fallback_, out_, forms_left_,
+                    StoredReading inner(fonts_, res.isDictionary() ? res : resources_, fallback_, out_, forms_,
                                         depth_ + 1);
                     inner.font_ = font_;
                     try {
@@ -832,7 +839,7 @@ private:
     FormFonts& fonts_;
     QPDFObjectHandle resources_, fallback_;
     StoredShows& out_;
-    int* forms_left_;
+    FormsRead& forms_;
     int depth_;
     std::shared_ptr<const FormFont> font_;
     std::vector<QPDFObjectHandle> operands_;
@@ -844,9 +851,10 @@ StoredShows read_stored(FormFonts& fonts, QPDFObjectHandle ap, QPDFObjectHandle 
         out.readable = false;
         return out;
     }
-    int forms_left = kMaxForms;
+    FormsRead forms;
+    forms.read.insert(ap.getObjGen());
     QPDFObjectHandle res = ap.getDict().getKey("/Resources");
-    StoredReading reading(fonts, res, dr, out, &forms_left, 0);
+    StoredReading reading(fonts, res, dr, out, forms, 0);
     try {
         ap.parseAsContents(&reading);
     } catch (std::exception&) {
