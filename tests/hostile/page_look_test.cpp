@@ -845,6 +845,19 @@ FormField with(FormField f, const std::function<void(FormField&)>& change) {
     return f;
 }
 
+// A button of 18 x 18 points whose stored states are empty, with its
+// /DA in ZapfDingbats fitted and these entries.
+std::function<void(FormField&)> empty_button(const std::string& extra) {
+    return [extra](FormField& f) {
+        f.empty_states = true;
+        f.height = 18;
+        f.size = 0;
+        f.font = FieldFont::Helvetica;
+        f.extra = extra;
+    };
+}
+const std::string kFrame = "/MK << /BC [0 0 0.6] /BG [0.9 0.9 0.9]";
+
 std::vector<FormCase> form_cases() {
     const FormField cjk = text_field("cjk", kCjk, FieldFont::Type3, FieldFont::Type3);
     const FormField russian = text_field("russian", kRussian, FieldFont::Cid, FieldFont::Cid);
@@ -924,11 +937,46 @@ std::vector<FormCase> form_cases() {
           })},
          Reference::Text},
         {"a password field that stores its value masked", {password}, Reference::Stored},
-        {"password fields that store nothing or their value in clear",
+        {"password fields that store nothing or a password in clear: the value, an older one, a comb's first "
+         "cells, a value of two lines on one line and on several, in a font that maps none of its codes, four "
+         "forms deep",
          {with(password, [](FormField& f) { f.stored = false; }),
           with(password, [](FormField& f) {
               f.name = "clear";
               f.shown = kSecret;
+          }),
+          with(password, [](FormField& f) {
+              f.name = "clear old";
+              f.shown = QStringLiteral("old secret 99");
+          }),
+          with(password, [](FormField& f) {
+              f.name = "clear comb";
+              f.flags |= 1 << 24;
+              f.max_len = 6;
+              f.shown = kSecret.left(6);
+          }),
+          with(password, [](FormField& f) {
+              f.name = "clear break";
+              f.value = QStringLiteral("secret\r\n1234");
+              f.shown = f.value;
+          }),
+          with(password, [](FormField& f) {
+              f.name = "clear lines";
+              f.flags |= 1 << 12;
+              f.height = 48;
+              f.value = QStringLiteral("secret\r\n1234\nmore");
+              f.shown = f.value;
+          }),
+          with(password, [](FormField& f) {
+              f.name = "clear unmapped";
+              f.value = kRussian + u' ' + kSecret;
+              f.shown = f.value;
+              f.shown_font = FieldFont::CidBare;
+          }),
+          with(password, [](FormField& f) {
+              f.name = "clear nested";
+              f.shown = kSecret;
+              f.nested = 4;
           })}},
         {"what readers build: wrapped lines, comb cells, centred and right-aligned text, backgrounds and borders",
          {with(german, [](FormField& f) {
@@ -963,6 +1011,35 @@ std::vector<FormCase> form_cases() {
          {check("yes", "Yes", FormField::Kind::Check), check("no", "Off", FormField::Kind::Check),
           check("radio on", "Yes", FormField::Kind::Radio), check("radio off", "Off", FormField::Kind::Radio)},
          Reference::Stored},
+        {"check boxes and radio buttons whose stored appearance for their state is empty or missing (readers "
+         "build a missing one even where the form does not ask), with and without captions, frames and backgrounds",
+         {with(check("check", "Yes", FormField::Kind::Check), empty_button(kFrame + " /CA (4) >>")),
+          with(check("mark", "Yes", FormField::Kind::Check), empty_button(kFrame + " >> /BS << /W 1 /S /S >>")),
+          with(check("cross", "Yes", FormField::Kind::Check),
+               [](FormField& f) {
+                   empty_button("/MK << /CA (8) >>")(f);
+                   f.size = 10;
+                   f.colour = "1 0 0 rg";
+               }),
+          with(check("unchecked", "Off", FormField::Kind::Check), empty_button(kFrame + " /CA (4) >> /BS << /W 2 /S /B >>")),
+          with(check("other state", "A", FormField::Kind::Check), [](FormField& f) {
+              f.extra = kFrame + " /CA (n) >>";
+              f.size = 0;
+          }),
+          with(check("nothing stored", "Yes", FormField::Kind::Check), [](FormField& f) {
+              f.extra = kFrame + " /CA (H) >> /BS << /W 1 /S /D /D [2 1] >>";
+              f.stored = false;
+          }),
+          with(check("dot", "Yes", FormField::Kind::Radio), empty_button(kFrame + " /CA (l) >>")),
+          with(check("round", "Yes", FormField::Kind::Radio), empty_button(kFrame + " >> /BS << /W 1 /S /S >>")),
+          with(check("round off", "Off", FormField::Kind::Radio), empty_button(kFrame + " >> /BS << /W 2 /S /I >>"))}},
+        {"a password field whose /DA's font maps none of its codes, storing its value in clear in it",
+         {with(password, [](FormField& f) {
+              f.name = "clear in its font";
+              f.value = kRussian + u' ' + kSecret;
+              f.font = f.shown_font = FieldFont::CidBare;
+          })},
+         Reference::Text},
     };
 }
 
@@ -972,7 +1049,8 @@ QStringList values_of(const std::vector<FormField>& fields) {
     QStringList out;
     for (const FormField& f : fields) {
         if (f.kind == FormField::Kind::Check || f.kind == FormField::Kind::Radio) continue;
-        if (f.flags & (1 << 13)) out << QStringLiteral("***********");
+        if (f.flags & (1 << 13))
+            out << QString(f.max_len > 0 ? std::min<qsizetype>(f.max_len, f.value.size()) : f.value.size(), u'*');
         else if (f.kind == FormField::Kind::List) out << QStringLiteral("Cherry");
         else if (f.kind == FormField::Kind::Combo && f.options.first().contains(u'|'))
             out << f.options.first().section(u'|', 1);
@@ -1010,8 +1088,10 @@ protected:
 // readers build it where its font shows every character; as the file
 // stores it where that shows the value and the font cannot; else drawn
 // with faces of the system that hold its characters. A password field
-// never shows its value in clear; buttons keep their stored states. A form
-// that does not ask shows what it stores.
+// never shows a password in clear, nor anything its stored appearances
+// show but mask characters; buttons keep the stored states that paint
+// anything and are drawn as readers build them where their state's is
+// empty or missing. A form that does not ask shows what it stores.
 TEST_F(FormLook, EveryToolThatPlacesPagesShowsEveryValueAsWritten) {
     const std::vector<FormCase> cases = form_cases();
     for (size_t k = 0; k < cases.size(); ++k) {
@@ -1099,7 +1179,7 @@ std::vector<FormField> every_kind_of_field() {
     std::set<std::string> names;
     for (const FormCase& c : form_cases())
         for (FormField f : c.fields) {
-            if (!f.stored || f.name == "clear") continue;
+            if (!f.stored || f.name.starts_with("clear")) continue;
             while (!names.insert(f.name).second) f.name += " 2";
             fields.push_back(f);
         }
@@ -1220,16 +1300,18 @@ TEST_F(FormLook, CombiningAFormThatAsksWithOneThatDoesNot) {
     const std::vector<FormCase> cases = form_cases();
     const FormCase& built = cases[0];       // values their fonts show
     const FormCase& kept = cases[1];        // values only the stored appearances show
-    const FormCase& passwords = cases[6];   // nothing or the value in clear stored
+    const FormCase& passwords = cases[6];   // nothing or a password in clear stored
+    const FormCase& buttons = cases[9];     // buttons whose stored states are empty or missing
     const QString a = folder + QStringLiteral("/built.pdf"), b = folder + QStringLiteral("/kept.pdf"),
                   c = folder + QStringLiteral("/passwords.pdf"), plain = folder + QStringLiteral("/plain.pdf"),
-                  kept_stored = home.file(QStringLiteral("kept-stored.pdf"));
+                  e = folder + QStringLiteral("/buttons.pdf"), kept_stored = home.file(QStringLiteral("kept-stored.pdf"));
     ASSERT_TRUE(testsupport::write_file(a, testsupport::form_pdf(built.fields, true)));
     ASSERT_TRUE(testsupport::write_file(b, testsupport::form_pdf(kept.fields, true)));
     ASSERT_TRUE(testsupport::write_file(c, testsupport::form_pdf(passwords.fields, true)));
     ASSERT_TRUE(testsupport::write_file(plain, testsupport::form_pdf(every_kind_of_field(), false)));
+    ASSERT_TRUE(testsupport::write_file(e, testsupport::form_pdf(buttons.fields, true)));
     ASSERT_TRUE(testsupport::write_file(kept_stored, testsupport::without_asking(testsupport::read_file(b))));
-    const pdf_tools::JobOutcome r = pdf_tools::combine::concatenate(engine, {a, b, c, plain}, {}, hooks);
+    const pdf_tools::JobOutcome r = pdf_tools::combine::concatenate(engine, {a, b, c, plain, e}, {}, hooks);
     ASSERT_TRUE(r.ok) << r.messages.join(QStringLiteral("; ")).toStdString();
     QString report;
     ASSERT_TRUE(testsupport::qpdf_check(r.output(), &report)) << report.toStdString();
@@ -1237,17 +1319,33 @@ TEST_F(FormLook, CombiningAFormThatAsksWithOneThatDoesNot) {
     const struct {
         QString shown;  // the file that shows the page as readers show it
         std::vector<FormField> fields;
-    } pages[] = {{a, built.fields}, {kept_stored, kept.fields}, {c, passwords.fields}, {plain, {}}};
-    for (int p = 1; p <= 4; ++p) {
+    } pages[] = {{a, built.fields}, {kept_stored, kept.fields}, {c, passwords.fields}, {plain, {}}, {e, buttons.fields}};
+    for (int p = 1; p <= 5; ++p) {
         EXPECT_EQ(testsupport::differing_pixels(testsupport::render_page(r.output(), p, kDpi),
                                                 testsupport::render_page(pages[p - 1].shown, 1, kDpi)),
                   0)
             << "page " << p;
         const QString text = testsupport::page_text(r.output(), p);
         for (const QString& v : values_of(pages[p - 1].fields)) EXPECT_TRUE(reads(text, v)) << v.toStdString();
-        EXPECT_FALSE(text.contains(kSecret)) << "page " << p;
+        EXPECT_FALSE(text.contains(QStringLiteral("secret"))) << "page " << p;
     }
     EXPECT_FALSE(stores_in_clear(r.output()));
+    EXPECT_FALSE(holds_bytes(r.output(), "secret", true));
+    // The buttons show the appearance built for their state, and keep
+    // their other states.
+    QPDF q;
+    q.processFile(QFile::encodeName(r.output()).constData());
+    QPDFObjectHandle page = q.getAllPages().at(4);
+    QPDFObjectHandle annots = page.getKey("/Annots");
+    ASSERT_EQ(annots.getArrayNItems(), static_cast<int>(buttons.fields.size()));
+    for (int i = 0; i < annots.getArrayNItems(); ++i) {
+        const FormField& f = buttons.fields[static_cast<size_t>(i)];
+        SCOPED_TRACE(f.name);
+        QPDFObjectHandle n = annots.getArrayItem(i).getKey("/AP").getKey("/N");
+        ASSERT_TRUE(n.isDictionary() && !n.isStream());
+        EXPECT_TRUE(n.getKey("/" + f.value.toStdString()).isStream());
+        if (f.stored && f.value != QStringLiteral("Off")) EXPECT_TRUE(n.getKey("/Off").isStream());
+    }
 }
 
 // The fields of a file as its form lists them: each terminal field by its
@@ -1417,7 +1515,8 @@ TEST_F(FormLook, AMapOfHugeTextsCostsWhatItsFileSays) {
 // them too: the cards of a form that asks show its values as written.
 TEST_F(FormLook, AProductionRunShowsTheValuesOfItsTemplate) {
     const std::vector<FormCase> cases = form_cases();
-    for (size_t k : {size_t(0), size_t(1), size_t(6)}) {  // own fonts, stored values, passwords
+    // Own fonts, stored values, passwords, buttons whose stored states are empty.
+    for (size_t k : {size_t(0), size_t(1), size_t(6), size_t(9)}) {
         const FormCase& c = cases[k];
         SCOPED_TRACE(c.name);
         Look look;

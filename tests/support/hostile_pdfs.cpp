@@ -7,6 +7,7 @@
 #include <qpdf/QPDFWriter.hh>
 #include <zlib.h>
 
+#include <cstdio>
 #include <random>
 
 namespace testsupport {
@@ -330,6 +331,26 @@ QByteArray asked_form_damaged_pdf() {
         annots += std::to_string(n) + " 0 R ";
         ++n;
     }
+    // Buttons whose stored states are empty or missing, their captions,
+    // colours, borders and boxes damaged.
+    const std::string buttons[] = {
+        "/FT /Btn /Ff 49152 /V /On /AS /On /MK << /CA (BIG) /BC [(x) 2] /BG 3 /R 270 >> /DA (/ZaDb 0 Tf) "
+        "/BS << /W 1e30 /S /B >> /Rect [190 260 10 290] /AP << /N << /On 25 0 R >> >>",
+        "/FT /Btn /Ff 32768 /Parent 30 0 R /AS /Off /MK << /BC [0 0 1] /BG [1] >> /BS << /W -4 /S /I /D [1e30] >> "
+        "/Rect [10 330 40 360] /AP << /N 26 0 R >>",
+        "/FT /Btn /AS /Yes /MK << /CA <FEFF0041> /BC [0 0 0 0 0] >> /DA (/ZaDb 1e30 Tf 0 g /X 2 Tf) "
+        "/Border [0 0 3 [2 (x)]] /Rect [10 300 30 320] /AP << /N << /Yes 25 0 R /Off 6 0 R >> /D 6 0 R >>",
+    };
+    for (const std::string& b : buttons) {
+        std::string body = "<< /Type /Annot /Subtype /Widget /F 4 /P 3 0 R /T (f" + std::to_string(n) + ") " + b + " >>";
+        size_t at;
+        while ((at = body.find("BIG")) != std::string::npos) body.replace(at, 3, big);
+        pdf.set(n, body);
+        annots += std::to_string(n) + " 0 R ";
+        ++n;
+    }
+    pdf.set(25, RawPdf::stream("/Type /XObject /Subtype /Form /BBox [0 0 10 10]", "q Q"));
+    pdf.set(26, RawPdf::stream("/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Filter /FlateDecode", kGarbage));
     pdf.set(30, "<< /FT /Tx /Parent 30 0 R /Kids [16 0 R] /DA (/F1 12 Tf 0 g) >>");
     pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + annots + "] /NeedAppearances true /DA (/F1 0 Tf) "
                "/DR << /Font << /F1 4 0 R /F2 5 0 R /F3 7 0 R /F4 8 0 R >> >> >> >>");
@@ -393,6 +414,31 @@ QByteArray huge_to_unicode_form_pdf(int fields, int pages) {
     pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + all +
                    "] /NeedAppearances true /DR << /Font << " + fonts + ">> >> >> >>");
     pdf.set(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+    return pdf.bytes();
+}
+
+QByteArray asked_form_unheld_characters_pdf(int fields) {
+    RawPdf pdf;
+    std::string value = "<FEFF";
+    for (int i = 0; i < 10000; ++i) {
+        char code[8];
+        std::snprintf(code, sizeof code, "%04X", 0xE000 + (i * 7) % 6000);
+        value += code;
+    }
+    value += ">";
+    std::string annots;
+    for (int k = 0; k < fields; ++k) {
+        const int n = 10 + k, x = 10 + (k % 5) * 60, y = 10 + (k / 5) * 30;
+        pdf.set(n, "<< /Type /Annot /Subtype /Widget /F 4 /P 3 0 R /T (f" + std::to_string(k) + ") /FT /Tx /Ff 4096 /V " +
+                       value + " /DA (/Helv 0 Tf 0 g) /Rect [" + std::to_string(x) + " " + std::to_string(y) + " " +
+                       std::to_string(x + 52) + " " + std::to_string(y + 24) + "] >>");
+        annots += std::to_string(n) + " 0 R ";
+    }
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + annots + "] /NeedAppearances true "
+               "/DR << /Font << /Helv 4 0 R >> >> >> >>");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 320 400] /Annots [" + annots + "] >>");
+    pdf.set(4, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
     return pdf.bytes();
 }
 
@@ -547,6 +593,8 @@ std::vector<HostilePdf> hostile_pdfs() {
     // Five fields whose fonts share a ToUnicode map of 256 codes, each to a
     // million characters.
     out.push_back({"asked_form_huge_to_unicode", huge_to_unicode_form_pdf(5)});
+    // Sixteen fields of automatic size full of characters no face holds.
+    out.push_back({"asked_form_unheld_characters", asked_form_unheld_characters_pdf(16)});
 
     // Copies the PDF library cannot make whole.
     out.push_back({"resources_are_the_page_tree", page_tree_resources_pdf()});

@@ -102,6 +102,10 @@ QByteArray asked_form_damaged_pdf();
 // all of whose ToUnicode is one map (a few kilobytes compressed) that maps
 // each of the 256 codes to a million characters.
 QByteArray huge_to_unicode_form_pdf(int fields, int pages = 1);
+// A form that asks readers to build its fields' appearances: `fields`
+// multiline fields of automatic size, each holding 10,000 private-use
+// characters (6,000 different ones) that no font holds.
+QByteArray asked_form_unheld_characters_pdf(int fields);
 
 // A file larger than the PDF layer reads whole: one 200 x 200 page drawing
 // a blue square (its content 64 KB long), whose content stream comes last,

@@ -773,8 +773,10 @@ int FormBuilder::widget(const FormField& f, double y, const std::string& title, 
     w += " " + f.extra;
     if (f.stored && button) {
         const std::string box = "0 0 180 " + std::to_string(f.height) + " re f";
-        const int on = add(RawPdf::stream("/Type /XObject /Subtype /Form /BBox " + bbox, "0 0.6 0 rg " + box));
-        const int off = add(RawPdf::stream("/Type /XObject /Subtype /Form /BBox " + bbox, "0.8 0.8 0.8 rg " + box));
+        const std::string on_data = f.empty_states ? "" : "0 0.6 0 rg " + box,
+                          off_data = f.empty_states ? "" : "0.8 0.8 0.8 rg " + box;
+        const int on = add(RawPdf::stream("/Type /XObject /Subtype /Form /BBox " + bbox, on_data));
+        const int off = add(RawPdf::stream("/Type /XObject /Subtype /Form /BBox " + bbox, off_data));
         w += " /AP << /N << /Yes " + ref(on) + " /Off " + ref(off) + " >> >>";
     } else if (f.stored) {
         const FieldFont font = f.shown_font == FieldFont::Missing ? FieldFont::Helvetica : f.shown_font;
@@ -792,9 +794,13 @@ int FormBuilder::widget(const FormField& f, double y, const std::string& title, 
         }
         std::string data = "q " + text + " Q";
         if (f.marked) data = "/Tx BMC " + data + " EMC";
-        const int ap = add(RawPdf::stream("/Type /XObject /Subtype /Form /BBox " + bbox + " /Resources << /Font << " +
-                                              font_name(font) + " " + font_ref(font) + " >> >>",
-                                          data));
+        int ap = add(RawPdf::stream("/Type /XObject /Subtype /Form /BBox " + bbox + " /Resources << /Font << " +
+                                        font_name(font) + " " + font_ref(font) + " >> >>",
+                                    data));
+        for (int k = 0; k < f.nested; ++k)
+            ap = add(RawPdf::stream("/Type /XObject /Subtype /Form /BBox " + bbox + " /Resources << /XObject << /X " +
+                                        ref(ap) + " >> >>",
+                                    "/X Do"));
         w += " /AP << /N " + ref(ap) + " >>";
     }
     // The /DA's font is among the form's resources too.

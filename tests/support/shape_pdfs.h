@@ -197,8 +197,10 @@ struct FormField {
     double height = 24;                     // of the widget (180 wide)
     // The stored appearance, unless !stored: `shown` (the value unless
     // given) drawn in `shown_font` at (2, 7), between /Tx BMC and EMC unless
-    // !marked; a list box's options one under the other. A button stores an
-    // on state /Yes (a green box) and /Off (a grey one) and /AS its value.
+    // !marked, through `nested` form XObjects each drawing the next; a list
+    // box's options one under the other. A button stores an on state /Yes
+    // (a green box) and /Off (a grey one), both empty streams where
+    // `empty_states`, and /AS its value.
     bool stored = true;
     std::optional<QString> shown;
     FieldFont shown_font = FieldFont::Helvetica;
@@ -207,6 +209,8 @@ struct FormField {
     // (its name, type, flags, value, /MaxLen and /Opt) whose /Kids are a
     // widget on every page, each with the rest.
     bool across_pages = false;
+    int nested = 0;
+    bool empty_states = false;
 };
 
 // Pages 300 points wide with the fields one under the other, each

@@ -152,7 +152,7 @@ std::shared_ptr<SharedFaceFacts> shared_face_facts(const Face& face) {
 
 EngineState::~EngineState() {
     faces.clear();
-    for (FcFontSet* set : sorted_faces) FcFontSetDestroy(set);
+    for (const SortedFaces& s : sorted_faces) destroy(s);
     if (ft) FT_Done_FreeType(ft);
     if (config) FcConfigDestroy(config);
 }
@@ -556,19 +556,32 @@ int64_t FontEngine::face_for_character(const QString& family, int64_t style, cha
     if (own >= 0 && has_character(own, c)) return own;
     if (!d->config) return -1;
     const QString key = QString::number(style) + u':' + family.trimmed().toCaseFolded();
-    const QString char_key = key + u':' + QString::number(uint32_t(c));
-    if (auto it = d->character_faces.constFind(char_key); it != d->character_faces.constEnd()) return *it;
-    FcFontSet* set = d->sorted_faces.value(key);
-    if (!set) {
-        set = sorted_faces(d->config, family, style);
-        if (!set) return -1;
+    auto found = d->sorted_faces.constFind(key);
+    if (found == d->sorted_faces.constEnd()) {
+        fontdetail::EngineState::SortedFaces faces{sorted_faces(d->config, family, style), FcCharSetCreate()};
+        if (!faces.set || !faces.held) {
+            fontdetail::EngineState::destroy(faces);
+            return -1;
+        }
+        for (int i = 0; i < faces.set->nfont; ++i) {
+            FcCharSet* chars = nullptr;
+            if (FcPatternGetCharSet(faces.set->fonts[i], FC_CHARSET, 0, &chars) == FcResultMatch)
+                FcCharSetMerge(faces.held, chars, nullptr);
+        }
         // Family names may come from files: a long job keeps a few sets.
         if (d->sorted_faces.size() >= 64) {
-            for (FcFontSet* old : d->sorted_faces) FcFontSetDestroy(old);
+            for (const fontdetail::EngineState::SortedFaces& old : d->sorted_faces) fontdetail::EngineState::destroy(old);
             d->sorted_faces.clear();
         }
-        d->sorted_faces.insert(key, set);
+        found = d->sorted_faces.insert(key, faces);
     }
+    // A character none of them holds (private use, a script no font of
+    // the system has) is answered at once, however many such characters
+    // a text holds: no cache of characters is filled with them.
+    if (!FcCharSetHasChar(found->held, c)) return -1;
+    const QString char_key = key + u':' + QString::number(uint32_t(c));
+    if (auto it = d->character_faces.constFind(char_key); it != d->character_faces.constEnd()) return *it;
+    FcFontSet* set = found->set;
     int64_t id = -1;
     for (int i = 0; i < set->nfont && id < 0; ++i) {
         FcPattern* f = set->fonts[i];

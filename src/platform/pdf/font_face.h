@@ -182,14 +182,23 @@ struct EngineState {
     QHash<QString, bool> embeddable_cache;         // "index:path" -> usable
     std::optional<QList<PdfSysFont>> fonts;
     // face_for_character: fontconfig's faces for a family and style, best
-    // match first, and the face found for each character asked.
-    QHash<QString, FcFontSet*> sorted_faces;  // "style:family (folded)"
+    // match first, with every character any of them holds, and the face
+    // found for each character asked.
+    struct SortedFaces {
+        FcFontSet* set = nullptr;
+        FcCharSet* held = nullptr;
+    };
+    QHash<QString, SortedFaces> sorted_faces;  // "style:family (folded)"
     QHash<QString, int64_t> character_faces;  // "style:family (folded):character"
     QString last_select_family;
     int64_t last_select_style = 0;
     int64_t last_select_id = -2;  // -2: nothing selected yet
 
     ~EngineState();
+    static void destroy(const SortedFaces& faces) {
+        if (faces.set) FcFontSetDestroy(faces.set);
+        if (faces.held) FcCharSetDestroy(faces.held);
+    }
     Face* face(int64_t id) const {
         return id >= 0 && id < int64_t(faces.size()) ? faces[size_t(id)].get() : nullptr;
     }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <unordered_map>
 
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
 
@@ -249,8 +250,23 @@ public:
         }
         const int64_t face = drawn_face(c);
         if (face < 0) return 0;
+        // Each character of a field is shaped once, however often its
+        // lines are laid out; those the face lacks (drawn as its .notdef,
+        // all alike) once for them all, however many different ones.
+        const bool notdef = shown_as_notdef(face, c);
+        const uint64_t key = uint64_t(face) << 32 | (notdef ? 0xFFFFFFFFu : c);
+        if (auto it = advances_.find(key); it != advances_.end()) return it->second;
+        if (advances_.size() >= kMemo) advances_.clear();
         const char32_t one[1] = {c};
-        return engine_->shape(face, QString::fromUcs4(one, 1))->advance;
+        return advances_[key] = engine_->shape(face, QString::fromUcs4(one, 1))->advance;
+    }
+    // The advance of every character of a text, laid out in order
+    // (a line break has none).
+    std::vector<double> advances(const std::u32string& text) {
+        std::vector<double> out;
+        out.reserve(text.size());
+        for (char32_t c : text) out.push_back(c == '\r' || c == '\n' ? 0 : advance(c));
+        return out;
     }
     // The advance of a line as it is drawn.
     double advance(const std::u32string& line) {
@@ -274,13 +290,20 @@ public:
     // readers and the run's texts draw it.
     std::vector<std::pair<int64_t, QString>> pieces(const std::u32string& line) {
         std::vector<std::pair<int64_t, QString>> out;
+        std::u32string run;
+        int64_t run_face = -1;
+        auto end_run = [&] {
+            if (!run.empty()) out.emplace_back(run_face, qstr(run));
+            run.clear();
+        };
         for (char32_t c : line) {
             const int64_t face = drawn_face(c);
             if (face < 0) continue;
-            const char32_t one[1] = {c};
-            if (out.empty() || out.back().first != face) out.emplace_back(face, QString());
-            out.back().second += QString::fromUcs4(one, 1);
+            if (face != run_face) end_run();
+            run_face = face;
+            run += c;
         }
+        end_run();
         return out;
     }
     FontEngine& engine() { return *engine_; }
@@ -298,6 +321,37 @@ private:
         if (face >= 0) return face;
         return last_face_ >= 0 ? last_face_ : primary_;
     }
+    // Whether shaping draws the character with the face's .notdef at the
+    // .notdef's advance: a character the face lacks that shaping neither
+    // drops (a control character), hides (one that is ignored where no
+    // font shows it), places as a mark, draws as a space or a hyphen of
+    // the face nor takes apart into characters the face may hold.
+    bool shown_as_notdef(int64_t face, char32_t c) {
+        if (engine_->has_character(face, c)) return false;
+        switch (QChar::category(c)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+        case QChar::Separator_Space:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph: return false;
+        default: break;
+        }
+        if (QChar::decompositionTag(c) != QChar::NoDecomposition || (c >= 0xAC00 && c <= 0xD7A3) || c == 0x2010 ||
+            c == 0x2011)
+            return false;
+        const bool ignored = c == 0x00AD || c == 0x034F || c == 0x061C || (c >= 0x115F && c <= 0x1160) ||
+                             (c >= 0x17B4 && c <= 0x17B5) || (c >= 0x180B && c <= 0x180F) ||
+                             (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+                             (c >= 0x2060 && c <= 0x206F) || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) ||
+                             c == 0xFEFF || c == 0xFFA0 || (c >= 0xFFF0 && c <= 0xFFF8) ||
+                             (c >= 0x1BCA0 && c <= 0x1BCA3) || (c >= 0x1D173 && c <= 0x1D17A) ||
+                             (c >= 0xE0000 && c <= 0xE0FFF);
+        return !ignored;
+    }
     int64_t face_of(char32_t c) {
         if (primary_ == -2) primary_ = engine_->select(family_, style_);
         const QChar::Script script = QChar::script(c);
@@ -308,10 +362,17 @@ private:
             return primary_;
         }
         if (last_face_ >= 0 && engine_->has_character(last_face_, c)) return last_face_;
-        const int64_t face = engine_->face_for_character(family_, style_, c);
-        if (face >= 0) last_face_ = face;
-        return face;
+        auto it = fallbacks_.find(c);
+        if (it == fallbacks_.end()) {
+            if (fallbacks_.size() >= kMemo) fallbacks_.clear();
+            it = fallbacks_.emplace(c, engine_->face_for_character(family_, style_, c)).first;
+        }
+        if (it->second >= 0) last_face_ = it->second;
+        return it->second;
     }
+
+    // The most characters whose faces and advances are remembered.
+    static constexpr size_t kMemo = 1 << 16;
 
     std::shared_ptr<const FormFont> font_;
     FontEngine* engine_ = nullptr;
@@ -319,13 +380,16 @@ private:
     int64_t style_ = 0;
     int64_t primary_ = -2;  // -2: not selected yet
     int64_t last_face_ = -1;
+    std::unordered_map<char32_t, int64_t> fallbacks_;  // the face fontconfig finds for a character
+    std::unordered_map<uint64_t, double> advances_;     // (face, character) -> advance
 };
 
-// One line of a field's text as readers lay it out: from *i up to the
-// first line break, or up to the last space (else the last character) that
-// keeps its advance within `limit` (thousandths of an em; 0: none); *i
-// goes past what it took (and the spaces and one line break after a wrap).
-std::u32string next_line(TextFont& font, const std::u32string& text, size_t* i, double limit) {
+// One line of a field's text as readers lay it out, `advances` those of
+// its characters (TextFont::advances): from *i up to the first line break,
+// or up to the last space (else the last character) that keeps its advance
+// within `limit` (thousandths of an em; 0: none); *i goes past what it took
+// (and the spaces and one line break after a wrap).
+std::u32string next_line(const std::u32string& text, const std::vector<double>& advances, size_t* i, double limit) {
     std::u32string line;
     double w = 0;
     size_t word_end_in = *i, word_end_out = 0;
@@ -346,7 +410,7 @@ std::u32string next_line(TextFont& font, const std::u32string& text, size_t* i, 
         } else {
             space_before = false;
         }
-        w += font.advance(c);
+        w += advances[at];
         if (limit > 0 && w > limit) {
             if (word_end_out > 0) {
                 *i = word_end_in;
@@ -460,6 +524,23 @@ struct FieldText {
     bool marked = false;  // between /Tx BMC and EMC
 };
 
+// Turns what follows by the field's /MK /R (0, 90, 180 or 270): *dx and
+// *dy become the field's size as its text runs.
+void turn_text(Built& b, int rotation, double width, double height, double* dx, double* dy) {
+    switch (rotation) {
+    case 90:
+        b.content += "0 1 -1 0 " + f2(width) + " 0 cm\n";
+        std::swap(*dx, *dy);
+        break;
+    case 180: b.content += "-1 0 0 -1 " + f2(width) + " " + f2(height) + " cm\n"; break;
+    case 270:
+        b.content += "0 -1 1 0 0 " + f2(height) + " cm\n";
+        std::swap(*dx, *dy);
+        break;
+    default: break;
+    }
+}
+
 // The text of a field drawn as readers draw it, into b (after the
 // background and border): dx and dy the field's size as its text runs.
 void draw_text(Built& b, AppearanceTarget& target, TextFont& font, DefaultAppearance da, const FieldText& t,
@@ -467,28 +548,20 @@ void draw_text(Built& b, AppearanceTarget& target, TextFont& font, DefaultAppear
     double dx = width, dy = height;
     if (t.marked) b.content += "/Tx BMC\n";
     b.content += "q\n";
-    switch (rotation) {
-    case 90:
-        b.content += "0 1 -1 0 " + f2(width) + " 0 cm\n";
-        std::swap(dx, dy);
-        break;
-    case 180: b.content += "-1 0 0 -1 " + f2(width) + " " + f2(height) + " cm\n"; break;
-    case 270:
-        b.content += "0 -1 1 0 0 " + f2(height) + " cm\n";
-        std::swap(dx, dy);
-        break;
-    default: break;
-    }
+    turn_text(b, rotation, width, height, &dx, &dy);
     b.content += "BT\n";
     double size = da.size();
     const std::u32string& text = t.text;
+    // Measured once: the fitting below lays the text out at up to 20 sizes.
+    const std::vector<double> advances = font.advances(text);
     if (t.multiline) {
         const double w_max = dx - 2 * border - 4;
         if (size == 0) {
             for (size = 20; size > 1; --size) {
                 double y = dy - 3;
-                for (size_t i = 0; i < text.size();) {
-                    next_line(font, text, &i, w_max / size * 1000);
+                // Laid out only as far as it fits.
+                for (size_t i = 0; i < text.size() && y >= 0.33 * size;) {
+                    next_line(text, advances, &i, w_max / size * 1000);
                     y -= size;
                 }
                 if (y >= 0.33 * size) break;
@@ -510,7 +583,7 @@ void draw_text(Built& b, AppearanceTarget& target, TextFont& font, DefaultAppear
         // field's whole width.
         double x_prev = 0, line_y = y;
         for (size_t i = 0; i < text.size();) {
-            const std::u32string line = next_line(font, text, &i, dx / size * 1000);
+            const std::u32string line = next_line(text, advances, &i, dx / size * 1000);
             const double w = font.advance(line) * size / 1000;
             double x = border + 2;
             if (t.quadding == 1) x = (dx - w) / 2;
@@ -531,7 +604,7 @@ void draw_text(Built& b, AppearanceTarget& target, TextFont& font, DefaultAppear
             da.set_size(size);
         }
         size_t i = 0;
-        std::u32string line = next_line(font, text, &i, 0);
+        std::u32string line = next_line(text, advances, &i, 0);
         if (line.size() > static_cast<size_t>(t.comb)) line.resize(static_cast<size_t>(t.comb));
         const double n = static_cast<double>(line.size());
         double x = border;
@@ -559,7 +632,7 @@ void draw_text(Built& b, AppearanceTarget& target, TextFont& font, DefaultAppear
         }
     } else {
         size_t i = 0;
-        const std::u32string line = next_line(font, text, &i, 0);
+        const std::u32string line = next_line(text, advances, &i, 0);
         const double unit = font.advance(line) / 1000;
         if (size == 0) {
             size = dy - 2 * border;
@@ -578,21 +651,32 @@ void draw_text(Built& b, AppearanceTarget& target, TextFont& font, DefaultAppear
     if (t.marked) b.content += "EMC\n";
 }
 
+// The colour readers draw a field's border in: /MK /BC, else /BG.
+Colour border_colour(QPDFObjectHandle mk) {
+    const Colour bc = colour_of(mk.getKey("/BC"));
+    return !bc.none() ? bc : colour_of(mk.getKey("/BG"));
+}
+
+// The dash pattern of a dashed border.
+std::string dash_op(const Border& border) {
+    std::string out = "[";
+    for (double d : border.dash) out += " " + f2(d);
+    return out + "] 0 d\n";
+}
+
 // The background and border readers draw under a field's text, and the
 // clip to the inside of the border.
 void draw_frame(Built& b, QPDFObjectHandle mk, const Border& border, double width, double height) {
     if (!mk.isDictionary()) return;
-    const Colour bg = colour_of(mk.getKey("/BG")), bc = colour_of(mk.getKey("/BC"));
+    const Colour bg = colour_of(mk.getKey("/BG"));
     if (!bg.none() && !bg.v.empty()) b.content += colour_op(bg, true) + "0 0 " + f2(width) + " " + f2(height) + " re f\n";
     const double w = border.width;
     if (w <= 0) return;
-    const Colour& c = !bc.none() ? bc : bg;
+    const Colour c = border_colour(mk);
     if (c.none()) return;
     switch (border.style) {
     case 'D':
-        b.content += "[";
-        for (double d : border.dash) b.content += " " + f2(d);
-        b.content += "] 0 d\n";
+        b.content += dash_op(border);
         [[fallthrough]];
     case 'S':
         b.content += f2(w) + " w\n" + colour_op(c, false);
@@ -670,19 +754,43 @@ QString comparable(const QString& s) {
     return out;
 }
 
-// The text an appearance stream shows, in the order it is drawn; false
-// when some of it cannot be read (a font that says nothing of its
-// characters).
-class ShownText : public QPDFObjectHandle::ParserCallbacks {
+// How far the reading of a stored appearance follows the forms it draws:
+// nested no deeper than this, and no more of them in all (each read once,
+// however often it is drawn). An appearance that goes further is one that
+// cannot be read.
+constexpr int kMaxNested = 12, kMaxForms = 64;
+
+// What a stored appearance shows: its text in the order it is drawn, and
+// whether it paints anything at all; `readable` false where some of its
+// text cannot be read (a font that says nothing of its characters, a font
+// it does not name, forms nested beyond what is followed) or its data
+// cannot be decoded.
+struct StoredShows {
+    QString text;
+    bool readable = true;
+    bool paints = false;
+};
+
+// The forms a reading has read, and how many more it may.
+struct FormsRead {
+    std::set<QPDFObjGen> read;
+    int left = kMaxForms;
+};
+
+class StoredReading : public QPDFObjectHandle::ParserCallbacks {
 public:
-    ShownText(FormFonts& fonts, QPDFObjectHandle resources, QPDFObjectHandle fallback, int depth)
-        : fonts_(fonts), resources_(resources), fallback_(fallback), depth_(depth) {}
+    StoredReading(FormFonts& fonts, QPDFObjectHandle resources, QPDFObjectHandle fallback, StoredShows& out,
+                  FormsRead& forms, int depth)
+        : fonts_(fonts), resources_(resources), fallback_(fallback), out_(out), forms_(forms), depth_(depth) {}
     void handleObject(QPDFObjectHandle obj) override {
+        if (obj.isInlineImage()) out_.paints = true;
         if (!obj.isOperator()) {
             operands_.push_back(obj);
             return;
         }
+        static const std::set<std::string> painting = {"S", "s", "f", "F", "f*", "B", "B*", "b", "b*", "sh", "EI"};
         const std::string op = obj.getOperatorValue();
+        if (painting.count(op)) out_.paints = true;
         if (op == "Tf" && operands_.size() == 2 && operands_[0].isName()) {
             font_ = font_named(operands_[0].getName());
         } else if ((op == "Tj" || op == "'") && !operands_.empty() && operands_.back().isString()) {
@@ -692,28 +800,32 @@ public:
         } else if (op == "TJ" && operands_.size() == 1 && operands_[0].isArray()) {
             for (QPDFObjectHandle item : operands_[0].aitems())
                 if (item.isString()) show(item.getStringValue());
-        } else if (op == "Do" && operands_.size() == 1 && operands_[0].isName() && depth_ < 3) {
+        } else if (op == "Do" && operands_.size() == 1 && operands_[0].isName()) {
             QPDFObjectHandle xo = resources_.isDictionary() ? resources_.getKey("/XObject") : QPDFObjectHandle();
-            QPDFObjectHandle form = xo.isDictionary() ? xo.getKey(operands_[0].getName()) : QPDFObjectHandle();
-            if (form.isStream() && form.getDict().getKey("/Subtype").isNameAndEquals("/Form") &&
-                nested_.insert(form.getObjGen()).second) {
-                QPDFObjectHandle res = form.getDict().getKey("/Resources");
-                ShownText inner(fonts_, res.isDictionary() ? res : resources_, fallback_, depth_ + 1);
-                try {
-                    form.parseAsContents(&inner);
-                } catch (std::exception&) {
-                    ok = false;
+            QPDFObjectHandle x = xo.isDictionary() ? xo.getKey(operands_[0].getName()) : QPDFObjectHandle();
+            QPDFObjectHandle subtype = x.isStream() ? x.getDict().getKey("/Subtype") : QPDFObjectHandle();
+            if (subtype.isNameAndEquals("/Image")) {
+                out_.paints = true;
+            } else if (subtype.isNameAndEquals("/Form") && !forms_.read.count(x.getObjGen())) {
+                if (depth_ >= kMaxNested || --forms_.left < 0) {
+                    out_.readable = false;
+                } else {
+                    forms_.read.insert(x.getObjGen());
+                    QPDFObjectHandle res = x.getDict().getKey("/Resources");
+                    StoredReading inner(fonts_, res.isDictionary() ? res : resources_, fallback_, out_, forms_,
+                                        depth_ + 1);
+                    inner.font_ = font_;
+                    try {
+                        x.parseAsContents(&inner);
+                    } catch (std::exception&) {
+                        out_.readable = false;
+                    }
                 }
-                text += inner.text;
-                ok = ok && inner.ok;
             }
         }
         operands_.clear();
     }
     void handleEOF() override {}
-
-    QString text;
-    bool ok = true;
 
 private:
     std::shared_ptr<const FormFont> font_named(const std::string& name) {
@@ -724,39 +836,89 @@ private:
         return nullptr;
     }
     void show(const std::string& bytes) {
+        if (bytes.empty()) return;
+        out_.paints = true;
         std::u32string chars;
         if (!font_ || !font_->text_of(bytes, chars)) {
-            ok = ok && bytes.empty();
+            out_.readable = false;
             return;
         }
-        text += qstr(chars);
+        out_.text += qstr(chars);
     }
 
     FormFonts& fonts_;
     QPDFObjectHandle resources_, fallback_;
+    StoredShows& out_;
+    FormsRead& forms_;
     int depth_;
     std::shared_ptr<const FormFont> font_;
     std::vector<QPDFObjectHandle> operands_;
-    std::set<QPDFObjGen> nested_;
 };
+
+StoredShows read_stored(FormFonts& fonts, QPDFObjectHandle ap, QPDFObjectHandle dr) {
+    StoredShows out;
+    if (!ap.isStream()) {
+        out.readable = false;
+        return out;
+    }
+    FormsRead forms;
+    forms.read.insert(ap.getObjGen());
+    QPDFObjectHandle res = ap.getDict().getKey("/Resources");
+    StoredReading reading(fonts, res, dr, out, forms, 0);
+    try {
+        ap.parseAsContents(&reading);
+    } catch (std::exception&) {
+        out.readable = false;
+    }
+    return out;
+}
 
 // Whether a stored appearance shows the text (in either direction: a right
 // to left text is stored in the order it is drawn).
 bool shows(FormFonts& fonts, QPDFObjectHandle ap, QPDFObjectHandle dr, const QString& text) {
-    if (!ap.isStream()) return false;
-    QPDFObjectHandle res = ap.getDict().getKey("/Resources");
-    ShownText shown(fonts, res, dr, 0);
-    try {
-        ap.parseAsContents(&shown);
-    } catch (std::exception&) {
-        return false;
-    }
-    if (!shown.ok) return false;
+    const StoredShows shown = read_stored(fonts, ap, dr);
+    if (!shown.readable) return false;
     const QString want = comparable(text), got = comparable(shown.text);
     if (got == want) return true;
     QString reversed = got;
     std::reverse(reversed.begin(), reversed.end());
     return reversed == want;
+}
+
+// The characters a password field is masked with.
+bool mask_character(QChar c) {
+    return c == u'*' || c == QChar(0x2022) || c == QChar(0x25CF) || c == QChar(0x2219) || c == QChar(0x00B7);
+}
+
+// Whether every stored appearance of a password field (normal, rollover
+// and down, each state of them) shows it masked: each can be read and
+// shows mask characters alone, some where the field has a value. Its
+// stored appearances are then kept; a password shown any other way, or in
+// a way that cannot be read, is never carried.
+bool stored_masked(FormFonts& fonts, QPDFObjectHandle widget, QPDFObjectHandle dr, bool has_value) {
+    QPDFObjectHandle ap = widget.getKey("/AP");
+    if (!ap.isDictionary()) return false;
+    std::vector<QPDFObjectHandle> streams;
+    for (const char* key : {"/N", "/R", "/D"}) {
+        QPDFObjectHandle v = ap.getKey(key);
+        if (v.isStream()) {
+            streams.push_back(v);
+        } else if (v.isDictionary()) {
+            for (auto& [state, s] : v.ditems()) {
+                if (streams.size() > 16) return false;
+                if (s.isStream()) streams.push_back(s);
+            }
+        }
+    }
+    if (streams.empty()) return false;
+    for (QPDFObjectHandle s : streams) {
+        const StoredShows shown = read_stored(fonts, s, dr);
+        if (!shown.readable) return false;
+        const QString text = comparable(shown.text);
+        if (has_value && text.isEmpty()) return false;
+        if (!std::all_of(text.begin(), text.end(), mask_character)) return false;
+    }
+    return true;
 }
 
 // The stored normal appearance readers draw: /N, or its state /AS names.
@@ -771,6 +933,26 @@ QPDFObjectHandle stored_appearance(QPDFObjectHandle widget) {
     return QPDFObjectHandle::newNull();
 }
 
+// The form XObject of a built appearance, in the target.
+QPDFObjectHandle appearance_form(const Built& b, AppearanceTarget& target, double width, double height) {
+    QPDFObjectHandle stream = QPDFObjectHandle::newStream(&target.pdf);
+    stream.replaceStreamData(b.content, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+    QPDFObjectHandle dict = stream.getDict();
+    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+    QPDFObjectHandle bbox = QPDFObjectHandle::newArray();
+    for (double v : {0.0, 0.0, width, height}) bbox.appendItem(QPDFObjectHandle::newReal(v, 4, true));
+    dict.replaceKey("/BBox", bbox);
+    QPDFObjectHandle res = QPDFObjectHandle::newDictionary();
+    if (!b.fonts.empty()) {
+        QPDFObjectHandle f = QPDFObjectHandle::newDictionary();
+        for (const auto& [k, v] : b.fonts) f.replaceKey(k, v);
+        res.replaceKey("/Font", f);
+    }
+    dict.replaceKey("/Resources", res);
+    return stream;
+}
+
 // The base font a reader draws with when the /DA names a font the form
 // does not hold.
 std::string base_font_for(const std::string& name) {
@@ -781,13 +963,150 @@ std::string base_font_for(const std::string& name) {
     return "Helvetica";
 }
 
+// The turn /MK /R gives a field's content: 0, 90, 180 or 270.
+int rotation_of(QPDFObjectHandle mk) {
+    if (!mk.isDictionary() || !mk.getKey("/R").isInteger()) return 0;
+    const long long r = ((mk.getKey("/R").getIntValue() % 360) + 360) % 360;
+    return r % 90 == 0 ? static_cast<int>(r) : 0;
+}
+
+// ---- check boxes and radio buttons ----
+
+constexpr int kFlagRadio = 1 << 15, kFlagPushButton = 1 << 16;
+constexpr double kBezierCircle = 0.55228475;
+
+// A circle about (cx, cy), filled or stroked.
+std::string circle(double cx, double cy, double r, bool fill) {
+    const double k = kBezierCircle * r;
+    return f2(cx + r) + " " + f2(cy) + " m\n" +
+           f2(cx + r) + " " + f2(cy + k) + " " + f2(cx + k) + " " + f2(cy + r) + " " + f2(cx) + " " + f2(cy + r) + " c\n" +
+           f2(cx - k) + " " + f2(cy + r) + " " + f2(cx - r) + " " + f2(cy + k) + " " + f2(cx - r) + " " + f2(cy) + " c\n" +
+           f2(cx - r) + " " + f2(cy - k) + " " + f2(cx - k) + " " + f2(cy - r) + " " + f2(cx) + " " + f2(cy - r) + " c\n" +
+           f2(cx + k) + " " + f2(cy - r) + " " + f2(cx + r) + " " + f2(cy - k) + " " + f2(cx + r) + " " + f2(cy) + " c\n" +
+           (fill ? "f\n" : "s\n");
+}
+
+// The upper left half of a circle's outline (or with `lower`, the lower
+// right), stroked: the light and dark halves of a beveled or inset one.
+std::string half_circle(double cx, double cy, double r, bool lower) {
+    const double r2 = r / std::sqrt(2.0), a = (1 - kBezierCircle) * r2, c = (1 + kBezierCircle) * r2;
+    const double s = lower ? -1 : 1;
+    return f2(cx + s * r2) + " " + f2(cy + s * r2) + " m\n" +
+           f2(cx + s * a) + " " + f2(cy + s * c) + " " + f2(cx - s * a) + " " + f2(cy + s * c) + " " + f2(cx - s * r2) +
+           " " + f2(cy + s * r2) + " c\n" +
+           f2(cx - s * c) + " " + f2(cy + s * a) + " " + f2(cx - s * c) + " " + f2(cy - s * a) + " " + f2(cx - s * r2) +
+           " " + f2(cy - s * r2) + " c\nS\n";
+}
+
+// The round border readers draw a radio button without a caption with.
+void draw_round_border(Built& b, QPDFObjectHandle mk, const Border& border, double width, double height) {
+    const Colour c = border_colour(mk);
+    const double w = border.width;
+    if (w <= 0 || c.none()) return;
+    const double cx = 0.5 * width, cy = 0.5 * height, r = 0.5 * std::min(width, height);
+    switch (border.style) {
+    case 'D':
+        b.content += dash_op(border);
+        [[fallthrough]];
+    case 'S':
+    case 'U':
+        b.content += f2(w) + " w\n" + colour_op(c, false) + circle(cx, cy, r - 0.5 * w, false);
+        break;
+    case 'B':
+    case 'I': {
+        const int light = border.style == 'B' ? 1 : -1;
+        b.content += f2(0.5 * w) + " w\n" + colour_op(c, false) + circle(cx, cy, r - 0.25 * w, false);
+        b.content += colour_op(adjusted(c, light), false) + half_circle(cx, cy, r - 0.75 * w, false);
+        b.content += colour_op(adjusted(c, -light), false) + half_circle(cx, cy, r - 0.75 * w, true);
+        break;
+    }
+    }
+}
+
+// Whether a stored appearance paints anything.
+bool paints(FormFonts& fonts, QPDFObjectHandle ap, QPDFObjectHandle dr) {
+    return ap.isStream() && read_stored(fonts, ap, dr).paints;
+}
+
+// A check box's or radio button's normal appearance where the one it
+// stores for its state is missing or paints nothing: as readers build it,
+// its /MK background and border, and where it is on (a radio button: on
+// in the state its field's value names), its /MK caption in ZapfDingbats
+// (a check box without one: a check mark), or for a radio button without
+// a caption a dot in its border colour. Null where the stored one stands
+// (push buttons keep theirs).
+QPDFObjectHandle button_appearance(QPDFObjectHandle widget, int flags, QPDFObjectHandle dr, DefaultAppearance da,
+                                   FormFonts& fonts, AppearanceTarget& target, double width, double height) {
+    if ((flags & kFlagPushButton) && !(flags & kFlagRadio)) return QPDFObjectHandle::newNull();
+    if (paints(fonts, stored_appearance(widget), dr)) return QPDFObjectHandle::newNull();
+    const bool radio = flags & kFlagRadio;
+    QPDFObjectHandle as = widget.getKey("/AS");
+    const std::string state = as.isName() ? as.getName() : "/Off";
+    QPDFObjectHandle v = inherited(widget, "/V");
+    const bool on = state != "/Off" && (!radio || (v.isName() && v.getName() == state));
+
+    QPDFObjectHandle mk = widget.getKey("/MK");
+    QPDFObjectHandle ca = mk.isDictionary() ? mk.getKey("/CA") : QPDFObjectHandle();
+    const bool captioned = ca.isString();
+    const Border border = border_of(widget);
+    Built b;
+    if (radio && !captioned) {
+        // Its background and its round border; the dot where it is on.
+        if (mk.isDictionary()) {
+            const Colour bg = colour_of(mk.getKey("/BG"));
+            if (!bg.none()) b.content += colour_op(bg, true) + "0 0 " + f2(width) + " " + f2(height) + " re f\n";
+            draw_round_border(b, mk, border, width, height);
+            const Colour bc = colour_of(mk.getKey("/BC"));
+            if (on && !bc.none())
+                b.content += colour_op(bc, true) + circle(0.5 * width, 0.5 * height, 0.2 * std::min(width, height), true);
+        }
+        return appearance_form(b, target, width, height);
+    }
+    draw_frame(b, mk, border, width, height);
+    // The caption, in the /DA's colour and size (0: fitted), its font
+    // ZapfDingbats whatever the /DA names; a /DA without a font shows none.
+    if (on && da.tf >= 0) {
+        std::string codes = captioned ? ca.getStringValue() : std::string("3");
+        if (codes.size() > 64) codes.resize(64);
+        da.tokens[static_cast<size_t>(da.tf)] = "/ZaDb";
+        QPDFObjectHandle dr_fonts = dr.isDictionary() ? dr.getKey("/Font") : QPDFObjectHandle();
+        QPDFObjectHandle named = dr_fonts.isDictionary() ? dr_fonts.getKey("/ZaDb") : QPDFObjectHandle();
+        const std::shared_ptr<const FormFont> font =
+            named.isDictionary() ? fonts.font(named) : fonts.base_font("ZapfDingbats");
+        b.fonts.emplace("/ZaDb", named.isDictionary()
+                                     ? target.copy(named)
+                                     : target.pdf.makeIndirectObject(QPDFObjectHandle::parse(
+                                           "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>")));
+        double dx = width, dy = height;
+        b.content += "q\n";
+        turn_text(b, rotation_of(mk), width, height, &dx, &dy);
+        b.content += "BT\n";
+        double unit = 0;
+        for (uint32_t code : font->codes(codes)) unit += font->width(code) / 1000;
+        double size = da.size();
+        if (size == 0) {
+            size = dy - 2 * border.width;
+            if (unit > 0) size = std::min(size, (dx - 4 - 2 * border.width) / unit);
+            size = std::floor(size);
+            da.set_size(size);
+        }
+        const double x = (dx - unit * size) / 2, y = 0.5 * dy - 0.4 * size;
+        da.set_position(x, y);
+        b.content += da.text();
+        if (da.tm < 0) b.content += "1 0 0 1 " + f2(x) + " " + f2(y) + " Tm\n";
+        b.content += literal(codes) + " Tj\nET\nQ\n";
+    }
+    return appearance_form(b, target, width, height);
+}
+
 }  // namespace
 
 QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormFonts& fonts, AppearanceTarget& target) {
     if (!widget.isDictionary()) return QPDFObjectHandle::newNull();
     QPDFObjectHandle type = inherited(widget, "/FT");
-    const bool text_field = type.isNameAndEquals("/Tx"), choice = type.isNameAndEquals("/Ch");
-    if (!text_field && !choice) return QPDFObjectHandle::newNull();
+    const bool text_field = type.isNameAndEquals("/Tx"), choice = type.isNameAndEquals("/Ch"),
+               button = type.isNameAndEquals("/Btn");
+    if (!text_field && !choice && !button) return QPDFObjectHandle::newNull();
     QPDFObjectHandle rect = widget.getKey("/Rect");
     if (!rect.isArray() || rect.getArrayNItems() != 4) return QPDFObjectHandle::newNull();
     const QPDFObjectHandle::Rectangle r = rect.getArrayAsRectangle();
@@ -804,6 +1123,7 @@ QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormFonts
     QPDFObjectHandle da_obj = inherited(widget, "/DA");
     if (!da_obj.isString() && form.isDictionary()) da_obj = form.getKey("/DA");
     DefaultAppearance da = parse_da(da_obj.isString() ? da_obj.getStringValue() : std::string());
+    if (button) return button_appearance(widget, flags, dr, da, fonts, target, width, height);
     if (da.tf < 0) da = parse_da("/Helv 0 Tf 0 g");  // a field that names no font: Helvetica, fitted
 
     // What the field shows.
@@ -894,7 +1214,7 @@ QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormFonts
     }
 
     QPDFObjectHandle stored = stored_appearance(widget);
-    if (password && stored.isStream() && !shows(fonts, stored, dr, value)) return QPDFObjectHandle::newNull();
+    if (password && stored_masked(fonts, widget, dr, !value.isEmpty())) return QPDFObjectHandle::newNull();
     if (!can_own && !password && stored.isStream()) {
         QString expected;
         if (list)
@@ -908,11 +1228,7 @@ QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormFonts
     QPDFObjectHandle mk = widget.getKey("/MK");
     const Border border = border_of(widget);
     draw_frame(b, mk, border, width, height);
-    int rotation = 0;
-    if (mk.isDictionary() && mk.getKey("/R").isInteger()) {
-        const long long rr = ((mk.getKey("/R").getIntValue() % 360) + 360) % 360;
-        if (rr % 90 == 0) rotation = static_cast<int>(rr);
-    }
+    const int rotation = rotation_of(mk);
     std::unique_ptr<TextFont> faces;
     if (!can_own)
         faces = std::make_unique<TextFont>(target.fonts, QString::fromStdString(font->family()),
@@ -936,22 +1252,21 @@ QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormFonts
     else if (text_field ? inherited(widget, "/V").isString() : !t.text.empty())
         draw_text(b, target, drawn, da, t, width, height, rotation, border.width);
 
-    QPDFObjectHandle stream = QPDFObjectHandle::newStream(&target.pdf);
-    stream.replaceStreamData(b.content, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
-    QPDFObjectHandle dict = stream.getDict();
-    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
-    QPDFObjectHandle bbox = QPDFObjectHandle::newArray();
-    for (double v : {0.0, 0.0, width, height}) bbox.appendItem(QPDFObjectHandle::newReal(v, 4, true));
-    dict.replaceKey("/BBox", bbox);
-    QPDFObjectHandle res = QPDFObjectHandle::newDictionary();
-    if (!b.fonts.empty()) {
-        QPDFObjectHandle f = QPDFObjectHandle::newDictionary();
-        for (const auto& [k, v] : b.fonts) f.replaceKey(k, v);
-        res.replaceKey("/Font", f);
+    return appearance_form(b, target, width, height);
+}
+
+void give_appearance(QPDFObjectHandle widget, QPDFObjectHandle built) {
+    QPDFObjectHandle ap = widget.getKey("/AP");
+    QPDFObjectHandle n = ap.isDictionary() ? ap.getKey("/N") : QPDFObjectHandle();
+    QPDFObjectHandle as = widget.getKey("/AS");
+    QPDFObjectHandle states = QPDFObjectHandle::newNull();
+    if (inherited(widget, "/FT").isNameAndEquals("/Btn") && as.isName()) {
+        states = n.isDictionary() && !n.isStream() ? n.shallowCopy() : QPDFObjectHandle::newDictionary();
+        states.replaceKey(as.getName(), built);
     }
-    dict.replaceKey("/Resources", res);
-    return stream;
+    QPDFObjectHandle own = QPDFObjectHandle::newDictionary();
+    own.replaceKey("/N", states.isDictionary() ? states : built);
+    widget.replaceKey("/AP", own);
 }
 
 }  // namespace pdf

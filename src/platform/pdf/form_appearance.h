@@ -19,8 +19,13 @@
 // so), and otherwise the value is drawn the same way with faces of the
 // system that hold its characters (found through fontconfig, the field's
 // font's family first), embedded as subsets. A password field keeps the
-// appearance the file stores unless it shows the value in clear. Check
-// boxes, radio buttons, push buttons and signatures keep what they store.
+// appearances the file stores only where each can be read and shows mask
+// characters alone; otherwise it is drawn masked. A check box or radio
+// button keeps what it stores for its state where that paints anything;
+// where it is missing or empty the button is drawn as readers build it
+// from its /MK (background, border, and where it is on its caption in
+// ZapfDingbats, a check mark or a dot). Push buttons and signatures keep
+// what they store.
 
 #include <functional>
 
@@ -54,5 +59,11 @@ bool form_asks_appearances(QPDF& file);
 // the widget's file.
 QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, formfonts::FormFonts& fonts,
                                   AppearanceTarget& target);
+
+// Gives a widget copied into an output that does not ask the normal
+// appearance built for it, in place of all it stores; a check box or radio
+// button keeps its other states, the built one standing for the state it
+// is in.
+void give_appearance(QPDFObjectHandle widget, QPDFObjectHandle built);
 
 }  // namespace pdf

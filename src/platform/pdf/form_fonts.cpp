@@ -591,11 +591,14 @@ std::shared_ptr<const FormFont> FormFonts::font(QPDFObjectHandle dict) {
                 scale = m.isArray() && m.getArrayNItems() == 6 ? number_of(m.getArrayItem(0), 0.001) * 1000 : 1;
             }
             const int base_face = widths.isArray() ? -2 : base_face_of(f->family_, f->bold_, f->italic_);
+            const bool dingbats = !widths.isArray() && f->family_ == "ZapfDingbats";
             for (int c = 0; c < 256; ++c) {
                 double w = missing;
                 if (widths.isArray()) {
                     const long long k = c - first;
                     if (k >= 0 && k < widths.getArrayNItems()) w = number_of(widths.getArrayItem(static_cast<int>(k)), missing);
+                } else if (dingbats) {
+                    w = kZapfDingbatsWidths[c];
                 } else if (base_face > -2) {
                     w = base_width(base_face, f->character_[c]);
                 }

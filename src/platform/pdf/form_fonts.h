@@ -37,6 +37,8 @@ inline constexpr size_t kBaseCharacterCount = 246;
 enum BaseFace { kHelvetica, kHelveticaBold, kTimes, kTimesBold, kTimesItalic, kTimesBoldItalic, kBaseFaceCount };
 extern const char16_t kBaseCharacters[kBaseCharacterCount];
 extern const uint16_t kBaseWidths[kBaseFaceCount][kBaseCharacterCount];
+// The widths of ZapfDingbats by code (its own encoding).
+extern const uint16_t kZapfDingbatsWidths[256];
 
 // The character a glyph name stands for: a listed name, "uniXXXX" or
 // "uXXXX" to "uXXXXXX"; 0 for none.

@@ -14,6 +14,7 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include "platform/files/safe_file.h"
+#include "platform/pdf/form_appearance.h"
 #include "platform/pdf/pdf_engine_impl.h"
 
 namespace pdf {
@@ -865,11 +866,7 @@ bool PdfEngine::close_document(bool soon) {
     } else {
         // (qpdf takes a copied form's flag into the output's form.)
         if (d->doc->acroform) d->doc->acroform->setNeedAppearances(false);
-        for (auto& [widget, built] : d->doc->asked_widgets) {
-            QPDFObjectHandle ap = QPDFObjectHandle::newDictionary();
-            ap.replaceKey("/N", built);
-            widget.replaceKey("/AP", ap);
-        }
+        for (auto& [widget, built] : d->doc->asked_widgets) give_appearance(widget, built);
     }
     d->doc->asked_widgets.clear();
     const bool ok = write_document(*d->doc, soon);
