@@ -27,11 +27,20 @@
 // card longer than its drawing would take it, a forecast missed costs only
 // drawings made on threads that had nothing else to do, and the cards are
 // drawn ahead only as far as the run came to such cards often enough of
-// late. The numbering, the random source and the language's state go on as
-// the last card left them; the header rows of a sheet ahead move them as on
-// the sheets before, or, when they draw random numbers (as many as what they
-// draw asks for) or moved the numbering otherwise of late, are drawn for the
-// sheet on the run's thread and thrown away, for what they leave. What a
+// late; where the cards drawn ahead miss more often than not, none is drawn
+// ahead for a stretch of cards (256, twice as many each time the forecasts
+// go on missing after it), the cards drawn in order on the run's thread. A
+// card ahead moves the numbering and the random source as the last card of
+// a record that passed the same Ifs that read the record alone did (a row
+// drawing random characters, or skipping page numbers, under such an If),
+// else as the last card drawn; the language's state goes on as the last
+// card left it. The header rows of a sheet ahead move them as on the last
+// sheets (three in a row) whose first record passed the same of their Ifs,
+// when their Ifs read the record alone, or else as on the sheets before
+// when those moved them alike of late, whatever number of random numbers
+// they draw; otherwise (a number in random colours draws a colour a digit)
+// they are drawn for the sheet on the run's thread and thrown away, for
+// what they leave. What a
 // card's start takes from the card before it (the page's state, the field's
 // font, the row: its lead) is one of the few leads cards of its kind took of
 // late, the first card of a sheet apart from the others. Where cards end
