@@ -21,8 +21,10 @@
 #                            10-up job is the tree's own run_bench.
 #   ONE_WORKER=1             this build with one worker too (the run's
 #                            thread alone), as a column of its own
-#   WORKERS=N                every build (but that column) with N workers
+#   WORKERS=N                every build (but those columns) with N workers
 #                            (else one a core)
+#   REFERENCE_ONE_WORKER=1   each reference with one worker too, as columns
+#                            of their own after the references
 # First every build runs every job once and its output is checked: qpdf
 # --check, the page count, the first record's texts (pdftotext), and the
 # output the same byte for byte as the first reference's (or apart from
@@ -99,6 +101,14 @@ for tree in ${REFERENCE:-}; do
     bench_bin+=("$tree/build/bench/run_bench")
     workers+=("$all_workers")
 done
+if [ -n "${REFERENCE_ONE_WORKER:-}" ]; then
+    for ((b = first_ref, n = ${#names[@]}; b < n; ++b)); do
+        names+=("${names[$b]}-1w")
+        shapes_bin+=("${shapes_bin[$b]}")
+        bench_bin+=("${bench_bin[$b]}")
+        workers+=(--workers=1)
+    done
+fi
 builds=${#names[@]}
 
 records_of() {
