@@ -8,11 +8,11 @@
 # fonts the record chooses), 1-up cards that draw a random number in random
 # colours (the cards drawn ahead are drawn again a card in three), 3-up
 # cards that draw random characters under an If their record decides, 2 x 2
-# front and back under a header row under an If (page numbers moved and
-# random colours by the sheet's first record, a row skipping page numbers
-# by the record), 1-up under a header row drawing a random number in black
-# text or in a QR Code, whole process against whole process, beside the
-# builds of earlier commits:
+# over a front and a back template page under a header row under an If
+# (page numbers moved and random colours by the sheet's first record, a row
+# skipping page numbers by the record), 1-up under a header row drawing a
+# random number in black text or in a QR Code, whole process against whole
+# process, beside the builds of earlier commits:
 #   REFERENCE="<tree> ..."   source trees of earlier commits, each with its
 #                            build in <tree>/build (run_bench built there).
 #                            run_shapes.cpp is built against each tree's
