@@ -29,6 +29,21 @@
 //               changes from card to card half the time, and the cards
 //               drawn ahead from the count the card before drew are drawn
 //               again when it changed
+//   record-draws
+//               3-up, a row drawing two random characters under an If the
+//               record decides (its flag A on half the records): how many
+//               numbers a card draws follows from its record
+//   header-if   2 x 2 over a front and a back template page, a header
+//               row that moves the page
+//               number and draws its colours at random under an If on the
+//               sheet's first record, a row that skips page numbers under
+//               another, a row under an If on the counter and the last
+//               rows, each drawing a random number, in one of three fonts
+//               chosen by the record
+//   header-draw 1up under a header row with the page and a random number
+//               in black (a number drawn a sheet)
+//   header-draw-qr
+//               the same with the page and the number in a QR Code
 //
 // One job a process: bench/run_shapes.sh times them whole process against
 // whole process, beside the builds of earlier commits (the program reads no
@@ -98,8 +113,9 @@ bool make_template(const QString& file, int pages)
 }
 
 // Record i (from 0): a member of the benchmark's list, whether the record
-// has the conditional row, its style (1 to 3), both scattered, and an
-// Arabic name and city.
+// has the conditional row, its style (1 to 3), an Arabic name and city,
+// and its flag (A on half the records, B or C on the others), all
+// scattered.
 QStringList make_records(qint64 records)
 {
     const QStringList arabic_names = QString::fromUtf8("أحمد فاطمة محمد ليلى يوسف مريم عمر سارة خالد نور").split(' ');
@@ -108,7 +124,7 @@ QStringList make_records(qint64 records)
     r.reserve(records);
     for (qint64 i = 0; i < records; ++i) {
         const quint64 h = quint64(i) * 2654435761u;
-        r << QStringLiteral("Anna%1\tMiller\t%2 High Street\tSpringfield\t%3\tM%4\t%5\t%6\t%7 %8\t%9")
+        r << QStringLiteral("Anna%1\tMiller\t%2 High Street\tSpringfield\t%3\tM%4\t%5\t%6\t%7 %8\t%9\t%10")
                  .arg(i % 977)
                  .arg(i % 300 + 1)
                  .arg(10000 + i % 89999)
@@ -117,7 +133,8 @@ QStringList make_records(qint64 records)
                  .arg((h >> 9) % 3 + 1)
                  .arg(arabic_names[qsizetype(i % arabic_names.size())])
                  .arg(arabic_names[qsizetype((h >> 11) % arabic_names.size())])
-                 .arg(arabic_cities[qsizetype((h >> 13) % arabic_cities.size())]);
+                 .arg(arabic_cities[qsizetype((h >> 13) % arabic_cities.size())])
+                 .arg(QChar(u"AABC"[(h >> 13) % 4]));
     }
     return r;
 }
@@ -135,6 +152,8 @@ void report_ahead(const Job& job)
 {
     if constexpr (requires { job.cards_drawn_ahead(); })
         std::printf("cards placed as drawn ahead: %lld\n", static_cast<long long>(job.cards_drawn_ahead()));
+    if constexpr (requires { job.forecasts_missed(); })
+        std::printf("cards drawn ahead from a start not reached: %lld\n", static_cast<long long>(job.forecasts_missed()));
 }
 
 // Builds whose run takes a seed draw the same random numbers every time:
@@ -175,7 +194,8 @@ int main(int argc, char** argv)
     const QString records_text = option(args, QStringLiteral("--records"));
     const qint64 records = records_text.isEmpty() ? 6300 : records_text.toLongLong();
     const QStringList shapes{"2up", "page", "1up", "1up-header", "front-back", "cond-font", "fonts", "split", "1up-counter",
-                              "header-random", "header-random-fonts", "card-random", "1up-mixed"};
+                              "header-random", "header-random-fonts", "card-random", "record-draws",
+                              "header-if", "header-draw", "header-draw-qr", "1up-mixed"};
     if (!shapes.contains(shape) || records < 1 || records > 10000000) {
         std::fprintf(stderr, "run_shapes --shape=%s [--records=N] [--workers=W] [--out=FILE]\n",
                      qPrintable(shapes.join('|')));
@@ -183,14 +203,15 @@ int main(int argc, char** argv)
     }
     QTemporaryDir dir;
     const QString tpl = dir.filePath(QStringLiteral("card.pdf"));
-    if (!make_template(tpl, shape == "front-back" ? 2 : 1)) {
+    if (!make_template(tpl, shape == "front-back" || shape == "header-if" ? 2 : 1)) {
         std::fprintf(stderr, "no template made in %s\n", qPrintable(dir.path()));
         return 1;
     }
 
     vd::run::RunSettings s;
     s.template_pdf = tpl;
-    s.head = QStringList{"first", "last", "street", "city", "zip", "member", "vip", "style", "arabic", "arabic_city"};
+    s.head = QStringList{"first", "last", "street", "city", "zip", "member", "vip", "style", "arabic", "arabic_city",
+                         "flag"};
     s.filedata = make_records(records);
     s.pref_unit = QStringLiteral("mm");
     s.m_use_as_template = true;
@@ -206,19 +227,20 @@ int main(int argc, char** argv)
 
     const bool sheets = shape != "page" && shape != "front-back" && shape != "split";
     if (sheets) {
-        const bool two = shape == "2up" || shape == "cond-font" || shape == "fonts";
+        const bool two = shape == "2up" || shape == "cond-font" || shape == "fonts" || shape == "header-if";
+        const bool three = shape == "record-draws", grid = shape == "header-if";
         s.m_layout = true;
-        s.m_cols = two ? QStringLiteral("2") : QStringLiteral("1");
-        s.m_rows = QStringLiteral("1");
-        s.m_sheetx = two ? QStringLiteral("200") : QStringLiteral("105");
-        s.m_sheety = QStringLiteral("75");
+        s.m_cols = two ? QStringLiteral("2") : three ? QStringLiteral("3") : QStringLiteral("1");
+        s.m_rows = grid ? QStringLiteral("2") : QStringLiteral("1");
+        s.m_sheetx = two ? QStringLiteral("200") : three ? QStringLiteral("295") : QStringLiteral("105");
+        s.m_sheety = grid ? QStringLiteral("140") : QStringLiteral("75");
         s.m_printx = s.m_sheetx;
         s.m_printy = s.m_sheety;
         s.m_gutterx = QStringLiteral("10");
         s.m_guttery = QStringLiteral("10");
         s.m_marginl = QStringLiteral("10");
         s.m_marginb = QStringLiteral("10");
-        s.m_orient.assign(two ? 2 : 1, 0);
+        s.m_orient.assign((two ? 2 : three ? 3 : 1) * (grid ? 2 : 1), 0);
         s.m_reg_mark = QStringLiteral("Cut Marks");
         s.m_bleed = QStringLiteral("0");
         s.m_rm_offset = QStringLiteral("2");
@@ -240,12 +262,35 @@ int main(int argc, char** argv)
     } else {
         s.m_var = card_rows();
     }
+    if (shape == "header-if") {
+        const QString random = QStringLiteral("Random,None,.25,100,100,0");
+        s.m_pg_no = QStringLiteral("1,2");
+        s.m_var = {text_row("[first] [last]", "5", "50"),
+                   cells({"h_Text", "3", "3", "L", "0", "", "", "[$+1]N[$number]", "DejaVu Sans*Normal", "5", random,
+                          "[flag]=A"}),
+                   text_row("[$skip]", "48", "16", "DejaVu Sans", "[flag]=B"),
+                   text_row("[street]", "5", "44", "DejaVu Sans", "@@mod{[$counter]~3}=0")};
+        const char* fonts[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"};
+        for (int style = 1; style <= 3; ++style)
+            s.m_var.push_back(text_row("[zip] @@randomr{1~9}", "5", "38", fonts[style - 1], QStringLiteral("[style]=%1").arg(style)));
+        seed(s);
+    } else if (shape == "record-draws") {
+        s.m_var = {text_row("[first] [last]", "5", "50"), text_row("@@randoma{2} [first]", "45", "50", "DejaVu Sans", "[flag]=A")};
+        seed(s);
+    } else if (shape == "header-draw" || shape == "header-draw-qr") {
+        if (shape == "header-draw")
+            s.m_var.push_back(cells({"h_Text", "2", "2", "L", "0", "", "", "S[$page] @@randomr{1~99}", "DejaVu Sans*Normal",
+                                     "5", kBlack}));
+        else
+            s.m_var.push_back(code_row("QR Code", "SHEET [$page] @@randomr{1~9}", "2", "2", "12", "2"));
+        seed(s);
+    }
     if (shape == "front-back") {
         s.m_pg_no = QStringLiteral("1,2");
         s.m_var.push_back(cells({"Next Page"}));
         s.m_var.push_back(text_row("Member [member]", "5", "50"));
     }
-    if (!random_header)
+    if (!random_header && shape != "header-if" && shape != "record-draws")
         for (const QStringList& r : symbol_rows()) s.m_var.push_back(r);
     if (shape == "cond-font") s.m_var.push_back(text_row("VIP [first]", "45", "50", "DejaVu Serif", "[vip]=Y"));
     if (shape == "1up-header") s.m_var.push_back(cells({"h_Text", "3", "3", "L", "0", "", "", "Sheet", "DejaVu Sans*Normal", "6", kBlack}));

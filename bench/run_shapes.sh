@@ -7,8 +7,13 @@
 # job of bench/run_bench.cpp, 1-up under a header row that draws random
 # numbers in random colours (alone, and with the counter over cards whose
 # fonts the record chooses), 1-up cards that draw a random number in random
-# colours (the cards drawn ahead are drawn again a card in three), whole
-# process against whole process, beside the builds of earlier commits:
+# colours (the cards drawn ahead are drawn again a card in three), 3-up
+# cards that draw random characters under an If their record decides, 2 x 2
+# over a front and a back template page under a header row under an If
+# (page numbers moved and random colours by the sheet's first record, a row
+# skipping page numbers by the record), 1-up under a header row drawing a
+# random number in black text or in a QR Code, whole process against whole
+# process, beside the builds of earlier commits:
 #   REFERENCE="<tree> ..."   source trees of earlier commits, each with its
 #                            build in <tree>/build (run_bench built there).
 #                            run_shapes.cpp is built against each tree's
@@ -17,6 +22,10 @@
 #                            10-up job is the tree's own run_bench.
 #   ONE_WORKER=1             this build with one worker too (the run's
 #                            thread alone), as a column of its own
+#   WORKERS=N                every build (but those columns) with N workers
+#                            (else one a core)
+#   REFERENCE_ONE_WORKER=1   each reference with one worker too, as columns
+#                            of their own after the references
 # First every build runs every job once and its output is checked: qpdf
 # --check, the page count, the first record's texts (pdftotext), and the
 # output the same byte for byte as the first reference's (or apart from
@@ -32,7 +41,8 @@
 #   SPLIT_RECORDS=630 (the split job's records: a file each)
 #   RANDOM_RECORDS=12000 (the records of the header-random jobs)
 #   SHAPES="2up page 1up 1up-header 1up-counter front-back cond-font fonts split
-#           header-random header-random-fonts card-random 1up-mixed 10up"
+#           header-random header-random-fonts card-random record-draws header-if
+#           header-draw header-draw-qr 1up-mixed 10up"
 #   DIFFERENT="1up-mixed" (jobs whose output the references may draw otherwise:
 #           they shape a line of two scripts whole; said, not failed)
 # With both 1up and 1up-mixed among the jobs, the mixed job's speed beside
@@ -45,7 +55,7 @@ records=${RECORDS:-6300}
 rounds=${ROUNDS:-5}
 split_records=${SPLIT_RECORDS:-630}
 random_records=${RANDOM_RECORDS:-12000}
-shapes=${SHAPES:-2up page 1up 1up-header 1up-counter front-back cond-font fonts split header-random header-random-fonts card-random 1up-mixed 10up}
+shapes=${SHAPES:-2up page 1up 1up-header 1up-counter front-back cond-font fonts split header-random header-random-fonts card-random record-draws header-if header-draw header-draw-qr 1up-mixed 10up}
 different=${DIFFERENT:-1up-mixed}
 for tool in qpdf pdftotext pdfinfo ninja; do
     command -v "$tool" >/dev/null || { echo "$tool not found" >&2; exit 1; }
@@ -78,7 +88,8 @@ build_against() {
 names=(this)
 shapes_bin=("$build/bench/run_shapes")
 bench_bin=("$build/bench/run_bench")
-workers=("")
+all_workers=${WORKERS:+--workers=$WORKERS}
+workers=("$all_workers")
 if [ -n "${ONE_WORKER:-}" ]; then
     names+=(1-worker)
     shapes_bin+=("$build/bench/run_shapes")
@@ -94,8 +105,16 @@ for tree in ${REFERENCE:-}; do
     names+=("$(basename "$tree")")
     shapes_bin+=("$dir/ref$i/run_shapes")
     bench_bin+=("$tree/build/bench/run_bench")
-    workers+=("")
+    workers+=("$all_workers")
 done
+if [ -n "${REFERENCE_ONE_WORKER:-}" ]; then
+    for ((b = first_ref, n = ${#names[@]}; b < n; ++b)); do
+        names+=("${names[$b]}-1w")
+        shapes_bin+=("${shapes_bin[$b]}")
+        bench_bin+=("${bench_bin[$b]}")
+        workers+=(--workers=1)
+    done
+fi
 builds=${#names[@]}
 
 records_of() {
@@ -124,6 +143,8 @@ run_job() {
 pages_of() {
     case $1 in
         2up | cond-font | fonts) echo $(((records + 1) / 2)) ;;
+        record-draws) echo $(((records + 2) / 3)) ;;
+        header-if) echo $(((records + 3) / 4)) ;;
         front-back) echo $((2 * records)) ;;
         10up) echo $(((records + 9) / 10)) ;;
         split) echo 1 ;;

@@ -729,23 +729,38 @@ void ProductionRun::start_painters()
     QStringList variables;
     for (const QStringList& r : s_.m_var)
         if (equals(r.value(0), u"Variable") && !r.value(1).isEmpty()) variables << r.value(1);
-    for (size_t i = 0; i < s_.m_var.size() && hint_rows_.size() < 64; ++i) {
+    const auto record_only = [&variables](const QString& cond) {
+        return !cond.contains(QLatin1String("@@")) && !cond.contains(QLatin1Char('$')) &&
+               std::none_of(variables.begin(), variables.end(),
+                            [&cond](const QString& v) { return cond.contains(v, Qt::CaseInsensitive); });
+    };
+    // A condition once, whatever rows it stands on.
+    const auto add = [this](std::vector<std::int64_t>& rows, size_t i) {
+        const QString& cond = s_.m_var[i].at(11);
+        if (std::none_of(rows.begin(), rows.end(),
+                         [&](std::int64_t r) { return s_.m_var[static_cast<size_t>(r)].at(11) == cond; }))
+            rows.push_back(static_cast<std::int64_t>(i));
+    };
+    bool header_hints = true;
+    for (size_t i = 0; i < s_.m_var.size(); ++i) {
         const QStringList& r = s_.m_var[i];
         const QString cond = r.value(11);
-        if (cond.isEmpty() || is_header(r.value(0)) || cond.contains(QLatin1String("@@")) ||
-            cond.contains(QLatin1Char('$')))
-            continue;
-        if (std::any_of(variables.begin(), variables.end(),
-                        [&cond](const QString& v) { return cond.contains(v, Qt::CaseInsensitive); }))
-            continue;
-        // A condition once, whatever rows it stands on.
-        if (std::any_of(hint_rows_.begin(), hint_rows_.end(),
-                        [&](std::int64_t r) { return s_.m_var[static_cast<size_t>(r)].at(11) == cond; }))
-            continue;
-        hint_rows_.push_back(static_cast<std::int64_t>(i));
+        if (cond.isEmpty()) continue;
+        if (is_header(r.value(0))) {
+            header_hints = header_hints && record_only(cond) && header_hint_rows_.size() < HintTable::kBits;
+            if (header_hints) add(header_hint_rows_, i);
+        } else if (hint_rows_.size() < 64 && record_only(cond)) {
+            add(hint_rows_, i);
+        }
     }
-    hint_conditions_.clear();
-    for (std::int64_t r : hint_rows_) hint_conditions_.push_back(s_.m_var[static_cast<size_t>(r)].at(11));
+    if (!header_hints) header_hint_rows_.clear();
+    const auto conditions_of = [this](const std::vector<std::int64_t>& rows) {
+        std::vector<QString> conditions;
+        for (std::int64_t r : rows) conditions.push_back(s_.m_var[static_cast<size_t>(r)].at(11));
+        return conditions;
+    };
+    hint_conditions_ = conditions_of(hint_rows_);
+    header_hint_conditions_ = conditions_of(header_hint_rows_);
     if (!hint_rows_.empty() && hint_rows_.size() <= static_cast<size_t>(HintTable::kBits)) {
         hint_table_ = std::make_shared<HintTable>();
         hint_table_->rows = hint_rows_;
@@ -833,6 +848,19 @@ void ProductionRun::forecast_hit(bool hit)
         most = static_cast<size_t>(std::clamp(std::log(0.25) / std::log(std::max(hit_rate_, 1e-3)), 1.0,
                                               static_cast<double>(max_window_)));
     window_ = hit ? std::min(most, window_ * 2) : std::clamp<size_t>(window_ / 4, 1, most);
+    // Forecasts that miss more often than not cost this thread the cards'
+    // forecasting and a card drawn twice for one drawn ahead: the cards
+    // are drawn in order for a while, as one thread alone draws them.
+    if (hit) {
+        if (++hits_since_ == kInOrderFirst) in_order_span_ = kInOrderFirst;
+    } else if (hit_rate_ < 0.5) {
+        in_order_until_ = cards_placed_ + 1 + in_order_span_;
+        in_order_span_ = std::min(in_order_span_ * 2, kInOrderMost);
+        hits_since_ = 0;
+        // What the run foresees when it draws ahead again: what came of late.
+        hit_rate_ = 0.75;
+        window_ = 1;
+    }
 }
 
 void ProductionRun::refresh_spots()
@@ -904,6 +932,7 @@ CardOutput ProductionRun::take_card(CardInput& now, std::shared_ptr<const CardIn
         }
         spent_ahead_.push_back(card);
         taken_hint_ = hit >= 0 ? card->hint : std::nullopt;
+        if (card->base->cv == now.cv) placed_hint_ = card->hint;
         forecast_hit(hit >= 0);
         if (hit >= 0) {
             ++drawn_ahead_;
@@ -1110,6 +1139,13 @@ void ProductionRun::learn(const std::shared_ptr<const CardInput>& in, const Card
     counter_step_ = out.carried.counter - in->carried.counter;
     saved_step_ = out.carried.saved_page_number - in->carried.saved_page_number;
     draws_ = out.draws;
+    if (const std::optional<std::uint64_t> hint = std::exchange(placed_hint_, std::nullopt)) {
+            auto at = std::find_if(hint_steps_.begin(), hint_steps_.end(),
+                                   [&](const StepsAfter& h) { return h.hint == *hint; });
+            if (at != hint_steps_.end()) hint_steps_.erase(at);
+            else if (hint_steps_.size() >= 64) hint_steps_.pop_back();
+            hint_steps_.insert(hint_steps_.begin(), StepsAfter{*hint, page_step_, counter_step_, saved_step_, draws_});
+        }
     last_carried_ = out.carried;
     last_u_array_ = out.u_array;
     last_vars_ = out.vars;
@@ -1157,12 +1193,22 @@ bool ProductionRun::predict(CardInput& in, bool& first)
     a.rng_state = RandomState::of(a.rng, a.rng_state);
     in.carried.rng = a.rng_state;
     in.spots = spots_;
-    // The card leaves the numbering, the random source and the language's
-    // state as the last card drawn left them.
-    a.rc.page_no += page_step_;
-    a.rc.counter += counter_step_;
-    a.rc.saved_page_number += saved_step_;
-    if (draws_ > 0) a.rng.discard(static_cast<unsigned long long>(draws_));
+    // The card moves the numbering and the random source as the last card
+    // of a record that passed the same Ifs (that read the record alone)
+    // moved them, else as the last card drawn; it leaves the language's
+    // state as the last card drawn left it.
+    StepsAfter steps{0, page_step_, counter_step_, saved_step_, draws_};
+    predicted_hint_.reset();
+    if (hint_table_) {
+        predicted_hint_ = hint_of(a.cv);
+        const auto at = std::find_if(hint_steps_.begin(), hint_steps_.end(),
+                                     [&](const StepsAfter& h) { return h.hint == *predicted_hint_; });
+        if (at != hint_steps_.end()) steps = *at;
+    }
+    a.rc.page_no += steps.page;
+    a.rc.counter += steps.counter;
+    a.rc.saved_page_number += steps.saved;
+    if (steps.draws > 0) a.rng.discard(static_cast<unsigned long long>(steps.draws));
     a.rc.u_array = last_u_array_;
     a.rc.vars = last_vars_;
     ++a.copy;
@@ -1177,19 +1223,29 @@ bool ProductionRun::foresee_header(Ahead& a)
 {
     // The header rows leave the card the font and the page's state they
     // left on the sheets before (its lead).
-    const bool steady = header_steps_.draws == 0 && rc_.sheet_no - header_varied_ > kLeadMemory;
-    if (steady) {
-        // They move the numbering as they did there.
+    // Rows that moved the numbering and the random source alike on the
+    // sheets before (those whose first record passed the same of their Ifs,
+    // when their Ifs read the record alone) move them so on this one.
+    std::optional<HeaderSteps> steps;
+    if (!header_hint_rows_.empty()) {
+        const std::uint64_t hint = record_hint(a.rc, a.language, header_hint_rows_, header_hint_conditions_);
+        for (const HeaderAfter& h : header_afters_)
+            if (h.hint == hint && h.alike >= kHeaderAlike) steps = h.steps;
+    } else if (rc_.sheet_no - header_varied_ > kLeadMemory) {
+        steps = header_steps_;
+    }
+    if (steps && steps->draws >= 0) {
         ++a.rc.sheet_no;
         a.rc.vars.clear();
-        a.rc.page_no += header_steps_.page;
-        a.rc.counter += header_steps_.counter;
-        a.rc.saved_page_number += header_steps_.saved;
+        a.rc.page_no += steps->page;
+        a.rc.counter += steps->counter;
+        a.rc.saved_page_number += steps->saved;
+        if (steps->draws > 0) a.rng.discard(static_cast<unsigned long long>(steps->draws));
         return true;
     }
-    // Rows that draw random numbers (as many as what they draw asks for),
-    // or that moved the numbering otherwise of late: they are drawn here
-    // for the sheet, and thrown away, for what they leave.
+    // Rows that moved the numbering or the random source otherwise of late
+    // (a number in random colours draws a colour a digit): they are drawn
+    // here for the sheet, and thrown away, for what they leave.
     if (!header_painter_) header_painter_ = Painters::make(painters_->setup);
     CardInput before = card_start(a.rc, last_carried_->font, a.card_no, a.pw, a.ph, !s_.m_use_as_template);
     before.carried.rng = RandomState(a.rng);
@@ -1197,6 +1253,7 @@ bool ProductionRun::foresee_header(Ahead& a)
     before.page = sheet_page_;
     const std::optional<CarriedState> after =
         header_painter_->header_pass(before, a.rc.u_array, pt(s_.m_sheetx), pt(s_.m_sheety));
+    ++headers_drawn_ahead_;
     if (!after) return false;
     a.rc.vars.clear();
     a.rc.sheet_no = after->sheet_no;
@@ -1209,7 +1266,7 @@ bool ProductionRun::foresee_header(Ahead& a)
 
 void ProductionRun::draw_ahead()
 {
-    if (!pool_) return;
+    if (!pool_ || cards_placed_ < in_order_until_) return;
     Ahead& a = *ahead_;
     if (!a.valid) {
         // From the run as it stands, before the next copy of this card.
@@ -1274,7 +1331,10 @@ void ProductionRun::draw_ahead()
             card->leads[card->count++] = lead.id;
         }
         const size_t n = card->count;
-        if (hints) card->hint = hint_of(ahead_->cv);
+        // The rows its record draws (hint_of), for the lead of the card
+        // after it and for what it moves.
+        card->hint = predicted_hint_;
+        if (hints && !card->hint) card->hint = hint_of(ahead_->cv);
         std::lock_guard<std::mutex> lock(forecast_->mutex);
         if (!pending_.empty()) {
             // Drawn once the card before it is known and drawn.
@@ -1390,6 +1450,23 @@ void ProductionRun::header_pass()
                             rng ? draws_between(*rng, rc_.rng()) : 0};
     if (rc_.sheet_no > 1 && !(steps == header_steps_)) header_varied_ = rc_.sheet_no;
     header_steps_ = steps;
+    if (!header_hint_rows_.empty()) {
+        // The Ifs read the record alone: their reading here changes nothing
+        // but the error lines, which are kept.
+        const QStringList errors = rc_.error_lines;
+        const std::uint64_t hint = record_hint(rc_, ctx_->language, header_hint_rows_, header_hint_conditions_);
+        rc_.error_lines = errors;
+        auto at = std::find_if(header_afters_.begin(), header_afters_.end(),
+                               [hint](const HeaderAfter& h) { return h.hint == hint; });
+        if (at == header_afters_.end()) {
+            if (header_afters_.size() >= 64) header_afters_.pop_back();
+            at = header_afters_.insert(header_afters_.begin(), HeaderAfter{hint, steps, 0});
+        } else if (at->steps == steps) {
+            ++at->alike;
+        } else {
+            *at = HeaderAfter{hint, steps, 0};
+        }
+    }
 }
 
 // ---- Close of a card -----------------------------------------------------------

@@ -27,11 +27,20 @@
 // card longer than its drawing would take it, a forecast missed costs only
 // drawings made on threads that had nothing else to do, and the cards are
 // drawn ahead only as far as the run came to such cards often enough of
-// late. The numbering, the random source and the language's state go on as
-// the last card left them; the header rows of a sheet ahead move them as on
-// the sheets before, or, when they draw random numbers (as many as what they
-// draw asks for) or moved the numbering otherwise of late, are drawn for the
-// sheet on the run's thread and thrown away, for what they leave. What a
+// late; where the cards drawn ahead miss more often than not, none is drawn
+// ahead for a stretch of cards (256, twice as many each time the forecasts
+// go on missing after it), the cards drawn in order on the run's thread. A
+// card ahead moves the numbering and the random source as the last card of
+// a record that passed the same Ifs that read the record alone did (a row
+// drawing random characters, or skipping page numbers, under such an If),
+// else as the last card drawn; the language's state goes on as the last
+// card left it. The header rows of a sheet ahead move them as on the last
+// sheets (three in a row) whose first record passed the same of their Ifs,
+// when their Ifs read the record alone, or else as on the sheets before
+// when those moved them alike of late, whatever number of random numbers
+// they draw; otherwise (a number in random colours draws a colour a digit)
+// they are drawn for the sheet on the run's thread and thrown away, for
+// what they leave. What a
 // card's start takes from the card before it (the page's state, the field's
 // font, the row: its lead) is one of the few leads cards of its kind took of
 // late, the first card of a sheet apart from the others. Where cards end
@@ -116,6 +125,9 @@ public:
     // The cards drawn ahead that were drawn again: the run came to them
     // from another start than the one foreseen.
     std::int64_t forecasts_missed() const { return missed_; }
+    // The sheets whose header rows were drawn ahead on the run's thread, to
+    // foresee what they leave the cards drawn ahead.
+    std::int64_t headers_drawn_ahead() const { return headers_drawn_ahead_; }
 
     // Called on the run's thread once the run has read its template and the
     // pages of its "PDF Function" rows, before any card (tests change those
@@ -314,6 +326,14 @@ private:
     std::shared_ptr<Forecast> forecast_;
     size_t window_ = 0, max_window_ = 0;
     double hit_rate_ = 1;
+    // Where forecasts kept missing, nothing is drawn ahead until this many
+    // cards are placed: the cards are drawn in order, on the run's thread,
+    // for a stretch twice as long as the last each time the forecasts go
+    // on missing after it.
+    std::int64_t in_order_until_ = 0;
+    static constexpr std::int64_t kInOrderFirst = 256, kInOrderMost = 16384;
+    std::int64_t in_order_span_ = kInOrderFirst;
+    std::int64_t hits_since_ = 0;  // cards drawn ahead from the start reached since drawing ahead began again
     // How long a card takes to draw on this thread of late (nanoseconds).
     std::atomic<std::int64_t> own_time_{0};
     int warm_up_ = 0;  // threads whose painters are still to be made
@@ -348,6 +368,17 @@ private:
     std::vector<QString> hint_conditions_;  // the Ifs of hint_rows_
     std::vector<HintAfter> hint_afters_;  // the latest first
     std::optional<std::uint64_t> taken_hint_, last_hint_;  // of the card taken now, and of the card placed last
+    // How the cards of a record that passes these Ifs moved the numbering
+    // and the random source when last placed (the latest first): what a
+    // card ahead moves is taken from its record's Ifs, else from the card
+    // placed last.
+    struct StepsAfter {
+        std::uint64_t hint = 0;
+        std::int64_t page = 0, counter = 0, saved = 0, draws = 0;
+    };
+    std::vector<StepsAfter> hint_steps_;
+    std::optional<std::uint64_t> predicted_hint_;  // of the card predict() foresaw last
+    std::optional<std::uint64_t> placed_hint_;     // of the card being placed, when it was drawn ahead
     std::optional<CarriedState> last_carried_;
     QStringList last_u_array_;
     vd::NameMap last_vars_;
@@ -358,6 +389,22 @@ private:
         bool operator==(const HeaderSteps&) const = default;
     };
     HeaderSteps header_steps_;
+    // Header rows under Ifs that read the record alone (and no header row
+    // under another If): how they moved the numbering and the random
+    // source on the sheets whose first record passed the same of them, and
+    // on how many such sheets in a row they moved them so.
+    std::vector<std::int64_t> header_hint_rows_;
+    std::vector<QString> header_hint_conditions_;
+    struct HeaderAfter {
+        std::uint64_t hint = 0;
+        HeaderSteps steps;
+        std::int64_t alike = 0;
+    };
+    std::vector<HeaderAfter> header_afters_;
+    // The sheets in a row whose header rows moved the numbering and the
+    // random source alike before their steps are foreseen without drawing
+    // them.
+    static constexpr std::int64_t kHeaderAlike = 3;
     std::int64_t header_varied_ = INT64_MIN / 2;  // the last sheet whose header rows moved it otherwise
     // What the header rows of a sheet ahead leave, when they draw random
     // numbers or move the numbering otherwise from sheet to sheet: drawn
@@ -365,7 +412,7 @@ private:
     bool foresee_header(Ahead& a);
     std::unique_ptr<CardPainter> header_painter_;
     pdf::CardState sheet_page_;
-    std::int64_t drawn_ahead_ = 0, missed_ = 0;
+    std::int64_t drawn_ahead_ = 0, missed_ = 0, headers_drawn_ahead_ = 0;
     std::function<void()> inputs_read_;
 };
 

@@ -543,13 +543,14 @@ protected:
             QString report;
             EXPECT_TRUE(testsupport::qpdf_check(f, &report)) << f.toStdString() << report.toStdString();
         }
-        most_missed = 0;
+        most_missed = most_headers_ahead = 0;
         for (int workers : {2, 8, cores}) {
             SCOPED_TRACE(workers);
             s.workers = workers;
             const std::vector<QByteArray> files = run_bytes();
             ahead = std::min(ahead, drawn_ahead);
             most_missed = std::max(most_missed, missed);
+            most_headers_ahead = std::max(most_headers_ahead, headers_ahead);
             EXPECT_EQ(files.size(), alone.size());
             for (size_t i = 0; i < std::min(files.size(), alone.size()); ++i)
                 EXPECT_TRUE(files[i] == alone[i]) << "file " << i << ": sizes " << files[i].size() << " and "
@@ -558,9 +559,10 @@ protected:
         return ahead;
     }
 
-    // The most cards drawn ahead from a start the run did not reach, in
-    // the last expect_same_for_any_threads.
-    std::int64_t most_missed = 0;
+    // The most cards drawn ahead from a start the run did not reach, and
+    // the most sheets whose header rows were drawn ahead to foresee them,
+    // in the last expect_same_for_any_threads.
+    std::int64_t most_missed = 0, most_headers_ahead = 0;
 
     // Twelve records, each twice.
     void records_twice()
@@ -803,6 +805,99 @@ TEST_F(Workers, CardsDrawnAheadFromAStartTheRunDoesNotReachAreDrawnAgain)
                cells({"Text", "5", "220", "L", "0", "", "", "@@randomr{5~14}", kFont, "8", "Random,None,.25,100,100,0"})};
     expect_same_for_any_threads();
     EXPECT_GT(most_missed, 0);
+    EXPECT_TRUE(error_lines().isEmpty()) << error_lines().join('\n').toStdString();
+}
+
+// What a card or a sheet's header rows move of the numbering and the random
+// source may follow from the record: a row drawing random characters under
+// an If on the record, a header row moving the page number in random
+// colours under such an If with a row skipping page numbers under another,
+// and a header row that draws one random number a sheet. The run foresees
+// the steps of a card ahead from the last card of a record that passed the
+// same Ifs, and those of a sheet's header rows from the last sheets whose
+// first record did, without drawing them: at one worker no card is drawn
+// ahead, with more all but the first few are, hardly any from a start the
+// run does not reach, the header rows of only the first few sheets are
+// drawn to foresee them, and the files are the same byte for byte.
+TEST_F(Workers, StepsTheRecordDecidesAreForeseenForTheCardsAhead)
+{
+    const QString random = QStringLiteral("Random,None,.25,100,100,0");
+    struct Shape {
+        const char* name;
+        bool one_a_sheet;
+        std::vector<QStringList> rows;
+    };
+    const std::vector<Shape> shapes{
+        {"random characters under an If on the record",
+         false,
+         {text_row(QStringLiteral("A[name]"), "5", "240"),
+          cells({"Text", "5", "220", "L", "0", "", "", "@@randoma{2} R[name]", kFont, "8", kBlack, "[flag]=A"})}},
+        {"a header row under an If moving the page in random colours, a row skipping pages under another",
+         false,
+         {cells({"h_Text", "3", "3", "L", "0", "", "", "[$+1]N[$number]", kFont, "6", random, "[flag]=A"}),
+          text_row(QStringLiteral("A[name] P[$page]"), "5", "240"),
+          cells({"Text", "5", "230", "L", "0", "", "", "[$skip]S[$number]", kFont, "8", kBlack, "[flag]=B"}),
+          text_row(QStringLiteral("@@randomr{1~9}"), "5", "220")}},
+        {"a header row drawing a random number a sheet",
+         true,
+         {cells({"h_Text", "3", "3", "L", "0", "", "", "S[$page] @@randomr{1~99}", kFont, "6", kBlack}),
+          text_row(QStringLiteral("A[name]"), "5", "240")}},
+    };
+    QStringList lines;
+    for (int i = 0; i < 480; ++i) lines << QStringLiteral("N%1\t%2").arg(i).arg(QChar(u"AABC"[(i * 7 + i / 5) % 4]));
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const vd::run::RunSettings base = s;
+        two_up();
+        if (shape.one_a_sheet) {
+            s.m_cols = QStringLiteral("1");
+            s.m_orient = {0};
+        }
+        s.seed = 20240611;
+        data({"name", "flag"}, lines);
+        s.m_pg_qty = QString::number(lines.size());
+        s.m_var = shape.rows;
+        s.workers = 1;
+        ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+        EXPECT_EQ(drawn_ahead, 0);
+        EXPECT_EQ(missed, 0);
+        EXPECT_EQ(headers_ahead, 0);
+        EXPECT_GE(expect_same_for_any_threads(), lines.size() - 8);
+        EXPECT_LE(most_missed, 6);
+        // Drawn only until the sheets showed what they move: for the
+        // sheets of the first cards drawn ahead, and where the page number
+        // gains a digit.
+        const std::int64_t sheets = lines.size() / (shape.one_a_sheet ? 1 : 2);
+        EXPECT_LE(most_headers_ahead, sheets / 2);
+        EXPECT_TRUE(error_lines().isEmpty()) << error_lines().join('\n').toStdString();
+        s = base;
+    }
+}
+
+// The card's last row in one of eight fonts and sizes, chosen by Ifs on a
+// function of the record's value (not read ahead): what the next card
+// starts from is one of eight, more than the run draws a card ahead from,
+// and the cards drawn ahead miss more often than they hit.
+// The run then draws the cards in order for stretches, twice as long each
+// time the forecasts go on missing: only a few of the cards are drawn ahead
+// at all, and the files are the same byte for byte.
+TEST_F(Workers, WhereForecastsKeepMissingTheCardsAreDrawnInOrder)
+{
+    two_up();
+    s.seed = 20240611;
+    QStringList lines;
+    for (int i = 0; i < 1200; ++i)
+        lines << QStringLiteral("N%1\t%2").arg(i).arg((static_cast<quint64>(i) * 2654435761u >> 11) % 8);
+    data({"name", "style"}, lines);
+    s.m_pg_qty = QString::number(lines.size());
+    s.m_var = {text_row(QStringLiteral("A[name]"), "5", "240")};
+    const QString fonts[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono", "DejaVu Sans*Bold"};
+    for (int k = 0; k < 8; ++k)
+        s.m_var.push_back(cells({"Text", "5", "220", "L", "0", "", "", "F[name]", fonts[k % 4], QString::number(7 + k / 4),
+                                 kBlack, QStringLiteral("@@upper{[style]}=%1").arg(k)}));
+    expect_same_for_any_threads();
+    EXPECT_GT(most_missed, 0);
+    EXPECT_LE(most_missed, lines.size() / 20);
     EXPECT_TRUE(error_lines().isEmpty()) << error_lines().join('\n').toStdString();
 }
 

@@ -156,6 +156,7 @@ protected:
         parses = job.pdf().GetParseCount();
         drawn_ahead = job.cards_drawn_ahead();
         missed = job.forecasts_missed();
+        headers_ahead = job.headers_drawn_ahead();
         return progress->job_status();
     }
 
@@ -205,6 +206,7 @@ protected:
     std::int64_t parses = 0;  // import files parsed by the run's PDF object
     std::int64_t drawn_ahead = 0;  // cards drawn ahead on the run's threads
     std::int64_t missed = 0;       // cards drawn ahead from a start the run did not reach
+    std::int64_t headers_ahead = 0;  // sheets whose header rows were drawn ahead to foresee them
     std::function<void()> inputs_read;  // once the run has read its inputs
 };
 
