@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
 
 #include "shared/pdf_helpers.h"
 #include "shared/units.h"
@@ -237,38 +238,25 @@ void CardPainter::start(const CardInput& in)
     template_handle_ = -1;
 }
 
-std::optional<CarriedState> CardPainter::header_pass(const CardInput& in, const QStringList& u_array, double w,
-                                                     double h)
+CardOutput CardPainter::draw_header(const CardInput& in, const QStringList& u_array, double w, double h)
 {
-    // Nothing of it is kept but the state it leaves: no error line, log
-    // line, message or file read.
-    std::vector<CardLog> logs;
-    const LogCapture quiet(logs);
-    out_ = nullptr;
-    start(in);
-    rc_.u_array = u_array;
-    if (!pdf_.BeginCard(in.page)) return std::nullopt;
-    bool drawn = true;
-    try {
-        dispatch_->header_pass(w, h, [this] {
-            rc_.error_lines.clear();
-            ctx_->deferred_once.clear();
-        });
-    } catch (...) {
-        drawn = false;
-    }
-    rc_.error_lines.clear();
-    ctx_->deferred_once.clear();
-    (void)pdf_.EndCard();
-    if (!drawn) return std::nullopt;
-    CarriedState after;
-    after.take(rc_);
-    after.rng = RandomState::of(rng_, in.carried.rng);
-    after.font = FieldFont::of(*ctx_);
-    return after;
+    return drawn(in, [&] {
+        rc_.u_array = u_array;
+        dispatch_->header_pass(w, h, [this] { flush_errors(); });
+    });
 }
 
 CardOutput CardPainter::draw(const CardInput& in)
+{
+    return drawn(in, [this, &in] {
+        if (!s_.m_use_as_template) template_handle_ = template_handle(in.template_page);
+        card_step();
+        template_page();
+        close_card();
+    });
+}
+
+CardOutput CardPainter::drawn(const CardInput& in, const std::function<void()>& rows)
 {
     CardOutput out;
     const LogCapture logs(out.logs);
@@ -282,10 +270,7 @@ CardOutput CardPainter::draw(const CardInput& in)
         return out;
     }
     try {
-        if (!s_.m_use_as_template) template_handle_ = template_handle(in.template_page);
-        card_step();
-        template_page();
-        close_card();
+        rows();
     } catch (const Stop& s) {
         out.stopped = true;
         out.stop = s.message;

@@ -27,6 +27,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -203,10 +204,11 @@ public:
     // The header pass of a sheet of w x h points begun for the card `in`
     // (its state as the pass begins, the sheet's page state in in.page),
     // the previous card's random values `u_array` in hand, drawn to be
-    // thrown away: the state it leaves (the numbering, the sheet count, the
-    // random source, the field's font and row); none when a row stops it.
-    // Never throws.
-    std::optional<CarriedState> header_pass(const CardInput& in, const QStringList& u_array, double w, double h);
+    // placed as a card is: the state it leaves (the numbering, the sheet
+    // count, the random source, the field's font and row), its error lines,
+    // log lines, messages and files read in the output, a row that stops
+    // it as a card's. Never throws.
+    CardOutput draw_header(const CardInput& in, const QStringList& u_array, double w, double h);
 
     // Bounds on what a row can ask for (as the run's).
     static constexpr std::int64_t kMaxRowRepeat = 100000;
@@ -219,6 +221,8 @@ private:
 
     // Takes up the card's start.
     void start(const CardInput& in);
+    // A drawing from the start `in` of the rows `rows` draws.
+    CardOutput drawn(const CardInput& in, const std::function<void()>& rows);
     void card_step();
     void template_page();
     void card_field_loop();

@@ -673,6 +673,11 @@ struct ProductionRun::Ahead {
     vd::language::FieldLanguage language{rc};
     std::int64_t card_no = 1, file_number = 1;
     double pw = 0, ph = 0;
+    // The field's font the card before leaves, and the page's state a sheet
+    // after it begins with, as after the last card of a record that passed
+    // the same Ifs (none: as after the card placed last).
+    std::optional<FieldFont> font;
+    pdf::CardState sheet_page;
 };
 
 ProductionRun::~ProductionRun()
@@ -1142,9 +1147,15 @@ void ProductionRun::learn(const std::shared_ptr<const CardInput>& in, const Card
     if (const std::optional<std::uint64_t> hint = std::exchange(placed_hint_, std::nullopt)) {
             auto at = std::find_if(hint_steps_.begin(), hint_steps_.end(),
                                    [&](const StepsAfter& h) { return h.hint == *hint; });
-            if (at != hint_steps_.end()) hint_steps_.erase(at);
-            else if (hint_steps_.size() >= 64) hint_steps_.pop_back();
-            hint_steps_.insert(hint_steps_.begin(), StepsAfter{*hint, page_step_, counter_step_, saved_step_, draws_});
+            pdf::CardState sheet_page;
+            if (at != hint_steps_.end()) {
+                sheet_page = at->sheet_page;
+                hint_steps_.erase(at);
+            } else if (hint_steps_.size() >= 64) {
+                hint_steps_.pop_back();
+            }
+            hint_steps_.insert(hint_steps_.begin(), StepsAfter{*hint, page_step_, counter_step_, saved_step_, draws_,
+                                                               out.carried.font, std::move(sheet_page)});
         }
     last_carried_ = out.carried;
     last_u_array_ = out.u_array;
@@ -1197,7 +1208,7 @@ bool ProductionRun::predict(CardInput& in, bool& first)
     // of a record that passed the same Ifs (that read the record alone)
     // moved them, else as the last card drawn; it leaves the language's
     // state as the last card drawn left it.
-    StepsAfter steps{0, page_step_, counter_step_, saved_step_, draws_};
+    StepsAfter steps{0, page_step_, counter_step_, saved_step_, draws_, std::nullopt, {}};
     predicted_hint_.reset();
     if (hint_table_) {
         predicted_hint_ = hint_of(a.cv);
@@ -1205,6 +1216,8 @@ bool ProductionRun::predict(CardInput& in, bool& first)
                                      [&](const StepsAfter& h) { return h.hint == *predicted_hint_; });
         if (at != hint_steps_.end()) steps = *at;
     }
+    a.font = steps.font;
+    a.sheet_page = steps.sheet_page;
     a.rc.page_no += steps.page;
     a.rc.counter += steps.counter;
     a.rc.saved_page_number += steps.saved;
@@ -1245,22 +1258,28 @@ bool ProductionRun::foresee_header(Ahead& a)
     }
     // Rows that moved the numbering or the random source otherwise of late
     // (a number in random colours draws a colour a digit): they are drawn
-    // here for the sheet, and thrown away, for what they leave.
+    // here for the sheet, for what they leave, and the drawing is kept.
     if (!header_painter_) header_painter_ = Painters::make(painters_->setup);
-    CardInput before = card_start(a.rc, last_carried_->font, a.card_no, a.pw, a.ph, !s_.m_use_as_template);
+    CardInput before = card_start(a.rc, a.font.value_or(last_carried_->font), a.card_no, a.pw, a.ph,
+                                  !s_.m_use_as_template);
     before.carried.rng = RandomState(a.rng);
     before.spots = spots_;
-    before.page = sheet_page_;
-    const std::optional<CarriedState> after =
-        header_painter_->header_pass(before, a.rc.u_array, pt(s_.m_sheetx), pt(s_.m_sheety));
+    before.page = a.sheet_page.empty() ? sheet_page_ : a.sheet_page;
+    CardOutput out = header_painter_->draw_header(before, a.rc.u_array, pt(s_.m_sheetx), pt(s_.m_sheety));
     ++headers_drawn_ahead_;
-    if (!after) return false;
+    ++headers_drawn_;
+    painters_->notes.take(a.cv, out.logs);
+    if (out.stopped || out.failed) return false;
     a.rc.vars.clear();
-    a.rc.sheet_no = after->sheet_no;
-    a.rc.page_no = after->page_no;
-    a.rc.counter = after->counter;
-    a.rc.saved_page_number = after->saved_page_number;
-    a.rng = after->rng.engine();
+    a.rc.sheet_no = out.carried.sheet_no;
+    a.rc.page_no = out.carried.page_no;
+    a.rc.counter = out.carried.counter;
+    a.rc.saved_page_number = out.carried.saved_page_number;
+    a.rng = out.carried.rng.engine();
+    // The drawing is kept, to be placed when the run reaches the sheet from
+    // this very start.
+    if (headers_kept_.size() >= kHeadersKept) headers_kept_.pop_front();
+    headers_kept_.push_back(KeptHeader{std::move(before), a.rc.u_array, std::move(out)});
     return true;
 }
 
@@ -1282,6 +1301,8 @@ void ProductionRun::draw_ahead()
         a.file_number = file_number_;
         a.pw = ctx_->pw;
         a.ph = ctx_->ph;
+        a.font.reset();
+        a.sheet_page = {};
         a.valid = true;
     }
     // The window is filled up once half of it (at least a card for every
@@ -1431,11 +1452,7 @@ void ProductionRun::new_sheet()
     card_no_ = 1;
     flush_errors();
     refresh_spots();
-    if (header_rows_ > 0) {
-        // The page a sheet's header rows begin on, for their drawing ahead.
-        if (pool_) sheet_page_ = pdf_->GetCardState();
-        header_pass();
-    }
+    if (header_rows_ > 0) header_pass();
 }
 
 void ProductionRun::header_pass()
@@ -1443,11 +1460,42 @@ void ProductionRun::header_pass()
     // What the header rows change of the numbering and the random source,
     // for the cards drawn ahead of later sheets.
     const std::int64_t page_no = rc_.page_no, counter = rc_.counter, saved = rc_.saved_page_number;
-    std::optional<std::mt19937_64> rng;
-    if (pool_) rng = rc_.rng();
-    dispatch_->header_pass(pt(s_.m_sheetx), pt(s_.m_sheety), [this] { flush_errors(); });
-    const HeaderSteps steps{rc_.page_no - page_no, rc_.counter - counter, rc_.saved_page_number - saved,
-                            rng ? draws_between(*rng, rc_.rng()) : 0};
+    std::int64_t draws = 0;
+    // A drawing of the header rows made from this very start to foresee
+    // the cards of the sheet is placed as a card is, else they are drawn
+    // here (the same page, byte for byte).
+    std::deque<KeptHeader>::iterator kept = headers_kept_.end();
+    if (pool_) {
+        sheet_page_ = pdf_->GetCardState();
+        // The page's state a sheet begins with after a card of the record
+        // the last card placed was of.
+        if (last_hint_) {
+            const auto at = std::find_if(hint_steps_.begin(), hint_steps_.end(),
+                                         [&](const StepsAfter& h) { return h.hint == *last_hint_; });
+            if (at != hint_steps_.end()) at->sheet_page = sheet_page_;
+        }
+        if (!headers_kept_.empty()) {
+            const CardInput start = card_input();
+            kept = std::find_if(headers_kept_.begin(), headers_kept_.end(),
+                                [&](const KeptHeader& k) { return k.start == start && k.u_array == rc_.u_array; });
+        }
+    }
+    if (kept != headers_kept_.end()) {
+        CardOutput out = std::move(kept->out);
+        headers_kept_.erase(headers_kept_.begin(), kept + 1);
+        place_card(out);
+        draws = out.draws;
+    } else {
+        // Those kept for this record or one before it are of starts the run
+        // did not reach.
+        while (!headers_kept_.empty() && headers_kept_.front().start.cv <= rc_.cv) headers_kept_.pop_front();
+        std::optional<std::mt19937_64> rng;
+        if (pool_) rng = rc_.rng();
+        dispatch_->header_pass(pt(s_.m_sheetx), pt(s_.m_sheety), [this] { flush_errors(); });
+        ++headers_drawn_;
+        if (rng) draws = draws_between(*rng, rc_.rng());
+    }
+    const HeaderSteps steps{rc_.page_no - page_no, rc_.counter - counter, rc_.saved_page_number - saved, draws};
     if (rc_.sheet_no > 1 && !(steps == header_steps_)) header_varied_ = rc_.sheet_no;
     header_steps_ = steps;
     if (!header_hint_rows_.empty()) {

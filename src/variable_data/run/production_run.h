@@ -39,8 +39,11 @@
 // when their Ifs read the record alone, or else as on the sheets before
 // when those moved them alike of late, whatever number of random numbers
 // they draw; otherwise (a number in random colours draws a colour a digit)
-// they are drawn for the sheet on the run's thread and thrown away, for
-// what they leave. What a
+// they are drawn for the sheet on the run's thread, for what they leave,
+// from the font and the page's state the sheet began with after the last
+// card of a record that passed the same Ifs as the card before it, and the
+// drawing is placed on the sheet when the run reaches it from that very
+// start (else the rows are drawn again there). What a
 // card's start takes from the card before it (the page's state, the field's
 // font, the row: its lead) is one of the few leads cards of its kind took of
 // late, the first card of a sheet apart from the others. Where cards end
@@ -128,6 +131,9 @@ public:
     // The sheets whose header rows were drawn ahead on the run's thread, to
     // foresee what they leave the cards drawn ahead.
     std::int64_t headers_drawn_ahead() const { return headers_drawn_ahead_; }
+    // The drawings of sheets' header rows made on the run's thread, ahead
+    // or when the run reached the sheet: a sheet's drawn ahead is placed.
+    std::int64_t headers_drawn() const { return headers_drawn_; }
 
     // Called on the run's thread once the run has read its template and the
     // pages of its "PDF Function" rows, before any card (tests change those
@@ -375,6 +381,8 @@ private:
     struct StepsAfter {
         std::uint64_t hint = 0;
         std::int64_t page = 0, counter = 0, saved = 0, draws = 0;
+        std::optional<FieldFont> font;  // the field's font it left
+        pdf::CardState sheet_page;      // the page's state the sheet after it began with
     };
     std::vector<StepsAfter> hint_steps_;
     std::optional<std::uint64_t> predicted_hint_;  // of the card predict() foresaw last
@@ -412,7 +420,16 @@ private:
     bool foresee_header(Ahead& a);
     std::unique_ptr<CardPainter> header_painter_;
     pdf::CardState sheet_page_;
-    std::int64_t drawn_ahead_ = 0, missed_ = 0, headers_drawn_ahead_ = 0;
+    // The header drawings made ahead, with the start and the previous
+    // card's random values they were drawn from, in sheet order.
+    struct KeptHeader {
+        CardInput start;
+        QStringList u_array;
+        CardOutput out;
+    };
+    std::deque<KeptHeader> headers_kept_;
+    static constexpr size_t kHeadersKept = 256;
+    std::int64_t drawn_ahead_ = 0, missed_ = 0, headers_drawn_ahead_ = 0, headers_drawn_ = 0;
     std::function<void()> inputs_read_;
 };
 

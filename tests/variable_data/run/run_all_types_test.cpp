@@ -544,6 +544,7 @@ protected:
             EXPECT_TRUE(testsupport::qpdf_check(f, &report)) << f.toStdString() << report.toStdString();
         }
         most_missed = most_headers_ahead = 0;
+        most_headers_drawn = headers_drawn;
         for (int workers : {2, 8, cores}) {
             SCOPED_TRACE(workers);
             s.workers = workers;
@@ -551,6 +552,7 @@ protected:
             ahead = std::min(ahead, drawn_ahead);
             most_missed = std::max(most_missed, missed);
             most_headers_ahead = std::max(most_headers_ahead, headers_ahead);
+            most_headers_drawn = std::max(most_headers_drawn, headers_drawn);
             EXPECT_EQ(files.size(), alone.size());
             for (size_t i = 0; i < std::min(files.size(), alone.size()); ++i)
                 EXPECT_TRUE(files[i] == alone[i]) << "file " << i << ": sizes " << files[i].size() << " and "
@@ -559,10 +561,11 @@ protected:
         return ahead;
     }
 
-    // The most cards drawn ahead from a start the run did not reach, and
-    // the most sheets whose header rows were drawn ahead to foresee them,
-    // in the last expect_same_for_any_threads.
-    std::int64_t most_missed = 0, most_headers_ahead = 0;
+    // The most cards drawn ahead from a start the run did not reach, the
+    // most sheets whose header rows were drawn ahead to foresee them, and
+    // the most drawings of header rows on the run's thread (one thread
+    // alone too), in the last expect_same_for_any_threads.
+    std::int64_t most_missed = 0, most_headers_ahead = 0, most_headers_drawn = 0;
 
     // Twelve records, each twice.
     void records_twice()
@@ -748,7 +751,9 @@ TEST_F(Workers, CardsWhoseStartDependsOnTheCardBeforeAreDrawnAheadFromTheStartsC
 // its sheet) is drawn ahead from the very start the run reaches it with,
 // however many numbers its sheet's header drew; with the page and the
 // counter beside the number, over cards whose fonts the record chooses,
-// too. The files are the same byte for byte with any number of threads.
+// too. The drawing made to foresee a sheet is the one placed on it: the
+// run's thread draws each sheet's header rows once. The files are the same
+// byte for byte with any number of threads.
 TEST_F(Workers, HeaderRowsDrawingRandomNumbersInRandomColoursAreForeseen)
 {
     const QString random = QStringLiteral("Random,None,.25,100,100,0");
@@ -781,6 +786,8 @@ TEST_F(Workers, HeaderRowsDrawingRandomNumbersInRandomColoursAreForeseen)
                                          QStringLiteral("[style]=%1").arg(style)}));
         EXPECT_GE(expect_same_for_any_threads(), lines.size() - 8);
         EXPECT_LE(most_missed, 2);
+        EXPECT_GE(most_headers_drawn, lines.size());
+        EXPECT_LE(most_headers_drawn, lines.size() + 8);
         EXPECT_TRUE(error_lines().isEmpty()) << error_lines().join('\n').toStdString();
     }
 }
