@@ -39,7 +39,8 @@
 //               sheet's first record, a row that skips page numbers under
 //               another, a row under an If on the counter and the last
 //               rows, each drawing a random number, in one of three fonts
-//               chosen by the record
+//               chosen by the record, fitted to a width (with two random
+//               letters)
 //   header-draw 1up under a header row with the page and a random number
 //               in black (a number drawn a sheet)
 //   header-draw-qr
@@ -271,8 +272,14 @@ int main(int argc, char** argv)
                    text_row("[$skip]", "48", "16", "DejaVu Sans", "[flag]=B"),
                    text_row("[street]", "5", "44", "DejaVu Sans", "@@mod{[$counter]~3}=0")};
         const char* fonts[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"};
-        for (int style = 1; style <= 3; ++style)
-            s.m_var.push_back(text_row("[zip] @@randomr{1~9}", "5", "38", fonts[style - 1], QStringLiteral("[style]=%1").arg(style)));
+        for (int style = 1; style <= 3; ++style) {
+            // Fitted to a width, with random letters: each card ends in a
+            // size of its own.
+            QStringList fitted = text_row("[zip] @@randoma{2} @@randomr{1~9}", "5", "38", fonts[style - 1],
+                                          QStringLiteral("[style]=%1").arg(style));
+            fitted[5] = QStringLiteral("10");
+            s.m_var.push_back(fitted);
+        }
         seed(s);
     } else if (shape == "record-draws") {
         s.m_var = {text_row("[first] [last]", "5", "50"), text_row("@@randoma{2} [first]", "45", "50", "DejaVu Sans", "[flag]=A")};

@@ -65,16 +65,21 @@ bool same_face(const std::shared_ptr<const CardResource>& a, const std::shared_p
     return a == b || (a->file == b->file && a->number == b->number);
 }
 
-bool same_page(const CardPage& a, const CardPage& b) {
+bool same_page_but_font(const CardPage& a, const CardPage& b) {
     if (a.open != b.open || a.gstates != b.gstates || a.faces != b.faces) return false;
     if (!same_gs(a.gs, b.gs) || !same_written(a.wr, b.wr) || !same_path(a.path, b.path)) return false;
     if (!std::equal(a.stack.begin(), a.stack.end(), b.stack.begin(), b.stack.end(), same_saved)) return false;
     return a.have_point == b.have_point && a.cur_x == b.cur_x && a.cur_y == b.cur_y && a.start_x == b.start_x &&
            a.start_y == b.start_y && a.in_text == b.in_text && (!a.in_text || (a.line_x == b.line_x && a.line_y == b.line_y)) &&
-           a.width == b.width && a.height == b.height && a.font == b.font && a.family == b.family &&
-           a.style == b.style && a.size == b.size && a.embed == b.embed && a.code_page == b.code_page &&
-           same_face(a.face, b.face);
+           a.width == b.width && a.height == b.height;
 }
+
+bool same_font(const CardPage& a, const CardPage& b) {
+    return a.font == b.font && a.family == b.family && a.style == b.style && a.size == b.size && a.embed == b.embed &&
+           a.code_page == b.code_page && same_face(a.face, b.face);
+}
+
+bool same_page(const CardPage& a, const CardPage& b) { return same_page_but_font(a, b) && same_font(a, b); }
 
 // Every handle of a page's states, of one engine or the other: ExtGState
 // handles and written faces as the engine knows them, or as indexes into the
@@ -438,6 +443,8 @@ bool PdfEngine::BeginCard(const CardState& start) {
             d->font_style = 0;
             d->font_size = 0;
         }
+        d->start_font_live = true;
+        d->start_font_read = false;
         d->page = d->new_page();
         take_page_part(*d, *d->page, p);
         ++d->page_serial;
@@ -471,6 +478,10 @@ CardDrawing PdfEngine::EndCard() {
         data->end.open = false;
     }
     if (take_font(*d, data->end)) data->end.face = d->described(Kind::Font, d->face, nullptr);
+    // A drawing that selected a font of its own before reading any is the
+    // same from any start that differs only in the font selected.
+    data->reads_start_font = d->start_font_read || d->start_font_live;
+    d->start_font_live = false;
     data->segments = std::move(d->canvas->segments);
     data->glyphs = std::move(d->canvas->glyphs);
     for (CardGlyphs& g : data->glyphs) {
@@ -516,9 +527,11 @@ CardState PdfEngine::GetCardState() {
     return out;
 }
 
-bool CardState::operator==(const CardState& other) const {
-    if (d == other.d) return true;
-    if (!d || !other.d) return false;
+bool CardState::operator==(const CardState& other) const { return match(other) == Match::Same; }
+
+CardState::Match CardState::match(const CardState& other) const {
+    if (d == other.d) return Match::Same;
+    if (!d || !other.d) return Match::Other;
     const CardStateData& a = *d;
     const CardStateData& b = *other.d;
     // A document's colour spaces only grow: within one, the same count is
@@ -526,10 +539,30 @@ bool CardState::operator==(const CardState& other) const {
     // are the same when their spaces are, a drawing being made of the page
     // and the spaces alone.
     const size_t na = a.spaces ? a.spaces->size() : 0, nb = b.spaces ? b.spaces->size() : 0;
-    if (na != nb) return false;
-    if (a.document != b.document && na > 0 && a.spaces != b.spaces && *a.spaces != *b.spaces) return false;
-    return same_page(a.page, b.page);
+    if (na != nb) return Match::Other;
+    if (a.document != b.document && na > 0 && a.spaces != b.spaces && *a.spaces != *b.spaces) return Match::Other;
+    if (!same_page_but_font(a.page, b.page)) return Match::Other;
+    if (same_font(a.page, b.page)) return Match::Same;
+    return a.page.font ? Match::Other : Match::WithoutFont;
 }
+
+CardState CardState::without_font() const {
+    if (!d || !d->page.font) return *this;
+    auto data = std::make_shared<CardStateData>(*d);
+    CardPage& p = data->page;
+    p.font = false;
+    p.family.clear();
+    p.style = 0;
+    p.size = 0;
+    p.embed = true;
+    p.code_page = 39;
+    p.face.reset();
+    CardState out;
+    out.d = std::move(data);
+    return out;
+}
+
+bool CardDrawing::reads_start_font() const { return !d || d->reads_start_font; }
 
 CardState CardState::with_font_of(const CardState& other) const {
     if (!d || !other.d) return *this;

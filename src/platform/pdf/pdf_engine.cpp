@@ -1205,9 +1205,18 @@ bool PdfEngine::GetSaveNewImageFormat() const { return d->save_new_image_format;
 int PdfEngine::GetJPEGQuality() const { return d->jpeg_quality; }
 double PdfEngine::GetLineWidth() const { return d->page ? d->page->gs.line_width.value_or(1) : 1; }
 int PdfEngine::GetTextDrawMode() const { return d->page ? d->page->gs.text_mode : 0; }
-double PdfEngine::GetFontSize() const { return d->font_size; }
-bool PdfEngine::GetFontEmbed() const { return d->font_embed; }
-int64_t PdfEngine::GetFontCodePage() const { return d->font_code_page; }
+double PdfEngine::GetFontSize() const {
+    d->font_used();
+    return d->font_size;
+}
+bool PdfEngine::GetFontEmbed() const {
+    d->font_used();
+    return d->font_embed;
+}
+int64_t PdfEngine::GetFontCodePage() const {
+    d->font_used();
+    return d->font_code_page;
+}
 bool PdfEngine::GetTemplateFlag(int64_t t) const {
     return t >= 0 && t < static_cast<int64_t>(d->templates.size()) &&
            d->templates[static_cast<size_t>(t)].flag;

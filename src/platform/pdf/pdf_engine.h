@@ -93,6 +93,12 @@ public:
     bool operator==(const CardState& other) const;
     // This state with the font another one selects.
     CardState with_font_of(const CardState& other) const;
+    // This state with no font selected.
+    CardState without_font() const;
+    // Whether this state is `other`, or `other` but for the font `other`
+    // selects (this one selecting none).
+    enum class Match { Same, WithoutFont, Other };
+    Match match(const CardState& other) const;
 
 private:
     friend class PdfEngine;
@@ -113,6 +119,10 @@ public:
     std::vector<std::pair<int, double>> segment_sizes(int i) const;
     // True when the drawing ended its page after segment i (EndPage).
     bool segment_ended(int i) const;
+    // False when the drawing selected a font before it read the one its
+    // start selected (measuring, writing or asking for it): it is then the
+    // same from any start that differs from its own in the font alone.
+    bool reads_start_font() const;
 
 private:
     friend class PdfEngine;

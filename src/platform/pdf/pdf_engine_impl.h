@@ -386,6 +386,7 @@ struct CardGlyphs {
 
 struct CardDrawingData {
     std::vector<CardSegment> segments;
+    bool reads_start_font = true;
     // The glyphs used, by face in order of first use.
     std::vector<CardGlyphs> glyphs;
     CardPage end;
@@ -606,6 +607,11 @@ struct PdfEngine::Impl {
     double font_size = 0;
     bool font_embed = true;
     int64_t font_code_page = 39;
+    // A card's drawing: the font its start selected is still in force, and
+    // the drawing read it (measured, wrote or asked for it) meanwhile.
+    bool start_font_live = false;
+    bool start_font_read = false;
+    void font_used() { start_font_read = start_font_read || start_font_live; }
 
     // import files
     std::vector<ImportFile> files;

@@ -39,6 +39,7 @@ int64_t PdfEngine::SetFont(const QString& name, int64_t style, double size, bool
         return -1;
     }
     d->face = face;
+    d->start_font_live = false;
     d->font_family = name;
     d->font_style = style;
     d->font_size = size;
@@ -48,16 +49,19 @@ int64_t PdfEngine::SetFont(const QString& name, int64_t style, double size, bool
 }
 
 double PdfEngine::GetTextWidth(const QString& t) {
+    d->font_used();
     if (d->face < 0) return 0;
     return d->fonts().shape(d->face, t)->advance * d->font_size / 1000.0;
 }
 
 double PdfEngine::GetAscent() {
+    d->font_used();
     if (d->face < 0) return 0;
     return d->fonts().metrics(d->face).ascent * d->font_size / 1000.0;
 }
 
 double PdfEngine::GetDescent() {
+    d->font_used();
     if (d->face < 0) return 0;
     return d->fonts().metrics(d->face).descent * d->font_size / 1000.0;
 }
@@ -231,6 +235,7 @@ void PdfEngine::Impl::decoration(double x, double y, double width, int64_t f, do
 
 bool PdfEngine::WriteText(double x, double y, const QString& t) {
     if (!d->need_page("WriteText") || !finite_all({x, y})) return false;
+    d->font_used();
     if (d->face < 0) {
         qCWarning(lcPdf) << "WriteText: no font selected";
         return false;
@@ -252,6 +257,7 @@ bool PdfEngine::WriteText(double x, double y, const QString& t) {
 bool PdfEngine::WriteFTextEx(double x, double y, double width, double height, int align,
                              const QString& text) {
     if (!d->need_page("WriteFTextEx") || !finite_all({x, y, width, height})) return false;
+    d->font_used();
     if (d->face < 0) {
         qCWarning(lcPdf) << "WriteFTextEx: no font selected";
         return false;

@@ -715,6 +715,9 @@ void TextRenderer::write_var_text()
         f.y -= f.leading;
         ctx_.yield();
     }
+    // The factor of a line fitted to its width ends with the line: what
+    // comes after the field never reads it.
+    ctx_.fscale = 1;
 }
 
 // ---- "Text Circle" ---------------------------------------------------------

@@ -905,9 +905,13 @@ CardOutput ProductionRun::take_card(CardInput& now, std::shared_ptr<const CardIn
         std::shared_ptr<CardAhead> card = std::move(pending_.front());
         pending_.pop_front();
         int hit = kNoneTaken;
+        bool loose = false;  // taken from a lead kept without the page's font
         if (card->base->same_apart_from_lead(now))
             for (size_t i = 0; i < card->count && hit == kNoneTaken; ++i)
-                if (*card->lead_starts[i] == now) hit = static_cast<int>(i);
+                if (const pdf::CardState::Match m = card->lead_starts[i]->match(now); m != pdf::CardState::Match::Other) {
+                    hit = static_cast<int>(i);
+                    loose = m == pdf::CardState::Match::WithoutFont;
+                }
         std::future<CardOutput> drawing;
         bool here = false;  // this thread draws the start
         {
@@ -954,18 +958,23 @@ CardOutput ProductionRun::take_card(CardInput& now, std::shared_ptr<const CardIn
                 const std::int64_t here_takes = own_time_.load();
                 here = began != 0 && here_takes > 0 && left > here_takes;
             }
+            CardOutput out;
             if (!here) {
-                CardOutput out = drawing.get();
+                out = drawing.get();
                 // The start drawn from, the same as the card's, shares its lead's state.
                 in = card->starts[h];
-                return out;
+            } else {
+                std::shared_ptr<const CardInput> start;
+                const std::int64_t began = Forecast::now_ns();
+                out = forecast_->draw(*card, hit, own_painter(), start);
+                Forecast::took(own_time_, Forecast::now_ns() - began);
+                in = std::move(start);
             }
-            std::shared_ptr<const CardInput> start;
-            const std::int64_t began = Forecast::now_ns();
-            CardOutput out = forecast_->draw(*card, hit, own_painter(), start);
-            Forecast::took(own_time_, Forecast::now_ns() - began);
-            in = std::move(start);
-            return out;
+            // A drawing from a start without the page's font that read the
+            // font is not this card's: the card is drawn here from its own.
+            if (!loose || !out.drawing.reads_start_font()) return out;
+            --drawn_ahead_;
+            spent_.emplace_back(std::move(in), std::move(out));
         }
         // Drawn from starts the run did not reach: so were the cards after it.
         ++missed_;
@@ -1111,12 +1120,16 @@ void ProductionRun::learn(const std::shared_ptr<const CardInput>& in, const Card
     // least of late makes way for a new one).
     ++cards_placed_;
     std::vector<Lead>& leads = first_on_sheet ? first_leads_ : next_leads_;
-    auto it = std::find_if(leads.begin(), leads.end(), [&in](const Lead& l) { return l == *in; });
+    // A card that selected a font before reading the one its page had
+    // drawn alike whatever font that was: its lead is kept without it, and
+    // the cards after records that end in fonts of their own (a text fitted
+    // to its width ends in a size of its own) share a lead.
+    LeadStart start{in->page, in->carried.font, in->carried.cr};
+    if (!out.drawing.reads_start_font()) start.page = start.page.without_font();
+    auto it = std::find_if(leads.begin(), leads.end(), [&start](const Lead& l) { return *l.start == start; });
     if (it == leads.end()) {
         if (leads.size() >= kMaxLeads) leads.pop_back();
-        leads.insert(leads.begin(),
-                     Lead{std::make_shared<const LeadStart>(LeadStart{in->page, in->carried.font, in->carried.cr}),
-                          ++leads_made_, cards_placed_, 0});
+        leads.insert(leads.begin(), Lead{std::make_shared<const LeadStart>(std::move(start)), ++leads_made_, cards_placed_, 0});
     } else {
         it->seen = cards_placed_;
         std::rotate(leads.begin(), it, it + 1);

@@ -46,7 +46,13 @@
 // start (else the rows are drawn again there). What a
 // card's start takes from the card before it (the page's state, the field's
 // font, the row: its lead) is one of the few leads cards of its kind took of
-// late, the first card of a sheet apart from the others. Where cards end
+// late, the first card of a sheet apart from the others. A card that
+// selects a font before it reads the one its page had selected (its
+// drawing tells) is the same from any font: its lead is kept without the
+// page's font, and stands for every start that differs from it in that
+// alone, a drawing from it that does read the font being drawn again from
+// the card's own start (so cards after a text fitted to its width, which
+// ends in a size of its own, share a lead). Where cards end
 // alike there is one; where the record decides the end (a last row in a font
 // of its own under an If, fonts chosen by the record) there are a few, and
 // the drawing of the card before tells which: each card ahead is drawn from
@@ -205,9 +211,14 @@ private:
         pdf::CardState page;
         FieldFont font;
         std::int64_t cr = 0;
-        bool operator==(const CardInput& in) const
+        bool operator==(const LeadStart&) const = default;
+        // Same, or WithoutFont: a lead kept without the font the page
+        // selected, learnt from a card that selected its own before reading
+        // it, stands for a start that differs in that font alone, as long as
+        // the card's drawing from it does not read it.
+        pdf::CardState::Match match(const CardInput& in) const
         {
-            return cr == in.carried.cr && font == in.carried.font && page == in.page;
+            return cr == in.carried.cr && font == in.carried.font ? page.match(in.page) : pdf::CardState::Match::Other;
         }
     };
     struct Lead {
@@ -215,7 +226,6 @@ private:
         std::int64_t id = 0;
         std::int64_t seen = 0;  // the card placed last with this lead (cards_placed_ at the time)
         double taken = 0;       // how often cards took it of late
-        bool operator==(const CardInput& in) const { return *start == in; }
     };
     void start_painters();
     // The template and the placed pages' files as this object read them,

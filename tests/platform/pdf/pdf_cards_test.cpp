@@ -243,6 +243,65 @@ TEST_F(Cards, StatesOfPagesCompareByWhatTheyHold)
     EXPECT_TRUE(pdf::CardState().with_font_of(with_font).empty());
 }
 
+// A drawing tells whether it read the font its start selected (measured,
+// wrote, asked for it, or left it selected): one that selected its own
+// first is the same from the start without that font, and places as the
+// same file; the start without a font is the page's state with none
+// selected.
+TEST_F(Cards, ADrawingThatSelectsItsOwnFontFirstIsTheSameFromAnyFont)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PdfEngine&)> drawing;
+        bool reads;
+    };
+    const auto serif = [](PdfEngine& e) { e.SetFont(QStringLiteral("DejaVu Serif"), 0, 9); };
+    const std::vector<Case> cases{
+        {"selects a font, measures and writes",
+         [&](PdfEngine& e) {
+             serif(e);
+             e.WriteText(5 + e.GetTextWidth(QStringLiteral("w")), 20, QStringLiteral("own font"));
+             e.SetFont(QStringLiteral("DejaVu Sans"), 0, 7.3);
+         },
+         false},
+        {"draws a shape and selects a font", [&](PdfEngine& e) { e.Rectangle(0, 0, 5, 5, 3); serif(e); }, false},
+        {"measures first", [&](PdfEngine& e) { e.GetTextWidth(QStringLiteral("w")); serif(e); }, true},
+        {"writes first", [&](PdfEngine& e) { e.WriteText(5, 20, QStringLiteral("start")); serif(e); }, true},
+        {"asks the size", [&](PdfEngine& e) { e.GetFontSize(); serif(e); }, true},
+        {"takes the ascent", [&](PdfEngine& e) { e.GetAscent(); serif(e); }, true},
+        {"takes the descent", [&](PdfEngine& e) { e.GetDescent(); serif(e); }, true},
+        {"frames text", [&](PdfEngine& e) { e.WriteFTextEx(5, 5, 100, 40, 0, QStringLiteral("frame")); serif(e); }, true},
+        {"selects none", [](PdfEngine& e) { e.Rectangle(0, 0, 5, 5, 3); }, true},
+    };
+    PdfEngine bare;
+    ASSERT_TRUE(begin(bare, home.file("bare.pdf")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString a = home.file("a.pdf"), b = home.file("b.pdf");
+        bool reads[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            PdfEngine doc, painter;
+            ASSERT_TRUE(begin(doc, k == 0 ? a : b));
+            doc.SetFont(QStringLiteral("DejaVu Sans Mono"), 0, 11);
+            const pdf::CardState start = doc.GetCardState();
+            const pdf::CardState none = start.without_font();
+            EXPECT_FALSE(none == start);
+            EXPECT_TRUE(none == bare.GetCardState());
+            EXPECT_TRUE(none.without_font() == none);
+            ASSERT_TRUE(painter.BeginCard(k == 0 ? start : none));
+            c.drawing(painter);
+            const pdf::CardDrawing card = painter.EndCard();
+            reads[k] = card.reads_start_font();
+            ASSERT_TRUE(doc.PlaceCard(card, 0));
+            ASSERT_TRUE(doc.CloseFile());
+        }
+        EXPECT_EQ(reads[0], c.reads);
+        EXPECT_EQ(reads[1], c.reads);
+        if (!c.reads) EXPECT_TRUE(testsupport::read_file(a) == testsupport::read_file(b));
+    }
+    EXPECT_TRUE(pdf::CardDrawing().reads_start_font());
+}
+
 // The files of a split: a page of the next document that holds what the
 // page of the last one held, with the same colour spaces, is the same start
 // for a card; other colour spaces (as many, or more) make another.

@@ -849,6 +849,15 @@ TEST_F(Workers, StepsTheRecordDecidesAreForeseenForTheCardsAhead)
          true,
          {cells({"h_Text", "3", "3", "L", "0", "", "", "S[$page] @@randomr{1~99}", kFont, "6", kBlack}),
           text_row(QStringLiteral("A[name]"), "5", "240")}},
+        // Each card ends in the size its last text took to fit its width
+        // (its own, with the random letters it drew): the next card selects
+        // its own font before it writes.
+        {"rows fitted to a width drawing random characters and numbers under Ifs on the record",
+         false,
+         {text_row(QStringLiteral("A[name]"), "5", "240"),
+          cells({"Text", "5", "230", "L", "0", "1", "", "[name] @@randoma{2}", kFont, "7", kBlack, "[flag]=A"}),
+          cells({"Text", "5", "230", "L", "0", "1", "", "[name] @@randomr{1~9}", "DejaVu Serif", "7", kBlack,
+                 "[flag]=B"})}},
     };
     QStringList lines;
     for (int i = 0; i < 480; ++i) lines << QStringLiteral("N%1\t%2").arg(i).arg(QChar(u"AABC"[(i * 7 + i / 5) % 4]));
