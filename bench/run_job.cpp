@@ -151,9 +151,11 @@ int main(int argc, char** argv)
     run.run();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     if (progress->job_status() != vd::run::JobStatus::End) return fail("the run failed", progress->message());
-    std::printf("%s: run %.3f s, %lld error lines, cards placed as drawn ahead %lld, forecasts missed %lld\n",
+    std::printf("%s: run %.3f s, %lld error lines, cards placed as drawn ahead %lld, forecasts missed %lld, "
+                "sheets' header rows drawn ahead on the pool %lld, drawn %lld\n",
                 qPrintable(dir.dirName()), seconds, static_cast<long long>(progress->error_count.load()),
-                static_cast<long long>(run.cards_drawn_ahead()), static_cast<long long>(run.forecasts_missed()));
+                static_cast<long long>(run.cards_drawn_ahead()), static_cast<long long>(run.forecasts_missed()),
+                static_cast<long long>(run.headers_on_pool()), static_cast<long long>(run.headers_drawn()));
     const QString out = option(args, QStringLiteral("--out"));
     if (!out.isEmpty()) {
         const QString from = run.output_files().value(0);

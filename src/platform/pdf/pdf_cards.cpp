@@ -182,7 +182,14 @@ bool take_font(const PdfEngine::Impl& d, CardPage& p) {
 // An open page takes a card state's page (its handles this engine's own).
 void take_page_part(PdfEngine::Impl& d, OpenPage& o, CardPage p) {
     adopt_handles(d, p);
+    // The page's stack of saved states keeps its room (a card saves a state
+    // or two, mostly from a start that saved none).
+    std::vector<SavedState> room = std::move(o.stack);
     static_cast<PageDrawing&>(o) = std::move(static_cast<PageDrawing&>(p));
+    if (o.stack.empty() && room.capacity() > 0) {
+        room.clear();
+        o.stack = std::move(room);
+    }
 }
 
 }  // namespace
@@ -472,7 +479,7 @@ CardDrawing PdfEngine::EndCard() {
         CardSegment& seg = d->canvas->segments.back();
         seg.content = std::move(d->page->content);
         seg.drawn = d->page->drawn;
-        d->page.reset();
+        d->recycle_page();
         d->doc->shadings.clear();
     } else {
         data->end.open = false;

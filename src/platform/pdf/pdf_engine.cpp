@@ -552,7 +552,12 @@ std::unique_ptr<OpenPage> PdfEngine::Impl::new_page() {
 
 void PdfEngine::Impl::recycle_page() {
     if (!page) return;
+    // The stack of saved states keeps its room: most pages (and cards) save
+    // a state or two.
+    std::vector<SavedState> stack = std::move(page->stack);
+    stack.clear();
     *page = OpenPage();
+    page->stack = std::move(stack);
     spare_page = std::move(page);
 }
 

@@ -3,9 +3,11 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <mutex>
 
 #include "shared/pdf_helpers.h"
 #include "shared/units.h"
@@ -44,10 +46,128 @@ std::int64_t draws_between(const std::mt19937_64& from, const std::mt19937_64& t
     return probe == to ? draws : -1;
 }
 
-const std::mt19937_64& RandomState::engine() const
+struct RandomState::Later {
+    std::shared_ptr<const DrawingUnderWay> end;
+    std::int64_t draws = 0;
+    // Taken up once, by the first thread to read it (a mutex, not
+    // std::call_once, which calls the system every time).
+    std::atomic<bool> known{false};
+    std::mutex mutex;
+    RandomState state;
+};
+
+const CardOutput& DrawingUnderWay::out() const
 {
-    static const std::mt19937_64 none;
-    return d_ ? *d_ : none;
+    // It is mostly a few microseconds from done: it is waited for awake a
+    // while before the thread sleeps on it.
+    if (!done()) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+        for (int i = 1; !done(); ++i)
+            if (i % 256 == 0 && std::chrono::steady_clock::now() > until) break;
+    }
+    if (!done()) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++sleepers_;
+        came_.wait(lock, [this] { return done_.load(std::memory_order_relaxed); });
+        --sleepers_;
+    }
+    return out_;
+}
+
+void DrawingUnderWay::then(std::function<void()> f) const
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!done_.load(std::memory_order_relaxed)) {
+            waiting_.push_back(std::move(f));
+            return;
+        }
+    }
+    f();
+}
+
+void DrawingUnderWay::finish(CardOutput out)
+{
+    out_ = std::move(out);
+    std::vector<std::function<void()>> now;
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_.store(true, std::memory_order_release);
+        now.swap(waiting_);
+        wake = sleepers_ > 0;
+    }
+    // No call to the system when no thread sleeps on it.
+    if (wake) came_.notify_all();
+    for (const std::function<void()>& f : now) f();
+}
+
+RandomState RandomState::after(std::shared_ptr<const DrawingUnderWay> end, std::int64_t draws)
+{
+    RandomState r;
+    r.later_ = std::make_shared<Later>();
+    r.later_->end = std::move(end);
+    r.later_->draws = draws;
+    return r;
+}
+
+const RandomState& RandomState::resolved() const
+{
+    if (!later_) return *this;
+    Later& l = *later_;
+    if (l.known.load(std::memory_order_acquire)) return l.state;
+    const CardOutput& end = l.end->out();
+    std::lock_guard<std::mutex> lock(l.mutex);
+    if (!l.known.load(std::memory_order_relaxed)) {
+        l.state = end.carried.rng.advanced(l.draws);
+        l.known.store(true, std::memory_order_release);
+    }
+    return l.state;
+}
+
+RandomState RandomState::advanced(std::int64_t draws) const
+{
+    const RandomState& r = resolved();
+    if (draws == 0 || r.empty()) return r;
+    if (r.offset_ + draws > kMostOffset) {
+        std::mt19937_64 e = r.engine();
+        e.discard(static_cast<unsigned long long>(draws));
+        return RandomState(e);
+    }
+    RandomState out;
+    out.base_ = r.base_;
+    out.offset_ = r.offset_ + draws;
+    return out;
+}
+
+std::mt19937_64 RandomState::engine() const
+{
+    const RandomState& r = resolved();
+    if (!r.base_) return std::mt19937_64();
+    std::mt19937_64 e = *r.base_;
+    if (r.offset_ > 0) e.discard(static_cast<unsigned long long>(r.offset_));
+    return e;
+}
+
+bool RandomState::holds(const std::mt19937_64& engine) const
+{
+    const RandomState& r = resolved();
+    if (!r.base_) return false;
+    return r.offset_ == 0 ? *r.base_ == engine : r.engine() == engine;
+}
+
+bool RandomState::operator==(const RandomState& o) const
+{
+    const RandomState &a = resolved(), &b = o.resolved();
+    if (!a.base_ || !b.base_) return !a.base_ && !b.base_;
+    if (a.base_ == b.base_) return a.offset_ == b.offset_;
+    return a.engine() == b.engine();
+}
+
+std::shared_ptr<const DrawingUnderWay> RandomState::awaits() const
+{
+    if (!later_ || later_->known.load(std::memory_order_acquire) || later_->end->done()) return nullptr;
+    return later_->end;
 }
 
 FieldFont FieldFont::of(const vd::render::RenderContext& ctx)
@@ -282,14 +402,14 @@ CardOutput CardPainter::drawn(const CardInput& in, const std::function<void()>& 
     }
     flush_errors();
     out.drawing = pdf_.EndCard();
-    out.carried.take(rc_);
-    out.carried.rng = RandomState::of(rng_, in.carried.rng);
-    out.carried.font = FieldFont::of(*ctx_);
-    out.u_array = rc_.u_array;
-    out.vars = rc_.vars;
     // The numbers drawn (most cards draw the same count every time, which
     // lets the run tell the next card's random source ahead).
     out.draws = draws_between(in.carried.rng.engine(), rng_);
+    out.carried.take(rc_);
+    out.carried.rng = out.draws >= 0 && !in.carried.rng.empty() ? in.carried.rng.advanced(out.draws) : RandomState(rng_);
+    out.carried.font = FieldFont::of(*ctx_);
+    out.u_array = rc_.u_array;
+    out.vars = rc_.vars;
     out_ = nullptr;
     return out;
 }

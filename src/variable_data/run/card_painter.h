@@ -26,9 +26,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <vector>
@@ -68,23 +71,48 @@ struct FieldFont {
 // state `to`; -1 when it is more than 65,536, or never.
 std::int64_t draws_between(const std::mt19937_64& from, const std::mt19937_64& to);
 
+struct CardOutput;
+
+struct DrawingUnderWay;
+
 // The state of a random source, shared by the starts and ends that hold the
-// same one: a run whose cards draw no random numbers copies and compares a
-// pointer, not the source.
+// same one: a source kept once and how many numbers were drawn from it
+// since, so that a run whose cards draw few random numbers copies and
+// compares a pointer and a count, not the source. A state may also be one
+// known later: the state a drawing under way ends in, some numbers on, for
+// a start foreseen before the drawing it follows is done. It is taken up
+// when it is first read, after that drawing (engine() and == wait for it).
 class RandomState {
 public:
     RandomState() = default;
-    explicit RandomState(const std::mt19937_64& engine) : d_(std::make_shared<const std::mt19937_64>(engine)) {}
+    explicit RandomState(const std::mt19937_64& engine) : base_(std::make_shared<const std::mt19937_64>(engine)) {}
+    // The state the drawing `end` leaves, `draws` numbers on.
+    static RandomState after(std::shared_ptr<const DrawingUnderWay> end, std::int64_t draws);
     // `like` when it holds that engine's state, else a state of its own.
     static RandomState of(const std::mt19937_64& engine, const RandomState& like)
     {
-        return like.d_ && *like.d_ == engine ? like : RandomState(engine);
+        return like.holds(engine) ? like : RandomState(engine);
     }
-    const std::mt19937_64& engine() const;
-    bool operator==(const RandomState& o) const { return d_ == o.d_ || (d_ && o.d_ && *d_ == *o.d_); }
+    // Whether this is that engine's state.
+    bool holds(const std::mt19937_64& engine) const;
+    // This state `draws` numbers on.
+    RandomState advanced(std::int64_t draws) const;
+    std::mt19937_64 engine() const;
+    // The same state, taken up: one that holds no drawing under way.
+    RandomState known() const { return resolved(); }
+    // The drawing under way it waits for (none: it is known).
+    std::shared_ptr<const DrawingUnderWay> awaits() const;
+    bool empty() const { return !base_ && !later_; }
+    bool operator==(const RandomState& o) const;
 
 private:
-    std::shared_ptr<const std::mt19937_64> d_;
+    struct Later;
+    // A source is kept again once this many numbers were drawn from it.
+    static constexpr std::int64_t kMostOffset = 64;
+    const RandomState& resolved() const;
+    std::shared_ptr<const std::mt19937_64> base_;
+    std::int64_t offset_ = 0;  // the numbers drawn from base_
+    std::shared_ptr<Later> later_;
 };
 
 // The part of the run's state that a card's drawing reads and may change,
@@ -170,6 +198,28 @@ struct CardOutput {
     // How many numbers the card drew from the random source (-1: more than
     // are counted).
     std::int64_t draws = 0;
+};
+
+// A drawing under way on another thread: what it comes to, once it is
+// there, and what waits for it to be.
+class DrawingUnderWay {
+public:
+    bool done() const { return done_.load(std::memory_order_acquire); }
+    // The drawing, once it is there (waiting for it).
+    const CardOutput& out() const;
+    // Runs f once the drawing is there: at once when it is, else on the
+    // thread that ends it, as it ends it.
+    void then(std::function<void()> f) const;
+    // Called once, by the thread that made the drawing.
+    void finish(CardOutput out);
+
+private:
+    CardOutput out_;
+    std::atomic<bool> done_{false};
+    mutable std::mutex mutex_;
+    mutable std::condition_variable came_;
+    mutable int sleepers_ = 0;
+    mutable std::vector<std::function<void()>> waiting_;
 };
 
 // What every painter of a run shares: the settings snapshot, the run

@@ -600,6 +600,15 @@ struct ProductionRun::Forecast : std::enable_shared_from_this<Forecast> {
             if (!wanted()) return CardOutput();
             return out;
         };
+        // A start that follows a drawing under way (a sheet's header rows)
+        // is known once that drawing is done: the card is handed to the
+        // pool then.
+        if (const std::shared_ptr<const DrawingUnderWay> under_way = card.base->carried.rng.awaits()) {
+            auto task = std::make_shared<std::packaged_task<CardOutput()>>(std::move(job));
+            card.drawings[static_cast<size_t>(i)] = task->get_future();
+            under_way->then([pool = pool, task] { pool->post_next([task] { (*task)(); }); });
+            return;
+        }
         card.drawings[static_cast<size_t>(i)] = pool->run(std::move(job));
     }
 
@@ -678,6 +687,33 @@ struct ProductionRun::Ahead {
     // the same Ifs (none: as after the card placed last).
     std::optional<FieldFont> font;
     pdf::CardState sheet_page;
+    // While set, the random source is the one this drawing of a sheet's
+    // header rows (under way on the pool) leaves, `skip` numbers on: `rng`
+    // is stale until taken up.
+    std::shared_ptr<const DrawingUnderWay> rng_after;
+    std::int64_t skip = 0;
+    bool later() const { return rng_after != nullptr; }
+    RandomState random_state()
+    {
+        if (later()) return RandomState::after(rng_after, skip);
+        rng_state = RandomState::of(rng, rng_state);
+        return rng_state;
+    }
+    void discard(std::int64_t draws)
+    {
+        if (draws <= 0) return;
+        if (later()) skip += draws;
+        else rng.discard(static_cast<unsigned long long>(draws));
+    }
+    // The random source as it stands, once the drawing it follows is done.
+    void take_up()
+    {
+        if (!later()) return;
+        rng_state = RandomState::after(rng_after, skip).known();
+        rng = rng_state.engine();
+        rng_after.reset();
+        skip = 0;
+    }
 };
 
 ProductionRun::~ProductionRun()
@@ -1179,6 +1215,15 @@ bool ProductionRun::predict(CardInput& in, bool& first)
 {
     Ahead& a = *ahead_;
     while (a.copy >= a.copies) {
+        // A record whose reading draws random numbers (its filter or its
+        // number of copies) reads them from the source as it stands: one
+        // known later is taken up first, once the records were seen to
+        // draw, and the drawing ahead waits for it (this thread waits for
+        // no drawing while it hands cards to the pool).
+        if (a.later() && records_draw_) {
+            if (!a.rng_after->done()) return false;
+            a.take_up();
+        }
         // The card after: the end of this one's copies, then the next record.
         if (a.cv > 0) {
             if (s_.m_save_number) a.rc.page_no = a.rc.saved_page_number;
@@ -1194,16 +1239,33 @@ bool ProductionRun::predict(CardInput& in, bool& first)
         if (a.cv >= sides_) return false;
         a.rc.cv = ++a.cv;
         a.copy = a.copies = 0;
+        // Numbers drawn before that from the stale one move the source
+        // known later as many numbers on (what the run foresees of their
+        // values may be wrong; the start of each card is checked as the run
+        // reaches it).
+        std::optional<std::mt19937_64> stale;
+        if (a.later()) stale = a.rng;
+        const auto count_draws = [this, &a, &stale] {
+            if (!stale || *stale == a.rng) return;
+            records_draw_ = true;
+            const std::int64_t n = draws_between(*stale, a.rng);
+            a.rng = *stale;
+            if (n > 0) a.skip += n;
+        };
         start_record(a.rc, s_, data_sequence_, number_digits_);
         const bool pass = record_passes(a.rc, s_, a.language);
         a.rc.error_lines.clear();
-        if (!pass) continue;
+        if (!pass) {
+            count_draws();
+            continue;
+        }
         if (!s_.m_use_as_template) {
             std::int64_t rotation = 0;
             pdf_->ReOpenImportFile(template_file_);
             card_size(a.cv, a.pw, a.ph, rotation);
         }
         a.copies = RunSteps(s_, *ctx_).copy_count(a.rc, kMaxCopies, nullptr);
+        count_draws();
     }
     first = a.rc.shc == first_c_ && a.rc.shr == first_r_;
     // Nothing drawn yet to go by.
@@ -1214,8 +1276,7 @@ bool ProductionRun::predict(CardInput& in, bool& first)
     }
     // The page's state, the field's font and the row come from a lead.
     in = card_start(a.rc, FieldFont(), a.card_no, a.pw, a.ph, !s_.m_use_as_template);
-    a.rng_state = RandomState::of(a.rng, a.rng_state);
-    in.carried.rng = a.rng_state;
+    in.carried.rng = a.random_state();
     in.spots = spots_;
     // The card moves the numbering and the random source as the last card
     // of a record that passed the same Ifs (that read the record alone)
@@ -1234,7 +1295,7 @@ bool ProductionRun::predict(CardInput& in, bool& first)
     a.rc.page_no += steps.page;
     a.rc.counter += steps.counter;
     a.rc.saved_page_number += steps.saved;
-    if (steps.draws > 0) a.rng.discard(static_cast<unsigned long long>(steps.draws));
+    a.discard(steps.draws);
     a.rc.u_array = last_u_array_;
     a.rc.vars = last_vars_;
     ++a.copy;
@@ -1266,20 +1327,46 @@ bool ProductionRun::foresee_header(Ahead& a)
         a.rc.page_no += steps->page;
         a.rc.counter += steps->counter;
         a.rc.saved_page_number += steps->saved;
-        if (steps->draws > 0) a.rng.discard(static_cast<unsigned long long>(steps->draws));
+        a.discard(steps->draws);
         return true;
     }
-    // Rows that moved the numbering or the random source otherwise of late
-    // (a number in random colours draws a colour a digit): they are drawn
-    // here for the sheet, for what they leave, and the drawing is kept.
-    if (!header_painter_) header_painter_ = Painters::make(painters_->setup);
+    // Rows that moved the random source otherwise of late (a number in
+    // random colours draws a colour a digit) but the numbering alike are
+    // drawn on the pool from the start foreseen, and what comes after them
+    // draws from the random source they leave, known once they are drawn;
+    // rows that moved the numbering otherwise too are drawn here. The
+    // drawing is kept, to be placed when the run reaches the sheet from
+    // this very start.
+    const bool on_pool = header_hint_rows_.empty() && rc_.sheet_no - header_counts_varied_ > kHeaderAlike;
+    if (!on_pool) {
+        // Not before the drawing it follows is done: this thread waits for
+        // no drawing while it hands cards to the pool.
+        if (a.later() && !a.rng_after->done()) return false;
+        a.take_up();
+    }
+    if (!header_painter_ && !on_pool) header_painter_ = Painters::make(painters_->setup);
     CardInput before = card_start(a.rc, a.font.value_or(last_carried_->font), a.card_no, a.pw, a.ph,
                                   !s_.m_use_as_template);
-    before.carried.rng = RandomState(a.rng);
+    before.carried.rng = a.random_state();
     before.spots = spots_;
     before.page = a.sheet_page.empty() ? sheet_page_ : a.sheet_page;
-    CardOutput out = header_painter_->draw_header(before, a.rc.u_array, pt(s_.m_sheetx), pt(s_.m_sheety));
     ++headers_drawn_ahead_;
+    if (headers_kept_.size() >= kHeadersKept) headers_kept_.pop_front();
+    if (on_pool) {
+        std::shared_ptr<const DrawingUnderWay> drawing =
+            draw_header_on_pool(std::make_shared<const CardInput>(before), a.rc.u_array);
+        ++headers_on_pool_;
+        ++a.rc.sheet_no;
+        a.rc.vars.clear();
+        a.rc.page_no += header_steps_.page;
+        a.rc.counter += header_steps_.counter;
+        a.rc.saved_page_number += header_steps_.saved;
+        a.rng_after = drawing;
+        a.skip = 0;
+        headers_kept_.push_back(KeptHeader{std::move(before), a.rc.u_array, {}, std::move(drawing)});
+        return true;
+    }
+    CardOutput out = header_painter_->draw_header(before, a.rc.u_array, pt(s_.m_sheetx), pt(s_.m_sheety));
     ++headers_drawn_;
     painters_->notes.take(a.cv, out.logs);
     if (out.stopped || out.failed) return false;
@@ -1289,11 +1376,64 @@ bool ProductionRun::foresee_header(Ahead& a)
     a.rc.counter = out.carried.counter;
     a.rc.saved_page_number = out.carried.saved_page_number;
     a.rng = out.carried.rng.engine();
-    // The drawing is kept, to be placed when the run reaches the sheet from
-    // this very start.
-    if (headers_kept_.size() >= kHeadersKept) headers_kept_.pop_front();
-    headers_kept_.push_back(KeptHeader{std::move(before), a.rc.u_array, std::move(out)});
+    headers_kept_.push_back(KeptHeader{std::move(before), a.rc.u_array, std::move(out), {}});
     return true;
+}
+
+// The drawings of sheets' header rows handed to the pool, drawn in turn by
+// one job at a time: each starts from the random source the one before it
+// leaves, so one job draws them one after the other as they come, with no
+// wait between them, and ends when none is left.
+struct ProductionRun::HeaderChain {
+    struct Job {
+        std::shared_ptr<const CardInput> in;
+        QStringList u_array;
+        std::shared_ptr<DrawingUnderWay> drawing;
+    };
+    std::mutex mutex;
+    std::deque<Job> jobs;
+    bool drawing = false;  // a job of the pool draws them
+    double w = 0, h = 0;
+};
+
+std::shared_ptr<const DrawingUnderWay> ProductionRun::draw_header_on_pool(std::shared_ptr<const CardInput> in,
+                                                                          QStringList u_array)
+{
+    if (!header_chain_) {
+        header_chain_ = std::make_shared<HeaderChain>();
+        header_chain_->w = pt(s_.m_sheetx);
+        header_chain_->h = pt(s_.m_sheety);
+    }
+    HeaderChain& chain = *header_chain_;
+    auto out = std::make_shared<DrawingUnderWay>();
+    {
+        std::lock_guard<std::mutex> lock(chain.mutex);
+        chain.jobs.push_back(HeaderChain::Job{std::move(in), std::move(u_array), out});
+        if (chain.drawing) return out;
+        chain.drawing = true;
+    }
+    pool_->run_next([work = forecast_->in_work(), chain = header_chain_]() mutable {
+        const Forecast::LetGo<Forecast::InWork> let_go(work);
+        Painters& painters = *work.forecast->painters;
+        std::unique_ptr<CardPainter> painter = painters.take();
+        for (;;) {
+            HeaderChain::Job job;
+            {
+                std::lock_guard<std::mutex> lock(chain->mutex);
+                if (chain->jobs.empty()) {
+                    chain->drawing = false;
+                    break;
+                }
+                job = std::move(chain->jobs.front());
+                chain->jobs.pop_front();
+            }
+            CardOutput drawn = painter->draw_header(*job.in, job.u_array, chain->w, chain->h);
+            painters.notes.take(job.in->cv, drawn.logs);
+            job.drawing->finish(std::move(drawn));
+        }
+        painters.give(std::move(painter));
+    });
+    return out;
 }
 
 void ProductionRun::draw_ahead()
@@ -1305,6 +1445,8 @@ void ProductionRun::draw_ahead()
         a.rc = rc_;
         a.rng = rc_.rng();
         a.rng_state = rng_state_;
+        a.rng_after.reset();
+        a.skip = 0;
         a.rc.randomizer = &a.rng;
         a.rc.error_lines.clear();
         a.cv = rc_.cv;
@@ -1447,15 +1589,19 @@ void ProductionRun::let_go(std::shared_ptr<const CardInput> in, CardOutput out)
     // are freed there too, a few cards at a time: this thread does only
     // what must go in order.
     constexpr size_t kSpentCards = 32;
+    if (spent_.empty()) spent_.reserve(kSpentCards);
     spent_.emplace_back(std::move(in), std::move(out));
     if (spent_.size() < kSpentCards) return;
     auto cards = std::make_shared<std::vector<std::pair<std::shared_ptr<const CardInput>, CardOutput>>>();
     cards->swap(spent_);
     auto ahead = std::make_shared<std::vector<std::shared_ptr<CardAhead>>>();
     ahead->swap(spent_ahead_);
-    pool_->run([cards = std::move(cards), ahead = std::move(ahead)]() mutable {
+    auto kept = std::make_shared<std::vector<KeptHeader>>();
+    kept->swap(spent_kept_);
+    pool_->run([cards = std::move(cards), ahead = std::move(ahead), kept = std::move(kept)]() mutable {
         cards.reset();
         ahead.reset();
+        kept.reset();
     });
 }
 
@@ -1494,10 +1640,15 @@ void ProductionRun::header_pass()
         }
     }
     if (kept != headers_kept_.end()) {
-        CardOutput out = std::move(kept->out);
-        headers_kept_.erase(headers_kept_.begin(), kept + 1);
+        CardOutput out = kept->drawing ? kept->drawing->out() : std::move(kept->out);
+        if (kept->drawing) ++headers_drawn_;
         place_card(out);
         draws = out.draws;
+        // Drawn mostly on the pool's threads, the drawing and its start are
+        // freed there with the cards placed.
+        kept->out = std::move(out);
+        for (auto it = headers_kept_.begin(); it != kept + 1; ++it) spent_kept_.push_back(std::move(*it));
+        headers_kept_.erase(headers_kept_.begin(), kept + 1);
     } else {
         // Those kept for this record or one before it are of starts the run
         // did not reach.
@@ -1510,6 +1661,9 @@ void ProductionRun::header_pass()
     }
     const HeaderSteps steps{rc_.page_no - page_no, rc_.counter - counter, rc_.saved_page_number - saved, draws};
     if (rc_.sheet_no > 1 && !(steps == header_steps_)) header_varied_ = rc_.sheet_no;
+    if (rc_.sheet_no > 1 && !(steps.page == header_steps_.page && steps.counter == header_steps_.counter &&
+                              steps.saved == header_steps_.saved))
+        header_counts_varied_ = rc_.sheet_no;
     header_steps_ = steps;
     if (!header_hint_rows_.empty()) {
         // The Ifs read the record alone: their reading here changes nothing

@@ -134,12 +134,16 @@ public:
     // The cards drawn ahead that were drawn again: the run came to them
     // from another start than the one foreseen.
     std::int64_t forecasts_missed() const { return missed_; }
-    // The sheets whose header rows were drawn ahead on the run's thread, to
-    // foresee what they leave the cards drawn ahead.
+    // The sheets whose header rows were drawn ahead (on the run's thread or
+    // the pool's), to foresee what they leave the cards drawn ahead.
     std::int64_t headers_drawn_ahead() const { return headers_drawn_ahead_; }
-    // The drawings of sheets' header rows made on the run's thread, ahead
-    // or when the run reached the sheet: a sheet's drawn ahead is placed.
+    // The drawings of sheets' header rows, ahead (on the run's thread or the
+    // pool's) or when the run reached the sheet: a sheet's drawn ahead is
+    // placed.
     std::int64_t headers_drawn() const { return headers_drawn_; }
+    // The sheets whose header rows were drawn ahead on the pool's threads,
+    // the cards after them drawing from the random source they leave.
+    std::int64_t headers_on_pool() const { return headers_on_pool_; }
 
     // Called on the run's thread once the run has read its template and the
     // pages of its "PDF Function" rows, before any card (tests change those
@@ -424,6 +428,7 @@ private:
     // them.
     static constexpr std::int64_t kHeaderAlike = 3;
     std::int64_t header_varied_ = INT64_MIN / 2;  // the last sheet whose header rows moved it otherwise
+    std::int64_t header_counts_varied_ = INT64_MIN / 2;  // the last whose rows moved the numbering otherwise
     // What the header rows of a sheet ahead leave, when they draw random
     // numbers or move the numbering otherwise from sheet to sheet: drawn
     // on a painter of this thread, from the page a sheet begins with.
@@ -432,14 +437,21 @@ private:
     pdf::CardState sheet_page_;
     // The header drawings made ahead, with the start and the previous
     // card's random values they were drawn from, in sheet order.
+    // Drawn on this thread (out) or the pool's (drawing).
     struct KeptHeader {
         CardInput start;
         QStringList u_array;
         CardOutput out;
+        std::shared_ptr<const DrawingUnderWay> drawing;
     };
     std::deque<KeptHeader> headers_kept_;
+    std::vector<KeptHeader> spent_kept_;  // placed, to be freed with the cards
     static constexpr size_t kHeadersKept = 256;
-    std::int64_t drawn_ahead_ = 0, missed_ = 0, headers_drawn_ahead_ = 0, headers_drawn_ = 0;
+    struct HeaderChain;
+    std::shared_ptr<HeaderChain> header_chain_;
+    std::shared_ptr<const DrawingUnderWay> draw_header_on_pool(std::shared_ptr<const CardInput> in, QStringList u_array);
+    bool records_draw_ = false;  // a record's reading (its filter, its copies) drew random numbers
+    std::int64_t drawn_ahead_ = 0, missed_ = 0, headers_drawn_ahead_ = 0, headers_drawn_ = 0, headers_on_pool_ = 0;
     std::function<void()> inputs_read_;
 };
 

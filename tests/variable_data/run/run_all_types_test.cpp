@@ -543,8 +543,10 @@ protected:
             QString report;
             EXPECT_TRUE(testsupport::qpdf_check(f, &report)) << f.toStdString() << report.toStdString();
         }
-        most_missed = most_headers_ahead = 0;
+        most_missed = most_headers_ahead = fewest_headers_on_pool = 0;
         most_headers_drawn = headers_drawn;
+        EXPECT_EQ(headers_on_pool, 0);
+        bool several = false;
         for (int workers : {2, 8, cores}) {
             SCOPED_TRACE(workers);
             s.workers = workers;
@@ -553,6 +555,8 @@ protected:
             most_missed = std::max(most_missed, missed);
             most_headers_ahead = std::max(most_headers_ahead, headers_ahead);
             most_headers_drawn = std::max(most_headers_drawn, headers_drawn);
+            fewest_headers_on_pool = several ? std::min(fewest_headers_on_pool, headers_on_pool) : headers_on_pool;
+            several = true;
             EXPECT_EQ(files.size(), alone.size());
             for (size_t i = 0; i < std::min(files.size(), alone.size()); ++i)
                 EXPECT_TRUE(files[i] == alone[i]) << "file " << i << ": sizes " << files[i].size() << " and "
@@ -562,10 +566,11 @@ protected:
     }
 
     // The most cards drawn ahead from a start the run did not reach, the
-    // most sheets whose header rows were drawn ahead to foresee them, and
-    // the most drawings of header rows on the run's thread (one thread
-    // alone too), in the last expect_same_for_any_threads.
-    std::int64_t most_missed = 0, most_headers_ahead = 0, most_headers_drawn = 0;
+    // most sheets whose header rows were drawn ahead to foresee them, the
+    // most drawings of header rows (one thread alone too), and the fewest
+    // sheets whose header rows the pool drew ahead with more threads than
+    // one, in the last expect_same_for_any_threads.
+    std::int64_t most_missed = 0, most_headers_ahead = 0, most_headers_drawn = 0, fewest_headers_on_pool = 0;
 
     // Twelve records, each twice.
     void records_twice()
@@ -747,13 +752,15 @@ TEST_F(Workers, CardsWhoseStartDependsOnTheCardBeforeAreDrawnAheadFromTheStartsC
 // A header row that draws a number in a random colour draws a colour for
 // each of the number's digits: how many numbers a sheet's header rows draw
 // changes from sheet to sheet. The run foresees what the header rows of the
-// sheets ahead leave by drawing them for it, so every card (each first on
-// its sheet) is drawn ahead from the very start the run reaches it with,
-// however many numbers its sheet's header drew; with the page and the
-// counter beside the number, over cards whose fonts the record chooses,
-// too. The drawing made to foresee a sheet is the one placed on it: the
-// run's thread draws each sheet's header rows once. The files are the same
-// byte for byte with any number of threads.
+// sheets ahead leave by drawing them on the pool, one sheet after the
+// other, each card (each first on its sheet) drawn from the random source
+// its sheet's header leaves once that is drawn: every card is drawn ahead
+// from the very start the run reaches it with, however many numbers its
+// sheet's header drew; with the page and the counter beside the number,
+// over cards whose fonts the record chooses, too. The drawing made to
+// foresee a sheet is the one placed on it: each sheet's header rows are
+// drawn once. The files are the same byte for byte with any number of
+// threads.
 TEST_F(Workers, HeaderRowsDrawingRandomNumbersInRandomColoursAreForeseen)
 {
     const QString random = QStringLiteral("Random,None,.25,100,100,0");
@@ -788,8 +795,40 @@ TEST_F(Workers, HeaderRowsDrawingRandomNumbersInRandomColoursAreForeseen)
         EXPECT_LE(most_missed, 2);
         EXPECT_GE(most_headers_drawn, lines.size());
         EXPECT_LE(most_headers_drawn, lines.size() + 8);
+        EXPECT_GE(fewest_headers_on_pool, lines.size() * 9 / 10);
         EXPECT_TRUE(error_lines().isEmpty()) << error_lines().join('\n').toStdString();
     }
+}
+
+// A record filter that draws a random number for each record draws from the
+// source the sheets' header rows leave: while those are drawn on the pool
+// ahead of the run, the records ahead are read from a source not yet known,
+// until the run sees them draw, and then from the source those header
+// rows leave, once they are drawn. The cards whose records passed come out
+// the same byte for byte with any number of threads.
+TEST_F(Workers, ARecordFilterThatDrawsBesideHeaderRowsDrawnAheadKeepsTheFilesTheSame)
+{
+    QStringList lines;
+    for (int i = 0; i < 120; ++i) lines << QStringLiteral("N%1").arg(i);
+    two_up();
+    s.m_cols = QStringLiteral("1");
+    s.m_orient = {0};
+    s.seed = 20240611;
+    data({"name"}, lines);
+    s.m_pg_qty = QString::number(lines.size());
+    s.m_filter = QStringLiteral("@@randomr{1~4}>1");
+    s.m_var = {cells({"h_Text", "3", "3", "L", "0", "", "", "@@randomr{1~99}", kFont, "6", "Random,None,.25,100,100,0"}),
+               text_row(QStringLiteral("A[name]"), "5", "240")};
+    EXPECT_GE(expect_same_for_any_threads(), 60);
+    ASSERT_FALSE(outputs.isEmpty());
+    const int pages = testsupport::page_count(outputs[0]);
+    EXPECT_GT(pages, 60);
+    EXPECT_LT(pages, 110);
+    // Once the records are seen to draw, they are read from the source the
+    // header rows left: the run foresees which pass.
+    EXPECT_LE(most_missed, 2);
+    EXPECT_GE(fewest_headers_on_pool, pages - 12);
+    EXPECT_TRUE(error_lines().isEmpty()) << error_lines().join('\n').toStdString();
 }
 
 // A card whose last row draws a number of one or two digits in a random

@@ -158,6 +158,7 @@ protected:
         missed = job.forecasts_missed();
         headers_ahead = job.headers_drawn_ahead();
         headers_drawn = job.headers_drawn();
+        headers_on_pool = job.headers_on_pool();
         return progress->job_status();
     }
 
@@ -208,7 +209,8 @@ protected:
     std::int64_t drawn_ahead = 0;  // cards drawn ahead on the run's threads
     std::int64_t missed = 0;       // cards drawn ahead from a start the run did not reach
     std::int64_t headers_ahead = 0;  // sheets whose header rows were drawn ahead to foresee them
-    std::int64_t headers_drawn = 0;  // drawings of sheets' header rows on the run's thread, ahead or not
+    std::int64_t headers_drawn = 0;  // drawings of sheets' header rows, ahead or not
+    std::int64_t headers_on_pool = 0;  // sheets whose header rows were drawn ahead on the pool's threads
     std::function<void()> inputs_read;  // once the run has read its inputs
 };
 
