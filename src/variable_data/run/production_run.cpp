@@ -1041,7 +1041,7 @@ CardPainter& ProductionRun::own_painter()
     return *own_painter_;
 }
 
-void ProductionRun::place_card(CardOutput& out)
+void ProductionRun::place_card(const CardOutput& out)
 {
     const auto write_errors = [this, &out](int segment) {
         for (const CardError& e : out.errors)
@@ -1625,7 +1625,9 @@ void ProductionRun::header_pass()
     // here (the same page, byte for byte).
     std::deque<KeptHeader>::iterator kept = headers_kept_.end();
     if (pool_) {
-        sheet_page_ = pdf_->GetCardState();
+        std::optional<CardInput> start;
+        if (!headers_kept_.empty()) start = card_input();
+        sheet_page_ = start ? start->page : pdf_->GetCardState();
         // The page's state a sheet begins with after a card of the record
         // the last card placed was of.
         if (last_hint_) {
@@ -1633,20 +1635,18 @@ void ProductionRun::header_pass()
                                          [&](const StepsAfter& h) { return h.hint == *last_hint_; });
             if (at != hint_steps_.end()) at->sheet_page = sheet_page_;
         }
-        if (!headers_kept_.empty()) {
-            const CardInput start = card_input();
+        if (start)
             kept = std::find_if(headers_kept_.begin(), headers_kept_.end(),
-                                [&](const KeptHeader& k) { return k.start == start && k.u_array == rc_.u_array; });
-        }
+                                [&](const KeptHeader& k) { return k.start == *start && k.u_array == rc_.u_array; });
     }
     if (kept != headers_kept_.end()) {
-        CardOutput out = kept->drawing ? kept->drawing->out() : std::move(kept->out);
+        const CardOutput& out = kept->drawing ? kept->drawing->out() : kept->out;
         if (kept->drawing) ++headers_drawn_;
         place_card(out);
         draws = out.draws;
         // Drawn mostly on the pool's threads, the drawing and its start are
         // freed there with the cards placed.
-        kept->out = std::move(out);
+        if (spent_kept_.empty()) spent_kept_.reserve(64);
         for (auto it = headers_kept_.begin(); it != kept + 1; ++it) spent_kept_.push_back(std::move(*it));
         headers_kept_.erase(headers_kept_.begin(), kept + 1);
     } else {

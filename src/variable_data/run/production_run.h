@@ -244,7 +244,7 @@ private:
     // The painter of this thread.
     CardPainter& own_painter();
     // Places a card's drawing and takes up the state it leaves.
-    void place_card(CardOutput& out);
+    void place_card(const CardOutput& out);
     // Places one page's part of a drawing, reporting the pages it placed
     // that cannot be read here; a drawing that cannot be placed stops the run.
     void place_segment(const pdf::CardDrawing& drawing, int segment);
