@@ -38,12 +38,18 @@
 // sheets (three in a row) whose first record passed the same of their Ifs,
 // when their Ifs read the record alone, or else as on the sheets before
 // when those moved them alike of late, whatever number of random numbers
-// they draw; otherwise (a number in random colours draws a colour a digit)
-// they are drawn for the sheet on the run's thread, for what they leave,
-// from the font and the page's state the sheet began with after the last
-// card of a record that passed the same Ifs as the card before it, and the
-// drawing is placed on the sheet when the run reaches it from that very
-// start (else the rows are drawn again there). What a
+// they draw. Rows that moved the numbering alike of late but drew another
+// count of random numbers from sheet to sheet (a number in random colours
+// draws a colour a digit) are drawn ahead on the pool, the sheets one
+// after the other on one job, and the cards after them start from the
+// random source they leave, known once they are drawn (the cards are
+// handed to the pool then, and a record whose reading draws random numbers
+// is read from it too); other rows are drawn for the sheet on the run's
+// thread, for what they leave. Either is drawn from the font and the
+// page's state the sheet began with after the last card of a record that
+// passed the same Ifs as the card before it, and the drawing is placed on
+// the sheet when the run reaches it from that very start (else the rows
+// are drawn again there). What a
 // card's start takes from the card before it (the page's state, the field's
 // font, the row: its lead) is one of the few leads cards of its kind took of
 // late, the first card of a sheet apart from the others. A card that
@@ -431,7 +437,10 @@ private:
     std::int64_t header_counts_varied_ = INT64_MIN / 2;  // the last whose rows moved the numbering otherwise
     // What the header rows of a sheet ahead leave, when they draw random
     // numbers or move the numbering otherwise from sheet to sheet: drawn
-    // on a painter of this thread, from the page a sheet begins with.
+    // on the pool (the numbering moved alike of late) or on a painter of
+    // this thread, from the page a sheet begins with. False when the sheet
+    // cannot be foreseen now (its rows stop the run, or the drawing the
+    // sheet follows is not done yet and this thread would wait for it).
     bool foresee_header(Ahead& a);
     std::unique_ptr<CardPainter> header_painter_;
     pdf::CardState sheet_page_;
