@@ -1337,7 +1337,10 @@ bool ProductionRun::foresee_header(Ahead& a)
     // rows that moved the numbering otherwise too are drawn here. The
     // drawing is kept, to be placed when the run reaches the sheet from
     // this very start.
-    const bool on_pool = header_hint_rows_.empty() && rc_.sheet_no - header_counts_varied_ > kHeaderAlike;
+    // (With one thread in the pool the header rows would take it from the
+    // cards: they are drawn here.)
+    const bool on_pool = pool_->threads() > 1 && header_hint_rows_.empty() &&
+                         rc_.sheet_no - header_counts_varied_ > kHeaderAlike;
     if (!on_pool) {
         // Not before the drawing it follows is done: this thread waits for
         // no drawing while it hands cards to the pool.

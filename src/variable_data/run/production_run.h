@@ -40,17 +40,16 @@
 // when those moved them alike of late, whatever number of random numbers
 // they draw. Rows that moved the numbering alike of late but drew another
 // count of random numbers from sheet to sheet (a number in random colours
-// draws a colour a digit) are drawn ahead on the pool, the sheets one
-// after the other on one job, and the cards after them start from the
-// random source they leave, known once they are drawn (the cards are
-// handed to the pool then, and a record whose reading draws random numbers
-// is read from it too); other rows are drawn for the sheet on the run's
-// thread, for what they leave. Either is drawn from the font and the
-// page's state the sheet began with after the last card of a record that
-// passed the same Ifs as the card before it, and the drawing is placed on
-// the sheet when the run reaches it from that very start (else the rows
-// are drawn again there). What a
-// card's start takes from the card before it (the page's state, the field's
+// draws a colour a digit) are drawn ahead on the pool (of two threads or
+// more), the sheets one after the other on one job, and the cards after
+// them start from the random source they leave, known once they are drawn
+// (the cards are handed to the pool then, and a record whose reading draws
+// random numbers is read from it too); other rows are drawn for the sheet
+// on the run's thread, for what they leave. Either is drawn from the font
+// and the page's state the sheet began with after the last card of a
+// record that passed the same Ifs as the card before it, and the drawing
+// is placed on the sheet when the run reaches it from that very start
+// (else the rows are drawn again there). What a card's start takes from the card before it (the page's state, the field's
 // font, the row: its lead) is one of the few leads cards of its kind took of
 // late, the first card of a sheet apart from the others. A card that
 // selects a font before it reads the one its page had selected (its

@@ -555,8 +555,10 @@ protected:
             most_missed = std::max(most_missed, missed);
             most_headers_ahead = std::max(most_headers_ahead, headers_ahead);
             most_headers_drawn = std::max(most_headers_drawn, headers_drawn);
-            fewest_headers_on_pool = several ? std::min(fewest_headers_on_pool, headers_on_pool) : headers_on_pool;
-            several = true;
+            // One thread in the pool draws cards, not header rows.
+            if (workers == 2) EXPECT_EQ(headers_on_pool, 0);
+            else fewest_headers_on_pool = several ? std::min(fewest_headers_on_pool, headers_on_pool) : headers_on_pool;
+            several = several || workers > 2;
             EXPECT_EQ(files.size(), alone.size());
             for (size_t i = 0; i < std::min(files.size(), alone.size()); ++i)
                 EXPECT_TRUE(files[i] == alone[i]) << "file " << i << ": sizes " << files[i].size() << " and "
@@ -568,8 +570,8 @@ protected:
     // The most cards drawn ahead from a start the run did not reach, the
     // most sheets whose header rows were drawn ahead to foresee them, the
     // most drawings of header rows (one thread alone too), and the fewest
-    // sheets whose header rows the pool drew ahead with more threads than
-    // one, in the last expect_same_for_any_threads.
+    // sheets whose header rows the pool drew ahead with two threads in the
+    // pool or more, in the last expect_same_for_any_threads.
     std::int64_t most_missed = 0, most_headers_ahead = 0, most_headers_drawn = 0, fewest_headers_on_pool = 0;
 
     // Twelve records, each twice.
