@@ -1337,10 +1337,7 @@ bool ProductionRun::foresee_header(Ahead& a)
     // rows that moved the numbering otherwise too are drawn here. The
     // drawing is kept, to be placed when the run reaches the sheet from
     // this very start.
-    // (With one thread in the pool the header rows would take it from the
-    // cards: they are drawn here.)
-    const bool on_pool = pool_->threads() > 1 && header_hint_rows_.empty() &&
-                         rc_.sheet_no - header_counts_varied_ > kHeaderAlike;
+    const bool on_pool = header_hint_rows_.empty() && rc_.sheet_no - header_counts_varied_ > kHeaderAlike;
     if (!on_pool) {
         // Not before the drawing it follows is done: this thread waits for
         // no drawing while it hands cards to the pool.
@@ -1441,7 +1438,10 @@ std::shared_ptr<const DrawingUnderWay> ProductionRun::draw_header_on_pool(std::s
 
 void ProductionRun::draw_ahead()
 {
-    if (!pool_ || cards_placed_ < in_order_until_) return;
+    // With one thread in the pool, a card handed to it costs this thread
+    // about what drawing it does, and that thread compresses the pages too:
+    // the cards are drawn here, in order, and the pool compresses the pages.
+    if (!pool_ || pool_->threads() < 2 || cards_placed_ < in_order_until_) return;
     Ahead& a = *ahead_;
     if (!a.valid) {
         // From the run as it stands, before the next copy of this card.

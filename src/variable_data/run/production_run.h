@@ -29,7 +29,9 @@
 // drawn ahead only as far as the run came to such cards often enough of
 // late; where the cards drawn ahead miss more often than not, none is drawn
 // ahead for a stretch of cards (256, twice as many each time the forecasts
-// go on missing after it), the cards drawn in order on the run's thread. A
+// go on missing after it), the cards drawn in order on the run's thread.
+// With one thread in the pool nothing is drawn ahead: the cards are drawn
+// in order on the run's thread and the pool compresses the pages. A
 // card ahead moves the numbering and the random source as the last card of
 // a record that passed the same Ifs that read the record alone did (a row
 // drawing random characters, or skipping page numbers, under such an If),
@@ -40,8 +42,8 @@
 // when those moved them alike of late, whatever number of random numbers
 // they draw. Rows that moved the numbering alike of late but drew another
 // count of random numbers from sheet to sheet (a number in random colours
-// draws a colour a digit) are drawn ahead on the pool (of two threads or
-// more), the sheets one after the other on one job, and the cards after
+// draws a colour a digit) are drawn ahead on the pool, the sheets one
+// after the other on one job, and the cards after
 // them start from the random source they leave, known once they are drawn
 // (the cards are handed to the pool then, and a record whose reading draws
 // random numbers is read from it too); other rows are drawn for the sheet

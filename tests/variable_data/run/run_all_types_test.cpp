@@ -531,7 +531,8 @@ TEST_F(AllTypes, TheOutputIsTheSameByteForByteWithOneOrEightWorkers)
 // exactly as out of the run's thread alone, byte for byte in every file.
 class Workers : public AllTypes {
 protected:
-    // The fewest cards drawn ahead with more threads than one.
+    // The fewest cards drawn ahead with two threads in the pool or more
+    // (with one, none is drawn ahead).
     std::int64_t expect_same_for_any_threads()
     {
         std::int64_t ahead = std::numeric_limits<std::int64_t>::max();
@@ -547,18 +548,23 @@ protected:
         most_headers_drawn = headers_drawn;
         EXPECT_EQ(headers_on_pool, 0);
         bool several = false;
-        for (int workers : {2, 8, cores}) {
+        for (int workers : {2, 3, 8, cores}) {
             SCOPED_TRACE(workers);
             s.workers = workers;
             const std::vector<QByteArray> files = run_bytes();
-            ahead = std::min(ahead, drawn_ahead);
-            most_missed = std::max(most_missed, missed);
-            most_headers_ahead = std::max(most_headers_ahead, headers_ahead);
             most_headers_drawn = std::max(most_headers_drawn, headers_drawn);
-            // One thread in the pool draws cards, not header rows.
-            if (workers == 2) EXPECT_EQ(headers_on_pool, 0);
-            else fewest_headers_on_pool = several ? std::min(fewest_headers_on_pool, headers_on_pool) : headers_on_pool;
-            several = several || workers > 2;
+            if (workers == 2) {
+                // One thread in the pool compresses the pages: the cards
+                // are drawn in order on the run's thread.
+                EXPECT_EQ(drawn_ahead, 0);
+                EXPECT_EQ(headers_on_pool, 0);
+            } else {
+                ahead = std::min(ahead, drawn_ahead);
+                most_missed = std::max(most_missed, missed);
+                most_headers_ahead = std::max(most_headers_ahead, headers_ahead);
+                fewest_headers_on_pool = several ? std::min(fewest_headers_on_pool, headers_on_pool) : headers_on_pool;
+                several = true;
+            }
             EXPECT_EQ(files.size(), alone.size());
             for (size_t i = 0; i < std::min(files.size(), alone.size()); ++i)
                 EXPECT_TRUE(files[i] == alone[i]) << "file " << i << ": sizes " << files[i].size() << " and "
@@ -570,7 +576,7 @@ protected:
     // The most cards drawn ahead from a start the run did not reach, the
     // most sheets whose header rows were drawn ahead to foresee them, the
     // most drawings of header rows (one thread alone too), and the fewest
-    // sheets whose header rows the pool drew ahead with two threads in the
+    // sheets whose header rows the pool drew ahead, with two threads in the
     // pool or more, in the last expect_same_for_any_threads.
     std::int64_t most_missed = 0, most_headers_ahead = 0, most_headers_drawn = 0, fewest_headers_on_pool = 0;
 
