@@ -71,9 +71,7 @@ struct FieldFont {
 // state `to`; -1 when it is more than 65,536, or never.
 std::int64_t draws_between(const std::mt19937_64& from, const std::mt19937_64& to);
 
-struct CardOutput;
-
-struct DrawingUnderWay;
+class DrawingUnderWay;
 
 // The state of a random source, shared by the starts and ends that hold the
 // same one: a source kept once and how many numbers were drawn from it

@@ -1344,7 +1344,6 @@ bool ProductionRun::foresee_header(Ahead& a)
         if (a.later() && !a.rng_after->done()) return false;
         a.take_up();
     }
-    if (!header_painter_ && !on_pool) header_painter_ = Painters::make(painters_->setup);
     CardInput before = card_start(a.rc, a.font.value_or(last_carried_->font), a.card_no, a.pw, a.ph,
                                   !s_.m_use_as_template);
     before.carried.rng = a.random_state();
@@ -1366,6 +1365,7 @@ bool ProductionRun::foresee_header(Ahead& a)
         headers_kept_.push_back(KeptHeader{std::move(before), a.rc.u_array, {}, std::move(drawing)});
         return true;
     }
+    if (!header_painter_) header_painter_ = Painters::make(painters_->setup);
     CardOutput out = header_painter_->draw_header(before, a.rc.u_array, pt(s_.m_sheetx), pt(s_.m_sheety));
     ++headers_drawn_;
     painters_->notes.take(a.cv, out.logs);
