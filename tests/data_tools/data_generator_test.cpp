@@ -4,6 +4,7 @@
 #include "data_tools/data_generator.h"
 
 #include "data_tools_fixture.h"
+#include "support/tab_keys.h"
 #include "services/tool_table.h"
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
@@ -1093,3 +1094,30 @@ TEST_F(Window, ClosingLeavesTheOpenWindowList) {
 }
 
 }  // namespace
+
+// The Tab key moves the focus through the panel's controls in the order
+// in which they are made, over the scratch list with its rows as over any
+// control, and back with Shift+Tab.
+TEST_F(Window, TabMovesThroughThePanelsControlsInTheOrderTheyAreMade) {
+    w->show();
+    QTableWidget* list = w->scratch_list();
+    list->setRowCount(3);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c) list->setItem(r, c, new QTableWidgetItem(QStringLiteral("cell")));
+    const char* made[] = {"start_num", "Label21", "no_digits", "Label36", "num_count", "Label37", "cards_page",
+                          "Label38", "Pages_set", "Label39", "num_prefix", "Label40", "num_suffix", "Label41",
+                          "PushButton5", "random_numbers", "random_alpha", "unique", "add_column", "add_rows",
+                          "PushButton6", "PushButton7", "Canvas1", "field_name", "Label42", "PushButton8", "skip",
+                          "Label44", "per_file", "Label45", "PushButton9", "include_start", "PushButton10",
+                          "PushButton11", "blanks", "unique_digits", "page_wise", "digit_column", "add_to_data",
+                          "repeat_after", "Label46", "repeat_each", "Label47", "PushButton12", "ftypes", "Label1",
+                          "Line1", "PushButton13", "PushButton14", "num_line", "skip_after", "Label48",
+                          "line_separator", "PushButton15", "Label49", "calendar", "scratch_list", "PushButton1",
+                          "PushButton2", "setcount", "Label50", "Line2", "csv"};
+    QList<QWidget*> order;
+    for (const char* name : made)
+        if (auto* c = w->findChild<QWidget*>(QLatin1String(name)); c && testsupport::takes_tab(c)) order << c;
+    QList<QWidget*> panel = testsupport::expect_tab_rounds(order.front(), {list});
+    panel.removeAll(w->help_button());
+    EXPECT_EQ(testsupport::widget_names(panel), testsupport::widget_names(order.mid(1) + order.mid(0, 1)));
+}

@@ -12,6 +12,7 @@
 #include "shared/module1.h"
 #include "platform/files/safe_file.h"
 #include "support/file_changes.h"
+#include "support/tab_keys.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -122,6 +123,27 @@ TEST_F(VcardWindow, OpensWithTheFifteenUnboundRows) {
     dgtest::expect_focus_order({w->PushButton1(), w->vcard_list(), w->PushButton2(), w->add_button(),
                                 w->clear_button(), w->load_button(), w->save_button(), w->new_button(),
                                 w->field_names(), w->PushButton3(), w->single_file()});
+}
+
+// The Tab key moves the focus through the window in the order of its
+// design, over the field table as over any control, and back with
+// Shift+Tab; in the table the arrows move between the cells.
+TEST_F(VcardWindow, TabMovesThroughEveryControlInTheDesignsOrder) {
+    w->show();
+    const QList<QWidget*> order = {w->PushButton1(), w->vcard_list(),  w->PushButton2(), w->add_button(),
+                                   w->clear_button(), w->load_button(), w->save_button(), w->new_button(),
+                                   w->field_names(), w->PushButton3(),  w->single_file()};
+    EXPECT_EQ(testsupport::widget_names(testsupport::expect_tab_rounds(order.front(), {w->vcard_list()})),
+              testsupport::widget_names(order.mid(1) + order.mid(0, 1)));
+    QTableWidget* t = w->vcard_list();
+    t->setFocus(Qt::TabFocusReason);
+    t->setCurrentCell(0, 0);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier), right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(t, &down);
+    QApplication::sendEvent(t, &right);
+    EXPECT_EQ(t->currentRow(), 1);
+    EXPECT_EQ(t->currentColumn(), 1);
+    EXPECT_EQ(w->focusWidget(), t);
 }
 
 TEST_F(VcardWindow, DataFileFillsTheColumnsAndAsksAboutTheHeading) {
@@ -616,3 +638,4 @@ TEST_F(VcardWindow, OpensFromItsMenuButtonAndClosesOffTheList) {
 }
 
 }  // namespace
+

@@ -10,7 +10,10 @@
 #include <QRegularExpression>
 
 #include <grp.h>
+#include <cerrno>
+#include <cstring>
 #include <optional>
+#include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -730,6 +733,7 @@ TEST_F(Split, AnOldFolderItsDeletionCannotWalkWholeStopsTheSplitBeforeAnythingIs
         {"1,500 levels deep", 1500, false, "d"},
         {"a file system mounted inside", 0, true, "mounted"},
     };
+    std::string not_made;  // why a case could not be made here
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(QDir().mkpath(folder));
@@ -741,7 +745,10 @@ TEST_F(Split, AnOldFolderItsDeletionCannotWalkWholeStopsTheSplitBeforeAnythingIs
             ASSERT_TRUE(QDir().mkpath(folder + "/mounted"));
             mounted = ::mount("tmpfs", QFile::encodeName(folder + "/mounted").constData(), "tmpfs", 0, "size=1m") == 0;
             if (!mounted) {
-                EXPECT_NE(::geteuid(), 0u) << "root may mount a tmpfs";
+                // Only for want of the right to mount (a plain user, a container).
+                const int error = errno;
+                EXPECT_EQ(error, EPERM) << std::strerror(error);
+                not_made = std::string(c.what) + ": no tmpfs can be mounted here (" + std::strerror(error) + ")";
                 QDir(folder).removeRecursively();
                 continue;
             }
@@ -760,6 +767,7 @@ TEST_F(Split, AnOldFolderItsDeletionCannotWalkWholeStopsTheSplitBeforeAnythingIs
         if (mounted) ::umount2(QFile::encodeName(folder + "/mounted").constData(), MNT_DETACH);
         ASSERT_TRUE(QDir(folder).removeRecursively());
     }
+    if (!not_made.empty()) GTEST_SKIP() << not_made;
 }
 
 // The same as another user would meet it, for real: the split run by

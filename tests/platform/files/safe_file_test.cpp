@@ -24,6 +24,7 @@
 #include "support/child_job.h"
 #include "support/file_rights.h"
 #include "support/own_entries.h"
+#include "support/private_proc.h"
 #include "support/second_mount.h"
 #include "support/test_support.h"
 
@@ -1249,9 +1250,10 @@ TEST(SafeFile, AGroupThatCannotBeKeptTakesItsRightsWithIt) {
 // replacing the user's file, whose new file has the user's ownership from
 // the start, keeps it while the user's own job writes that output, and
 // puts its file in place after it. The user's job runs in a child with
-// such a /proc of its own.
+// such a /proc of its own, where the system lets the test make one.
 TEST(Leftovers, AJobThatAProcHidingOtherUsersDoesNotShowKeepsItsNewFile) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    if (const std::string why = testsupport::why_no_hidden_processes(); !why.empty()) GTEST_SKIP() << why;
     QTemporaryDir base(QDir::tempPath() + QStringLiteral("/kelvory-hidepid-XXXXXX"));
     ASSERT_TRUE(base.isValid());
     ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
@@ -1269,9 +1271,7 @@ TEST(Leftovers, AJobThatAProcHidingOtherUsersDoesNotShowKeepsItsNewFile) {
     };
     ASSERT_EQ(new_files(), 1);
     testsupport::ChildJob users_job([&](const std::function<void()>&) {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("proc", "/proc", "proc", 0, "hidepid=2") != 0)
-            ::_exit(5);
+        if (!testsupport::hide_other_users_processes().empty()) ::_exit(5);
         if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0 ||
             ::setresuid(nobody, nobody, nobody) != 0)
             ::_exit(6);
@@ -1287,6 +1287,42 @@ TEST(Leftovers, AJobThatAProcHidingOtherUsersDoesNotShowKeepsItsNewFile) {
     EXPECT_TRUE(root_job.commit()) << root_job.error_string().toStdString();
     EXPECT_EQ(testsupport::read_file(target), "root's");
     EXPECT_EQ(new_files(), 0);
+}
+
+// Where no such /proc can be made, the test above skips and says why, as
+// this program meets it run again without the right to mount (a container)
+// and in a chroot with no /proc of its own; in a chroot that has its /proc
+// it runs.
+TEST(Leftovers, WhereNoProcHidingOtherUsersCanBeMadeTheJobsTestSkipsWithWhy) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    const QString test = QStringLiteral("Leftovers.AJobThatAProcHidingOtherUsersDoesNotShowKeepsItsNewFile");
+    const struct {
+        const char* what;
+        testsupport::Confinement how;
+        const char* result;  // gtest's line for the test
+        const char* why;     // in the reason it gives
+    } cases[] = {
+        {"no right to mount", testsupport::Confinement::NoRightToMount, "[  SKIPPED ] ", "Operation not permitted"},
+        {"a chroot without /proc", testsupport::Confinement::ChrootWithoutProc, "[  SKIPPED ] ",
+         "/proc made a private mount: Invalid argument"},
+        {"a chroot with /proc", testsupport::Confinement::ChrootWithProc, "[       OK ] ", ""},
+    };
+    std::string not_made;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const testsupport::ConfinedRun run =
+            testsupport::run_self_confined(c.how, {QStringLiteral("--gtest_filter=") + test});
+        if (!run.made) {
+            not_made += std::string(not_made.empty() ? "" : "; ") + c.what + ": " + run.why;
+            continue;
+        }
+        const QString out = QString::fromUtf8(run.out);
+        EXPECT_EQ(run.exit_code, 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(QLatin1String(c.result) + test)) << out.toStdString();
+        EXPECT_TRUE(out.contains(QLatin1String(c.why))) << out.toStdString();
+        EXPECT_FALSE(out.contains(QLatin1String("[  FAILED  ]"))) << out.toStdString();
+    }
+    if (!not_made.empty()) GTEST_SKIP() << "not made here: " << not_made;
 }
 
 // A folder that replaces a folder keeps its mode, group and ACL entries

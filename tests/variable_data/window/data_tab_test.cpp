@@ -16,6 +16,7 @@
 #include "platform/pdf/pdf_engine.h"
 #include "shared/encodings.h"
 #include "support/qstring_print.h"
+#include "support/tab_keys.h"
 
 namespace {
 
@@ -78,6 +79,42 @@ protected:
 };
 
 // ---- Controls -----------------------------------------------------------------------
+
+// On each page of the window the Tab key moves the focus through the
+// controls in their order, over the page's tables with their rows as over
+// any control, and back with Shift+Tab.
+TEST_F(DataTabTest, TabMovesThroughEveryPagesControlsOverItsTables) {
+    const auto fill = [](QTableWidget* list) {
+        list->setRowCount(2);
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < list->columnCount(); ++c) list->setItem(r, c, new QTableWidgetItem(QStringLiteral("1")));
+    };
+    add_row(*window, {"Text", "1", "2", "", "", "", "", "x"});
+    add_row(*window, {"Text", "3", "4", "", "", "", "", "y"});
+    fill(window->gradient_box());
+    fill(window->konstants());
+    ten_records();
+    view("1-10");
+    ASSERT_EQ(window->data_list()->rowCount(), 10);
+    window->show();
+    // Each page's tables, the page taken from the first; the ones the page
+    // shows (the window shows neither the gradient stops nor the
+    // constants, nor the page's angles on PRINT LAYOUT) are in the round.
+    const QList<QList<QWidget*>> pages = {
+        {window->variable_box(), window->gradient_box()},
+        {window->data_list(), window->konstants()},
+    };
+    for (const QList<QWidget*>& tables : pages) {
+        const int page = window->TabPanel1()->indexOf(tables.front()->parentWidget());
+        SCOPED_TRACE(window->TabPanel1()->tabText(page).toStdString());
+        window->TabPanel1()->setCurrentIndex(page);
+        QList<QWidget*> shown;
+        for (QWidget* t : tables)
+            if (testsupport::takes_tab(t)) shown << t;
+        ASSERT_TRUE(!shown.isEmpty() && shown.front() == tables.front());
+        testsupport::expect_tab_rounds(shown.front(), shown);
+    }
+}
 
 TEST_F(DataTabTest, ControlsAtCreation) {
     record_list* list = window->data_list();
