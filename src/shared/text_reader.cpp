@@ -53,6 +53,7 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
     raw_ = std::move(other.raw_);
     decoded_ = std::move(other.decoded_);
     high_surrogate_ = std::move(other.high_surrogate_);
+    as_bytes_ = other.as_bytes_;
     eof_ = other.eof_;
     fault_ = other.fault_;
     return *this;
@@ -61,13 +62,32 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
 bool TextReader::open(const QString& path) {
     close();
     chosen_.reset();
+    as_bytes_ = false;
     return open_file(path);
 }
 
 bool TextReader::open(const QString& path, Encoding encoding) {
     close();
     chosen_ = encoding;
+    as_bytes_ = false;
     return open_file(path);
+}
+
+std::optional<QByteArray> TextReader::read_bytes(const QString& path, ReadFault* fault) {
+    TextReader r;
+    r.as_bytes_ = true;
+    QByteArray bytes;
+    if (r.open_file(path)) {
+        constexpr qint64 block = qint64(1) << 20;
+        for (qint64 n = 1; n > 0;) {
+            bytes.resize(bytes.size() + block);
+            n = r.read(bytes.data() + bytes.size() - block, block);
+            bytes.chop(block - std::max<qint64>(n, 0));
+        }
+        if (!r.failed()) return bytes;
+    }
+    if (fault) *fault = r.fault();
+    return std::nullopt;
 }
 
 bool TextReader::open_file(const QString& path) {
@@ -133,6 +153,10 @@ bool TextReader::start() {
     if (!snapshot_.unchanged(fd_)) {
         head_.clear();
         return fail(ReadFault::of(ReadFault::Kind::Changed));
+    }
+    if (as_bytes_) {
+        utf16_ = false;
+        return true;
     }
     utf16_ = chosen_ ? *chosen_ == Encoding::Utf16 : utf16_mark(head_);
     if (utf16_) {

@@ -58,6 +58,12 @@ struct ReadFault {
 
 class TextReader {
 public:
+    // A whole file's bytes as they stand, a byte-order mark too, read with
+    // the same checks (a text file the converter converts, whose mark is a
+    // character of its text; a job settings file); nullopt, with the cause
+    // in *fault, when it cannot be read whole.
+    static std::optional<QByteArray> read_bytes(const QString& path, ReadFault* fault = nullptr);
+
     TextReader();
     ~TextReader();
     TextReader(TextReader&& other) noexcept;
@@ -110,6 +116,7 @@ private:
     QString path_;
     files::ReadSnapshot snapshot_;
     std::optional<Encoding> chosen_;  // the encoding chosen; none: the file's own
+    bool as_bytes_ = false;           // read_bytes(): no mark, no decoding
     std::optional<Decoder> decoder_;  // the text's decoder, once the first bytes are read
     bool utf16_ = false;              // the file is read as UTF-16
     bool mark_pending_ = false;       // the decoded UTF-16 mark is still to be dropped
