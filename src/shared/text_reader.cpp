@@ -180,9 +180,11 @@ bool TextReader::rewind() {
 qint64 TextReader::read_raw(char* to, qint64 most) {
     // The first bytes, read already, and as many of the file's behind them.
     const qint64 kept = std::min<qint64>(most, head_.size());
-    std::memcpy(to, head_.constData(), size_t(kept));
-    head_.remove(0, kept);
-    if (kept == most) return kept;
+    if (kept > 0) {
+        std::memcpy(to, head_.constData(), size_t(kept));
+        head_.remove(0, kept);
+        if (kept == most) return kept;
+    }
     qint64 n;
     do {
         n = ::read(fd_, to + kept, size_t(most - kept));
@@ -239,7 +241,7 @@ qint64 TextReader::read(char* to, qint64 room) {
 }
 
 bool TextReader::read(QString* text, qint64 most) {
-    if (fd_ < 0 || fault_ || eof_) return false;
+    if (fd_ < 0 || fault_ || eof_ || !decoder_) return false;
     if (raw_.size() < most) raw_.resize(most);
     while (true) {
         const qint64 n = read_raw(raw_.data(), most);
