@@ -4,6 +4,7 @@
 #include "platform/files/folder_tree.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
+#include "shared/text_reader.h"
 #include "shared/units.h"
 
 #include <QFile>
@@ -252,6 +253,14 @@ QString io_error(const QString& what, const QString& path, int code)
 {
     return what + QFileInfo(path).fileName() + QLatin1Char('\r') + QStringLiteral("I/O Error Code : ") +
            QString::number(code);
+}
+
+QString read_refusal(const QString& path, const encodings::ReadFault& fault)
+{
+    const QString what = fault.opened ? QStringLiteral("Unable to read ") : QStringLiteral("Unable to open ");
+    const QString head = fault.kind == encodings::ReadFault::Kind::System ? io_error(what, path, fault.error)
+                                                                         : what + QFileInfo(path).fileName();
+    return head + QLatin1Char('\r') + fault.words();
 }
 
 QString decode_desc(const QString& text)

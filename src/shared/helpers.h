@@ -18,6 +18,10 @@
 
 #include "platform/files/folder_tree.h"
 
+namespace encodings {
+struct ReadFault;
+}
+
 namespace Module1 {
 
 // The modal Yes/No question (through the dialog seam); true when "Yes" closed
@@ -100,6 +104,11 @@ QString decode_desc(const QString& text);
 // `what` + the file's name, a line end (CR) and "I/O Error Code : " with
 // the error number.
 QString io_error(const QString& what, const QString& path, int code);
+// The message of a file that could not be read: "Unable to open " and its
+// name when it could not be opened, else "Unable to read " and its name;
+// the error number as io_error gives it when the system refused it; then
+// the cause in words (encodings::ReadFault::words) on a line of its own.
+QString read_refusal(const QString& path, const encodings::ReadFault& fault);
 
 // The least common multiple of two counts: the first multiple of the smaller
 // one that the other divides (so with a negative count the result has the

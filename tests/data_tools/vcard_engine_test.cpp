@@ -308,12 +308,12 @@ TEST_F(VcardRun, ALineOfNulBytesRefusesTheDataFile) {
     put("data.txt", QByteArray(data, sizeof data - 1));
     Result r = run("address", true, Form::Card, names_and_city, "data.txt");
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.message, "Unable to read data.txt");
+    EXPECT_EQ(r.message, "Unable to read data.txt\rThe file is not text.");
     EXPECT_EQ(items(), QStringList{"data.txt"});
     // A file per card: no card of the run is put in place, not even those
     // of the lines before it.
     r = run("card", false, Form::Card, names_and_city, "data.txt");
-    EXPECT_EQ(r.message, "Unable to read data.txt");
+    EXPECT_EQ(r.message, "Unable to read data.txt\rThe file is not text.");
     EXPECT_EQ(items(), QStringList{"data.txt"});
 }
 

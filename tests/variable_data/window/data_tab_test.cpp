@@ -15,6 +15,8 @@
 
 #include "platform/pdf/pdf_engine.h"
 #include "shared/encodings.h"
+#include "support/file_changes.h"
+#include "support/pipes.h"
 #include "support/qstring_print.h"
 #include "support/tab_keys.h"
 
@@ -617,6 +619,48 @@ TEST_F(DataTabTest, ReadTextPutsTheFirstLineIntoTheSelectedRow) {
         EXPECT_EQ(window->cell(1, 7), "keep");
     }
     EXPECT_TRUE(dialogs->messages().isEmpty());
+}
+
+// A text file that cannot be read is refused with its cause, the row left
+// as it was; a pipe is read as it comes.
+TEST_F(DataTabTest, ReadTextRefusalsSayTheirCause) {
+    add_row(*window, {"Text", "1", "1", "", "", "", "", "old"});
+    window->crow = 0;
+    QDir().mkpath(path("folder.txt"));
+    const QString lone = QStringLiteral("ab") + QChar(0xD800) + QStringLiteral("c\n");
+    ASSERT_TRUE(testsupport::write_file(path("broken.txt"), testsupport::utf16(lone, false)));
+    ASSERT_TRUE(testsupport::write_file(path("changed.txt"), "a line\n"));
+    const struct {
+        QString file;
+        const char* encoding;
+        QString message;
+    } cases[] = {
+        {path("missing.txt"), "UTF8", "Unable to open missing.txt\rI/O Error Code : 2\rNo such file or directory"},
+        {path("folder.txt"), "UTF8", "Unable to open folder.txt\rI/O Error Code : 21\rIs a directory"},
+        {path("broken.txt"), "UTF16", "Unable to read broken.txt\rThe file is not UTF-16 text."},
+        {path("changed.txt"), "UTF8", "Unable to read changed.txt\rThe file changed while it was read."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        dialogs->clear();
+        testsupport::ChangeWhileRead changing(path("changed.txt"), testsupport::FileChange::Grown);
+        window->read_file_encoding()->setCurrentText(c.encoding);
+        dialogs->answer_file(c.file);
+        window->reat_text()->click();
+        EXPECT_EQ(dialogs->messages(), QStringList{c.message});
+        EXPECT_EQ(window->cell(0, 7), "old");
+    }
+    for (testsupport::FedPipe::Kind kind : {testsupport::FedPipe::Kind::Named, testsupport::FedPipe::Kind::Anonymous}) {
+        SCOPED_TRACE(testsupport::name_of(kind));
+        dialogs->clear();
+        testsupport::FedPipe pipe(kind, home.path(), QList<QByteArray>{"\xEF\xBB", "\xBF" "piped\nnext"});
+        window->read_file_encoding()->setCurrentText("UTF8");
+        dialogs->answer_file(pipe.path());
+        window->reat_text()->click();
+        EXPECT_TRUE(dialogs->messages().isEmpty());
+        EXPECT_EQ(window->cell(0, 7), "piped");
+        window->set_cell(0, 7, "old");
+    }
 }
 
 // ---- Markers and quantity -------------------------------------------------------------------
