@@ -679,9 +679,11 @@ std::vector<PlacingTool> CarriedLook::placing_tools(int w, int h) {
 TEST_F(CarriedLook, EveryToolThatPlacesPagesShowsWhatTheInputShows) {
     const std::vector<PlacingTool> tools = placing_tools(200, 200);
     using testsupport::Shape;
-    for (Shape shape : {Shape::AnnotOnHiddenLayer, Shape::FieldOnHiddenLayer, Shape::StaleAppearance,
-                        Shape::MissingAppearance, Shape::StaleCheckBox, Shape::ContentEndsInString,
-                        Shape::ContentEndsInHexString, Shape::ContentEndsInArray}) {
+    std::vector<Shape> shapes = {Shape::AnnotOnHiddenLayer, Shape::FieldOnHiddenLayer, Shape::StaleAppearance,
+                                 Shape::MissingAppearance, Shape::StaleCheckBox};
+    shapes.insert(shapes.end(), std::begin(testsupport::kUnfinishedContentShapes),
+                  std::end(testsupport::kUnfinishedContentShapes));
+    for (Shape shape : shapes) {
         Look look;
         const QString input = shape_file(shape, 2, &look), one = shape_file(shape, 1);
         const QString shown = testsupport::page_text(input, 1).trimmed();

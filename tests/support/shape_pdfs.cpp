@@ -310,7 +310,8 @@ void Builder::add_shape(Shape shape) {
     }
     case Shape::ContentEndsInString:
     case Shape::ContentEndsInHexString:
-    case Shape::ContentEndsInArray: {
+    case Shape::ContentEndsInArray:
+    case Shape::ContentEndsInInlineImageDictionary: {
         const int square = red_square();
         const int green = appearance("0 0 60 30", "0 0.6 0 rg 0 0 60 30 re f");
         const int page_number = next + 2;  // after the field and the content
@@ -318,7 +319,8 @@ void Builder::add_shape(Shape shape) {
                               " /Rect [120 140 180 170] /DA (/Helv 12 Tf 0 g) /AP << /N " + ref(green) + " >> >>");
         const char* unfinished = shape == Shape::ContentEndsInString      ? "(open string"
                                  : shape == Shape::ContentEndsInHexString ? "<4142"
-                                                                          : "[(a) 1 (b)";
+                                 : shape == Shape::ContentEndsInArray     ? "[(a) 1 (b)"
+                                                                          : "BI /W 2 /H 2 /CS /G";
         page_with_annots("<< >>", "0 0 1 rg 110 20 60 60 re f " + std::string(unfinished), {square, field}, {field});
         break;
     }
@@ -401,6 +403,7 @@ const char* shape_name(Shape shape) {
     case Shape::ContentEndsInString: return "content that ends inside a string";
     case Shape::ContentEndsInHexString: return "content that ends inside a hex string";
     case Shape::ContentEndsInArray: return "content that ends inside an array";
+    case Shape::ContentEndsInInlineImageDictionary: return "content that ends inside an inline image's dictionary";
     }
     return "";
 }

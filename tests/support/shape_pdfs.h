@@ -85,11 +85,13 @@ enum class Shape {
     // Content that ends inside an operand it never finishes, after a blue
     // square, beside a printable Square annotation (red) and a text field
     // "Unfinished" (its stored appearance a green box): a string "(open
-    // string", a hex string "<4142", an array "[(a) 1 (b)". The tools that
-    // copy whole pages refuse them; readers show the content up to there.
+    // string", a hex string "<4142", an array "[(a) 1 (b)", the dictionary
+    // of an inline image "BI /W 2 /H 2 /CS /G" (no ID). The tools that copy
+    // whole pages refuse them; readers show the content up to there.
     ContentEndsInString,
     ContentEndsInHexString,
     ContentEndsInArray,
+    ContentEndsInInlineImageDictionary,
 };
 
 inline constexpr Shape kAllShapes[] = {
@@ -101,7 +103,8 @@ inline constexpr Shape kAllShapes[] = {
 };
 
 inline constexpr Shape kUnfinishedContentShapes[] = {Shape::ContentEndsInString, Shape::ContentEndsInHexString,
-                                                    Shape::ContentEndsInArray};
+                                                    Shape::ContentEndsInArray,
+                                                    Shape::ContentEndsInInlineImageDictionary};
 
 // The shapes that make their file ask for its appearances: in a file of
 // their own (the flag is the whole form's).

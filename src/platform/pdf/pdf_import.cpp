@@ -1609,7 +1609,9 @@ std::optional<FormContent> stored_content(const std::vector<QPDFObjectHandle>& s
 // saves it leaves open before the last "Q". An operand the content never
 // finishes (a string, an array, a dictionary or an inline image open at
 // its end) is left out as readers leave it out: what follows it would be
-// read as part of it.
+// read as part of it. An inline image takes everything up to its ID into
+// its dictionary, as readers read it: one whose dictionary the content
+// never ends is left out from its BI.
 QByteArray enclosed_content(const QByteArray& content) {
     // The tokenizer reads the content where it is (the buffer only wraps it).
     Buffer wrapped(reinterpret_cast<unsigned char*>(const_cast<char*>(content.constData())),
@@ -1642,10 +1644,18 @@ QByteArray enclosed_content(const QByteArray& content) {
                 if (open > 0) --open;
                 continue;
             }
-            if (type == QPDFTokenizer::tt_inline_image) image_at = -1;
+            if (type == QPDFTokenizer::tt_inline_image) {
+                image_at = -1;
+                continue;
+            }
             // Operators inside an array or a dictionary are its items.
             if (type != QPDFTokenizer::tt_word || open > 0) continue;
             const std::string& w = t.getValue();
+            if (image_at >= 0) {
+                // An inline image's dictionary, up to its data.
+                if (w == "ID") tokenizer.expectInlineImage(input);
+                continue;
+            }
             if (w == "q") {
                 ++depth;
             } else if (w == "Q") {
@@ -1657,10 +1667,9 @@ QByteArray enclosed_content(const QByteArray& content) {
                 in_text = false;
             } else if (w == "BI") {
                 image_at = at;
-            } else if (w == "ID") {
-                tokenizer.expectInlineImage(input);
             }
         }
+        if (image_at >= 0) end = std::min(end, image_at);
         if (open > 0) end = std::min(end, open_at);
     } catch (std::exception&) {
         // What cannot be read is left as it is: the saves counted so far.
