@@ -979,6 +979,12 @@ std::vector<FormCase> form_cases() {
               f.name = "clear nested";
               f.shown = kSecret;
               f.nested = 4;
+          }),
+          with(password, [](FormField& f) {
+              f.name = "clear deep";
+              f.shown = kSecret;
+              f.across_pages = true;
+              f.depth = 40;
           })}},
         {"what readers build: wrapped lines, comb cells, centred and right-aligned text, backgrounds and borders",
          {with(german, [](FormField& f) {
@@ -1406,7 +1412,9 @@ std::map<std::string, std::set<int>> fields_across(const QString& file) {
 }
 
 // A field whose widgets lie on several pages stays one field in every
-// output of whole pages, with the widgets of the pages the output holds,
+// output of whole pages however deep it lies among the form's fields (its
+// type, flags and value 40 levels above its widgets, as readers follow
+// them), with the widgets of the pages the output holds,
 // and no copy of a widget lies on no page: a reader filling the output
 // fills the field as it fills the input's, and a copy of a stored
 // appearance left on no page (a password in clear) is not in the output.
@@ -1422,11 +1430,28 @@ TEST_F(FormLook, AFieldAcrossPagesStaysOneField) {
         f.flags = 1 << 13;
     });
     const FormField own = text_field("own", QStringLiteral("Each page"), FieldFont::Helvetica, FieldFont::Helvetica);
+    // The same 40 levels deep, their type, flags and value on the top.
+    const FormField deep = with(shared, [](FormField& f) {
+        f.name = "deep";
+        f.depth = 40;
+    });
+    const FormField deep_pin = with(pin, [](FormField& f) {
+        f.name = "deep pin";
+        f.depth = 40;
+    });
+    std::string x40;
+    for (int i = 0; i < 40; ++i) x40 += ".x";
+    const std::string deep_name = "deep" + x40, deep_pin_name = "deep pin" + x40;
+    // The fields across pages of an output, each on these pages.
+    auto across = [&](const std::set<int>& pages) {
+        return std::map<std::string, std::set<int>>{
+            {"shared", pages}, {"pin", pages}, {deep_name, pages}, {deep_pin_name, pages}};
+    };
     const QString input = folder + QStringLiteral("/across.pdf"), plain = folder + QStringLiteral("/plain.pdf");
-    ASSERT_TRUE(testsupport::write_file(input, testsupport::form_pdf({shared, pin, own}, true, 3)));
+    ASSERT_TRUE(testsupport::write_file(input, testsupport::form_pdf({shared, pin, deep, deep_pin, own}, true, 3)));
     ASSERT_TRUE(testsupport::write_file(plain, testsupport::form_pdf({own}, false)));
     const std::set<int> all{1, 2, 3};
-    ASSERT_EQ(fields_across(input), (std::map<std::string, std::set<int>>{{"shared", all}, {"pin", all}}));
+    ASSERT_EQ(fields_across(input), across(all));
     std::vector<QImage> looks;
     for (int p = 1; p <= 3; ++p) looks.push_back(testsupport::render_page(input, p, kDpi));
     namespace pg = pdf_tools::pages;
@@ -1443,14 +1468,14 @@ TEST_F(FormLook, AFieldAcrossPagesStaysOneField) {
     two.ex_pages = QStringLiteral("3,1");
     std::vector<Tool> tools;
     tools.push_back({"reverse", pg::select_pages(engine, input, QStringLiteral("r"), {}, {input}, hooks),
-                     {{{3, 2, 1}, {{"shared", all}, {"pin", all}}}}});
+                     {{{3, 2, 1}, across(all)}}});
     tools.push_back({"select two pages", pg::select_pages(engine, input, QStringLiteral("s"), two, {input}, hooks),
-                     {{{3, 1}, {{"shared", {1, 2}}, {"pin", {1, 2}}}}}});
+                     {{{3, 1}, across({1, 2})}}});
     tools.push_back({"split", pg::split_pages(engine, input, QStringLiteral("1"), {input}, hooks), {}});
-    for (int p = 1; p <= 3; ++p) tools.back().outputs.push_back({{p}, {{"shared", {1}}, {"pin", {1}}}});
+    for (int p = 1; p <= 3; ++p) tools.back().outputs.push_back({{p}, across({1})});
     tools.push_back({"combine with a form that does not ask",
                      pdf_tools::combine::concatenate(engine, {input, plain}, {}, hooks),
-                     {{{1, 2, 3, 0}, {{"shared", all}, {"pin", all}}}}});
+                     {{{1, 2, 3, 0}, across(all)}}});
     for (const Tool& tool : tools) {
         SCOPED_TRACE(tool.name);
         ASSERT_TRUE(tool.outcome.ok) << tool.outcome.messages.join(QStringLiteral("; ")).toStdString();
@@ -1477,7 +1502,7 @@ TEST_F(FormLook, AFieldAcrossPagesStaysOneField) {
     std::multiset<std::set<int>> copies;
     for (const auto& [name, pages] : fields_across(twice.output())) copies.insert(pages);
     const std::set<int> second{4, 5, 6};
-    EXPECT_EQ(copies, (std::multiset<std::set<int>>{all, all, second, second}));
+    EXPECT_EQ(copies, (std::multiset<std::set<int>>{all, all, all, all, second, second, second, second}));
 }
 
 // The most the process has held in memory so far, in bytes.

@@ -666,8 +666,9 @@ struct FormBuilder {
     }
     void add_fonts();
     int widget(const FormField& f, double y, const std::string& title, int page, int parent = 0);
-    // The field dictionary of a field across the pages, with its widgets.
-    void field(int number, const FormField& f, const std::vector<int>& kids);
+    // The field dictionary of a field across the pages, with its widgets
+    // (and the fields above it, as deep as the field is): the top one.
+    int field(int number, const FormField& f, const std::vector<int>& kids);
 };
 
 void FormBuilder::add_fonts() {
@@ -755,10 +756,23 @@ std::string field_entries(const FormField& f) {
     return w;
 }
 
-void FormBuilder::field(int number, const FormField& f, const std::vector<int>& kids) {
+int FormBuilder::field(int number, const FormField& f, const std::vector<int>& kids) {
     std::string k;
     for (int kid : kids) k += ref(kid) + " ";
-    pdf.set(number, "<< /T " + literal(f.name) + field_entries(f) + " /Kids [" + k + "] >>");
+    if (f.depth == 0) {
+        pdf.set(number, "<< /T " + literal(f.name) + field_entries(f) + " /Kids [" + k + "] >>");
+        return number;
+    }
+    // From the field of the widgets up: each level the one kid of the next.
+    std::vector<int> line{number};
+    for (int level = 0; level < f.depth; ++level) line.push_back(next++);
+    for (size_t i = 0; i < line.size(); ++i) {
+        const bool top = i + 1 == line.size();
+        const std::string kid_list = i == 0 ? k : ref(line[i - 1]);
+        pdf.set(line[i], "<< /T " + (top ? literal(f.name) + field_entries(f) : std::string("(x)")) +
+                             (top ? std::string() : " /Parent " + ref(line[i + 1])) + " /Kids [" + kid_list + "] >>");
+    }
+    return line.back();
 }
 
 // A widget of the field at height y of page `page` (an object number):
@@ -837,10 +851,7 @@ QByteArray form_pdf(const std::vector<FormField>& fields, bool asks, int pages) 
             annots[page] += ref(kids.back()) + " ";
             if (!parent) all += ref(kids.back()) + " ";
         }
-        if (parent) {
-            b.field(parent, f, kids);
-            all += ref(parent) + " ";
-        }
+        if (parent) all += ref(b.field(parent, f, kids)) + " ";
     }
     b.add_fonts();
     std::string dr = "/Helv 5 0 R";

@@ -212,6 +212,11 @@ struct FormField {
     // (its name, type, flags, value, /MaxLen and /Opt) whose /Kids are a
     // widget on every page, each with the rest.
     bool across_pages = false;
+    // A field across the pages `depth` levels deep: its name, type, flags
+    // and value on the top of a line of fields each the one kid of the one
+    // above, all but the top named "x", the last of them the field whose
+    // /Kids are the widgets.
+    int depth = 0;
     int nested = 0;
     bool empty_states = false;
 };

@@ -28,10 +28,42 @@ bool form_asks_appearances(QPDF& file) {
 }
 
 namespace {
+uint64_t object_key(QPDFObjGen og) { return uint64_t(uint32_t(og.getObj())) << 32 | uint32_t(og.getGen()); }
+}  // namespace
+
+QPDFObjectHandle FormReading::inherited(QPDFObjectHandle widget, const std::string& key) {
+    if (!widget.isDictionary()) return QPDFObjectHandle::newNull();
+    if (widget.hasKey(key)) return widget.getKey(key);
+    std::unordered_map<uint64_t, QPDFObjectHandle>& known = handed_down_[key];
+    // The fields walked up to where the entry is found: each hands it down.
+    std::vector<uint64_t> walked;
+    std::set<uint64_t> seen;
+    if (widget.isIndirect()) seen.insert(object_key(widget.getObjGen()));
+    QPDFObjectHandle found = QPDFObjectHandle::newNull();
+    QPDFObjectHandle node = widget.getKey("/Parent");
+    for (int depth = 1; node.isDictionary() && depth <= kFieldDepth; ++depth) {
+        if (node.isIndirect()) {
+            const uint64_t k = object_key(node.getObjGen());
+            if (auto it = known.find(k); it != known.end()) {
+                found = it->second;
+                break;
+            }
+            if (!seen.insert(k).second) break;
+            walked.push_back(k);
+        }
+        if (node.hasKey(key)) {
+            found = node.getKey(key);
+            break;
+        }
+        node = node.getKey("/Parent");
+    }
+    for (uint64_t k : walked) known.emplace(k, found);
+    return found;
+}
+
+namespace {
 
 constexpr int kFlagMultiline = 1 << 12, kFlagPassword = 1 << 13, kFlagCombo = 1 << 17, kFlagComb = 1 << 24;
-// Fields nest no deeper than this in a sound file.
-constexpr int kMaxDepth = 32;
 // The most characters of a value, and options of a list, that are laid
 // out: more than any field shows (a damaged file may hold megabytes).
 constexpr qsizetype kMaxShown = 10000;
@@ -40,7 +72,7 @@ constexpr qsizetype kMaxShown = 10000;
 QPDFObjectHandle inherited(QPDFObjectHandle widget, const char* key) {
     std::set<QPDFObjGen> seen;
     QPDFObjectHandle node = widget;
-    for (int depth = 0; node.isDictionary() && depth < kMaxDepth; ++depth) {
+    for (int depth = 0; node.isDictionary() && depth <= kFieldDepth; ++depth) {
         if (node.hasKey(key)) return node.getKey(key);
         if (node.isIndirect() && !seen.insert(node.getObjGen()).second) break;
         node = node.getKey("/Parent");
@@ -1036,13 +1068,14 @@ bool paints(FormFonts& fonts, QPDFObjectHandle ap, QPDFObjectHandle dr) {
 // a caption a dot in its border colour. Null where the stored one stands
 // (push buttons keep theirs).
 QPDFObjectHandle button_appearance(QPDFObjectHandle widget, int flags, QPDFObjectHandle dr, DefaultAppearance da,
-                                   FormFonts& fonts, AppearanceTarget& target, double width, double height) {
+                                   FormReading& reading, AppearanceTarget& target, double width, double height) {
+    FormFonts& fonts = reading.fonts;
     if ((flags & kFlagPushButton) && !(flags & kFlagRadio)) return QPDFObjectHandle::newNull();
     if (paints(fonts, stored_appearance(widget), dr)) return QPDFObjectHandle::newNull();
     const bool radio = flags & kFlagRadio;
     QPDFObjectHandle as = widget.getKey("/AS");
     const std::string state = as.isName() ? as.getName() : "/Off";
-    QPDFObjectHandle v = inherited(widget, "/V");
+    QPDFObjectHandle v = reading.inherited(widget, "/V");
     const bool on = state != "/Off" && (!radio || (v.isName() && v.getName() == state));
 
     QPDFObjectHandle mk = widget.getKey("/MK");
@@ -1101,9 +1134,10 @@ QPDFObjectHandle button_appearance(QPDFObjectHandle widget, int flags, QPDFObjec
 
 }  // namespace
 
-QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormFonts& fonts, AppearanceTarget& target) {
+QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormReading& reading, AppearanceTarget& target) {
     if (!widget.isDictionary()) return QPDFObjectHandle::newNull();
-    QPDFObjectHandle type = inherited(widget, "/FT");
+    FormFonts& fonts = reading.fonts;
+    QPDFObjectHandle type = reading.inherited(widget, "/FT");
     const bool text_field = type.isNameAndEquals("/Tx"), choice = type.isNameAndEquals("/Ch"),
                button = type.isNameAndEquals("/Btn");
     if (!text_field && !choice && !button) return QPDFObjectHandle::newNull();
@@ -1115,15 +1149,15 @@ QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormFonts
 
     QPDFObjectHandle form = file.getRoot().getKey("/AcroForm");
     QPDFObjectHandle dr = form.isDictionary() ? form.getKey("/DR") : QPDFObjectHandle();
-    QPDFObjectHandle ff = inherited(widget, "/Ff");
+    QPDFObjectHandle ff = reading.inherited(widget, "/Ff");
     const int flags = ff.isInteger() ? static_cast<int>(ff.getIntValue()) : 0;
-    QPDFObjectHandle q = inherited(widget, "/Q");
+    QPDFObjectHandle q = reading.inherited(widget, "/Q");
     if (!q.isInteger() && form.isDictionary()) q = form.getKey("/Q");
     const int quadding = q.isInteger() ? static_cast<int>(std::clamp<long long>(q.getIntValue(), 0, 2)) : 0;
-    QPDFObjectHandle da_obj = inherited(widget, "/DA");
+    QPDFObjectHandle da_obj = reading.inherited(widget, "/DA");
     if (!da_obj.isString() && form.isDictionary()) da_obj = form.getKey("/DA");
     DefaultAppearance da = parse_da(da_obj.isString() ? da_obj.getStringValue() : std::string());
-    if (button) return button_appearance(widget, flags, dr, da, fonts, target, width, height);
+    if (button) return button_appearance(widget, flags, dr, da, reading, target, width, height);
     if (da.tf < 0) da = parse_da("/Helv 0 Tf 0 g");  // a field that names no font: Helvetica, fitted
 
     // What the field shows.
@@ -1134,13 +1168,13 @@ QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormFonts
     std::vector<bool> selected;
     int top = 0;
     bool list = false;
-    const QString value = text_of(inherited(widget, "/V")).left(kMaxShown);
+    const QString value = text_of(reading.inherited(widget, "/V")).left(kMaxShown);
     const bool password = text_field && (flags & kFlagPassword);
     if (text_field) {
         t.text = u32(value);
         t.multiline = flags & kFlagMultiline;
         if ((flags & kFlagComb) && !t.multiline) {
-            QPDFObjectHandle max = inherited(widget, "/MaxLen");
+            QPDFObjectHandle max = reading.inherited(widget, "/MaxLen");
             if (max.isInteger() && max.getIntValue() > 0 && max.getIntValue() <= kMaxShown)
                 t.comb = static_cast<int>(max.getIntValue());
         }
@@ -1148,7 +1182,7 @@ QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormFonts
     } else {
         // The options: (export value, shown text); the values chosen.
         std::vector<std::pair<QString, QString>> options;
-        QPDFObjectHandle opt = inherited(widget, "/Opt");
+        QPDFObjectHandle opt = reading.inherited(widget, "/Opt");
         for (int i = 0; opt.isArray() && i < opt.getArrayNItems() && i < kMaxShown; ++i) {
             QPDFObjectHandle o = opt.getArrayItem(i);
             if (o.isArray() && o.getArrayNItems() >= 2)
@@ -1157,7 +1191,7 @@ QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormFonts
                 options.emplace_back(QString(), text_of(o).left(kMaxShown));
         }
         std::vector<QString> chosen;
-        QPDFObjectHandle v = inherited(widget, "/V");
+        QPDFObjectHandle v = reading.inherited(widget, "/V");
         if (v.isArray())
             for (int i = 0; i < v.getArrayNItems() && i < kMaxShown; ++i) chosen.push_back(text_of(v.getArrayItem(i)));
         else if (v.isString() || v.isName())
@@ -1180,7 +1214,7 @@ QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormFonts
                 rows.push_back(u32(o.second));
                 selected.push_back(is_chosen(o));
             }
-            QPDFObjectHandle ti = inherited(widget, "/TI");
+            QPDFObjectHandle ti = reading.inherited(widget, "/TI");
             if (ti.isInteger()) top = static_cast<int>(std::clamp<long long>(ti.getIntValue(), 0, kMaxShown));
         }
     }
@@ -1249,7 +1283,7 @@ QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormFonts
     // show their frame alone.
     if (list)
         draw_list(b, target, drawn, da, rows, selected, top, width, height, border.width, quadding);
-    else if (text_field ? inherited(widget, "/V").isString() : !t.text.empty())
+    else if (text_field ? reading.inherited(widget, "/V").isString() : !t.text.empty())
         draw_text(b, target, drawn, da, t, width, height, rotation, border.width);
 
     return appearance_form(b, target, width, height);

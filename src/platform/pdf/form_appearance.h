@@ -28,17 +28,18 @@
 // what they store.
 
 #include <functional>
+#include <string>
+#include <unordered_map>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+
+#include "platform/pdf/form_fonts.h"
 
 namespace pdf {
 
 class FontEngine;
 class FontEmbedder;
-namespace formfonts {
-class FormFonts;
-}
 
 // Where a built appearance is made: the document, how an object of the
 // form's file is taken into it, and the fonts a value is drawn with where
@@ -51,13 +52,34 @@ struct AppearanceTarget {
     std::function<FontEmbedder&()> embedder;
 };
 
+// How deep fields are followed through their parents: readers follow a
+// field up as far as its parents lead, and a sound form nests its fields
+// a few levels deep; a damaged one may nest them deeper, or in a loop.
+inline constexpr int kFieldDepth = 1024;
+
+// What the building of the appearances of one file's widgets reads of the
+// file once for them all: its fonts, and what its fields hand down to
+// their widgets. Not to be shared between threads.
+class FormReading {
+public:
+    formfonts::FormFonts fonts;
+    // A field's entry, from the widget up through its parents (null where
+    // none has it): what each field hands down is looked up once, however
+    // many widgets it has and however deep it lies.
+    QPDFObjectHandle inherited(QPDFObjectHandle widget, const std::string& key);
+
+private:
+    // By entry, by field: what the field hands down (null for nothing).
+    std::unordered_map<std::string, std::unordered_map<uint64_t, QPDFObjectHandle>> handed_down_;
+};
+
 // Whether a file's form asks readers to build its fields' appearances.
 bool form_asks_appearances(QPDF& file);
 
 // The normal appearance of a widget of such a form, made in the target;
-// null when the stored one stands (see above). `fonts` reads the fonts of
-// the widget's file.
-QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, formfonts::FormFonts& fonts,
+// null when the stored one stands (see above). `reading` is that of the
+// widget's file.
+QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormReading& reading,
                                   AppearanceTarget& target);
 
 // Gives a widget copied into an output that does not ask the normal

@@ -1016,9 +1016,9 @@ QPDFObjectHandle PdfEngine::Impl::optional_content() {
 QPDFObjectHandle PdfEngine::Impl::build_asked(int64_t h, QPDFObjectHandle widget, AppearanceTarget& target) {
     ImportFile& f = files[static_cast<size_t>(h)];
     if (!f.qpdf) return QPDFObjectHandle::newNull();
-    if (!f.form_fonts) f.form_fonts = std::make_unique<formfonts::FormFonts>();
+    if (!f.form_reading) f.form_reading = std::make_unique<FormReading>();
     try {
-        return asked_appearance(*f.qpdf, widget, *f.form_fonts, target);
+        return asked_appearance(*f.qpdf, widget, *f.form_reading, target);
     } catch (std::exception& e) {
         qCWarning(lcPdf) << "the appearance of a field of" << f.path << "is not built:" << e.what();
         return QPDFObjectHandle::newNull();
@@ -1122,20 +1122,26 @@ static void rename_in_appearances(PdfEngine::Impl& d, QPDFObjectHandle annot) {
 // the kid below it goes to the kept one.
 static void join_field(PdfEngine::Impl& d, int64_t h, int64_t copy, QPDFObjectHandle source, QPDFObjectHandle copied,
                        std::set<QPDFObjGen>& dropped) {
-    constexpr int kDepth = 32;  // deeper trees (or cycles) keep qpdf's copy
-    const uint64_t generation = d.files[static_cast<size_t>(h)].generation;
+    ImportFile& f = d.files[static_cast<size_t>(h)];
+    const uint64_t generation = f.generation;
     QPDFObjectHandle s = source, c = copied;
-    for (int depth = 0; depth < kDepth; ++depth) {
+    // As deep as readers follow a field (deeper trees, or cycles, keep
+    // qpdf's copy above that).
+    for (int depth = 0; depth < kFieldDepth; ++depth) {
         QPDFObjectHandle sp = s.getKey("/Parent"), cp = c.getKey("/Parent");
         if (!sp.isDictionary() || !sp.isIndirect() || !cp.isDictionary() || !cp.isIndirect()) return;
-        // The kid's place among the source field's kids.
-        int place = INT_MAX;
-        QPDFObjectHandle kids = sp.getKey("/Kids");
-        for (int i = 0; kids.isArray() && i < kids.getArrayNItems(); ++i)
-            if (kids.getArrayItem(i).getObjGen() == s.getObjGen()) {
-                place = i;
-                break;
-            }
+        // The kid's place among the source field's kids (each field's kids
+        // looked up once, however many they are).
+        auto [places, added] = f.kid_places.try_emplace(og_key(sp.getObjGen()));
+        if (added) {
+            QPDFObjectHandle kids = sp.getKey("/Kids");
+            const int n = kids.isArray() ? kids.getArrayNItems() : 0;
+            for (int i = 0; i < n; ++i)
+                if (QPDFObjectHandle k = kids.getArrayItem(i); k.isIndirect())
+                    places->second.try_emplace(og_key(k.getObjGen()), i);
+        }
+        const auto at = places->second.find(og_key(s.getObjGen()));
+        const int place = at == places->second.end() ? INT_MAX : at->second;
         const auto key = std::make_tuple(h, generation, copy, og_key(sp.getObjGen()));
         auto it = d.doc->joined_fields.find(key);
         if (it == d.doc->joined_fields.end()) {
@@ -1152,7 +1158,8 @@ static void join_field(PdfEngine::Impl& d, int64_t h, int64_t copy, QPDFObjectHa
             // A copy of the field made anew: from its top, it is reached
             // from nothing but the form's list.
             QPDFObjectHandle top = cp;
-            for (int up = 0; up < kDepth && top.getKey("/Parent").isDictionary(); ++up) top = top.getKey("/Parent");
+            for (int up = 0; up < kFieldDepth && top.getKey("/Parent").isDictionary(); ++up)
+                top = top.getKey("/Parent");
             if (!top.getKey("/Parent").isDictionary()) dropped.insert(top.getObjGen());
             c.replaceKey("/Parent", kept.copy);
         }
