@@ -870,6 +870,13 @@ std::vector<FormCase> form_cases() {
     FormField password = text_field("pin", kSecret, FieldFont::Helvetica, FieldFont::Helvetica);
     password.flags = 1 << 13;
     password.shown = QStringLiteral("************");
+    // Asterisks stored, and the password painted beside them.
+    auto painted_password = [&](const char* name, FormField::Painted how) {
+        return with(password, [&](FormField& f) {
+            f.name = name;
+            f.painted = how;
+        });
+    };
     auto check = [](const char* name, const char* state, FormField::Kind kind) {
         FormField f;
         f.name = name;
@@ -938,10 +945,12 @@ std::vector<FormCase> form_cases() {
               f.stored = false;
           })},
          Reference::Text},
-        {"a password field that stores its value masked", {password}, Reference::Stored},
+        {"a password field that stores its value masked (with another count of asterisks than readers draw)",
+         {password}},
         {"password fields that store nothing or a password in clear: the value, an older one, a comb's first "
          "cells, a value of two lines on one line and on several, in a font that maps none of its codes, four "
-         "forms deep",
+         "forms deep, 40 fields deep; beside asterisks, painted by a tiling pattern (its cell in place or moved "
+         "by its matrix), through a soft mask, as a picture, in a font whose map reads every glyph as an asterisk",
          {with(password, [](FormField& f) { f.stored = false; }),
           with(password, [](FormField& f) {
               f.name = "clear";
@@ -985,6 +994,15 @@ std::vector<FormCase> form_cases() {
               f.shown = kSecret;
               f.across_pages = true;
               f.depth = 40;
+          }),
+          painted_password("clear pattern", FormField::Painted::Pattern),
+          painted_password("clear moved pattern", FormField::Painted::MovedPattern),
+          painted_password("clear soft mask", FormField::Painted::SoftMask),
+          painted_password("clear picture", FormField::Painted::Picture),
+          with(password, [](FormField& f) {
+              f.name = "clear starred";
+              f.shown = kSecret;
+              f.shown_font = FieldFont::CidStars;
           })}},
         {"what readers build: wrapped lines, comb cells, centred and right-aligned text, backgrounds and borders",
          {with(german, [](FormField& f) {
@@ -1096,8 +1114,8 @@ protected:
 // readers build it where its font shows every character; as the file
 // stores it where that shows the value and the font cannot; else drawn
 // with faces of the system that hold its characters. A password field
-// never shows a password in clear, nor anything its stored appearances
-// show but mask characters; buttons keep the stored states that paint
+// is drawn masked as readers draw it, whatever its stored appearances
+// show or paint; buttons keep the stored states that paint
 // anything and are drawn as readers build them where their state's is
 // empty or missing. A form that does not ask shows what it stores.
 TEST_F(FormLook, EveryToolThatPlacesPagesShowsEveryValueAsWritten) {

@@ -182,6 +182,7 @@ enum class FieldFont {
     CidBare,    // /F2: the same font without a ToUnicode map
     Type3,      // /F3: a Type 3 font of three drawn glyphs for 日, 本 and 語 (codes 1 to 3), with a ToUnicode map
     Missing,    // /F9: a name no resource of the form holds (a stored appearance draws in Helvetica)
+    CidStars,   // /F4: DejaVu Sans as /F1, with a ToUnicode map that maps every glyph to "*"
 };
 
 struct FormField {
@@ -206,6 +207,13 @@ struct FormField {
     // `empty_states`, and /AS its value.
     bool stored = true;
     std::optional<QString> shown;
+    // Besides `shown`, what the stored appearance paints the value with
+    // (Helvetica, 9 points, black, to the right of what it shows): a
+    // tiling pattern whose cell draws it (in place, or moved there by the
+    // pattern's /Matrix), a luminosity soft mask whose group draws it, a
+    // picture of it.
+    enum class Painted { Nothing, Pattern, MovedPattern, SoftMask, Picture };
+    Painted painted = Painted::Nothing;
     FieldFont shown_font = FieldFont::Helvetica;
     bool marked = true;
     // One field across the pages of a file of several: a field dictionary

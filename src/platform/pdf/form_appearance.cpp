@@ -917,42 +917,6 @@ bool shows(FormFonts& fonts, QPDFObjectHandle ap, QPDFObjectHandle dr, const QSt
     return reversed == want;
 }
 
-// The characters a password field is masked with.
-bool mask_character(QChar c) {
-    return c == u'*' || c == QChar(0x2022) || c == QChar(0x25CF) || c == QChar(0x2219) || c == QChar(0x00B7);
-}
-
-// Whether every stored appearance of a password field (normal, rollover
-// and down, each state of them) shows it masked: each can be read and
-// shows mask characters alone, some where the field has a value. Its
-// stored appearances are then kept; a password shown any other way, or in
-// a way that cannot be read, is never carried.
-bool stored_masked(FormFonts& fonts, QPDFObjectHandle widget, QPDFObjectHandle dr, bool has_value) {
-    QPDFObjectHandle ap = widget.getKey("/AP");
-    if (!ap.isDictionary()) return false;
-    std::vector<QPDFObjectHandle> streams;
-    for (const char* key : {"/N", "/R", "/D"}) {
-        QPDFObjectHandle v = ap.getKey(key);
-        if (v.isStream()) {
-            streams.push_back(v);
-        } else if (v.isDictionary()) {
-            for (auto& [state, s] : v.ditems()) {
-                if (streams.size() > 16) return false;
-                if (s.isStream()) streams.push_back(s);
-            }
-        }
-    }
-    if (streams.empty()) return false;
-    for (QPDFObjectHandle s : streams) {
-        const StoredShows shown = read_stored(fonts, s, dr);
-        if (!shown.readable) return false;
-        const QString text = comparable(shown.text);
-        if (has_value && text.isEmpty()) return false;
-        if (!std::all_of(text.begin(), text.end(), mask_character)) return false;
-    }
-    return true;
-}
-
 // The stored normal appearance readers draw: /N, or its state /AS names.
 QPDFObjectHandle stored_appearance(QPDFObjectHandle widget) {
     QPDFObjectHandle ap = widget.getKey("/AP");
@@ -1132,25 +1096,40 @@ QPDFObjectHandle button_appearance(QPDFObjectHandle widget, int flags, QPDFObjec
     return appearance_form(b, target, width, height);
 }
 
-}  // namespace
+// Whether a widget is one of a password field.
+bool is_password(FormReading& reading, QPDFObjectHandle widget) {
+    QPDFObjectHandle ff = reading.inherited(widget, "/Ff");
+    return reading.inherited(widget, "/FT").isNameAndEquals("/Tx") && ff.isInteger() &&
+           (ff.getIntValue() & kFlagPassword);
+}
 
-QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormReading& reading, AppearanceTarget& target) {
-    if (!widget.isDictionary()) return QPDFObjectHandle::newNull();
+// The appearance of a password field that cannot be drawn (it has no
+// place on its page, or what it is drawn with cannot be read): nothing,
+// never what it stores.
+QPDFObjectHandle nothing_shown(AppearanceTarget& target) { return appearance_form(Built{}, target, 0, 0); }
+
+QPDFObjectHandle built_appearance(QPDF& file, QPDFObjectHandle widget, FormReading& reading,
+                                  AppearanceTarget& target) {
     FormFonts& fonts = reading.fonts;
     QPDFObjectHandle type = reading.inherited(widget, "/FT");
     const bool text_field = type.isNameAndEquals("/Tx"), choice = type.isNameAndEquals("/Ch"),
                button = type.isNameAndEquals("/Btn");
     if (!text_field && !choice && !button) return QPDFObjectHandle::newNull();
+    QPDFObjectHandle ff = reading.inherited(widget, "/Ff");
+    const int flags = ff.isInteger() ? static_cast<int>(ff.getIntValue()) : 0;
+    // A password field is drawn masked whatever it stores: what it stores
+    // is never read, shown nor carried.
+    const bool password = text_field && (flags & kFlagPassword);
     QPDFObjectHandle rect = widget.getKey("/Rect");
-    if (!rect.isArray() || rect.getArrayNItems() != 4) return QPDFObjectHandle::newNull();
+    if (!rect.isArray() || rect.getArrayNItems() != 4)
+        return password ? nothing_shown(target) : QPDFObjectHandle::newNull();
     const QPDFObjectHandle::Rectangle r = rect.getArrayAsRectangle();
     const double width = std::fabs(r.urx - r.llx), height = std::fabs(r.ury - r.lly);
-    if (!std::isfinite(width) || !std::isfinite(height)) return QPDFObjectHandle::newNull();
+    if (!std::isfinite(width) || !std::isfinite(height))
+        return password ? nothing_shown(target) : QPDFObjectHandle::newNull();
 
     QPDFObjectHandle form = file.getRoot().getKey("/AcroForm");
     QPDFObjectHandle dr = form.isDictionary() ? form.getKey("/DR") : QPDFObjectHandle();
-    QPDFObjectHandle ff = reading.inherited(widget, "/Ff");
-    const int flags = ff.isInteger() ? static_cast<int>(ff.getIntValue()) : 0;
     QPDFObjectHandle q = reading.inherited(widget, "/Q");
     if (!q.isInteger() && form.isDictionary()) q = form.getKey("/Q");
     const int quadding = q.isInteger() ? static_cast<int>(std::clamp<long long>(q.getIntValue(), 0, 2)) : 0;
@@ -1169,7 +1148,6 @@ QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormReadi
     int top = 0;
     bool list = false;
     const QString value = text_of(reading.inherited(widget, "/V")).left(kMaxShown);
-    const bool password = text_field && (flags & kFlagPassword);
     if (text_field) {
         t.text = u32(value);
         t.multiline = flags & kFlagMultiline;
@@ -1247,9 +1225,8 @@ QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormReadi
         can_own = own.shows(t.text);
     }
 
-    QPDFObjectHandle stored = stored_appearance(widget);
-    if (password && stored_masked(fonts, widget, dr, !value.isEmpty())) return QPDFObjectHandle::newNull();
-    if (!can_own && !password && stored.isStream()) {
+    QPDFObjectHandle stored = password ? QPDFObjectHandle::newNull() : stored_appearance(widget);
+    if (!can_own && stored.isStream()) {
         QString expected;
         if (list)
             for (size_t i = static_cast<size_t>(top); i < rows.size(); ++i) expected += qstr(rows[i]);
@@ -1287,6 +1264,23 @@ QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormReadi
         draw_text(b, target, drawn, da, t, width, height, rotation, border.width);
 
     return appearance_form(b, target, width, height);
+}
+
+}  // namespace
+
+QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormReading& reading, AppearanceTarget& target) {
+    if (!widget.isDictionary()) return QPDFObjectHandle::newNull();
+    try {
+        return built_appearance(file, widget, reading, target);
+    } catch (std::exception&) {
+        bool password = false;
+        try {
+            password = is_password(reading, widget);
+        } catch (std::exception&) {
+        }
+        if (password) return nothing_shown(target);
+        throw;
+    }
 }
 
 void give_appearance(QPDFObjectHandle widget, QPDFObjectHandle built) {

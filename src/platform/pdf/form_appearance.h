@@ -18,9 +18,9 @@
 // file stores is kept when it shows the field's value (readers read it
 // so), and otherwise the value is drawn the same way with faces of the
 // system that hold its characters (found through fontconfig, the field's
-// font's family first), embedded as subsets. A password field keeps the
-// appearances the file stores only where each can be read and shows mask
-// characters alone; otherwise it is drawn masked. A check box or radio
+// font's family first), embedded as subsets. A password field is always
+// drawn masked: what it stores is never read, placed nor carried (one
+// that cannot be drawn shows nothing). A check box or radio
 // button keeps what it stores for its state where that paints anything;
 // where it is missing or empty the button is drawn as readers build it
 // from its /MK (background, border, and where it is on its caption in
