@@ -680,7 +680,7 @@ TEST_F(CarriedLook, EveryToolThatPlacesPagesShowsWhatTheInputShows) {
     const std::vector<PlacingTool> tools = placing_tools(200, 200);
     using testsupport::Shape;
     std::vector<Shape> shapes = {Shape::AnnotOnHiddenLayer, Shape::FieldOnHiddenLayer, Shape::StaleAppearance,
-                                 Shape::MissingAppearance, Shape::StaleCheckBox};
+                                 Shape::MissingAppearance, Shape::StaleCheckBox, Shape::UntypedAppearance};
     shapes.insert(shapes.end(), std::begin(testsupport::kUnfinishedContentShapes),
                   std::end(testsupport::kUnfinishedContentShapes));
     for (Shape shape : shapes) {
@@ -1037,8 +1037,9 @@ std::vector<FormCase> form_cases() {
          {check("yes", "Yes", FormField::Kind::Check), check("no", "Off", FormField::Kind::Check),
           check("radio on", "Yes", FormField::Kind::Radio), check("radio off", "Off", FormField::Kind::Radio)},
          Reference::Stored},
-        {"check boxes and radio buttons whose stored appearance for their state is empty or missing (readers "
-         "build a missing one even where the form does not ask), with and without captions, frames and backgrounds",
+        {"check boxes and radio buttons whose stored appearance for their state is empty, missing or no form "
+         "XObject (readers build a missing one even where the form does not ask), with and without captions, "
+         "frames and backgrounds",
          {with(check("check", "Yes", FormField::Kind::Check), empty_button(kFrame + " /CA (4) >>")),
           with(check("mark", "Yes", FormField::Kind::Check), empty_button(kFrame + " >> /BS << /W 1 /S /S >>")),
           with(check("cross", "Yes", FormField::Kind::Check),
@@ -1056,6 +1057,18 @@ std::vector<FormCase> form_cases() {
               f.extra = kFrame + " /CA (H) >> /BS << /W 1 /S /D /D [2 1] >>";
               f.stored = false;
           }),
+          with(check("unboxed", "Yes", FormField::Kind::Check),
+               [](FormField& f) {
+                   empty_button(kFrame + " /CA (4) >>")(f);
+                   f.empty_states = false;
+                   f.unboxed_states = true;
+               }),
+          with(check("unboxed radio", "Yes", FormField::Kind::Radio),
+               [](FormField& f) {
+                   empty_button(kFrame + " >> /BS << /W 1 /S /S >>")(f);
+                   f.empty_states = false;
+                   f.unboxed_states = true;
+               }),
           with(check("dot", "Yes", FormField::Kind::Radio), empty_button(kFrame + " /CA (l) >>")),
           with(check("round", "Yes", FormField::Kind::Radio), empty_button(kFrame + " >> /BS << /W 1 /S /S >>")),
           with(check("round off", "Off", FormField::Kind::Radio), empty_button(kFrame + " >> /BS << /W 2 /S /I >>"))}},

@@ -327,6 +327,13 @@ void Builder::add_shape(Shape shape) {
         page_with_annots("<< >>", "0 0 1 rg 110 20 60 60 re f " + std::string(unfinished), {square, field}, {field});
         break;
     }
+    case Shape::UntypedAppearance: {
+        const int red = stream("/BBox [0 0 60 40]", "1 0 0 rg 0 0 60 40 re f");
+        const int square =
+            add("<< /Type /Annot /Subtype /Square /F 4 /Rect [20 140 80 180] /AP << /N " + ref(red) + " >> >>");
+        page_with_annots("<< >>", kBlue, {square});
+        break;
+    }
     case Shape::StaleCheckBox: {
         need_appearances = true;
         const int on = appearance("0 0 30 30", "0 0.6 0 rg 0 0 30 30 re f"),
@@ -407,6 +414,7 @@ const char* shape_name(Shape shape) {
     case Shape::ContentEndsInHexString: return "content that ends inside a hex string";
     case Shape::ContentEndsInArray: return "content that ends inside an array";
     case Shape::ContentEndsInInlineImageDictionary: return "content that ends inside an inline image's dictionary";
+    case Shape::UntypedAppearance: return "an annotation whose appearance stream has no /Type or /Subtype";
     }
     return "";
 }
@@ -813,8 +821,9 @@ int FormBuilder::widget(const FormField& f, double y, const std::string& title, 
         const std::string box = "0 0 180 " + std::to_string(f.height) + " re f";
         const std::string on_data = f.empty_states ? "" : "0 0.6 0 rg " + box,
                           off_data = f.empty_states ? "" : "0.8 0.8 0.8 rg " + box;
-        const int on = add(RawPdf::stream("/Type /XObject /Subtype /Form /BBox " + bbox, on_data));
-        const int off = add(RawPdf::stream("/Type /XObject /Subtype /Form /BBox " + bbox, off_data));
+        const std::string form = f.unboxed_states ? std::string() : "/Type /XObject /Subtype /Form /BBox " + bbox;
+        const int on = add(RawPdf::stream(form, on_data));
+        const int off = add(RawPdf::stream(form, off_data));
         w += " /AP << /N << /Yes " + ref(on) + " /Off " + ref(off) + " >> >>";
     } else if (f.stored) {
         const FieldFont font = f.shown_font == FieldFont::Missing ? FieldFont::Helvetica : f.shown_font;

@@ -92,6 +92,10 @@ enum class Shape {
     ContentEndsInHexString,
     ContentEndsInArray,
     ContentEndsInInlineImageDictionary,
+    // A blue square beside a printable Square annotation (red) whose
+    // appearance is a stream with a /BBox but neither /Type nor /Subtype:
+    // readers draw it as the form it is.
+    UntypedAppearance,
 };
 
 inline constexpr Shape kAllShapes[] = {
@@ -204,7 +208,9 @@ struct FormField {
     // !marked, through `nested` form XObjects each drawing the next; a list
     // box's options one under the other. A button stores an on state /Yes
     // (a green box) and /Off (a grey one), both empty streams where
-    // `empty_states`, and /AS its value.
+    // `empty_states`, streams without /Type, /Subtype or /BBox where
+    // `unboxed_states` (no form XObject: readers draw nothing of them),
+    // and /AS its value.
     bool stored = true;
     std::optional<QString> shown;
     // Besides `shown`, what the stored appearance paints the value with
@@ -227,6 +233,7 @@ struct FormField {
     int depth = 0;
     int nested = 0;
     bool empty_states = false;
+    bool unboxed_states = false;
 };
 
 // Pages 300 points wide with the fields one under the other, each

@@ -1019,13 +1019,21 @@ void draw_round_border(Built& b, QPDFObjectHandle mk, const Border& border, doub
     }
 }
 
-// Whether a stored appearance paints anything.
+// Whether a stored appearance is drawn as a form XObject, in a box of its
+// own (readers draw nothing of a stream without one), and paints anything.
 bool paints(FormFonts& fonts, QPDFObjectHandle ap, QPDFObjectHandle dr) {
-    return ap.isStream() && read_stored(fonts, ap, dr).paints;
+    if (!ap.isStream()) return false;
+    QPDFObjectHandle bbox = ap.getDict().getKey("/BBox");
+    if (!bbox.isRectangle()) return false;
+    const QPDFObjectHandle::Rectangle box = bbox.getArrayAsRectangle();
+    const double w = box.urx - box.llx, h = box.ury - box.lly;
+    if (!std::isfinite(w) || !std::isfinite(h) || w == 0 || h == 0) return false;
+    return read_stored(fonts, ap, dr).paints;
 }
 
 // A check box's or radio button's normal appearance where the one it
-// stores for its state is missing or paints nothing: as readers build it,
+// stores for its state is missing, is no form XObject or paints nothing:
+// as readers build it,
 // its /MK background and border, and where it is on (a radio button: on
 // in the state its field's value names), its /MK caption in ZapfDingbats
 // (a check box without one: a check mark), or for a radio button without

@@ -21,8 +21,9 @@
 // font's family first), embedded as subsets. A password field is always
 // drawn masked: what it stores is never read, placed nor carried (one
 // that cannot be drawn shows nothing). A check box or radio
-// button keeps what it stores for its state where that paints anything;
-// where it is missing or empty the button is drawn as readers build it
+// button keeps what it stores for its state where that is a form XObject
+// that paints anything; where it is missing, empty or no form XObject (a
+// stream without a box) the button is drawn as readers build it
 // from its /MK (background, border, and where it is on its caption in
 // ZapfDingbats, a check mark or a dot). Push buttons and signatures keep
 // what they store.
