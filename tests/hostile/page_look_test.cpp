@@ -1569,6 +1569,57 @@ TEST_F(FormLook, AMapOfHugeTextsCostsWhatItsFileSays) {
     }
 }
 
+// The objects an output's page draws its annotations with: the forms
+// drawn by the forms its content draws (a placed page's annotations), or
+// with `widgets`, the normal appearances of its widgets (the state each is
+// in). By object number.
+std::set<int> appearance_objects(const QString& file, int page, bool widgets) {
+    QPDF q;
+    q.processFile(QFile::encodeName(file).constData());
+    QPDFObjectHandle p = q.getAllPages().at(static_cast<size_t>(page - 1));
+    std::set<int> found;
+    if (widgets) {
+        for (QPDFObjectHandle a : p.getKey("/Annots").aitems()) {
+            QPDFObjectHandle n = a.getKey("/AP").getKeyIfDict("/N");
+            if (n.isDictionary() && !n.isStream()) n = n.getKey(a.getKey("/AS").getName());
+            found.insert(n.getObjectID());
+        }
+        return found;
+    }
+    for (auto& [name, placed] : p.getKey("/Resources").getKey("/XObject").ditems())
+        if (placed.isStream())
+            for (auto& [inner, form] : placed.getDict().getKey("/Resources").getKeyIfDict("/XObject").ditems())
+                if (inner.rfind("/KvAnnot", 0) == 0) found.insert(form.getObjectID());
+    return found;
+}
+
+// A field of many widgets of one size, in a form that asks: one appearance
+// is built for them all, placed by every widget of a placed page and given
+// to every widget of an output that does not ask; each shows what readers
+// show.
+TEST_F(FormLook, TheWidgetsOfAFieldOfOneSizeShowOneAppearanceBuiltForThem) {
+    constexpr int kWidgets = 400;
+    const QString input = folder + QStringLiteral("/many.pdf"), plain = folder + QStringLiteral("/plain.pdf");
+    ASSERT_TRUE(testsupport::write_file(input, testsupport::one_field_many_widgets_pdf(kWidgets, true)));
+    ASSERT_TRUE(testsupport::write_file(plain, testsupport::one_field_many_widgets_pdf(1, false)));
+    const Look look{testsupport::render_page(input, 1, kDpi), testsupport::render_page_half_turned(input, 1, kDpi)};
+    ASSERT_TRUE(blank_pdf(blank, 1, 600, 800));
+    const std::vector<PlacingTool> tools = placing_tools(600, 800);
+    for (const PlacingTool& tool : {tools[0], tools[4]}) {
+        const QStringList outputs = tool.run(input, input);
+        expect_placed_looks(outputs, look, tool.name);
+        ASSERT_EQ(outputs.size(), 1);
+        EXPECT_EQ(appearance_objects(outputs.front(), 1, false).size(), 1u) << tool.name;
+    }
+    const pdf_tools::JobOutcome r = pdf_tools::combine::concatenate(engine, {input, plain}, {}, hooks);
+    ASSERT_TRUE(r.ok) << r.messages.join(QStringLiteral("; ")).toStdString();
+    EXPECT_FALSE(asks_for_appearances(r.output()));
+    EXPECT_EQ(testsupport::differing_pixels(testsupport::render_page(r.output(), 1, kDpi), look.upright), 0);
+    const std::set<int> given = appearance_objects(r.output(), 1, true);
+    EXPECT_EQ(given.size(), 1u);
+    EXPECT_FALSE(given.count(0));
+}
+
 // The production run places the pages of its template as readers show
 // them too: the cards of a form that asks show its values as written.
 TEST_F(FormLook, AProductionRunShowsTheValuesOfItsTemplate) {

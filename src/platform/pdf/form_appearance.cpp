@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <stdexcept>
 #include <unordered_map>
 
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
 
 #include "platform/pdf/font_engine.h"
@@ -29,7 +31,54 @@ bool form_asks_appearances(QPDF& file) {
 
 namespace {
 uint64_t object_key(QPDFObjGen og) { return uint64_t(uint32_t(og.getObj())) << 32 | uint32_t(og.getGen()); }
+
+// A pipeline that keeps what goes through it, up to a length: beyond it the
+// stream is not decoded further.
+class KeptData : public Pipeline {
+public:
+    KeptData(std::string& out, size_t most) : Pipeline("stored appearance", nullptr), out_(out), most_(most) {}
+    void write(unsigned char const* data, size_t len) override {
+        if (over_ || len > most_ - out_.size()) {
+            over_ = true;
+            throw std::length_error("a stored appearance longer than is read");
+        }
+        out_.append(reinterpret_cast<const char*>(data), len);
+    }
+    void finish() override {}
+    bool over() const { return over_; }
+
+private:
+    std::string& out_;
+    size_t most_;
+    bool over_ = false;
+};
 }  // namespace
+
+bool FormReading::parse_stored(QPDFObjectHandle stream, QPDFObjectHandle::ParserCallbacks& callbacks, int depth) {
+    if (!stream.isStream() || stored_left_ <= 0 || depth < 0) return false;
+    std::string data;
+    KeptData kept(data, static_cast<size_t>(std::min(kMostReadOfOne, stored_left_)));
+    bool decoded = false, filtered = false;
+    try {
+        decoded = stream.pipeStreamData(&kept, &filtered, 0, qpdf_dl_specialized, true);
+    } catch (std::exception&) {
+        decoded = false;
+    }
+    stored_left_ -= static_cast<int64_t>(data.size());
+    QPDFObjectHandle filter = stream.getDict().getKey("/Filter");
+    const bool unfiltered = filter.isNull() || (filter.isArray() && filter.getArrayNItems() == 0);
+    if (!decoded || kept.over() || (!filtered && !unfiltered)) return false;
+    if (!scratch_) {
+        scratch_ = std::make_unique<QPDF>();
+        scratch_->emptyPDF();
+    }
+    while (scratch_streams_.size() <= static_cast<size_t>(depth))
+        scratch_streams_.push_back(QPDFObjectHandle::newStream(scratch_.get()));
+    QPDFObjectHandle s = scratch_streams_[static_cast<size_t>(depth)];
+    s.replaceStreamData(data, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+    s.parseAsContents(&callbacks);
+    return true;
+}
 
 QPDFObjectHandle FormReading::inherited(QPDFObjectHandle widget, const std::string& key) {
     if (!widget.isDictionary()) return QPDFObjectHandle::newNull();
@@ -809,12 +858,22 @@ struct FormsRead {
     int left = kMaxForms;
 };
 
+// The reading of a stored appearance; with `paint_only`, only as far as
+// it paints something.
 class StoredReading : public QPDFObjectHandle::ParserCallbacks {
 public:
-    StoredReading(FormFonts& fonts, QPDFObjectHandle resources, QPDFObjectHandle fallback, StoredShows& out,
-                  FormsRead& forms, int depth)
-        : fonts_(fonts), resources_(resources), fallback_(fallback), out_(out), forms_(forms), depth_(depth) {}
+    StoredReading(FormReading& reading, QPDFObjectHandle resources, QPDFObjectHandle fallback, StoredShows& out,
+                  FormsRead& forms, int depth, bool paint_only)
+        : reading_(reading), resources_(resources), fallback_(fallback), out_(out), forms_(forms), depth_(depth),
+          paint_only_(paint_only) {}
     void handleObject(QPDFObjectHandle obj) override {
+        handle(obj);
+        if (paint_only_ && out_.paints) terminateParsing();
+    }
+    void handleEOF() override {}
+
+private:
+    void handle(QPDFObjectHandle obj) {
         if (obj.isInlineImage()) out_.paints = true;
         if (!obj.isOperator()) {
             operands_.push_back(obj);
@@ -844,11 +903,11 @@ public:
                 } else {
                     forms_.read.insert(x.getObjGen());
                     QPDFObjectHandle res = x.getDict().getKey("/Resources");
-                    StoredReading inner(fonts_, res.isDictionary() ? res : resources_, fallback_, out_, forms_,
-                                        depth_ + 1);
+                    StoredReading inner(reading_, res.isDictionary() ? res : resources_, fallback_, out_, forms_,
+                                        depth_ + 1, paint_only_);
                     inner.font_ = font_;
                     try {
-                        x.parseAsContents(&inner);
+                        if (!reading_.parse_stored(x, inner, depth_ + 1)) out_.readable = false;
                     } catch (std::exception&) {
                         out_.readable = false;
                     }
@@ -857,13 +916,11 @@ public:
         }
         operands_.clear();
     }
-    void handleEOF() override {}
-
-private:
     std::shared_ptr<const FormFont> font_named(const std::string& name) {
         for (QPDFObjectHandle res : {resources_, fallback_}) {
             QPDFObjectHandle fonts = res.isDictionary() ? res.getKey("/Font") : QPDFObjectHandle();
-            if (fonts.isDictionary() && fonts.getKey(name).isDictionary()) return fonts_.font(fonts.getKey(name));
+            if (fonts.isDictionary() && fonts.getKey(name).isDictionary())
+                return reading_.fonts.font(fonts.getKey(name));
         }
         return nullptr;
     }
@@ -878,16 +935,19 @@ private:
         out_.text += qstr(chars);
     }
 
-    FormFonts& fonts_;
+    FormReading& reading_;
     QPDFObjectHandle resources_, fallback_;
     StoredShows& out_;
     FormsRead& forms_;
     int depth_;
+    bool paint_only_;
     std::shared_ptr<const FormFont> font_;
     std::vector<QPDFObjectHandle> operands_;
 };
 
-StoredShows read_stored(FormFonts& fonts, QPDFObjectHandle ap, QPDFObjectHandle dr) {
+// What a stored appearance shows; with `paint_only`, read as far as it
+// paints anything.
+StoredShows read_stored(FormReading& reading, QPDFObjectHandle ap, QPDFObjectHandle dr, bool paint_only = false) {
     StoredShows out;
     if (!ap.isStream()) {
         out.readable = false;
@@ -896,9 +956,9 @@ StoredShows read_stored(FormFonts& fonts, QPDFObjectHandle ap, QPDFObjectHandle 
     FormsRead forms;
     forms.read.insert(ap.getObjGen());
     QPDFObjectHandle res = ap.getDict().getKey("/Resources");
-    StoredReading reading(fonts, res, dr, out, forms, 0);
+    StoredReading stored(reading, res, dr, out, forms, 0, paint_only);
     try {
-        ap.parseAsContents(&reading);
+        if (!reading.parse_stored(ap, stored, 0)) out.readable = false;
     } catch (std::exception&) {
         out.readable = false;
     }
@@ -907,8 +967,8 @@ StoredShows read_stored(FormFonts& fonts, QPDFObjectHandle ap, QPDFObjectHandle 
 
 // Whether a stored appearance shows the text (in either direction: a right
 // to left text is stored in the order it is drawn).
-bool shows(FormFonts& fonts, QPDFObjectHandle ap, QPDFObjectHandle dr, const QString& text) {
-    const StoredShows shown = read_stored(fonts, ap, dr);
+bool shows(FormReading& reading, QPDFObjectHandle ap, QPDFObjectHandle dr, const QString& text) {
+    const StoredShows shown = read_stored(reading, ap, dr);
     if (!shown.readable) return false;
     const QString want = comparable(text), got = comparable(shown.text);
     if (got == want) return true;
@@ -931,6 +991,21 @@ QPDFObjectHandle stored_appearance(QPDFObjectHandle widget) {
 
 // The form XObject of a built appearance, in the target.
 QPDFObjectHandle appearance_form(const Built& b, AppearanceTarget& target, double width, double height) {
+    std::string key;
+    if (target.made) {
+        // Its box, its fonts and its content.
+        char box[64];
+        std::snprintf(box, sizeof box, "form %.17g %.17g\n", width, height);
+        key = box;
+        for (auto [name, font] : b.fonts) {
+            const QPDFObjGen og = font.getObjGen();
+            key += name + " " + (font.isIndirect() ? std::to_string(og.getObj()) + " " + std::to_string(og.getGen())
+                                                   : font.unparse()) +
+                   "\n";
+        }
+        key += b.content;
+        if (auto it = target.made->find(key); it != target.made->end()) return it->second;
+    }
     QPDFObjectHandle stream = QPDFObjectHandle::newStream(&target.pdf);
     stream.replaceStreamData(b.content, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
     QPDFObjectHandle dict = stream.getDict();
@@ -946,7 +1021,17 @@ QPDFObjectHandle appearance_form(const Built& b, AppearanceTarget& target, doubl
         res.replaceKey("/Font", f);
     }
     dict.replaceKey("/Resources", res);
+    if (target.made) target.made->emplace(std::move(key), stream);
     return stream;
+}
+
+// A base font of the target that is not embedded, by its dictionary.
+QPDFObjectHandle base_font_object(AppearanceTarget& target, const std::string& dict) {
+    if (target.made)
+        if (auto it = target.made->find(dict); it != target.made->end()) return it->second;
+    QPDFObjectHandle font = target.pdf.makeIndirectObject(QPDFObjectHandle::parse(dict));
+    if (target.made) target.made->emplace(dict, font);
+    return font;
 }
 
 // The base font a reader draws with when the /DA names a font the form
@@ -1021,14 +1106,14 @@ void draw_round_border(Built& b, QPDFObjectHandle mk, const Border& border, doub
 
 // Whether a stored appearance is drawn as a form XObject, in a box of its
 // own (readers draw nothing of a stream without one), and paints anything.
-bool paints(FormFonts& fonts, QPDFObjectHandle ap, QPDFObjectHandle dr) {
+bool paints(FormReading& reading, QPDFObjectHandle ap, QPDFObjectHandle dr) {
     if (!ap.isStream()) return false;
     QPDFObjectHandle bbox = ap.getDict().getKey("/BBox");
     if (!bbox.isRectangle()) return false;
     const QPDFObjectHandle::Rectangle box = bbox.getArrayAsRectangle();
     const double w = box.urx - box.llx, h = box.ury - box.lly;
     if (!std::isfinite(w) || !std::isfinite(h) || w == 0 || h == 0) return false;
-    return read_stored(fonts, ap, dr).paints;
+    return read_stored(reading, ap, dr, true).paints;
 }
 
 // A check box's or radio button's normal appearance where the one it
@@ -1043,7 +1128,7 @@ QPDFObjectHandle button_appearance(QPDFObjectHandle widget, int flags, QPDFObjec
                                    FormReading& reading, AppearanceTarget& target, double width, double height) {
     FormFonts& fonts = reading.fonts;
     if ((flags & kFlagPushButton) && !(flags & kFlagRadio)) return QPDFObjectHandle::newNull();
-    if (paints(fonts, stored_appearance(widget), dr)) return QPDFObjectHandle::newNull();
+    if (paints(reading, stored_appearance(widget), dr)) return QPDFObjectHandle::newNull();
     const bool radio = flags & kFlagRadio;
     QPDFObjectHandle as = widget.getKey("/AS");
     const std::string state = as.isName() ? as.getName() : "/Off";
@@ -1080,8 +1165,7 @@ QPDFObjectHandle button_appearance(QPDFObjectHandle widget, int flags, QPDFObjec
             named.isDictionary() ? fonts.font(named) : fonts.base_font("ZapfDingbats");
         b.fonts.emplace("/ZaDb", named.isDictionary()
                                      ? target.copy(named)
-                                     : target.pdf.makeIndirectObject(QPDFObjectHandle::parse(
-                                           "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>")));
+                                     : base_font_object(target, "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>"));
         double dx = width, dy = height;
         b.content += "q\n";
         turn_text(b, rotation_of(mk), width, height, &dx, &dy);
@@ -1240,7 +1324,7 @@ QPDFObjectHandle built_appearance(QPDF& file, QPDFObjectHandle widget, FormReadi
             for (size_t i = static_cast<size_t>(top); i < rows.size(); ++i) expected += qstr(rows[i]);
         else
             expected = qstr(t.text);
-        if (shows(fonts, stored, dr, expected)) return QPDFObjectHandle::newNull();
+        if (shows(reading, stored, dr, expected)) return QPDFObjectHandle::newNull();
     }
 
     Built b;
@@ -1258,10 +1342,10 @@ QPDFObjectHandle built_appearance(QPDF& file, QPDFObjectHandle widget, FormReadi
             b.fonts.emplace(resource, target.copy(named));
         } else {
             const std::string base = base_font_for(resource);
-            b.fonts.emplace(resource, target.pdf.makeIndirectObject(QPDFObjectHandle::parse(
-                                          "<< /Type /Font /Subtype /Type1 /BaseFont /" + base +
-                                          (base == "ZapfDingbats" ? std::string() : " /Encoding /WinAnsiEncoding") +
-                                          " >>")));
+            b.fonts.emplace(resource, base_font_object(target, "<< /Type /Font /Subtype /Type1 /BaseFont /" + base +
+                                                                   (base == "ZapfDingbats" ? std::string()
+                                                                                           : " /Encoding /WinAnsiEncoding") +
+                                                                   " >>"));
         }
     }
     // A text field without a value and a combo box with nothing chosen
@@ -1274,12 +1358,47 @@ QPDFObjectHandle built_appearance(QPDF& file, QPDFObjectHandle widget, FormReadi
     return appearance_form(b, target, width, height);
 }
 
+// What a widget's appearance is made of besides its field: its file, its
+// field, its size and its own entries but those that only place it. Empty
+// where that is not told in a few kilobytes (a widget whose field is no
+// object of its own, or that holds long values itself).
+std::string widget_likeness(QPDF& file, QPDFObjectHandle widget) {
+    constexpr size_t kMost = 4096;
+    QPDFObjectHandle parent = widget.getKey("/Parent");
+    if (!parent.isNull() && !parent.isIndirect()) return {};
+    std::string like = "widget " + std::to_string(file.getUniqueId());
+    if (parent.isIndirect())
+        like += " " + std::to_string(parent.getObjectID()) + " " + std::to_string(parent.getGeneration());
+    QPDFObjectHandle rect = widget.getKey("/Rect");
+    if (rect.isRectangle()) {
+        const QPDFObjectHandle::Rectangle r = rect.getArrayAsRectangle();
+        char size[64];
+        std::snprintf(size, sizeof size, " %.17g %.17g", std::fabs(r.urx - r.llx), std::fabs(r.ury - r.lly));
+        like += size;
+    } else {
+        like += " " + rect.unparse();
+    }
+    for (auto [key, value] : widget.ditems()) {
+        if (key == "/Rect" || key == "/P" || key == "/Parent" || key == "/NM" || key == "/M" || key == "/StructParent")
+            continue;
+        like += " " + key + " " + value.unparse();
+        if (like.size() > kMost) return {};
+    }
+    return like;
+}
+
 }  // namespace
 
 QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormReading& reading, AppearanceTarget& target) {
     if (!widget.isDictionary()) return QPDFObjectHandle::newNull();
+    // A widget like one built before shows what that one shows (a field
+    // of many widgets of one size is built once).
+    const std::string like = target.made ? widget_likeness(file, widget) : std::string();
+    if (!like.empty())
+        if (auto it = target.made->find(like); it != target.made->end()) return it->second;
+    QPDFObjectHandle built;
     try {
-        return built_appearance(file, widget, reading, target);
+        built = built_appearance(file, widget, reading, target);
     } catch (std::exception&) {
         bool password = false;
         try {
@@ -1289,6 +1408,8 @@ QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormReadi
         if (password) return nothing_shown(target);
         throw;
     }
+    if (!like.empty()) target.made->emplace(like, built);
+    return built;
 }
 
 void give_appearance(QPDFObjectHandle widget, QPDFObjectHandle built) {

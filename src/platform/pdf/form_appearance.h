@@ -26,11 +26,15 @@
 // stream without a box) the button is drawn as readers build it
 // from its /MK (background, border, and where it is on its caption in
 // ZapfDingbats, a check mark or a dot). Push buttons and signatures keep
-// what they store.
+// what they store. A stored appearance is read no further than any field's
+// reaches once decoded (FormReading::parse_stored): one that reaches
+// further is one that cannot be read.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -51,6 +55,11 @@ struct AppearanceTarget {
     FontEngine& fonts;
     // The document's embedded fonts (made on first use).
     std::function<FontEmbedder&()> embedder;
+    // What the document holds of what was built so far, by what it holds
+    // (none: each built anew): an appearance equal to one made before is
+    // that one (the widgets of a field of one size show one), and so is a
+    // base font a field is drawn with.
+    std::unordered_map<std::string, QPDFObjectHandle>* made = nullptr;
 };
 
 // How deep fields are followed through their parents: readers follow a
@@ -68,10 +77,24 @@ public:
     // none has it): what each field hands down is looked up once, however
     // many widgets it has and however deep it lies.
     QPDFObjectHandle inherited(QPDFObjectHandle widget, const std::string& key);
+    // Parses the content of a stored appearance, or of a form it draws
+    // (`depth` forms down), as far as what is left to read of the file's
+    // stored appearances allows: false, with nothing parsed, where it cannot
+    // be decoded or holds more than that once decoded (or more than an
+    // appearance of any field holds). A form of a few kilobytes may decode
+    // to gigabytes.
+    bool parse_stored(QPDFObjectHandle stream, QPDFObjectHandle::ParserCallbacks& callbacks, int depth);
+
+    // What one stored appearance is read to, and all of a file's.
+    static constexpr int64_t kMostReadOfOne = 256 << 10, kMostRead = 2 << 20;
 
 private:
     // By entry, by field: what the field hands down (null for nothing).
     std::unordered_map<std::string, std::unordered_map<uint64_t, QPDFObjectHandle>> handed_down_;
+    int64_t stored_left_ = kMostRead;
+    // The decoded content being parsed, by depth.
+    std::unique_ptr<QPDF> scratch_;
+    std::vector<QPDFObjectHandle> scratch_streams_;
 };
 
 // Whether a file's form asks readers to build its fields' appearances.

@@ -515,6 +515,9 @@ struct Document {
     // whole pages copied from such files with the appearance each gets if
     // the output does not ask (given them when it is written).
     std::map<std::tuple<int64_t, uint64_t, uint64_t>, QPDFObjectHandle> asked_appearances;
+    // What those appearances made in the document, by what it holds: equal
+    // ones are one object (AppearanceTarget::made).
+    std::unordered_map<std::string, QPDFObjectHandle> built_appearances;
     std::vector<std::pair<QPDFObjectHandle, QPDFObjectHandle>> asked_widgets;
     // qpdf copies a page's fields whole for each page it copies: a field
     // whose widgets lie on several pages would become a field per page, each

@@ -1036,7 +1036,8 @@ QPDFObjectHandle PdfEngine::Impl::asked_appearance_of(int64_t h, QPDFObjectHandl
                             [&]() -> FontEmbedder& {
                                 if (!doc->fonts) doc->fonts = std::make_unique<FontEmbedder>(fonts());
                                 return *doc->fonts;
-                            }};
+                            },
+                            &doc->built_appearances};
     QPDFObjectHandle built = build_asked(h, widget, target);
     // Its data and the fonts it takes from the file go to the spool.
     if (built.isStream()) spool_copied(built);
