@@ -841,16 +841,7 @@ QString comparable(const QString& s) {
 // cannot be read.
 constexpr int kMaxNested = 12, kMaxForms = 64;
 
-// What a stored appearance shows: its text in the order it is drawn, and
-// whether it paints anything at all; `readable` false where some of its
-// text cannot be read (a font that says nothing of its characters, a font
-// it does not name, forms nested beyond what is followed) or its data
-// cannot be decoded.
-struct StoredShows {
-    QString text;
-    bool readable = true;
-    bool paints = false;
-};
+using StoredShows = FormReading::StoredShows;
 
 // The forms a reading has read, and how many more it may.
 struct FormsRead {
@@ -946,13 +937,18 @@ private:
 };
 
 // What a stored appearance shows; with `paint_only`, read as far as it
-// paints anything.
+// paints anything. Each is read once (and counted once against what is
+// read of the file), however many widgets show it.
 StoredShows read_stored(FormReading& reading, QPDFObjectHandle ap, QPDFObjectHandle dr, bool paint_only = false) {
     StoredShows out;
     if (!ap.isStream()) {
         out.readable = false;
         return out;
     }
+    const uint64_t key = object_key(ap.getObjGen());
+    if (auto it = reading.stored_read.find(key); it != reading.stored_read.end())
+        if (!it->second.paint_only || paint_only) return it->second;
+    out.paint_only = paint_only;
     FormsRead forms;
     forms.read.insert(ap.getObjGen());
     QPDFObjectHandle res = ap.getDict().getKey("/Resources");
@@ -962,6 +958,7 @@ StoredShows read_stored(FormReading& reading, QPDFObjectHandle ap, QPDFObjectHan
     } catch (std::exception&) {
         out.readable = false;
     }
+    reading.stored_read[key] = out;
     return out;
 }
 
@@ -1118,12 +1115,11 @@ bool paints(FormReading& reading, QPDFObjectHandle ap, QPDFObjectHandle dr) {
 
 // A check box's or radio button's normal appearance where the one it
 // stores for its state is missing, is no form XObject or paints nothing:
-// as readers build it,
-// its /MK background and border, and where it is on (a radio button: on
-// in the state its field's value names), its /MK caption in ZapfDingbats
-// (a check box without one: a check mark), or for a radio button without
-// a caption a dot in its border colour. Null where the stored one stands
-// (push buttons keep theirs).
+// as readers build it, its /MK background and border, and where it is on
+// (a radio button: on in the state its field's value names), its /MK
+// caption in ZapfDingbats (a check box without one: a check mark), or for
+// a radio button without a caption a dot in its border colour. Null where
+// the stored one stands (push buttons keep theirs).
 QPDFObjectHandle button_appearance(QPDFObjectHandle widget, int flags, QPDFObjectHandle dr, DefaultAppearance da,
                                    FormReading& reading, AppearanceTarget& target, double width, double height) {
     FormFonts& fonts = reading.fonts;
@@ -1163,9 +1159,9 @@ QPDFObjectHandle button_appearance(QPDFObjectHandle widget, int flags, QPDFObjec
         QPDFObjectHandle named = dr_fonts.isDictionary() ? dr_fonts.getKey("/ZaDb") : QPDFObjectHandle();
         const std::shared_ptr<const FormFont> font =
             named.isDictionary() ? fonts.font(named) : fonts.base_font("ZapfDingbats");
-        b.fonts.emplace("/ZaDb", named.isDictionary()
-                                     ? target.copy(named)
-                                     : base_font_object(target, "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>"));
+        b.fonts.emplace("/ZaDb", named.isDictionary() ? target.copy(named)
+                                                      : base_font_object(target, "<< /Type /Font /Subtype /Type1 "
+                                                                                 "/BaseFont /ZapfDingbats >>"));
         double dx = width, dy = height;
         b.content += "q\n";
         turn_text(b, rotation_of(mk), width, height, &dx, &dy);
@@ -1342,10 +1338,9 @@ QPDFObjectHandle built_appearance(QPDF& file, QPDFObjectHandle widget, FormReadi
             b.fonts.emplace(resource, target.copy(named));
         } else {
             const std::string base = base_font_for(resource);
+            const std::string encoding = base == "ZapfDingbats" ? std::string() : " /Encoding /WinAnsiEncoding";
             b.fonts.emplace(resource, base_font_object(target, "<< /Type /Font /Subtype /Type1 /BaseFont /" + base +
-                                                                   (base == "ZapfDingbats" ? std::string()
-                                                                                           : " /Encoding /WinAnsiEncoding") +
-                                                                   " >>"));
+                                                                   encoding + " >>"));
         }
     }
     // A text field without a value and a combo box with nothing chosen

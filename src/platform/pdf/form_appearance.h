@@ -36,6 +36,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <QString>
+
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
@@ -87,6 +89,21 @@ public:
 
     // What one stored appearance is read to, and all of a file's.
     static constexpr int64_t kMostReadOfOne = 256 << 10, kMostRead = 2 << 20;
+
+    // What a stored appearance shows: its text in the order it is drawn,
+    // and whether it paints anything at all; `readable` false where some
+    // of its text cannot be read (a font that says nothing of its
+    // characters, a font it does not name, forms nested beyond what is
+    // followed) or its data cannot be decoded or is longer than is read.
+    // `paint_only`: read only as far as it paints anything.
+    struct StoredShows {
+        QString text;
+        bool readable = true;
+        bool paints = false;
+        bool paint_only = false;
+    };
+    // The stored appearances read so far, by stream.
+    std::unordered_map<uint64_t, StoredShows> stored_read;
 
 private:
     // By entry, by field: what the field hands down (null for nothing).
