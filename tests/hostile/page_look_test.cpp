@@ -1120,6 +1120,20 @@ protected:
         EXPECT_FALSE(look->upright.isNull() || look->turned.isNull());
         return file;
     }
+    // A form of one page of w x h points placed by N-up and single copy on
+    // sheets of one cell of its size: every sheet looks as readers show its
+    // page. The outputs.
+    QStringList placed_by_n_up_and_single_copy(const QString& input, int w, int h) {
+        const Look look{testsupport::render_page(input, 1, kDpi), testsupport::render_page_half_turned(input, 1, kDpi)};
+        const std::vector<PlacingTool> tools = placing_tools(w, h);
+        QStringList all;
+        for (const PlacingTool& tool : {tools[0], tools[4]}) {
+            const QStringList outputs = tool.run(input, input);
+            expect_placed_looks(outputs, look, tool.name);
+            all << outputs;
+        }
+        return all;
+    }
 };
 
 // A field of a form that asks readers to build its appearance shows its
@@ -1569,6 +1583,20 @@ TEST_F(FormLook, AMapOfHugeTextsCostsWhatItsFileSays) {
     }
 }
 
+// A password field whose stored appearance decodes to 30 MB of operators
+// and four asterisks is placed as readers draw it, masked: its stored
+// appearance is not read.
+TEST_F(FormLook, APasswordStoredAsMegabytesOfOperatorsIsDrawnMasked) {
+    const QString input = folder + QStringLiteral("/bomb.pdf");
+    ASSERT_TRUE(testsupport::write_file(input, testsupport::asked_form_stored_appearance_bomb_pdf(true)));
+    const QStringList outputs = placed_by_n_up_and_single_copy(input, 200, 200);
+    ASSERT_EQ(outputs.size(), 2);
+    for (const QString& out : outputs) {
+        EXPECT_TRUE(reads(testsupport::page_text(out, 1), QString(11, u'*'))) << out.toStdString();
+        EXPECT_FALSE(holds_bytes(out, "Secret")) << out.toStdString();
+    }
+}
+
 // The objects an output's page draws its annotations with: the forms
 // drawn by the forms its content draws (a placed page's annotations), or
 // with `widgets`, the normal appearances of its widgets (the state each is
@@ -1602,19 +1630,16 @@ TEST_F(FormLook, TheWidgetsOfAFieldOfOneSizeShowOneAppearanceBuiltForThem) {
     const QString input = folder + QStringLiteral("/many.pdf"), plain = folder + QStringLiteral("/plain.pdf");
     ASSERT_TRUE(testsupport::write_file(input, testsupport::one_field_many_widgets_pdf(kWidgets, true)));
     ASSERT_TRUE(testsupport::write_file(plain, testsupport::one_field_many_widgets_pdf(1, false)));
-    const Look look{testsupport::render_page(input, 1, kDpi), testsupport::render_page_half_turned(input, 1, kDpi)};
-    ASSERT_TRUE(blank_pdf(blank, 1, 600, 800));
-    const std::vector<PlacingTool> tools = placing_tools(600, 800);
-    for (const PlacingTool& tool : {tools[0], tools[4]}) {
-        const QStringList outputs = tool.run(input, input);
-        expect_placed_looks(outputs, look, tool.name);
-        ASSERT_EQ(outputs.size(), 1);
-        EXPECT_EQ(appearance_objects(outputs.front(), 1, false).size(), 1u) << tool.name;
-    }
+    const QStringList outputs = placed_by_n_up_and_single_copy(input, 600, 800);
+    ASSERT_EQ(outputs.size(), 2);
+    for (const QString& out : outputs)
+        EXPECT_EQ(appearance_objects(out, 1, false).size(), 1u) << out.toStdString();
     const pdf_tools::JobOutcome r = pdf_tools::combine::concatenate(engine, {input, plain}, {}, hooks);
     ASSERT_TRUE(r.ok) << r.messages.join(QStringLiteral("; ")).toStdString();
     EXPECT_FALSE(asks_for_appearances(r.output()));
-    EXPECT_EQ(testsupport::differing_pixels(testsupport::render_page(r.output(), 1, kDpi), look.upright), 0);
+    EXPECT_EQ(testsupport::differing_pixels(testsupport::render_page(r.output(), 1, kDpi),
+                                            testsupport::render_page(input, 1, kDpi)),
+              0);
     const std::set<int> given = appearance_objects(r.output(), 1, true);
     EXPECT_EQ(given.size(), 1u);
     EXPECT_FALSE(given.count(0));

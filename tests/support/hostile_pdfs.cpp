@@ -417,12 +417,12 @@ QByteArray huge_to_unicode_form_pdf(int fields, int pages) {
     return pdf.bytes();
 }
 
-QByteArray asked_form_stored_appearance_bomb_pdf() {
+QByteArray asked_form_stored_appearance_bomb_pdf(bool password_only) {
     RawPdf pdf;
     std::string ops;
     ops.reserve(30'000'100);
     while (ops.size() < 30'000'000) ops += "0 0 m\n";
-    ops += "BT /Helv 12 Tf 2 7 Td (Stored) Tj ET";
+    ops += "BT /Helv 12 Tf 2 7 Td (****) Tj ET";
     pdf.set(6, RawPdf::stream("/Type /XObject /Subtype /Form /BBox [0 0 180 24] /Resources << /Font << /Helv 5 0 R >> "
                               ">> /Filter /FlateDecode",
                               deflate(ops)));
@@ -433,11 +433,11 @@ QByteArray asked_form_stored_appearance_bomb_pdf() {
                 "[0 0 1] >> /P 3 0 R /F 4 /Rect [10 110 30 130] /AP << /N << /Yes 6 0 R /Off 6 0 R >> >> >>");
     pdf.set(12, "<< /Type /Annot /Subtype /Widget /FT /Tx /Ff 8192 /T (pin) /V (bomb-Secret) /DA (/Helv 12 Tf 0 g) "
                 "/P 3 0 R /F 4 /Rect [10 70 190 94] /AP << /N 6 0 R /D 6 0 R >> >>");
-    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R 11 0 R 12 0 R] /DR << /Font << /Helv 5 0 "
-               "R >> >> /NeedAppearances true >> >>");
+    const std::string fields = password_only ? "12 0 R" : "10 0 R 11 0 R 12 0 R";
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + fields +
+                   "] /DR << /Font << /Helv 5 0 R >> >> /NeedAppearances true >> >>");
     pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Annots [10 0 R 11 0 R 12 0 R] "
-               ">>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Annots [" + fields + "] >>");
     pdf.set(4, RawPdf::stream("", "0 0 1 rg 10 10 40 40 re f"));
     return pdf.bytes();
 }
