@@ -304,3 +304,87 @@ INSTANTIATE_TEST_SUITE_P(
                       Paragraph{"LeftToRight", "Karte שלום עולם Welt", "80", {{"Karte", "עולם", "שלום", "Welt"}}},
                       Paragraph{"ArabicBesideLatin", "القاهرة Karte مصر", "80", {{"مصر", "Karte", "القاهرة"}}}),
     [](const ::testing::TestParamInfo<Paragraph>& info) { return std::string(info.param.name); });
+
+namespace {
+
+QString md5(const QString& text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toLatin1(), QCryptographicHash::Md5).toHex());
+}
+
+// A row of the type with the text, the cells in the field table's order.
+QStringList typed_row(std::initializer_list<QString> list)
+{
+    QStringList r(list);
+    while (r.size() < 12) r.append(QString());
+    return r;
+}
+
+// Rows of every type that writes text, each the record's line (a gradient,
+// random colours and a size step among them), the sheet's header row too.
+std::vector<QStringList> every_text_type()
+{
+    const QString black = QStringLiteral("0 0 0 1,None,.25,100,100,0");
+    const QString random = QStringLiteral("Random,Random,.25,100,100,0");
+    const QString gradient = QStringLiteral(
+        "linear@1%radial@0%ang_menu@0%ang_rad@0%gradient_box@0 0 0 1*0$1 0 0 0*1%text_col@Gradient%"
+        "stroke_col@None%stroke_width@.25%fill_opacity@100%stroke_opacity@100%over_print@0,None,.25,100,100,0");
+    const QString font = QStringLiteral("DejaVu Sans"), styled = QStringLiteral("DejaVu Sans*Normal");
+    return {
+        typed_row({"Text", "5", "190", "L", "0", "", "", "[line]", font, "8", black}),
+        typed_row({"Text", "5", "184", "L", "0", "", "", "[line] ~$fs11~[line]~$df~ [line]", font, "8", black}),
+        typed_row({"Text", "5", "178", "L", "0", "20", "4", "[line] [line] [line]", font, "8", black}),
+        typed_row({"Text", "5", "160", "R", "0", "", "", "[line]", font, "8", random}),
+        typed_row({"Text", "5", "154", "L", "0", "", "", "[line]", font, "6+1", black}),
+        typed_row({"Text", "5", "148", "L", "0", "", "", "[line]", font, "8", gradient}),
+        typed_row({"Text Kern", "5", "142", "C", "0", "4", "", "[line]", font, "8", black}),
+        typed_row({"Text Fit", "5", "136", "L", "0", "60", "", "[line]", font, "8", random}),
+        typed_row({"Text Swing", "5", "130", "L", "0", "", "8,2", "[line]", styled, "8", random}),
+        typed_row({"Text Split", "5", "124", "", "0", "", "4", "[line]", styled, "8", black}),
+        typed_row({"Text Transform", "5", "118", "L", "0", "", "0.25,0,1", "[line] ~$fs11~[line]", styled, "8", black}),
+        typed_row({"Text Transform", "5", "112", "L", "0", "", "0.25,0,1", "[line]", styled, "8+1", random}),
+        typed_row({"Text Circle", "60", "80", "C", "0", "20", "C,0", "[line]", font, "7", random}),
+        typed_row({"Text Vertical", "112", "190", "LT", "", "4", "4", "[line]", styled, "7", black}),
+        typed_row({"Text Para", "5", "100", "LT", "0", "40", "", "[line] [line] [line] [line]", styled, "8,J", black}),
+        typed_row({"Text Para", "5", "70", "LT", "0", "50", "", "[line]|[line] [line]", styled, "8,R", black}),
+        typed_row({"Text Random", "70", "40", "LB", "0,2x12", "40", "15", "[line]", styled, "8", random}),
+        typed_row({"Text Repeat", "5", "40", "L", "0", "40", "2", "[line]", styled, "6", black}),
+        typed_row({"Text Fill", "5", "30", "LB", "0", "40", "8", "[line]", styled, "6,2", black}),
+        typed_row({"Text Clip", "5", "20", "Left", "0", "", "", "[line]", styled, "12"}),
+        typed_row({"Code 128", "60", "10", "LB", "0", "40", "10", "[code]", styled, "10,0,4",
+                   "None,0 0 0 1,.25,100,100,0"}),
+        typed_row({"h_Text", "3", "3", "L", "0", "", "", "[line]", font, "6", random}),
+    };
+}
+
+}  // namespace
+
+// A line of one script comes out in every type exactly as it always has:
+// the content of its page, byte for byte.
+TEST_F(RunTest, OneScriptLinesComeOutAsTheyAlwaysHaveInEveryType)
+{
+    struct Pinned {
+        const char* line;
+        const char* content;  // MD5 of the page's content
+    };
+    const std::vector<Pinned> pins{
+        {"Karte 9 · Zoë Müller", "0058a09748ce4e6b29ee321133900c3a"},
+        {"AVATAR Wolf 12,50 €", "1cbf6ab20e121367c86e247209126b4b"},
+        {"Москва, ул. Ленина 12", "78ae36313618cf70db3998cf66343206"},
+        {"Αθήνα 2024 Ελλάδα", "433bd7caf91d18d9c657166a5ef1c5e9"},
+    };
+    make_card(120, 200);
+    QStringList records;
+    for (const Pinned& p : pins) records << QString::fromUtf8(p.line) + QStringLiteral("\tM-%1").arg(records.size() + 1);
+    data({"line", "code"}, records);
+    s.m_pg_qty = QString::number(records.size());
+    s.m_var = every_text_type();
+    s.seed = 20240611;
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    const QString file = out(QStringLiteral("card_variable.pdf"));
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    ASSERT_EQ(testsupport::page_count(file), int(pins.size()));
+    for (size_t i = 0; i < pins.size(); ++i)
+        EXPECT_EQ(md5(testsupport::page_content(file, int(i) + 1)).toStdString(), pins[i].content) << pins[i].line;
+    EXPECT_EQ(progress->error_count.load(), 0) << error_lines().join(QLatin1Char('\n')).toStdString();
+}
