@@ -3,7 +3,9 @@
 #include <hb-aat.h>
 #include <hb-ot.h>
 #include <unicode/ubidi.h>
+#include <unicode/ubrk.h>
 #include <unicode/uchar.h>
+#include <unicode/uscript.h>
 
 #include <QDateTime>
 #include <QFile>
@@ -1117,18 +1119,25 @@ UBiDi* bidi_layout(QStringView s, UBiDiLevel level) {
     return U_SUCCESS(error) ? bidi.get() : nullptr;
 }
 
-// Lays the line out by the Unicode bidirectional algorithm (the paragraph's
-// direction that of its first strong character, left to right without
-// one) and shapes each run of one direction and one script on its own, the
+// A piece of a line as the layout takes it: its face and where it ends.
+struct PieceFace {
+    Face* face = nullptr;
+    int64_t id = -1;
+    double size = 0;
+    qsizetype end = 0;
+};
+
+// Lays out the line s, whose bidirectional layout `bidi` holds (a paragraph
+// of its own, or one of a paragraph's lines), in runs of one level, one
+// script and one piece, shaped each with the whole line as its context, the
 // runs in visual order. A character of no script of its own takes that of
-// the text before it, or at the start, of the first letters after it.
-// A left-to-right run of Latin or common characters that all shape plainly
-// is taken from `plain` (such a run shaped alone, as HarfBuzz shapes it).
-// False when the layout cannot be had (the line is then shaped whole).
+// the text before it, or at the start, of the first letters after it. A
+// left-to-right run of Latin or common characters that all shape plainly is
+// taken from `plain` (such a run shaped alone, as HarfBuzz shapes it).
+// False when the layout cannot be had.
 template <class Plain>
-bool shape_runs(Face& f, const QString& s, ShapedText& out, const Plain& plain) {
-    UBiDi* bidi = bidi_layout(s, UBIDI_DEFAULT_LTR);
-    if (!bidi) return false;
+bool lay_out_runs(UBiDi* bidi, const QString& s, const std::vector<PieceFace>& pieces, std::vector<LaidRun>& out,
+                  const Plain& plain) {
     UErrorCode error = U_ZERO_ERROR;
     const int32_t runs = ubidi_countRuns(bidi, &error);
     if (U_FAILURE(error)) return false;
@@ -1144,55 +1153,73 @@ bool shape_runs(Face& f, const QString& s, ShapedText& out, const Plain& plain) 
     const auto first_known = std::find_if(scripts.begin(), scripts.end(),
                                           [](hb_script_t script) { return script != HB_SCRIPT_INVALID; });
     std::fill(scripts.begin(), first_known, first_known != scripts.end() ? *first_known : HB_SCRIPT_COMMON);
+    // The piece of each character.
+    std::vector<uint32_t> piece_of(size_t(s.size()), 0);
+    for (size_t p = 0, i = 0; i < piece_of.size(); ++i) {
+        while (p + 1 < pieces.size() && qsizetype(i) >= pieces[p].end) ++p;
+        piece_of[i] = uint32_t(p);
+    }
 
     hb_segment_properties_t props = HB_SEGMENT_PROPERTIES_DEFAULT;
     props.language = hb_language_get_default();
-    std::vector<std::pair<qsizetype, qsizetype>> pieces;
+    std::vector<std::pair<qsizetype, qsizetype>> parts;
     for (int32_t r = 0; r < runs; ++r) {
         int32_t start = 0, length = 0;
         const UBiDiDirection direction = ubidi_getVisualRun(bidi, r, &start, &length);
-        pieces.clear();
+        parts.clear();
         for (qsizetype i = start, end = qsizetype(start) + length; i < end;) {
             qsizetype j = i + 1;
-            while (j < end && scripts[size_t(j)] == scripts[size_t(i)]) ++j;
-            pieces.emplace_back(i, j);
+            while (j < end && scripts[size_t(j)] == scripts[size_t(i)] && piece_of[size_t(j)] == piece_of[size_t(i)]) ++j;
+            parts.emplace_back(i, j);
             i = j;
         }
         const bool rtl = direction == UBIDI_RTL;
-        if (rtl) std::reverse(pieces.begin(), pieces.end());
+        if (rtl) std::reverse(parts.begin(), parts.end());
         props.direction = rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR;
-        for (const auto& [from, to] : pieces) {
+        for (const auto& [from, to] : parts) {
+            const PieceFace& piece = pieces[piece_of[size_t(from)]];
+            if (!piece.face) continue;
+            LaidRun run;
+            run.piece = piece_of[size_t(from)];
+            run.face = piece.id;
+            run.size = piece.size;
+            run.rtl = rtl;
             props.script = scripts[size_t(from)];
             const QStringView text = QStringView(s).mid(from, to - from);
-            if (!rtl && (props.script == HB_SCRIPT_LATIN || props.script == HB_SCRIPT_COMMON) && all_plain(f, text)) {
-                const std::shared_ptr<const ShapedText> run = plain(text);
-                for (ShapedGlyph g : run->glyphs) {
+            if (!rtl && (props.script == HB_SCRIPT_LATIN || props.script == HB_SCRIPT_COMMON) &&
+                all_plain(*piece.face, text)) {
+                const std::shared_ptr<const ShapedText> alone = plain(piece.id, text);
+                run.glyphs.glyphs.reserve(alone->glyphs.size());
+                for (ShapedGlyph g : alone->glyphs) {
                     g.cluster += uint32_t(from);
-                    out.glyphs.push_back(g);
+                    run.glyphs.glyphs.push_back(g);
                 }
-                out.advance += run->advance;
-                continue;
+                run.glyphs.advance = alone->advance;
+            } else {
+                shape_item(*piece.face, s, from, to, &props, run.glyphs);
             }
-            shape_item(f, s, from, to, &props, out);
+            if (!run.glyphs.glyphs.empty()) out.push_back(std::move(run));
         }
     }
     // The text of a run that draws nothing (a directional control of its
     // own) joins the cluster before it in the text, else the one after it.
-    std::vector<int64_t> owner(size_t(s.size()), -1);
-    for (size_t i = 0; i < out.glyphs.size(); ++i)
-        for (uint32_t k = out.glyphs[i].cluster; k < out.glyphs[i].cluster + out.glyphs[i].cluster_size; ++k)
-            owner[k] = int64_t(i);
+    std::vector<std::pair<int32_t, int32_t>> owner(size_t(s.size()), {-1, -1});
+    for (size_t r = 0; r < out.size(); ++r)
+        for (size_t i = 0; i < out[r].glyphs.glyphs.size(); ++i) {
+            const ShapedGlyph& g = out[r].glyphs.glyphs[i];
+            for (uint32_t k = g.cluster; k < g.cluster + g.cluster_size; ++k) owner[k] = {int32_t(r), int32_t(i)};
+        }
     for (size_t k = 0; k < owner.size();) {
-        if (owner[k] >= 0) {
+        if (owner[k].first >= 0) {
             ++k;
             continue;
         }
         size_t end = k + 1;
-        while (end < owner.size() && owner[end] < 0) ++end;
+        while (end < owner.size() && owner[end].first < 0) ++end;
         if (k > 0) {
-            out.glyphs[size_t(owner[k - 1])].cluster_size += uint32_t(end - k);
+            out[size_t(owner[k - 1].first)].glyphs.glyphs[size_t(owner[k - 1].second)].cluster_size += uint32_t(end - k);
         } else if (end < owner.size()) {
-            ShapedGlyph& g = out.glyphs[size_t(owner[end])];
+            ShapedGlyph& g = out[size_t(owner[end].first)].glyphs.glyphs[size_t(owner[end].second)];
             g.cluster_size += uint32_t(end - k);
             g.cluster = uint32_t(k);
         }
@@ -1228,32 +1255,227 @@ bool right_to_left(QStringView paragraph) {
            UBIDI_RTL;
 }
 
-std::vector<size_t> visual_order(const std::vector<QStringView>& parts, bool rtl) {
-    std::vector<size_t> order(parts.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    const auto turns = [](QStringView part) {
-        for (qsizetype i = 0, length = 1; i < part.size(); i += length)
-            if (turns_direction(code_point_at(part, i, &length))) return true;
-        return false;
-    };
-    if (parts.size() < 2 || (!rtl && std::none_of(parts.begin(), parts.end(), turns))) return order;
-    QString line;
-    for (QStringView part : parts) line += part;
-    const UBiDiLevel paragraph = rtl ? 1 : 0;
-    UBiDi* bidi = bidi_layout(line, paragraph);
-    UErrorCode error = U_ZERO_ERROR;
-    const UBiDiLevel* levels = bidi ? ubidi_getLevels(bidi, &error) : nullptr;
-    if (!levels || U_FAILURE(error)) return order;
-    std::vector<UBiDiLevel> part_levels(parts.size(), paragraph);
-    qsizetype at = 0;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (!parts[i].isEmpty()) part_levels[i] = *std::min_element(levels + at, levels + at + parts[i].size());
-        at += parts[i].size();
+namespace {
+
+UBiDiLevel level_of(Direction direction) {
+    switch (direction) {
+    case Direction::LeftToRight: return 0;
+    case Direction::RightToLeft: return 1;
+    default: return UBIDI_DEFAULT_LTR;
     }
-    std::vector<int32_t> map(parts.size());
-    ubidi_reorderVisual(part_levels.data(), int32_t(parts.size()), map.data());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = size_t(map[i]);
-    return order;
+}
+
+// A script whose words are written without spaces between them: its lines
+// break where the Unicode line breaking rules allow.
+bool unspaced_script(UScriptCode script) {
+    switch (script) {
+    case USCRIPT_HAN:
+    case USCRIPT_HIRAGANA:
+    case USCRIPT_KATAKANA:
+    case USCRIPT_KATAKANA_OR_HIRAGANA:
+    case USCRIPT_BOPOMOFO:
+    case USCRIPT_YI:
+    case USCRIPT_THAI:
+    case USCRIPT_LAO:
+    case USCRIPT_KHMER:
+    case USCRIPT_MYANMAR:
+    case USCRIPT_LANNA:
+    case USCRIPT_TAI_VIET:
+    case USCRIPT_NEW_TAI_LUE: return true;
+    default: return false;
+    }
+}
+
+// A break iterator of the thread, on a text until its next use.
+UBreakIterator* breaker(UBreakIteratorType type, QStringView text) {
+    struct Close {
+        void operator()(UBreakIterator* b) const { ubrk_close(b); }
+    };
+    thread_local std::unique_ptr<UBreakIterator, Close> line, character;
+    std::unique_ptr<UBreakIterator, Close>& it = type == UBRK_LINE ? line : character;
+    UErrorCode error = U_ZERO_ERROR;
+    if (!it) it.reset(ubrk_open(type, "", nullptr, 0, &error));
+    if (!it || U_FAILURE(error)) return nullptr;
+    ubrk_setText(it.get(), reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()), &error);
+    return U_SUCCESS(error) ? it.get() : nullptr;
+}
+
+}  // namespace
+
+Paragraph::Paragraph(QString text, Direction direction) : text_(std::move(text)) {
+    const qsizetype n = text_.size();
+    breaks_.assign(size_t(n) + 1, 0);
+    if (n > std::numeric_limits<int32_t>::max() / 2) return;
+    UErrorCode error = U_ZERO_ERROR;
+    UBiDi* bidi = ubidi_openSized(int32_t(n), 0, &error);
+    if (bidi && U_SUCCESS(error)) {
+        ubidi_setPara(bidi, reinterpret_cast<const UChar*>(text_.utf16()), int32_t(n), level_of(direction), nullptr,
+                      &error);
+        if (U_SUCCESS(error)) {
+            bidi_ = bidi;
+            rtl_ = ubidi_getParaLevel(bidi) & 1;
+        } else {
+            ubidi_close(bidi);
+        }
+    }
+    // Clusters: every character of plain text begins one.
+    bool plain = true, unspaced = false;
+    for (qsizetype i = 0, length = 1; i < n; i += length) {
+        const char32_t c = code_point_at(text_, i, &length);
+        if (c >= 0x300) plain = false;
+        if (c >= 0x1000 || (c >= 0xE00 && c < 0xF00)) {
+            UErrorCode e = U_ZERO_ERROR;
+            if (unspaced_script(uscript_getScript(UChar32(c), &e))) unspaced = true;
+        }
+    }
+    if (plain) {
+        for (qsizetype i = 0; i <= n; ++i) breaks_[size_t(i)] |= 2;
+    } else if (UBreakIterator* it = breaker(UBRK_CHARACTER, text_)) {
+        for (int32_t b = ubrk_first(it); b != UBRK_DONE; b = ubrk_next(it)) breaks_[size_t(b)] |= 2;
+    }
+    for (qsizetype i = 1; i < n; ++i)
+        if (text_.at(i - 1) == u' ' && (breaks_[size_t(i)] & 2)) breaks_[size_t(i)] |= 1;
+    if (!unspaced) return;
+    // Inside text of a script written without spaces: where the rules allow.
+    UBreakIterator* it = breaker(UBRK_LINE, text_);
+    if (!it) return;
+    const auto unspaced_at = [&](qsizetype i) {
+        if (i < 0 || i >= n) return false;
+        qsizetype length = 1;
+        UErrorCode e = U_ZERO_ERROR;
+        return unspaced_script(uscript_getScript(UChar32(code_point_at(text_, i, &length)), &e));
+    };
+    for (int32_t b = ubrk_first(it); b != UBRK_DONE; b = ubrk_next(it)) {
+        if (b <= 0 || b >= n || !(breaks_[size_t(b)] & 2)) continue;
+        qsizetype before = b - 1;
+        if (before > 0 && text_.at(before).isLowSurrogate()) --before;
+        if (unspaced_at(b) || unspaced_at(before)) breaks_[size_t(b)] |= 1;
+    }
+}
+
+Paragraph::~Paragraph() {
+    if (bidi_) ubidi_close(static_cast<UBiDi*>(bidi_));
+}
+
+bool Paragraph::may_break(qsizetype i) const { return i > 0 && i < text_.size() && (breaks_[size_t(i)] & 1); }
+
+bool Paragraph::cluster_start(qsizetype i) const { return i >= 0 && i <= text_.size() && (breaks_[size_t(i)] & 2); }
+
+std::vector<LaidCluster> LaidLine::clusters() const {
+    std::vector<LaidCluster> out;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const std::vector<ShapedGlyph>& glyphs = runs[r].glyphs.glyphs;
+        for (size_t i = 0; i < glyphs.size();) {
+            size_t e = i + 1;
+            while (e < glyphs.size() && glyphs[e].cluster_size == 0) ++e;
+            LaidCluster c{r, i, e, 0};
+            for (size_t k = i; k < e; ++k) c.advance += glyphs[k].advance;
+            out.push_back(c);
+            i = e;
+        }
+    }
+    return out;
+}
+
+ShapedText LaidLine::cluster_glyphs(const LaidCluster& c) const {
+    ShapedText out;
+    if (c.run >= runs.size()) return out;
+    const ShapedText& run = runs[c.run].glyphs;
+    out.source = run.source;
+    out.glyphs.assign(run.glyphs.begin() + std::ptrdiff_t(c.first), run.glyphs.begin() + std::ptrdiff_t(c.end));
+    for (const ShapedGlyph& g : out.glyphs) out.all_own = out.all_own && g.own_text;
+    out.advance = c.advance;
+    return out;
+}
+
+namespace {
+
+// The text without its control characters, and the pieces' ends moved
+// with it.
+QString without_controls(const QString& text, std::vector<LinePiece>& pieces) {
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return is_control(c.unicode()); })) return text;
+    QString out;
+    out.reserve(text.size());
+    size_t p = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        while (p < pieces.size() && pieces[p].end <= i) pieces[p++].end = out.size();
+        if (!is_control(text.at(i).unicode())) out += text.at(i);
+    }
+    for (; p < pieces.size(); ++p) pieces[p].end = out.size();
+    return out;
+}
+
+}  // namespace
+
+LaidLine FontEngine::lay_out(const QString& text, const std::vector<LinePiece>& given, Direction direction) {
+    LaidLine out;
+    std::vector<LinePiece> pieces = given;
+    const QString s = without_controls(text, pieces);
+    if (s.isEmpty() || pieces.empty()) return out;
+    out.text = s;
+    // A line of one face in the direction of its first strong character is
+    // the one shape() lays out (and keeps).
+    if (pieces.size() == 1 && direction == Direction::FirstStrong) {
+        LaidRun run;
+        run.face = pieces[0].face;
+        run.size = pieces[0].size;
+        run.glyphs = *shape(run.face, s);
+        run.width = run.glyphs.advance * run.size / 1000;
+        out.rtl = needs_runs(s) && right_to_left(s);
+        out.width = run.width;
+        if (!run.glyphs.glyphs.empty()) out.runs.push_back(std::move(run));
+        return out;
+    }
+    UBiDi* bidi = bidi_layout(s, level_of(direction));
+    if (!bidi) return out;
+    out.rtl = ubidi_getParaLevel(bidi) & 1;
+    lay_out_pieces(bidi, s, pieces, out);
+    return out;
+}
+
+LaidLine FontEngine::lay_out(const Paragraph& paragraph, qsizetype from, qsizetype to,
+                             const std::vector<LinePiece>& given) {
+    LaidLine out;
+    out.rtl = paragraph.rtl();
+    from = std::clamp<qsizetype>(from, 0, paragraph.text().size());
+    to = std::clamp<qsizetype>(to, from, paragraph.text().size());
+    if (from == to || !paragraph.bidi_) return out;
+    struct Close {
+        void operator()(UBiDi* b) const { ubidi_close(b); }
+    };
+    thread_local std::unique_ptr<UBiDi, Close> line{ubidi_open()};
+    UErrorCode error = U_ZERO_ERROR;
+    ubidi_setLine(static_cast<UBiDi*>(paragraph.bidi_), int32_t(from), int32_t(to), line.get(), &error);
+    if (U_FAILURE(error)) return out;
+    out.text = paragraph.text().mid(from, to - from);
+    std::vector<LinePiece> pieces = given;
+    for (LinePiece& p : pieces) p.end = std::clamp<qsizetype>(p.end - from, 0, to - from);
+    lay_out_pieces(line.get(), out.text, pieces, out);
+    return out;
+}
+
+void FontEngine::lay_out_pieces(void* bidi, const QString& s, const std::vector<LinePiece>& pieces, LaidLine& out) {
+    std::vector<PieceFace> faces;
+    faces.reserve(pieces.size());
+    for (const LinePiece& p : pieces) {
+        Face* f = d->face(p.face);
+        if (f && !f->plain_ready) prepare_plain(f);
+        faces.push_back({f, p.face, p.size, p.end});
+    }
+    const auto plain = [this](int64_t face, QStringView run) { return shape(face, run.toString()); };
+    if (!lay_out_runs(static_cast<UBiDi*>(bidi), s, faces, out.runs, plain)) out.runs.clear();
+    double x = 0;
+    for (LaidRun& run : out.runs) {
+        run.glyphs.source = s;
+        double advance = 0;
+        for (const ShapedGlyph& g : run.glyphs.glyphs) advance += g.advance;
+        run.glyphs.advance = advance;
+        if (Face* f = d->face(run.face)) find_own_text(*f, run.glyphs);
+        run.x = x;
+        run.width = advance * run.size / 1000;
+        x += run.width;
+    }
+    out.width = x;
 }
 
 std::shared_ptr<const ShapedText> FontEngine::shape(int64_t id, const QString& t) {
@@ -1317,9 +1539,27 @@ std::shared_ptr<const ShapedText> FontEngine::shape(int64_t id, const QString& t
     } else if (!s.isEmpty()) {
         out->source = std::move(s);
         const QString& line = out->source;
-        const auto plain_run = [this, id](QStringView run) { return shape(id, run.toString()); };
-        if (!needs_runs(line) || !shape_runs(*f, line, *out, plain_run))
-            shape_item(*f, line, 0, line.size(), nullptr, *out);
+        std::vector<LaidRun> runs;
+        UBiDi* bidi = needs_runs(line) ? bidi_layout(line, UBIDI_DEFAULT_LTR) : nullptr;
+        const auto plain = [this](int64_t face, QStringView run) { return shape(face, run.toString()); };
+        if (bidi && lay_out_runs(bidi, line, {PieceFace{f, id, 0, line.size()}}, runs, plain)) {
+            for (const LaidRun& run : runs) {
+                out->glyphs.insert(out->glyphs.end(), run.glyphs.glyphs.begin(), run.glyphs.glyphs.end());
+                out->advance += run.glyphs.advance;
+            }
+        } else {
+            // One script, no right-to-left character: left to right, as the
+            // bidirectional algorithm lays out such a line (a number in
+            // Arabic-Indic digits among them).
+            hb_segment_properties_t props = HB_SEGMENT_PROPERTIES_DEFAULT;
+            hb_buffer_clear_contents(f->buffer);
+            hb_buffer_add_utf16(f->buffer, reinterpret_cast<const uint16_t*>(line.utf16()), int(line.size()), 0,
+                                int(line.size()));
+            hb_buffer_guess_segment_properties(f->buffer);
+            hb_buffer_get_segment_properties(f->buffer, &props);
+            props.direction = HB_DIRECTION_LTR;
+            shape_item(*f, line, 0, line.size(), &props, *out);
+        }
         find_own_text(*f, *out);
     }
     std::shared_ptr<const ShapedText> result = std::move(out);
