@@ -1464,6 +1464,20 @@ void FontEngine::lay_out_pieces(void* bidi, const QString& s, const std::vector<
     }
     const auto plain = [this](int64_t face, QStringView run) { return shape(face, run.toString()); };
     if (!lay_out_runs(static_cast<UBiDi*>(bidi), s, faces, out.runs, plain)) out.runs.clear();
+    // Runs of one piece and one direction side by side are one run (a
+    // piece of two scripts is written as one).
+    size_t kept = 0;
+    for (size_t r = 0; r < out.runs.size(); ++r) {
+        if (kept > 0 && out.runs[kept - 1].piece == out.runs[r].piece && out.runs[kept - 1].rtl == out.runs[r].rtl) {
+            std::vector<ShapedGlyph>& into = out.runs[kept - 1].glyphs.glyphs;
+            const std::vector<ShapedGlyph>& from = out.runs[r].glyphs.glyphs;
+            into.insert(into.end(), from.begin(), from.end());
+            continue;
+        }
+        if (kept != r) out.runs[kept] = std::move(out.runs[r]);
+        ++kept;
+    }
+    out.runs.resize(kept);
     double x = 0;
     for (LaidRun& run : out.runs) {
         run.glyphs.source = s;
@@ -1651,12 +1665,19 @@ void append_span_begin(std::string& out, QStringView text) {
     out += ">>>BDC\n";
 }
 
-void FontEngine::missing_characters(int64_t face, const ShapedText& run, std::vector<char32_t>& out) {
-    // A .notdef glyph never has its own text.
-    if (run.all_own) return;
+namespace {
+
+// A character that draws nothing of its own where no font shows it (a
+// joiner, a directional control, a variation selector).
+bool draws_nothing(char32_t c) {
+    return is_control(c) || u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+
+// Calls each(from, size) for every cluster of a run that draws .notdef, by
+// where its text starts in the run's source.
+template <class Each>
+void notdef_clusters(const ShapedText& run, Each&& each) {
     const std::vector<ShapedGlyph>& glyphs = run.glyphs;
-    // The clusters drawn with .notdef, by where their text starts; the
-    // glyphs may stand in visual order.
     std::vector<std::pair<uint32_t, uint32_t>> clusters;
     for (size_t i = 0; i < glyphs.size();) {
         size_t e = i + 1;
@@ -1667,32 +1688,81 @@ void FontEngine::missing_characters(int64_t face, const ShapedText& run, std::ve
         i = e;
     }
     std::sort(clusters.begin(), clusters.end());
-    for (const auto& [from, size] : clusters) {
+    for (const auto& [from, size] : clusters) each(from, size);
+}
+
+}  // namespace
+
+void FontEngine::missing_characters(int64_t face, const ShapedText& run, std::vector<char32_t>& out) {
+    // A .notdef glyph never has its own text.
+    if (run.all_own) return;
+    // Of each cluster drawn with .notdef, the characters the face lacks
+    // (those that draw nothing of their own left out), else its first.
+    notdef_clusters(run, [&](uint32_t from, uint32_t size) {
         const QList<uint> codes = QStringView(run.source).mid(qsizetype(from), qsizetype(size)).toUcs4();
         const size_t before = out.size();
         for (uint c : codes)
-            if (!has_character(face, char32_t(c))) out.push_back(char32_t(c));
-        if (out.size() == before && !codes.isEmpty()) out.push_back(char32_t(codes.front()));
-    }
+            if (!draws_nothing(char32_t(c)) && !has_character(face, char32_t(c))) out.push_back(char32_t(c));
+        if (out.size() == before)
+            for (uint c : codes)
+                if (!draws_nothing(char32_t(c))) {
+                    out.push_back(char32_t(c));
+                    break;
+                }
+    });
 }
 
 int64_t FontEngine::test_glyphs(int64_t face, const QString& t) {
     Face* f = d->face(face);
     if (!f) return -2;
-    int64_t index = 0;
-    for (qsizetype i = 0; i < t.size(); ++index) {
-        char32_t c = t.at(i).unicode();
-        if (t.at(i).isHighSurrogate() && i + 1 < t.size() && t.at(i + 1).isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(t.at(i), t.at(i + 1));
-            i += 2;
-        } else {
-            ++i;
-        }
-        if (is_control(c)) continue;
+    // Every character has a glyph of its own: nothing is missing.
+    bool all_there = true;
+    for (qsizetype i = 0, length = 1; i < t.size() && all_there; i += length) {
+        const char32_t c = code_point_at(t, i, &length);
         hb_codepoint_t g = 0;
-        if (!hb_font_get_nominal_glyph(f->hb_font, c, &g) || g == 0) return index;
+        if (!is_control(c) && (!hb_font_get_nominal_glyph(f->hb_font, c, &g) || g == 0)) all_there = false;
     }
-    return -1;
+    if (all_there) return -1;
+    // Else the text as it is drawn, line by line: the first character of a
+    // cluster drawn with .notdef that the face lacks (its first, when the
+    // face has each of them). A letter and its marks the face composes, and
+    // characters that draw nothing, are not missing.
+    int64_t first = -1;
+    int64_t index = 0;
+    for (qsizetype start = 0; start < t.size();) {
+        qsizetype end = start;
+        while (end < t.size() && t.at(end) != u'\r' && t.at(end) != u'\n') ++end;
+        QString line;
+        std::vector<int64_t> point_of;  // the code point index in t of each unit of line
+        for (qsizetype i = start, length = 1; i < end; i += length) {
+            const char32_t c = code_point_at(t, i, &length);
+            if (!is_control(c)) {
+                line += t.mid(i, length);
+                point_of.insert(point_of.end(), size_t(length), index);
+            }
+            ++index;
+        }
+        const std::shared_ptr<const ShapedText> run = shape(face, line);
+        notdef_clusters(*run, [&](uint32_t from, uint32_t size) {
+            int64_t found = -1, any = -1;
+            for (qsizetype i = qsizetype(from), length = 1; i < qsizetype(from + size); i += length) {
+                const char32_t c = code_point_at(run->source, i, &length);
+                if (draws_nothing(c)) continue;
+                if (any < 0) any = point_of[size_t(i)];
+                if (!has_character(face, c)) {
+                    found = point_of[size_t(i)];
+                    break;
+                }
+            }
+            if (found < 0) found = any;
+            if (found >= 0 && (first < 0 || found < first)) first = found;
+        });
+        if (first >= 0) return first;
+        if (end >= t.size()) break;
+        ++index;  // the line break
+        start = end + 1;
+    }
+    return first;
 }
 
 }  // namespace pdf

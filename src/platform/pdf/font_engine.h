@@ -116,10 +116,6 @@ bool right_to_left(QStringView paragraph);
 // context, the runs from left to right. A paragraph broken into lines
 // (Paragraph) keeps the levels of the whole paragraph on every line.
 
-// The direction of a paragraph: that of its first strong character (left
-// to right without one), or one given.
-enum class Direction { FirstStrong, LeftToRight, RightToLeft };
-
 // A part of a line set in a face and size of its own: the characters from
 // the end of the piece before it up to `end` (in the text given).
 struct LinePiece {
