@@ -1250,9 +1250,13 @@ void find_own_text(Face& f, ShapedText& out) {
 }  // namespace
 
 bool right_to_left(QStringView paragraph) {
-    if (paragraph.size() > std::numeric_limits<int32_t>::max()) return false;
-    return ubidi_getBaseDirection(reinterpret_cast<const UChar*>(paragraph.utf16()), int32_t(paragraph.size())) ==
-           UBIDI_RTL;
+    bool turns = false;
+    for (qsizetype i = 0, length = 1; i < paragraph.size() && !turns; i += length)
+        turns = turns_direction(code_point_at(paragraph, i, &length));
+    if (!turns) return false;
+    // The first strong character outside isolates, as the layout finds it.
+    UBiDi* bidi = bidi_layout(paragraph, UBIDI_DEFAULT_LTR);
+    return bidi && (ubidi_getParaLevel(bidi) & 1);
 }
 
 namespace {
