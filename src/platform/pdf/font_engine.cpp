@@ -1012,11 +1012,14 @@ char32_t code_point_at(QStringView s, qsizetype i, qsizetype* length) {
     return c.unicode();
 }
 
-// A character of a right-to-left class, or a directional control.
+// A character of a right-to-left class, an Arabic number (which orders
+// the neutral characters beside it as a right-to-left one does), or a
+// directional control.
 bool turns_direction(char32_t c) {
     switch (u_charDirection(UChar32(c))) {
     case U_RIGHT_TO_LEFT:
     case U_RIGHT_TO_LEFT_ARABIC:
+    case U_ARABIC_NUMBER:
     case U_LEFT_TO_RIGHT_EMBEDDING:
     case U_LEFT_TO_RIGHT_OVERRIDE:
     case U_RIGHT_TO_LEFT_EMBEDDING:

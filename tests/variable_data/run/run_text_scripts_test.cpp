@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include "support/pdf_content.h"
+#include "support/reference_shaper.h"
 
 using namespace runtest;
 using vd::run::JobStatus;
@@ -386,5 +387,140 @@ TEST_F(RunTest, OneScriptLinesComeOutAsTheyAlwaysHaveInEveryType)
     ASSERT_EQ(testsupport::page_count(file), int(pins.size()));
     for (size_t i = 0; i < pins.size(); ++i)
         EXPECT_EQ(md5(testsupport::page_content(file, int(i) + 1)).toStdString(), pins[i].content) << pins[i].line;
+    EXPECT_EQ(progress->error_count.load(), 0) << error_lines().join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
+
+// Lines that a reader reads in one order whatever type draws them: numbers
+// in Arabic-Indic and Persian digits alone or beside words (phone numbers,
+// dates, customer numbers), words of both directions with numbers and
+// punctuation between them, directional marks and embeddings.
+const char* const kReadLines[] = {
+    "۰۹۱۲ ۳۴۵ ۶۷۸۹",
+    "٠١٢٣٤٥٦٧٨٩",
+    "۱۴۰۳/۰۵/۱۲",
+    "٠١٢-٣٤٥٦",
+    "+٢٠ ١٢٣ ٤٥٦ ٧٨٩٠",
+    "١٤٤٥/٠٩/١٥",
+    "رقم العميل: ٠٠٤٢٧١٩",
+    "شماره مشتری: ۴۵۶۷۸۹",
+    "کراچی ۲۰۲۴ پاکستان",
+    "שלום Tel Aviv, ישראל",
+    "רחוב הרצל 12, תל אביב",
+    "טלפון +972-3-1234567",
+    "\u200Fabc 123!",
+    "שלום \u202Aabc 123!\u202C עולם",
+    "کد پستی 12345-678 تهران",
+    "Hello مرحبا World",
+    "مرحبا Hello 2024 بالعالم",
+    "القاهرة",
+    "שלום",
+    "هاتف \u202A+20 123 456\u202C",
+};
+
+// The glyph ids the text objects of a page show, in drawing order.
+std::vector<std::uint32_t> shown_ids(const QString& file, int page)
+{
+    std::vector<std::uint32_t> out;
+    for (const QString& code : shown_glyphs(file, page)) out.push_back(code.toUInt(nullptr, 16));
+    return out;
+}
+
+// Whether a reader's text (pdftotext's) holds every word of a line (each
+// run of letters and digits) in its written order, and nothing else of
+// letters and digits. The reader orders the words of a line of two
+// directions, and the punctuation between them, by its own reckoning.
+bool reads_words(QString read, const QString& line)
+{
+    static const QRegularExpression word(QStringLiteral("[\\w\\x{0300}-\\x{036F}]+"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    read.remove(QStringLiteral("TPL1"));
+    qsizetype letters = 0, read_letters = 0;
+    for (auto it = word.globalMatch(line); it.hasNext();) {
+        const QString w = it.next().captured(0);
+        if (!read.contains(w)) return false;
+        letters += w.size();
+    }
+    for (auto it = word.globalMatch(read); it.hasNext();) read_letters += it.next().captured(0).size();
+    return letters == read_letters;
+}
+
+// A row of a type drawing the record's line in DejaVu Sans at 14 points,
+// its text the line as the type reads it.
+struct TypeRow {
+    const char* name;
+    QStringList row;
+    bool read_back;  // pdftotext reads the words as written
+};
+
+std::vector<TypeRow> reading_types()
+{
+    const QString black = QStringLiteral("0 0 0 1,None,.25,100,100,0");
+    const QString random = QStringLiteral("Random,None,.25,100,100,0");
+    const QString gradient = QStringLiteral(
+        "linear@1%radial@0%ang_menu@0%ang_rad@0%gradient_box@0 0 0 1*0$1 0 0 0*1%text_col@Gradient%"
+        "stroke_col@None%stroke_width@.25%fill_opacity@100%stroke_opacity@100%over_print@0,None,.25,100,100,0");
+    const QString font = QStringLiteral("DejaVu Sans"), styled = QStringLiteral("DejaVu Sans*Normal");
+    return {
+        {"Text", typed_row({"Text", "5", "20", "L", "0", "", "", "[line]", font, "14", black}), true},
+        {"TextRandom", typed_row({"Text", "5", "20", "L", "0", "", "", "[line]", font, "14", random}), false},
+        {"TextSizeStep", typed_row({"Text", "5", "20", "L", "0", "", "", "[line]", font, "14+0", black}), false},
+        {"TextGradient", typed_row({"Text", "5", "20", "L", "0", "", "", "[line]", font, "14", gradient}), false},
+        {"Kern", typed_row({"Text Kern", "5", "20", "L", "0", "1", "", "[line]", font, "14", black}), false},
+        {"Fit", typed_row({"Text Fit", "5", "20", "L", "0", "100", "", "[line]", font, "14", black}), false},
+        {"Swing", typed_row({"Text Swing", "5", "20", "L", "0", "", "0,0", "[line]", styled, "14", random}), false},
+        {"Transform", typed_row({"Text Transform", "5", "20", "L", "0", "", "0,0,1", "[line]", styled, "14", black}), true},
+        {"TransformStep",
+         typed_row({"Text Transform", "5", "20", "L", "0", "", "0,0,1", "[line]", styled, "14+0", random}), false},
+        {"Clip", typed_row({"Text Clip", "5", "20", "Left", "0", "", "", "[line]", styled, "14"}), false},
+        {"Circle", typed_row({"Text Circle", "60", "10", "L", "0", "300", "C,0", "[line]", font, "14", black}), false},
+        {"Para", typed_row({"Text Para", "5", "28", "LT", "0", "150", "", "[line]", styled, "14,L", black}), true},
+    };
+}
+
+}  // namespace
+
+// Every type that writes a line draws it as the reference shaper draws the
+// same string in the same font and size, glyph for glyph from left to
+// right (the types that write it character by character place the clusters
+// of the line laid out as one: joined Arabic stays joined), and the words
+// read back as they were written.
+TEST_F(RunTest, EveryTypeDrawsALineAsTheReferenceDrawsIt)
+{
+    const std::vector<TypeRow> types = reading_types();
+    QStringList records;
+    for (const char* line : kReadLines)
+        for (size_t t = 0; t < types.size(); ++t) records << QString::number(t) + QLatin1Char('\t') + QString::fromUtf8(line);
+    make_card(160, 40);
+    data({"kind", "line"}, records);
+    s.m_pg_qty = QString::number(records.size());
+    s.seed = 75;
+    for (size_t t = 0; t < types.size(); ++t) {
+        QStringList row = types[t].row;
+        row[11] = QStringLiteral("[kind]=%1").arg(t);
+        s.m_var.push_back(row);
+    }
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    const QString file = out(QStringLiteral("card_variable.pdf"));
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    ASSERT_EQ(testsupport::page_count(file), records.size());
+    int page = 0;
+    for (const char* line_text : kReadLines) {
+        const QString line = QString::fromUtf8(line_text);
+        const std::vector<std::uint32_t> reference = testsupport::reference_glyphs(QStringLiteral("DejaVu Sans"), 14, line);
+        ASSERT_FALSE(reference.empty()) << line_text;
+        for (const TypeRow& type : types) {
+            ++page;
+            SCOPED_TRACE(std::string(type.name) + ": " + line_text);
+            EXPECT_EQ(shown_ids(file, page), reference);
+            if (type.read_back) {
+                const testsupport::ProgramRun text = testsupport::run_program(
+                    QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                                  QString::number(page), file, QStringLiteral("-")});
+                EXPECT_TRUE(reads_words(QString::fromUtf8(text.out), line)) << text.out.toStdString();
+            }
+        }
+    }
     EXPECT_EQ(progress->error_count.load(), 0) << error_lines().join(QLatin1Char('\n')).toStdString();
 }
