@@ -284,9 +284,10 @@ FTextLayout layout_ftext(FontEngine& fonts, double x, double y, double width, do
             // Text of a script written without spaces may break inside a
             // word: each part between such breaks is a word of its own.
             const Paragraph& p_text = *paragraphs[para];
+            const qsizetype start = at;
             qsizetype from = 0;
             for (qsizetype k = 1; k <= a.text.size(); ++k) {
-                if (k < a.text.size() && !p_text.may_break(at + k)) continue;
+                if (k < a.text.size() && !p_text.may_break(start + k)) continue;
                 if (word.empty()) word_indents = {indent_left, indent_right};
                 Piece p = measure(a.style, a.text.mid(from, k - from), false);
                 word_width += p.width;

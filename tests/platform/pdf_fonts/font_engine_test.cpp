@@ -944,3 +944,32 @@ TEST(FontLayout, RandomMixedLinesStandAsTheReferenceDrawsThem) {
     }
     EXPECT_EQ(compared, 400);
 }
+
+// A paragraph breaks after its spaces and, inside text of a script written
+// without spaces, where the line breaking rules allow; never inside a
+// cluster of characters.
+TEST(FontLayout, AParagraphBreaksWhereItsScriptAllows) {
+    struct Case {
+        const char* text;
+        std::vector<int> breaks;  // where a line may begin (UTF-16 offsets)
+    };
+    const Case cases[] = {
+        {"Karte 9 Wolf", {6, 8}},
+        {"Jean-Pierre 12", {12}},
+        {"北京市朝阳", {1, 2, 3, 4}},
+        {"東京都。", {1, 2}},
+        {"ถนนสุขุมวิท", {3}},
+        {"e\u0301 x\u0308y", {3}},
+    };
+    for (const Case& c : cases) {
+        const pdf::Paragraph p(QString::fromUtf8(c.text), pdf::Direction::FirstStrong);
+        std::vector<int> breaks;
+        for (qsizetype i = 1; i < p.text().size(); ++i)
+            if (p.may_break(i)) breaks.push_back(int(i));
+        EXPECT_EQ(breaks, c.breaks) << c.text;
+    }
+    const pdf::Paragraph marks(QString::fromUtf8("e\u0301 x\u0308y"), pdf::Direction::FirstStrong);
+    EXPECT_FALSE(marks.cluster_start(1));
+    EXPECT_TRUE(marks.cluster_start(2));
+    EXPECT_FALSE(marks.cluster_start(4));
+}

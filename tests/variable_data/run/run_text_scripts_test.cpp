@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <set>
+
 #include "support/pdf_content.h"
 #include "support/reference_shaper.h"
 
@@ -430,12 +432,16 @@ std::vector<std::uint32_t> shown_ids(const QString& file, int page)
 // Whether a reader's text (pdftotext's) holds every word of a line (each
 // run of letters and digits) in its written order, and nothing else of
 // letters and digits. The reader orders the words of a line of two
-// directions, and the punctuation between them, by its own reckoning.
+// directions, and the punctuation between them, by its own reckoning, and
+// marks the embeddings it finds with controls of its own (left out here, as
+// the line's own are: they draw nothing).
 bool reads_words(QString read, const QString& line)
 {
     static const QRegularExpression word(QStringLiteral("[\\w\\x{0300}-\\x{036F}]+"),
                                          QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression marks(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
     read.remove(QStringLiteral("TPL1"));
+    read.remove(marks);
     qsizetype letters = 0, read_letters = 0;
     for (auto it = word.globalMatch(line); it.hasNext();) {
         const QString w = it.next().captured(0);
@@ -523,4 +529,231 @@ TEST_F(RunTest, EveryTypeDrawsALineAsTheReferenceDrawsIt)
         }
     }
     EXPECT_EQ(progress->error_count.load(), 0) << error_lines().join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
+
+// The glyph ids of each text object of a page (a line of a Text row), in
+// drawing order.
+std::vector<std::vector<std::uint32_t>> glyph_rows(const QString& file, int page)
+{
+    static const QRegularExpression hex(QStringLiteral("<([0-9A-Fa-f]+)>"));
+    static const QRegularExpression span(QStringLiteral("/ActualText<[0-9A-Fa-f]*>"));
+    std::vector<std::vector<std::uint32_t>> rows;
+    for (QString line : testsupport::page_content(file, page).split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line == u"BT") rows.emplace_back();
+        if (rows.empty()) continue;
+        line.remove(span);
+        for (auto it = hex.globalMatch(line); it.hasNext();) {
+            const QString codes = it.next().captured(1);
+            for (qsizetype i = 0; i + 4 <= codes.size(); i += 4) rows.back().push_back(codes.mid(i, 4).toUInt(nullptr, 16));
+        }
+    }
+    std::erase_if(rows, [](const std::vector<std::uint32_t>& r) { return r.empty(); });
+    return rows;
+}
+
+// A card for each paragraph, in its font: a "Text Para" row at (x, y) mm
+// of the given width, 12 points, left-aligned, under an If on the record.
+void paragraph_cards(vd::run::RunSettings& s, const std::vector<std::pair<QString, QString>>& texts,
+                     double x, double y, double width)
+{
+    QStringList records;
+    for (const auto& [text, font] : texts) records << QString::number(records.size()) + QLatin1Char('\t') + text;
+    s.head = {QStringLiteral("kind"), QStringLiteral("text")};
+    s.filedata = records;
+    s.m_pg_qty = QString::number(records.size());
+    for (size_t k = 0; k < texts.size(); ++k)
+        s.m_var.push_back(typed_row({"Text Para", QString::number(x), QString::number(y), "LT", "0", QString::number(width),
+                                     "", "[text]", texts[k].second + QStringLiteral("*Normal"), "12,L",
+                                     QStringLiteral("0 0 0 1,None,.25,100,100,0"), QStringLiteral("[kind]=%1").arg(k)}));
+}
+
+}  // namespace
+
+// A Text row wrapped at its maximum width is one paragraph: every line
+// takes the paragraph's direction (that of its first strong character),
+// whatever the first letters of the line, and stands as the reference
+// draws it in a paragraph of that direction.
+TEST_F(RunTest, WrappedLinesTakeTheirParagraphsDirection)
+{
+    struct Case {
+        const char* text;
+        bool rtl;
+    };
+    const Case cases[] = {
+        {"ברוכים הבאים Acme Widgets בתל אביב יפו", true},
+        {"Karte Widgets Acme שלום עולם Tools Acme", false},
+        {"مرحبا بكم Acme Widgets Company ١٢ القاهرة", true},
+    };
+    constexpr double kWidth = 50;  // mm
+    make_card(90, 60);
+    QStringList records;
+    for (const Case& c : cases) records << QString::fromUtf8(c.text);
+    data({"line"}, records);
+    s.m_pg_qty = QString::number(records.size());
+    QStringList row = typed_row({"Text", "5", "50", "L", "0", QString::number(kWidth), "6", "[line]",
+                                 QStringLiteral("DejaVu Sans"), "14", QStringLiteral("0 0 0 1,None,.25,100,100,0")});
+    s.m_var = {row};
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    const QString file = out(QStringLiteral("card_variable.pdf"));
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    pdf::PdfEngine measure;
+    ASSERT_GE(measure.SetFont(QStringLiteral("DejaVu Sans"), 0, 14), 0);
+    const double max_width = kWidth * kMm, blank = measure.GetTextWidth(QStringLiteral(" "));
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].text);
+        // The lines as the wrap makes them: words while they fit.
+        QStringList lines;
+        double width = 0;
+        for (const QString& word : QString::fromUtf8(cases[k].text).split(QLatin1Char(' '))) {
+            const double w = measure.GetTextWidth(word);
+            if (!lines.isEmpty() && width + blank + w < max_width) {
+                lines.back() += QLatin1Char(' ') + word;
+                width += blank + w;
+            } else {
+                lines << word;
+                width = w;
+            }
+        }
+        ASSERT_GE(lines.size(), 2);
+        // The lines one after another, each from left to right.
+        std::vector<std::uint32_t> expected, drawn;
+        for (const QString& line : lines) {
+            const std::vector<std::uint32_t> glyphs = testsupport::reference_glyphs(
+                QStringLiteral("DejaVu Sans"), 14, line,
+                cases[k].rtl ? testsupport::ReferenceDirection::RightToLeft : testsupport::ReferenceDirection::LeftToRight);
+            expected.insert(expected.end(), glyphs.begin(), glyphs.end());
+        }
+        for (const std::vector<std::uint32_t>& row : glyph_rows(file, int(k) + 1)) drawn.insert(drawn.end(), row.begin(), row.end());
+        EXPECT_EQ(drawn, expected);
+    }
+    EXPECT_EQ(progress->error_count.load(), 0);
+}
+
+// A Text row whose inline codes set the parts of a line in other fonts
+// draws one line: its parts stand in the order of the line's direction,
+// each as the reference draws it in its own font.
+TEST_F(RunTest, PartsOfALineInOtherFontsStandInTheLinesOrder)
+{
+    make_card(90, 30);
+    data({"arabic", "han"}, {QString::fromUtf8("محمد\t田中")});
+    s.m_var = {typed_row({"Text", "5", "12", "L", "0", "", "",
+                          "~$fnDejaVu Sans~[arabic] ~$fnWenQuanYi Micro Hei~[han]", QStringLiteral("DejaVu Sans"), "14",
+                          QStringLiteral("0 0 0 1,None,.25,100,100,0")}),
+               typed_row({"Text", "5", "22", "L", "0", "", "", "[han] ~$fnDejaVu Sans~[arabic]",
+                          QStringLiteral("WenQuanYi Micro Hei"), "14", QStringLiteral("0 0 0 1,None,.25,100,100,0")})};
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    const QString file = out(QStringLiteral("card_variable.pdf"));
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    const auto joined = [](std::vector<std::uint32_t> a, const std::vector<std::uint32_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const QString dejavu = QStringLiteral("DejaVu Sans"), han = QStringLiteral("WenQuanYi Micro Hei");
+    // Right to left: the Han part at the left, the blank and the Arabic
+    // at the right. Left to right: the Han part, its blank, the Arabic.
+    const std::vector<std::uint32_t> expected =
+        joined(joined(testsupport::reference_glyphs(han, 14, QString::fromUtf8("田中")),
+                      testsupport::reference_glyphs(dejavu, 14, QString::fromUtf8("محمد "))),
+               joined(testsupport::reference_glyphs(han, 14, QString::fromUtf8("田中 ")),
+                      testsupport::reference_glyphs(dejavu, 14, QString::fromUtf8("محمد"))));
+    std::vector<std::uint32_t> drawn;
+    for (const std::vector<std::uint32_t>& row : glyph_rows(file, 1)) drawn.insert(drawn.end(), row.begin(), row.end());
+    EXPECT_EQ(drawn, expected);
+    EXPECT_EQ(progress->error_count.load(), 0) << error_lines().join(QLatin1Char('\n')).toStdString();
+}
+
+// A paragraph of a script written without spaces breaks within the
+// field's width where the line breaking rules allow, never inside a
+// cluster, and reads back whole.
+TEST_F(RunTest, ParagraphsWithoutSpacesBreakWithinTheirWidth)
+{
+    struct Case {
+        const char* text;
+        const char* font;
+    };
+    const Case cases[] = {
+        {"北京市朝阳区建国门外大街1号国贸大厦写字楼二座十八层", "WenQuanYi Micro Hei"},
+        {"東京都千代田区丸の内一丁目九番二号グラントウキョウサウスタワー", "WenQuanYi Micro Hei"},
+        {"เลขที่๑๒๓ถนนสุขุมวิทแขวงคลองเตยเขตคลองเตยกรุงเทพมหานคร", "Garuda"},
+        {"ផ្ទះលេខ១២៣ផ្លូវព្រះនរោត្តមសង្កាត់បឹងកេងកងខណ្ឌចំការមនរាជធានីភ្នំពេញ", "Khmer OS"},
+    };
+    constexpr double kX = 5, kWidth = 60;  // mm
+    make_card(120, 60);
+    std::vector<std::pair<QString, QString>> texts;
+    for (const Case& c : cases) texts.emplace_back(QString::fromUtf8(c.text), QString::fromUtf8(c.font));
+    paragraph_cards(s, texts, kX, 55, kWidth);
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    const QString file = out(QStringLiteral("card_variable.pdf"));
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].font);
+        const std::vector<testsupport::Word> words = testsupport::words(file, int(k) + 1);
+        double right = 0;
+        std::set<int> lines;
+        for (const testsupport::Word& w : words) {
+            if (w.text == u"TPL1") continue;
+            right = std::max(right, w.box.right());
+            lines.insert(int(std::lround(w.box.center().y())));
+        }
+        EXPECT_LE(right, (kX + kWidth) * kMm + 1);
+        EXPECT_GE(lines.size(), 2u);
+        QString read = testsupport::page_text(file, int(k) + 1);
+        read.remove(QStringLiteral("TPL1"));
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        read.remove(blanks);
+        EXPECT_EQ(read, QString::fromUtf8(cases[k].text));
+        // No line begins with a mark or a sign that belongs to the letter
+        // before it.
+        for (const QStringList& line : testsupport::word_lines(file, int(k) + 1))
+            if (!line.isEmpty() && !line.front().isEmpty())
+                EXPECT_FALSE(line.front().at(0).isMark()) << line.join(QLatin1Char(' ')).toStdString();
+    }
+    EXPECT_EQ(progress->error_count.load(), 0) << error_lines().join(QLatin1Char('\n')).toStdString();
+}
+
+// A character counts as missing where the line draws .notdef for it: a
+// letter and its marks the font composes, conjoining jamo it composes into
+// a syllable, and controls and joiners that draw nothing are not missing;
+// every character that draws .notdef still is, once each, in every type.
+TEST_F(RunTest, ACharacterIsMissingWhereItsClusterDrawsNotdef)
+{
+    struct Case {
+        const char* text;
+        const char* font;
+        std::vector<int> missing;  // the code points of the error lines
+        const char* reads;         // what a reader reads
+    };
+    const Case cases[] = {
+        {"Zoe\u0308 Mu\u0308ller Jose\u0301", "C059", {}, "Zoë Müller José"},
+        {"\u1100\u1161\u11A8 \u1112\u1161\u11AB", "WenQuanYi Micro Hei", {}, "각 한"},
+        {"هاتف \u202A+20 123 456\u202C", "DejaVu Sans", {}, "هاتف +20 123 456"},
+        {"\u2067שלום\u2069 \u2068abc\u2069", "DejaVu Sans", {}, "שלום abc"},
+        {"Aβ中", "C059", {20013}, "Aβ?"},
+    };
+    make_card(120, 40);
+    std::vector<std::pair<QString, QString>> texts;
+    for (const Case& c : cases) texts.emplace_back(QString::fromUtf8(c.text), QString::fromUtf8(c.font));
+    paragraph_cards(s, texts, 5, 35, 100);
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    const QString file = out(QStringLiteral("card_variable.pdf"));
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    QStringList expected_errors;
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].text);
+        const testsupport::ProgramRun text = testsupport::run_program(
+            QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(k + 1), QStringLiteral("-l"),
+                                          QString::number(k + 1), file, QStringLiteral("-")});
+        EXPECT_TRUE(reads_words(QString::fromUtf8(text.out).normalized(QString::NormalizationForm_C),
+                                QString::fromUtf8(cases[k].reads)))
+            << text.out.toStdString();
+        for (int c : cases[k].missing) expected_errors << QString::number(c);
+    }
+    QStringList reported;
+    static const QRegularExpression code(QStringLiteral("ASCII (\\d+)"));
+    for (const QString& line : error_lines())
+        if (const auto m = code.match(line); m.hasMatch()) reported << m.captured(1);
+    EXPECT_EQ(reported, expected_errors) << error_lines().join(QLatin1Char('\n')).toStdString();
 }
