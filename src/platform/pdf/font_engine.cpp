@@ -920,12 +920,21 @@ void prepare_plain(Face* f) {
         read_plain(f);
         facts.plain_glyph = f->plain_glyph;
         facts.plain_advance = f->plain_advance;
+        facts.script_plain_glyph = f->script_plain_glyph;
+        facts.script_plain_advance = f->script_plain_advance;
     });
     f->plain_glyph = facts.plain_glyph;
     f->plain_advance = facts.plain_advance;
+    f->script_plain_glyph = facts.script_plain_glyph;
+    f->script_plain_advance = facts.script_plain_advance;
 }
 
-void read_plain(Face* f) {
+// The characters of `chars` that shape as their nominal glyph under the
+// plans of `scripts` (none of their lookups can act on the glyph in a text
+// of such characters): their glyphs and advances, by the index `at` gives.
+template <class At>
+void read_plain_table(Face* f, std::initializer_list<hb_script_t> scripts, const std::vector<char32_t>& chars,
+                      const At& at, uint32_t* glyphs, int32_t* advances) {
     // A face shaped through its AAT tables (morx, kerx, trak) takes none:
     // those tables are not read here.
     if (hb_aat_layout_has_substitution(f->hb_face) || hb_aat_layout_has_positioning(f->hb_face) ||
@@ -933,7 +942,7 @@ void read_plain(Face* f) {
         return;
     hb_set_t* gsub = hb_set_create();
     hb_set_t* gpos = hb_set_create();
-    for (hb_script_t script : {HB_SCRIPT_LATIN, HB_SCRIPT_COMMON}) {
+    for (hb_script_t script : scripts) {
         hb_segment_properties_t props = HB_SEGMENT_PROPERTIES_DEFAULT;
         props.direction = HB_DIRECTION_LTR;
         props.script = script;
@@ -950,9 +959,9 @@ void read_plain(Face* f) {
     // A chained context rule none of whose coverages can be met by these
     // characters' glyphs acts on none of them.
     hb_set_t* nominal = hb_set_create();
-    for (char16_t c = 0x20; c <= 0xFF; ++c) {
+    for (char32_t c : chars) {
         hb_codepoint_t g = 0;
-        if (plain_range(c) && hb_font_get_nominal_glyph(f->hb_font, c, &g) && g != 0) hb_set_add(nominal, g);
+        if (hb_font_get_nominal_glyph(f->hb_font, c, &g) && g != 0) hb_set_add(nominal, g);
     }
     hb_set_t* named = hb_set_create();
     hb_set_t* context = hb_set_create();
@@ -972,18 +981,43 @@ void read_plain(Face* f) {
     }
     hb_set_destroy(context);
     hb_set_destroy(nominal);
-    for (char16_t c = 0x20; c <= 0xFF; ++c) {
+    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    for (char32_t c : chars) {
         hb_codepoint_t g = 0;
-        if (!plain_range(c) || !hb_font_get_nominal_glyph(f->hb_font, c, &g) || g == 0 || hb_set_has(named, g))
-            continue;
-        // A glyph the face classes as a mark gets its advance zeroed.
+        if (!hb_font_get_nominal_glyph(f->hb_font, c, &g) || g == 0 || hb_set_has(named, g)) continue;
+        // A glyph the face classes as a mark gets its advance zeroed, and a
+        // mark of the text may be composed with the letter before it.
         if (hb_ot_layout_get_glyph_class(f->hb_face, g) == HB_OT_LAYOUT_GLYPH_CLASS_MARK) continue;
-        f->plain_glyph[c] = g;
-        f->plain_advance[c] = hb_font_get_glyph_h_advance(f->hb_font, g);
+        const hb_unicode_general_category_t category = hb_unicode_general_category(unicode, c);
+        if (category == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK ||
+            category == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
+            category == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK || category == HB_UNICODE_GENERAL_CATEGORY_FORMAT)
+            continue;
+        glyphs[at(c)] = g;
+        advances[at(c)] = hb_font_get_glyph_h_advance(f->hb_font, g);
     }
     hb_set_destroy(named);
     hb_set_destroy(gpos);
     hb_set_destroy(gsub);
+}
+
+void read_plain(Face* f) {
+    std::vector<char32_t> latin;
+    for (char16_t c = 0x20; c <= 0xFF; ++c)
+        if (plain_range(c)) latin.push_back(c);
+    read_plain_table(f, {HB_SCRIPT_LATIN, HB_SCRIPT_COMMON}, latin, [](char32_t c) { return size_t(c); },
+                     f->plain_glyph.data(), f->plain_advance.data());
+    // Greek and Cyrillic, each with the characters of no script of their
+    // own that a run of them holds, under their own plans.
+    for (const auto& [script, from, to] : {std::tuple{HB_SCRIPT_GREEK, char32_t(0x370), char32_t(0x3FF)},
+                                           std::tuple{HB_SCRIPT_CYRILLIC, char32_t(0x400), char32_t(0x4FF)}}) {
+        std::vector<char32_t> chars = latin;
+        for (char32_t c = from; c <= to; ++c) chars.push_back(c);
+        const size_t table = script == HB_SCRIPT_GREEK ? 0 : 1;
+        read_plain_table(f, {script}, chars,
+                         [&, first = from](char32_t c) { return c < 0x100 ? size_t(c) : 0x100 + size_t(c - first); },
+                         f->script_plain_glyph[table].data(), f->script_plain_advance[table].data());
+    }
 }
 
 }  // namespace
@@ -994,6 +1028,28 @@ namespace {
 bool all_plain(const Face& f, QStringView text) {
     return std::all_of(text.begin(), text.end(),
                        [&f](QChar c) { return c.unicode() <= 0xFF && f.plain_glyph[c.unicode()] != 0; });
+}
+
+// The plain table of a run of Greek or Cyrillic (0 and 1), -1 for others.
+int script_table(hb_script_t script) {
+    return script == HB_SCRIPT_GREEK ? 0 : script == HB_SCRIPT_CYRILLIC ? 1 : -1;
+}
+
+// The index of a character in a script's plain table; -1 outside it.
+int script_index(int table, char16_t c) {
+    if (c < 0x100) return c;
+    const char16_t first = table == 0 ? 0x370 : 0x400, last = table == 0 ? 0x3FF : 0x4FF;
+    return c >= first && c <= last ? 0x100 + (c - first) : -1;
+}
+
+// Whether every character of a left-to-right run of the script shapes to its
+// nominal glyph alone under the script's plan.
+bool all_script_plain(const Face& f, int table, QStringView text) {
+    if (table < 0) return false;
+    return std::all_of(text.begin(), text.end(), [&](QChar c) {
+        const int k = script_index(table, c.unicode());
+        return k >= 0 && f.script_plain_glyph[size_t(table)][size_t(k)] != 0;
+    });
 }
 
 // A script that a character of none of its own (a space, a digit,
@@ -1056,6 +1112,23 @@ bool needs_runs(QStringView s) {
     return false;
 }
 
+// Whether the line holds a character that turns the direction (a
+// right-to-left letter, an Arabic number, a directional control): only
+// such a line needs the bidirectional algorithm.
+bool turns_any(QStringView s) {
+    for (qsizetype i = 0, length = 1; i < s.size(); i += length) {
+        const QChar c = s[i];
+        // Below U+0590 only the controls of U+0080 to U+009F could; none is
+        // a direction's.
+        if (c.unicode() < 0x590) {
+            length = 1;
+            continue;
+        }
+        if (turns_direction(code_point_at(s, i, &length))) return true;
+    }
+    return false;
+}
+
 // Shapes s[from, to) as one run, with the given script and direction (null:
 // those HarfBuzz guesses from the text), the text around it as its
 // context, and appends its glyphs in drawing order to out. Each cluster's
@@ -1108,6 +1181,62 @@ void shape_item(Face& f, const QString& s, qsizetype from, qsizetype to, const h
     out.advance += total;
 }
 
+// The characters around a run as shaping looks at them: their joining
+// types (a letter of a script that joins takes the form its neighbours
+// leave it; nothing else of the text around a run changes its glyphs).
+void add_context(QString& key, QStringView context) {
+    for (qsizetype i = 0, length = 1; i < context.size(); i += length) {
+        const char32_t c = code_point_at(context, i, &length);
+        key += QChar(char16_t(0x20 + u_getIntPropertyValue(UChar32(c), UCHAR_JOINING_TYPE)));
+    }
+}
+
+// shape_item() for a run of a line, kept: the same run in the same context
+// comes out of the face's cache of runs.
+void shape_run(Face& f, const QString& s, qsizetype from, qsizetype to, const hb_segment_properties_t& props,
+               ShapedText& out) {
+    constexpr qsizetype kContext = 5;  // the characters HarfBuzz looks at on either side
+    constexpr qsizetype kLongest = 64;
+    constexpr qsizetype kGeneration = 2048;
+    if (to - from > kLongest) {
+        shape_item(f, s, from, to, &props, out);
+        return;
+    }
+    const qsizetype before = std::max<qsizetype>(0, from - kContext), after = std::min(s.size(), to + kContext);
+    QString key;
+    key.reserve(after - before + 6);
+    key += QChar(char16_t(props.direction));
+    key += QChar(char16_t(uint32_t(props.script) >> 16));
+    key += QChar(char16_t(uint32_t(props.script) & 0xFFFF));
+    key += QChar(char16_t((from == 0 ? 1 : 0) | (to == s.size() ? 2 : 0)));
+    add_context(key, QStringView(s).mid(before, from - before));
+    key += QChar(0xFFFF);
+    key += QStringView(s).mid(from, to - from);
+    key += QChar(0xFFFF);
+    add_context(key, QStringView(s).mid(to, after - to));
+    std::shared_ptr<const ShapedText> kept;
+    if (auto it = f.run_cache.constFind(key); it != f.run_cache.constEnd()) {
+        kept = *it;
+    } else if (auto old = f.run_cache_old.constFind(key); old != f.run_cache_old.constEnd()) {
+        kept = *old;
+        if (f.run_cache.size() >= kGeneration) f.run_cache_old = std::exchange(f.run_cache, {});
+        f.run_cache.insert(key, kept);
+    } else {
+        auto shaped = std::make_shared<ShapedText>();
+        shape_item(f, s, from, to, &props, *shaped);
+        for (ShapedGlyph& g : shaped->glyphs)
+            if (g.cluster_size != 0) g.cluster -= uint32_t(from);
+        if (f.run_cache.size() >= kGeneration) f.run_cache_old = std::exchange(f.run_cache, {});
+        f.run_cache.insert(key, shaped);
+        kept = std::move(shaped);
+    }
+    const size_t first = out.glyphs.size();
+    out.glyphs.insert(out.glyphs.end(), kept->glyphs.begin(), kept->glyphs.end());
+    for (size_t i = first; i < out.glyphs.size(); ++i)
+        if (out.glyphs[i].cluster_size != 0) out.glyphs[i].cluster += uint32_t(from);
+    out.advance += kept->advance;
+}
+
 // The bidirectional layout of a text as one paragraph of the given level
 // (UBIDI_DEFAULT_LTR: that of its first strong character); null when it
 // cannot be had. The layout is the thread's own, valid until its next use.
@@ -1138,18 +1267,24 @@ struct PieceFace {
 // left-to-right run of Latin or common characters that all shape plainly is
 // taken from `plain` (such a run shaped alone, as HarfBuzz shapes it).
 // False when the layout cannot be had.
-template <class Plain>
-bool lay_out_runs(UBiDi* bidi, const QString& s, const std::vector<PieceFace>& pieces, std::vector<LaidRun>& out,
-                  const Plain& plain) {
+bool lay_out_runs(UBiDi* bidi, const QString& s, const std::vector<PieceFace>& pieces, std::vector<LaidRun>& out) {
     UErrorCode error = U_ZERO_ERROR;
-    const int32_t runs = ubidi_countRuns(bidi, &error);
+    const int32_t runs = bidi ? ubidi_countRuns(bidi, &error) : 1;
     if (U_FAILURE(error)) return false;
 
     hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
-    std::vector<hb_script_t> scripts(size_t(s.size()), HB_SCRIPT_INVALID);
+    thread_local std::vector<hb_script_t> scripts;
+    scripts.assign(size_t(s.size()), HB_SCRIPT_INVALID);
     hb_script_t last = HB_SCRIPT_INVALID;
     for (qsizetype i = 0, length = 1; i < s.size(); i += length) {
-        const hb_script_t script = hb_unicode_script(unicode, code_point_at(s, i, &length));
+        const char16_t u = s.at(i).unicode();
+        hb_script_t script = HB_SCRIPT_COMMON;
+        if (u < 0x80) {
+            length = 1;
+            if ((u | 0x20) >= 'a' && (u | 0x20) <= 'z') script = HB_SCRIPT_LATIN;
+        } else {
+            script = hb_unicode_script(unicode, code_point_at(s, i, &length));
+        }
         if (!neutral_script(script)) last = script;
         std::fill_n(scripts.begin() + i, length, last);
     }
@@ -1157,7 +1292,8 @@ bool lay_out_runs(UBiDi* bidi, const QString& s, const std::vector<PieceFace>& p
                                           [](hb_script_t script) { return script != HB_SCRIPT_INVALID; });
     std::fill(scripts.begin(), first_known, first_known != scripts.end() ? *first_known : HB_SCRIPT_COMMON);
     // The piece of each character.
-    std::vector<uint32_t> piece_of(size_t(s.size()), 0);
+    thread_local std::vector<uint32_t> piece_of;
+    piece_of.assign(size_t(s.size()), 0);
     for (size_t p = 0, i = 0; i < piece_of.size(); ++i) {
         while (p + 1 < pieces.size() && qsizetype(i) >= pieces[p].end) ++p;
         piece_of[i] = uint32_t(p);
@@ -1167,8 +1303,9 @@ bool lay_out_runs(UBiDi* bidi, const QString& s, const std::vector<PieceFace>& p
     props.language = hb_language_get_default();
     std::vector<std::pair<qsizetype, qsizetype>> parts;
     for (int32_t r = 0; r < runs; ++r) {
-        int32_t start = 0, length = 0;
-        const UBiDiDirection direction = ubidi_getVisualRun(bidi, r, &start, &length);
+        // Without a layout, the line is one run from left to right.
+        int32_t start = 0, length = int32_t(s.size());
+        const UBiDiDirection direction = bidi ? ubidi_getVisualRun(bidi, r, &start, &length) : UBIDI_LTR;
         parts.clear();
         for (qsizetype i = start, end = qsizetype(start) + length; i < end;) {
             qsizetype j = i + 1;
@@ -1191,22 +1328,48 @@ bool lay_out_runs(UBiDi* bidi, const QString& s, const std::vector<PieceFace>& p
             const QStringView text = QStringView(s).mid(from, to - from);
             if (!rtl && (props.script == HB_SCRIPT_LATIN || props.script == HB_SCRIPT_COMMON) &&
                 all_plain(*piece.face, text)) {
-                const std::shared_ptr<const ShapedText> alone = plain(piece.id, text);
-                run.glyphs.glyphs.reserve(alone->glyphs.size());
-                for (ShapedGlyph g : alone->glyphs) {
-                    g.cluster += uint32_t(from);
-                    run.glyphs.glyphs.push_back(g);
+                // What HarfBuzz gives for these characters shaped alone, as
+                // shape() makes it without running it.
+                Face& f = *piece.face;
+                run.glyphs.glyphs.resize(size_t(text.size()));
+                for (qsizetype i = 0; i < text.size(); ++i) {
+                    const char16_t c = text[i].unicode();
+                    ShapedGlyph& g = run.glyphs.glyphs[size_t(i)];
+                    g.gid = f.plain_glyph[c];
+                    g.cid = f.cid(g.gid);
+                    g.advance = to_milli_em(f.plain_advance[c], f.upem);
+                    g.width = f.glyph_width(g.gid);
+                    g.cluster = uint32_t(from + i);
+                    g.cluster_size = 1;
+                    run.glyphs.advance += g.advance;
                 }
-                run.glyphs.advance = alone->advance;
+            } else if (const int table = script_table(props.script);
+                       !rtl && all_script_plain(*piece.face, table, text)) {
+                // What HarfBuzz gives for these characters, without running
+                // it.
+                Face& f = *piece.face;
+                run.glyphs.glyphs.resize(size_t(text.size()));
+                for (qsizetype i = 0; i < text.size(); ++i) {
+                    const size_t k = size_t(script_index(table, text[i].unicode()));
+                    ShapedGlyph& g = run.glyphs.glyphs[size_t(i)];
+                    g.gid = f.script_plain_glyph[size_t(table)][k];
+                    g.cid = f.cid(g.gid);
+                    g.advance = to_milli_em(f.script_plain_advance[size_t(table)][k], f.upem);
+                    g.width = f.glyph_width(g.gid);
+                    g.cluster = uint32_t(from + i);
+                    g.cluster_size = 1;
+                    run.glyphs.advance += g.advance;
+                }
             } else {
-                shape_item(*piece.face, s, from, to, &props, run.glyphs);
+                shape_run(*piece.face, s, from, to, props, run.glyphs);
             }
             if (!run.glyphs.glyphs.empty()) out.push_back(std::move(run));
         }
     }
     // The text of a run that draws nothing (a directional control of its
     // own) joins the cluster before it in the text, else the one after it.
-    std::vector<std::pair<int32_t, int32_t>> owner(size_t(s.size()), {-1, -1});
+    thread_local std::vector<std::pair<int32_t, int32_t>> owner;
+    owner.assign(size_t(s.size()), {-1, -1});
     for (size_t r = 0; r < out.size(); ++r)
         for (size_t i = 0; i < out[r].glyphs.glyphs.size(); ++i) {
             const ShapedGlyph& g = out[r].glyphs.glyphs[i];
@@ -1433,9 +1596,11 @@ LaidLine FontEngine::lay_out(const QString& text, const std::vector<LinePiece>& 
         if (!run.glyphs.glyphs.empty()) out.runs.push_back(std::move(run));
         return out;
     }
-    UBiDi* bidi = bidi_layout(s, level_of(direction));
-    if (!bidi) return out;
-    out.rtl = ubidi_getParaLevel(bidi) & 1;
+    // A line that turns no direction in a paragraph that does not run right
+    // to left is one run from left to right.
+    UBiDi* bidi = direction == Direction::RightToLeft || turns_any(s) ? bidi_layout(s, level_of(direction)) : nullptr;
+    if (bidi) out.rtl = ubidi_getParaLevel(bidi) & 1;
+    else if (direction == Direction::RightToLeft || turns_any(s)) return out;
     lay_out_pieces(bidi, s, pieces, out);
     return out;
 }
@@ -1469,8 +1634,7 @@ void FontEngine::lay_out_pieces(void* bidi, const QString& s, const std::vector<
         if (f && !f->plain_ready) prepare_plain(f);
         faces.push_back({f, p.face, p.size, p.end});
     }
-    const auto plain = [this](int64_t face, QStringView run) { return shape(face, run.toString()); };
-    if (!lay_out_runs(static_cast<UBiDi*>(bidi), s, faces, out.runs, plain)) out.runs.clear();
+    if (!lay_out_runs(static_cast<UBiDi*>(bidi), s, faces, out.runs)) out.runs.clear();
     // Runs of one piece and one direction side by side are one run (a
     // piece of two scripts is written as one).
     size_t kept = 0;
@@ -1561,9 +1725,12 @@ std::shared_ptr<const ShapedText> FontEngine::shape(int64_t id, const QString& t
         out->source = std::move(s);
         const QString& line = out->source;
         std::vector<LaidRun> runs;
-        UBiDi* bidi = needs_runs(line) ? bidi_layout(line, UBIDI_DEFAULT_LTR) : nullptr;
-        const auto plain = [this](int64_t face, QStringView run) { return shape(face, run.toString()); };
-        if (bidi && lay_out_runs(bidi, line, {PieceFace{f, id, 0, line.size()}}, runs, plain)) {
+        // A line that turns no direction is one run from left to right,
+        // cut at its scripts.
+        const bool turns = turns_any(line);
+        UBiDi* bidi = turns ? bidi_layout(line, UBIDI_DEFAULT_LTR) : nullptr;
+        if ((turns ? bidi != nullptr : needs_runs(line)) &&
+            lay_out_runs(bidi, line, {PieceFace{f, id, 0, line.size()}}, runs)) {
             for (const LaidRun& run : runs) {
                 out->glyphs.insert(out->glyphs.end(), run.glyphs.glyphs.begin(), run.glyphs.glyphs.end());
                 out->advance += run.glyphs.advance;

@@ -241,12 +241,11 @@ public:
 
     // Shapes t as WriteText draws it: control characters dropped, kern, liga,
     // clig and calt off, required script features on, no dotted circles. A
-    // line of one script and no right-to-left character is shaped whole,
-    // with the script and direction of its first letters; any other is laid
-    // out by the Unicode bidirectional algorithm (the direction of its first
-    // strong character its own) and shaped run by run, each run of one
-    // direction and one script (a character of none of its own in that of
-    // the text it stands in), the runs in visual order.
+    // line of one script with no right-to-left character, Arabic number or
+    // directional control is shaped whole, left to right, in the script of
+    // its first letters; any other is the line lay_out() lays out in one
+    // piece (the direction of its first strong character its own), its runs
+    // one after another in visual order.
     // Never null. The result is shared: a text measured and then drawn (or
     // repeated on every card) is shaped once; the cache of each face holds
     // two generations of a bounded size, the older dropped when the newer
@@ -264,14 +263,18 @@ public:
 
     // The characters of a shaped run that it draws with .notdef (glyph 0),
     // appended in text order: of every cluster holding such a glyph, each
-    // character the face has no glyph for (the cluster's first character
-    // when the face has them all). Nothing for a run whose glyphs all have
-    // their own text, as a run of plain characters has.
+    // character the face has no glyph for that draws something of its own
+    // (not a control or a joiner; the cluster's first such character when
+    // the face has them all). Nothing for a run whose glyphs all have their
+    // own text, as a run of plain characters has.
     void missing_characters(int64_t face, const ShapedText& run, std::vector<char32_t>& out);
 
-    // TestGlyphs: 0-based code point index of the first character the face
-    // lacks; -1 when all are there; -2 for an unknown face. Control
-    // characters are never reported.
+    // TestGlyphs: 0-based code point index of the first character the text,
+    // shaped line by line as it is drawn, draws with .notdef (of a cluster
+    // drawn with .notdef, its first character the face lacks, else its
+    // first): a letter and its marks the face composes, conjoining jamo it
+    // composes, and characters that draw nothing (controls, joiners) are not
+    // missing. -1 when nothing is; -2 for an unknown face.
     int64_t test_glyphs(int64_t face, const QString& t);
 
     // The style flag bits a select() call decoded (for tests and decorations).

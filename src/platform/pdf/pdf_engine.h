@@ -381,6 +381,9 @@ public:
     bool WriteTextCluster(double x, double y, const TextLine& line, size_t cluster);
     double GetClusterWidth(const TextLine& line, size_t cluster);
     bool SetTextDrawMode(int m);
+    // The first character the text draws with .notdef, as the font engine's
+    // test_glyphs() finds it (a character counts as missing only where its
+    // cluster draws .notdef).
     int64_t TestGlyphs(int64_t font, const QString& t);
     bool WriteFTextEx(double x, double y, double width, double height, int align,
                       const QString& text);
