@@ -757,3 +757,32 @@ TEST_F(RunTest, ACharacterIsMissingWhereItsClusterDrawsNotdef)
         if (const auto m = code.match(line); m.hasMatch()) reported << m.captured(1);
     EXPECT_EQ(reported, expected_errors) << error_lines().join(QLatin1Char('\n')).toStdString();
 }
+
+// A sheet's header row draws each line as the reference draws it, as the
+// card's rows do: one card a sheet, the header row the sheet's record's line.
+TEST_F(RunTest, HeaderRowsDrawALineAsTheReferenceDrawsIt)
+{
+    make_card(120, 30);
+    QStringList records;
+    for (const char* line : kReadLines) records << QString::fromUtf8(line);
+    data({"line"}, records);
+    s.m_pg_qty = QString::number(records.size());
+    s.m_layout = true;
+    s.m_sheetx = QStringLiteral("160");
+    s.m_sheety = QStringLiteral("70");
+    s.m_marginl = s.m_marginb = QStringLiteral("20");
+    s.m_cardx = QStringLiteral("120");
+    s.m_cardy = QStringLiteral("30");
+    s.m_orient = {0};
+    s.m_var = {typed_row({"h_Text", "5", "5", "L", "0", "", "", "[line]", QStringLiteral("DejaVu Sans"), "14",
+                          QStringLiteral("0 0 0 1,None,.25,100,100,0")})};
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    const QString file = out(QStringLiteral("card_variable.pdf"));
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    ASSERT_EQ(testsupport::page_count(file), records.size());
+    for (qsizetype k = 0; k < records.size(); ++k) {
+        SCOPED_TRACE(records[k].toStdString());
+        EXPECT_EQ(shown_ids(file, int(k) + 1), testsupport::reference_glyphs(QStringLiteral("DejaVu Sans"), 14, records[k]));
+    }
+    EXPECT_EQ(progress->error_count.load(), 0) << error_lines().join(QLatin1Char('\n')).toStdString();
+}
