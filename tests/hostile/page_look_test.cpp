@@ -1277,6 +1277,10 @@ TEST_F(FormLook, AValueOfBothDirectionsStandsInTheirOrder) {
         {"שלום Shalom", {"Shalom", "שלום"}},
         {"Shalom שלום עולם", {"Shalom", "עולם", "שלום"}},
         {"مرحبا Karte", {"Karte", "مرحبا"}},
+        {"Hello مرحبا World", {"Hello", "مرحبا", "World"}},
+        {"مرحبا Hello 2024 بالعالم", {"بالعالم", "Hello", "2024", "مرحبا"}},
+        {"۰۹۱۲ ۳۴۵ ۶۷۸۹", {"۰۹۱۲", "۳۴۵", "۶۷۸۹"}},
+        {"שלום Tel Aviv, ישראל", {"ישראל", ",Tel", "Aviv", "שלום"}},
     };
     std::vector<FormField> fields;
     for (const Case& c : cases)
@@ -1304,6 +1308,37 @@ TEST_F(FormLook, AValueOfBothDirectionsStandsInTheirOrder) {
         for (const char* w : c.words) expected.back() << comparable(QString::fromUtf8(w));
     }
     EXPECT_EQ(lines, expected);
+}
+
+// A multi-line field's value breaks within the field at its spaces and,
+// in a word wider than the field, between clusters of characters: no line
+// begins with a vowel sign or a mark of the letter before it.
+TEST_F(FormLook, AMultiLineValueBreaksBetweenClusters) {
+    const QString word = QString::fromUtf8("प्रियाक्षत्रियप्रियाक्षत्रियप्रियाक्षत्रियप्रियाक्षत्रियप्रियाक्षत्रिय");
+    // At sizes that cut the word at every place of a cluster.
+    std::vector<FormField> fields;
+    for (int size = 7; size <= 16; ++size)
+        fields.push_back(with(text_field("deva", word + QStringLiteral(" ") + word, FieldFont::Helvetica, FieldFont::Helvetica),
+                              [&](FormField& g) {
+                                  g.name = "deva" + std::to_string(size);
+                                  g.stored = false;
+                                  g.flags = 1 << 12;
+                                  g.height = 90;
+                                  g.size = size;
+                              }));
+    const QString input = folder + QStringLiteral("/deva.pdf");
+    ASSERT_TRUE(testsupport::write_file(input, testsupport::form_pdf(fields, true)));
+    const QSizeF size = testsupport::page_size(input, 1);
+    const PlacingTool nup = placing_tools(qRound(size.width()), qRound(size.height())).front();
+    const QStringList placed = nup.run(input, input);
+    ASSERT_EQ(placed.size(), 1);
+    int lines = 0;
+    for (const QStringList& line : testsupport::word_lines(placed.front(), 1)) {
+        if (line.isEmpty() || line.front().startsWith(u"deva")) continue;
+        ++lines;
+        EXPECT_FALSE(line.front().at(0).isMark()) << line.join(u' ').toStdString();
+    }
+    EXPECT_GE(lines, 20);
 }
 
 // Outputs that keep the flag (combine, reverse, split a form that asks)

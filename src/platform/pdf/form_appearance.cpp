@@ -465,24 +465,56 @@ private:
     std::unordered_map<uint64_t, double> advances_;     // (face, character) -> advance
 };
 
+// Where the lines of a field's text may break, by character: bit 0 a line
+// may begin there (after a space, or inside text of a script written
+// without spaces where the line breaking rules allow), bit 1 a cluster of
+// characters begins there (a line cut inside a word is cut there).
+std::vector<unsigned char> line_breaks(const std::u32string& text) {
+    std::vector<unsigned char> out(text.size() + 1, 2);
+    const QString s = qstr(text);
+    const Paragraph paragraph(s, Direction::FirstStrong);
+    qsizetype at = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        out[i] = (paragraph.may_break(at) ? 1 : 0) | (paragraph.cluster_start(at) ? 2 : 0);
+        at += text[i] > 0xFFFF ? 2 : 1;
+    }
+    return out;
+}
+
 // One line of a field's text as readers lay it out, `advances` those of
 // its characters (TextFont::advances): from *i up to the first line break,
-// or up to the last space (else the last character) that keeps its advance
-// within `limit` (thousandths of an em; 0: none); *i goes past what it took
-// (and the spaces and one line break after a wrap).
-std::u32string next_line(const std::u32string& text, const std::vector<double>& advances, size_t* i, double limit) {
+// or up to the last place a line may break (the spaces before it dropped)
+// that keeps its advance within `limit` (thousandths of an em; 0: none),
+// else up to the last cluster that does (else its first cluster); *i goes
+// past what it took (and the spaces and one line break after a wrap).
+// `breaks` as line_breaks() gives them (empty: every character a cluster,
+// lines break at spaces).
+std::u32string next_line(const std::u32string& text, const std::vector<double>& advances, size_t* i, double limit,
+                         const std::vector<unsigned char>& breaks = {}) {
     std::u32string line;
     double w = 0;
     size_t word_end_in = *i, word_end_out = 0;
-    bool space_before = false, wrapped = false;
+    size_t cut_in = *i, cut_out = 0;  // a break inside unspaced text: nothing dropped
+    const size_t start = *i;
+    bool space_before = false, wrapped = false, overflowing = false;
+    const auto flags = [&](size_t k) { return k < breaks.size() ? breaks[k] : (unsigned char)(2); };
     while (*i < text.size()) {
         const size_t at = *i;
-        const char32_t c = text[(*i)++];
+        const char32_t c = text[at];
+        if (overflowing && (flags(at) & 2)) {
+            wrapped = true;
+            break;
+        }
+        ++*i;
         if (c == '\r' || c == '\n') {
             if (c == '\r' && *i < text.size() && text[*i] == '\n') ++*i;
             break;
         }
         const size_t before = line.size();
+        if (at > start && (flags(at) & 1) && c != ' ' && !space_before) {
+            cut_in = at;
+            cut_out = before;
+        }
         line += c;
         if (c == ' ') {
             word_end_in = *i;
@@ -492,16 +524,29 @@ std::u32string next_line(const std::u32string& text, const std::vector<double>& 
             space_before = false;
         }
         w += advances[at];
-        if (limit > 0 && w > limit) {
-            if (word_end_out > 0) {
-                *i = word_end_in;
-                line.resize(word_end_out);
-            } else if (before > 0) {
-                *i = at;
-                line.resize(before);
+        if (limit > 0 && w > limit && !overflowing) {
+            if (word_end_out > 0 || cut_out > 0) {
+                if (word_end_out >= cut_out) {
+                    *i = word_end_in;
+                    line.resize(word_end_out);
+                } else {
+                    *i = cut_in;
+                    line.resize(cut_out);
+                }
+                wrapped = true;
+                break;
             }
-            wrapped = true;
-            break;
+            // Inside a word: at the last cluster that fits, the first one
+            // kept whole.
+            size_t k = at;
+            while (k > start && !(flags(k) & 2)) --k;
+            if (k > start) {
+                *i = k;
+                line.resize(k - start);
+                wrapped = true;
+                break;
+            }
+            overflowing = true;
         }
     }
     if (wrapped) {
@@ -519,23 +564,31 @@ struct Built {
 };
 
 // Writes a line of text in the system's faces at (x, y) of the text space
-// the content is in, at `size` points.
+// the content is in, at `size` points: the line laid out as one line, the
+// characters of each face a piece of it, in the direction given (a line of
+// a paragraph takes the paragraph's).
 void write_faces(Built& b, AppearanceTarget& target, TextFont& font, const std::u32string& line, double x, double y,
-                 double size) {
+                 double size, Direction direction = Direction::FirstStrong) {
     static const char* const hex = "0123456789ABCDEF";
     double pen = 0;
-    // The pieces of one face each in the order the bidirectional algorithm
-    // gives them, the line a paragraph of its own.
-    const std::vector<std::pair<int64_t, QString>> pieces = font.pieces(line);
-    std::vector<QStringView> parts;
-    QString text_of_line;
-    for (const auto& piece : pieces) {
-        parts.push_back(piece.second);
-        text_of_line += piece.second;
+    QString text;
+    std::vector<LinePiece> pieces;
+    for (const auto& [face, piece] : font.pieces(line)) {
+        text += piece;
+        pieces.push_back({face, size, text.size()});
     }
-    for (size_t k : visual_order(parts, right_to_left(text_of_line))) {
-        const auto& [face, text] = pieces[k];
-        std::shared_ptr<const ShapedText> run = font.engine().shape(face, text);
+    const LaidLine laid = font.engine().lay_out(text, pieces, direction);
+    for (size_t r = 0; r < laid.runs.size();) {
+        // Runs of one face side by side are written as one.
+        const int64_t face = laid.runs[r].face;
+        ShapedText joined = laid.runs[r].glyphs;
+        for (++r; r < laid.runs.size() && laid.runs[r].face == face; ++r) {
+            const ShapedText& next = laid.runs[r].glyphs;
+            joined.glyphs.insert(joined.glyphs.end(), next.glyphs.begin(), next.glyphs.end());
+            joined.advance += next.advance;
+            joined.all_own = joined.all_own && next.all_own;
+        }
+        const ShapedText* run = &joined;
         FontEmbedder& embedder = target.embedder();
         embedder.use(face, *run);
         const std::string name = "/KF" + std::to_string(face);
@@ -636,13 +689,14 @@ void draw_text(Built& b, AppearanceTarget& target, TextFont& font, DefaultAppear
     // Measured once: the fitting below lays the text out at up to 20 sizes.
     const std::vector<double> advances = font.advances(text);
     if (t.multiline) {
+        const std::vector<unsigned char> breaks = line_breaks(text);
         const double w_max = dx - 2 * border - 4;
         if (size == 0) {
             for (size = 20; size > 1; --size) {
                 double y = dy - 3;
                 // Laid out only as far as it fits.
                 for (size_t i = 0; i < text.size() && y >= 0.33 * size;) {
-                    next_line(text, advances, &i, w_max / size * 1000);
+                    next_line(text, advances, &i, w_max / size * 1000, breaks);
                     y -= size;
                 }
                 if (y >= 0.33 * size) break;
@@ -663,8 +717,17 @@ void draw_text(Built& b, AppearanceTarget& target, TextFont& font, DefaultAppear
         // Readers fit the size within the border but wrap the lines at the
         // field's whole width.
         double x_prev = 0, line_y = y;
+        Direction direction = Direction::FirstStrong;
         for (size_t i = 0; i < text.size();) {
-            const std::u32string line = next_line(text, advances, &i, dx / size * 1000);
+            // Each line of a paragraph (up to a line break) takes its
+            // direction.
+            if (i == 0 || text[i - 1] == '\r' || text[i - 1] == '\n') {
+                size_t end = i;
+                while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+                direction = right_to_left(qstr(text.substr(i, end - i))) ? Direction::RightToLeft
+                                                                         : Direction::LeftToRight;
+            }
+            const std::u32string line = next_line(text, advances, &i, dx / size * 1000, breaks);
             const double w = font.advance(line) * size / 1000;
             double x = border + 2;
             if (t.quadding == 1) x = (dx - w) / 2;
@@ -674,7 +737,7 @@ void draw_text(Built& b, AppearanceTarget& target, TextFont& font, DefaultAppear
                 b.content += f2(x - x_prev) + " " + f2(-size) + " Td\n";
                 b.content += literal(font.codes(line)) + " Tj\n";
             } else {
-                write_faces(b, target, font, line, x, line_y, size);
+                write_faces(b, target, font, line, x, line_y, size, direction);
             }
             x_prev = x;
         }
