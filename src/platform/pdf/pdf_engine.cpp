@@ -866,11 +866,11 @@ bool PdfEngine::close_document(bool soon) {
     // appearances are built by readers as in their files, their stored
     // appearances as the files have them. Beside fields of files that do
     // not ask, they get the appearances readers build.
-    if (d->doc->asked_fields && !d->doc->stored_fields && d->doc->acroform) {
-        d->doc->acroform->setNeedAppearances(true);
+    QPDFObjectHandle form = d->doc->qpdf->getRoot().getKey("/AcroForm");
+    if (d->doc->asked_fields && !d->doc->stored_fields && form.isDictionary()) {
+        form.replaceKey("/NeedAppearances", QPDFObjectHandle::newBool(true));
     } else {
-        // (qpdf takes a copied form's flag into the output's form.)
-        if (d->doc->acroform) d->doc->acroform->setNeedAppearances(false);
+        if (form.isDictionary()) form.removeKey("/NeedAppearances");
         for (auto& [widget, built] : d->doc->asked_widgets) give_appearance(widget, built);
     }
     d->doc->asked_widgets.clear();

@@ -29,7 +29,6 @@
 #include <vector>
 
 #include <qpdf/QPDF.hh>
-#include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include "platform/pdf/font_engine.h"
@@ -106,10 +105,14 @@ bool points_out_of_annotation(const std::string& key);
 
 // A page (/Type /Page) or a page tree node (/Type /Pages).
 bool is_page_node(QPDFObjectHandle o);
+// The scalars copied into a document, by type and value: one object for
+// each, however many copies hold it.
+using ScalarCopies = std::unordered_map<std::string, QPDFObjectHandle>;
 // A copy of a value of another document, its indirect parts copied by
-// `copy_indirect` (see pdf_import.cpp).
+// `copy_indirect`, its scalars those of `scalars` where given (see
+// pdf_import.cpp).
 QPDFObjectHandle copy_value(QPDFObjectHandle v, const std::function<QPDFObjectHandle(QPDFObjectHandle)>& copy_indirect,
-                            int depth = 0);
+                            int depth = 0, ScalarCopies* scalars = nullptr);
 
 // ---- the spool -----------------------------------------------------------
 
@@ -240,7 +243,6 @@ struct ImportFile {
     int64_t last_template_page = 0;
     std::vector<QPDFObjectHandle> pages;
     uint64_t generation = 0;       // bumped at each reparse
-    std::unique_ptr<QPDFAcroFormDocumentHelper> acroform;  // of the parsed source
     // The file's form asks readers to build its fields' appearances: what
     // does not ask gets them built (form_appearance.h), with the file's
     // fonts and fields as they are read.
@@ -262,12 +264,24 @@ struct ImportFile {
     // The place of each kid among the /Kids of a field, by field (of this
     // parse), as the fields' copies have looked them up.
     std::unordered_map<uint64_t, std::unordered_map<uint64_t, int>> kid_places;
+    // The field that lists each widget without a /Parent among its /Kids
+    // (below the top of the form's list), read once when a widget without
+    // one is copied.
+    std::unordered_map<uint64_t, QPDFObjectHandle> listing_fields;
+    bool listing_read = false;
+    // The fields its form lists at the top, read once a line of fields is
+    // found to lead back to one below.
+    std::unordered_set<uint64_t> top_fields;
+    bool top_fields_read = false;
 
     // Forgets the parse and what was made from it (the handle stays).
     void drop_parsed() {
         kid_places.clear();
+        listing_fields.clear();
+        listing_read = false;
+        top_fields.clear();
+        top_fields_read = false;
         form_reading.reset();
-        acroform.reset();
         qpdf.reset();
         pages.clear();
     }
@@ -491,7 +505,7 @@ struct Document {
     std::map<std::pair<int64_t, int64_t>, QPDFObjectHandle> imported_pages;   // (file, page)
     std::map<std::pair<int64_t, int64_t>, QPDFObjectHandle> forms;            // (file, page)
     std::map<std::string, std::pair<int64_t, QPDFObjectHandle>> images;       // identity -> (n, xobj)
-    std::set<uint64_t> spooled;    // copied streams already in the spool
+    std::unordered_set<uint64_t> spooled;  // copied objects already walked for the spool
     std::map<std::string, QPDFObjectHandle> boxes;  // shared box arrays of drawn pages
     // The last few boxes asked for, by their numbers: the pages of a run
     // ask for the same two or three, page after page.
@@ -504,7 +518,6 @@ struct Document {
     QPDFObjectHandle page_type;   // the name /Page of its pages' /Type
     // The /BBox arrays of forms, direct and each shared by the forms of one box.
     std::map<std::string, QPDFObjectHandle> form_boxes;
-    std::unique_ptr<QPDFAcroFormDocumentHelper> acroform;  // form fields of imported pages
     // Whether the form fields copied so far came from files that ask
     // readers to build their appearances, and from files that do not: an
     // output whose fields all came from files that ask asks too, and keeps
@@ -519,20 +532,36 @@ struct Document {
     // ones are one object (AppearanceTarget::made).
     std::unordered_map<std::string, QPDFObjectHandle> built_appearances;
     std::vector<std::pair<QPDFObjectHandle, QPDFObjectHandle>> asked_widgets;
-    // qpdf copies a page's fields whole for each page it copies: a field
-    // whose widgets lie on several pages would become a field per page, each
-    // with copies of the other pages' widgets on no page. The copy kept of
-    // each field of a source, by (file, its parse, which copy of its pages,
-    // the field), and its kids that reach a copied widget, each with its
-    // place among the source field's kids; and how often each source page
-    // (file, parse, page) was copied whole so far.
+    // The fields of the widgets of whole pages (copy_fields in
+    // pdf_import.cpp): each field of a source is copied once for each copy
+    // of its pages, with the kids that reach a copied widget, so that a
+    // field whose widgets lie on several pages stays one field. The copy of
+    // each field that has kids in the document, by (file, its parse, which
+    // copy of its pages, the field): its kids, each with its place among
+    // the source field's kids; its full name (field_names) and whether it
+    // or a field above it holds a /DA and a /Q. And how often each source
+    // page (file, parse, page) was copied whole so far.
     struct JoinedField {
         QPDFObjectHandle copy;
         std::vector<std::pair<int, QPDFObjectHandle>> kids;
         std::set<QPDFObjGen> listed;  // the kids' objects
         bool in_order = true;         // the copy's /Kids are in the source's order
+        uint32_t name = 0;
+        bool da = false, q = false;
     };
     std::map<std::tuple<int64_t, uint64_t, int64_t, uint64_t>, JoinedField> joined_fields;
+    // The full names of the fields copied so far, each by number: the pair
+    // (number of the name of the field above, its own partial name), 0 for
+    // no name; and how many copied fields bear each. A field whose name
+    // another field of the document bears already is renamed, its partial
+    // name followed by "+1" (or the first number that makes it new).
+    std::map<std::pair<uint32_t, std::string>, uint32_t> field_name_ids;
+    std::vector<uint32_t> field_name_uses{0};
+    // The appearances of copied annotations with the resources of the form
+    // their file's form renamed (by the appearance and the renaming), each
+    // made once.
+    std::map<std::pair<uint64_t, std::string>, QPDFObjectHandle> renamed_appearances;
+    ScalarCopies scalars;  // of the values copied from import files (localize)
     std::map<std::tuple<int64_t, uint64_t, int64_t>, int64_t> page_copies;
     // Optional content of the sources whose pages the document copied, for
     // each parse of a source (its file and generation) that has any: the
@@ -735,7 +764,10 @@ struct PdfEngine::Impl {
     QPDFObjectHandle copy_foreign(int64_t h, QPDFObjectHandle o);
     // A copy in the document of a value of import file h (copy_value).
     QPDFObjectHandle localize(int64_t h, QPDFObjectHandle v);
-    QPDFObjectHandle copy_page(int64_t h, int64_t p);
+    // The copy of page p of import file h, without the annotations that go
+    // with its copies (`carried`, its kept_annotations) when they hold a
+    // widget.
+    QPDFObjectHandle copy_page(int64_t h, int64_t p, const std::vector<QPDFObjectHandle>& carried);
     QPDFObjectHandle form_for(int64_t h, int64_t p, const PdfRect& box);
     // The appearance a widget of import file h (a file whose form asks
     // readers to build its fields' appearances) shows where readers are not

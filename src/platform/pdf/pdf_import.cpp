@@ -12,8 +12,10 @@
 #include <qpdf/Pl_Discard.hh>
 #include <qpdf/QPDFAnnotationObjectHelper.hh>
 #include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFMatrix.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFTokenizer.hh>
+#include <qpdf/QUtil.hh>
 
 #include "platform/pdf/form_appearance.h"
 #include "platform/pdf/pdf_engine_impl.h"
@@ -464,10 +466,11 @@ bool plainly_parses(std::string_view data) {
     return depth == 0;
 }
 
-// The first complaint of qpdf's content parser about decoded content, ""
-// when there is none. The data is read from a stream of a scratch document
-// of this thread, so that nothing is decoded again.
-QString parse_fault(std::string data) {
+// Decoded content parsed by qpdf's content parser from a stream of a
+// scratch document of this thread, so that nothing is decoded again; the
+// warnings the parse gave, or the exception that ended it (rethrown after
+// the stream is emptied).
+std::vector<QPDFExc> parse_decoded(std::string data, QPDFObjectHandle::ParserCallbacks& callbacks) {
     struct Scratch {
         QPDF pdf;
         QPDFObjectHandle stream;
@@ -481,16 +484,24 @@ QString parse_fault(std::string data) {
     static thread_local QPDFObjectHandle null_obj = QPDFObjectHandle::newNull();
     scratch.stream.replaceStreamData(std::move(data), null_obj, null_obj);
     (void)scratch.pdf.getWarnings();
+    struct Empty {
+        ~Empty() { scratch.stream.replaceStreamData(std::string(), null_obj, null_obj); }
+    } empty;
+    QPDFObjectHandle::parseContentStream(scratch.stream, &callbacks);
+    return scratch.pdf.getWarnings();
+}
+
+// The first complaint of qpdf's content parser about decoded content, ""
+// when there is none.
+QString parse_fault(std::string data) {
     QString fault;
     try {
         IgnoreContent ignore;
-        QPDFObjectHandle::parseContentStream(scratch.stream, &ignore);
-        const std::vector<QPDFExc> warnings = scratch.pdf.getWarnings();
+        const std::vector<QPDFExc> warnings = parse_decoded(std::move(data), ignore);
         if (!warnings.empty()) fault = QString::fromStdString(warnings.front().getMessageDetail());
     } catch (std::exception& e) {
         fault = QString::fromStdString(e.what());
     }
-    scratch.stream.replaceStreamData(std::string(), null_obj, null_obj);
     return fault.isEmpty() ? fault : QStringLiteral("its content cannot be read: ") + fault;
 }
 
@@ -539,6 +550,14 @@ std::vector<QPDFObjectHandle> kept_annotations(QPDFObjectHandle page) {
     std::vector<QPDFObjectHandle> kept = usable_annotations(page);
     std::erase_if(kept, [](const QPDFObjectHandle& a) { return !keep_annotation(a); });
     return kept;
+}
+
+// Whether annotations hold a widget: a page that holds one has its
+// annotations copied with their fields.
+static bool has_widgets(const std::vector<QPDFObjectHandle>& annots) {
+    for (QPDFObjectHandle a : annots)
+        if (a.getKey("/Subtype").isNameAndEquals("/Widget")) return true;
+    return false;
 }
 
 bool points_out_of_annotation(const std::string& key) {
@@ -666,30 +685,50 @@ QString PdfEngine::Impl::stream_faults_of(ImportFile& f, QPDFObjectHandle sp, co
 // `copy_indirect` (qpdf's copy, each object once per destination), pages and
 // page tree nodes become null, and direct arrays and dictionaries are made
 // again around their copied parts. Nothing is made in the source: qpdf
-// reads every object of a file the first time one is made there.
+// reads every object of a file the first time one is made there. A short
+// scalar is one object of `scalars` (a scalar is never changed in place):
+// the copies of a form of many widgets hold a few numbers and names.
 QPDFObjectHandle copy_value(QPDFObjectHandle v, const std::function<QPDFObjectHandle(QPDFObjectHandle)>& copy_indirect,
-                            int depth) {
+                            int depth, ScalarCopies* scalars) {
     if (v.isIndirect()) return is_page_node(v) ? QPDFObjectHandle::newNull() : copy_indirect(v);
     if (depth > 500) return QPDFObjectHandle::newNull();
     if (v.isArray()) {
         QPDFObjectHandle a = QPDFObjectHandle::newArray();
-        for (int i = 0; i < v.getArrayNItems(); ++i) a.appendItem(copy_value(v.getArrayItem(i), copy_indirect, depth + 1));
+        for (int i = 0; i < v.getArrayNItems(); ++i)
+            a.appendItem(copy_value(v.getArrayItem(i), copy_indirect, depth + 1, scalars));
         return a;
     }
     if (v.isDictionary()) {
         QPDFObjectHandle d = QPDFObjectHandle::newDictionary();
-        for (const std::string& k : v.getKeys()) d.replaceKey(k, copy_value(v.getKey(k), copy_indirect, depth + 1));
+        for (const std::string& k : v.getKeys()) d.replaceKey(k, copy_value(v.getKey(k), copy_indirect, depth + 1, scalars));
         return d;
     }
-    v.makeDirect();  // a scalar of the destination's own
-    return v;
+    std::string key;
+    if (scalars) {
+        if (v.isInteger()) key = "i" + std::to_string(v.getIntValue());
+        else if (v.isReal()) key = "r" + v.getRealValue();
+        else if (v.isName()) key = "n" + v.getName();
+        else if (v.isBool()) key = v.getBoolValue() ? "t" : "f";
+        else if (v.isNull()) key = "z";
+        else if (v.isString()) key = "s" + v.getStringValue();
+    }
+    if (key.empty() || key.size() > 64) {
+        v.makeDirect();  // a scalar of the destination's own
+        return v;
+    }
+    auto [it, added] = scalars->try_emplace(std::move(key));
+    if (added) {
+        v.makeDirect();
+        it->second = v;
+    }
+    return it->second;
 }
 
 QPDFObjectHandle PdfEngine::Impl::localize(int64_t h, QPDFObjectHandle v) {
-    return copy_value(v, [&](QPDFObjectHandle o) { return copy_foreign(h, o); });
+    return copy_value(v, [&](QPDFObjectHandle o) { return copy_foreign(h, o); }, 0, &doc->scalars);
 }
 
-QPDFObjectHandle PdfEngine::Impl::copy_page(int64_t h, int64_t p) {
+QPDFObjectHandle PdfEngine::Impl::copy_page(int64_t h, int64_t p, const std::vector<QPDFObjectHandle>& carried) {
     auto key = std::make_pair(h, p);
     auto it = doc->imported_pages.find(key);
     if (it != doc->imported_pages.end()) return it->second;
@@ -716,9 +755,10 @@ QPDFObjectHandle PdfEngine::Impl::copy_page(int64_t h, int64_t p) {
     if (!c.hasKey("/MediaBox")) c.replaceKey("/MediaBox", pdf_rect(0, 0, 612, 792));
     if (!c.hasKey("/Resources")) c.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
     // The annotations carried, each without its links back to the source's
-    // page tree.
+    // page tree; those of a page with form fields are copied with their
+    // fields for each copy of the page (copy_fields).
     QPDFObjectHandle kept = QPDFObjectHandle::newArray();
-    for (QPDFObjectHandle a : kept_annotations(sp)) {
+    for (QPDFObjectHandle a : has_widgets(carried) ? std::vector<QPDFObjectHandle>{} : carried) {
         QPDFObjectHandle copy = QPDFObjectHandle::newDictionary();
         for (const std::string& k : a.getKeys())
             if (!points_out_of_annotation(k)) copy.replaceKey(k, localize(h, a.getKey(k)));
@@ -1045,95 +1085,256 @@ QPDFObjectHandle PdfEngine::Impl::asked_appearance_of(int64_t h, QPDFObjectHandl
     return built;
 }
 
-static bool has_widgets(const std::vector<QPDFObjectHandle>& annots) {
-    for (QPDFObjectHandle a : annots) {
-        QPDFObjectHandle st = a.getKey("/Subtype");
-        if (st.isName() && st.getName() == "/Widget") return true;
-    }
-    return false;
+// ---- the form fields of whole pages -------------------------------------
+//
+// A whole page's annotations are copied for each copy of the page, each
+// once however often the page lists it, a widget with the fields above it
+// (copy_fields). Readers see what the source shows: the same fields,
+// holding as kids those that reach a copied widget, so that a field whose
+// widgets lie on several pages stays one field; the fields of a second
+// copy of a file renamed beside the first's ("+1"); the entries a field
+// takes from its file's form (/DA and /Q) given it where the document's
+// form would give others; the file form's resources (/DR) merged into the
+// document's, renamed where another file's take their names, and renamed
+// in what names them. Nothing is made for a widget but its own copy: its
+// stored appearances are the document's one copy of each.
+
+namespace {
+
+// Resource renamings by kind (/Font ...): old name to new.
+using Renames = std::map<std::string, std::map<std::string, std::string>>;
+
+// The kind of resource an operator names by the name before it, none for
+// an operator that names none.
+const char* named_resource(const std::string& op) {
+    static const std::map<std::string, const char*> kinds = {
+        {"CS", "/ColorSpace"}, {"cs", "/ColorSpace"}, {"gs", "/ExtGState"}, {"Tf", "/Font"},
+        {"SCN", "/Pattern"},   {"scn", "/Pattern"},   {"BDC", "/Properties"}, {"DP", "/Properties"},
+        {"sh", "/Shading"},    {"Do", "/XObject"},
+    };
+    auto it = kinds.find(op);
+    return it == kinds.end() ? nullptr : it->second;
 }
 
-// Whether qpdf, copying the form fields of import file h into the
-// document's form, renames resources of the file's form (/DR): a name the
-// document's form already gives another object, decided as qpdf's
-// mergeResources decides it (the second copy of a form's /Helv is /Helv_1
-// when the font came over anew). qpdf renames it in the copied fields' /DA
-// and in their appearances' resources, but in the appearances' content only
-// through a token filter, which only decoding their data applies.
-static bool form_names_clash(PdfEngine::Impl& d, int64_t h) {
-    QPDFObjectHandle ours = d.doc->qpdf->getRoot().getKey("/AcroForm");
-    QPDFObjectHandle theirs = d.files[static_cast<size_t>(h)].qpdf->getRoot().getKey("/AcroForm");
-    if (!ours.isDictionary() || !theirs.isDictionary()) return false;
-    QPDFObjectHandle our_dr = ours.getKey("/DR"), their_dr = theirs.getKey("/DR");
-    if (!our_dr.isDictionary() || !their_dr.isDictionary()) return false;
-    for (auto& [type, their_names] : their_dr.ditems()) {
-        QPDFObjectHandle our_names = our_dr.getKey(type);
-        if (!their_names.isDictionary() || !our_names.isDictionary()) continue;
-        std::map<QPDFObjGen, std::string> named;  // the name qpdf finds each object of ours under
-        for (auto& [name, v] : our_names.ditems())
-            if (v.isIndirect()) named[v.getObjGen()] = name;
-        for (auto& [name, v] : their_names.ditems()) {
-            if (!our_names.hasKey(name)) continue;
-            // A direct resource comes over as a new object: always renamed.
-            if (!v.isIndirect() || is_page_node(v)) return true;
-            auto it = named.find(d.copy_foreign(h, v).getObjGen());
-            if (it == named.end() || it->second != name) return true;
+// Where content names resources: the last name before each operator that
+// names a resource, with its kind.
+class ResourceNames : public QPDFObjectHandle::ParserCallbacks {
+public:
+    struct Named {
+        std::string kind, name;
+        size_t offset, length;
+    };
+    std::vector<Named> found;
+
+    void handleObject(QPDFObjectHandle o, size_t offset, size_t length) override {
+        if (o.isOperator()) {
+            if (const char* kind = named_resource(o.getOperatorValue()); kind && has_last_)
+                found.push_back({kind, last_, last_offset_, last_length_});
+        } else if (o.isName()) {
+            last_ = o.getName();
+            last_offset_ = offset;
+            last_length_ = length;
+            has_last_ = true;
         }
     }
-    return false;
+    void handleEOF() override {}
+
+private:
+    std::string last_;
+    size_t last_offset_ = 0, last_length_ = 0;
+    bool has_last_ = false;
+};
+
+// Content (or a /DA) with the resources it names renamed; none when it
+// cannot be parsed.
+std::optional<std::string> renamed_content(const std::string& data, const Renames& renames) {
+    ResourceNames names;
+    try {
+        parse_decoded(data, names);
+    } catch (std::exception&) {
+        return std::nullopt;
+    }
+    // A name named for two kinds takes the renaming of the later kind.
+    std::map<size_t, std::pair<size_t, std::string>> at;
+    for (const auto& [kind, by_name] : renames)
+        for (const ResourceNames::Named& n : names.found)
+            if (n.kind == kind)
+                if (auto it = by_name.find(n.name); it != by_name.end())
+                    at[n.offset] = {n.length, QPDFObjectHandle::newName(it->second).unparse()};
+    std::string out;
+    out.reserve(data.size() + 8 * at.size());
+    size_t from = 0;
+    for (const auto& [offset, what] : at) {
+        if (offset < from || offset + what.first > data.size()) continue;
+        out.append(data, from, offset - from);
+        out += what.second;
+        from = offset + what.first;
+    }
+    out.append(data, from, std::string::npos);
+    return out;
 }
 
-// An appearance with the renaming qpdf attached to it done: its data
-// decoded through the token filter, in a new stream of the document with
-// the same dictionary (the old one, filter and all, is reached from nothing
-// any more). The stream itself when its data cannot be decoded.
-static QPDFObjectHandle renamed_appearance(PdfEngine::Impl& d, QPDFObjectHandle s) {
-    const std::optional<QByteArray> data = filtered_data(s);
-    if (!data) return s;
-    QPDFObjectHandle renamed = QPDFObjectHandle::newStream(d.doc->qpdf.get());
-    QPDFObjectHandle dict = renamed.getDict();
-    for (auto& [k, v] : s.getDict().ditems())
-        if (k != "/Length" && k != "/Filter" && k != "/DecodeParms" && k != "/DL") dict.replaceKey(k, v);
-    renamed.replaceStreamData(flate(*data).toStdString(), QPDFObjectHandle::newName("/FlateDecode"),
-                              QPDFObjectHandle::newNull());
-    return renamed;
-}
+std::string text_of(QPDFObjectHandle o) { return o.isString() ? o.getUTF8Value() : std::string(); }
 
-// Every appearance of a copied annotation (/N, /R, /D, each a stream or a
-// dictionary of states) with the renaming done.
-static void rename_in_appearances(PdfEngine::Impl& d, QPDFObjectHandle annot) {
-    QPDFObjectHandle ap = annot.getKey("/AP");
-    if (!ap.isDictionary()) return;
-    for (const std::string& k : ap.getKeys()) {
-        QPDFObjectHandle v = ap.getKey(k);
-        if (v.isStream()) {
-            ap.replaceKey(k, renamed_appearance(d, v));
-        } else if (v.isDictionary()) {
-            for (const std::string& state : v.getKeys())
-                if (QPDFObjectHandle s = v.getKey(state); s.isStream()) v.replaceKey(state, renamed_appearance(d, s));
+// The field that lists widget w among its /Kids, though w names no
+// /Parent, as qpdf reads a form: going down the form's list from its top as
+// far as 100 levels, each field once, a widget being a dictionary with a
+// /Subtype, /Rect or /AP and no /Kids. Null when none does.
+QPDFObjectHandle listing_field(ImportFile& f, QPDFObjectHandle w) {
+    if (!f.listing_read) {
+        f.listing_read = true;
+        QPDFObjectHandle form = f.qpdf->getRoot().getKey("/AcroForm");
+        QPDFObjectHandle fields = form.isDictionary() ? form.getKey("/Fields") : QPDFObjectHandle();
+        struct Todo {
+            QPDFObjectHandle node, parent;
+            int depth;
+        };
+        std::vector<Todo> todo;
+        for (int i = fields.isArray() ? fields.getArrayNItems() - 1 : -1; i >= 0; --i)
+            todo.push_back({fields.getArrayItem(i), QPDFObjectHandle(), 0});
+        std::unordered_set<uint64_t> seen;
+        while (!todo.empty()) {
+            Todo t = todo.back();
+            todo.pop_back();
+            if (t.depth > 100 || !t.node.isIndirect() || !t.node.isDictionary()) continue;
+            if (!seen.insert(og_key(t.node.getObjGen())).second) continue;
+            QPDFObjectHandle kids = t.node.getKey("/Kids");
+            if (kids.isArray()) {
+                for (int i = kids.getArrayNItems() - 1; i >= 0; --i)
+                    todo.push_back({kids.getArrayItem(i), t.node, t.depth + 1});
+            } else if (t.depth > 0 && !t.node.hasKey("/Parent") &&
+                       (t.node.hasKey("/Subtype") || t.node.hasKey("/Rect") || t.node.hasKey("/AP"))) {
+                f.listing_fields.emplace(og_key(t.node.getObjGen()), t.parent);
+            }
         }
     }
+    auto it = f.listing_fields.find(og_key(w.getObjGen()));
+    return it == f.listing_fields.end() ? QPDFObjectHandle() : it->second;
 }
 
-// The widget `copied`, qpdf's copy of `source` (a widget of import file h)
-// made with the page it lies on, joins the copy of its field that the
-// document holds for this copy of the file's pages: the first copy of each
-// field is kept, listing as its kids only what reaches a widget on a copied
-// page; a later copy of a field is dropped (its top added to `dropped`) and
-// the kid below it goes to the kept one.
-static void join_field(PdfEngine::Impl& d, int64_t h, int64_t copy, QPDFObjectHandle source, QPDFObjectHandle copied,
-                       std::set<QPDFObjGen>& dropped) {
-    ImportFile& f = d.files[static_cast<size_t>(h)];
-    const uint64_t generation = f.generation;
-    QPDFObjectHandle s = source, c = copied;
-    // As deep as readers follow a field (deeper trees, or cycles, keep
-    // qpdf's copy above that).
-    for (int depth = 0; depth < kFieldDepth; ++depth) {
-        QPDFObjectHandle sp = s.getKey("/Parent"), cp = c.getKey("/Parent");
-        if (!sp.isDictionary() || !sp.isIndirect() || !cp.isDictionary() || !cp.isIndirect()) return;
-        // The kid's place among the source field's kids (each field's kids
-        // looked up once, however many they are).
-        auto [places, added] = f.kid_places.try_emplace(og_key(sp.getObjGen()));
+// One copy of a page's annotations, with their fields.
+class FieldCopier {
+public:
+    FieldCopier(PdfEngine::Impl& d, int64_t h, int64_t copy)
+        : d_(d), h_(h), f_(d.files[static_cast<size_t>(h)]), copy_(copy) {
+        QPDFObjectHandle ours = d_.doc->qpdf->getRoot().getKey("/AcroForm");
+        theirs_ = f_.qpdf->getRoot().getKey("/AcroForm");
+        const bool have_ours = ours.isDictionary(), have_theirs = theirs_.isDictionary();
+        const std::string our_da = have_ours ? text_of(ours.getKey("/DA")) : std::string();
+        their_da_ = have_theirs ? text_of(theirs_.getKey("/DA")) : std::string();
+        auto quadding = [](bool have, QPDFObjectHandle form) {
+            QPDFObjectHandle q = have ? form.getKey("/Q") : QPDFObjectHandle();
+            return q.isInteger() ? q.getIntValueAsInt() : 0;
+        };
+        const int our_q = quadding(have_ours, ours);
+        their_q_ = quadding(have_theirs, theirs_);
+        override_da_ = have_theirs && their_da_ != our_da;
+        override_q_ = have_theirs && their_q_ != our_q;
+    }
+
+    // The copy of annotation a of the page (a source's), on `page`.
+    QPDFObjectHandle annotation(QPDFObjectHandle a, QPDFObjectHandle page) {
+        const bool indirect = a.isIndirect();
+        if (indirect)
+            if (auto it = made_.find(og_key(a.getObjGen())); it != made_.end()) {
+                // Listed again, or copied already as the field of a kid.
+                Made& m = it->second;
+                m.copy.replaceKey("/P", page);
+                if (!m.annotation && !renames_.empty()) rename_appearances(m.copy);
+                m.annotation = true;
+                return m.copy;
+            }
+        QPDFObjectHandle c = copy_entries(a);
+        c.replaceKey("/P", page);
+        const bool widget = indirect && a.getKey("/Subtype").isNameAndEquals("/Widget");
+        if (widget) {
+            merge_resources();
+            const size_t n = add_node(c);
+            made_.emplace(og_key(a.getObjGen()), Made{c, n, true});
+            join(n, a);
+        } else {
+            if (a.hasKey("/Parent")) c.replaceKey("/Parent", localize(a.getKey("/Parent")));
+            if (indirect) made_.emplace(og_key(a.getObjGen()), Made{c, SIZE_MAX, true});
+        }
+        if (!renames_.empty()) rename_appearances(c);
+        return c;
+    }
+
+    // The copied fields' entries adjusted and their names given, fields
+    // above each first; the new ones added to the document's form.
+    void finish() {
+        std::vector<char> done(nodes_.size(), 0);
+        std::vector<size_t> line;
+        std::vector<uint32_t> named;
+        for (size_t i = 0; i < nodes_.size(); ++i) {
+            for (size_t j = i; j != SIZE_MAX && !done[j]; j = nodes_[j].parent) {
+                done[j] = 1;
+                line.push_back(j);
+            }
+            for (; !line.empty(); line.pop_back()) settle(line.back(), named);
+        }
+        // Names are taken once all are given: fields of one copy do not
+        // rename each other.
+        for (uint32_t id : named) ++d_.doc->field_name_uses[id];
+        if (tops_.empty()) return;
+        QPDFObjectHandle form = d_.doc->qpdf->getRoot().getKey("/AcroForm");
+        QPDFObjectHandle fields = form.getKey("/Fields");
+        if (!fields.isArray()) {
+            fields = QPDFObjectHandle::newArray();
+            form.replaceKey("/Fields", fields);
+        }
+        for (size_t t : tops_) fields.appendItem(nodes_[t].copy);
+    }
+
+private:
+    // A copied field (or widget): the node it hangs under, copied here or
+    // before (kept), or none for a top; whether it lies below a top copied
+    // here (its name may then be renamed); its name and whether it or a
+    // field above it holds a /DA, a /Q, once settled.
+    struct Node {
+        QPDFObjectHandle copy;
+        size_t parent = SIZE_MAX;
+        Document::JoinedField* kept = nullptr;    // the copy it joined, made before
+        Document::JoinedField* joined = nullptr;  // its own entry, when it has kids
+        bool top = false, fresh = false;
+        uint32_t name = 0;
+        bool da = false, q = false;
+    };
+    struct Made {
+        QPDFObjectHandle copy;
+        size_t node;     // SIZE_MAX: no field's
+        bool annotation; // copied as an annotation of the page (not only as a field above one)
+    };
+
+    size_t add_node(QPDFObjectHandle copy) {
+        nodes_.push_back(Node{copy});
+        return nodes_.size() - 1;
+    }
+
+    // A value of the source copied into the document, what it reaches of
+    // the source walked for the spool as it is copied.
+    QPDFObjectHandle localize(QPDFObjectHandle v) {
+        return copy_value(v, [this](QPDFObjectHandle o) {
+            QPDFObjectHandle c = d_.copy_foreign(h_, o);
+            d_.spool_copied(c);
+            return c;
+        }, 0, &d_.doc->scalars);
+    }
+
+    // A copy of a field or an annotation of the source in the document: its
+    // entries but those that tie it to others, copied; no kid yet.
+    QPDFObjectHandle copy_entries(QPDFObjectHandle o) {
+        QPDFObjectHandle c = QPDFObjectHandle::newDictionary();
+        for (const std::string& k : o.getKeys())
+            if (k != "/Parent" && k != "/Kids" && k != "/P") c.replaceKey(k, localize(o.getKey(k)));
+        if (o.getKey("/Kids").isArray()) c.replaceKey("/Kids", QPDFObjectHandle::newArray());
+        return d_.doc->qpdf->makeIndirectObject(c);
+    }
+
+    // The place of kid s among the kids of field sp (each field's kids
+    // looked up once, however many they are).
+    int place_of(QPDFObjectHandle sp, QPDFObjectHandle s) {
+        auto [places, added] = f_.kid_places.try_emplace(og_key(sp.getObjGen()));
         if (added) {
             QPDFObjectHandle kids = sp.getKey("/Kids");
             const int n = kids.isArray() ? kids.getArrayNItems() : 0;
@@ -1142,34 +1343,305 @@ static void join_field(PdfEngine::Impl& d, int64_t h, int64_t copy, QPDFObjectHa
                     places->second.try_emplace(og_key(k.getObjGen()), i);
         }
         const auto at = places->second.find(og_key(s.getObjGen()));
-        const int place = at == places->second.end() ? INT_MAX : at->second;
-        const auto key = std::make_tuple(h, generation, copy, og_key(sp.getObjGen()));
-        auto it = d.doc->joined_fields.find(key);
-        if (it == d.doc->joined_fields.end()) {
-            // The first copy of the field: its kids are those that reach
-            // a copied widget, as they come.
-            cp.replaceKey("/Kids", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{c}));
-            d.doc->joined_fields.emplace(key, Document::JoinedField{cp, {{place, c}}, {c.getObjGen()}});
-            s = sp;
-            c = cp;
-            continue;
+        return at == places->second.end() ? INT_MAX : at->second;
+    }
+
+    // Node n (the copy of source node s) hung under the copy of the field
+    // above s, made as far up as no copy of this copy of the pages is made
+    // yet; the top it reaches is a new field of the form. A line of fields
+    // that leads back to one below is cut where the form's list names one
+    // (else where it leads back).
+    void join(size_t n, QPDFObjectHandle s) {
+        std::vector<QPDFObjectHandle> line{s};
+        std::unordered_set<uint64_t> path{og_key(s.getObjGen())};
+        Document::JoinedField* kept = nullptr;
+        QPDFObjectHandle kept_source;
+        for (bool first = true;; first = false) {
+            QPDFObjectHandle sp = line.back().getKey("/Parent");
+            if (!(sp.isDictionary() && sp.isIndirect()))
+                sp = first && !line.back().hasKey("/Parent") ? listing_field(f_, line.back()) : QPDFObjectHandle();
+            if (!sp.isInitialized() || !sp.isDictionary()) break;
+            if (!path.insert(og_key(sp.getObjGen())).second) {
+                for (size_t i = 0; i + 1 < line.size(); ++i)
+                    if (listed_on_top(line[i])) {
+                        line.resize(i + 1);
+                        break;
+                    }
+                break;
+            }
+            kept = joined(sp);
+            if (kept) {
+                kept_source = sp;
+                break;
+            }
+            line.push_back(sp);
         }
-        Document::JoinedField& kept = it->second;
-        if (cp.getObjGen() != kept.copy.getObjGen()) {
-            // A copy of the field made anew: from its top, it is reached
-            // from nothing but the form's list.
-            QPDFObjectHandle top = cp;
-            for (int up = 0; up < kFieldDepth && top.getKey("/Parent").isDictionary(); ++up)
-                top = top.getKey("/Parent");
-            if (!top.getKey("/Parent").isDictionary()) dropped.insert(top.getObjGen());
-            c.replaceKey("/Parent", kept.copy);
+        for (size_t i = 1; i <= line.size(); ++i) {
+            if (i == line.size() && !kept) {
+                nodes_[n].top = nodes_[n].fresh = true;
+                tops_.push_back(n);
+                return;
+            }
+            Document::JoinedField* above = kept;
+            if (i < line.size()) {
+                QPDFObjectHandle cp = copy_entries(line[i]);
+                if (!cp.getKey("/Kids").isArray()) cp.replaceKey("/Kids", QPDFObjectHandle::newArray());
+                const size_t up = add_node(cp);
+                made_.emplace(og_key(line[i].getObjGen()), Made{cp, up, false});
+                above = &d_.doc->joined_fields.try_emplace(key_of(line[i])).first->second;
+                above->copy = cp;
+                nodes_[up].joined = above;
+                here_.emplace(above, up);
+                hang(n, *above, place_of(line[i], line[i - 1]));
+                n = up;
+            } else {
+                hang(n, *above, place_of(kept_source, line[i - 1]));
+            }
         }
+    }
+
+    std::tuple<int64_t, uint64_t, int64_t, uint64_t> key_of(QPDFObjectHandle source) const {
+        return std::make_tuple(h_, f_.generation, copy_, og_key(source.getObjGen()));
+    }
+
+    // The copy of field sp this copy of the pages has made already, if any:
+    // a widget with kids copied as an annotation of the page becomes one.
+    Document::JoinedField* joined(QPDFObjectHandle sp) {
+        auto it = d_.doc->joined_fields.find(key_of(sp));
+        if (it != d_.doc->joined_fields.end()) return &it->second;
+        auto m = made_.find(og_key(sp.getObjGen()));
+        if (m == made_.end() || m->second.node == SIZE_MAX) return nullptr;
+        Node& above = nodes_[m->second.node];
+        Document::JoinedField& kept = d_.doc->joined_fields.try_emplace(key_of(sp)).first->second;
+        kept.copy = above.copy;
+        above.joined = &kept;
+        here_.emplace(&kept, m->second.node);
+        if (!above.copy.getKey("/Kids").isArray()) above.copy.replaceKey("/Kids", QPDFObjectHandle::newArray());
+        return &kept;
+    }
+
+    // Whether the source's form lists field s at its top.
+    bool listed_on_top(QPDFObjectHandle s) {
+        if (!f_.top_fields_read) {
+            f_.top_fields_read = true;
+            QPDFObjectHandle form = f_.qpdf->getRoot().getKey("/AcroForm");
+            QPDFObjectHandle fields = form.isDictionary() ? form.getKey("/Fields") : QPDFObjectHandle();
+            for (int i = 0; fields.isArray() && i < fields.getArrayNItems(); ++i)
+                if (QPDFObjectHandle t = fields.getArrayItem(i); t.isIndirect()) f_.top_fields.insert(og_key(t.getObjGen()));
+        }
+        return f_.top_fields.count(og_key(s.getObjGen())) > 0;
+    }
+
+    // Node n as the kid of a field's copy, at its place among the kids.
+    void hang(size_t n, Document::JoinedField& kept, int place) {
+        QPDFObjectHandle c = nodes_[n].copy;
+        c.replaceKey("/Parent", kept.copy);
+        if (auto it = here_.find(&kept); it != here_.end()) nodes_[n].parent = it->second;
+        else nodes_[n].kept = &kept;
         if (!kept.listed.insert(c.getObjGen()).second) return;
-        if (place < kept.kids.back().first) kept.in_order = false;
+        if (!kept.kids.empty() && place < kept.kids.back().first) kept.in_order = false;
         kept.kids.emplace_back(place, c);
         kept.copy.getKey("/Kids").appendItem(c);
-        return;
     }
+
+    // The file form's resources merged into the document's form, once, as
+    // soon as a field is copied.
+    void merge_resources() {
+        if (merged_) return;
+        merged_ = true;
+        QPDF& q = *d_.doc->qpdf;
+        QPDFObjectHandle form = q.getRoot().getKey("/AcroForm");
+        if (!form.isDictionary()) {
+            form = q.makeIndirectObject(QPDFObjectHandle::newDictionary());
+            q.getRoot().replaceKey("/AcroForm", form);
+        }
+        dr_ = form.getKey("/DR");
+        if (!dr_.isDictionary()) dr_ = QPDFObjectHandle::newDictionary();
+        dr_.makeResourcesIndirect(q);
+        if (!dr_.isIndirect()) {
+            dr_ = q.makeIndirectObject(dr_);
+            form.replaceKey("/DR", dr_);
+        }
+        QPDFObjectHandle theirs = theirs_.isDictionary() ? theirs_.getKey("/DR") : QPDFObjectHandle();
+        if (!theirs.isDictionary()) return;
+        QPDFObjectHandle from = localize(theirs);
+        from.makeResourcesIndirect(q);
+        dr_.mergeResources(from, &renames_);
+        for (const auto& [kind, by_name] : renames_)
+            for (const auto& [old_name, new_name] : by_name) renames_key_ += kind + old_name + " " + new_name + " ";
+    }
+
+    uint32_t name_id(uint32_t above, const std::string& part) {
+        auto [it, added] = d_.doc->field_name_ids.try_emplace({above, part}, 0);
+        if (added) {
+            it->second = static_cast<uint32_t>(d_.doc->field_name_uses.size());
+            d_.doc->field_name_uses.push_back(0);
+        }
+        return it->second;
+    }
+
+    // Node n's entries from its file's form, and its name (`named` gets
+    // it), the node above it settled.
+    void settle(size_t n, std::vector<uint32_t>& named) {
+        Node& node = nodes_[n];
+        uint32_t above = 0;
+        bool da = false, q = false, fresh = node.top;
+        if (node.parent != SIZE_MAX) {
+            const Node& p = nodes_[node.parent];
+            above = p.name, da = p.da, q = p.q, fresh = p.fresh;
+        } else if (node.kept) {
+            above = node.kept->name, da = node.kept->da, q = node.kept->q;
+        }
+        node.fresh = fresh;
+        QPDFObjectHandle c = node.copy;
+        if (override_da_ && !da && !c.hasKey("/DA")) c.replaceKey("/DA", QPDFObjectHandle::newUnicodeString(their_da_));
+        if (override_q_ && !q && !c.hasKey("/Q")) c.replaceKey("/Q", QPDFObjectHandle::newInteger(their_q_));
+        node.da = da || !c.getKey("/DA").isNull();
+        node.q = q || !c.getKey("/Q").isNull();
+        if (c.hasKey("/DR")) c.replaceKey("/DR", dr_);
+        if (!renames_.empty())
+            if (QPDFObjectHandle da_text = c.getKey("/DA"); da_text.isString())
+                if (std::optional<std::string> renamed = renamed_content(da_text.getUTF8Value(), renames_))
+                    c.replaceKey("/DA", QPDFObjectHandle::newString(*renamed));
+        node.name = above;
+        if (QPDFObjectHandle t = c.getKey("/T"); t.isString()) {
+            std::string part = t.getUTF8Value();
+            uint32_t id = name_id(above, part);
+            if (fresh) {
+                auto [suffix, added] = suffixes_.try_emplace(id, 0);
+                if (added)
+                    for (uint32_t at = id; d_.doc->field_name_uses[at] > 0;)
+                        at = name_id(above, part + "+" + std::to_string(++suffix->second));
+                if (suffix->second > 0) {
+                    part += "+" + std::to_string(suffix->second);
+                    c.replaceKey("/T", QPDFObjectHandle::newUnicodeString(part));
+                    id = name_id(above, part);
+                }
+            }
+            node.name = id;
+            named.push_back(id);
+        }
+        if (node.joined) {
+            node.joined->name = node.name;
+            node.joined->da = node.da;
+            node.joined->q = node.q;
+        }
+    }
+
+    // The appearances of annotation copy c with the resources renamed.
+    void rename_appearances(QPDFObjectHandle c) {
+        QPDFObjectHandle ap = c.getKey("/AP");
+        if (!ap.isDictionary()) return;
+        ap = ap.shallowCopy();  // never the one another copy shows
+        c.replaceKey("/AP", ap);
+        for (const std::string& k : ap.getKeys()) {
+            QPDFObjectHandle v = ap.getKey(k);
+            if (v.isStream()) {
+                ap.replaceKey(k, renamed_appearance(v));
+            } else if (v.isDictionary()) {
+                if (v.isIndirect()) {
+                    v = v.shallowCopy();
+                    ap.replaceKey(k, v);
+                }
+                for (const std::string& state : v.getKeys())
+                    if (QPDFObjectHandle s = v.getKey(state); s.isStream()) v.replaceKey(state, renamed_appearance(s));
+            }
+        }
+    }
+
+    // Appearance s with the resources renamed: its own resources, renamed
+    // as they are in the document's form, and its content naming them so
+    // (decoded, stored anew); made once for every copy that shows it. One
+    // without resources of its own, or whose data cannot be decoded, stays.
+    QPDFObjectHandle renamed_appearance(QPDFObjectHandle s) {
+        QPDFObjectHandle dict = s.getDict(), res = dict.getKey("/Resources");
+        if (!res.isDictionary()) return s;
+        const auto key = std::make_pair(og_key(s.getObjGen()), renames_key_);
+        if (auto it = d_.doc->renamed_appearances.find(key); it != d_.doc->renamed_appearances.end())
+            return it->second;
+        QPDFObjectHandle renamed = s;
+        if (const std::optional<QByteArray> data = filtered_data(s)) {
+            QPDF& q = *d_.doc->qpdf;
+            const bool indirect = res.isIndirect();
+            res = res.shallowCopy();
+            if (indirect) res = q.makeIndirectObject(res);
+            // Each kind renamed its own, and a name taken by a renaming
+            // moved out of the way (named anew, the content following).
+            QPDFObjectHandle aside = QPDFObjectHandle::newDictionary();
+            for (const auto& [kind, by_name] : renames_) aside.replaceKey(kind, QPDFObjectHandle::newDictionary());
+            res.mergeResources(aside);
+            for (const auto& [kind, by_name] : renames_) {
+                QPDFObjectHandle named = res.getKey(kind);
+                if (!named.isDictionary()) continue;
+                for (const auto& [old_name, new_name] : by_name) {
+                    if (QPDFObjectHandle taken = named.getKey(new_name); !taken.isNull())
+                        aside.getKey(kind).replaceKey(new_name, taken);
+                    if (QPDFObjectHandle moved = named.getKey(old_name); !moved.isNull()) {
+                        named.replaceKey(new_name, moved);
+                        named.removeKey(old_name);
+                    }
+                }
+            }
+            Renames own = renames_;
+            res.mergeResources(aside, &own);
+            for (const std::string& k : res.getKeys())
+                if (QPDFObjectHandle v = res.getKey(k); v.isDictionary() && v.getKeys().empty()) res.removeKey(k);
+            const std::string text = data->toStdString();
+            const std::optional<std::string> content = renamed_content(text, own);
+            renamed = QPDFObjectHandle::newStream(&q);
+            QPDFObjectHandle rd = renamed.getDict();
+            for (auto& [k, v] : dict.ditems())
+                if (k != "/Length" && k != "/Filter" && k != "/DecodeParms" && k != "/DL") rd.replaceKey(k, v);
+            rd.replaceKey("/Resources", res);
+            renamed.replaceStreamData(flate(QByteArray::fromStdString(content ? *content : text)).toStdString(),
+                                      QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
+            d_.spool_copied(renamed);
+        }
+        d_.doc->renamed_appearances.emplace(key, renamed);
+        return renamed;
+    }
+
+    PdfEngine::Impl& d_;
+    const int64_t h_;
+    ImportFile& f_;
+    const int64_t copy_;
+    QPDFObjectHandle theirs_;
+    std::string their_da_;
+    int their_q_ = 0;
+    bool override_da_ = false, override_q_ = false;
+    bool merged_ = false;
+    QPDFObjectHandle dr_;
+    Renames renames_;
+    std::string renames_key_;
+    std::vector<Node> nodes_;
+    std::vector<size_t> tops_;
+    std::unordered_map<uint64_t, Made> made_;  // by source object
+    std::unordered_map<const Document::JoinedField*, size_t> here_;  // the joined fields made here
+    std::unordered_map<uint32_t, int> suffixes_;  // the renaming of each name, once decided
+};
+
+}  // namespace
+
+// The annotations of page p of import file h copied onto `page`, a whole
+// copy of it, with their fields.
+static void copy_fields(PdfEngine::Impl& d, int64_t h, int64_t p, QPDFObjectHandle page,
+                        const std::vector<QPDFObjectHandle>& carried) {
+    ImportFile& f = d.files[static_cast<size_t>(h)];
+    const int64_t copy = d.doc->page_copies[std::make_tuple(h, f.generation, p)]++;
+    FieldCopier copier(d, h, copy);
+    auto annots = QPDFObjectHandle::newArray();
+    for (const QPDFObjectHandle& a : carried) {
+        QPDFObjectHandle c = copier.annotation(a, page);
+        annots.appendItem(c);
+        // A field of a file that asks keeps its stored appearance; the one
+        // it shows where readers are not asked is given it if the output
+        // does not ask (a document in memory is never written).
+        if (f.asks_appearances && !d.doc->file.isEmpty())
+            if (QPDFObjectHandle built = d.asked_appearance_of(h, a); built.isStream())
+                d.doc->asked_widgets.emplace_back(c, built);
+    }
+    copier.finish();
+    page.replaceKey("/Annots", annots);
 }
 
 void PdfEngine::Impl::order_joined_fields() {
@@ -1196,65 +1668,26 @@ static int64_t append_imported(PdfEngine::Impl& d, int64_t h, int64_t p) {
             return -1;
         }
     }
-    QPDFObjectHandle copied = d.copy_page(h, p);
+    QPDFObjectHandle sp = d.source_page(h, p);
+    const std::vector<QPDFObjectHandle> carried = sp.isDictionary() ? kept_annotations(sp) : std::vector<QPDFObjectHandle>{};
+    QPDFObjectHandle copied = d.copy_page(h, p, carried);
     if (!copied.isDictionary()) return -1;
     QPDFObjectHandle dict = copied.shallowCopy();
     dict.replaceKey("/Parent", d.doc->qpdf->getRoot().getKey("/Pages"));
     QPDFObjectHandle page = d.doc->qpdf->makeIndirectObject(dict);
     QPDFObjectHandle annots = dict.getKey("/Annots");
-    QPDFObjectHandle sp = d.source_page(h, p);
-    const std::vector<QPDFObjectHandle> carried = sp.isDictionary() ? kept_annotations(sp) : std::vector<QPDFObjectHandle>{};
     if (has_widgets(carried)) {
-        // Form fields: qpdf copies the annotations with their fields into
+        // Form fields: the annotations are copied with their fields into
         // this document's form, privately for every copy of the page.
-        ImportFile& f = d.files[static_cast<size_t>(h)];
-        if (!f.acroform) f.acroform = std::make_unique<QPDFAcroFormDocumentHelper>(*f.qpdf);
-        if (!d.doc->acroform)
-            d.doc->acroform = std::make_unique<QPDFAcroFormDocumentHelper>(*d.doc->qpdf);
         page.removeKey("/Annots");
-        // qpdf reads only the /Annots of the page it copies from.
-        QPDFObjectHandle from = QPDFObjectHandle::newDictionary();
-        from.replaceKey("/Annots", QPDFObjectHandle::newArray(carried));
-        // Only a copy whose names clash pays for decoding its appearances;
-        // every other keeps their data as stored.
-        const bool renamed = form_names_clash(d, h);
-        d.doc->acroform->fixCopiedAnnotations(page, from, *f.acroform);
-        QPDFObjectHandle fixed = page.getKey("/Annots");
-        if (fixed.isArray()) {
-            // qpdf copies the annotations in their order, each once.
-            const bool matched = fixed.getArrayNItems() == static_cast<int>(carried.size());
-            int64_t& copies = d.doc->page_copies[std::make_tuple(h, f.generation, p)];
-            const int64_t copy = copies++;
-            std::set<QPDFObjGen> dropped;
-            auto kept = QPDFObjectHandle::newArray();
-            for (int i = 0; i < fixed.getArrayNItems(); ++i)
-                if (keep_annotation(fixed.getArrayItem(i))) {
-                    QPDFObjectHandle a = fixed.getArrayItem(i);
-                    a.replaceKey("/P", page);
-                    if (matched) join_field(d, h, copy, carried[static_cast<size_t>(i)], a, dropped);
-                    if (renamed) rename_in_appearances(d, a);
-                    // A field of a file that asks keeps its stored
-                    // appearance; the one it shows where readers are not
-                    // asked is given it if the output does not ask (a
-                    // document in memory is never written).
-                    if (f.asks_appearances && matched && !d.doc->file.isEmpty())
-                        if (QPDFObjectHandle built = d.asked_appearance_of(h, carried[static_cast<size_t>(i)]);
-                            built.isStream())
-                            d.doc->asked_widgets.emplace_back(a, built);
-                    kept.appendItem(a);
-                }
-            page.replaceKey("/Annots", kept);
-            if (!dropped.empty()) d.doc->acroform->removeFormFields(dropped);
-        }
-        if (fixed.isArray())
-            d.spool_copied(page.getKey("/Annots"),
-                           {og_key(page.getObjGen()),
-                            og_key(d.doc->qpdf->getRoot().getKey("/Pages").getObjGen())});
+        // What the copies reach of the source is walked for the spool as it
+        // is copied.
+        copy_fields(d, h, p, page, carried);
         // The fields come from the reading open now, which need not be the
         // one the page was copied from (a file read again since): the groups
         // they reach are that reading's.
         d.note_optional_content(h);
-        (f.asks_appearances ? d.doc->asked_fields : d.doc->stored_fields) = true;
+        (d.files[static_cast<size_t>(h)].asks_appearances ? d.doc->asked_fields : d.doc->stored_fields) = true;
         annots = QPDFObjectHandle();
     }
     if (annots.isArray()) {
@@ -1702,6 +2135,73 @@ QByteArray enclosed_content(const QByteArray& content) {
 
 }  // namespace
 
+namespace {
+
+// A number as qpdf writes the numbers of a matrix: five decimals, with no
+// trailing zero (nor point).
+void append_matrix_number(std::string& out, double v) {
+    char buf[64];
+    int n = std::snprintf(buf, sizeof buf, "%.5f", v);
+    if (n <= 0 || n >= int(sizeof buf)) {
+        out += QUtil::double_to_string(v, 5);
+        return;
+    }
+    while (n > 1 && buf[n - 1] == '0') --n;
+    if (n > 1 && buf[n - 1] == '.') --n;
+    out.append(buf, static_cast<size_t>(n));
+}
+
+// The content that draws annotation a's appearance `ap` (its normal one)
+// as the form XObject `name` on its page (turned by `rotate`), as qpdf's
+// getPageContentForAppearance makes it for a printed annotation that is
+// neither hidden nor invisible, its matrix fitting the appearance's box to
+// the annotation's and keeping one that must not turn upright; "" when
+// the annotation is not drawn. The appearance is marked a form, as qpdf
+// marks it.
+std::string appearance_content(QPDFObjectHandle a, QPDFObjectHandle ap, const std::string& name, int rotate) {
+    QPDFObjectHandle rect_obj = a.getKey("/Rect");
+    QPDFObjectHandle as = ap.getDict();
+    QPDFObjectHandle bbox_obj = as.getKey("/BBox");
+    QPDFObjectHandle matrix_obj = as.getKey("/Matrix");
+    QPDFObjectHandle flags_obj = a.getKey("/F");
+    const int flags = flags_obj.isInteger() ? flags_obj.getIntValueAsInt() : 0;
+    if ((flags & (an_invisible | an_hidden)) || !(flags & an_print)) return {};
+    if (!(bbox_obj.isRectangle() && rect_obj.isRectangle())) return {};
+    QPDFMatrix matrix;
+    if (matrix_obj.isMatrix()) matrix = QPDFMatrix(matrix_obj.getArrayAsMatrix());
+    QPDFObjectHandle::Rectangle rect = rect_obj.getArrayAsRectangle();
+    const bool turned = rotate && (flags & an_no_rotate);
+    if (turned) {
+        QPDFMatrix mr;
+        mr.rotatex90(rotate);
+        mr.concat(matrix);
+        matrix = mr;
+        const double w = rect.urx - rect.llx, h = rect.ury - rect.lly;
+        if (rotate == 90) rect = QPDFObjectHandle::Rectangle(rect.llx, rect.ury, rect.llx + h, rect.ury + w);
+        else if (rotate == 180) rect = QPDFObjectHandle::Rectangle(rect.llx - w, rect.ury, rect.llx, rect.ury + h);
+        else if (rotate == 270) rect = QPDFObjectHandle::Rectangle(rect.llx - h, rect.ury - w, rect.llx, rect.ury);
+    }
+    const QPDFObjectHandle::Rectangle t = matrix.transformRectangle(bbox_obj.getArrayAsRectangle());
+    if (t.urx == t.llx || t.ury == t.lly) return {};
+    QPDFMatrix m;
+    m.translate(rect.llx, rect.lly);
+    m.scale((rect.urx - rect.llx) / (t.urx - t.llx), (rect.ury - rect.lly) / (t.ury - t.lly));
+    m.translate(-t.llx, -t.lly);
+    if (turned) m.rotatex90(rotate);
+    if (!as.getKey("/Subtype").isNameAndEquals("/Form")) as.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+    std::string out = "q\n";
+    for (double v : {m.a, m.b, m.c, m.d, m.e, m.f}) {
+        append_matrix_number(out, v);
+        out += ' ';
+    }
+    out += "cm\n";
+    out += name;
+    out += " Do\nQ\n";
+    return out;
+}
+
+}  // namespace
+
 QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& box) {
     auto key = std::make_pair(h, p);
     auto it = doc->forms.find(key);
@@ -1743,6 +2243,10 @@ QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& 
         int n = 0, layered = 0;
         const int rot = normalise_rotation(rotate_of_page(sp));
         const bool asks = files[static_cast<size_t>(h)].asks_appearances;
+        // Each appearance is one form of the resources, however many
+        // annotations show it: by its source (a stored one) or by itself
+        // (one built in the document).
+        std::unordered_map<uint64_t, std::string> stored_names, built_names;
         for (QPDFObjectHandle a : annots) {
             // A field of a form that asks readers to build its appearance
             // shows the one they build (or its stored one, where that
@@ -1761,10 +2265,18 @@ QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& 
             QPDFAnnotationObjectHelper ah(shown);
             QPDFObjectHandle ap = ah.getAppearanceStream("/N");
             if (!ap.isStream()) continue;
-            std::string name = "/KvAnnot" + std::to_string(n);
-            std::string text = ah.getPageContentForAppearance(name, rot, an_print, an_invisible | an_hidden);
-            if (text.empty()) continue;
-            xo.replaceKey(name, built.isStream() ? built : copy_foreign(h, ap));
+            auto& names = built.isStream() ? built_names : stored_names;
+            auto [named, added] = names.try_emplace(og_key(ap.getObjGen()));
+            if (added) named->second = "/KvAnnot" + std::to_string(n);
+            std::string text = appearance_content(shown, ap, named->second, rot);
+            if (text.empty()) {
+                if (added) names.erase(named);
+                continue;
+            }
+            if (added) {
+                xo.replaceKey(named->second, built.isStream() ? built : copy_foreign(h, ap));
+                ++n;
+            }
             if (QPDFObjectHandle oc = a.getKey("/OC"); oc.isDictionary() && !oc.isStream() && !is_page_node(oc)) {
                 std::string tag;
                 do tag = "/KvOC" + std::to_string(layered++);
@@ -1773,7 +2285,6 @@ QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& 
                 text = "/OC " + tag + " BDC\n" + text + "EMC\n";
             }
             shown_annots += text;
-            ++n;
         }
         if (n > 0) res.replaceKey("/XObject", xo);
         if (layered > 0) res.replaceKey("/Properties", props);
