@@ -98,6 +98,10 @@ void ImportSet::make_current(size_t i) {
 
 void ImportSet::close(size_t i) {
     if (!files_[i].open) return;
+    // A file listed again after it stays open for that listing: closing it
+    // would drop its reading, and the next listing would read it again.
+    for (size_t j = i + 1; j < files_.size(); ++j)
+        if (files_[j].handle == files_[i].handle) return;
     pdf_.CloseImportFileEx(files_[i].handle);
     mark_closed(files_[i].handle);
 }

@@ -111,7 +111,8 @@ public:
     int64_t most_pages() const;
     // Makes file i the current import file again.
     void make_current(size_t i);
-    // Closes file i (CloseImportFileEx; nothing when it is closed already).
+    // Closes file i (CloseImportFileEx; nothing when it is closed already,
+    // or when the set lists it again after i).
     void close(size_t i);
     // Closes every file still open, in the order they were added.
     void close_all();

@@ -262,6 +262,32 @@ TEST_F(Combine, AFileListedAsInputAndLastHoldsItsPagesTwice) {
     EXPECT_EQ(page_labels(r.output()), labels({"A1", "A2", "A1", "A2"}));
 }
 
+// A file listed twice is read once by every operation: its reading stays
+// for its second listing (a form of many widgets costs seconds to read).
+TEST_F(Combine, AFileListedTwiceIsReadOnce) {
+    const QString a = numbered("once.pdf", "A", 1);
+    const struct {
+        cmb::Choice choice;
+        const char* name;
+    } choices[] = {{cmb::Concatenate, "concatenate"}, {cmb::Interleave, "interleave"},
+                   {cmb::EachWithLast, "each with last"}, {cmb::Insert, "insert"}, {cmb::Replace, "replace"},
+                   {cmb::JoinSide, "join on a side"}, {cmb::JoinPages, "join pages"}, {cmb::Place, "place"}};
+    for (const auto& c : choices) {
+        SCOPED_TRACE(c.name);
+        cmb::Options o;
+        o.unit = "pt";
+        o.gx = o.plx = o.ply = "0";
+        o.after = o.replace_page = "1";
+        const int64_t before = engine.GetParseCount();
+        const pdf_tools::JobOutcome r = cmb::run(c.choice, engine, {a, a}, o, hooks());
+        ASSERT_TRUE(r.ok) << r.messages.join("; ").toStdString();
+        ASSERT_FALSE(r.outputs.isEmpty());
+        EXPECT_GE(testsupport::page_count(r.outputs.front()), 1);
+        EXPECT_EQ(engine.GetParseCount() - before, 1);
+        expect_engine_clear();
+    }
+}
+
 // ---- Inserting and replacing ----------------------------------------------------
 
 TEST_F(Combine, InsertingAndReplacingPutTheSecondPdfInPlace) {
