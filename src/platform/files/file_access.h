@@ -39,6 +39,8 @@ struct Access {
 // folder at path (not following a link); unknown for anything else.
 Access of(int fd);
 Access at(const QByteArray& path);
+// The same for the entry `name` of the folder open at dir.
+Access at(int dir, const QByteArray& name);
 
 // Gives the plain file or folder open at fd (the process's own) the access
 // `wanted`, as far as it may (see above). With owner_rights, the owner's

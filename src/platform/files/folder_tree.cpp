@@ -1,5 +1,7 @@
 #include "platform/files/folder_tree.h"
 
+#include "platform/files/held_folder.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -150,6 +152,7 @@ bool FolderTree::remove(int dir, const std::function<bool(bool folder, qsizetype
             hook = after_listing;
         }
         if (hook) hook();
+        watch_step("listed");
     }
     bool all = true;
     // False when the walk stops here.
