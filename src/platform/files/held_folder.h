@@ -90,7 +90,8 @@ namespace testing {
 // deletion about to be checked, after the operator's answer), "make" (the
 // hidden folder about to be made), "made" (it has appeared), "write" (a
 // file about to be made in a folder held), "place" (a batch's file about
-// to take its name), "exchange", "aside" and "in" (before those renames of
+// to take its name), "placed" (every file of a batch listed has its name,
+// the old ones not yet removed), "exchange", "aside" and "in" (before those renames of
 // put_folder_in_place), "exchanged", "moved aside" and "moved in" (after
 // them), "remove" (before the old output is deleted), "listed" (a folder's
 // deletion listed, nothing deleted yet). Unset: nothing.

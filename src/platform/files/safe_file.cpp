@@ -265,6 +265,7 @@ bool SafeFile::open() {
     const QFileInfo info(target_);
     const QString folder = info.absolutePath();
     name_ = QFile::encodeName(info.fileName());
+    if (folder_held(folder)) watch_step("write");
     // The target's folder, opened once: everything from here on is done by
     // names in it.
     errno = 0;
@@ -292,7 +293,6 @@ bool SafeFile::open() {
         visit_ = temporaries::Visit(folder);
         visit_.clear(name_, Kind::NewFile);
     }
-    if (staged || folder_held(folder)) watch_step("write");
     QByteArray made;
     const int fd = make_temporary_file(dir_, name_, Kind::NewFile, &made, staged);
     if (fd < 0) {
@@ -684,9 +684,11 @@ bool SafeFileBatch::finish() {
                 ::unlinkat(p->dir, p->temp.constData(), 0);
         }
     }
+    const bool listed = !lists_.empty();
     synced_.clear();
     for (size_t f = 0; f < folders_.size(); ++f)
         if (touched[f]) ::fsync(folders_[f]->fd);
+    if (error_ == 0 && listed) watch_step("placed");
     if (error_ == 0)
         for (const Placed& p : placed)
             if (p.holds_old) ::unlinkat(p.dir, p.temp.constData(), 0);
