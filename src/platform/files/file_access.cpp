@@ -91,9 +91,10 @@ Access at(const QByteArray& path) {
     return a;
 }
 
-Access at(int dir, const QByteArray& name) {
+Access at(int dir, const QByteArray& name, const struct stat* known) {
     struct stat st {};
-    if (dir < 0 || ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
+    if (known) st = *known;
+    else if (dir < 0 || ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
     Access a = from_stat(st);
     if (!a.known) return a;
     // The entry through the folder's descriptor (its magic link), never

@@ -146,24 +146,30 @@ HeldFolder HeldFolder::open_safely(const QString& path, bool make, int* error) {
 
 int open_folder(const QString& path) {
     if (held_count.load() > 0) {
+        const QString key = key_of(path);
         std::lock_guard<std::mutex> lock(held_mutex);
-        if (const Held* h = find_held(key_of(path))) return ::fcntl(h->fd, F_DUPFD_CLOEXEC, 0);
+        if (const Held* h = find_held(key)) return ::fcntl(h->fd, F_DUPFD_CLOEXEC, 0);
     }
     return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-bool folder_held(const QString& path) {
+bool folder_held(const QString& path, bool* staged) {
+    if (staged) *staged = false;
     if (held_count.load() == 0) return false;
+    const QString key = key_of(path);
     std::lock_guard<std::mutex> lock(held_mutex);
-    return find_held(key_of(path)) != nullptr;
+    const Held* h = find_held(key);
+    if (h && staged) *staged = h->staged != nullptr;
+    return h != nullptr;
 }
 
 bool folder_staged(const QString& path) { return staged_at(path) != nullptr; }
 
 StagedFolder* staged_at(const QString& path) {
     if (held_count.load() == 0) return nullptr;
+    const QString key = key_of(path);
     std::lock_guard<std::mutex> lock(held_mutex);
-    const Held* h = find_held(key_of(path));
+    const Held* h = find_held(key);
     return h ? const_cast<StagedFolder*>(h->staged) : nullptr;
 }
 

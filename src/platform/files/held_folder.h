@@ -64,7 +64,7 @@ private:
 int open_folder(const QString& path);
 // Whether a folder is held at path, and whether it is a folder a job made
 // for itself alone (StagedFolder), which holds no one's entries but its own.
-bool folder_held(const QString& path);
+bool folder_held(const QString& path, bool* staged = nullptr);
 bool folder_staged(const QString& path);
 // The StagedFolder holding the folder at path (nullptr where none does).
 StagedFolder* staged_at(const QString& path);

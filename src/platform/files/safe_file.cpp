@@ -166,18 +166,24 @@ bool link_unnamed(int fd, int dir, const QByteArray& name) {
     return ::linkat(AT_FDCWD, self, dir, name.constData(), AT_SYMLINK_FOLLOW) == 0;
 }
 
+// How the temporaries of the folder open at dir are named; a folder made
+// for the job alone (own) holds no one else's entries: nothing there needs
+// binding.
+TemporaryNames temporary_names(int dir, bool own) {
+    return TemporaryNames{longest_name_at(dir),
+                          !own && temporaries::others_may_rename(dir) && temporaries::can_bind(dir)};
+}
+
 // A new temporary file of this kind for the output named output, in the
 // folder open at dir, made as a person's own new file is (0666 less the
 // umask, or as the folder's default ACL says), open to read and write; its
-// name in *made. Where others may rename what the folder holds and names
-// can be bound there, its name is bound to it from the first: made without
-// a name and named once its identity is known (where the file system makes
-// no unnamed file: renamed to that name at once). A folder made for the job
-// alone (own) holds no one else's entries: nothing there needs binding.
-// -1 (errno set) when none can be made.
-int make_temporary_file(int dir, const QByteArray& output, Kind kind, QByteArray* made, bool own = false) {
-    const long name_max = longest_name_at(dir);
-    const bool bind = !own && temporaries::others_may_rename(dir) && temporaries::can_bind(dir);
+// name in *made. A name to be bound is bound to it from the first: the file
+// is made without a name and named once its identity is known (where the
+// file system makes no unnamed file: renamed to that name at once). -1
+// (errno set) when none can be made.
+int make_temporary_file(int dir, const QByteArray& output, Kind kind, QByteArray* made, const TemporaryNames& names) {
+    const long name_max = names.name_max;
+    const bool bind = names.bind;
     temporaries::Identity id;
     if (bind) {
         const int fd = ::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
@@ -262,19 +268,24 @@ bool SafeFile::open() {
     cancel();
     error_ = 0;
     open_failed_ = false;
+    target_ino_ = 0;
     const QFileInfo info(target_);
     const QString folder = info.absolutePath();
     name_ = QFile::encodeName(info.fileName());
-    if (folder_held(folder)) watch_step("write");
     // The target's folder, opened once: everything from here on is done by
     // names in it.
     errno = 0;
+    bool staged = false;
+    const bool held = folder_held(folder, &staged);
+    if (held) watch_step("write");
+    TemporaryNames names;
     if (batch_) {
-        dir_ = batch_->folder(folder, name_);
+        dir_ = batch_->folder(folder, name_, &names);
         own_dir_ = false;
     } else {
         dir_ = open_folder(folder);
         own_dir_ = dir_ >= 0;
+        if (dir_ >= 0) names = temporary_names(dir_, staged);
     }
     if (dir_ < 0) {
         open_failed_ = true;
@@ -288,13 +299,12 @@ bool SafeFile::open() {
     // A hidden name with the program's mark beside the target, once the new
     // files that killed jobs left for this target are gone. A folder made
     // for this job alone (StagedFolder, SyncedFolder) holds no leftovers.
-    const bool staged = folder_staged(folder);
     if (!batch_ && !staged && !SyncedFolder::covers(folder)) {
         visit_ = temporaries::Visit(folder);
         visit_.clear(name_, Kind::NewFile);
     }
     QByteArray made;
-    const int fd = make_temporary_file(dir_, name_, Kind::NewFile, &made, staged);
+    const int fd = make_temporary_file(dir_, name_, Kind::NewFile, &made, names);
     if (fd < 0) {
         const int code = errno;
         visit_.leave();
@@ -413,7 +423,19 @@ bool SafeFile::take_access() {
     // The plain file replaced keeps its access; the files of a folder that
     // replaces one take what its files had, where they all had the same;
     // any other gets what a person's own new file gets here.
-    access::Access wanted = access::at(dir_, name_);
+    // Read again only where the target has changed since it was read.
+    struct stat st {};
+    access::Access wanted;
+    if (::fstatat(dir_, name_.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (qulonglong(st.st_ino) != target_ino_ || st.st_ctim.tv_sec != target_changed_ ||
+            st.st_ctim.tv_nsec != target_changed_ns_) {
+            target_access_ = access::at(dir_, name_, &st);
+            target_ino_ = st.st_ino;
+            target_changed_ = st.st_ctim.tv_sec;
+            target_changed_ns_ = st.st_ctim.tv_nsec;
+        }
+        wanted = target_access_;
+    }
     if (!wanted.known || wanted.folder) wanted = file_access_in(QFileInfo(target_).absolutePath());
     if (!wanted.known) wanted = made_;
     if (wanted == applied_) return true;
@@ -530,12 +552,13 @@ SafeFileBatch::~SafeFileBatch() {
         if (f->fd >= 0) ::close(f->fd);
 }
 
-int SafeFileBatch::folder(const QString& path, const QByteArray& name) {
+int SafeFileBatch::folder(const QString& path, const QByteArray& name, TemporaryNames* names) {
     // The folder is opened and read once for every file of the batch that
     // goes there.
     for (const auto& f : folders_) {
         if (f->path != path) continue;
         if (!f->staged) f->visit.clear(name, Kind::NewFile);
+        *names = f->names;
         return f->fd;
     }
     const int fd = open_folder(path);
@@ -544,6 +567,8 @@ int SafeFileBatch::folder(const QString& path, const QByteArray& name) {
     f->path = path;
     f->fd = fd;
     f->staged = folder_staged(path);
+    f->names = temporary_names(fd, f->staged);
+    *names = f->names;
     if (!f->staged) {
         f->visit = temporaries::Visit(path);
         f->visit.clear(name, Kind::NewFile);
@@ -746,25 +771,23 @@ void SafeFileBatch::write_lists() {
             return e.folder == f;
         });
         QByteArray made;
-        const int fd = make_temporary_file(dir, first.name, Kind::Batch, &made);
+        const int fd = make_temporary_file(dir, first.name, Kind::Batch, &made, folders_[folder]->names);
         // A list that cannot be written (a full disk) leaves the batch as
-        // it would be without one: whole unless it is killed meanwhile.
-        bool written = fd >= 0 && write_all(fd, text) && ::fdatasync(fd) == 0;
+        // it would be without one: whole unless it is killed meanwhile. It
+        // is there for a kill, which leaves what was written: it is not
+        // brought to the disk on its own.
+        bool written = fd >= 0 && write_all(fd, text);
         if (fd >= 0 && ::close(fd) != 0) written = false;
         if (!written) {
             if (fd >= 0) ::unlinkat(dir, made.constData(), 0);
             continue;
         }
-        ::fsync(dir);
         lists_[folder] = made;
     }
 }
 
 void SafeFileBatch::drop_lists() {
-    for (const auto& [folder, name] : lists_) {
-        ::unlinkat(folders_[folder]->fd, name.constData(), 0);
-        ::fsync(folders_[folder]->fd);
-    }
+    for (const auto& [folder, name] : lists_) ::unlinkat(folders_[folder]->fd, name.constData(), 0);
     lists_.clear();
 }
 

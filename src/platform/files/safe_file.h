@@ -90,6 +90,14 @@ namespace files {
 
 class SafeFileBatch;
 
+// How the temporaries of a folder are named (for the writers here): the
+// longest name it allows, and whether their names are bound to them (where
+// others may rename what the folder holds and names can be bound there).
+struct TemporaryNames {
+    long name_max = 255;
+    bool bind = false;
+};
+
 class SafeFile {
 public:
     // With a batch, commit() hands the written file to the batch, which puts
@@ -177,6 +185,11 @@ private:
     SafeFileBatch* batch_ = nullptr;
     temporaries::Visit visit_;  // the target's folder, while the new file is there
     access::Access made_, applied_;  // the new file's access as made, and as given
+    // What stood at the target when its access was last read (its inode
+    // and change time: an ACL set since changes it), and that access.
+    qulonglong target_ino_ = 0;
+    qint64 target_changed_ = -1, target_changed_ns_ = 0;
+    access::Access target_access_;
     std::unique_ptr<QIODevice> device_;
 };
 
@@ -249,13 +262,15 @@ private:
         int fd = -1;
         bool staged = false;  // a folder made for the job alone
         temporaries::Visit visit;
+        TemporaryNames names;
     };
     void take(int fd, QByteArray temp, QByteArray name, int dir, const QString& target);
     void sync_open();
     void fail(const Entry& e, int code);
     // The folder open (for the batch's whole life; visited, and what killed
-    // jobs left there for the target named name cleared), or -1.
-    int folder(const QString& path, const QByteArray& name);
+    // jobs left there for the target named name cleared), or -1; how its
+    // temporaries are named in *names.
+    int folder(const QString& path, const QByteArray& name, TemporaryNames* names);
     // Writes the list of the files to be put in place in each folder that
     // needs one, where it can be written.
     void write_lists();
