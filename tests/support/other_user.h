@@ -126,6 +126,7 @@ enum class Move {
     HiddenForUsers,    // the job's hidden new folder exchanged with the user's folder
     HiddenForLinkOut,  // the job's hidden new folder exchanged with a link to a folder of the user's elsewhere
     PlaceForUsers,     // the old output's hidden place exchanged with the user's folder
+    UsersIntoOld,      // a file of the user's moved into the old output (a folder others may write in)
 };
 const char* move_name(Move move);
 
@@ -136,9 +137,12 @@ std::vector<std::string> folder_job_steps(bool exchange);
 
 // A folder of this mode that others may write in (0777, or a workshop
 // group's 02775), laid for a folder job whose output is `output`: the old
-// output there (a folder of one file), the user's own folder "Important"
-// beside it, and outside it a folder of the user's holding a file of each
-// name the job writes (`written`), which a link may lead to.
+// output there (a folder of one file, of the same mode, as a umask that
+// lets the group write makes it), the user's own folder "Important" and
+// file "notes.txt" beside it (the other user may move the file, not the
+// folder, into another folder), and outside it a folder of the user's
+// holding a file of each name the job writes (`written`), which a link may
+// lead to.
 class SharedJob {
 public:
     SharedJob(mode_t mode, const QString& output, const QStringList& written);
@@ -146,6 +150,7 @@ public:
     QString file(const QString& name) const { return shared_.file(name); }
     const QString& output() const { return output_; }
     const QString& important() const { return important_; }
+    const QString& notes() const { return notes_; }
     const QString& elsewhere() const { return elsewhere_; }
     // The entry beside the output that is the program's temporary of this
     // kind ('s' the hidden new folder, 'o' an old output's place); empty
@@ -158,15 +163,18 @@ public:
     // and names no place it was left at, else whole; a made output a folder
     // of the new files, and nothing of the job's anywhere else; with
     // `at_name`, a made output under the output's name (where the other
-    // user moved nothing after the job put it there).
-    void expect_whole(bool ok, bool left, bool at_name = true) const;
+    // user moved nothing after the job put it there). With `into_old` (the
+    // user's file was moved into the old output), the old output may have
+    // lost what it held when the operator agreed to replace it, and only
+    // that.
+    void expect_whole(bool ok, bool left, bool at_name = true, bool into_old = false) const;
 
 private:
     SharedFolder shared_;
     QTemporaryDir outside_;
-    QString output_, important_, elsewhere_;
+    QString output_, important_, notes_, elsewhere_;
     QStringList written_, important_laid_, elsewhere_laid_, old_laid_;
-    ino_t important_ino_ = 0, old_ino_ = 0;
+    ino_t important_ino_ = 0, old_ino_ = 0, notes_ino_ = 0;
 };
 
 // While it lives, the other user makes `move` the `occurrence`-th time the

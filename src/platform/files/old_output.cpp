@@ -119,7 +119,7 @@ DeletionBlock deletion_block(const QString& path) {
     return block;
 }
 
-DeletionBlock deletion_block(const FoundEntry& entry) {
+DeletionBlock deletion_block(const FoundEntry& entry, FolderTree* listed) {
     const QString top = entry.path;
     struct stat st {};
     if (entry.dir < 0 || ::fstatat(entry.dir, entry.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -132,7 +132,8 @@ DeletionBlock deletion_block(const FoundEntry& entry) {
     // The tree as the deletion lists it (FolderTree): a folder it does not
     // enter (another file system, deeper than it goes, one it cannot read)
     // keeps what it holds, and so itself and every folder around it.
-    FolderTree tree;
+    FolderTree own;
+    FolderTree& tree = listed ? *listed : own;
     if (!tree.list(entry.dir, entry.name, st.st_dev, st.st_ino)) return {top, errno != 0 ? errno : ENOENT};
     const QList<FolderTree::Folder>& folders = tree.folders();
     QStringList paths{top};

@@ -70,7 +70,8 @@ struct DeletionBlock {
 DeletionBlock deletion_block(const QString& path);
 // The same for an entry a job found and holds to: walked from the folder
 // open at entry.dir while its name there holds that entry (else the entry
-// itself, ESTALE); the items are named under entry.path.
-DeletionBlock deletion_block(const FoundEntry& entry);
+// itself, ESTALE); the items are named under entry.path. The folder's tree
+// as walked is left in *listed where given.
+DeletionBlock deletion_block(const FoundEntry& entry, FolderTree* listed = nullptr);
 
 }  // namespace files

@@ -928,16 +928,17 @@ QByteArray free_place_name(int dir, const QByteArray& name) {
 
 // Deletes the entry `name` of the folder open at dir, when it is still the
 // entry `was` (what stood at the output's name): a file or a link itself,
-// a folder through remove_old, or with all it holds through descriptors.
-// The entry is never looked up by its path again: whatever has taken its
-// name meanwhile stays.
+// a folder through remove_old, or with all it holds through descriptors
+// (what it held when listed, where it was). The entry is never looked up by
+// its path again: whatever has taken its name meanwhile stays.
 bool remove_old_output(int dir, const QByteArray& name, const QString& path, const struct stat& was,
-                       const std::function<bool(const FoundEntry&)>& remove_old) {
+                       const std::function<bool(const FoundEntry&)>& remove_old, const FolderTree* listed) {
     struct stat st {};
     if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
     if (st.st_dev != was.st_dev || st.st_ino != was.st_ino) return false;
-    if (S_ISDIR(st.st_mode) && remove_old) return remove_old(FoundEntry{dir, name, st.st_dev, st.st_ino, path});
-    return temporaries::remove_entry(dir, name, st.st_dev, st.st_ino);
+    if (!S_ISDIR(st.st_mode)) return temporaries::remove_entry(dir, name, st.st_dev, st.st_ino);
+    const FoundEntry found{dir, name, st.st_dev, st.st_ino, path, listed};
+    return remove_old ? remove_old(found) : remove_folder(found);
 }
 
 // The access of the folder open at fd (an O_PATH descriptor serves).
@@ -979,6 +980,7 @@ struct Replacement {
     QByteArray to;
     int old = -1;
     struct stat old_st {};
+    const FolderTree* listed = nullptr;  // what stood there, as listed once answered
 };
 
 FolderReplacement replace_at(const Replacement& p, const std::function<bool(const FoundEntry&)>& remove_old) {
@@ -1108,7 +1110,7 @@ FolderReplacement replace_at(const Replacement& p, const std::function<bool(cons
         return r;
     }
     watch_step("remove");
-    if (!remove_old_output(at, old, old_path, p.old_st, remove_old)) r.left = old_path;
+    if (!remove_old_output(at, old, old_path, p.old_st, remove_old, p.listed)) r.left = old_path;
     return r;
 }
 
@@ -1265,7 +1267,7 @@ DeletionBlock StagedFolder::deletion_block() {
         if (fixed && entry_id(parent_, place).exists)
             return {QFile::decodeName(QFile::encodeName(parent_path_) + '/' + place), EEXIST};
     }
-    return files::deletion_block(FoundEntry{parent_, name_, old_id_.dev, old_id_.ino, target_});
+    return files::deletion_block(FoundEntry{parent_, name_, old_id_.dev, old_id_.ino, target_}, &answered_);
 }
 
 bool StagedFolder::make() {
@@ -1354,6 +1356,11 @@ FolderReplacement StagedFolder::put_in_place(const std::function<bool(const Foun
     p.fresh_ino = ino_t(ino_);
     p.to = name_;
     if (old_ >= 0 && ::fstat(old_, &p.old_st) == 0) p.old = old_;
+    // Where others may put anything in the old folder, its deletion takes
+    // only what it held once the operator answered.
+    if (answered_.open_to_others() && answered_.folders()[0].dev == old_id_.dev &&
+        answered_.folders()[0].ino == old_id_.ino)
+        p.listed = &answered_;
     r = replace_at(p, remove_old);
     placed_ = r.placed;
     return r;

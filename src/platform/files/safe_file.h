@@ -421,6 +421,7 @@ private:
     EntryId old_id_;
     mode_t old_mode_ = 0;
     HeldFolder held_parent_, held_;
+    FolderTree answered_;       // what stood there, as listed once answered
     temporaries::Visit visit_;  // the target's folder
     access::Access final_;    // a new output's access, given at the end
     bool closed_ = false;     // open to no one else while written
