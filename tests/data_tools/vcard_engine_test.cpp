@@ -437,7 +437,8 @@ TEST_F(VcardRun, ARunKilledAsItsCardsTakeTheirNamesIsEndedByTheNextRun) {
             }
             reader.close();
             const Result refused = run("other", false, Form::Card, names_and_city, "bad.txt", true, folder);
-            EXPECT_EQ(refused.message, "Unable to read bad.txt");
+            EXPECT_FALSE(refused.ok);
+            EXPECT_TRUE(refused.message.startsWith("Unable to read bad.txt")) << refused.message.toStdString();
             EXPECT_EQ(series_in(folder, cards), c.after);
             EXPECT_EQ(hidden_in(folder), QStringList{});
         }
