@@ -702,6 +702,80 @@ TEST(Temporaries, ANameCarriesTheMarkOfItsKindOutputAndMaker) {
         EXPECT_FALSE(files::temporaries::read_name(person, "book_Reverse.pdf")) << person;
 }
 
+// A name bound to its entry: it fits that entry alone (by its device,
+// inode and birth time), and only under the user's own key: another
+// user's program (another key) makes no name that fits, and a name with a
+// random part fits nothing. The key is made once in the user's state
+// folder, 32 bytes only the user may read, and read again as it stands;
+// where the home's state folder is another user's, the one in the home the
+// system names for the user is used; where none is the user's, no name is
+// bound. A fixed place name is one for its output.
+TEST(Temporaries, ABoundNameFitsItsOwnEntryAloneUnderTheUsersKey) {
+    testsupport::TempHome home;
+    const QString dir = home.file("job");
+    ASSERT_TRUE(QDir().mkpath(dir + "/a"));
+    ASSERT_TRUE(QDir().mkpath(dir + "/b"));
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    files::temporaries::Identity a, b;
+    ASSERT_TRUE(files::temporaries::identity_of(fd, "a", &a));
+    ASSERT_TRUE(files::temporaries::identity_of(fd, "b", &b));
+    ASSERT_TRUE(files::temporaries::can_bind(fd));
+    for (const Kind kind : {Kind::NewFile, Kind::Staged, Kind::OldOutput, Kind::Batch}) {
+        const QByteArray name = files::temporaries::bound_name("Pages from book", kind, 255, a);
+        Kind read{};
+        ASSERT_TRUE(files::temporaries::read_name(name, "Pages from book", &read)) << name.constData();
+        EXPECT_EQ(read, kind);
+        EXPECT_TRUE(files::temporaries::bound_to(name, a));
+        EXPECT_FALSE(files::temporaries::bound_to(name, b));
+        files::temporaries::Identity reborn = a;
+        ++reborn.born_ns;  // the same inode made again
+        EXPECT_FALSE(files::temporaries::bound_to(name, reborn));
+        EXPECT_EQ(files::temporaries::bound_name("Pages from book", kind, 255, a), name);
+        EXPECT_FALSE(files::temporaries::bound_to(files::temporaries::fresh_name("Pages from book", kind, 255), a));
+    }
+    const QByteArray bound = files::temporaries::bound_name("Pages from book", Kind::OldOutput, 255, a);
+    const QString key = home.file(".local/state/kelvory/key");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(key).constData(), &st), 0);
+    EXPECT_EQ(st.st_size, 32);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const QByteArray mine = testsupport::read_file(key);
+    // Another key: nothing the user's program made fits.
+    {
+        testsupport::TempHome other;
+        EXPECT_FALSE(files::temporaries::bound_to(bound, a));
+        EXPECT_NE(testsupport::read_file(other.file(".local/state/kelvory/key")), mine);
+    }
+    EXPECT_TRUE(files::temporaries::bound_to(bound, a));
+    EXPECT_EQ(files::temporaries::fixed_place_name("Pages from book", 255),
+              files::temporaries::fixed_place_name("Pages from book", 255));
+    Kind read{};
+    EXPECT_TRUE(files::temporaries::read_name(files::temporaries::fixed_place_name("Pages from book", 255),
+                                              "Pages from book", &read));
+    EXPECT_EQ(read, Kind::OldOutput);
+    if (::geteuid() == 0) {
+        // The home's state folder another user's: the system's home for the
+        // user keeps the key; with neither, none is kept.
+        testsupport::TempHome sudo;
+        const QString state = sudo.file(".local/state/kelvory");
+        ASSERT_TRUE(QDir().mkpath(state));
+        ASSERT_EQ(::chown(QFile::encodeName(state).constData(), 65534, 65534), 0);
+        QTemporaryDir own;
+        files::testing::set_system_home(QFile::encodeName(own.path()));
+        EXPECT_TRUE(files::temporaries::can_bind(fd));
+        EXPECT_TRUE(QFileInfo::exists(own.filePath(".local/state/kelvory/key")));
+        QTemporaryDir theirs;
+        ASSERT_TRUE(QDir().mkpath(theirs.filePath(".local/state/kelvory")));
+        ASSERT_EQ(::chown(QFile::encodeName(theirs.filePath(".local/state/kelvory")).constData(), 65534, 65534), 0);
+        files::testing::set_system_home(QFile::encodeName(theirs.path()));
+        EXPECT_FALSE(files::temporaries::can_bind(fd));
+        EXPECT_TRUE(files::temporaries::bound_name("Pages from book", Kind::OldOutput, 255, a).isEmpty());
+        files::testing::set_system_home({});
+    }
+    ::close(fd);
+}
+
 // What a killed job's maker is, as a later job judges it: gone when it ran
 // on this machine since its boot and no such process runs now (a zombie
 // does not run); on a local file system also when it ran under another
