@@ -16,7 +16,6 @@
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +29,7 @@
 #include "support/other_user.h"
 #include "support/own_entries.h"
 #include "support/second_mount.h"
+#include "support/stopped_mount.h"
 #include "support/hostile_pdfs.h"
 #include "support/pdf_content.h"
 #include "support/shape_pdfs.h"
@@ -1363,52 +1363,21 @@ TEST_F(Split, AFolderWhoseFileSystemNoLongerAnswersKeepsNoSplitElsewhereWaiting)
     kill_at_its_point(deleting);
     ASSERT_FALSE(temporary_of(gone.path(), "Pages from book", 'o').isEmpty());
     // The folder's path now leads into a FUSE mount whose server is stopped.
-    QTemporaryDir source;
-    const pid_t server = ::fork();
-    if (server == 0) {
-        ::execlp("bindfs", "bindfs", "-f", "--no-allow-other", "-o", "nonempty", QFile::encodeName(source.path()).constData(),
-                 QFile::encodeName(gone.path()).constData(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ASSERT_GT(server, 0);
-    bool mounted = false;
-    for (int i = 0; i < 200 && !mounted; ++i) {
-        struct statfs fs {};
-        mounted = ::statfs(QFile::encodeName(gone.path()).constData(), &fs) == 0 &&
-                  static_cast<unsigned long>(fs.f_type) == 0x65735546;
-        if (!mounted) ::usleep(20000);
-    }
-    if (!mounted) {
-        ::kill(server, SIGKILL);
-        ::waitpid(server, nullptr, 0);
-        GTEST_SKIP() << "no FUSE mount can be made here";
-    }
-    ASSERT_EQ(::kill(server, SIGSTOP), 0);
+    testsupport::StoppedMount mount(gone.path());
+    if (!mount.mounted()) GTEST_SKIP() << "no FUSE mount can be made here";
     // The split elsewhere, in a child bound in time.
-    const pid_t job = ::fork();
-    if (job == 0) {
-        pdf::PdfEngine engine;
-        pdf_tools::JobHooks h;
-        h.confirm = [](const QString&) { return true; };
-        const QString in = here.file("book.pdf");
-        ::_exit(pg::split_pages(engine, in, "2", {in}, h).ok ? 0 : 1);
-    }
-    int status = -1;
-    bool ended = false;
-    for (int i = 0; i < 600 && !ended; ++i) {
-        ended = ::waitpid(job, &status, WNOHANG) == job;
-        if (!ended) ::usleep(50000);
-    }
-    if (!ended) {
-        ::kill(job, SIGKILL);
-        ::kill(server, SIGCONT);
-        ::waitpid(job, &status, 0);
-    }
-    ::kill(server, SIGCONT);
-    testsupport::run_program("fusermount", {"-u", gone.path()});
-    ::waitpid(server, nullptr, 0);
-    EXPECT_TRUE(ended) << "the split waited on the other folder's file system";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const int exit_code = mount.run_bounded(
+        [&] {
+            pdf::PdfEngine engine;
+            pdf_tools::JobHooks h;
+            h.confirm = [](const QString&) { return true; };
+            const QString in = here.file("book.pdf");
+            return pg::split_pages(engine, in, "2", {in}, h).ok;
+        },
+        30);
+    mount.end();
+    EXPECT_NE(exit_code, -1) << "the split waited on the other folder's file system";
+    EXPECT_EQ(exit_code, 0);
     EXPECT_EQ(folder_files(here.file("Pages from book")), (QStringList{"book_1-2.pdf", "book_3-4.pdf"}));
 }
 

@@ -1015,6 +1015,8 @@ FolderReplacement replace_at(const Replacement& p, const std::function<bool(cons
     // What killed jobs had moved aside of this output (each after the same
     // agreement) goes now, so that a kill of this job leaves at most its own.
     temporaries::Visit(p.parent_path).clear(p.to, Kind::OldOutput);
+    // And those that earlier versions recorded instead of naming them.
+    temporaries::clear_recorded_places(at, p.to);
     const bool others = temporaries::others_may_rename(at);
     bool fixed = false;
     const QByteArray place = place_name(at, p.to, p.old, others, &fixed);

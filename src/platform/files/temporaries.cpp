@@ -629,6 +629,116 @@ QByteArray fixed_place_name(const QByteArray& output_name, long name_max) {
     return name_with(output_name, Kind::OldOutput, name_max, none, QByteArray(kRandomSize, '0'));
 }
 
+// ---- Places recorded by earlier versions ---------------------------------------------
+
+namespace {
+
+// The folder of such records in the state folder base, open, when it is
+// there, the user's and no one else may write in it; -1 otherwise (nothing
+// is made).
+int recorded_places_in(const QByteArray& base) {
+    if (!base.startsWith('/')) return -1;
+    const int fd = ::open((base + "/kelvory/old-outputs").constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A place as its record holds it.
+struct RecordedPlace {
+    qulonglong folder_dev = 0, folder_ino = 0;
+    QByteArray place;
+    Identity entry;
+};
+
+// The record `name` of the records folder open at records, when it is one
+// of the user's: "folder-dev folder-ino entry-dev entry-ino born born-ns
+// place folder-path", the numbers in hex but the birth time's, the entry's
+// device as major << 32 | minor, the two names in hex bytes.
+bool read_recorded_place(int records, const char* name, RecordedPlace* r) {
+    const int fd = ::openat(records, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    char buf[8192];
+    ssize_t n = -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) n = ::read(fd, buf, sizeof buf);
+    ::close(fd);
+    if (n <= 0) return false;
+    const QList<QByteArray> f = QByteArray(buf, n).trimmed().split(' ');
+    if (f.size() != 8) return false;
+    bool ok[6] = {};
+    r->folder_dev = f[0].toULongLong(&ok[0], 16);
+    r->folder_ino = f[1].toULongLong(&ok[1], 16);
+    const qulonglong dev = f[2].toULongLong(&ok[2], 16);
+    r->entry.dev = qulonglong(makedev(unsigned(dev >> 32), unsigned(dev & 0xffffffffu)));
+    r->entry.ino = f[3].toULongLong(&ok[3], 16);
+    r->entry.born = f[4].toLongLong(&ok[4]);
+    r->entry.born_ns = f[5].toUInt(&ok[5]);
+    r->place = QByteArray::fromHex(f[6]);
+    return std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }) && !r->place.isEmpty() &&
+           !r->place.contains('/');
+}
+
+void clear_recorded_places_in(int records, int dir, const struct stat& here, const QByteArray& output_name) {
+    QList<QByteArray> names;
+    const int list = ::dup(records);
+    DIR* d = list >= 0 ? ::fdopendir(list) : nullptr;
+    if (!d) {
+        if (list >= 0) ::close(list);
+        return;
+    }
+    while (const dirent* e = ::readdir(d))
+        if (e->d_name[0] != '.') names << QByteArray(e->d_name);
+    ::closedir(d);
+    const bool shared = shared_file_system(dir);
+    const Maker me = this_process();
+    for (const QByteArray& name : std::as_const(names)) {
+        RecordedPlace r;
+        // Another folder's record is left as it is: that folder is never
+        // looked at from here.
+        if (!read_recorded_place(records, name.constData(), &r) || r.folder_dev != qulonglong(here.st_dev) ||
+            r.folder_ino != qulonglong(here.st_ino))
+            continue;
+        Identity now;
+        if (!identity_of(dir, r.place, &now) || !(now == r.entry)) {
+            // Its place holds its entry no more.
+            ::unlinkat(records, name.constData(), 0);
+            continue;
+        }
+        Parsed p;
+        struct stat st {};
+        if (!parse(r.place, p) || p.kind != Kind::OldOutput || !p.fits(output_name) ||
+            ::fstatat(dir, r.place.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != ::geteuid() ||
+            qulonglong(st.st_ino) != r.entry.ino || qulonglong(st.st_dev) != r.entry.dev ||
+            !of_its_type(p.kind, st.st_mode))
+            continue;
+        const bool gone = p.maker.boot == me.boot ? maker_gone(p.maker, shared)
+                                                  : maker_gone(p.maker, shared, last_change(dir, r.place, st));
+        if (gone && remove_entry(dir, r.place, st.st_dev, st.st_ino, ::geteuid()))
+            ::unlinkat(records, name.constData(), 0);
+    }
+}
+
+}  // namespace
+
+void clear_recorded_places(int dir, const QByteArray& output_name) {
+    struct stat here {};
+    if (::fstat(dir, &here) != 0) return;
+    // Where they were kept: the state folder the environment names.
+    QByteArray base = qgetenv("XDG_STATE_HOME");
+    if (!base.startsWith('/')) {
+        const QByteArray home = qgetenv("HOME");
+        base = home.startsWith('/') ? home + "/.local/state" : QByteArray();
+    }
+    const int records = recorded_places_in(base);
+    if (records < 0) return;
+    clear_recorded_places_in(records, dir, here, output_name);
+    ::close(records);
+}
+
 // ---- Visit --------------------------------------------------------------------------
 
 Visit::Visit(const QString& folder) : key_(folder_key(folder)) {

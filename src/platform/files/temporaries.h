@@ -52,7 +52,8 @@
 // entries could have been given a leftover's name: the mark tells what a
 // name says, not who gave it. There a leftover is judged only by a name
 // bound to it (bound_name below), which no one else can make for any other
-// entry; the rest stays (it costs room, never the user's files). A maker
+// entry, or by a record earlier versions kept of it (clear_recorded_places
+// below); the rest stays (it costs room, never the user's files). A maker
 // is never judged gone where it cannot be seen: where /proc hides other
 // users' processes (hidepid), the kernel's own answer for the id (kill
 // with no signal) decides.
@@ -149,6 +150,21 @@ bool bound_to(const QByteArray& name, const Identity& id);
 // bound in a folder others may write in: a fixed name, so that there is
 // never more than one such place for an output.
 QByteArray fixed_place_name(const QByteArray& output_name, long name_max);
+
+// Places of old outputs that earlier versions of the program recorded in
+// the user's state folder ("kelvory/old-outputs", one file a place: the
+// folder's device and inode, the entry the old output was there (device,
+// inode, birth time), the place's name and the folder's path). Removes the
+// places of old outputs named output_name in the folder open at dir that
+// such records name, and forgets the records of this folder whose place no
+// longer holds its entry. A record is a hint: only the user's own records,
+// in a records folder no one else may write in, are read; only those of
+// this very folder (its device and inode as the descriptor tells them) are
+// looked at, and no other folder is ever opened. A place goes only while
+// its name still holds the recorded entry (device, inode and birth time,
+// through dir), is a place of an old output of that output by its name,
+// belongs to the user and its maker is gone (by the rules above).
+void clear_recorded_places(int dir, const QByteArray& output_name);
 
 // Removes the entry `name` of the folder open at dir when it is still the
 // entry (dev, ino), and belongs to `owner` where one is given: a folder with
