@@ -1491,6 +1491,8 @@ std::map<std::string, std::set<int>> fields_across(const QString& file) {
     return across;
 }
 
+std::set<int> appearance_objects(const QString& file, int page, bool widgets);
+
 // A field whose widgets lie on several pages stays one field in every
 // output of whole pages however deep it lies among the form's fields (its
 // type, flags and value 40 levels above its widgets, as readers follow
@@ -1576,13 +1578,88 @@ TEST_F(FormLook, AFieldAcrossPagesStaysOneField) {
             if (!asks_for_appearances(out)) EXPECT_FALSE(holds_bytes(out, "secret", true));
         }
     }
-    // The file with itself: a field for each copy.
-    const pdf_tools::JobOutcome twice = pdf_tools::combine::concatenate(engine, {input, input}, {}, hooks);
-    ASSERT_TRUE(twice.ok) << twice.messages.join(QStringLiteral("; ")).toStdString();
-    std::multiset<std::set<int>> copies;
-    for (const auto& [name, pages] : fields_across(twice.output())) copies.insert(pages);
-    const std::set<int> second{4, 5, 6};
-    EXPECT_EQ(copies, (std::multiset<std::set<int>>{all, all, all, all, second, second, second, second}));
+    // The file with itself, two and three times: a field for each copy,
+    // with the widgets of that copy's pages, its top renamed beside the
+    // copies before it; every copy shows the stored appearances the first
+    // does (the document holds one copy of each) and looks as the input.
+    for (const int times : {2, 3}) {
+        SCOPED_TRACE(times);
+        const pdf_tools::JobOutcome r =
+            pdf_tools::combine::concatenate(engine, QStringList(times, input), {}, hooks);
+        ASSERT_TRUE(r.ok) << r.messages.join(QStringLiteral("; ")).toStdString();
+        QString report;
+        ASSERT_TRUE(testsupport::qpdf_check(r.output(), &report)) << report.toStdString();
+        std::map<std::string, std::set<int>> want;
+        for (int k = 0; k < times; ++k) {
+            const std::string suffix = k ? "+" + std::to_string(k) : "";
+            const std::set<int> pages{3 * k + 1, 3 * k + 2, 3 * k + 3};
+            want["shared" + suffix] = want["pin" + suffix] = pages;
+            want["deep" + suffix + x40] = want["deep pin" + suffix + x40] = pages;
+        }
+        EXPECT_EQ(fields_across(r.output()), want);
+        for (int p = 1; p <= 3 * times; ++p) {
+            EXPECT_EQ(testsupport::differing_pixels(testsupport::render_page(r.output(), p, kDpi),
+                                                    looks[static_cast<size_t>((p - 1) % 3)]),
+                      0)
+                << "page " << p;
+            if (p > 3) EXPECT_EQ(appearance_objects(r.output(), p, true), appearance_objects(r.output(), p - 3, true)) << "page " << p;
+        }
+    }
+}
+
+// A field whose /Kids list widgets on two pages that name no /Parent is
+// one field to readers (they go down the form's list): it stays one field,
+// its widgets on their pages, in every output of whole pages, and each
+// copy of the file is a field of its own, renamed beside the first.
+TEST_F(FormLook, AFieldWhoseWidgetsNameNoParentStaysOneField) {
+    testsupport::RawPdf pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R] /DA (/Helv 0 Tf 0 g) "
+               "/DR << /Font << /Helv 9 0 R >> >> >> >>");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+    for (int page : {3, 4}) {
+        const std::string widget = std::to_string(page + 2);
+        pdf.set(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [" + widget + " 0 R] >>");
+        pdf.set(page + 2, "<< /Type /Annot /Subtype /Widget /Rect [20 " + std::to_string(page * 30) + " 180 " +
+                              std::to_string(page * 30 + 30) + "] /P " + std::to_string(page) +
+                              " 0 R /F 4 /AP << /N " + std::to_string(page + 4) + " 0 R >> >>");
+        pdf.set(page + 4, testsupport::RawPdf::stream("/Type /XObject /Subtype /Form /BBox [0 0 160 30] /Resources "
+                                                      "<< /Font << /Helv 9 0 R >> >>",
+                                                      page == 3 ? "0 0 1 rg 0 0 80 30 re f BT /Helv 14 Tf 4 8 Td "
+                                                                  "(Both) Tj ET"
+                                                            : "1 0 0 rg 80 0 80 30 re f BT /Helv 14 Tf 90 8 Td "
+                                                              "(Both) Tj ET"));
+    }
+    pdf.set(9, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    pdf.set(10, "<< /FT /Tx /T (both) /V (Both) /Kids [5 0 R 6 0 R] >>");
+    const QString input = folder + QStringLiteral("/unparented.pdf");
+    ASSERT_TRUE(testsupport::write_file(input, pdf.bytes()));
+    ASSERT_EQ(fields_across(input), (std::map<std::string, std::set<int>>{{"both", {1, 2}}}));
+    const QImage looks[] = {testsupport::render_page(input, 1, kDpi), testsupport::render_page(input, 2, kDpi)};
+    namespace pg = pdf_tools::pages;
+    const struct {
+        const char* name;
+        pdf_tools::JobOutcome outcome;
+        std::vector<int> pages;  // the input's page each page shows
+        std::map<std::string, std::set<int>> fields;
+    } tools[] = {
+        {"reverse", pg::select_pages(engine, input, QStringLiteral("r"), {}, {input}, hooks), {2, 1},
+         {{"both", {1, 2}}}},
+        {"combine with itself", pdf_tools::combine::concatenate(engine, {input, input}, {}, hooks), {1, 2, 1, 2},
+         {{"both", {1, 2}}, {"both+1", {3, 4}}}},
+    };
+    for (const auto& tool : tools) {
+        SCOPED_TRACE(tool.name);
+        ASSERT_TRUE(tool.outcome.ok) << tool.outcome.messages.join(QStringLiteral("; ")).toStdString();
+        const QString out = tool.outcome.output();
+        QString report;
+        ASSERT_TRUE(testsupport::qpdf_check(out, &report)) << report.toStdString();
+        EXPECT_EQ(fields_across(out), tool.fields);
+        for (size_t p = 0; p < tool.pages.size(); ++p)
+            EXPECT_EQ(testsupport::differing_pixels(testsupport::render_page(out, static_cast<int>(p) + 1, kDpi),
+                                                    looks[tool.pages[p] - 1]),
+                      0)
+                << "page " << p + 1;
+    }
 }
 
 // The most the process has held in memory so far, in bytes.
