@@ -392,6 +392,52 @@ TEST_F(RunTest, OneScriptLinesComeOutAsTheyAlwaysHaveInEveryType)
     EXPECT_EQ(progress->error_count.load(), 0) << error_lines().join(QLatin1Char('\n')).toStdString();
 }
 
+// A line of one script whose characters each make a cluster of their own
+// comes out of the types that stack or scatter characters exactly as it
+// always has, at every alignment, in random colours, scaled, turned and
+// scattered at random: the content of its page, byte for byte.
+TEST_F(RunTest, OneScriptLinesStackAndScatterAsTheyAlwaysHave)
+{
+    struct Pinned {
+        const char* line;
+        const char* font;
+        const char* content;  // MD5 of the page's content
+    };
+    const std::vector<Pinned> pins{
+        {"Karte 9 · Zoë Müller", "DejaVu Sans", "ced855db9f24cbe1d268fdd0385fdae6"},
+        {"Москва 12", "C059", "e932721811140925269cf34c695fb544"},
+        {"שלום עולם", "DejaVu Sans", "2789555a13942d5bdcbe658b41d95478"},
+        {"北京市朝阳区建国路", "WenQuanYi Micro Hei", "9c591f4d4e206bc9156bd8c14dfdbda8"},
+        {"とうきょう タワー", "WenQuanYi Micro Hei", "cb78bf25654223ce5279e12d161c9dd0"},
+        {"서울 강남구", "WenQuanYi Micro Hei", "ba34f9c7bd6725cd478434875070436f"},
+        {"ประเทศไทย", "Garuda", "b3d85b985d7d84b88bea54fc1e29c5b5"},
+    };
+    make_card(120, 200);
+    QStringList records;
+    for (const Pinned& p : pins) records << QString::number(records.size()) + QLatin1Char('\t') + QString::fromUtf8(p.line);
+    data({"kind", "line"}, records);
+    s.m_pg_qty = QString::number(records.size());
+    const QString black = QStringLiteral("0 0 0 1,None,.25,100,100,0");
+    const QString random = QStringLiteral("Random,Random,.25,100,100,0");
+    for (size_t k = 0; k < pins.size(); ++k) {
+        const QString font = QString::fromUtf8(pins[k].font) + QStringLiteral("*Normal");
+        const QString kind = QStringLiteral("[kind]=%1").arg(k);
+        s.m_var.push_back(typed_row({"Text Vertical", "10", "190", "LT", "", "6", "5", "[line]|[line]", font, "9", black, kind}));
+        s.m_var.push_back(typed_row({"Text Vertical", "40", "120", "CC", "", "-6", "6", "[line]", font, "10", random, kind}));
+        s.m_var.push_back(typed_row({"Text Vertical", "60", "100", "RB", "30", "6", "5", "[line]|x[line]", font, "9", black, kind}));
+        s.m_var.push_back(typed_row({"Text Random", "70", "190", "LT", "15,3x8,R", "45", "30", "[line]", font, "9", random, kind}));
+        s.m_var.push_back(typed_row({"Text Random", "80", "60", "CC", "0,4x6", "60", "40", "[line]", font, "8", black, kind}));
+    }
+    s.seed = 20240612;
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    const QString file = out(QStringLiteral("card_variable.pdf"));
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    ASSERT_EQ(testsupport::page_count(file), int(pins.size()));
+    for (size_t i = 0; i < pins.size(); ++i)
+        EXPECT_EQ(md5(testsupport::page_content(file, int(i) + 1)).toStdString(), pins[i].content) << pins[i].line;
+    EXPECT_EQ(progress->error_count.load(), 0) << error_lines().join(QLatin1Char('\n')).toStdString();
+}
+
 namespace {
 
 // Lines that a reader reads in one order whatever type draws them: numbers
