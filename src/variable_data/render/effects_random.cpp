@@ -71,10 +71,14 @@ void write_var_rtext(RenderContext& context)
     // The text, not cut into lines.
     const QString text = EffectsFrame::brackets(
         f.call_function_marked(f.get_text(f.cell(7), f.record())));
-    const QStringList chars = characters(text);
+    // Its characters as a reader sees them: the clusters of the text laid
+    // out as one line, each with the glyphs the line gives it, taking the
+    // places in the order they are read.
+    const pdf::TextLine laid = pdf.LayOutText(text);
+    const std::vector<std::size_t> order = laid.reading_order();
 
     pdf.SaveGraphicState();
-    if (static_cast<double>(chars.size()) > capacity) {
+    if (static_cast<double>(order.size()) > capacity) {
         f.error(QStringLiteral("Text length exceeds ") + Module1::number_text(capacity));
         pdf.RestoreGraphicState();
         return;
@@ -95,7 +99,7 @@ void write_var_rtext(RenderContext& context)
     double row_index = static_cast<double>(whole(rows));
     double column_index = 1;
 
-    for (const QString& c : chars) {
+    for (const std::size_t c : order) {
         f.random_colours(source);
         double px = 0, py = 0;
         if (random_place) {
@@ -140,7 +144,7 @@ void write_var_rtext(RenderContext& context)
         pdf.TranslateCoords(px, py);
         const std::int64_t limit = whole(Module1::read_number(f.field(4, u',', 0)));
         pdf.RotateCoords(static_cast<double>(draw(source, -limit, limit)), 0, 0);
-        pdf.WriteText(0, 0, c);
+        pdf.WriteTextCluster(0, 0, laid, c);
         pdf.RestoreGraphicState();
         f.yield();
     }

@@ -760,6 +760,20 @@ TEST_F(RunTest, ParagraphsWithoutSpacesBreakWithinTheirWidth)
     EXPECT_EQ(progress->error_count.load(), 0) << error_lines().join(QLatin1Char('\n')).toStdString();
 }
 
+namespace {
+
+// The code points of the missing-glyph lines among a run's error lines.
+QStringList missing_codes(const QStringList& lines)
+{
+    QStringList codes;
+    static const QRegularExpression code(QStringLiteral("ASCII (\\d+)"));
+    for (const QString& line : lines)
+        if (const auto m = code.match(line); m.hasMatch()) codes << m.captured(1);
+    return codes;
+}
+
+}  // namespace
+
 // A character counts as missing where the line draws .notdef for it: a
 // letter and its marks the font composes, conjoining jamo it composes into
 // a syllable, and controls and joiners that draw nothing are not missing;
@@ -797,11 +811,7 @@ TEST_F(RunTest, ACharacterIsMissingWhereItsClusterDrawsNotdef)
             << text.out.toStdString();
         for (int c : cases[k].missing) expected_errors << QString::number(c);
     }
-    QStringList reported;
-    static const QRegularExpression code(QStringLiteral("ASCII (\\d+)"));
-    for (const QString& line : error_lines())
-        if (const auto m = code.match(line); m.hasMatch()) reported << m.captured(1);
-    EXPECT_EQ(reported, expected_errors) << error_lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(missing_codes(error_lines()), expected_errors) << error_lines().join(QLatin1Char('\n')).toStdString();
 }
 
 // A sheet's header row draws each line as the reference draws it, as the
@@ -831,4 +841,206 @@ TEST_F(RunTest, HeaderRowsDrawALineAsTheReferenceDrawsIt)
         EXPECT_EQ(shown_ids(file, int(k) + 1), testsupport::reference_glyphs(QStringLiteral("DejaVu Sans"), 14, records[k]));
     }
     EXPECT_EQ(progress->error_count.load(), 0) << error_lines().join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
+
+// A line whose characters a reader sees in clusters (a letter and its
+// marks, a syllable, letters joined), in a font that holds them.
+struct ClusterLine {
+    const char* text;
+    const char* font;
+    // The reader puts the points of a right-to-left letter before it (as it
+    // does for the line written whole): its reading is judged without them.
+    bool read_without_marks = false;
+};
+
+const ClusterLine kClusterLines[] = {
+    {"Zoe\u0308 Jose\u0301", "C059"},
+    {"हिन्दी नमस्ते", "Lohit Devanagari"},
+    {"தமிழ்நாடு", "Lohit Tamil"},
+    {"น้ำใจ ที่อยู่", "Garuda"},
+    {"ភ្នំពេញ", "Khmer OS"},
+    {"القاهرة", "DejaVu Sans"},
+    {"שָׁלוֹם", "DejaVu Sans", true},
+    {"Tel Aviv תל אביב", "DejaVu Sans"},
+    {"\U0001D49C\U0001D4B7\U0001D4B8", "DejaVu Math TeX Gyre"},
+};
+
+// The glyph ids of each character a page stacks or scatters, in drawing
+// order: the glyphs of one character stand within a few points of where it
+// begins (its marks moved by their offsets, a syllable's signs beside its
+// letter), the next character a cell or a step of the column away, or in a
+// text object of its own when it is turned.
+std::vector<std::vector<std::uint32_t>> placed_characters(const QString& file, int page)
+{
+    static const QRegularExpression hex(QStringLiteral("<([0-9A-Fa-f]+)>"));
+    static const QRegularExpression span(QStringLiteral("/ActualText<[0-9A-Fa-f]*>"));
+    static const QRegularExpression move(QStringLiteral("^(-?[0-9.]+) (-?[0-9.]+) Td$"));
+    std::vector<std::vector<std::uint32_t>> out;
+    bool fresh = true;
+    double x = 0, y = 0, start_x = 0, start_y = 0;
+    for (QString line : testsupport::page_content(file, page).split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line == u"BT") {
+            fresh = true;
+            x = y = 0;
+            continue;
+        }
+        if (const auto m = move.match(line); m.hasMatch()) {
+            x += m.captured(1).toDouble();
+            y += m.captured(2).toDouble();
+            continue;
+        }
+        if (!line.endsWith(QStringLiteral("TJ"))) continue;
+        line.remove(span);
+        if (fresh || std::abs(y - start_y) > 12 || std::abs(x - start_x) > 25) {
+            out.emplace_back();
+            start_x = x;
+            start_y = y;
+            fresh = false;
+        }
+        for (auto it = hex.globalMatch(line); it.hasNext();) {
+            const QString codes = it.next().captured(1);
+            for (qsizetype i = 0; i + 4 <= codes.size(); i += 4) out.back().push_back(codes.mid(i, 4).toUInt(nullptr, 16));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// The types that stack or scatter characters place the clusters of the
+// line laid out as one, each whole with the glyphs the line gives it
+// (joined Arabic stays joined, a syllable keeps its signs), in the order a
+// reader reads them: a column from the top, the cells of a grid in their
+// order; scattered at random, every cluster once. The reader reads the
+// column and the grid back as written.
+TEST_F(RunTest, StackedAndScatteredCharactersAreTheClustersOfTheLine)
+{
+    const QString random = QStringLiteral("Random,None,.25,100,100,0");
+    struct Type {
+        const char* name;
+        const char* row[8];  // type, X, Y, Align, cell 4, cell 5, cell 6, colour
+        bool in_order;
+    };
+    const Type types[] = {
+        {"Vertical", {"Text Vertical", "20", "195", "LT", "", "10", "12"}, true},
+        {"VerticalCentred", {"Text Vertical", "80", "100", "CC", "", "10", "12"}, true},
+        {"RandomInOrder", {"Text Random", "20", "190", "LT", "0,16x1", "40", "170"}, true},
+        {"RandomPlaces", {"Text Random", "20", "190", "LT", "20,4x4,R", "120", "120"}, false},
+    };
+    QStringList records;
+    for (size_t l = 0; l < std::size(kClusterLines); ++l)
+        for (size_t t = 0; t < std::size(types); ++t)
+            records << QStringLiteral("%1\t%2").arg(l * std::size(types) + t).arg(QString::fromUtf8(kClusterLines[l].text));
+    make_card(160, 200);
+    data({"kind", "line"}, records);
+    s.m_pg_qty = QString::number(records.size());
+    s.seed = 75;
+    for (size_t l = 0; l < std::size(kClusterLines); ++l) {
+        for (size_t t = 0; t < std::size(types); ++t) {
+            const Type& type = types[t];
+            s.m_var.push_back(typed_row({type.row[0], type.row[1], type.row[2], type.row[3], type.row[4], type.row[5],
+                                         type.row[6], "[line]", QString::fromUtf8(kClusterLines[l].font) + "*Normal",
+                                         "14", random,
+                                         QStringLiteral("[kind]=%1").arg(l * std::size(types) + t)}));
+        }
+    }
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    const QString file = out(QStringLiteral("card_variable.pdf"));
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    ASSERT_EQ(testsupport::page_count(file), records.size());
+    int page = 0;
+    for (const ClusterLine& line : kClusterLines) {
+        const QString text = QString::fromUtf8(line.text);
+        std::vector<std::vector<std::uint32_t>> expected;
+        for (const testsupport::ReferenceCluster& c :
+             testsupport::reference_clusters(QString::fromUtf8(line.font), 14, text))
+            expected.push_back(c.glyphs);
+        // The glyphs of one cluster as a set: the marks of a right-to-left
+        // letter stand where their offsets put them, drawn before the letter
+        // or after it.
+        const auto glyph_sets = [](std::vector<std::vector<std::uint32_t>> clusters) {
+            for (std::vector<std::uint32_t>& c : clusters) std::sort(c.begin(), c.end());
+            return clusters;
+        };
+        expected = glyph_sets(expected);
+        ASSERT_GT(expected.size(), 1u) << line.text;
+        for (const Type& type : types) {
+            ++page;
+            SCOPED_TRACE(std::string(type.name) + ": " + line.text);
+            // Each cluster is written by itself.
+            std::vector<std::vector<std::uint32_t>> drawn = glyph_sets(placed_characters(file, page));
+            if (type.in_order) {
+                EXPECT_EQ(drawn, expected);
+                const testsupport::ProgramRun read = testsupport::run_program(
+                    QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                                  QString::number(page), file, QStringLiteral("-")});
+                QString got = QString::fromUtf8(read.out), want = text;
+                got.remove(QStringLiteral("TPL1"));
+                // Blanks, and the embeddings the reader marks right-to-left
+                // characters with.
+                static const QRegularExpression blank(
+                    QStringLiteral("[\\s\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
+                got.remove(blank);
+                want.remove(blank);
+                if (line.read_without_marks) {
+                    static const QRegularExpression mark(QStringLiteral("\\p{Mn}"),
+                                                         QRegularExpression::UseUnicodePropertiesOption);
+                    got.remove(mark);
+                    want.remove(mark);
+                }
+                EXPECT_EQ(got.normalized(QString::NormalizationForm_C), want.normalized(QString::NormalizationForm_C));
+            } else {
+                std::vector<std::vector<std::uint32_t>> sorted = expected;
+                std::sort(sorted.begin(), sorted.end());
+                std::sort(drawn.begin(), drawn.end());
+                EXPECT_EQ(drawn, sorted);
+            }
+        }
+    }
+    EXPECT_EQ(progress->error_count.load(), 0) << error_lines().join(QLatin1Char('\n')).toStdString();
+}
+
+// A character that stacked or scattered draws is missing only where its
+// cluster draws .notdef: a letter and marks the font composes, and the
+// joiner of an emoji sequence, are not; the pictographs that draw .notdef
+// still are, each once a row, and the sequence takes one place.
+TEST_F(RunTest, StackedAndScatteredCharactersAreMissingByTheirClusters)
+{
+    struct Case {
+        const char* text;
+        const char* font;
+        std::vector<int> missing;  // the code points of each row's error lines
+        size_t places;             // the clusters drawn
+    };
+    const Case cases[] = {
+        {"Zoe\u0308 Mu\u0308ller", "C059", {}, 10},
+        {"A\U0001F469\u200D\U0001F4BBB", "DejaVu Sans", {0x1F469, 0x1F4BB}, 3},
+        {"Aβ中", "C059", {20013}, 3},
+    };
+    QStringList records;
+    for (size_t k = 0; k < std::size(cases); ++k) records << QStringLiteral("%1\t%2").arg(k).arg(QString::fromUtf8(cases[k].text));
+    make_card(120, 120);
+    data({"kind", "line"}, records);
+    s.m_pg_qty = QString::number(records.size());
+    const QString black = QStringLiteral("0 0 0 1,None,.25,100,100,0");
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const QString font = QString::fromUtf8(cases[k].font) + QStringLiteral("*Normal");
+        const QString kind = QStringLiteral("[kind]=%1").arg(k);
+        s.m_var.push_back(typed_row({"Text Vertical", "10", "110", "LT", "", "10", "8", "[line]", font, "10", black, kind}));
+        s.m_var.push_back(typed_row({"Text Random", "30", "110", "LT", "0,3x4", "80", "60", "[line]", font, "10", black, kind}));
+    }
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    const QString file = out(QStringLiteral("card_variable.pdf"));
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    QStringList expected_errors;
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].text);
+        EXPECT_EQ(placed_characters(file, int(k) + 1).size(), 2 * cases[k].places);
+        for (int row = 0; row < 2; ++row)
+            for (int c : cases[k].missing) expected_errors << QString::number(c);
+    }
+    EXPECT_EQ(missing_codes(error_lines()), expected_errors) << error_lines().join(QLatin1Char('\n')).toStdString();
 }
