@@ -17,6 +17,7 @@ namespace {
 struct LaidGlyph {
     std::uint32_t id = 0;
     int start = 0, end = 0;
+    bool rtl = false;  // of a right-to-left run
 };
 
 // The lines of the text as the reference lays them out, each line's glyphs
@@ -84,7 +85,7 @@ std::vector<std::vector<LaidGlyph>> laid_lines(const QString& family, double siz
                     const int other = offset + run->glyphs->log_clusters[j];
                     if (other > start && other < end) end = other;
                 }
-                lines.back().push_back({g & PANGO_GLYPH_UNKNOWN_FLAG ? 0 : g, start, end});
+                lines.back().push_back({g & PANGO_GLYPH_UNKNOWN_FLAG ? 0 : g, start, end, (run->item->analysis.level & 1) != 0});
             }
         }
     }
@@ -140,6 +141,30 @@ std::vector<ReferenceCluster> reference_clusters(const QString& family, double s
             out.back().glyphs.insert(out.back().glyphs.end(), c.glyphs.begin(), c.glyphs.end());
         } else {
             out.push_back(std::move(c));
+        }
+    }
+    return out;
+}
+
+QString reference_visual_text(const QString& family, double size, const QString& text, ReferenceDirection direction)
+{
+    const QByteArray utf8 = text.toUtf8();
+    QString out;
+    int last = -1;
+    for (const std::vector<LaidGlyph>& line : laid_lines(family, size, utf8, 0, direction)) {
+        for (const LaidGlyph& g : line) {
+            if (g.start == last) continue;
+            last = g.start;
+            QString cluster = QString::fromUtf8(utf8.mid(g.start, g.end - g.start));
+            if (g.rtl) {
+                QString mirrored;
+                for (char32_t c : cluster.toUcs4()) {
+                    const char32_t m = QChar::mirroredChar(c);
+                    mirrored += QString::fromUcs4(&m, 1);
+                }
+                cluster = mirrored;
+            }
+            out += cluster;
         }
     }
     return out;

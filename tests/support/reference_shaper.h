@@ -36,6 +36,13 @@ struct ReferenceCluster {
 std::vector<ReferenceCluster> reference_clusters(const QString& family, double size, const QString& text,
                                                  ReferenceDirection direction = ReferenceDirection::Own);
 
+// The characters of the text as one line from left to right as the
+// reference lays it out, each cluster's characters as written, those of a
+// right-to-left run in their mirrored forms (a bracket): the text a font of
+// one glyph a character shows in that order.
+QString reference_visual_text(const QString& family, double size, const QString& text,
+                              ReferenceDirection direction = ReferenceDirection::Own);
+
 // The glyphs of the text as one line.
 std::vector<std::uint32_t> reference_glyphs(const QString& family, double size, const QString& text,
                                             ReferenceDirection direction = ReferenceDirection::Own);

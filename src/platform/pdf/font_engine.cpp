@@ -1523,6 +1523,48 @@ Paragraph::Paragraph(QString text, Direction direction) : text_(std::move(text))
     }
 }
 
+std::vector<VisualCluster> visual_clusters(const QString& line, Direction direction) {
+    std::vector<VisualCluster> out;
+    const qsizetype n = line.size();
+    if (n == 0) return out;
+    // Where clusters begin: every character of plain text begins one.
+    thread_local std::vector<unsigned char> starts;
+    starts.assign(size_t(n) + 1, 0);
+    const bool plain = std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x300; });
+    UBreakIterator* it = plain ? nullptr : breaker(UBRK_CHARACTER, line);
+    if (it) {
+        for (int32_t b = ubrk_first(it); b != UBRK_DONE; b = ubrk_next(it)) starts[size_t(b)] = 1;
+    } else {
+        for (qsizetype i = 0; i <= n; ++i) starts[size_t(i)] = i == n || !line.at(i).isLowSurrogate();
+    }
+    // The clusters that begin in [from, to), from left to right: a cluster
+    // whose characters the algorithm puts in two runs (a letter and the
+    // joiner after it) stands whole in the run of its first.
+    const auto add = [&](qsizetype from, qsizetype to, bool rtl) {
+        const size_t first = out.size();
+        for (qsizetype i = from; i < to; ++i) {
+            if (!starts[size_t(i)]) continue;
+            qsizetype e = i + 1;
+            while (e < n && !starts[size_t(e)]) ++e;
+            out.push_back({i, e - i, rtl});
+        }
+        if (rtl) std::reverse(out.begin() + std::ptrdiff_t(first), out.end());
+    };
+    UBiDi* bidi = direction == Direction::RightToLeft || turns_any(line) ? bidi_layout(line, level_of(direction)) : nullptr;
+    UErrorCode error = U_ZERO_ERROR;
+    const int32_t runs = bidi ? ubidi_countRuns(bidi, &error) : 0;
+    if (!bidi || U_FAILURE(error)) {
+        add(0, n, false);
+        return out;
+    }
+    for (int32_t r = 0; r < runs; ++r) {
+        int32_t start = 0, length = 0;
+        const bool rtl = ubidi_getVisualRun(bidi, r, &start, &length) == UBIDI_RTL;
+        add(start, start + length, rtl);
+    }
+    return out;
+}
+
 Paragraph::~Paragraph() {
     if (bidi_) ubidi_close(static_cast<UBiDi*>(bidi_));
 }

@@ -904,6 +904,29 @@ TEST(FontLayout, RandomMixedLinesStandAsTheReferenceDrawsThem) {
             if (random() % 4 == 0 && clusters.cluster_start(at)) pieces.push_back({id, 10, at});
         pieces.push_back({id, 10, line.size()});
         const pdf::LaidLine whole = fonts.lay_out(line, {{id, 10, line.size()}}, pdf::Direction::FirstStrong);
+        {
+            // Drawn a glyph a character, it stands in the same order: every
+            // character in one cluster, each cluster whole, the clusters
+            // from left to right as the algorithm places their characters
+            // (those that draw something).
+            const std::vector<int32_t> places = visual_places(line, clusters.rtl());
+            std::vector<int> cover(size_t(line.size()), 0);
+            int32_t last = -1;
+            for (const pdf::VisualCluster& c : pdf::visual_clusters(line, pdf::Direction::FirstStrong)) {
+                EXPECT_TRUE(clusters.cluster_start(c.start)) << c.start;
+                int32_t place = -1;
+                for (qsizetype k = c.start; k < c.start + c.size; ++k) {
+                    ++cover[size_t(k)];
+                    const bool control = u_hasBinaryProperty(line.at(k).unicode(), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+                    if (!control && places[size_t(k)] >= 0 && (place < 0 || places[size_t(k)] < place))
+                        place = places[size_t(k)];
+                }
+                if (place < 0) continue;
+                EXPECT_GT(place, last) << "cluster at " << c.start;
+                last = place;
+            }
+            EXPECT_EQ(std::count(cover.begin(), cover.end(), 1), line.size());
+        }
         for (bool in_pieces : {false, true}) {
             const std::vector<pdf::LinePiece> cut = in_pieces ? pieces : std::vector<pdf::LinePiece>{{id, 10, line.size()}};
             const pdf::LaidLine laid = fonts.lay_out(line, cut, pdf::Direction::FirstStrong);
