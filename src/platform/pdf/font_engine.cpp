@@ -924,6 +924,9 @@ ScriptBlock script_block(int table) {
 // characters, for the plans a Latin or a script-neutral text gets. Worked
 // out once for all engines with the face open.
 void read_plain(Face* f);
+// The same for the characters of a run under another script's plan (a
+// ScriptPlainTable); each worked out when a run first needs it.
+void read_script_plain(Face* f, int table);
 
 void prepare_plain(Face* f) {
     f->plain_ready = true;
@@ -936,13 +939,26 @@ void prepare_plain(Face* f) {
         read_plain(f);
         facts.plain_glyph = f->plain_glyph;
         facts.plain_advance = f->plain_advance;
-        facts.script_plain_glyph = f->script_plain_glyph;
-        facts.script_plain_advance = f->script_plain_advance;
     });
     f->plain_glyph = facts.plain_glyph;
     f->plain_advance = facts.plain_advance;
-    f->script_plain_glyph = facts.script_plain_glyph;
-    f->script_plain_advance = facts.script_plain_advance;
+}
+
+void prepare_script_plain(Face* f, int table) {
+    const size_t t = size_t(table);
+    f->script_plain_ready[t] = true;
+    if (!f->facts) {
+        read_script_plain(f, table);
+        return;
+    }
+    fontdetail::SharedFaceFacts& facts = *f->facts;
+    std::call_once(facts.script_plain_once[t], [&] {
+        read_script_plain(f, table);
+        facts.script_plain_glyph[t] = f->script_plain_glyph[t];
+        facts.script_plain_advance[t] = f->script_plain_advance[t];
+    });
+    f->script_plain_glyph[t] = facts.script_plain_glyph[t];
+    f->script_plain_advance[t] = facts.script_plain_advance[t];
 }
 
 // The characters of `chars` that shape as their nominal glyph under the
@@ -1026,16 +1042,20 @@ void read_plain(Face* f) {
         if (plain_range(c)) latin.push_back(c);
     read_plain_table(f, {HB_SCRIPT_LATIN, HB_SCRIPT_COMMON}, latin, [](char32_t c) { return size_t(c); },
                      f->plain_glyph.data(), f->plain_advance.data());
-    // The other scripts' runs, each with the characters of no script of
-    // their own that a run of them holds, under their own plans.
-    for (size_t table = 0; table < fontdetail::kScriptPlainTables; ++table) {
-        const ScriptBlock block = script_block(int(table));
-        std::vector<char32_t> chars = latin;
-        for (char32_t c = block.first; block.first && c <= block.last; ++c) chars.push_back(c);
-        read_plain_table(f, {block.script}, chars,
-                         [&, first = block.first](char32_t c) { return c < 0x100 ? size_t(c) : 0x100 + size_t(c - first); },
-                         f->script_plain_glyph[table].data(), f->script_plain_advance[table].data(), block.direction);
-    }
+}
+
+void read_script_plain(Face* f, int table) {
+    // The script's run, with the characters of no script of their own that
+    // it holds, under its own plan.
+    std::vector<char32_t> chars;
+    for (char16_t c = 0x20; c <= 0xFF; ++c)
+        if (plain_range(c)) chars.push_back(c);
+    const ScriptBlock block = script_block(table);
+    for (char32_t c = block.first; block.first && c <= block.last; ++c) chars.push_back(c);
+    read_plain_table(f, {block.script}, chars,
+                     [first = block.first](char32_t c) { return c < 0x100 ? size_t(c) : 0x100 + size_t(c - first); },
+                     f->script_plain_glyph[size_t(table)].data(), f->script_plain_advance[size_t(table)].data(),
+                     block.direction);
 }
 
 }  // namespace
@@ -1061,18 +1081,19 @@ int script_table(hb_script_t script, bool rtl) {
 }
 
 // The index of a character in a script's plain table; -1 outside it.
-int script_index(int table, char16_t c) {
+int script_index(const ScriptBlock& block, char16_t c) {
     if (c < 0x100) return c;
-    const ScriptBlock block = script_block(table);
     return block.first && c >= block.first && c <= block.last ? 0x100 + int(c - block.first) : -1;
 }
 
 // Whether every character of a run of the script shapes to its nominal
 // glyph alone under the plan of the script and the run's direction.
-bool all_script_plain(const Face& f, int table, QStringView text) {
+bool all_script_plain(Face& f, int table, QStringView text) {
     if (table < 0) return false;
+    if (!f.script_plain_ready[size_t(table)]) prepare_script_plain(&f, table);
+    const ScriptBlock block = script_block(table);
     return std::all_of(text.begin(), text.end(), [&](QChar c) {
-        const int k = script_index(table, c.unicode());
+        const int k = script_index(block, c.unicode());
         return k >= 0 && f.script_plain_glyph[size_t(table)][size_t(k)] != 0;
     });
 }
@@ -1372,11 +1393,12 @@ bool lay_out_runs(UBiDi* bidi, const QString& s, const std::vector<PieceFace>& p
                 // What HarfBuzz gives for these characters, without running
                 // it: from right to left the last character first.
                 Face& f = *piece.face;
+                const ScriptBlock block = script_block(table);
                 const qsizetype n = text.size();
                 run.glyphs.glyphs.resize(size_t(n));
                 for (qsizetype i = 0; i < n; ++i) {
                     const qsizetype at = rtl ? n - 1 - i : i;
-                    const size_t k = size_t(script_index(table, text[at].unicode()));
+                    const size_t k = size_t(script_index(block, text[at].unicode()));
                     ShapedGlyph& g = run.glyphs.glyphs[size_t(i)];
                     g.gid = f.script_plain_glyph[size_t(table)][k];
                     g.cid = f.cid(g.gid);

@@ -96,6 +96,8 @@ struct Face {
     // where its run may hold it.
     std::array<std::array<uint32_t, 0x200>, kScriptPlainTables> script_plain_glyph{};
     std::array<std::array<int32_t, 0x200>, kScriptPlainTables> script_plain_advance{};
+    // Which of them are worked out (each when a run first needs it).
+    std::array<bool, kScriptPlainTables> script_plain_ready{};
 
     // The character each glyph stands for: the lowest code point (control
     // characters left out) the face's cmap maps to it; 0 for none. Read at
@@ -128,6 +130,7 @@ struct SharedFaceFacts {
     std::array<int32_t, 256> plain_advance{};
     std::array<std::array<uint32_t, 0x200>, kScriptPlainTables> script_plain_glyph{};
     std::array<std::array<int32_t, 0x200>, kScriptPlainTables> script_plain_advance{};
+    std::array<std::once_flag, kScriptPlainTables> script_plain_once;
 };
 std::shared_ptr<SharedFaceFacts> shared_face_facts(const Face& face);
 
