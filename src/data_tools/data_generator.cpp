@@ -573,6 +573,7 @@ void data_generator::PushButton9_Action() {
     if (!heading) return;
     o.heading = *heading;
     if (data_tools::split_folder_taken(o.input)) {
+        o.agreed = files::entry_id(data_tools::split_folder(o.input));
         if (!Module1::confirm(QStringLiteral("Split Files from ") + data_tools::base_name(o.input) +
                               QStringLiteral(" Folder already exists. Overwrite ?")))
             return;

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "platform/files/folder_tree.h"
+#include "platform/files/held_folder.h"
 
 namespace files {
 class SafeFile;
@@ -193,6 +194,10 @@ struct SplitOptions {
     // Without it a split finds the name taken and stops (cancelled), with
     // nothing written.
     bool replace = false;
+    // What stood at the name when the operator was asked (unset: what the
+    // split finds there): anything else found there is not replaced, and
+    // the split stops as for an old folder that cannot be deleted.
+    files::EntryId agreed;
     // Deletes the old folder, given as the entry found at the hidden place
     // it was moved to once the new one has its name; true when it is gone.
     // Unset: deleted with all it holds.

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <cerrno>
 #include <cmath>
 #include <memory>
 
@@ -250,7 +251,7 @@ Result split_file(const SplitOptions& o, LineReader& in, const Yield& yield) {
     // split's name once all of them are written; the half-made folders that
     // killed splits of this input left there go first.
     files::StagedFolder work(folder);
-    const bool replacing = split_folder_taken(o.input);
+    const bool replacing = work.replacing();
     if (replacing) {
         if (!o.replace) {
             Result r;
@@ -259,8 +260,10 @@ Result split_file(const SplitOptions& o, LineReader& in, const Yield& yield) {
         }
         // The old folder goes only once the new one has its name: what
         // would stop its deletion stops the split now, before anything is
-        // written.
-        if (const files::DeletionBlock block = files::deletion_block(folder)) {
+        // written; and only what the operator was asked about is replaced.
+        files::DeletionBlock block = work.deletion_block();
+        if (!block && !work.agreed_to(o.agreed)) block = {folder, ESTALE};
+        if (block) {
             Result r = failure(QStringLiteral("Unable to delete ") + QDir::toNativeSeparators(folder));
             r.notes << Module1::unable_to_delete(block.path);
             return r;
@@ -306,8 +309,7 @@ Result split_file(const SplitOptions& o, LineReader& in, const Yield& yield) {
     // Every file is on the disk: the folder takes the name, and an old one
     // is deleted only once it has. What came to a free name meanwhile is
     // no one's to replace.
-    if (!replacing && split_folder_taken(o.input)) return failure(unable_to_write(folder));
-    const files::FolderReplacement placed = files::put_folder_in_place(work.path(), folder, o.remove_old);
+    const files::FolderReplacement placed = work.put_in_place(o.remove_old);
     if (!placed.placed) return failure(unable_to_write(folder));
     Result r;
     if (!placed.left.isEmpty()) r.notes << QStringLiteral("Unable to delete ") + QDir::toNativeSeparators(placed.left);

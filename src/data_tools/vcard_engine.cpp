@@ -159,6 +159,11 @@ QString no_records_message() {
 Result write_cards(const Job& job, const Table& table, LineReader* data, QList<QByteArray>* atext,
                    const Yield& yield) {
     Result r;
+    // The folder the cards go into is held: every card lands in it,
+    // whatever is renamed there meanwhile. Its first visit ends what a
+    // killed run left half put in place there, before anything is written.
+    const files::HeldFolder folder = files::HeldFolder::open(job.folder);
+    const files::temporaries::Visit visit(job.folder);
     if (data && (!data->is_open() || data->at_end())) {
         r.message = data->failed() ? unable_to_read(*data) : no_records_message();
         data->close();

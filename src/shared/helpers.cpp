@@ -156,13 +156,21 @@ struct ListedFolder {
 };
 
 // Lists the folder (dev, ino) named listed.name in listed.parent into
-// `listed`, appending its paths (top its path) to Module1::md and
-// Module1::mf; false, with nothing listed, when that name holds no such
-// folder.
-bool list_found(const QString& top, dev_t dev, ino_t ino, ListedFolder& listed)
+// `listed` (or takes the listing given, made when its deletion was agreed
+// to), appending its paths (top its path) to Module1::md and Module1::mf;
+// false, with nothing listed, when that name holds no such folder.
+bool list_found(const QString& top, dev_t dev, ino_t ino, ListedFolder& listed,
+                const files::FolderTree* given = nullptr)
 {
-    if (listed.parent < 0 || !listed.tree.list(listed.parent, listed.name, dev, ino))
+    if (given && !given->folders().isEmpty() && given->folders()[0].dev == dev && given->folders()[0].ino == ino) {
+        struct stat st {};
+        if (listed.parent < 0 || ::fstatat(listed.parent, listed.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            st.st_dev != dev || st.st_ino != ino)
+            return false;
+        listed.tree = *given;
+    } else if (listed.parent < 0 || !listed.tree.list(listed.parent, listed.name, dev, ino)) {
         return false;
+    }
     const QList<files::FolderTree::Folder>& folders = listed.tree.folders();
     QStringList paths;
     paths.reserve(folders.size());
@@ -237,7 +245,7 @@ bool del_folder(const files::FoundEntry& folder)
         before_listing(folder.path);
     listed.parent = folder.dir;
     listed.name = folder.name;
-    if (!list_found(folder.path, folder.dev, folder.ino, listed)) {
+    if (!list_found(folder.path, folder.dev, folder.ino, listed, folder.listed)) {
         show_unable_to_delete(files::decode_name(folder.name));
         return false;
     }

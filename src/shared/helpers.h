@@ -84,9 +84,11 @@ void get_folder_list(const QString& folder);
 // the folder given can go.
 bool del_folder(const QString& folder);
 // The same for a folder a job has found and checked: listed from the
-// descriptor of the folder that holds it, and only while its name there
-// still holds that folder; whatever has taken the name meanwhile is left
-// as it is, with "Aborting process. Unable to delete " and the name.
+// descriptor of the folder that holds it (or as it was listed when the
+// operator agreed to its deletion, where the job says so: what has been put
+// in it since stays), and only while its name there still holds that
+// folder; whatever has taken the name meanwhile is left as it is, with
+// "Aborting process. Unable to delete " and the name.
 bool del_folder(const files::FoundEntry& folder);
 // The message with which del_folder stops at an item: "Aborting process.
 // Unable to delete " and the item's name.

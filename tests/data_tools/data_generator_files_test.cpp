@@ -1,6 +1,10 @@
 #include "data_tools/data_generator_engine.h"
 
 #include "data_tools_fixture.h"
+#include "platform/files/held_folder.h"
+#include "shared/dialogs.h"
+#include "shared/helpers.h"
+#include "support/other_user.h"
 #include "support/pipes.h"
 
 namespace {
@@ -202,6 +206,39 @@ TEST_F(FileTools, AFolderMadeMeanwhileAtTheNameIsNotReplaced) {
     EXPECT_EQ(items("Split Files from late"), QStringList{"theirs.txt"});
     EXPECT_EQ(get("Split Files from late/theirs.txt"), "made meanwhile");
     EXPECT_EQ(items(), (QStringList{"Split Files from late", "late.txt"}));
+}
+
+// In a folder another user may write in, that user acting at every step
+// of a split answered "yes" to replacing the earlier split (after the
+// window asked, after the answer, as the hidden folder appears, between
+// its files, before and after each rename, as the old folder is deleted),
+// with every move their rights allow, with and without name exchange, all
+// may write or a group: nothing of the user's but the earlier split loses
+// or gains anything, and the earlier split goes only where the split says
+// it replaced it.
+TEST_F(FileTools, TheOtherUserAtEveryStepTakesNothingOfTheUsers) {
+    const testsupport::TempHome home;  // the key's state folder
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+    dialogs::ScriptedDialogs dialogs;  // what the deletion shows
+    testsupport::every_move_at_every_step(
+        "Split Files from x", {"x_001.txt", "x_002.txt"}, [&](const testsupport::SharedJob& laid) {
+            SplitOptions o;
+            o.input = laid.file("x.txt");
+            EXPECT_TRUE(testsupport::write_file(o.input, records(4)));
+            o.per_file = "2";
+            // As the window does: the question is about what stands there
+            // when it is asked; the split runs once it is answered.
+            o.agreed = files::entry_id(split_folder(o.input));
+            o.replace = true;
+            o.remove_old = [](const files::FoundEntry& old) { return Module1::del_folder(old); };
+            files::watch_step("answered");
+            const Result r = split_file(o);
+            testsupport::FolderJobEnd end{r.ok, false, dialogs.messages() + r.notes + QStringList{r.message}};
+            dialogs.clear();
+            for (const QString& n : r.notes)
+                if (n.startsWith("Unable to delete ")) end.left = true;
+            return end;
+        });
 }
 
 TEST_F(FileTools, SplitRefusals) {
