@@ -122,7 +122,7 @@ std::vector<ReferenceCluster> reference_clusters(const QString& family, double s
         for (const LaidGlyph& g : line) {
             if (starts.empty() || starts.back() != g.start) {
                 const qsizetype start = QString::fromUtf8(utf8.left(g.start)).size();
-                clusters.push_back({start, QString::fromUtf8(utf8.left(g.end)).size() - start, {}});
+                clusters.push_back({start, QString::fromUtf8(utf8.left(g.end)).size() - start, {}, clusters.size()});
                 starts.push_back(g.start);
             }
             clusters.back().glyphs.push_back(g.id);
@@ -139,10 +139,16 @@ std::vector<ReferenceCluster> reference_clusters(const QString& family, double s
         if (!out.empty() && !starts_grapheme && out.back().start + out.back().size == c.start) {
             out.back().size += c.size;
             out.back().glyphs.insert(out.back().glyphs.end(), c.glyphs.begin(), c.glyphs.end());
+            out.back().place = std::min(out.back().place, c.place);
         } else {
             out.push_back(std::move(c));
         }
     }
+    // The places counted again among the clusters that remain.
+    std::vector<std::size_t> by_place(out.size());
+    for (std::size_t i = 0; i < by_place.size(); ++i) by_place[i] = i;
+    std::sort(by_place.begin(), by_place.end(), [&](std::size_t a, std::size_t b) { return out[a].place < out[b].place; });
+    for (std::size_t i = 0; i < by_place.size(); ++i) out[by_place[i]].place = i;
     return out;
 }
 

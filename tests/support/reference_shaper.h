@@ -30,6 +30,7 @@ std::vector<std::vector<std::uint32_t>> reference_lines(const QString& family, d
 struct ReferenceCluster {
     qsizetype start = 0, size = 0;
     std::vector<std::uint32_t> glyphs;
+    std::size_t place = 0;  // its place among the clusters from the left of the line
 };
 // The clusters of the text as one line that draw something, in the order of
 // their text (the order a reader reads them).

@@ -75,7 +75,26 @@ void write_var_rtext(RenderContext& context)
     // out as one line, each with the glyphs the line gives it, taking the
     // places in the order they are read.
     const pdf::TextLine laid = pdf.LayOutText(text);
-    const std::vector<std::size_t> order = laid.reading_order();
+    std::vector<std::size_t> order = laid.reading_order();
+    if (!random_place) {
+        // A row of the grid is a line of the text: the clusters that fill
+        // it stand from the left as the line lays them out (a right-to-left
+        // word reads from the right), the rows from the top in the order
+        // they are read. Clusters read one after another stand in a line of
+        // their own as they stand in the line of the whole text: their
+        // order there is the row's.
+        double column = 1;
+        std::size_t row_start = 0;
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            column += 1;
+            if (column > columns || k + 1 == order.size()) {
+                std::sort(order.begin() + static_cast<std::ptrdiff_t>(row_start),
+                          order.begin() + static_cast<std::ptrdiff_t>(k + 1));
+                row_start = k + 1;
+                column = 1;
+            }
+        }
+    }
 
     pdf.SaveGraphicState();
     if (static_cast<double>(order.size()) > capacity) {

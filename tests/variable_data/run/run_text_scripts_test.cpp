@@ -395,7 +395,10 @@ TEST_F(RunTest, OneScriptLinesComeOutAsTheyAlwaysHaveInEveryType)
 // A line of one script whose characters each make a cluster of their own
 // comes out of the types that stack or scatter characters exactly as it
 // always has, at every alignment, in random colours, scaled, turned and
-// scattered at random: the content of its page, byte for byte.
+// scattered at random: the content of its page, byte for byte. (Of the
+// right-to-left line, the rows of the grid filled in order stand from the
+// left as the line lays them out, read from the right; its columns and
+// its scattered characters are as they always were.)
 TEST_F(RunTest, OneScriptLinesStackAndScatterAsTheyAlwaysHave)
 {
     struct Pinned {
@@ -406,7 +409,7 @@ TEST_F(RunTest, OneScriptLinesStackAndScatterAsTheyAlwaysHave)
     const std::vector<Pinned> pins{
         {"Karte 9 · Zoë Müller", "DejaVu Sans", "ced855db9f24cbe1d268fdd0385fdae6"},
         {"Москва 12", "C059", "e932721811140925269cf34c695fb544"},
-        {"שלום עולם", "DejaVu Sans", "2789555a13942d5bdcbe658b41d95478"},
+        {"שלום עולם", "DejaVu Sans", "0376e231c1fdc307542982d80f9728ae"},
         {"北京市朝阳区建国路", "WenQuanYi Micro Hei", "9c591f4d4e206bc9156bd8c14dfdbda8"},
         {"とうきょう タワー", "WenQuanYi Micro Hei", "cb78bf25654223ce5279e12d161c9dd0"},
         {"서울 강남구", "WenQuanYi Micro Hei", "ba34f9c7bd6725cd478434875070436f"},
@@ -853,6 +856,7 @@ struct ClusterLine {
     // The reader puts the points of a right-to-left letter before it (as it
     // does for the line written whole): its reading is judged without them.
     bool read_without_marks = false;
+    bool two_directions = false;  // words of both directions
 };
 
 const ClusterLine kClusterLines[] = {
@@ -863,7 +867,7 @@ const ClusterLine kClusterLines[] = {
     {"ភ្នំពេញ", "Khmer OS"},
     {"القاهرة", "DejaVu Sans"},
     {"שָׁלוֹם", "DejaVu Sans", true},
-    {"Tel Aviv תל אביב", "DejaVu Sans"},
+    {"Tel Aviv תל אביב", "DejaVu Sans", false, true},
     {"\U0001D49C\U0001D4B7\U0001D4B8", "DejaVu Math TeX Gyre"},
 };
 
@@ -913,22 +917,27 @@ std::vector<std::vector<std::uint32_t>> placed_characters(const QString& file, i
 // The types that stack or scatter characters place the clusters of the
 // line laid out as one, each whole with the glyphs the line gives it
 // (joined Arabic stays joined, a syllable keeps its signs), in the order a
-// reader reads them: a column from the top, the cells of a grid in their
-// order; scattered at random, every cluster once. The reader reads the
-// column and the grid back as written.
+// reader reads them: a column from the top; a row of a grid is a line of
+// the text, its clusters from the left as the line lays them out, the rows
+// from the top; scattered at random, every cluster once. The reader reads
+// the column and a grid of one row back as written.
 TEST_F(RunTest, StackedAndScatteredCharactersAreTheClustersOfTheLine)
 {
     const QString random = QStringLiteral("Random,None,.25,100,100,0");
+    enum class Order { Column, Rows, Anywhere };
     struct Type {
         const char* name;
         const char* row[8];  // type, X, Y, Align, cell 4, cell 5, cell 6, colour
-        bool in_order;
+        Order order;
+        size_t columns = 0;  // of the grid's rows
     };
     const Type types[] = {
-        {"Vertical", {"Text Vertical", "20", "195", "LT", "", "10", "12"}, true},
-        {"VerticalCentred", {"Text Vertical", "80", "100", "CC", "", "10", "12"}, true},
-        {"RandomInOrder", {"Text Random", "20", "190", "LT", "0,16x1", "40", "170"}, true},
-        {"RandomPlaces", {"Text Random", "20", "190", "LT", "20,4x4,R", "120", "120"}, false},
+        {"Vertical", {"Text Vertical", "20", "195", "LT", "", "10", "12"}, Order::Column},
+        {"VerticalCentred", {"Text Vertical", "80", "100", "CC", "", "10", "12"}, Order::Column},
+        {"RandomInOrder", {"Text Random", "20", "190", "LT", "0,16x1", "40", "170"}, Order::Column},
+        {"RandomOneRow", {"Text Random", "5", "190", "LT", "0,1x16", "150", "14"}, Order::Rows, 16},
+        {"RandomRows", {"Text Random", "5", "190", "LT", "0,3x6", "150", "60"}, Order::Rows, 6},
+        {"RandomPlaces", {"Text Random", "20", "190", "LT", "20,4x4,R", "120", "120"}, Order::Anywhere},
     };
     QStringList records;
     for (size_t l = 0; l < std::size(kClusterLines); ++l)
@@ -954,26 +963,56 @@ TEST_F(RunTest, StackedAndScatteredCharactersAreTheClustersOfTheLine)
     int page = 0;
     for (const ClusterLine& line : kClusterLines) {
         const QString text = QString::fromUtf8(line.text);
-        std::vector<std::vector<std::uint32_t>> expected;
-        for (const testsupport::ReferenceCluster& c :
-             testsupport::reference_clusters(QString::fromUtf8(line.font), 14, text))
-            expected.push_back(c.glyphs);
+        const std::vector<testsupport::ReferenceCluster> reference =
+            testsupport::reference_clusters(QString::fromUtf8(line.font), 14, text);
         // The glyphs of one cluster as a set: the marks of a right-to-left
         // letter stand where their offsets put them, drawn before the letter
         // or after it.
+        const auto glyphs_of = [&](std::vector<testsupport::ReferenceCluster> clusters) {
+            std::vector<std::vector<std::uint32_t>> out;
+            for (testsupport::ReferenceCluster& c : clusters) {
+                std::sort(c.glyphs.begin(), c.glyphs.end());
+                out.push_back(c.glyphs);
+            }
+            return out;
+        };
         const auto glyph_sets = [](std::vector<std::vector<std::uint32_t>> clusters) {
             for (std::vector<std::uint32_t>& c : clusters) std::sort(c.begin(), c.end());
             return clusters;
         };
-        expected = glyph_sets(expected);
+        const std::vector<std::vector<std::uint32_t>> expected = glyphs_of(reference);
         ASSERT_GT(expected.size(), 1u) << line.text;
+        ASSERT_LE(expected.size(), 16u) << line.text;
         for (const Type& type : types) {
             ++page;
             SCOPED_TRACE(std::string(type.name) + ": " + line.text);
             // Each cluster is written by itself.
             std::vector<std::vector<std::uint32_t>> drawn = glyph_sets(placed_characters(file, page));
-            if (type.in_order) {
-                EXPECT_EQ(drawn, expected);
+            if (type.order == Order::Anywhere) {
+                std::vector<std::vector<std::uint32_t>> sorted = expected;
+                std::sort(sorted.begin(), sorted.end());
+                std::sort(drawn.begin(), drawn.end());
+                EXPECT_EQ(drawn, sorted);
+                continue;
+            }
+            if (type.order == Order::Column) EXPECT_EQ(drawn, expected);
+            if (type.order == Order::Rows) {
+                // The clusters read one after another fill a row; in it they
+                // stand as the reference places them in the line.
+                std::vector<testsupport::ReferenceCluster> rows;
+                for (size_t from = 0; from < reference.size(); from += type.columns) {
+                    std::vector<testsupport::ReferenceCluster> row(
+                        reference.begin() + std::ptrdiff_t(from),
+                        reference.begin() + std::ptrdiff_t(std::min(reference.size(), from + type.columns)));
+                    std::sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.place < b.place; });
+                    rows.insert(rows.end(), row.begin(), row.end());
+                }
+                EXPECT_EQ(drawn, glyphs_of(rows));
+            }
+            // The reader orders the words of a row of both directions by its
+            // own reckoning.
+            if (type.order == Order::Column ||
+                (type.order == Order::Rows && type.columns >= expected.size() && !line.two_directions)) {
                 const testsupport::ProgramRun read = testsupport::run_program(
                     QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
                                                   QString::number(page), file, QStringLiteral("-")});
@@ -992,11 +1031,6 @@ TEST_F(RunTest, StackedAndScatteredCharactersAreTheClustersOfTheLine)
                     want.remove(mark);
                 }
                 EXPECT_EQ(got.normalized(QString::NormalizationForm_C), want.normalized(QString::NormalizationForm_C));
-            } else {
-                std::vector<std::vector<std::uint32_t>> sorted = expected;
-                std::sort(sorted.begin(), sorted.end());
-                std::sort(drawn.begin(), drawn.end());
-                EXPECT_EQ(drawn, sorted);
             }
         }
     }
