@@ -38,6 +38,7 @@
 #include "single_copy/sc_writer.h"
 #include "support/fixture_pdfs.h"
 #include "support/hostile_pdfs.h"
+#include "support/reference_shaper.h"
 #include "support/shape_pdfs.h"
 #include "support/test_support.h"
 #include "template_run.h"
@@ -1120,6 +1121,27 @@ protected:
         EXPECT_FALSE(look->upright.isNull() || look->turned.isNull());
         return file;
     }
+    // A form of these fields that asks, written as `name`, placed by N-up:
+    // the output.
+    QString placed_form(const std::vector<FormField>& fields, const QString& name) {
+        const QString input = folder + u'/' + name + QStringLiteral(".pdf");
+        EXPECT_TRUE(testsupport::write_file(input, testsupport::form_pdf(fields, true)));
+        const QSizeF size = testsupport::page_size(input, 1);
+        const PlacingTool nup = placing_tools(qRound(size.width()), qRound(size.height())).front();
+        const QStringList placed = nup.run(input, input);
+        EXPECT_EQ(placed.size(), 1);
+        return placed.value(0);
+    }
+    // The words of the values of fields named "f..." on a page, line by
+    // line from the top, their names left out.
+    static std::vector<QStringList> value_lines(const QString& file) {
+        std::vector<QStringList> lines = testsupport::word_lines(file, 1);
+        std::erase_if(lines, [](QStringList& line) {
+            line.removeIf([](const QString& w) { return w.startsWith(u'f'); });
+            return line.isEmpty();
+        });
+        return lines;
+    }
     // A form of one page of w x h points placed by N-up and single copy on
     // sheets of one cell of its size: every sheet looks as readers show its
     // page. The outputs.
@@ -1289,19 +1311,10 @@ TEST_F(FormLook, AValueOfBothDirectionsStandsInTheirOrder) {
                                   f.name = "f" + std::to_string(fields.size());
                                   f.stored = false;
                               }));
-    const QString input = folder + QStringLiteral("/directions.pdf");
-    ASSERT_TRUE(testsupport::write_file(input, testsupport::form_pdf(fields, true)));
-    const QSizeF size = testsupport::page_size(input, 1);
-    const PlacingTool nup = placing_tools(qRound(size.width()), qRound(size.height())).front();
-    const QStringList placed = nup.run(input, input);
-    ASSERT_EQ(placed.size(), 1);
     // The fields' values, their names left out.
-    std::vector<QStringList> lines = testsupport::word_lines(placed.front(), 1);
-    std::erase_if(lines, [](QStringList& line) {
-        line.removeIf([](const QString& w) { return w.startsWith(u'f'); });
+    std::vector<QStringList> lines = value_lines(placed_form(fields, QStringLiteral("directions")));
+    for (QStringList& line : lines)
         for (QString& w : line) w = comparable(w);
-        return line.isEmpty();
-    });
     std::vector<QStringList> expected;
     for (const Case& c : cases) {
         expected.emplace_back();
@@ -1339,6 +1352,123 @@ TEST_F(FormLook, AMultiLineValueBreaksBetweenClusters) {
         EXPECT_FALSE(line.front().at(0).isMark()) << line.join(u' ').toStdString();
     }
     EXPECT_GE(lines, 20);
+}
+
+// A value drawn in the field's own font (a simple font that holds its
+// letters: one glyph a character, nothing shaped) stands as the
+// bidirectional algorithm orders it, cluster by cluster, a bracket of a
+// right-to-left run mirrored, each line of several in its paragraph's
+// direction; a comb field's cells take its clusters in that order, in the
+// field's font and in faces of the system. Readers build such a field in
+// the order the value is written: the page shows what they build for the
+// value written in the order the reference lays it out (where the two
+// agree, a left-to-right value, the same field).
+TEST_F(FormLook, AValueInItsOwnFontStandsInTheOrderOfItsLayout) {
+    struct Case {
+        const char* value;
+        int flags = 0;
+        int max_len = 0;
+        int quadding = -1;
+        FieldFont font = FieldFont::Simple;
+        double height = 24;
+        bool as_written = false;  // the algorithm's order is the written one
+    };
+    const int comb = 1 << 24, multiline = 1 << 12;
+    const Case cases[] = {
+        {"שלום עולם"},
+        {"שלום 123", 0, 0, 2},
+        {"מרחב (12) א"},
+        {"مرحبا ١٢٣"},
+        {"abc שלום def"},
+        {"Karte 12 Zoë", 0, 0, -1, FieldFont::Simple, 24, true},
+        {"١٢٣٤٥", 0, 0, -1, FieldFont::Simple, 24, true},
+        {"٠١٢-٣٤٥٦"},
+        {"שלום עולם\rמרחב (12)\rKarte 7", multiline, 0, 0, FieldFont::Simple, 48},
+        {"אבג 12", comb, 8},
+        {"אבג 12", comb, 8, 2},
+        {"١٢٣ אב", comb, 7, 1},
+        {"אבגדהוזחטי", comb, 6},
+        {"Zoë 12", comb, 8, -1, FieldFont::Simple, 24, true},
+    };
+    // The same comb values in a font that cannot show them: drawn in faces
+    // of the system, judged against the own font's drawing of the reference's order.
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back({"אבג 12", comb, 8, -1, FieldFont::Helvetica});
+    all.push_back({"١٢٣ אב", comb, 7, 1, FieldFont::Helvetica});
+    std::vector<FormField> fields, twins;
+    for (const Case& c : all) {
+        const QString value = QString::fromUtf8(c.value);
+        FormField f = with(text_field("f", value, c.font, c.font), [&](FormField& g) {
+            g.name = "f" + std::to_string(fields.size());
+            g.stored = false;
+            g.flags = c.flags;
+            g.max_len = c.max_len;
+            g.quadding = c.quadding;
+            g.height = c.height;
+        });
+        fields.push_back(f);
+        // The reference's order, paragraph by paragraph, and for a comb
+        // field its cells as many as the field has.
+        QStringList visual;
+        for (const QString& paragraph : value.split(u'\r'))
+            visual << testsupport::reference_visual_text(QStringLiteral("DejaVu Sans"), 12,
+                                                         c.max_len > 0 ? paragraph.left(c.max_len) : paragraph);
+        f.value = visual.join(u'\r');
+        f.font = f.shown_font = FieldFont::Simple;
+        twins.push_back(f);
+    }
+    const QString twin = folder + QStringLiteral("/own-twin.pdf");
+    ASSERT_TRUE(testsupport::write_file(twin, testsupport::form_pdf(twins, true)));
+    // Where the algorithm and readers agree, the reference is the field itself.
+    for (size_t k = 0; k < all.size(); ++k)
+        if (all[k].as_written) EXPECT_EQ(twins[k].value, fields[k].value) << all[k].value;
+    const QString placed = placed_form(fields, QStringLiteral("own"));
+    constexpr double kFine = 144;  // the cells and marks of a line stand apart
+    const QImage drawn = testsupport::render_page(placed, 1, kFine), reference = testsupport::render_page(twin, 1, kFine);
+    ASSERT_EQ(drawn.size(), reference.size());
+    // Field by field, from the top (form_pdf() stacks them 16 points apart
+    // below a margin of 10).
+    const double scale = kFine / 72.0;
+    double top = 10;
+    for (size_t k = 0; k < all.size(); ++k) {
+        const QRect row(0, qRound(top * scale), drawn.width(), qRound(all[k].height * scale));
+        top += all[k].height + 16;
+        EXPECT_EQ(testsupport::differing_pixels(drawn.copy(row), reference.copy(row)), 0) << k << ": " << all[k].value;
+    }
+}
+
+// A comb field's cell takes a cluster of characters of the line as it is
+// laid out (a syllable with its signs, a letter with its marks), whose
+// glyphs the shaped line gives it: no cell begins with a mark, and the
+// cells read back as the value.
+TEST_F(FormLook, ACombCellTakesACluster) {
+    struct Case {
+        const char* value;
+        int words;  // the cells that show something: न म स् ते, น้ำ ใ จ, Z o ë 1 2
+    };
+    const Case cases[] = {
+        {"नमस्ते", 4},
+        {"น้ำใจ", 3},
+        {"Zoe\u0308 12", 5},
+    };
+    std::vector<FormField> fields;
+    for (const Case& c : cases)
+        fields.push_back(with(text_field("f", QString::fromUtf8(c.value), FieldFont::Helvetica, FieldFont::Helvetica),
+                              [&](FormField& g) {
+                                  g.name = "f" + std::to_string(fields.size());
+                                  g.stored = false;
+                                  g.flags = 1 << 24;
+                                  g.max_len = 8;
+                              }));
+    const std::vector<QStringList> lines = value_lines(placed_form(fields, QStringLiteral("comb")));
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (size_t k = 0; k < lines.size(); ++k) {
+        SCOPED_TRACE(cases[k].value);
+        EXPECT_EQ(lines[k].size(), cases[k].words) << lines[k].join(u'|').toStdString();
+        for (const QString& w : lines[k]) EXPECT_FALSE(w.at(0).isMark()) << w.toStdString();
+        EXPECT_EQ(lines[k].join(QString()).normalized(QString::NormalizationForm_C),
+                  QString::fromUtf8(cases[k].value).remove(u' ').normalized(QString::NormalizationForm_C));
+    }
 }
 
 // Outputs that keep the flag (combine, reverse, split a form that asks)

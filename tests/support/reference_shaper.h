@@ -24,6 +24,26 @@ enum class ReferenceDirection { Own, LeftToRight, RightToLeft };
 std::vector<std::vector<std::uint32_t>> reference_lines(const QString& family, double size, const QString& text,
                                                         double width = 0,
                                                         ReferenceDirection direction = ReferenceDirection::Own);
+// A cluster of a line as the reference shapes it: the characters it draws
+// together (their place in the text, in UTF-16 units) and its glyphs in
+// drawing order.
+struct ReferenceCluster {
+    qsizetype start = 0, size = 0;
+    std::vector<std::uint32_t> glyphs;
+    std::size_t place = 0;  // its place among the clusters from the left of the line
+};
+// The clusters of the text as one line that draw something, in the order of
+// their text (the order a reader reads them).
+std::vector<ReferenceCluster> reference_clusters(const QString& family, double size, const QString& text,
+                                                 ReferenceDirection direction = ReferenceDirection::Own);
+
+// The characters of the text as one line from left to right as the
+// reference lays it out, each cluster's characters as written, those of a
+// right-to-left run in their mirrored forms (a bracket): the text a font of
+// one glyph a character shows in that order.
+QString reference_visual_text(const QString& family, double size, const QString& text,
+                              ReferenceDirection direction = ReferenceDirection::Own);
+
 // The glyphs of the text as one line.
 std::vector<std::uint32_t> reference_glyphs(const QString& family, double size, const QString& text,
                                             ReferenceDirection direction = ReferenceDirection::Own);

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -625,8 +627,19 @@ const char* font_name(FieldFont f) {
     case FieldFont::Type3: return "/F3";
     case FieldFont::Missing: return "/F9";
     case FieldFont::CidStars: return "/F4";
+    case FieldFont::Simple: return "/F5";
     }
     return "/Helv";
+}
+
+// The characters of the simple font's codes from 128 up: the Hebrew
+// letters, the Arabic letters, the Arabic-Indic digits.
+std::vector<char32_t> simple_upper_characters() {
+    std::vector<char32_t> out;
+    for (char32_t c = 0x05D0; c <= 0x05EA; ++c) out.push_back(c);
+    for (char32_t c = 0x0621; c <= 0x064A; ++c) out.push_back(c);
+    for (char32_t c = 0x0660; c <= 0x0669; ++c) out.push_back(c);
+    return out;
 }
 
 // A form being made: the glyphs drawn with DejaVu Sans, by glyph id (its
@@ -636,6 +649,12 @@ struct FormBuilder {
     int next = 20;  // 1 catalog, 2 page tree, 3 page, 4 content, 5 Helvetica, 6 to 19 the other fonts
     std::map<uint32_t, std::pair<double, char32_t>> glyphs;
     bool cid = false, bare = false, type3 = false, stars = false;
+    int simple = 0;  // the simple font's object, once a field names it
+
+    int simple_font() {
+        if (!simple) simple = next++;
+        return simple;
+    }
 
     int add(const std::string& body) {
         pdf.set(next, body);
@@ -666,6 +685,23 @@ struct FormBuilder {
             }
             return out + ">";
         }
+        case FieldFont::Simple: {
+            simple_font();
+            const std::vector<char32_t> upper = simple_upper_characters();
+            std::string bytes;
+            for (char32_t c : text.toUcs4()) {
+                const auto it = std::find(upper.begin(), upper.end(), c);
+                if (it != upper.end()) bytes += char(128 + (it - upper.begin()));
+                else bytes += QUtil::utf8_to_win_ansi(QString::fromUcs4(&c, 1).toStdString(), '?');
+            }
+            std::string out = "<";
+            for (char b : bytes) {
+                char buf[4];
+                std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned char>(b));
+                out += buf;
+            }
+            return out + ">";
+        }
         default: return literal(QUtil::utf8_to_win_ansi(text.toStdString(), '?'));
         }
     }
@@ -675,6 +711,7 @@ struct FormBuilder {
         case FieldFont::CidBare: return ref(11);
         case FieldFont::Type3: return ref(13);
         case FieldFont::CidStars: return ref(18);
+        case FieldFont::Simple: return ref(simple_font());
         default: return ref(5);
         }
     }
@@ -739,6 +776,34 @@ void FormBuilder::add_fonts() {
             pdf.set(18, "<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H /DescendantFonts "
                         "[19 0 R] /ToUnicode " + ref(to_unicode) + " >>");
         }
+    }
+    if (simple) {
+        // WinAnsi below 128 (its printable codes), the listed characters above.
+        DejaVu& d = dejavu();
+        const std::vector<char32_t> upper = simple_upper_characters();
+        std::string names, widths;
+        for (int code = 32; code < 128 + int(upper.size()); ++code) {
+            QString c;
+            if (code < 127) c = QChar(code);
+            else if (code >= 128) c = QString::fromUcs4(&upper[size_t(code - 128)], 1);
+            const std::shared_ptr<const pdf::ShapedText> shaped = d.engine.shape(d.face, c);
+            widths += std::to_string(shaped->glyphs.empty() ? 0 : int(std::lround(shaped->glyphs[0].width))) + " ";
+        }
+        for (char32_t c : upper) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "/uni%04X", static_cast<unsigned>(c));
+            names += buf;
+        }
+        const std::string program(d.program.constData(), static_cast<size_t>(d.program.size()));
+        const int file = add(RawPdf::stream("/Length1 " + std::to_string(program.size()) + " /Filter /FlateDecode",
+                                            deflate(program)));
+        const int descriptor = add("<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 "
+                                   "1232] /ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 /FontFile2 " +
+                                   ref(file) + " >>");
+        pdf.set(simple, "<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans /FirstChar 32 /LastChar " +
+                            std::to_string(127 + upper.size()) + " /Widths [" + widths + "] /Encoding << /Type /Encoding "
+                            "/BaseEncoding /WinAnsiEncoding /Differences [128 " + names + "] >> /FontDescriptor " +
+                            ref(descriptor) + " >>");
     }
     if (type3) {
         // 日: a box with a bar; 本: a cross with legs; 語: boxes and bars.
@@ -856,6 +921,7 @@ int FormBuilder::widget(const FormField& f, double y, const std::string& title, 
     if (f.font == FieldFont::CidBare) bare = true;
     if (f.font == FieldFont::Type3) type3 = true;
     if (f.font == FieldFont::CidStars) stars = true;
+    if (f.font == FieldFont::Simple) simple_font();
     return add(w + " >>");
 }
 
@@ -944,6 +1010,7 @@ QByteArray form_pdf(const std::vector<FormField>& fields, bool asks, int pages) 
     if (b.bare) dr += " /F2 11 0 R";
     if (b.type3) dr += " /F3 13 0 R";
     if (b.stars) dr += " /F4 18 0 R";
+    if (b.simple) dr += " /F5 " + ref(b.simple);
     b.pdf.set(4, RawPdf::stream("", content));
     for (size_t page = 0; page < page_objects.size(); ++page) {
         b.pdf.set(page_objects[page], "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 " +

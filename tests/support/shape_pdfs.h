@@ -187,6 +187,10 @@ enum class FieldFont {
     Type3,      // /F3: a Type 3 font of three drawn glyphs for 日, 本 and 語 (codes 1 to 3), with a ToUnicode map
     Missing,    // /F9: a name no resource of the form holds (a stored appearance draws in Helvetica)
     CidStars,   // /F4: DejaVu Sans as /F1, with a ToUnicode map that maps every glyph to "*"
+    // /F5: DejaVu Sans embedded whole as a simple TrueType font: WinAnsi,
+    // its upper codes the Hebrew letters, the Arabic letters and the
+    // Arabic-Indic digits by their glyph names (no ToUnicode map)
+    Simple,
 };
 
 struct FormField {

@@ -903,11 +903,30 @@ bool mark_attachment_marks(const TableReader& gpos, unsigned lookup, hb_set_t* o
     return ok;
 }
 
+// The script, direction and own characters (none: 0) of a plain table.
+struct ScriptBlock {
+    hb_script_t script;
+    hb_direction_t direction;
+    char32_t first, last;
+};
+ScriptBlock script_block(int table) {
+    switch (table) {
+    case fontdetail::kPlainGreek: return {HB_SCRIPT_GREEK, HB_DIRECTION_LTR, 0x370, 0x3FF};
+    case fontdetail::kPlainCyrillic: return {HB_SCRIPT_CYRILLIC, HB_DIRECTION_LTR, 0x400, 0x4FF};
+    case fontdetail::kPlainHebrewLtr: return {HB_SCRIPT_HEBREW, HB_DIRECTION_LTR, 0, 0};
+    case fontdetail::kPlainArabicLtr: return {HB_SCRIPT_ARABIC, HB_DIRECTION_LTR, 0, 0};
+    default: return {HB_SCRIPT_HEBREW, HB_DIRECTION_RTL, 0x590, 0x5FF};
+    }
+}
+
 // Which characters of the Latin range shape as their nominal glyph: those
 // whose glyph none of the plan's lookups can act on in a text of such
 // characters, for the plans a Latin or a script-neutral text gets. Worked
 // out once for all engines with the face open.
 void read_plain(Face* f);
+// The same for the characters of a run under another script's plan (a
+// ScriptPlainTable); each worked out when a run first needs it.
+void read_script_plain(Face* f, int table);
 
 void prepare_plain(Face* f) {
     f->plain_ready = true;
@@ -920,13 +939,26 @@ void prepare_plain(Face* f) {
         read_plain(f);
         facts.plain_glyph = f->plain_glyph;
         facts.plain_advance = f->plain_advance;
-        facts.script_plain_glyph = f->script_plain_glyph;
-        facts.script_plain_advance = f->script_plain_advance;
     });
     f->plain_glyph = facts.plain_glyph;
     f->plain_advance = facts.plain_advance;
-    f->script_plain_glyph = facts.script_plain_glyph;
-    f->script_plain_advance = facts.script_plain_advance;
+}
+
+void prepare_script_plain(Face* f, int table) {
+    const size_t t = size_t(table);
+    f->script_plain_ready[t] = true;
+    if (!f->facts) {
+        read_script_plain(f, table);
+        return;
+    }
+    fontdetail::SharedFaceFacts& facts = *f->facts;
+    std::call_once(facts.script_plain_once[t], [&] {
+        read_script_plain(f, table);
+        facts.script_plain_glyph[t] = f->script_plain_glyph[t];
+        facts.script_plain_advance[t] = f->script_plain_advance[t];
+    });
+    f->script_plain_glyph[t] = facts.script_plain_glyph[t];
+    f->script_plain_advance[t] = facts.script_plain_advance[t];
 }
 
 // The characters of `chars` that shape as their nominal glyph under the
@@ -934,7 +966,7 @@ void prepare_plain(Face* f) {
 // of such characters): their glyphs and advances, by the index `at` gives.
 template <class At>
 void read_plain_table(Face* f, std::initializer_list<hb_script_t> scripts, const std::vector<char32_t>& chars,
-                      const At& at, uint32_t* glyphs, int32_t* advances) {
+                      const At& at, uint32_t* glyphs, int32_t* advances, hb_direction_t direction = HB_DIRECTION_LTR) {
     // A face shaped through its AAT tables (morx, kerx, trak) takes none:
     // those tables are not read here.
     if (hb_aat_layout_has_substitution(f->hb_face) || hb_aat_layout_has_positioning(f->hb_face) ||
@@ -944,7 +976,7 @@ void read_plain_table(Face* f, std::initializer_list<hb_script_t> scripts, const
     hb_set_t* gpos = hb_set_create();
     for (hb_script_t script : scripts) {
         hb_segment_properties_t props = HB_SEGMENT_PROPERTIES_DEFAULT;
-        props.direction = HB_DIRECTION_LTR;
+        props.direction = direction;
         props.script = script;
         props.language = hb_language_get_default();
         hb_shape_plan_t* plan = hb_shape_plan_create_cached(f->hb_face, &props, kShapeFeatures, 4, nullptr);
@@ -993,6 +1025,9 @@ void read_plain_table(Face* f, std::initializer_list<hb_script_t> scripts, const
             category == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
             category == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK || category == HB_UNICODE_GENERAL_CATEGORY_FORMAT)
             continue;
+        // From right to left a character with a mirrored form is drawn as
+        // that form.
+        if (HB_DIRECTION_IS_BACKWARD(direction) && hb_unicode_mirroring(unicode, c) != c) continue;
         glyphs[at(c)] = g;
         advances[at(c)] = hb_font_get_glyph_h_advance(f->hb_font, g);
     }
@@ -1007,17 +1042,20 @@ void read_plain(Face* f) {
         if (plain_range(c)) latin.push_back(c);
     read_plain_table(f, {HB_SCRIPT_LATIN, HB_SCRIPT_COMMON}, latin, [](char32_t c) { return size_t(c); },
                      f->plain_glyph.data(), f->plain_advance.data());
-    // Greek and Cyrillic, each with the characters of no script of their
-    // own that a run of them holds, under their own plans.
-    for (const auto& [script, from, to] : {std::tuple{HB_SCRIPT_GREEK, char32_t(0x370), char32_t(0x3FF)},
-                                           std::tuple{HB_SCRIPT_CYRILLIC, char32_t(0x400), char32_t(0x4FF)}}) {
-        std::vector<char32_t> chars = latin;
-        for (char32_t c = from; c <= to; ++c) chars.push_back(c);
-        const size_t table = script == HB_SCRIPT_GREEK ? 0 : 1;
-        read_plain_table(f, {script}, chars,
-                         [&, first = from](char32_t c) { return c < 0x100 ? size_t(c) : 0x100 + size_t(c - first); },
-                         f->script_plain_glyph[table].data(), f->script_plain_advance[table].data());
-    }
+}
+
+void read_script_plain(Face* f, int table) {
+    // The script's run, with the characters of no script of their own that
+    // it holds, under its own plan.
+    std::vector<char32_t> chars;
+    for (char16_t c = 0x20; c <= 0xFF; ++c)
+        if (plain_range(c)) chars.push_back(c);
+    const ScriptBlock block = script_block(table);
+    for (char32_t c = block.first; block.first && c <= block.last; ++c) chars.push_back(c);
+    read_plain_table(f, {block.script}, chars,
+                     [first = block.first](char32_t c) { return c < 0x100 ? size_t(c) : 0x100 + size_t(c - first); },
+                     f->script_plain_glyph[size_t(table)].data(), f->script_plain_advance[size_t(table)].data(),
+                     block.direction);
 }
 
 }  // namespace
@@ -1030,24 +1068,32 @@ bool all_plain(const Face& f, QStringView text) {
                        [&f](QChar c) { return c.unicode() <= 0xFF && f.plain_glyph[c.unicode()] != 0; });
 }
 
-// The plain table of a run of Greek or Cyrillic (0 and 1), -1 for others.
-int script_table(hb_script_t script) {
-    return script == HB_SCRIPT_GREEK ? 0 : script == HB_SCRIPT_CYRILLIC ? 1 : -1;
+// The plain table of a run of the script in the direction, -1 for none.
+int script_table(hb_script_t script, bool rtl) {
+    if (rtl) return script == HB_SCRIPT_HEBREW ? fontdetail::kPlainHebrewRtl : -1;
+    switch (script) {
+    case HB_SCRIPT_GREEK: return fontdetail::kPlainGreek;
+    case HB_SCRIPT_CYRILLIC: return fontdetail::kPlainCyrillic;
+    case HB_SCRIPT_HEBREW: return fontdetail::kPlainHebrewLtr;
+    case HB_SCRIPT_ARABIC: return fontdetail::kPlainArabicLtr;
+    default: return -1;
+    }
 }
 
 // The index of a character in a script's plain table; -1 outside it.
-int script_index(int table, char16_t c) {
+int script_index(const ScriptBlock& block, char16_t c) {
     if (c < 0x100) return c;
-    const char16_t first = table == 0 ? 0x370 : 0x400, last = table == 0 ? 0x3FF : 0x4FF;
-    return c >= first && c <= last ? 0x100 + (c - first) : -1;
+    return block.first && c >= block.first && c <= block.last ? 0x100 + int(c - block.first) : -1;
 }
 
-// Whether every character of a left-to-right run of the script shapes to its
-// nominal glyph alone under the script's plan.
-bool all_script_plain(const Face& f, int table, QStringView text) {
+// Whether every character of a run of the script shapes to its nominal
+// glyph alone under the plan of the script and the run's direction.
+bool all_script_plain(Face& f, int table, QStringView text) {
     if (table < 0) return false;
+    if (!f.script_plain_ready[size_t(table)]) prepare_script_plain(&f, table);
+    const ScriptBlock block = script_block(table);
     return std::all_of(text.begin(), text.end(), [&](QChar c) {
-        const int k = script_index(table, c.unicode());
+        const int k = script_index(block, c.unicode());
         return k >= 0 && f.script_plain_glyph[size_t(table)][size_t(k)] != 0;
     });
 }
@@ -1343,20 +1389,22 @@ bool lay_out_runs(UBiDi* bidi, const QString& s, const std::vector<PieceFace>& p
                     g.cluster_size = 1;
                     run.glyphs.advance += g.advance;
                 }
-            } else if (const int table = script_table(props.script);
-                       !rtl && all_script_plain(*piece.face, table, text)) {
+            } else if (const int table = script_table(props.script, rtl); all_script_plain(*piece.face, table, text)) {
                 // What HarfBuzz gives for these characters, without running
-                // it.
+                // it: from right to left the last character first.
                 Face& f = *piece.face;
-                run.glyphs.glyphs.resize(size_t(text.size()));
-                for (qsizetype i = 0; i < text.size(); ++i) {
-                    const size_t k = size_t(script_index(table, text[i].unicode()));
+                const ScriptBlock block = script_block(table);
+                const qsizetype n = text.size();
+                run.glyphs.glyphs.resize(size_t(n));
+                for (qsizetype i = 0; i < n; ++i) {
+                    const qsizetype at = rtl ? n - 1 - i : i;
+                    const size_t k = size_t(script_index(block, text[at].unicode()));
                     ShapedGlyph& g = run.glyphs.glyphs[size_t(i)];
                     g.gid = f.script_plain_glyph[size_t(table)][k];
                     g.cid = f.cid(g.gid);
                     g.advance = to_milli_em(f.script_plain_advance[size_t(table)][k], f.upem);
                     g.width = f.glyph_width(g.gid);
-                    g.cluster = uint32_t(from + i);
+                    g.cluster = uint32_t(from + at);
                     g.cluster_size = 1;
                     run.glyphs.advance += g.advance;
                 }
@@ -1521,6 +1569,48 @@ Paragraph::Paragraph(QString text, Direction direction) : text_(std::move(text))
         if (before > 0 && text_.at(before).isLowSurrogate()) --before;
         if (unspaced_at(b) || unspaced_at(before)) breaks_[size_t(b)] |= 1;
     }
+}
+
+std::vector<VisualCluster> visual_clusters(const QString& line, Direction direction) {
+    std::vector<VisualCluster> out;
+    const qsizetype n = line.size();
+    if (n == 0) return out;
+    // Where clusters begin: every character of plain text begins one.
+    thread_local std::vector<unsigned char> starts;
+    starts.assign(size_t(n) + 1, 0);
+    const bool plain = std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x300; });
+    UBreakIterator* it = plain ? nullptr : breaker(UBRK_CHARACTER, line);
+    if (it) {
+        for (int32_t b = ubrk_first(it); b != UBRK_DONE; b = ubrk_next(it)) starts[size_t(b)] = 1;
+    } else {
+        for (qsizetype i = 0; i <= n; ++i) starts[size_t(i)] = i == n || !line.at(i).isLowSurrogate();
+    }
+    // The clusters that begin in [from, to), from left to right: a cluster
+    // whose characters the algorithm puts in two runs (a letter and the
+    // joiner after it) stands whole in the run of its first.
+    const auto add = [&](qsizetype from, qsizetype to, bool rtl) {
+        const size_t first = out.size();
+        for (qsizetype i = from; i < to; ++i) {
+            if (!starts[size_t(i)]) continue;
+            qsizetype e = i + 1;
+            while (e < n && !starts[size_t(e)]) ++e;
+            out.push_back({i, e - i, rtl});
+        }
+        if (rtl) std::reverse(out.begin() + std::ptrdiff_t(first), out.end());
+    };
+    UBiDi* bidi = direction == Direction::RightToLeft || turns_any(line) ? bidi_layout(line, level_of(direction)) : nullptr;
+    UErrorCode error = U_ZERO_ERROR;
+    const int32_t runs = bidi ? ubidi_countRuns(bidi, &error) : 0;
+    if (!bidi || U_FAILURE(error)) {
+        add(0, n, false);
+        return out;
+    }
+    for (int32_t r = 0; r < runs; ++r) {
+        int32_t start = 0, length = 0;
+        const bool rtl = ubidi_getVisualRun(bidi, r, &start, &length) == UBIDI_RTL;
+        add(start, start + length, rtl);
+    }
+    return out;
 }
 
 Paragraph::~Paragraph() {

@@ -158,6 +158,18 @@ struct LaidLine {
     ShapedText cluster_glyphs(const LaidCluster& c) const;
 };
 
+// A line drawn in a font of one glyph a character (a form's own font) is
+// ordered as the line laid out above: its clusters of characters (a letter
+// with its marks) from left to right as the bidirectional algorithm puts
+// them in the direction given, each cluster's characters as written. A
+// cluster of a right-to-left run is drawn with the mirrored forms of its
+// characters that have one (brackets).
+struct VisualCluster {
+    qsizetype start = 0, size = 0;  // its characters in the line
+    bool rtl = false;
+};
+std::vector<VisualCluster> visual_clusters(const QString& line, Direction direction);
+
 // A paragraph whose lines are laid out one by one: the levels of the whole
 // paragraph hold on each line (and its trailing spaces take the
 // paragraph's), and its lines break where it allows.

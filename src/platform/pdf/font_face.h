@@ -40,6 +40,12 @@ inline bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F)
 // a name-keyed or unreadable one.
 std::vector<uint16_t> cff_cids(const uint8_t* data, size_t size);
 
+// The runs shaped without HarfBuzz besides Latin ones, each under its
+// script's plan: Greek and Cyrillic from left to right (their letters), the
+// characters of no script of their own in a Hebrew or an Arabic text from
+// left to right (a number), and Hebrew from right to left (its letters).
+enum ScriptPlainTable { kPlainGreek, kPlainCyrillic, kPlainHebrewLtr, kPlainArabicLtr, kPlainHebrewRtl, kScriptPlainTables };
+
 struct Face {
     QString path;
     int index = 0;
@@ -85,11 +91,13 @@ struct Face {
     bool plain_ready = false;
     std::array<uint32_t, 256> plain_glyph{};
     std::array<int32_t, 256> plain_advance{};
-    // The same for a run of Greek (table 0: U+0020 to U+00FF, then U+0370
-    // to U+03FF) or of Cyrillic (table 1: U+0400 to U+04FF after the first
-    // 256) under its own script's plan.
-    std::array<std::array<uint32_t, 0x200>, 2> script_plain_glyph{};
-    std::array<std::array<int32_t, 0x200>, 2> script_plain_advance{};
+    // The same for a run under another script's plan (kScriptPlainTables):
+    // the first 256 entries U+0020 to U+00FF, then the script's own block
+    // where its run may hold it.
+    std::array<std::array<uint32_t, 0x200>, kScriptPlainTables> script_plain_glyph{};
+    std::array<std::array<int32_t, 0x200>, kScriptPlainTables> script_plain_advance{};
+    // Which of them are worked out (each when a run first needs it).
+    std::array<bool, kScriptPlainTables> script_plain_ready{};
 
     // The character each glyph stands for: the lowest code point (control
     // characters left out) the face's cmap maps to it; 0 for none. Read at
@@ -120,8 +128,9 @@ struct SharedFaceFacts {
     std::once_flag plain_once;
     std::array<uint32_t, 256> plain_glyph{};
     std::array<int32_t, 256> plain_advance{};
-    std::array<std::array<uint32_t, 0x200>, 2> script_plain_glyph{};
-    std::array<std::array<int32_t, 0x200>, 2> script_plain_advance{};
+    std::array<std::array<uint32_t, 0x200>, kScriptPlainTables> script_plain_glyph{};
+    std::array<std::array<int32_t, 0x200>, kScriptPlainTables> script_plain_advance{};
+    std::array<std::once_flag, kScriptPlainTables> script_plain_once;
 };
 std::shared_ptr<SharedFaceFacts> shared_face_facts(const Face& face);
 

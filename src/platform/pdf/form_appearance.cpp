@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <unordered_map>
@@ -359,16 +360,37 @@ public:
         for (const auto& [face, text] : pieces(line)) w += engine_->shape(face, text)->advance;
         return w;
     }
-    // The codes of a line in the field's font.
-    std::string codes(const std::u32string& line) const {
+    // The codes of a line in the field's font, from the left as the line is
+    // laid out in the direction given: its clusters in the order
+    // visual_clusters() gives them.
+    std::string codes(const std::u32string& line, Direction direction = Direction::FirstStrong) const {
         std::string out;
-        for (char32_t c : line)
-            if (std::optional<uint32_t> code = font_->code_of(c)) font_->append_code(out, *code);
+        const QString s = qstr(line);
+        for (const VisualCluster& cluster : visual_clusters(s, direction)) append_codes(out, s, cluster);
         return out;
+    }
+    // Appends the codes of a cluster of a line, a bracket of a right-to-left
+    // run mirrored where the font holds its mirror; their advance in
+    // thousandths of an em.
+    double append_codes(std::string& out, const QString& line, const VisualCluster& cluster) const {
+        double w = 0;
+        for (char32_t c : QStringView(line).mid(cluster.start, cluster.size).toUcs4()) {
+            if (cluster.rtl) {
+                const char32_t mirrored = QChar::mirroredChar(c);
+                if (mirrored != c && font_->code_of(mirrored)) c = mirrored;
+            }
+            if (std::optional<uint32_t> code = font_->code_of(c)) {
+                font_->append_code(out, *code);
+                w += font_->width(*code);
+            }
+        }
+        return w;
     }
     // The line in runs of one face each. A character no face holds keeps
     // its place: it is drawn with the .notdef of the face it falls in, as
-    // readers and the run's texts draw it.
+    // readers and the run's texts draw it. A mark stays with its letter in
+    // the letter's face where that face shows them together (the mark, or
+    // the letter composed with it), so that the cluster is drawn whole.
     std::vector<std::pair<int64_t, QString>> pieces(const std::u32string& line) {
         std::vector<std::pair<int64_t, QString>> out;
         std::u32string run;
@@ -377,8 +399,17 @@ public:
             if (!run.empty()) out.emplace_back(run_face, qstr(run));
             run.clear();
         };
-        for (char32_t c : line) {
-            const int64_t face = drawn_face(c);
+        const bool plain = std::all_of(line.begin(), line.end(), [](char32_t c) { return c < 0x300; });
+        std::optional<Paragraph> clusters;
+        if (!plain) clusters.emplace(qstr(line), Direction::FirstStrong);
+        size_t cluster = 0;  // where the cluster of the character begins
+        for (size_t k = 0, at = 0; k < line.size(); at += line[k] > 0xFFFF ? 2 : 1, ++k) {
+            const char32_t c = line[k];
+            if (k == 0 || !clusters || clusters->cluster_start(qsizetype(at))) cluster = k;
+            const int64_t face = cluster < k && run_face >= 0 && !run.empty() &&
+                                         shows_together(run_face, line.substr(cluster, k - cluster + 1))
+                                     ? run_face
+                                     : drawn_face(c);
             if (face < 0) continue;
             if (face != run_face) end_run();
             run_face = face;
@@ -432,6 +463,14 @@ private:
                              (c >= 0x1BCA0 && c <= 0x1BCA3) || (c >= 0x1D173 && c <= 0x1D17A) ||
                              (c >= 0xE0000 && c <= 0xE0FFF);
         return !ignored;
+    }
+    // Whether the face holds every character of a cluster, as written or
+    // composed.
+    bool shows_together(int64_t face, const std::u32string& cluster) {
+        const auto holds = [&](const auto& text) {
+            return std::all_of(text.begin(), text.end(), [&](auto c) { return engine_->has_character(face, c); });
+        };
+        return holds(cluster) || holds(qstr(cluster).normalized(QString::NormalizationForm_C).toUcs4());
     }
     int64_t face_of(char32_t c) {
         if (primary_ == -2) primary_ = engine_->select(family_, style_);
@@ -563,21 +602,73 @@ struct Built {
     std::map<std::string, QPDFObjectHandle> fonts;  // resource name -> font (in the target)
 };
 
-// Writes a line of text in the system's faces at (x, y) of the text space
-// the content is in, at `size` points: the line laid out as one line, the
+// Writes glyphs of a face shaped as one run at (x, y) of the text space the
+// content is in, at `size` points, the text of those whose characters the
+// font's map cannot give in spans beside them.
+void write_glyphs(Built& b, AppearanceTarget& target, int64_t face, const ShapedText& run, double x, double y,
+                  double size) {
+    static const char* const hex = "0123456789ABCDEF";
+    FontEmbedder& embedder = target.embedder();
+    embedder.use(face, run);
+    const std::string name = "/KF" + std::to_string(face);
+    if (!b.fonts.count(name)) b.fonts.emplace(name, embedder.font_ref(target.pdf, face));
+    b.content += name + " " + f2(size) + " Tf\n";
+    std::vector<ActualTextSpan> spans;
+    actual_text_spans(run, spans);
+    size_t next_span = 0;
+    bool open = false;
+    double pen = 0;
+    double pos = 0;  // where the text position stands after what is written, thousandths
+    for (size_t k = 0; k < run.glyphs.size(); ++k) {
+        const ShapedGlyph& g = run.glyphs[k];
+        if (next_span < spans.size() && spans[next_span].first == k) {
+            if (open) b.content += "> Tj\n";
+            open = false;
+            append_span_begin(b.content, spans[next_span].text);
+        }
+        const double at = pen + g.x_offset;
+        if (!open || std::fabs(at - pos) > 5e-4 || g.y_offset != 0) {
+            if (open) b.content += "> Tj\n";
+            b.content += "1 0 0 1 " + f2(x + at * size / 1000) + " " + f2(y + g.y_offset * size / 1000) + " Tm\n<";
+            open = true;
+            pos = at;
+        }
+        const uint32_t c = g.cid;
+        const char code[4] = {hex[(c >> 12) & 15], hex[(c >> 8) & 15], hex[(c >> 4) & 15], hex[c & 15]};
+        b.content.append(code, 4);
+        pos += g.width;
+        if (g.y_offset != 0) pos = 1e18;  // the next glyph is placed again
+        pen += g.advance;
+        if (next_span < spans.size() && spans[next_span].end == k + 1) {
+            if (open) b.content += "> Tj\n";
+            open = false;
+            b.content += "EMC\n";
+            ++next_span;
+        }
+    }
+    if (open) b.content += "> Tj\n";
+}
+
+// A line of text in the system's faces laid out as one line, the
 // characters of each face a piece of it, in the direction given (a line of
 // a paragraph takes the paragraph's).
-void write_faces(Built& b, AppearanceTarget& target, TextFont& font, const std::u32string& line, double x, double y,
-                 double size, Direction direction = Direction::FirstStrong) {
-    static const char* const hex = "0123456789ABCDEF";
-    double pen = 0;
+LaidLine lay_out_faces(TextFont& font, const std::u32string& line, double size,
+                       Direction direction = Direction::FirstStrong) {
     QString text;
     std::vector<LinePiece> pieces;
     for (const auto& [face, piece] : font.pieces(line)) {
         text += piece;
         pieces.push_back({face, size, text.size()});
     }
-    const LaidLine laid = font.engine().lay_out(text, pieces, direction);
+    return font.engine().lay_out(text, pieces, direction);
+}
+
+// Writes a line of text in the system's faces at (x, y) of the text space
+// the content is in, at `size` points, laid out as lay_out_faces() lays it
+// out.
+void write_faces(Built& b, AppearanceTarget& target, TextFont& font, const std::u32string& line, double x, double y,
+                 double size, Direction direction = Direction::FirstStrong) {
+    const LaidLine laid = lay_out_faces(font, line, size, direction);
     for (size_t r = 0; r < laid.runs.size();) {
         // Runs of one face side by side are written as one.
         const int64_t face = laid.runs[r].face;
@@ -588,47 +679,8 @@ void write_faces(Built& b, AppearanceTarget& target, TextFont& font, const std::
             joined.advance += next.advance;
             joined.all_own = joined.all_own && next.all_own;
         }
-        const ShapedText* run = &joined;
-        FontEmbedder& embedder = target.embedder();
-        embedder.use(face, *run);
-        const std::string name = "/KF" + std::to_string(face);
-        if (!b.fonts.count(name)) b.fonts.emplace(name, embedder.font_ref(target.pdf, face));
-        b.content += name + " " + f2(size) + " Tf\n";
-        std::vector<ActualTextSpan> spans;
-        actual_text_spans(*run, spans);
-        size_t next_span = 0;
-        bool open = false;
-        double pos = 0;  // where the text position stands after what is written, thousandths
-        for (size_t k = 0; k < run->glyphs.size(); ++k) {
-            const ShapedGlyph& g = run->glyphs[k];
-            if (next_span < spans.size() && spans[next_span].first == k) {
-                if (open) b.content += "> Tj\n";
-                open = false;
-                append_span_begin(b.content, spans[next_span].text);
-            }
-            const double at = pen + g.x_offset;
-            if (!open || std::fabs(at - pos) > 5e-4 || g.y_offset != 0) {
-                if (open) b.content += "> Tj\n";
-                b.content += "1 0 0 1 " + f2(x + at * size / 1000) + " " + f2(y + g.y_offset * size / 1000) + " Tm\n<";
-                open = true;
-                pos = at;
-            }
-            const uint32_t c = g.cid;
-            const char code[4] = {hex[(c >> 12) & 15], hex[(c >> 8) & 15], hex[(c >> 4) & 15], hex[c & 15]};
-            b.content.append(code, 4);
-            pos += g.width;
-            if (g.y_offset != 0) pos = 1e18;  // the next glyph is placed again
-            pen += g.advance;
-            if (next_span < spans.size() && spans[next_span].end == k + 1) {
-                if (open) b.content += "> Tj\n";
-                open = false;
-                b.content += "EMC\n";
-                ++next_span;
-            }
-        }
-        if (open) b.content += "> Tj\n";
-        x += run->advance * size / 1000;
-        pen = 0;
+        write_glyphs(b, target, face, joined, x, y, size);
+        x += joined.advance * size / 1000;
     }
 }
 
@@ -673,6 +725,21 @@ void turn_text(Built& b, int rotation, double width, double height, double* dx, 
         break;
     default: break;
     }
+}
+
+// The first `cells` clusters of characters of a comb field's line, in the
+// order written.
+std::u32string comb_line(const std::u32string& line, int cells) {
+    if (line.size() <= static_cast<size_t>(cells)) return line;
+    const QString s = qstr(line);
+    const Paragraph paragraph(s, Direction::FirstStrong);
+    int taken = 0;
+    size_t end = 0;
+    for (qsizetype at = 0; end < line.size(); ++end) {
+        if (paragraph.cluster_start(at) && taken++ == cells) break;
+        at += line[end] > 0xFFFF ? 2 : 1;
+    }
+    return line.substr(0, end);
 }
 
 // The text of a field drawn as readers draw it, into b (after the
@@ -735,7 +802,7 @@ void draw_text(Built& b, AppearanceTarget& target, TextFont& font, DefaultAppear
             line_y -= size;
             if (font.own()) {
                 b.content += f2(x - x_prev) + " " + f2(-size) + " Td\n";
-                b.content += literal(font.codes(line)) + " Tj\n";
+                b.content += literal(font.codes(line, direction)) + " Tj\n";
             } else {
                 write_faces(b, target, font, line, x, line_y, size, direction);
             }
@@ -748,9 +815,19 @@ void draw_text(Built& b, AppearanceTarget& target, TextFont& font, DefaultAppear
             da.set_size(size);
         }
         size_t i = 0;
-        std::u32string line = next_line(text, advances, &i, 0);
-        if (line.size() > static_cast<size_t>(t.comb)) line.resize(static_cast<size_t>(t.comb));
-        const double n = static_cast<double>(line.size());
+        const std::u32string line = comb_line(next_line(text, advances, &i, 0), t.comb);
+        // A cell a cluster of characters, from the left as the line is laid
+        // out.
+        std::vector<VisualCluster> own;
+        LaidLine laid;
+        std::vector<LaidCluster> cells;
+        if (font.own()) {
+            own = visual_clusters(qstr(line), Direction::FirstStrong);
+        } else {
+            laid = lay_out_faces(font, line, size);
+            cells = laid.clusters();
+        }
+        const double n = static_cast<double>(font.own() ? own.size() : cells.size());
         double x = border;
         if (t.quadding == 1) x = border + (t.comb - n) / 2.0 * w;
         else if (t.quadding == 2) x = border + (t.comb - n) * w;
@@ -760,18 +837,20 @@ void draw_text(Built& b, AppearanceTarget& target, TextFont& font, DefaultAppear
             b.content += da.text();
             if (da.tm < 0) b.content += "1 0 0 1 " + f2(x) + " " + f2(y) + " Tm\n";
             double x_prev = w;
-            for (char32_t c : line) {
-                const double cx = 0.5 * (w - font.advance(c) * size / 1000);
+            const QString s = qstr(line);
+            for (const VisualCluster& c : own) {
+                std::string codes;
+                const double cx = 0.5 * (w - font.append_codes(codes, s, c) * size / 1000);
                 b.content += f2(cx - x_prev + w) + " 0 Td\n";
-                b.content += literal(font.codes(std::u32string(1, c))) + " Tj\n";
+                b.content += literal(codes) + " Tj\n";
                 x_prev = cx;
             }
         } else {
             b.content += da.text_without_font() + "\n";
-            for (size_t k = 0; k < line.size(); ++k) {
-                const std::u32string one(1, line[k]);
-                const double cx = 0.5 * (w - font.advance(one) * size / 1000);
-                write_faces(b, target, font, one, x + k * w + cx, y, size);
+            for (size_t k = 0; k < cells.size(); ++k) {
+                const LaidCluster& c = cells[k];
+                const double cx = 0.5 * (w - c.advance * size / 1000);
+                write_glyphs(b, target, laid.runs[c.run].face, laid.cluster_glyphs(c), x + k * w + cx, y, size);
             }
         }
     } else {

@@ -148,6 +148,9 @@ public:
     size_t clusters() const;
     // A cluster's advance in thousandths of an em (of its run's face).
     double cluster_advance(size_t cluster) const;
+    // The clusters in the order a reader reads them (that of their text in
+    // the line as written), for types that stack or scatter characters.
+    std::vector<size_t> reading_order() const;
 
 private:
     friend class PdfEngine;

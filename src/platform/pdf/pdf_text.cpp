@@ -272,6 +272,18 @@ double TextLine::cluster_advance(size_t cluster) const {
     return cluster < clusters() ? d->clusters[cluster].advance : 0;
 }
 
+std::vector<size_t> TextLine::reading_order() const {
+    std::vector<size_t> order(clusters());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    // The first glyph of a cluster carries the place of its text.
+    auto start = [this](size_t i) {
+        const LaidCluster& c = d->clusters[i];
+        return d->line.runs[c.run].glyphs.glyphs[c.first].cluster;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return start(a) < start(b); });
+    return order;
+}
+
 Direction PdfEngine::ParagraphDirection(const QString& text) {
     return right_to_left(text) ? Direction::RightToLeft : Direction::LeftToRight;
 }

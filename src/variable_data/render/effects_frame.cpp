@@ -14,21 +14,6 @@ bool four_style(QStringView word, std::int64_t& flags)
     return v.has_value();
 }
 
-QStringList characters(const QString& text)
-{
-    QStringList out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype n = (text.at(i).isHighSurrogate() && i + 1 < text.size() &&
-                             text.at(i + 1).isLowSurrogate())
-                                ? 2
-                                : 1;
-        out.append(text.mid(i, n));
-        i += n;
-    }
-    return out;
-}
-
 std::int64_t draw(std::mt19937_64& source, std::int64_t lo, std::int64_t hi)
 {
     if (lo > hi) std::swap(lo, hi);

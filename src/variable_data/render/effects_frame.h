@@ -43,9 +43,6 @@ inline constexpr std::int64_t kStyleBoldItalic = 734003201;
 // flags; true when the word is one of the four, and flags left otherwise.
 bool four_style(QStringView word, std::int64_t& flags);
 
-// The characters (code points) of a text, each as its own text.
-QStringList characters(const QString& text);
-
 // A whole number from lo to hi, both included; bounds given the wrong way
 // round are swapped.
 std::int64_t draw(std::mt19937_64& source, std::int64_t lo, std::int64_t hi);

@@ -71,10 +71,33 @@ void write_var_rtext(RenderContext& context)
     // The text, not cut into lines.
     const QString text = EffectsFrame::brackets(
         f.call_function_marked(f.get_text(f.cell(7), f.record())));
-    const QStringList chars = characters(text);
+    // Its characters as a reader sees them: the clusters of the text laid
+    // out as one line, each with the glyphs the line gives it, taking the
+    // places in the order they are read.
+    const pdf::TextLine laid = pdf.LayOutText(text);
+    std::vector<std::size_t> order = laid.reading_order();
+    if (!random_place) {
+        // A row of the grid is a line of the text: the clusters that fill
+        // it stand from the left as the line lays them out (a right-to-left
+        // word reads from the right), the rows from the top in the order
+        // they are read. Clusters read one after another stand in a line of
+        // their own as they stand in the line of the whole text: their
+        // order there is the row's.
+        double column = 1;
+        std::size_t row_start = 0;
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            column += 1;
+            if (column > columns || k + 1 == order.size()) {
+                std::sort(order.begin() + static_cast<std::ptrdiff_t>(row_start),
+                          order.begin() + static_cast<std::ptrdiff_t>(k + 1));
+                row_start = k + 1;
+                column = 1;
+            }
+        }
+    }
 
     pdf.SaveGraphicState();
-    if (static_cast<double>(chars.size()) > capacity) {
+    if (static_cast<double>(order.size()) > capacity) {
         f.error(QStringLiteral("Text length exceeds ") + Module1::number_text(capacity));
         pdf.RestoreGraphicState();
         return;
@@ -95,7 +118,7 @@ void write_var_rtext(RenderContext& context)
     double row_index = static_cast<double>(whole(rows));
     double column_index = 1;
 
-    for (const QString& c : chars) {
+    for (const std::size_t c : order) {
         f.random_colours(source);
         double px = 0, py = 0;
         if (random_place) {
@@ -140,7 +163,7 @@ void write_var_rtext(RenderContext& context)
         pdf.TranslateCoords(px, py);
         const std::int64_t limit = whole(Module1::read_number(f.field(4, u',', 0)));
         pdf.RotateCoords(static_cast<double>(draw(source, -limit, limit)), 0, 0);
-        pdf.WriteText(0, 0, c);
+        pdf.WriteTextCluster(0, 0, laid, c);
         pdf.RestoreGraphicState();
         f.yield();
     }

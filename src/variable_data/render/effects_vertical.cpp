@@ -44,8 +44,14 @@ void write_var_vtext(RenderContext& context)
     const double kern = f.signed_length_cell(5);
 
     for (const QString& column : columns) {
-        const QStringList chars = characters(column);
-        const double n = static_cast<double>(chars.size());
+        // The column's characters as a reader sees them: the clusters of the
+        // column laid out as one line (a letter with its marks, a syllable,
+        // joined letters in their joined forms), from the top in the order
+        // they are read. The face does not depend on the size: the line is
+        // laid out before the column's size is known.
+        const pdf::TextLine laid = pdf.LayOutText(column);
+        const std::vector<std::size_t> order = laid.reading_order();
+        const double n = static_cast<double>(order.size());
         // A column without height to shrink (no characters, or a leading of
         // 0) keeps its size.
         const double scale = (max_height >= n * leading || n * leading == 0) ? 1.0 : max_height / (n * leading);
@@ -58,13 +64,13 @@ void write_var_vtext(RenderContext& context)
         f.apply_colours(EffectsFrame::Order::ModeFirst);
         std::mt19937_64 source = new_source(context.run);
         double offset = 0;
-        for (const QString& c : chars) {
+        for (const std::size_t c : order) {
             f.random_colours(source);
             pdf.SaveGraphicState();
-            if (first == u'C') pdf.TranslateCoords(-pdf.GetTextWidth(c) / 2, offset);
-            else if (first == u'R') pdf.TranslateCoords(-pdf.GetTextWidth(c), offset);
+            if (first == u'C') pdf.TranslateCoords(-pdf.GetClusterWidth(laid, c) / 2, offset);
+            else if (first == u'R') pdf.TranslateCoords(-pdf.GetClusterWidth(laid, c), offset);
             else pdf.TranslateCoords(0, offset);
-            pdf.WriteText(0, 0, c);
+            pdf.WriteTextCluster(0, 0, laid, c);
             pdf.RestoreGraphicState();
             offset -= leading * scale;
             f.yield();

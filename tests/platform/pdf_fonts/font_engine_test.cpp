@@ -717,7 +717,11 @@ struct Reference {
     std::vector<int> advances, x_offsets, y_offsets;
 };
 
-Reference shaped_by_harfbuzz(hb_font_t* font, const QString& text) {
+// Characters [from, to) of a text shaped so, the text around them their
+// context, in the script and direction given (none: those HarfBuzz
+// guesses).
+Reference shaped_by_harfbuzz(hb_font_t* font, const QString& text, qsizetype from, qsizetype to,
+                             const hb_segment_properties_t* props) {
     static const hb_feature_t features[] = {
         {HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
         {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
@@ -725,11 +729,14 @@ Reference shaped_by_harfbuzz(hb_font_t* font, const QString& text) {
         {HB_TAG('c', 'a', 'l', 't'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
     };
     hb_buffer_t* buf = hb_buffer_create();
-    hb_buffer_set_flags(buf, hb_buffer_flags_t(HB_BUFFER_FLAG_BOT | HB_BUFFER_FLAG_EOT |
-                                               HB_BUFFER_FLAG_DO_NOT_INSERT_DOTTED_CIRCLE |
-                                               HB_BUFFER_FLAG_REMOVE_DEFAULT_IGNORABLES));
-    hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(text.utf16()), int(text.size()), 0, int(text.size()));
-    hb_buffer_guess_segment_properties(buf);
+    unsigned flags = HB_BUFFER_FLAG_DO_NOT_INSERT_DOTTED_CIRCLE | HB_BUFFER_FLAG_REMOVE_DEFAULT_IGNORABLES;
+    if (from == 0) flags |= HB_BUFFER_FLAG_BOT;
+    if (to == text.size()) flags |= HB_BUFFER_FLAG_EOT;
+    hb_buffer_set_flags(buf, hb_buffer_flags_t(flags));
+    hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(text.utf16()), int(text.size()), unsigned(from),
+                        int(to - from));
+    if (props) hb_buffer_set_segment_properties(buf, props);
+    else hb_buffer_guess_segment_properties(buf);
     hb_shape(font, buf, features, 4);
     unsigned n = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
@@ -744,6 +751,10 @@ Reference shaped_by_harfbuzz(hb_font_t* font, const QString& text) {
     }
     hb_buffer_destroy(buf);
     return r;
+}
+
+Reference shaped_by_harfbuzz(hb_font_t* font, const QString& text) {
+    return shaped_by_harfbuzz(font, text, 0, text.size(), nullptr);
 }
 
 }  // namespace
@@ -904,6 +915,29 @@ TEST(FontLayout, RandomMixedLinesStandAsTheReferenceDrawsThem) {
             if (random() % 4 == 0 && clusters.cluster_start(at)) pieces.push_back({id, 10, at});
         pieces.push_back({id, 10, line.size()});
         const pdf::LaidLine whole = fonts.lay_out(line, {{id, 10, line.size()}}, pdf::Direction::FirstStrong);
+        {
+            // Drawn a glyph a character, it stands in the same order: every
+            // character in one cluster, each cluster whole, the clusters
+            // from left to right as the algorithm places their characters
+            // (those that draw something).
+            const std::vector<int32_t> places = visual_places(line, clusters.rtl());
+            std::vector<int> cover(size_t(line.size()), 0);
+            int32_t last = -1;
+            for (const pdf::VisualCluster& c : pdf::visual_clusters(line, pdf::Direction::FirstStrong)) {
+                EXPECT_TRUE(clusters.cluster_start(c.start)) << c.start;
+                int32_t place = -1;
+                for (qsizetype k = c.start; k < c.start + c.size; ++k) {
+                    ++cover[size_t(k)];
+                    const bool control = u_hasBinaryProperty(line.at(k).unicode(), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+                    if (!control && places[size_t(k)] >= 0 && (place < 0 || places[size_t(k)] < place))
+                        place = places[size_t(k)];
+                }
+                if (place < 0) continue;
+                EXPECT_GT(place, last) << "cluster at " << c.start;
+                last = place;
+            }
+            EXPECT_EQ(std::count(cover.begin(), cover.end(), 1), line.size());
+        }
         for (bool in_pieces : {false, true}) {
             const std::vector<pdf::LinePiece> cut = in_pieces ? pieces : std::vector<pdf::LinePiece>{{id, 10, line.size()}};
             const pdf::LaidLine laid = fonts.lay_out(line, cut, pdf::Direction::FirstStrong);
@@ -943,6 +977,124 @@ TEST(FontLayout, RandomMixedLinesStandAsTheReferenceDrawsThem) {
         }
     }
     EXPECT_EQ(compared, 400);
+}
+
+namespace {
+
+// Run [from, to) of a line shaped by HarfBuzz as the layout shapes a run:
+// the line around it its context, in the given script and direction.
+Reference shaped_run_by_harfbuzz(hb_font_t* font, const QString& line, qsizetype from, qsizetype to,
+                                 hb_script_t script, bool rtl) {
+    hb_segment_properties_t props = HB_SEGMENT_PROPERTIES_DEFAULT;
+    props.direction = rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR;
+    props.script = script;
+    props.language = hb_language_get_default();
+    return shaped_by_harfbuzz(font, line, from, to, &props);
+}
+
+// The script the layout gives each character of a line: its own, or for
+// one of no script of its own, that of the last letter before it, at the
+// start that of the first letter.
+std::vector<hb_script_t> assigned_scripts(const QString& line) {
+    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    std::vector<hb_script_t> out(size_t(line.size()), HB_SCRIPT_INVALID);
+    hb_script_t last = HB_SCRIPT_INVALID;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const hb_script_t s = hb_unicode_script(unicode, line.at(i).unicode());
+        if (s != HB_SCRIPT_COMMON && s != HB_SCRIPT_INHERITED && s != HB_SCRIPT_UNKNOWN) last = s;
+        out[size_t(i)] = last;
+    }
+    const auto first = std::find_if(out.begin(), out.end(), [](hb_script_t s) { return s != HB_SCRIPT_INVALID; });
+    std::fill(out.begin(), first, first != out.end() ? *first : HB_SCRIPT_COMMON);
+    return out;
+}
+
+}  // namespace
+
+// Hebrew runs from right to left, and the numbers and punctuation of a
+// Hebrew or Arabic text from left to right, laid out without a HarfBuzz run
+// give exactly what HarfBuzz gives for the run, in every face that holds
+// Hebrew or Arabic letters.
+TEST(FontShaping, PlainHebrewRunsAndNumbersShapeAsHarfBuzzShapesThem) {
+    const char* const texts[] = {
+        "שלום עולם", "דודודו Millerberg", "10001 מימי Fairview", "מרחב (12) א, 3-4 [ב]", "شارع 12345 نور",
+        "محمد 2024/05/12 - القاهرة", "שלום: 12/05/2024 - תל אביב!", "א״ב ג׳ ד־ה", "ﭏ שׁ", "עוִלם 7", "«שלום» <א>",
+        "مرحبا 1.5% و 2,000", "Karte 9 שלום 10 Tel", "٠١٢ 345 محمد",
+    };
+    FontEngine fonts;
+    const QList<pdf::PdfSysFont> list = fonts.system_fonts();
+    int faces = 0, parts = 0;
+    for (const pdf::PdfSysFont& f : list) {
+        const int64_t id = fonts.open_face(f.FilePath, f.FaceIndex);
+        if (id < 0 || !(fonts.has_character(id, 0x5D0) || fonts.has_character(id, 0x627))) continue;
+        ++faces;
+        hb_blob_t* blob = hb_blob_create_from_file(f.FilePath.toLocal8Bit().constData());
+        hb_face_t* face = hb_face_create(blob, unsigned(f.FaceIndex));
+        hb_font_t* font = hb_font_create(face);
+        const unsigned upem = hb_face_get_upem(face);
+        hb_font_set_scale(font, int(upem), int(upem));
+        for (const char* t : texts) {
+            const QString text = QString::fromUtf8(t);
+            // In the direction of its first strong character, given: the
+            // line's runs as they are laid out, each with its direction.
+            const pdf::Direction direction =
+                pdf::right_to_left(text) ? pdf::Direction::RightToLeft : pdf::Direction::LeftToRight;
+            const pdf::LaidLine laid = fonts.lay_out(text, {{id, 10, text.size()}}, direction);
+            const std::vector<hb_script_t> scripts = assigned_scripts(text);
+            // The clusters from left to right where the algorithm puts them.
+            const std::vector<int32_t> places = visual_places(text, laid.rtl);
+            int32_t last = -1;
+            for (const pdf::LaidRun& run : laid.runs)
+                for (const pdf::ShapedGlyph& g : run.glyphs.glyphs) {
+                    if (!g.cluster_size) continue;
+                    int32_t place = places[g.cluster];
+                    for (uint32_t k = g.cluster; k < g.cluster + g.cluster_size; ++k) place = std::min(place, places[k]);
+                    EXPECT_GT(place, last) << f.FilePath.toStdString() << " " << t << " cluster at " << g.cluster;
+                    last = place;
+                }
+            for (const pdf::LaidRun& run : laid.runs) {
+                // The run in parts of one script whose characters follow
+                // one another (runs of a direction side by side are joined
+                // into one), each against HarfBuzz's shaping of the part.
+                const std::vector<pdf::ShapedGlyph>& glyphs = run.glyphs.glyphs;
+                for (size_t first = 0; first < glyphs.size();) {
+                    qsizetype from = glyphs[first].cluster, to = from + glyphs[first].cluster_size;
+                    size_t end = first + 1;
+                    for (; end < glyphs.size(); ++end) {
+                        const pdf::ShapedGlyph& g = glyphs[end];
+                        if (!g.cluster_size) continue;
+                        const qsizetype at = g.cluster, after = at + g.cluster_size;
+                        if (scripts[size_t(at)] != scripts[size_t(from)]) break;
+                        if (run.rtl ? after == from : at == to) {
+                            from = std::min(from, at);
+                            to = std::max(to, after);
+                        } else {
+                            break;
+                        }
+                    }
+                    ++parts;
+                    const Reference want = shaped_run_by_harfbuzz(font, text, from, to, scripts[size_t(from)], run.rtl);
+                    const std::string where = f.FilePath.toStdString() + " " + t + " part at " + std::to_string(from);
+                    EXPECT_EQ(end - first, want.glyphs.size()) << where;
+                    for (size_t i = 0; i < want.glyphs.size() && first + i < end; ++i) {
+                        SCOPED_TRACE(where + " glyph " + std::to_string(i));
+                        const pdf::ShapedGlyph& g = glyphs[first + i];
+                        EXPECT_EQ(g.gid, want.glyphs[i]);
+                        EXPECT_DOUBLE_EQ(g.advance, std::round(want.advances[i] * 1000000.0 / upem) / 1000.0);
+                        EXPECT_EQ(g.x_offset, std::round(want.x_offsets[i] * 1000000.0 / upem) / 1000.0);
+                        EXPECT_EQ(g.y_offset, std::round(want.y_offsets[i] * 1000000.0 / upem) / 1000.0);
+                        if (g.cluster_size) EXPECT_EQ(g.cluster, want.clusters[i]);
+                    }
+                    first = end;
+                }
+            }
+        }
+        hb_font_destroy(font);
+        hb_face_destroy(face);
+        hb_blob_destroy(blob);
+    }
+    EXPECT_GT(faces, 3);
+    EXPECT_GT(parts, 100);
 }
 
 // A paragraph breaks after its spaces and, inside text of a script written

@@ -392,6 +392,55 @@ TEST_F(RunTest, OneScriptLinesComeOutAsTheyAlwaysHaveInEveryType)
     EXPECT_EQ(progress->error_count.load(), 0) << error_lines().join(QLatin1Char('\n')).toStdString();
 }
 
+// A line of one script whose characters each make a cluster of their own
+// comes out of the types that stack or scatter characters exactly as it
+// always has, at every alignment, in random colours, scaled, turned and
+// scattered at random: the content of its page, byte for byte. (Of the
+// right-to-left line, the rows of the grid filled in order stand from the
+// left as the line lays them out, read from the right; its columns and
+// its scattered characters are as they always were.)
+TEST_F(RunTest, OneScriptLinesStackAndScatterAsTheyAlwaysHave)
+{
+    struct Pinned {
+        const char* line;
+        const char* font;
+        const char* content;  // MD5 of the page's content
+    };
+    const std::vector<Pinned> pins{
+        {"Karte 9 · Zoë Müller", "DejaVu Sans", "ced855db9f24cbe1d268fdd0385fdae6"},
+        {"Москва 12", "C059", "e932721811140925269cf34c695fb544"},
+        {"שלום עולם", "DejaVu Sans", "0376e231c1fdc307542982d80f9728ae"},
+        {"北京市朝阳区建国路", "WenQuanYi Micro Hei", "9c591f4d4e206bc9156bd8c14dfdbda8"},
+        {"とうきょう タワー", "WenQuanYi Micro Hei", "cb78bf25654223ce5279e12d161c9dd0"},
+        {"서울 강남구", "WenQuanYi Micro Hei", "ba34f9c7bd6725cd478434875070436f"},
+        {"ประเทศไทย", "Garuda", "b3d85b985d7d84b88bea54fc1e29c5b5"},
+    };
+    make_card(120, 200);
+    QStringList records;
+    for (const Pinned& p : pins) records << QString::number(records.size()) + QLatin1Char('\t') + QString::fromUtf8(p.line);
+    data({"kind", "line"}, records);
+    s.m_pg_qty = QString::number(records.size());
+    const QString black = QStringLiteral("0 0 0 1,None,.25,100,100,0");
+    const QString random = QStringLiteral("Random,Random,.25,100,100,0");
+    for (size_t k = 0; k < pins.size(); ++k) {
+        const QString font = QString::fromUtf8(pins[k].font) + QStringLiteral("*Normal");
+        const QString kind = QStringLiteral("[kind]=%1").arg(k);
+        s.m_var.push_back(typed_row({"Text Vertical", "10", "190", "LT", "", "6", "5", "[line]|[line]", font, "9", black, kind}));
+        s.m_var.push_back(typed_row({"Text Vertical", "40", "120", "CC", "", "-6", "6", "[line]", font, "10", random, kind}));
+        s.m_var.push_back(typed_row({"Text Vertical", "60", "100", "RB", "30", "6", "5", "[line]|x[line]", font, "9", black, kind}));
+        s.m_var.push_back(typed_row({"Text Random", "70", "190", "LT", "15,3x8,R", "45", "30", "[line]", font, "9", random, kind}));
+        s.m_var.push_back(typed_row({"Text Random", "80", "60", "CC", "0,4x6", "60", "40", "[line]", font, "8", black, kind}));
+    }
+    s.seed = 20240612;
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    const QString file = out(QStringLiteral("card_variable.pdf"));
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    ASSERT_EQ(testsupport::page_count(file), int(pins.size()));
+    for (size_t i = 0; i < pins.size(); ++i)
+        EXPECT_EQ(md5(testsupport::page_content(file, int(i) + 1)).toStdString(), pins[i].content) << pins[i].line;
+    EXPECT_EQ(progress->error_count.load(), 0) << error_lines().join(QLatin1Char('\n')).toStdString();
+}
+
 namespace {
 
 // Lines that a reader reads in one order whatever type draws them: numbers
@@ -714,6 +763,20 @@ TEST_F(RunTest, ParagraphsWithoutSpacesBreakWithinTheirWidth)
     EXPECT_EQ(progress->error_count.load(), 0) << error_lines().join(QLatin1Char('\n')).toStdString();
 }
 
+namespace {
+
+// The code points of the missing-glyph lines among a run's error lines.
+QStringList missing_codes(const QStringList& lines)
+{
+    QStringList codes;
+    static const QRegularExpression code(QStringLiteral("ASCII (\\d+)"));
+    for (const QString& line : lines)
+        if (const auto m = code.match(line); m.hasMatch()) codes << m.captured(1);
+    return codes;
+}
+
+}  // namespace
+
 // A character counts as missing where the line draws .notdef for it: a
 // letter and its marks the font composes, conjoining jamo it composes into
 // a syllable, and controls and joiners that draw nothing are not missing;
@@ -751,11 +814,7 @@ TEST_F(RunTest, ACharacterIsMissingWhereItsClusterDrawsNotdef)
             << text.out.toStdString();
         for (int c : cases[k].missing) expected_errors << QString::number(c);
     }
-    QStringList reported;
-    static const QRegularExpression code(QStringLiteral("ASCII (\\d+)"));
-    for (const QString& line : error_lines())
-        if (const auto m = code.match(line); m.hasMatch()) reported << m.captured(1);
-    EXPECT_EQ(reported, expected_errors) << error_lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(missing_codes(error_lines()), expected_errors) << error_lines().join(QLatin1Char('\n')).toStdString();
 }
 
 // A sheet's header row draws each line as the reference draws it, as the
@@ -785,4 +844,237 @@ TEST_F(RunTest, HeaderRowsDrawALineAsTheReferenceDrawsIt)
         EXPECT_EQ(shown_ids(file, int(k) + 1), testsupport::reference_glyphs(QStringLiteral("DejaVu Sans"), 14, records[k]));
     }
     EXPECT_EQ(progress->error_count.load(), 0) << error_lines().join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
+
+// A line whose characters a reader sees in clusters (a letter and its
+// marks, a syllable, letters joined), in a font that holds them.
+struct ClusterLine {
+    const char* text;
+    const char* font;
+    // The reader puts the points of a right-to-left letter before it (as it
+    // does for the line written whole): its reading is judged without them.
+    bool read_without_marks = false;
+    bool two_directions = false;  // words of both directions
+};
+
+const ClusterLine kClusterLines[] = {
+    {"Zoe\u0308 Jose\u0301", "C059"},
+    {"हिन्दी नमस्ते", "Lohit Devanagari"},
+    {"தமிழ்நாடு", "Lohit Tamil"},
+    {"น้ำใจ ที่อยู่", "Garuda"},
+    {"ភ្នំពេញ", "Khmer OS"},
+    {"القاهرة", "DejaVu Sans"},
+    {"שָׁלוֹם", "DejaVu Sans", true},
+    {"Tel Aviv תל אביב", "DejaVu Sans", false, true},
+    {"\U0001D49C\U0001D4B7\U0001D4B8", "DejaVu Math TeX Gyre"},
+};
+
+// The glyph ids of each character a page stacks or scatters, in drawing
+// order: the glyphs of one character stand within a few points of where it
+// begins (its marks moved by their offsets, a syllable's signs beside its
+// letter), the next character a cell or a step of the column away, or in a
+// text object of its own when it is turned.
+std::vector<std::vector<std::uint32_t>> placed_characters(const QString& file, int page)
+{
+    static const QRegularExpression hex(QStringLiteral("<([0-9A-Fa-f]+)>"));
+    static const QRegularExpression span(QStringLiteral("/ActualText<[0-9A-Fa-f]*>"));
+    static const QRegularExpression move(QStringLiteral("^(-?[0-9.]+) (-?[0-9.]+) Td$"));
+    std::vector<std::vector<std::uint32_t>> out;
+    bool fresh = true;
+    double x = 0, y = 0, start_x = 0, start_y = 0;
+    for (QString line : testsupport::page_content(file, page).split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line == u"BT") {
+            fresh = true;
+            x = y = 0;
+            continue;
+        }
+        if (const auto m = move.match(line); m.hasMatch()) {
+            x += m.captured(1).toDouble();
+            y += m.captured(2).toDouble();
+            continue;
+        }
+        if (!line.endsWith(QStringLiteral("TJ"))) continue;
+        line.remove(span);
+        if (fresh || std::abs(y - start_y) > 12 || std::abs(x - start_x) > 25) {
+            out.emplace_back();
+            start_x = x;
+            start_y = y;
+            fresh = false;
+        }
+        for (auto it = hex.globalMatch(line); it.hasNext();) {
+            const QString codes = it.next().captured(1);
+            for (qsizetype i = 0; i + 4 <= codes.size(); i += 4) out.back().push_back(codes.mid(i, 4).toUInt(nullptr, 16));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// The types that stack or scatter characters place the clusters of the
+// line laid out as one, each whole with the glyphs the line gives it
+// (joined Arabic stays joined, a syllable keeps its signs), in the order a
+// reader reads them: a column from the top; a row of a grid is a line of
+// the text, its clusters from the left as the line lays them out, the rows
+// from the top; scattered at random, every cluster once. The reader reads
+// the column and a grid of one row back as written.
+TEST_F(RunTest, StackedAndScatteredCharactersAreTheClustersOfTheLine)
+{
+    const QString random = QStringLiteral("Random,None,.25,100,100,0");
+    enum class Order { Column, Rows, Anywhere };
+    struct Type {
+        const char* name;
+        const char* row[8];  // type, X, Y, Align, cell 4, cell 5, cell 6, colour
+        Order order;
+        size_t columns = 0;  // of the grid's rows
+    };
+    const Type types[] = {
+        {"Vertical", {"Text Vertical", "20", "195", "LT", "", "10", "12"}, Order::Column},
+        {"VerticalCentred", {"Text Vertical", "80", "100", "CC", "", "10", "12"}, Order::Column},
+        {"RandomInOrder", {"Text Random", "20", "190", "LT", "0,16x1", "40", "170"}, Order::Column},
+        {"RandomOneRow", {"Text Random", "5", "190", "LT", "0,1x16", "150", "14"}, Order::Rows, 16},
+        {"RandomRows", {"Text Random", "5", "190", "LT", "0,3x6", "150", "60"}, Order::Rows, 6},
+        {"RandomPlaces", {"Text Random", "20", "190", "LT", "20,4x4,R", "120", "120"}, Order::Anywhere},
+    };
+    QStringList records;
+    for (size_t l = 0; l < std::size(kClusterLines); ++l)
+        for (size_t t = 0; t < std::size(types); ++t)
+            records << QStringLiteral("%1\t%2").arg(l * std::size(types) + t).arg(QString::fromUtf8(kClusterLines[l].text));
+    make_card(160, 200);
+    data({"kind", "line"}, records);
+    s.m_pg_qty = QString::number(records.size());
+    s.seed = 75;
+    for (size_t l = 0; l < std::size(kClusterLines); ++l) {
+        for (size_t t = 0; t < std::size(types); ++t) {
+            const Type& type = types[t];
+            s.m_var.push_back(typed_row({type.row[0], type.row[1], type.row[2], type.row[3], type.row[4], type.row[5],
+                                         type.row[6], "[line]", QString::fromUtf8(kClusterLines[l].font) + "*Normal",
+                                         "14", random,
+                                         QStringLiteral("[kind]=%1").arg(l * std::size(types) + t)}));
+        }
+    }
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    const QString file = out(QStringLiteral("card_variable.pdf"));
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    ASSERT_EQ(testsupport::page_count(file), records.size());
+    int page = 0;
+    for (const ClusterLine& line : kClusterLines) {
+        const QString text = QString::fromUtf8(line.text);
+        const std::vector<testsupport::ReferenceCluster> reference =
+            testsupport::reference_clusters(QString::fromUtf8(line.font), 14, text);
+        // The glyphs of one cluster as a set: the marks of a right-to-left
+        // letter stand where their offsets put them, drawn before the letter
+        // or after it.
+        const auto glyphs_of = [&](std::vector<testsupport::ReferenceCluster> clusters) {
+            std::vector<std::vector<std::uint32_t>> out;
+            for (testsupport::ReferenceCluster& c : clusters) {
+                std::sort(c.glyphs.begin(), c.glyphs.end());
+                out.push_back(c.glyphs);
+            }
+            return out;
+        };
+        const auto glyph_sets = [](std::vector<std::vector<std::uint32_t>> clusters) {
+            for (std::vector<std::uint32_t>& c : clusters) std::sort(c.begin(), c.end());
+            return clusters;
+        };
+        const std::vector<std::vector<std::uint32_t>> expected = glyphs_of(reference);
+        ASSERT_GT(expected.size(), 1u) << line.text;
+        ASSERT_LE(expected.size(), 16u) << line.text;
+        for (const Type& type : types) {
+            ++page;
+            SCOPED_TRACE(std::string(type.name) + ": " + line.text);
+            // Each cluster is written by itself.
+            std::vector<std::vector<std::uint32_t>> drawn = glyph_sets(placed_characters(file, page));
+            if (type.order == Order::Anywhere) {
+                std::vector<std::vector<std::uint32_t>> sorted = expected;
+                std::sort(sorted.begin(), sorted.end());
+                std::sort(drawn.begin(), drawn.end());
+                EXPECT_EQ(drawn, sorted);
+                continue;
+            }
+            if (type.order == Order::Column) EXPECT_EQ(drawn, expected);
+            if (type.order == Order::Rows) {
+                // The clusters read one after another fill a row; in it they
+                // stand as the reference places them in the line.
+                std::vector<testsupport::ReferenceCluster> rows;
+                for (size_t from = 0; from < reference.size(); from += type.columns) {
+                    std::vector<testsupport::ReferenceCluster> row(
+                        reference.begin() + std::ptrdiff_t(from),
+                        reference.begin() + std::ptrdiff_t(std::min(reference.size(), from + type.columns)));
+                    std::sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.place < b.place; });
+                    rows.insert(rows.end(), row.begin(), row.end());
+                }
+                EXPECT_EQ(drawn, glyphs_of(rows));
+            }
+            // The reader orders the words of a row of both directions by its
+            // own reckoning.
+            if (type.order == Order::Column ||
+                (type.order == Order::Rows && type.columns >= expected.size() && !line.two_directions)) {
+                const testsupport::ProgramRun read = testsupport::run_program(
+                    QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                                  QString::number(page), file, QStringLiteral("-")});
+                QString got = QString::fromUtf8(read.out), want = text;
+                got.remove(QStringLiteral("TPL1"));
+                // Blanks, and the embeddings the reader marks right-to-left
+                // characters with.
+                static const QRegularExpression blank(
+                    QStringLiteral("[\\s\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
+                got.remove(blank);
+                want.remove(blank);
+                if (line.read_without_marks) {
+                    static const QRegularExpression mark(QStringLiteral("\\p{Mn}"),
+                                                         QRegularExpression::UseUnicodePropertiesOption);
+                    got.remove(mark);
+                    want.remove(mark);
+                }
+                EXPECT_EQ(got.normalized(QString::NormalizationForm_C), want.normalized(QString::NormalizationForm_C));
+            }
+        }
+    }
+    EXPECT_EQ(progress->error_count.load(), 0) << error_lines().join(QLatin1Char('\n')).toStdString();
+}
+
+// A character that stacked or scattered draws is missing only where its
+// cluster draws .notdef: a letter and marks the font composes, and the
+// joiner of an emoji sequence, are not; the pictographs that draw .notdef
+// still are, each once a row, and the sequence takes one place.
+TEST_F(RunTest, StackedAndScatteredCharactersAreMissingByTheirClusters)
+{
+    struct Case {
+        const char* text;
+        const char* font;
+        std::vector<int> missing;  // the code points of each row's error lines
+        size_t places;             // the clusters drawn
+    };
+    const Case cases[] = {
+        {"Zoe\u0308 Mu\u0308ller", "C059", {}, 10},
+        {"A\U0001F469\u200D\U0001F4BBB", "DejaVu Sans", {0x1F469, 0x1F4BB}, 3},
+        {"Aβ中", "C059", {20013}, 3},
+    };
+    QStringList records;
+    for (size_t k = 0; k < std::size(cases); ++k) records << QStringLiteral("%1\t%2").arg(k).arg(QString::fromUtf8(cases[k].text));
+    make_card(120, 120);
+    data({"kind", "line"}, records);
+    s.m_pg_qty = QString::number(records.size());
+    const QString black = QStringLiteral("0 0 0 1,None,.25,100,100,0");
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const QString font = QString::fromUtf8(cases[k].font) + QStringLiteral("*Normal");
+        const QString kind = QStringLiteral("[kind]=%1").arg(k);
+        s.m_var.push_back(typed_row({"Text Vertical", "10", "110", "LT", "", "10", "8", "[line]", font, "10", black, kind}));
+        s.m_var.push_back(typed_row({"Text Random", "30", "110", "LT", "0,3x4", "80", "60", "[line]", font, "10", black, kind}));
+    }
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    const QString file = out(QStringLiteral("card_variable.pdf"));
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    QStringList expected_errors;
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].text);
+        EXPECT_EQ(placed_characters(file, int(k) + 1).size(), 2 * cases[k].places);
+        for (int row = 0; row < 2; ++row)
+            for (int c : cases[k].missing) expected_errors << QString::number(c);
+    }
+    EXPECT_EQ(missing_codes(error_lines()), expected_errors) << error_lines().join(QLatin1Char('\n')).toStdString();
 }
