@@ -14,7 +14,6 @@
 #include <stdexcept>
 #include <tuple>
 
-#include "platform/barcode/symbol.h"
 #include "platform/files/safe_file.h"
 #include "platform/pdf/pdf_engine.h"
 #include "platform/pdf/work_pool.h"
@@ -26,7 +25,6 @@
 #include "variable_data/render/marks_common.h"
 #include "variable_data/render/render_context.h"
 #include "variable_data/render/text_renderer.h"
-#include "variable_data/run/field_dispatch.h"
 #include "variable_data/run/run_steps.h"
 #include "variable_data/run/run_text.h"
 
@@ -40,9 +38,6 @@ ProductionRun::ProductionRun(RunSettings settings, std::shared_ptr<RunProgress> 
     if (const int threads = pdf::WorkPool::threads_for(s_.workers); threads > 0)
         pool_ = std::make_shared<pdf::WorkPool>(threads);
     pdf_->SetWorkPool(pool_);
-    // The header rows are drawn on the run's thread: their symbols are
-    // encoded there.
-    symbols_ = std::make_unique<barcode::SymbolSource>();
     if (!progress_) progress_ = std::make_shared<RunProgress>();
     fill_run_context(rc_, s_);
     if (s_.seed) {
@@ -55,12 +50,10 @@ ProductionRun::ProductionRun(RunSettings settings, std::shared_ptr<RunProgress> 
 
     ctx_ = std::make_unique<vd::render::RenderContext>(rc_);
     ctx_->pdf = pdf_.get();
-    ctx_->symbols = symbols_.get();
     ctx_->m_var = s_.m_var;
     ctx_->pref_unit = s_.pref_unit;
     ctx_->spot_file = s_.spot_file;
     text_ = std::make_unique<vd::render::TextRenderer>(*ctx_);
-    dispatch_ = std::make_unique<FieldDispatch>(*this);
 }
 
 
@@ -429,7 +422,10 @@ struct ProductionRun::HintTable {
 
 namespace {
 
-// The Ifs a record passes (a bit each), the context at the record.
+// The Ifs a record passes (a bit each), read on `rc`, a context at the
+// record of the reader's own: what their fields and constants hold once
+// filled may move the numbering or draw random numbers (a field holding
+// "[$counter+1]" or a random call), and that stays on it.
 std::uint64_t record_hint(vd::RunContext& rc, vd::language::FieldLanguage& language,
                           const std::vector<std::int64_t>& rows, const std::vector<QString>& conditions)
 {
@@ -695,6 +691,9 @@ struct ProductionRun::Ahead {
     bool later() const { return rng_after != nullptr; }
     RandomState random_state()
     {
+        // Once the drawing is done, the source is worked out from it once
+        // (not for every start after it, each further on).
+        if (later() && rng_after->done()) take_up();
         if (later()) return RandomState::after(rng_after, skip);
         rng_state = RandomState::of(rng, rng_state);
         return rng_state;
@@ -782,26 +781,14 @@ void ProductionRun::start_painters()
                          [&](std::int64_t r) { return s_.m_var[static_cast<size_t>(r)].at(11) == cond; }))
             rows.push_back(static_cast<std::int64_t>(i));
     };
-    bool header_hints = true;
+    // A header row's If is never read: the header pass tests none.
     for (size_t i = 0; i < s_.m_var.size(); ++i) {
         const QStringList& r = s_.m_var[i];
         const QString cond = r.value(11);
-        if (cond.isEmpty()) continue;
-        if (is_header(r.value(0))) {
-            header_hints = header_hints && record_only(cond) && header_hint_rows_.size() < HintTable::kBits;
-            if (header_hints) add(header_hint_rows_, i);
-        } else if (hint_rows_.size() < 64 && record_only(cond)) {
-            add(hint_rows_, i);
-        }
+        if (cond.isEmpty() || is_header(r.value(0))) continue;
+        if (hint_rows_.size() < 64 && record_only(cond)) add(hint_rows_, i);
     }
-    if (!header_hints) header_hint_rows_.clear();
-    const auto conditions_of = [this](const std::vector<std::int64_t>& rows) {
-        std::vector<QString> conditions;
-        for (std::int64_t r : rows) conditions.push_back(s_.m_var[static_cast<size_t>(r)].at(11));
-        return conditions;
-    };
-    hint_conditions_ = conditions_of(hint_rows_);
-    header_hint_conditions_ = conditions_of(header_hint_rows_);
+    for (std::int64_t r : hint_rows_) hint_conditions_.push_back(s_.m_var[static_cast<size_t>(r)].at(11));
     if (!hint_rows_.empty() && hint_rows_.size() <= static_cast<size_t>(HintTable::kBits)) {
         hint_table_ = std::make_shared<HintTable>();
         hint_table_->rows = hint_rows_;
@@ -1147,7 +1134,12 @@ std::uint64_t ProductionRun::hint_of(std::int64_t cv)
         read_hints_ahead(cv);
         if (const std::optional<std::uint64_t> hint = hint_table_->find(cv)) return *hint;
     }
-    return record_hint(ahead_->rc, ahead_->language, hint_rows_, hint_conditions_);
+    // On a copy: reading the Ifs changes nothing of what the cards ahead are
+    // foreseen to start from.
+    vd::RunContext rc = ahead_->rc;
+    rc.randomizer = nullptr;
+    vd::language::FieldLanguage language(rc);
+    return record_hint(rc, language, hint_rows_, hint_conditions_);
 }
 
 void ProductionRun::learn(const std::shared_ptr<const CardInput>& in, const CardOutput& out, bool first_on_sheet)
@@ -1309,35 +1301,19 @@ bool ProductionRun::predict(CardInput& in, bool& first)
 bool ProductionRun::foresee_header(Ahead& a)
 {
     // The header rows leave the card the font and the page's state they
-    // left on the sheets before (its lead).
-    // Rows that moved the numbering and the random source alike on the
-    // sheets before (those whose first record passed the same of their Ifs,
-    // when their Ifs read the record alone) move them so on this one.
-    std::optional<HeaderSteps> steps;
-    if (!header_hint_rows_.empty()) {
-        const std::uint64_t hint = record_hint(a.rc, a.language, header_hint_rows_, header_hint_conditions_);
-        for (const HeaderAfter& h : header_afters_)
-            if (h.hint == hint && h.alike >= kHeaderAlike) steps = h.steps;
-    } else if (rc_.sheet_no - header_varied_ > kLeadMemory) {
-        steps = header_steps_;
-    }
-    if (steps && steps->draws >= 0) {
-        ++a.rc.sheet_no;
-        a.rc.vars.clear();
-        a.rc.page_no += steps->page;
-        a.rc.counter += steps->counter;
-        a.rc.saved_page_number += steps->saved;
-        a.discard(steps->draws);
-        return true;
-    }
-    // Rows that moved the random source otherwise of late (a number in
-    // random colours draws a colour a digit) but the numbering alike are
-    // drawn on the pool from the start foreseen, and what comes after them
-    // draws from the random source they leave, known once they are drawn;
-    // rows that moved the numbering otherwise too are drawn here. The
-    // drawing is kept, to be placed when the run reaches the sheet from
-    // this very start.
-    const bool on_pool = header_hint_rows_.empty() && rc_.sheet_no - header_counts_varied_ > kHeaderAlike;
+    // left on the sheets before (its lead). Their Ifs are not read: the
+    // header pass tests none. Rows that moved the numbering and the random
+    // source alike for long move them so on this sheet: they are drawn on
+    // the pool alone, and the cards after them need not wait for that.
+    // Rows that moved the numbering alike on the last sheets but drew
+    // another count of random numbers (a number in random colours draws a
+    // colour a digit) are drawn on the pool one sheet after the other, and
+    // what comes after them draws from the random source they leave, known
+    // once they are drawn. Rows that moved the numbering otherwise are
+    // drawn here. The drawing is kept, to be placed when the run reaches
+    // the sheet from this very start.
+    const bool alike = rc_.sheet_no - header_varied_ > kLeadMemory && header_steps_.draws >= 0;
+    const bool on_pool = alike || rc_.sheet_no - header_counts_varied_ > kHeaderAlike;
     if (!on_pool) {
         // Not before the drawing it follows is done: this thread waits for
         // no drawing while it hands cards to the pool.
@@ -1352,16 +1328,20 @@ bool ProductionRun::foresee_header(Ahead& a)
     ++headers_drawn_ahead_;
     if (headers_kept_.size() >= kHeadersKept) headers_kept_.pop_front();
     if (on_pool) {
-        std::shared_ptr<const DrawingUnderWay> drawing =
-            draw_header_on_pool(std::make_shared<const CardInput>(before), a.rc.u_array);
+        std::shared_ptr<DrawingUnderWay> drawing =
+            draw_header_on_pool(std::make_shared<const CardInput>(before), a.rc.u_array, alike);
         ++headers_on_pool_;
         ++a.rc.sheet_no;
         a.rc.vars.clear();
         a.rc.page_no += header_steps_.page;
         a.rc.counter += header_steps_.counter;
         a.rc.saved_page_number += header_steps_.saved;
-        a.rng_after = drawing;
-        a.skip = 0;
+        if (alike) {
+            a.discard(header_steps_.draws);
+        } else {
+            a.rng_after = drawing;
+            a.skip = 0;
+        }
         headers_kept_.push_back(KeptHeader{std::move(before), a.rc.u_array, {}, std::move(drawing)});
         return true;
     }
@@ -1380,10 +1360,11 @@ bool ProductionRun::foresee_header(Ahead& a)
     return true;
 }
 
-// The drawings of sheets' header rows handed to the pool, drawn in turn by
-// one job at a time: each starts from the random source the one before it
-// leaves, so one job draws them one after the other as they come, with no
-// wait between them, and ends when none is left.
+// The drawings of sheets' header rows handed to the pool whose starts
+// follow one another, drawn in turn by one job at a time: each starts from
+// the random source the one before it leaves, so one job draws them one
+// after the other as they come, with no wait between them, and ends when
+// none is left.
 struct ProductionRun::HeaderChain {
     struct Job {
         std::shared_ptr<const CardInput> in;
@@ -1396,8 +1377,8 @@ struct ProductionRun::HeaderChain {
     double w = 0, h = 0;
 };
 
-std::shared_ptr<const DrawingUnderWay> ProductionRun::draw_header_on_pool(std::shared_ptr<const CardInput> in,
-                                                                          QStringList u_array)
+std::shared_ptr<DrawingUnderWay> ProductionRun::draw_header_on_pool(std::shared_ptr<const CardInput> in,
+                                                                    QStringList u_array, bool alone)
 {
     if (!header_chain_) {
         header_chain_ = std::make_shared<HeaderChain>();
@@ -1406,6 +1387,24 @@ std::shared_ptr<const DrawingUnderWay> ProductionRun::draw_header_on_pool(std::s
     }
     HeaderChain& chain = *header_chain_;
     auto out = std::make_shared<DrawingUnderWay>();
+    if (alone && !in->carried.rng.awaits()) {
+        // A start known now: a job of its own.
+        auto job = std::make_shared<std::packaged_task<void()>>([work = forecast_->in_work(), in = std::move(in),
+                                                                  u_array = std::move(u_array), out, w = chain.w,
+                                                                  h = chain.h]() mutable {
+            const Forecast::LetGo<Forecast::InWork> let_go(work);
+            // Not drawn when the run came to the sheet first and draws it.
+            if (!out->claim()) return;
+            Painters& painters = *work.forecast->painters;
+            std::unique_ptr<CardPainter> painter = painters.take();
+            CardOutput drawn = painter->draw_header(*in, u_array, w, h);
+            painters.give(std::move(painter));
+            painters.notes.take(in->cv, drawn.logs);
+            out->finish(std::move(drawn));
+        });
+        pool_->post_next([job] { (*job)(); });
+        return out;
+    }
     {
         std::lock_guard<std::mutex> lock(chain.mutex);
         chain.jobs.push_back(HeaderChain::Job{std::move(in), std::move(u_array), out});
@@ -1427,6 +1426,7 @@ std::shared_ptr<const DrawingUnderWay> ProductionRun::draw_header_on_pool(std::s
                 job = std::move(chain->jobs.front());
                 chain->jobs.pop_front();
             }
+            if (!job.drawing->claim()) continue;
             CardOutput drawn = painter->draw_header(*job.in, job.u_array, chain->w, chain->h);
             painters.notes.take(job.in->cv, drawn.logs);
             job.drawing->finish(std::move(drawn));
@@ -1622,15 +1622,15 @@ void ProductionRun::header_pass()
     // What the header rows change of the numbering and the random source,
     // for the cards drawn ahead of later sheets.
     const std::int64_t page_no = rc_.page_no, counter = rc_.counter, saved = rc_.saved_page_number;
-    std::int64_t draws = 0;
-    // A drawing of the header rows made from this very start to foresee
-    // the cards of the sheet is placed as a card is, else they are drawn
-    // here (the same page, byte for byte).
+    // The header rows are drawn by a painter and placed as a card is,
+    // whether they were drawn ahead to foresee the cards of the sheet (the
+    // drawing made from this very start) or are drawn now: the document
+    // makes and names what they use as it places them, in the order of its
+    // pages, so its bytes do not depend on where or when they were drawn.
+    const CardInput start = card_input();
+    sheet_page_ = start.page;
     std::deque<KeptHeader>::iterator kept = headers_kept_.end();
     if (pool_) {
-        std::optional<CardInput> start;
-        if (!headers_kept_.empty()) start = card_input();
-        sheet_page_ = start ? start->page : pdf_->GetCardState();
         // The page's state a sheet begins with after a card of the record
         // the last card placed was of.
         if (last_hint_) {
@@ -1638,11 +1638,19 @@ void ProductionRun::header_pass()
                                          [&](const StepsAfter& h) { return h.hint == *last_hint_; });
             if (at != hint_steps_.end()) at->sheet_page = sheet_page_;
         }
-        if (start)
-            kept = std::find_if(headers_kept_.begin(), headers_kept_.end(),
-                                [&](const KeptHeader& k) { return k.start == *start && k.u_array == rc_.u_array; });
+        kept = std::find_if(headers_kept_.begin(), headers_kept_.end(),
+                            [&](const KeptHeader& k) { return k.start == start && k.u_array == rc_.u_array; });
     }
+    std::int64_t draws = 0;
     if (kept != headers_kept_.end()) {
+        // One the pool has not begun yet is drawn here at once (and given
+        // to what waits for it), not waited for.
+        if (kept->drawing && kept->drawing->claim()) {
+            if (!header_painter_) header_painter_ = Painters::make(painters_->setup);
+            CardOutput drawn = header_painter_->draw_header(start, rc_.u_array, pt(s_.m_sheetx), pt(s_.m_sheety));
+            painters_->notes.take(rc_.cv, drawn.logs);
+            kept->drawing->finish(std::move(drawn));
+        }
         const CardOutput& out = kept->drawing ? kept->drawing->out() : kept->out;
         if (kept->drawing) ++headers_drawn_;
         place_card(out);
@@ -1656,11 +1664,12 @@ void ProductionRun::header_pass()
         // Those kept for this record or one before it are of starts the run
         // did not reach.
         while (!headers_kept_.empty() && headers_kept_.front().start.cv <= rc_.cv) headers_kept_.pop_front();
-        std::optional<std::mt19937_64> rng;
-        if (pool_) rng = rc_.rng();
-        dispatch_->header_pass(pt(s_.m_sheetx), pt(s_.m_sheety), [this] { flush_errors(); });
+        if (!header_painter_) header_painter_ = Painters::make(painters_->setup);
+        CardOutput out = header_painter_->draw_header(start, rc_.u_array, pt(s_.m_sheetx), pt(s_.m_sheety));
         ++headers_drawn_;
-        if (rng) draws = draws_between(*rng, rc_.rng());
+        painters_->notes.take(rc_.cv, out.logs);
+        place_card(out);
+        draws = out.draws;
     }
     const HeaderSteps steps{rc_.page_no - page_no, rc_.counter - counter, rc_.saved_page_number - saved, draws};
     if (rc_.sheet_no > 1 && !(steps == header_steps_)) header_varied_ = rc_.sheet_no;
@@ -1668,23 +1677,6 @@ void ProductionRun::header_pass()
                               steps.saved == header_steps_.saved))
         header_counts_varied_ = rc_.sheet_no;
     header_steps_ = steps;
-    if (!header_hint_rows_.empty()) {
-        // The Ifs read the record alone: their reading here changes nothing
-        // but the error lines, which are kept.
-        const QStringList errors = rc_.error_lines;
-        const std::uint64_t hint = record_hint(rc_, ctx_->language, header_hint_rows_, header_hint_conditions_);
-        rc_.error_lines = errors;
-        auto at = std::find_if(header_afters_.begin(), header_afters_.end(),
-                               [hint](const HeaderAfter& h) { return h.hint == hint; });
-        if (at == header_afters_.end()) {
-            if (header_afters_.size() >= 64) header_afters_.pop_back();
-            at = header_afters_.insert(header_afters_.begin(), HeaderAfter{hint, steps, 0});
-        } else if (at->steps == steps) {
-            ++at->alike;
-        } else {
-            *at = HeaderAfter{hint, steps, 0};
-        }
-    }
 }
 
 // ---- Close of a card -----------------------------------------------------------
