@@ -891,6 +891,76 @@ void ProductionRun::forecast_hit(bool hit)
     }
 }
 
+// The pace of the run's thread over the current stretch of cards, drawn
+// ahead or in order, and the last pace of each.
+struct ProductionRun::Pace {
+    // The cards of a stretch drawn in order, and of one drawing ahead (the
+    // way that may cost more is timed over fewer).
+    static constexpr std::int64_t kStretch = 256, kAheadStretch = 128;
+    // Cards not counted at the start of a stretch: while the pool's first
+    // drawings of a stretch drawing ahead come in, or while the cards drawn
+    // ahead before a stretch in order are taken.
+    static constexpr std::int64_t kSettle = 16;
+    bool ahead = true;           // the way of the stretch
+    std::int64_t settle = kSettle;
+    std::int64_t cards = 0, ns = 0, last_ns = 0;
+    std::int64_t costs_at = 0;   // the forecasts missed and the headers drawn here to foresee, as it began
+    double order_ns = 0;         // a card's time drawn in order, of late
+    // Cards drawn in order where drawing ahead took longer: twice as many
+    // each time it did again, half as many each time it did not.
+    std::int64_t order_span = kStretch;
+    // Where forecasts cost this thread drawings, the cards are drawn in
+    // order for a stretch to time that (no sooner than `probe_at`, each
+    // time twice as long after the last).
+    std::int64_t probe_at = 0, probe_gap = 4 * kStretch;
+};
+
+void ProductionRun::keep_pace()
+{
+    if (!pool_ || pool_->threads() < 2) return;
+    if (!pace_) pace_ = std::make_unique<Pace>();
+    Pace& p = *pace_;
+    const std::int64_t now = Forecast::now_ns(), costs = missed_ + foreseen_here_;
+    // The card placed now was drawn the stretch's way.
+    if (p.last_ns != 0) {
+        if (p.settle > 0) {
+            --p.settle;
+        } else {
+            p.ns += now - p.last_ns;
+            ++p.cards;
+        }
+    }
+    p.last_ns = now;
+    const bool ahead = cards_placed_ >= in_order_until_;
+    if (ahead == p.ahead && p.cards < (p.ahead ? Pace::kAheadStretch : Pace::kStretch)) return;
+    if (p.cards >= Pace::kAheadStretch / 4) {
+        const double per_card = double(p.ns) / double(p.cards);
+        if (!p.ahead) {
+            p.order_ns = p.order_ns > 0 ? (p.order_ns + per_card) / 2 : per_card;
+        } else if (p.order_ns > 0 && per_card > p.order_ns) {
+            // Drawing in order was faster: for a while again.
+            in_order_until_ = std::max(in_order_until_, cards_placed_ + p.order_span);
+            p.order_span = std::min(p.order_span * 2, kInOrderMost);
+        } else {
+            if (p.order_ns > 0) p.order_span = std::max(p.order_span / 2, Pace::kStretch);
+            // A card drawn here costs at least its drawing: a pace below
+            // that needs no timing of drawing in order.
+            const double drawing = double(own_time_.load());
+            const bool costly = (costs - p.costs_at) * 16 >= p.cards;
+            if (costly && cards_placed_ >= p.probe_at && (drawing <= 0 || per_card > drawing)) {
+                in_order_until_ = std::max(in_order_until_, cards_placed_ + Pace::kStretch);
+                p.probe_at = cards_placed_ + p.probe_gap;
+                p.probe_gap = std::min(p.probe_gap * 2, kInOrderMost);
+            }
+        }
+    }
+    // The next stretch.
+    p.ahead = cards_placed_ >= in_order_until_;
+    p.settle = p.ahead ? Pace::kSettle : static_cast<std::int64_t>(pending_.size()) + 1;
+    p.cards = p.ns = 0;
+    p.costs_at = costs;
+}
+
 void ProductionRun::refresh_spots()
 {
     const vd::render::SpotColours& now = ctx_->spots;
@@ -1348,6 +1418,7 @@ bool ProductionRun::foresee_header(Ahead& a)
     if (!header_painter_) header_painter_ = Painters::make(painters_->setup);
     CardOutput out = header_painter_->draw_header(before, a.rc.u_array, pt(s_.m_sheetx), pt(s_.m_sheety));
     ++headers_drawn_;
+    ++foreseen_here_;
     painters_->notes.take(a.cv, out.logs);
     if (out.stopped || out.failed) return false;
     a.rc.vars.clear();
@@ -1582,6 +1653,7 @@ void ProductionRun::draw_copy()
     ctx_->pw = saved_w;
     ctx_->ph = saved_h;
     let_go(in, std::move(out));
+    keep_pace();
     draw_ahead();
 }
 

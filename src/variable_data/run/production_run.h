@@ -30,6 +30,11 @@
 // late; where the cards drawn ahead miss more often than not, none is drawn
 // ahead for a stretch of cards (256, twice as many each time the forecasts
 // go on missing after it), the cards drawn in order on the run's thread.
+// So too where the run's thread, timed over stretches of cards, takes
+// longer a card drawing ahead than drawing in order (forecasts that miss a
+// card in a few, header rows it draws to foresee the cards, a machine whose
+// processors the pool's drawings take from it): where forecasts cost it
+// drawings, it draws a stretch in order now and then to time that.
 // With one thread in the pool nothing is drawn ahead: the cards are drawn
 // in order on the run's thread and the pool compresses the pages. A
 // card ahead moves the numbering and the random source as the last card of
@@ -354,6 +359,17 @@ private:
     static constexpr std::int64_t kInOrderFirst = 256, kInOrderMost = 16384;
     std::int64_t in_order_span_ = kInOrderFirst;
     std::int64_t hits_since_ = 0;  // cards drawn ahead from the start reached since drawing ahead began again
+    // The run's pace, drawing ahead and drawing in order, measured on this
+    // thread over stretches of cards: where drawing ahead costs this thread
+    // more time a card than drawing in order does (forecasts that miss,
+    // header rows drawn here to foresee the cards after them, a machine
+    // whose processors the pool's drawings take from it), the cards are
+    // drawn in order for a stretch, twice as long each time drawing ahead
+    // went on costing more after it.
+    struct Pace;
+    std::unique_ptr<Pace> pace_;
+    void keep_pace();
+    std::int64_t foreseen_here_ = 0;  // sheets whose header rows this thread drew ahead
     // How long a card takes to draw on this thread of late (nanoseconds).
     std::atomic<std::int64_t> own_time_{0};
     int warm_up_ = 0;  // threads whose painters are still to be made
