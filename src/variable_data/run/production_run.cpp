@@ -896,7 +896,7 @@ void ProductionRun::forecast_hit(bool hit)
 struct ProductionRun::Pace {
     // The cards of a stretch drawn in order, and of one drawing ahead (the
     // way that may cost more is timed over fewer).
-    static constexpr std::int64_t kStretch = 256, kAheadStretch = 128;
+    static constexpr std::int64_t kStretch = 256, kAheadStretch = 64;
     // Cards not counted at the start of a stretch: while the pool's first
     // drawings of a stretch drawing ahead come in, or while the cards drawn
     // ahead before a stretch in order are taken.
@@ -909,10 +909,11 @@ struct ProductionRun::Pace {
     // Cards drawn in order where drawing ahead took longer: twice as many
     // each time it did again, half as many each time it did not.
     std::int64_t order_span = kStretch;
-    // Where forecasts cost this thread drawings, the cards are drawn in
-    // order for a stretch to time that (no sooner than `probe_at`, each
-    // time twice as long after the last).
-    std::int64_t probe_at = 0, probe_gap = 4 * kStretch;
+    // Where forecasts cost this thread drawings (a card in eight), the
+    // cards are drawn in order for a stretch to time that: not on the
+    // run's first cards, while the forecasts learn what the cards leave,
+    // and no sooner than `probe_at`, each time twice as long after the last.
+    std::int64_t probe_at = 2 * kStretch, probe_gap = 4 * kStretch;
 };
 
 void ProductionRun::keep_pace()
@@ -946,7 +947,7 @@ void ProductionRun::keep_pace()
             // A card drawn here costs at least its drawing: a pace below
             // that needs no timing of drawing in order.
             const double drawing = double(own_time_.load());
-            const bool costly = (costs - p.costs_at) * 16 >= p.cards;
+            const bool costly = (costs - p.costs_at) * 8 >= p.cards;
             if (costly && cards_placed_ >= p.probe_at && (drawing <= 0 || per_card > drawing)) {
                 in_order_until_ = std::max(in_order_until_, cards_placed_ + Pace::kStretch);
                 p.probe_at = cards_placed_ + p.probe_gap;
@@ -1390,16 +1391,16 @@ bool ProductionRun::foresee_header(Ahead& a)
         if (a.later() && !a.rng_after->done()) return false;
         a.take_up();
     }
-    CardInput before = card_start(a.rc, a.font.value_or(last_carried_->font), a.card_no, a.pw, a.ph,
-                                  !s_.m_use_as_template);
-    before.carried.rng = a.random_state();
-    before.spots = spots_;
-    before.page = a.sheet_page.empty() ? sheet_page_ : a.sheet_page;
+    auto before = std::make_shared<CardInput>(card_start(a.rc, a.font.value_or(last_carried_->font), a.card_no, a.pw,
+                                                         a.ph, !s_.m_use_as_template));
+    before->carried.rng = a.random_state();
+    before->spots = spots_;
+    before->page = a.sheet_page.empty() ? sheet_page_ : a.sheet_page;
     ++headers_drawn_ahead_;
     if (headers_kept_.size() >= kHeadersKept) headers_kept_.pop_front();
+    KeptHeader kept{std::move(before), a.rc.u_array, std::make_shared<DrawingUnderWay>()};
     if (on_pool) {
-        std::shared_ptr<DrawingUnderWay> drawing =
-            draw_header_on_pool(std::make_shared<const CardInput>(before), a.rc.u_array, alike);
+        draw_header_on_pool(kept, alike);
         ++headers_on_pool_;
         ++a.rc.sheet_no;
         a.rc.vars.clear();
@@ -1409,14 +1410,14 @@ bool ProductionRun::foresee_header(Ahead& a)
         if (alike) {
             a.discard(header_steps_.draws);
         } else {
-            a.rng_after = drawing;
+            a.rng_after = kept.drawing;
             a.skip = 0;
         }
-        headers_kept_.push_back(KeptHeader{std::move(before), a.rc.u_array, {}, std::move(drawing)});
+        headers_kept_.push_back(std::move(kept));
         return true;
     }
     if (!header_painter_) header_painter_ = Painters::make(painters_->setup);
-    CardOutput out = header_painter_->draw_header(before, a.rc.u_array, pt(s_.m_sheetx), pt(s_.m_sheety));
+    CardOutput out = header_painter_->draw_header(*kept.start, a.rc.u_array, pt(s_.m_sheetx), pt(s_.m_sheety));
     ++headers_drawn_;
     ++foreseen_here_;
     painters_->notes.take(a.cv, out.logs);
@@ -1427,7 +1428,10 @@ bool ProductionRun::foresee_header(Ahead& a)
     a.rc.counter = out.carried.counter;
     a.rc.saved_page_number = out.carried.saved_page_number;
     a.rng = out.carried.rng.engine();
-    headers_kept_.push_back(KeptHeader{std::move(before), a.rc.u_array, std::move(out), {}});
+    kept.here = true;
+    kept.drawing->claim();
+    kept.drawing->finish(std::move(out));
+    headers_kept_.push_back(std::move(kept));
     return true;
 }
 
@@ -1437,19 +1441,13 @@ bool ProductionRun::foresee_header(Ahead& a)
 // after the other as they come, with no wait between them, and ends when
 // none is left.
 struct ProductionRun::HeaderChain {
-    struct Job {
-        std::shared_ptr<const CardInput> in;
-        QStringList u_array;
-        std::shared_ptr<DrawingUnderWay> drawing;
-    };
     std::mutex mutex;
-    std::deque<Job> jobs;
+    std::deque<KeptHeader> jobs;
     bool drawing = false;  // a job of the pool draws them
     double w = 0, h = 0;
 };
 
-std::shared_ptr<DrawingUnderWay> ProductionRun::draw_header_on_pool(std::shared_ptr<const CardInput> in,
-                                                                    QStringList u_array, bool alone)
+void ProductionRun::draw_header_on_pool(const KeptHeader& header, bool alone)
 {
     if (!header_chain_) {
         header_chain_ = std::make_shared<HeaderChain>();
@@ -1457,37 +1455,41 @@ std::shared_ptr<DrawingUnderWay> ProductionRun::draw_header_on_pool(std::shared_
         header_chain_->h = pt(s_.m_sheety);
     }
     HeaderChain& chain = *header_chain_;
-    auto out = std::make_shared<DrawingUnderWay>();
-    if (alone && !in->carried.rng.awaits()) {
+    if (alone && !header.start->carried.rng.awaits()) {
         // A start known now: a job of its own.
-        auto job = std::make_shared<std::packaged_task<void()>>([work = forecast_->in_work(), in = std::move(in),
-                                                                  u_array = std::move(u_array), out, w = chain.w,
-                                                                  h = chain.h]() mutable {
-            const Forecast::LetGo<Forecast::InWork> let_go(work);
+        struct Job {
+            Forecast::InWork work;
+            KeptHeader header;
+            double w = 0, h = 0;
+        };
+        auto job = std::make_shared<Job>(Job{forecast_->in_work(), header, chain.w, chain.h});
+        pool_->post_next([job] {
+            const Forecast::LetGo<Forecast::InWork> let_go(job->work);
+            const KeptHeader& k = job->header;
             // Not drawn when the run came to the sheet first and draws it.
-            if (!out->claim()) return;
-            Painters& painters = *work.forecast->painters;
+            if (!k.drawing->claim()) return;
+            Painters& painters = *job->work.forecast->painters;
             std::unique_ptr<CardPainter> painter = painters.take();
-            CardOutput drawn = painter->draw_header(*in, u_array, w, h);
+            CardOutput drawn = painter->draw_header(*k.start, k.u_array, job->w, job->h);
             painters.give(std::move(painter));
-            painters.notes.take(in->cv, drawn.logs);
-            out->finish(std::move(drawn));
+            painters.notes.take(k.start->cv, drawn.logs);
+            k.drawing->finish(std::move(drawn));
         });
-        pool_->post_next([job] { (*job)(); });
-        return out;
+        return;
     }
     {
         std::lock_guard<std::mutex> lock(chain.mutex);
-        chain.jobs.push_back(HeaderChain::Job{std::move(in), std::move(u_array), out});
-        if (chain.drawing) return out;
+        chain.jobs.push_back(header);
+        if (chain.drawing) return;
         chain.drawing = true;
     }
-    pool_->run_next([work = forecast_->in_work(), chain = header_chain_]() mutable {
-        const Forecast::LetGo<Forecast::InWork> let_go(work);
-        Painters& painters = *work.forecast->painters;
+    auto work = std::make_shared<Forecast::InWork>(forecast_->in_work());
+    pool_->post_next([work, chain = header_chain_] {
+        const Forecast::LetGo<Forecast::InWork> let_go(*work);
+        Painters& painters = *work->forecast->painters;
         std::unique_ptr<CardPainter> painter = painters.take();
         for (;;) {
-            HeaderChain::Job job;
+            KeptHeader job;
             {
                 std::lock_guard<std::mutex> lock(chain->mutex);
                 if (chain->jobs.empty()) {
@@ -1498,13 +1500,12 @@ std::shared_ptr<DrawingUnderWay> ProductionRun::draw_header_on_pool(std::shared_
                 chain->jobs.pop_front();
             }
             if (!job.drawing->claim()) continue;
-            CardOutput drawn = painter->draw_header(*job.in, job.u_array, chain->w, chain->h);
-            painters.notes.take(job.in->cv, drawn.logs);
+            CardOutput drawn = painter->draw_header(*job.start, job.u_array, chain->w, chain->h);
+            painters.notes.take(job.start->cv, drawn.logs);
             job.drawing->finish(std::move(drawn));
         }
         painters.give(std::move(painter));
     });
-    return out;
 }
 
 void ProductionRun::draw_ahead()
@@ -1711,20 +1712,20 @@ void ProductionRun::header_pass()
             if (at != hint_steps_.end()) at->sheet_page = sheet_page_;
         }
         kept = std::find_if(headers_kept_.begin(), headers_kept_.end(),
-                            [&](const KeptHeader& k) { return k.start == start && k.u_array == rc_.u_array; });
+                            [&](const KeptHeader& k) { return *k.start == start && k.u_array == rc_.u_array; });
     }
     std::int64_t draws = 0;
     if (kept != headers_kept_.end()) {
         // One the pool has not begun yet is drawn here at once (and given
         // to what waits for it), not waited for.
-        if (kept->drawing && kept->drawing->claim()) {
+        if (kept->drawing->claim()) {
             if (!header_painter_) header_painter_ = Painters::make(painters_->setup);
             CardOutput drawn = header_painter_->draw_header(start, rc_.u_array, pt(s_.m_sheetx), pt(s_.m_sheety));
             painters_->notes.take(rc_.cv, drawn.logs);
             kept->drawing->finish(std::move(drawn));
         }
-        const CardOutput& out = kept->drawing ? kept->drawing->out() : kept->out;
-        if (kept->drawing) ++headers_drawn_;
+        const CardOutput& out = kept->drawing->out();
+        if (!kept->here) ++headers_drawn_;
         place_card(out);
         draws = out.draws;
         // Drawn mostly on the pool's threads, the drawing and its start are
@@ -1735,7 +1736,7 @@ void ProductionRun::header_pass()
     } else {
         // Those kept for this record or one before it are of starts the run
         // did not reach.
-        while (!headers_kept_.empty() && headers_kept_.front().start.cv <= rc_.cv) headers_kept_.pop_front();
+        while (!headers_kept_.empty() && headers_kept_.front().start->cv <= rc_.cv) headers_kept_.pop_front();
         if (!header_painter_) header_painter_ = Painters::make(painters_->setup);
         CardOutput out = header_painter_->draw_header(start, rc_.u_array, pt(s_.m_sheetx), pt(s_.m_sheety));
         ++headers_drawn_;

@@ -441,13 +441,13 @@ private:
     std::unique_ptr<CardPainter> header_painter_;
     pdf::CardState sheet_page_;
     // The header drawings made ahead, with the start and the previous
-    // card's random values they were drawn from, in sheet order.
-    // Drawn on this thread (out) or the pool's (drawing).
+    // card's random values they were drawn from, in sheet order: drawn on
+    // this thread or under way on the pool's.
     struct KeptHeader {
-        CardInput start;
+        std::shared_ptr<const CardInput> start;
         QStringList u_array;
-        CardOutput out;
         std::shared_ptr<DrawingUnderWay> drawing;
+        bool here = false;  // drawn on this thread
     };
     std::deque<KeptHeader> headers_kept_;
     std::vector<KeptHeader> spent_kept_;  // placed, to be freed with the cards
@@ -457,8 +457,7 @@ private:
     // A drawing of a sheet's header rows on the pool: on a job of its own
     // when `alone` and its start is known, else after the drawings of the
     // sheets before on one job.
-    std::shared_ptr<DrawingUnderWay> draw_header_on_pool(std::shared_ptr<const CardInput> in, QStringList u_array,
-                                                         bool alone);
+    void draw_header_on_pool(const KeptHeader& header, bool alone);
     bool records_draw_ = false;  // a record's reading (its filter, its copies) drew random numbers
     std::int64_t drawn_ahead_ = 0, missed_ = 0, headers_drawn_ahead_ = 0, headers_drawn_ = 0, headers_on_pool_ = 0;
     std::function<void()> inputs_read_;
