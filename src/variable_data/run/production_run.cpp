@@ -765,7 +765,9 @@ void ProductionRun::start_painters()
     forecast_->pool = pool_.get();
     forecast_->painters = painters_;
     // The rows whose If reads nothing but the record: no function call, no
-    // token, no variable of the table.
+    // token, no variable of the table in its text (what a field or a
+    // constant it names holds may still be one: the Ifs are read ahead on
+    // contexts of their own, for a forecast only).
     QStringList variables;
     for (const QStringList& r : s_.m_var)
         if (equals(r.value(0), u"Variable") && !r.value(1).isEmpty()) variables << r.value(1);
