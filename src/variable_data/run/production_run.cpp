@@ -1048,6 +1048,11 @@ CardOutput ProductionRun::take_card(CardInput& now, std::shared_ptr<const CardIn
             // late) is longer than its making here: then it is made here too
             // and the pool's goes.
             if (!here) here = !card->claimed[h].exchange(true);
+            // How often the pool had not begun the cards drawn ahead when
+            // the run came to them, of late.
+            pool_behind_ += ((here ? 1.0 : 0.0) - pool_behind_) / 32;
+            if (pool_behind_ > kPoolBehind) headers_in_place_ = true;
+            else if (pool_behind_ < kPoolBehind / 4) headers_in_place_ = false;
             if (!here && drawing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
                 const std::int64_t began = card->claimed_at[h].load();
                 const std::int64_t left = forecast_->drawing_time.load() - (Forecast::now_ns() - began);
@@ -1386,6 +1391,17 @@ bool ProductionRun::foresee_header(Ahead& a)
     // drawn here. The drawing is kept, to be placed when the run reaches
     // the sheet from this very start.
     const bool alike = rc_.sheet_no - header_varied_ > kLeadMemory && header_steps_.draws >= 0;
+    if (alike && headers_in_place_) {
+        // The pool has the cards to draw: the sheet moves them as the
+        // sheets before did, and its rows are drawn when the run comes to it.
+        ++a.rc.sheet_no;
+        a.rc.vars.clear();
+        a.rc.page_no += header_steps_.page;
+        a.rc.counter += header_steps_.counter;
+        a.rc.saved_page_number += header_steps_.saved;
+        a.discard(header_steps_.draws);
+        return true;
+    }
     const bool on_pool = alike || rc_.sheet_no - header_counts_varied_ > kHeaderAlike;
     if (!on_pool) {
         // Not before the drawing it follows is done: this thread waits for

@@ -51,18 +51,20 @@
 // for a forecast neither (the header pass tests none). The header rows of
 // a sheet ahead are drawn ahead on the pool: alone where they moved the
 // numbering and the random source alike for long (the sheet ahead moves
-// them so); one sheet after the other on one job where they moved the
-// numbering alike of late but drew another count of random numbers from
-// sheet to sheet (a number in random colours draws a colour a digit), the
-// cards after them starting from the random source they leave, known once
-// they are drawn (the cards are handed to the pool then, and a record
-// whose reading draws random numbers is read from it too). Rows that moved
-// the numbering otherwise are drawn for the sheet on the run's thread, for
-// what they leave. Each is drawn from the font and the page's state the
-// sheet began with after the last card of a record that passed the same
-// Ifs as the card before it, and the drawing is placed on the sheet when
-// the run reaches it from that very start (else the rows are drawn again
-// there). What a card's start takes from the card before it (the page's state, the field's
+// them so; where the pool has the cards to draw, having not begun one in
+// eight of those the run came to of late, they are drawn when the run
+// comes to the sheet instead); one sheet after the other on one job where
+// they moved the numbering alike of late but drew another count of random
+// numbers from sheet to sheet (a number in random colours draws a colour a
+// digit), the cards after them starting from the random source they leave,
+// known once they are drawn (the cards are handed to the pool then, and a
+// record whose reading draws random numbers is read from it too). Rows that
+// moved the numbering otherwise are drawn for the sheet on the run's
+// thread, for what they leave. Each is drawn from the font and the page's
+// state the sheet began with after the last card of a record that passed
+// the same Ifs as the card before it, and the drawing is placed on the
+// sheet when the run reaches it from that very start (else the rows are
+// drawn again there). What a card's start takes from the card before it (the page's state, the field's
 // font, the row: its lead) is one of the few leads cards of its kind took of
 // late, the first card of a sheet apart from the others. A card that
 // selects a font before it reads the one its page had selected (its
@@ -431,6 +433,13 @@ private:
     // before the sheets ahead are foreseen to move it so.
     static constexpr std::int64_t kHeaderAlike = 3;
     std::int64_t header_varied_ = INT64_MIN / 2;  // the last sheet whose header rows moved them otherwise
+    // How often the pool had not begun a card drawn ahead when the run came
+    // to it, of late: above this, header rows that move things alike are
+    // not drawn ahead (the pool has the cards to draw) until it is a
+    // quarter of it again.
+    double pool_behind_ = 0;
+    static constexpr double kPoolBehind = 0.125;
+    bool headers_in_place_ = false;
     std::int64_t header_counts_varied_ = INT64_MIN / 2;  // the last whose rows moved the numbering otherwise
     // What the header rows of a sheet ahead leave: drawn on the pool (the
     // numbering moved alike of late) or on a painter of this thread, from

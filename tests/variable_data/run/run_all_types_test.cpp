@@ -1006,9 +1006,9 @@ TEST_F(Workers, CardsDrawnAheadFromAStartTheRunDoesNotReachAreDrawnAgain)
 // same Ifs, and those of a sheet's header rows from the last sheets (the
 // header pass reads no If): at one worker no card is drawn ahead, with more
 // all but the first few are, hardly any from a start the run does not
-// reach, the header rows of the sheets ahead are drawn on the pool and
-// each sheet's drawing is the one placed on it (the run's thread draws
-// hardly any), and the files are the same byte for byte.
+// reach, the header rows of the sheets ahead are drawn ahead (on the pool,
+// where it keeps up with the cards), each sheet's rows are drawn once, and
+// the files are the same byte for byte.
 TEST_F(Workers, StepsTheRecordDecidesAreForeseenForTheCardsAhead)
 {
     const QString random = QStringLiteral("Random,None,.25,100,100,0");
@@ -1067,7 +1067,7 @@ TEST_F(Workers, StepsTheRecordDecidesAreForeseenForTheCardsAhead)
         const bool header = std::any_of(shape.rows.begin(), shape.rows.end(),
                                         [](const QStringList& r) { return r.value(0).startsWith(QLatin1String("h_")); });
         if (header) {
-            EXPECT_GE(fewest_headers_on_pool, sheets * 9 / 10);
+            EXPECT_GE(most_headers_ahead, sheets / 2);
             EXPECT_GE(most_headers_drawn, sheets);
             EXPECT_LE(most_headers_drawn, sheets + 8);
         }
