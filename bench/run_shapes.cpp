@@ -16,6 +16,13 @@
 //   1up-counter 1up under a header row that moves the counter
 //   1up-mixed   1up, the name and the city each beside an Arabic one on
 //               their line (a line of two scripts and two directions)
+//   1up-scripts 1up, each record its own name and city, the first name and
+//               the city's name in Arabic, Hebrew, Greek or Cyrillic beside
+//               Latin ones on their line (lines of two scripts, and of two
+//               directions half the time); the card its three text rows
+//               alone
+//   1up-scripts-latin
+//               the same job with every name in Latin letters
 //   header-random
 //               1up under a header row that draws a number in a random
 //               colour (as many colours as the number has digits), the
@@ -152,6 +159,37 @@ QStringList make_records(qint64 records)
     return r;
 }
 
+// Record i (from 0) of the scripts jobs: its own first name and city name
+// of syllables of one of four scripts (Latin letters alone for `latin`),
+// beside a Latin last name, a street and a Latin place.
+QStringList make_script_records(qint64 records, bool latin)
+{
+    const QStringList syllables[] = {
+        QString::fromUtf8("مح مد نو ري سا لم فا طم").split(' '), QString::fromUtf8("דו ני אל מי רה שי לו נע").split(' '),
+        QString::fromUtf8("Νι κο Ελ έν Γι ώρ Μα ρί").split(' '), QString::fromUtf8("Ан на Ив ан Ол ег Ми ла").split(' ')};
+    const QStringList latin_syllables = QStringLiteral("Mo ha Nu ri Sa lim Fa tem").split(' ');
+    const QStringList last = QStringLiteral("Mil ler Ber g Son ta Ko vak Ro sa").split(' ');
+    const QStringList places = QStringLiteral("Springfield Riverside Oakland Lakeview Fairview").split(' ');
+    const auto word = [](const QStringList& from, quint64 n, int parts) {
+        QString w;
+        for (int k = 0; k < parts; ++k, n /= quint64(from.size())) w += from[qsizetype(n % quint64(from.size()))];
+        return w;
+    };
+    QStringList r;
+    r.reserve(records);
+    for (qint64 i = 0; i < records; ++i) {
+        const quint64 h = quint64(i) * 2654435761u;
+        const QStringList& own = latin ? latin_syllables : syllables[i % 4];
+        r << QStringLiteral("%1\t%2\t%3 High Street\t%4 %5\t%6\tM%7")
+                 .arg(word(own, quint64(i) / 4, 3), word(last, h >> 5, 3))
+                 .arg(i % 300 + 1)
+                 .arg(word(own, h >> 17, 2), places[qsizetype((h >> 9) % places.size())])
+                 .arg(10000 + i % 89999)
+                 .arg(i, 7, 10, QLatin1Char('0'));
+    }
+    return r;
+}
+
 double cpu_seconds(clockid_t clock)
 {
     timespec t{};
@@ -211,8 +249,8 @@ int main(int argc, char** argv)
     const qint64 records = records_text.isEmpty() ? 6300 : records_text.toLongLong();
     const QStringList shapes{"2up", "page", "1up", "1up-header", "front-back", "cond-font", "fonts", "split", "1up-counter",
                               "header-random", "header-random-fonts", "card-random", "record-draws",
-                              "header-if", "header-draw", "header-draw-qr", "1up-mixed", "header-random-if",
-                              "header-if-token", "split-header"};
+                              "header-if", "header-draw", "header-draw-qr", "1up-mixed", "1up-scripts",
+                              "1up-scripts-latin", "header-random-if", "header-if-token", "split-header"};
     if (!shapes.contains(shape) || records < 1 || records > 10000000) {
         std::fprintf(stderr, "run_shapes --shape=%s [--records=N] [--workers=W] [--out=FILE]\n",
                      qPrintable(shapes.join('|')));
@@ -229,7 +267,9 @@ int main(int argc, char** argv)
     s.template_pdf = tpl;
     s.head = QStringList{"first", "last", "street", "city", "zip", "member", "vip", "style", "arabic", "arabic_city",
                          "flag"};
-    s.filedata = make_records(records);
+    const bool scripts = shape.startsWith(QStringLiteral("1up-scripts"));
+    s.filedata = scripts ? make_script_records(records, shape == QStringLiteral("1up-scripts-latin")) : make_records(records);
+    if (scripts) s.head = QStringList{"first", "last", "street", "city", "zip", "member"};
     s.pref_unit = QStringLiteral("mm");
     s.m_use_as_template = true;
     s.m_place_template = true;
@@ -325,7 +365,7 @@ int main(int argc, char** argv)
         s.m_var.push_back(text_row("Member [member]", "5", "50"));
     }
     if (!random_header && shape != "header-if" && shape != "record-draws" && shape != "header-random-if" &&
-        shape != "header-if-token" && shape != "split-header")
+        shape != "header-if-token" && shape != "split-header" && !scripts)
         for (const QStringList& r : symbol_rows()) s.m_var.push_back(r);
     if (shape == "cond-font") s.m_var.push_back(text_row("VIP [first]", "45", "50", "DejaVu Serif", "[vip]=Y"));
     if (shape == "1up-header") s.m_var.push_back(cells({"h_Text", "3", "3", "L", "0", "", "", "Sheet", "DejaVu Sans*Normal", "6", kBlack}));

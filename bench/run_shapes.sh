@@ -45,12 +45,14 @@
 #   RANDOM_RECORDS=12000 (the records of the header-random jobs)
 #   SHAPES="2up page 1up 1up-header 1up-counter front-back cond-font fonts split
 #           header-random header-random-fonts card-random record-draws header-if
-#           header-draw header-draw-qr 1up-mixed header-random-if header-if-token
-#           split-header 10up"
+#           header-draw header-draw-qr 1up-mixed 1up-scripts 1up-scripts-latin
+#           header-random-if header-if-token split-header 10up"
 #   DIFFERENT="1up-mixed" (jobs whose output the references may draw otherwise:
 #           they shape a line of two scripts whole; said, not failed)
 # With both 1up and 1up-mixed among the jobs, the mixed job's speed beside
-# the Latin one's is given too (this build, the median of the rounds).
+# the Latin one's is given too (this build, the median of the rounds), and
+# so is 1up-scripts' beside 1up-scripts-latin's, for every build.
+#   SCRIPT_RECORDS=10000 (the records of the 1up-scripts jobs)
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -59,7 +61,8 @@ records=${RECORDS:-6300}
 rounds=${ROUNDS:-5}
 split_records=${SPLIT_RECORDS:-630}
 random_records=${RANDOM_RECORDS:-12000}
-shapes=${SHAPES:-2up page 1up 1up-header 1up-counter front-back cond-font fonts split header-random header-random-fonts card-random record-draws header-if header-draw header-draw-qr 1up-mixed header-random-if header-if-token split-header 10up}
+script_records=${SCRIPT_RECORDS:-10000}
+shapes=${SHAPES:-2up page 1up 1up-header 1up-counter front-back cond-font fonts split header-random header-random-fonts card-random record-draws header-if header-draw header-draw-qr 1up-mixed 1up-scripts 1up-scripts-latin header-random-if header-if-token split-header 10up}
 different=${DIFFERENT:-1up-mixed}
 for tool in qpdf pdftotext pdfinfo ninja; do
     command -v "$tool" >/dev/null || { echo "$tool not found" >&2; exit 1; }
@@ -126,6 +129,7 @@ records_of() {
         split | split-header) echo "$split_records" ;;
         header-random-if) echo "$records" ;;
         header-random*) echo "$random_records" ;;
+        1up-scripts*) echo "$script_records" ;;
         *) echo "$records" ;;
     esac
 }
@@ -156,6 +160,7 @@ pages_of() {
         split) echo 1 ;;
         header-random-if) echo $(((records + 2) / 3)) ;;
         header-random*) echo "$random_records" ;;
+        1up-scripts*) echo "$script_records" ;;
         *) echo "$records" ;;
     esac
 }
@@ -188,7 +193,9 @@ for shape in $shapes; do
         pages=$(pdfinfo "$out" | sed -n 's/^Pages: *//p')
         [ "$pages" = "$(pages_of "$shape")" ] || problem="$problem; $pages pages, not $(pages_of "$shape")"
         first=$(pdftotext -f 1 -l 1 "$out" - 2>/dev/null)
-        grep -q "Anna0 Miller" <<<"$first" || problem="$problem; no \"Anna0 Miller\" on page 1"
+        marker="Anna0 Miller"
+        [[ $shape == 1up-scripts* ]] && marker="1 High Street"
+        grep -q "$marker" <<<"$first" || problem="$problem; no \"$marker\" on page 1"
         same=""
         if [ "$b" -ge 1 ]; then
             exact=0 apart=0 other=0
@@ -246,7 +253,7 @@ median() { tr ' ' '\n' | sed '/^$/d' | sort -g | awk '{ v[NR] = $1 } END { print
 # The ratios of two lists of times, round by round.
 ratios() { awk -v a="$1" -v b="$2" 'BEGIN { n = split(a, x, " "); split(b, y, " "); for (i = 1; i <= n; ++i) printf "%.4f ", x[i] / y[i] }'; }
 echo
-echo "whole process, $records records (split: $split_records, a file each; header-random: $random_records),"
+echo "whole process, $records records (split: $split_records, a file each; header-random: $random_records; 1up-scripts: $script_records),"
 echo "$rounds rounds: the median time of each build (seconds), and the median of the rounds' ratios (how"
 echo "many times as fast this build is as each reference):"
 header=$(printf "%-20s" job)
@@ -272,6 +279,11 @@ for shape in $shapes; do
 done
 if [[ " $shapes " == *" 1up "* ]] && [[ " $shapes " == *" 1up-mixed "* ]]; then
     echo "1up-mixed beside 1up, ${names[0]}: $(ratios "${times[1up.0]}" "${times[1up-mixed.0]}" | median | awk '{ printf "%.2f", $1 }') of its speed"
+fi
+if [[ " $shapes " == *" 1up-scripts "* ]] && [[ " $shapes " == *" 1up-scripts-latin "* ]]; then
+    for ((b = 0; b < builds; ++b)); do
+        echo "1up-scripts beside 1up-scripts-latin, ${names[$b]}: $(ratios "${times[1up-scripts-latin.$b]}" "${times[1up-scripts.$b]}" | median | awk '{ printf "%.2f", $1 }') of its speed"
+    done
 fi
 echo "  all times:"
 for shape in $shapes; do

@@ -3,7 +3,7 @@
 //
 //   tool_steps STEP input.pdf [output-folder]
 //
-// STEP: open, templates, combine, even, reverse, split, split-p, colour,
+// STEP: open, templates, place, combine, even, reverse, split, split-p, colour,
 // blanks, info. The input is copied into the folder first (the tools write
 // beside their input).
 
@@ -46,8 +46,9 @@ int main(int argc, char** argv) {
     if (step == "open") {
         ok = e.OpenImportFile(input) >= 0;
         std::printf("pages %lld\n", static_cast<long long>(e.GetInPageCount()));
-    } else if (step == "templates") {
-        // Every page placed as a template, the first also imported whole.
+    } else if (step == "templates" || step == "place") {
+        // Every page placed as a template; with "templates" the first is
+        // also imported whole.
         ok = e.CreateNewPDF(QDir(folder).filePath("templates.pdf")) && e.OpenImportFile(input) >= 0;
         const int64_t n = e.GetInPageCount();
         for (int64_t p = 1; p <= n; ++p) {
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
             e.Append();
             if (h >= 0) e.PlaceTemplateEx(h, 0, 0, 0, 0);
         }
-        e.ImportPDFPage(1);
+        if (step == "templates") e.ImportPDFPage(1);
         ok = e.CloseFile() && ok;
     } else {
         pdf_tools::JobOutcome out;

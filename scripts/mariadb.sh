@@ -34,7 +34,10 @@ start_mysql() {
     local dir="$1" asked="${KELVORY_TEST_MYSQL_PORT:-33061}" port pid
     local socket="$dir/mysqld.sock"
     mkdir -p "$dir/data"
-    if ! mariadb-install-db --no-defaults --user="$(id -un)" --datadir="$dir/data" \
+    # --force: the server resolves no names (--skip-name-resolve below), so
+    # a machine whose own name and "localhost" cannot be looked up (a fresh
+    # chroot has no /etc/hosts) makes its data folder all the same.
+    if ! mariadb-install-db --no-defaults --force --user="$(id -un)" --datadir="$dir/data" \
         --auth-root-authentication-method=normal >"$dir/install.log" 2>&1; then
         echo "MariaDB's data folder could not be made (mariadb-install-db failed)." >&2
         show_log "$dir/install.log"

@@ -1,7 +1,6 @@
 #include "converter/converter.h"
 
 #include "platform/files/file_names.h"
-#include "platform/files/read_snapshot.h"
 #include "platform/files/safe_file.h"
 #include "services/file_types.h"
 #include "services/tool_table.h"
@@ -9,6 +8,7 @@
 #include "shared/encodings.h"
 #include "shared/helpers.h"
 #include "shared/module1.h"
+#include "shared/text_reader.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -475,26 +475,21 @@ void converter::convert_to_tam(
 // ---- Files -----------------------------------------------------------------------
 
 bool converter::read_input(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        dialogs::seam().message(Module1::io_error(QStringLiteral("Unable to open "), path, file.error()));
-        return false;
-    }
-    const files::ReadSnapshot snapshot(file);
-    const QByteArray bytes = file.readAll();
-    int error = file.error();
     // A file that changed while it was read is not the text of one file; nor
-    // are UTF-16 bytes that are no UTF-16 text.
-    bool text_read = error == QFileDevice::NoError && snapshot.unchanged(file);
+    // are UTF-16 bytes that are no UTF-16 text. Its mark is a character of
+    // the text, which the conversions pass over.
+    encodings::ReadFault fault;
+    const std::optional<QByteArray> bytes = encodings::TextReader::read_bytes(path, &fault);
+    bool text_read = bytes.has_value();
     QString text;
-    if (text_read)
-        text = encodings::decode(bytes, encodings::from_name(in_file_encoding_->currentText()), &text_read);
+    if (text_read) {
+        text = encodings::decode(*bytes, encodings::from_name(in_file_encoding_->currentText()), &text_read);
+        if (!text_read) fault = encodings::ReadFault::of(encodings::ReadFault::Kind::NotUtf16);
+    }
     if (!text_read) {
-        if (error == QFileDevice::NoError) error = QFileDevice::ReadError;
-        dialogs::seam().message(Module1::io_error(QStringLiteral("Unable to read "), path, error));
+        dialogs::seam().message(Module1::read_refusal(path, fault));
         return false;
     }
-    file.close();
     in_file = path;
     in_filename_->setText(QFileInfo(path).fileName());
     infile_name_->setChecked(true);

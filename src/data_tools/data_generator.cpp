@@ -1,6 +1,7 @@
 #include "data_tools/data_generator.h"
 
 #include "data_tools/data_generator_engine.h"
+#include "data_tools/line_reader.h"
 #include "data_tools/output_file.h"
 #include "data_tools/window_parts.h"
 #include "help/help_window.h"
@@ -491,9 +492,8 @@ void data_generator::combine(int tool) {
     if (inputs.isEmpty()) return;
     // Every input must be readable before the output is asked for.
     for (const QString& in : inputs) {
-        const QFileInfo info(in);
-        if (!info.isFile() || !info.isReadable()) {
-            dialogs::seam().message(data_tools::unable_to_read(in));
+        if (const QString refusal = data_tools::check_readable(in); !refusal.isEmpty()) {
+            dialogs::seam().message(refusal);
             return;
         }
     }
@@ -519,12 +519,14 @@ void data_generator::PushButton15_Action() { combine(2); }
 
 namespace {
 
-// The heading question: the input's first line (as much of it as is shown),
-// then "Are these field names ?". Unset when the input cannot be read (reported).
-std::optional<bool> ask_heading(const QString& input) {
+// The heading question, of the input opened in `in`: its first line (as
+// much of it as is shown), then "Are these field names ?"; the reader is
+// left at the start again, for the tool to read (a pipe is read once).
+// Unset when the input cannot be read (reported).
+std::optional<bool> ask_heading(data_tools::LineReader& in, const QString& input) {
     QByteArray line;
-    if (!data_tools::first_line(input, &line)) {
-        dialogs::seam().message(data_tools::unable_to_read(input));
+    if (!in.open(input) || (in.next(&line), in.failed()) || !in.rewind()) {
+        dialogs::seam().message(data_tools::unable_to_read(in));
         return std::nullopt;
     }
     return Module1::confirm(Module1::shown_part(QByteArrayView(line)) + QStringLiteral("\rAre these field names ?"));
@@ -549,10 +551,11 @@ void data_generator::PushButton8_Action() {
         dialogs::seam().message(data_tools::output_among_inputs_message());
         return;
     }
-    const std::optional<bool> heading = ask_heading(o.input);
+    data_tools::LineReader in;
+    const std::optional<bool> heading = ask_heading(in, o.input);
     if (!heading) return;
     o.heading = *heading;
-    run_tool([&] { return data_tools::collate(o, keep_painting); });
+    run_tool([&] { return data_tools::collate(o, in, keep_painting); });
 }
 
 void data_generator::PushButton9_Action() {
@@ -565,10 +568,12 @@ void data_generator::PushButton9_Action() {
     }
     o.input = dialogs::seam().open_file(QString(), text_filter());
     if (o.input.isEmpty()) return;
-    const std::optional<bool> heading = ask_heading(o.input);
+    data_tools::LineReader in;
+    const std::optional<bool> heading = ask_heading(in, o.input);
     if (!heading) return;
     o.heading = *heading;
     if (data_tools::split_folder_taken(o.input)) {
+        o.agreed = files::entry_id(data_tools::split_folder(o.input));
         if (!Module1::confirm(QStringLiteral("Split Files from ") + data_tools::base_name(o.input) +
                               QStringLiteral(" Folder already exists. Overwrite ?")))
             return;
@@ -577,7 +582,7 @@ void data_generator::PushButton9_Action() {
         o.replace = true;
         o.remove_old = [](const files::FoundEntry& old) { return Module1::del_folder(old); };
     }
-    run_tool([&] { return data_tools::split_file(o, keep_painting); });
+    run_tool([&] { return data_tools::split_file(o, in, keep_painting); });
 }
 
 // ---- Conversions -------------------------------------------------------------------------

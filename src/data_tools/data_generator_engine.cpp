@@ -3,13 +3,16 @@
 #include "data_tools/data_generator_engine.h"
 
 #include "data_tools/line_reader.h"
+#include "data_tools/output_file.h"
 #include "platform/files/file_names.h"
 #include "platform/files/safe_file.h"
 #include "shared/words.h"
 
 #include <QFileInfo>
+#include <cerrno>
 #include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace data_tools {
 
@@ -78,21 +81,22 @@ bool is_blank(QByteArrayView line) {
     return !wide || QString::fromUtf8(line).trimmed().isEmpty();
 }
 
-bool first_line(const QString& path, QByteArray* line) {
-    LineReader reader;
-    if (!reader.open(path, LineReader::Mark::Utf16)) return false;
-    line->clear();
-    reader.next(line);
-    return !reader.failed();
+QString check_readable(const QString& path) {
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(path);
+    int error = 0;
+    if (::stat(name.constData(), &st) != 0 || ::access(name.constData(), R_OK) != 0)
+        error = errno;
+    else if (S_ISDIR(st.st_mode))
+        error = EISDIR;
+    return error ? unable_to_read(path, encodings::ReadFault::system(error, false)) : QString();
 }
 
-bool copy_text(const QString& path, files::SafeFile& out, const Yield& after_block) {
-    LineReader reader;
-    if (!reader.open(path, LineReader::Mark::Utf16)) return false;
+bool copy_text(LineReader& in, files::SafeFile& out, const Yield& after_block) {
     QByteArrayView block;
-    while (reader.next_block(&block) && out.write(block))
+    while (in.next_block(&block) && out.write(block))
         if (after_block) after_block();
-    return !reader.failed();
+    return !in.failed();
 }
 
 }  // namespace data_tools

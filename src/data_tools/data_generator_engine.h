@@ -9,12 +9,15 @@
 // "\n" goes between two output lines, none after the last. No tool holds a
 // whole file: collating holds one set, the others a line per input.
 //
-// Every input is text: a UTF-8 file (its byte-order mark included) or a
-// file of a single-byte encoding passes byte for byte; a file that starts
-// with a UTF-16 mark, as spreadsheets save "Unicode Text", is read as its
-// text and written in UTF-8, as the variable-data tool reads it; a file
-// holding a NUL byte (UTF-16 or UTF-32 without its mark, or no text at all)
-// is refused as unreadable (LineReader::Mark::Utf16).
+// Every input is text, read through LineReader: a UTF-8 file or a file of a
+// single-byte encoding passes byte for byte, but for a UTF-8 byte-order
+// mark, as spreadsheets save "CSV UTF-8", which is no part of the text; a
+// file that starts with a UTF-16 mark, as spreadsheets save "Unicode Text",
+// is read as its text and written in UTF-8, as the variable-data tool reads
+// it; a file holding a NUL byte (UTF-16 or UTF-32 without its mark, or no
+// text at all) is refused as unreadable. An input is read as it comes, once
+// (a pipe reads as a file does). A refused read says its cause
+// (unable_to_read).
 //
 // Outputs go to a temporary file beside the target, renamed over it at the
 // end, so a refused or failed run leaves every file as it was. An output
@@ -32,12 +35,15 @@
 #include <vector>
 
 #include "platform/files/folder_tree.h"
+#include "platform/files/held_folder.h"
 
 namespace files {
 class SafeFile;
 }
 
 namespace data_tools {
+
+class LineReader;
 
 // The random source the generators draw from (the application's randomizer,
 // or a seeded one in the tests).
@@ -83,13 +89,14 @@ QString output_among_inputs_message();
 QString data_file_created(const QString& path);
 // Whether a line is empty once white space is trimmed from both ends.
 bool is_blank(QByteArrayView line);
-// The first line of a file (for the heading question); empty for an empty
-// file. False when the file cannot be read.
-bool first_line(const QString& path, QByteArray* line);
-// Appends the whole text of a file to out, as the tools read it: its bytes
-// as they stand, or a UTF-16 file in UTF-8 (after_block runs after every
-// block). False when it cannot be read.
-bool copy_text(const QString& path, files::SafeFile& out, const Yield& after_block = {});
+// The refusal of an input that cannot be opened for reading, with its
+// cause ("Unable to read <name>" and the system's words); empty when it
+// can. Nothing is opened (a pipe would lose what it holds).
+QString check_readable(const QString& path);
+// Appends the rest of the text of an open input to out, as the tools read
+// it (after_block runs after every block). False when it cannot be read
+// (in.fault() says why).
+bool copy_text(LineReader& in, files::SafeFile& out, const Yield& after_block = {});
 
 // ---- Numbering ----------------------------------------------------------------
 
@@ -174,6 +181,9 @@ struct CollateOptions {
 };
 QString check_collate(const QString& cards_page, const QString& pages_set);
 Result collate(const CollateOptions& options, const Yield& yield = {});
+// The same, the input read from `in`, opened on it and standing at its
+// start (as the window leaves it once it has asked about the heading).
+Result collate(const CollateOptions& options, LineReader& in, const Yield& yield = {});
 
 struct SplitOptions {
     QString input;
@@ -184,6 +194,10 @@ struct SplitOptions {
     // Without it a split finds the name taken and stops (cancelled), with
     // nothing written.
     bool replace = false;
+    // What stood at the name when the operator was asked (unset: what the
+    // split finds there): anything else found there is not replaced, and
+    // the split stops as for an old folder that cannot be deleted.
+    files::EntryId agreed;
     // Deletes the old folder, given as the entry found at the hidden place
     // it was moved to once the new one has its name; true when it is gone.
     // Unset: deleted with all it holds.
@@ -207,6 +221,9 @@ bool split_folder_taken(const QString& input);
 // Should its deletion still fail at the end, the split is done and the
 // hidden name it was left under is noted ("Unable to delete " + that path).
 Result split_file(const SplitOptions& options, const Yield& yield = {});
+// The same, the input read from `in`, opened on it and standing at its
+// start.
+Result split_file(const SplitOptions& options, LineReader& in, const Yield& yield = {});
 
 // ---- Combining -----------------------------------------------------------------
 

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <cerrno>
 #include <cmath>
 #include <memory>
 
@@ -40,7 +41,7 @@ Result failure(const QString& message) {
 Result finish(files::SafeFile& out, const QString& success, const LineReader* failed_input = nullptr) {
     if (failed_input) {
         out.cancel();
-        return failure(unable_to_read(failed_input->path()));
+        return failure(unable_to_read(*failed_input));
     }
     if (!out.commit()) return failure(error_message(out));
     Result r;
@@ -55,7 +56,7 @@ using Readers = std::vector<std::unique_ptr<LineReader>>;
 QString open_all(const QStringList& inputs, Readers* readers) {
     for (const QString& path : inputs) {
         auto reader = std::make_unique<LineReader>();
-        if (!reader->open(path, LineReader::Mark::Utf16)) return unable_to_read(path);
+        if (!reader->open(path)) return unable_to_read(*reader);
         readers->push_back(std::move(reader));
     }
     return {};
@@ -141,10 +142,15 @@ QString check_collate(const QString& cards_page, const QString& pages_set) {
 }
 
 Result collate(const CollateOptions& o, const Yield& yield) {
+    LineReader in;
+    in.open(o.input);
+    return collate(o, in, yield);
+}
+
+Result collate(const CollateOptions& o, LineReader& in, const Yield& yield) {
     if (const QString e = check_collate(o.cards_page, o.pages_set); !e.isEmpty()) return failure(e);
     if (same_file(o.input, o.output)) return failure(output_among_inputs_message());
-    LineReader in;
-    if (!in.open(o.input, LineReader::Mark::Utf16)) return failure(unable_to_read(o.input));
+    if (!in.is_open()) return failure(unable_to_read(in));
     files::SafeFile out(o.output);
     if (!out.open()) return failure(error_message(out));
 
@@ -230,9 +236,14 @@ bool split_folder_taken(const QString& input) {
 }
 
 Result split_file(const SplitOptions& o, const Yield& yield) {
-    if (const QString e = check_split(o.per_file); !e.isEmpty()) return failure(e);
     LineReader in;
-    if (!in.open(o.input, LineReader::Mark::Utf16)) return failure(unable_to_read(o.input));
+    in.open(o.input);
+    return split_file(o, in, yield);
+}
+
+Result split_file(const SplitOptions& o, LineReader& in, const Yield& yield) {
+    if (const QString e = check_split(o.per_file); !e.isEmpty()) return failure(e);
+    if (!in.is_open()) return failure(unable_to_read(in));
     QByteArray heading;
     if (o.heading) in.next(&heading);
     const QString folder = split_folder(o.input);
@@ -240,7 +251,7 @@ Result split_file(const SplitOptions& o, const Yield& yield) {
     // split's name once all of them are written; the half-made folders that
     // killed splits of this input left there go first.
     files::StagedFolder work(folder);
-    const bool replacing = split_folder_taken(o.input);
+    const bool replacing = work.replacing();
     if (replacing) {
         if (!o.replace) {
             Result r;
@@ -249,8 +260,10 @@ Result split_file(const SplitOptions& o, const Yield& yield) {
         }
         // The old folder goes only once the new one has its name: what
         // would stop its deletion stops the split now, before anything is
-        // written.
-        if (const files::DeletionBlock block = files::deletion_block(folder)) {
+        // written; and only what the operator was asked about is replaced.
+        files::DeletionBlock block = work.deletion_block();
+        if (!block && !work.agreed_to(o.agreed)) block = {folder, ESTALE};
+        if (block) {
             Result r = failure(QStringLiteral("Unable to delete ") + QDir::toNativeSeparators(folder));
             r.notes << Module1::unable_to_delete(block.path);
             return r;
@@ -288,16 +301,15 @@ Result split_file(const SplitOptions& o, const Yield& yield) {
             out.write(line);
             maybe_yield(yield, ++records);
         }
-        if (in.failed()) return failure(unable_to_read(o.input));
+        if (in.failed()) return failure(unable_to_read(in));
         if (!out.commit()) return failure(error_message(out));
     }
-    if (in.failed()) return failure(unable_to_read(o.input));
+    if (in.failed()) return failure(unable_to_read(in));
     if (!batch.finish()) return failure(unable_to_write(batch.failed_target()));
     // Every file is on the disk: the folder takes the name, and an old one
     // is deleted only once it has. What came to a free name meanwhile is
     // no one's to replace.
-    if (!replacing && split_folder_taken(o.input)) return failure(unable_to_write(folder));
-    const files::FolderReplacement placed = files::put_folder_in_place(work.path(), folder, o.remove_old);
+    const files::FolderReplacement placed = work.put_in_place(o.remove_old);
     if (!placed.placed) return failure(unable_to_write(folder));
     Result r;
     if (!placed.left.isEmpty()) r.notes << QStringLiteral("Unable to delete ") + QDir::toNativeSeparators(placed.left);
@@ -326,22 +338,21 @@ Result append_files(const QStringList& inputs, const QString& output, const Yiel
     if (output_among(inputs, output)) return failure(output_among_inputs_message());
     // Every input must open before anything is written; each is then read
     // in its turn, a block at a time.
-    for (const QString& path : inputs) {
-        QFile f(path);
-        if (QFileInfo(path).isDir() || !f.open(QIODevice::ReadOnly)) return failure(unable_to_read(path));
-    }
+    Readers readers;
+    if (const QString e = open_all(inputs, &readers); !e.isEmpty()) return failure(e);
     files::SafeFile out(output);
     if (!out.open()) return failure(error_message(out));
-    for (qsizetype i = 0; i < inputs.size(); ++i) {
+    for (size_t i = 0; i < readers.size(); ++i) {
         if (i > 0) out.put('\n');
         qint64 blocks = 0;
         const auto after_block = [&] {
             if (yield && ++blocks % 64 == 0) yield();
         };
-        if (!copy_text(inputs[i], out, after_block)) {
+        if (!copy_text(*readers[i], out, after_block)) {
             out.cancel();
-            return failure(unable_to_read(inputs[i]));
+            return failure(unable_to_read(*readers[i]));
         }
+        readers[i]->close();
     }
     Result r = finish(out, data_file_created(output));
     r.files = inputs.size();
@@ -364,7 +375,7 @@ namespace {
 QString open_conversion(const QString& input, const QString& output, LineReader* in,
                         files::SafeFile* out) {
     if (same_file(input, output)) return output_among_inputs_message();
-    if (!in->open(input, LineReader::Mark::Utf16)) return unable_to_read(input);
+    if (!in->open(input)) return unable_to_read(*in);
     if (!out->open()) return error_message(*out);
     return {};
 }

@@ -146,13 +146,16 @@ public:
     // Empty when the file is ready, else the message.
     QString open(const QString& field_name) {
         if (mode_ == AddMode::Column || mode_ == AddMode::ToData) {
-            if (!in_.open(path_, LineReader::Mark::Utf16)) return unable_to_read(path_);
+            if (!in_.open(path_)) return unable_to_read(in_);
         }
         if (!out_.open()) return error_message(out_);
         if (mode_ == AddMode::Rows) {
             // The old content as it is (a UTF-16 file in UTF-8), then the
             // first line end.
-            if (QFileInfo::exists(path_) && !copy_text(path_, out_)) return unable_to_read(path_);
+            if (QFileInfo::exists(path_)) {
+                LineReader old;
+                if (!old.open(path_) || !copy_text(old, out_)) return unable_to_read(old);
+            }
             out_.put('\n');
         }
         if (!field_name.isEmpty()) {
@@ -204,7 +207,7 @@ public:
         r.records = records_;
         if (in_.failed()) {
             out_.cancel();
-            r.message = unable_to_read(path_);
+            r.message = unable_to_read(in_);
             return r;
         }
         in_.close();

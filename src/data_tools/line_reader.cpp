@@ -1,10 +1,7 @@
 #include "data_tools/line_reader.h"
 
-#include "shared/encodings.h"
-
-#include <QFileInfo>
+#include <algorithm>
 #include <cstring>
-#include <utility>
 
 namespace data_tools {
 
@@ -14,105 +11,46 @@ constexpr qsizetype block_size = qsizetype(1) << 20;
 }  // namespace
 
 LineReader::LineReader() = default;
-LineReader::LineReader(const QString& path, Mark mark) { open(path, mark); }
+LineReader::LineReader(const QString& path) { open(path); }
 LineReader::~LineReader() = default;
 
-bool LineReader::open(const QString& path, Mark mark) {
+bool LineReader::open(const QString& path) {
     close();
-    path_ = path;
-    mark_ = mark;
-    if (QFileInfo(path).isDir()) return false;
-    file_.setFileName(path);
-    if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return false;
-    snapshot_ = files::ReadSnapshot(file_);
+    if (!text_.open(path)) return false;
     if (buf_.size() < block_size) buf_.resize(block_size);
-    // A file whose first bytes cannot be read gives no line.
-    if (!start()) failed_ = true;
     return true;
 }
 
 void LineReader::close() {
-    if (file_.isOpen()) file_.close();
+    text_.close();
+    not_text_ = {};
     pos_ = end_ = 0;
-    eof_ = failed_ = false;
+    eof_ = false;
+    from_start_ = true;
+    forget_line_ends();
+}
+
+void LineReader::forget_line_ends() {
     next_lf_ = next_cr_ = -1;
     lf_clear_to_ = cr_clear_to_ = 0;
-    utf16_.reset();
 }
 
 bool LineReader::rewind() {
-    if (!file_.isOpen()) return false;
+    if (!text_.is_open()) return false;
+    not_text_ = {};
+    forget_line_ends();
+    if (from_start_ && !text_.failed()) {
+        pos_ = 0;
+        return true;
+    }
     pos_ = end_ = 0;
-    eof_ = failed_ = false;
-    next_lf_ = next_cr_ = -1;
-    lf_clear_to_ = cr_clear_to_ = 0;
-    return start();
-}
-
-bool LineReader::start() {
-    text_start_ = 0;
-    utf16_.reset();
-    mark_pending_ = false;
-    high_surrogate_.clear();
-    if (mark_ != Mark::Kept) {
-        if (!file_.seek(0)) return false;
-        char head[3];
-        const qint64 n = file_.read(head, sizeof head);
-        if (n < 0) return false;
-        const auto at = [&head](int i) { return static_cast<unsigned char>(head[i]); };
-        if (mark_ == Mark::Read && n == 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
-            text_start_ = 3;
-        } else if (n >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) {
-            // The decoder takes the byte order from the mark itself.
-            utf16_ = std::make_unique<encodings::Decoder>(encodings::Encoding::Utf16);
-            mark_pending_ = true;
-        }
-    }
-    return file_.seek(text_start_);
-}
-
-qint64 LineReader::read_from_file(char* to, qint64 most) {
-    const qint64 n = file_.read(to, most);
-    // What was read is of the file opened, whole, only while the file stays
-    // as it was.
-    if (n >= 0 && !snapshot_.unchanged(file_)) return -1;
-    return n;
-}
-
-qint64 LineReader::read_block() {
-    if (!utf16_) return read_from_file(buf_.data() + end_, buf_.size() - end_);
-    if (raw_.size() != block_size / 2) raw_.resize(block_size / 2);
-    while (true) {
-        const qint64 n = read_from_file(raw_.data(), raw_.size());
-        if (n < 0) return n;
-        // Bytes that are no UTF-16 text make the file none: it is refused
-        // as a file that is no text is, not read with characters of its own.
-        if (n == 0) return utf16_->finish() ? 0 : -1;
-        // The text decoded so far may end in the first half of a surrogate
-        // pair, whose second half comes with the next block.
-        decoded_ = std::exchange(high_surrogate_, QString());
-        utf16_->decode(QByteArrayView(raw_.constData(), n), &decoded_);
-        if (!utf16_->valid()) return -1;
-        if (!decoded_.isEmpty() && decoded_.back().isHighSurrogate()) {
-            high_surrogate_ = decoded_.back();
-            decoded_.chop(1);
-        }
-        // The mark is no character of the first line.
-        if (mark_pending_ && !decoded_.isEmpty()) {
-            if (decoded_.front() == QChar(0xFEFF)) decoded_.remove(0, 1);
-            mark_pending_ = false;
-        }
-        const QByteArray utf8 = decoded_.toUtf8();
-        // A block may end inside a character and give no text of its own.
-        if (utf8.isEmpty()) continue;
-        if (buf_.size() - end_ < utf8.size()) buf_.resize(end_ + utf8.size());
-        std::memcpy(buf_.data() + end_, utf8.constData(), size_t(utf8.size()));
-        return utf8.size();
-    }
+    eof_ = false;
+    from_start_ = true;
+    return text_.rewind();
 }
 
 bool LineReader::fill() {
-    if (eof_ || failed_ || !file_.isOpen()) return false;
+    if (eof_ || failed() || !text_.is_open()) return false;
     // Keep the unread bytes, moved to the front, so a line stays in one piece.
     if (pos_ > 0) {
         const qsizetype keep = end_ - pos_;
@@ -124,14 +62,12 @@ bool LineReader::fill() {
         cr_clear_to_ = std::max<qsizetype>(0, cr_clear_to_ - pos_);
         end_ = keep;
         pos_ = 0;
+        from_start_ = false;
     }
     // A line longer than the buffer makes it grow.
     if (buf_.size() - end_ < block_size / 2) buf_.resize(buf_.size() + block_size);
-    const qint64 n = read_block();
-    if (n < 0) {
-        failed_ = true;
-        return false;
-    }
+    const qint64 n = text_.read(buf_.data() + end_, buf_.size() - end_);
+    if (n < 0) return false;
     if (n == 0) {
         eof_ = true;
         return false;
@@ -161,8 +97,8 @@ qsizetype LineReader::find_line_end(qsizetype from) {
 }
 
 bool LineReader::hand_out(QByteArrayView bytes, QByteArrayView* out) {
-    if (mark_ != Mark::Kept && !bytes.isEmpty() && std::memchr(bytes.data(), 0, size_t(bytes.size()))) {
-        failed_ = true;
+    if (!bytes.isEmpty() && std::memchr(bytes.data(), 0, size_t(bytes.size()))) {
+        not_text_ = encodings::ReadFault::of(encodings::ReadFault::Kind::NotText);
         return false;
     }
     *out = bytes;
@@ -170,7 +106,7 @@ bool LineReader::hand_out(QByteArrayView bytes, QByteArrayView* out) {
 }
 
 bool LineReader::next(QByteArrayView* line) {
-    if (!file_.isOpen() || failed_) return false;
+    if (!text_.is_open() || failed()) return false;
     if (pos_ == end_ && !fill()) return false;
     qsizetype scanned = pos_;
     for (;;) {
@@ -181,7 +117,7 @@ bool LineReader::next(QByteArrayView* line) {
                 const qsizetype start = pos_;
                 fill();
                 scanned = at - start + pos_;  // same line end, after the move
-                if (failed_) return false;
+                if (failed()) return false;
                 continue;
             }
             const QByteArrayView found(buf_.constData() + pos_, at - pos_);
@@ -193,7 +129,7 @@ bool LineReader::next(QByteArrayView* line) {
         scanned = end_;
         const qsizetype start = pos_;
         if (!fill()) {
-            if (failed_) return false;
+            if (failed()) return false;
             // The last line, without a line end.
             const QByteArrayView found(buf_.constData() + pos_, end_ - pos_);
             pos_ = end_;
@@ -211,7 +147,7 @@ bool LineReader::next(QByteArray* line) {
 }
 
 bool LineReader::next_block(QByteArrayView* bytes) {
-    if (!file_.isOpen() || failed_) return false;
+    if (!text_.is_open() || failed()) return false;
     if (pos_ == end_ && !fill()) return false;
     const QByteArrayView block(buf_.constData() + pos_, end_ - pos_);
     pos_ = end_;
@@ -219,7 +155,7 @@ bool LineReader::next_block(QByteArrayView* bytes) {
 }
 
 bool LineReader::at_end() {
-    if (!file_.isOpen() || failed_) return true;
+    if (!text_.is_open() || failed()) return true;
     if (pos_ < end_) return false;
     return !fill();
 }

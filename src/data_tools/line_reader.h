@@ -2,66 +2,49 @@
 
 // Streaming line reader for data files. A file is read in large blocks and
 // handed out one line at a time, as bytes: nothing is decoded or converted
-// (but for a file whose byte-order mark is read, below), and only the
-// current line (and one block) is held, whatever the file's size.
+// (but for a UTF-16 file, below), and only the current line (and one block)
+// is held, whatever the file's size.
 //
 // A line ends at CR, LF or CR LF; the line end is not part of the line. A
 // line end at the very end of the file adds no further line, so "a\n" is one
 // line and "a\n\n" two ("a" and ""); an empty file has none.
 //
-// A reader may be told to read the file's byte-order mark: a UTF-8 mark is
-// then no part of the first line, and a file that starts with a UTF-16 mark
-// (either byte order) is decoded as the variable-data reader decodes it
-// (shared/encodings.h) and its lines handed out in UTF-8. A file without a
-// mark is read as its bytes stand. Or it may be told to read a UTF-16 mark
-// alone, so that a UTF-8 file, its mark included, reads byte for byte.
+// The text comes through encodings::TextReader, in the file's own
+// encoding: a UTF-8 byte-order mark is no part of the first line, a file
+// that starts with a UTF-16 mark (either byte order) is read as its text and
+// its lines handed out in UTF-8, and any other file is read as its bytes
+// stand. A file is read as it comes: a pipe reads as a file does.
 //
-// A reader that reads a mark takes the file as text: a line holding a NUL
-// byte, which no text in UTF-8 or a single-byte encoding holds (a UTF-16 or
-// UTF-32 file without its mark gives them, and so does a file that is no
-// text), fails the read where it stands; so do the bytes of a file with a
-// UTF-16 mark that are no UTF-16 text (a lone half of a surrogate pair, a
-// last byte of half a unit).
-//
-// A file that changes while it is read (shortened, grown, written over, or
-// replaced under its name: files::ReadSnapshot), from its opening to its
-// end, fails the read where the change is seen: its lines would be of two
+// The reader takes the file as text: a line holding a NUL byte, which no
+// text in UTF-8 or a single-byte encoding holds (a UTF-16 or UTF-32 file
+// without its mark gives them, and so does a file that is no text), fails
+// the read where it stands; so do the bytes of a file with a UTF-16 mark
+// that are no UTF-16 text (a lone half of a surrogate pair, a last byte of
+// half a unit), and a file that changes while it is read (shortened, grown,
+// written over, or replaced under its name: files::ReadSnapshot), from its
+// opening to its end, where the change is seen: its lines would be of two
 // files, or of part of one.
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QFile>
 #include <QString>
 
-#include "platform/files/read_snapshot.h"
-
-#include <memory>
-
-namespace encodings {
-class Decoder;
-}
+#include "shared/text_reader.h"
 
 namespace data_tools {
 
 class LineReader {
 public:
-    // What a byte-order mark at the start of the file does.
-    enum class Mark {
-        Kept,   // nothing: it is bytes of the first line
-        Read,   // it says the encoding, as above
-        Utf16,  // a UTF-16 mark says the encoding; a UTF-8 mark is bytes of the first line
-    };
-
     LineReader();
-    explicit LineReader(const QString& path, Mark mark = Mark::Kept);
+    explicit LineReader(const QString& path);
     ~LineReader();
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
     // Opens the file (closing any other); false when it cannot be opened for
-    // reading or is a folder.
-    bool open(const QString& path, Mark mark = Mark::Kept);
-    bool is_open() const { return file_.isOpen(); }
+    // reading or is a folder (fault() says why).
+    bool open(const QString& path);
+    bool is_open() const { return text_.is_open(); }
     void close();
 
     // The next line, valid until the next call; false when no line is left
@@ -72,60 +55,45 @@ public:
     // The text from where the reader stands to the end of the file, a block
     // at a time, its line ends as they stand (in UTF-8 for a UTF-16 file);
     // valid until the next call. False at the end, or when reading failed
-    // (a file taken as text fails at a block holding a NUL byte).
+    // (a block holding a NUL byte fails it).
     bool next_block(QByteArrayView* bytes);
     // True when no further line is left (reads ahead when it must), or
     // reading failed.
     bool at_end();
-    // True when a read from the file failed, a file taken as text holds a
-    // line that is none or is no UTF-16 text, or the file changed while it
-    // was read; the lines before the failure were handed out, and no further
-    // line is.
-    bool failed() const { return failed_; }
-    const QString& path() const { return path_; }
+    // True when a read from the file failed, the file holds a line that is
+    // no text or is no UTF-16 text, or it changed while it was read; the
+    // lines before the failure were handed out, and no further line is.
+    bool failed() const { return bool(fault()); }
+    // Why the file could not be opened, or reading failed; empty while it
+    // has not.
+    const encodings::ReadFault& fault() const { return not_text_ ? not_text_ : text_.fault(); }
+    const QString& path() const { return text_.path(); }
 
-    // Start again at the beginning of the file (after its mark, when it is
-    // read).
+    // Start again at the beginning of the text, after its mark. The text
+    // read so far is still held until a line after the first is asked for
+    // (the first line of a pipe can be read again, to ask whether it is a
+    // heading); past that the file is sought, which a pipe cannot be.
     bool rewind();
 
 private:
-    // Reads the byte-order mark (with Mark::Read) and stands after it;
-    // false when the file cannot be read or positioned.
-    bool start();
     // Reads more of the file behind the unread bytes; false when nothing
     // more could be read.
     bool fill();
-    // Reads a block into buf_ at end_ as it stands, or decoded from UTF-16;
-    // the bytes put there (0 at the end of the file, -1 on a failed read,
-    // on bytes that are no UTF-16 text, or once the file has changed).
-    qint64 read_block();
-    // Reads up to `most` bytes of the file; -1 when the read failed or the
-    // file is no longer as it was opened.
-    qint64 read_from_file(char* to, qint64 most);
     // Offset of the first CR or LF at or after from, or -1 when none is in
     // the bytes read so far.
     qsizetype find_line_end(qsizetype from);
-    // Hands the bytes out, or fails the read when the file is taken as text
-    // and they hold a NUL byte.
+    // Hands the bytes out, or fails the read when they hold a NUL byte.
     bool hand_out(QByteArrayView bytes, QByteArrayView* out);
+    // Forgets the line ends found so far.
+    void forget_line_ends();
 
-    QFile file_;
-    files::ReadSnapshot snapshot_;  // the file as it was opened
-    QString path_;
-    Mark mark_ = Mark::Kept;
-    qint64 text_start_ = 0;  // where the lines start: after a UTF-8 mark
-    // A UTF-16 file's decoder, its raw block and the text of that block;
-    // null for a file read as its bytes stand.
-    std::unique_ptr<encodings::Decoder> utf16_;
-    bool mark_pending_ = false;  // the decoded mark is still to be dropped
-    QByteArray raw_;
-    QString decoded_;
-    QString high_surrogate_;  // the first half of a pair the block before ended in
+    encodings::TextReader text_;
+    encodings::ReadFault not_text_;  // a line holding a NUL byte was found
     QByteArray buf_;
     qsizetype pos_ = 0;       // first unread byte
     qsizetype end_ = 0;       // end of the bytes read
     bool eof_ = false;        // the file has no more bytes
-    bool failed_ = false;
+    bool from_start_ = true;  // buf_ holds the text from its start
     // The next LF and CR found by memchr (offsets into buf_), or -1 with the
     // offset up to which the bytes hold none.
     qsizetype next_lf_ = -1, lf_clear_to_ = 0;

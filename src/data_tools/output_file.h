@@ -6,13 +6,23 @@
 
 #include <QString>
 
+namespace encodings {
+struct ReadFault;
+}
 namespace files {
 class SafeFile;
 }
 
 namespace data_tools {
 
+class LineReader;
+
 QString unable_to_read(const QString& path);
+// "Unable to read <name>", then the cause in words on a line of its own:
+// of the fault, or of the reader's (what failed it, or kept it from
+// opening).
+QString unable_to_read(const QString& path, const encodings::ReadFault& fault);
+QString unable_to_read(const LineReader& in);
 QString unable_to_create(const QString& path);
 QString unable_to_write(const QString& path);
 

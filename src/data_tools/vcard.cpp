@@ -212,7 +212,7 @@ void vcard::PushButton2_Action() {
     auto reader = std::make_unique<data_tools::LineReader>();
     QByteArray first;
     if (!cards::open_data(*reader, path) || (reader->next(&first), reader->failed())) {
-        dialogs::seam().message(data_tools::unable_to_read(path));
+        dialogs::seam().message(data_tools::unable_to_read(*reader));
         return;
     }
     field_names_->clear();
@@ -227,8 +227,12 @@ void vcard::PushButton2_Action() {
             field_names_->addItem(Module1::shown_part(name), name);
         }
     field_names_->setCurrentIndex(field_names_->count() > 0 ? 0 : -1);
-    // Without a heading the first line is the first record.
-    if (!head) reader->rewind();
+    // Without a heading the first line is the first record (held as it was
+    // read: a pipe cannot be read again).
+    if (!head && !reader->rewind()) {
+        dialogs::seam().message(data_tools::unable_to_read(*reader));
+        return;
+    }
     fin = std::move(reader);
 }
 
@@ -284,7 +288,7 @@ void vcard::load_button_Action() {
     data_tools::LineReader reader;
     QByteArray line;
     if (!reader.open(path) || (reader.next(&line), reader.failed())) {
-        dialogs::seam().message(data_tools::unable_to_read(path));
+        dialogs::seam().message(data_tools::unable_to_read(reader));
         return;
     }
     reader.close();

@@ -140,7 +140,7 @@ std::optional<std::vector<QByteArray>> card_items(const Values& v) {
 
 // ---- The data file -----------------------------------------------------------------
 
-bool open_data(LineReader& reader, const QString& path) { return reader.open(path, LineReader::Mark::Read); }
+bool open_data(LineReader& reader, const QString& path) { return reader.open(path); }
 
 // ---- The run -----------------------------------------------------------------------
 
@@ -159,8 +159,13 @@ QString no_records_message() {
 Result write_cards(const Job& job, const Table& table, LineReader* data, QList<QByteArray>* atext,
                    const Yield& yield) {
     Result r;
+    // The folder the cards go into is held: every card lands in it,
+    // whatever is renamed there meanwhile. Its first visit ends what a
+    // killed run left half put in place there, before anything is written.
+    const files::HeldFolder folder = files::HeldFolder::open(job.folder);
+    const files::temporaries::Visit visit(job.folder);
     if (data && (!data->is_open() || data->at_end())) {
-        r.message = data->failed() ? unable_to_read(data->path()) : no_records_message();
+        r.message = data->failed() ? unable_to_read(*data) : no_records_message();
         data->close();
         return r;
     }
@@ -200,7 +205,7 @@ Result write_cards(const Job& job, const Table& table, LineReader* data, QList<Q
     QByteArray line;
     for (qint64 n = 1;; ++n) {
         if (data && data->at_end()) {
-            if (data->failed()) return give_up(unable_to_read(data->path()));
+            if (data->failed()) return give_up(unable_to_read(*data));
             break;
         }
         if (!job.single_file) {
@@ -212,7 +217,7 @@ Result write_cards(const Job& job, const Table& table, LineReader* data, QList<Q
             out->write(separator);
         }
         if (data) {
-            if (!data->next(&line)) return give_up(unable_to_read(data->path()));
+            if (!data->next(&line)) return give_up(unable_to_read(*data));
             *atext = line.split('\t');
         }
         for (int row = 0; row < row_count; ++row) values[row] = get_value(table[row], *atext);

@@ -71,12 +71,12 @@ std::optional<std::vector<QByteArray>> card_items(const Values& values);
 
 // ---- The data file -----------------------------------------------------------------
 
-// Opens a data file as the generator reads it: a byte-order mark says its
-// encoding (a UTF-8 mark is no part of the first line; a UTF-16 file is
-// read in UTF-8, LineReader::Mark::Read); without one its bytes are taken
-// as they stand. A line holding a NUL byte, which no text a card can take
-// holds (a UTF-16 or UTF-32 file without its mark, or no text file at all),
-// fails the reader. false when it cannot be opened.
+// Opens a data file as the generator reads it (LineReader): a byte-order
+// mark says its encoding (a UTF-8 mark is no part of the first line; a
+// UTF-16 file is read in UTF-8); without one its bytes are taken as they
+// stand. A line holding a NUL byte, which no text a card can take holds (a
+// UTF-16 or UTF-32 file without its mark, or no text file at all), fails
+// the reader. false when it cannot be opened.
 bool open_data(LineReader& reader, const QString& path);
 
 // ---- The run -----------------------------------------------------------------------

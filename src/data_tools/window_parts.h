@@ -19,10 +19,13 @@ namespace data_tools {
 
 // A table whose open cell editor can be committed and closed before the
 // table is read or another cell is opened (a view opens no editor while one
-// is open).
+// is open). The Tab key moves the focus on to the window's next control,
+// as over any control; the arrows move between the cells.
 class CellTable : public QTableWidget {
 public:
-    using QTableWidget::QTableWidget;
+    CellTable(int rows, int columns, QWidget* parent) : QTableWidget(rows, columns, parent) {
+        setTabKeyNavigation(false);
+    }
     void commit_edit();
 };
 

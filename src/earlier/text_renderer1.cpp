@@ -194,7 +194,10 @@ void Text1::fit_block()
 void Text1::measure_line(Line& line)
 {
     const double pitch = pts(ctx_.cell(5));
-    const qsizetype count = vd::render::text_characters(line.text).size();
+    // The line's clusters, where they count.
+    const bool clusters = kind_ == Kind::Kern || (is_text() && step_ != 0);
+    const pdf::TextLine laid = clusters ? pdf_.LayOutText(line.text) : pdf::TextLine();
+    const qsizetype count = qsizetype(laid.clusters());
     switch (kind_) {
     case Kind::Text:
     case Kind::InWords:
@@ -209,8 +212,8 @@ void Text1::measure_line(Line& line)
             }
         } else {
             line.width = 0;
-            for (const QString& ch : vd::render::text_characters(line.text)) {
-                line.width += pdf_.GetTextWidth(ch);
+            for (size_t i = 0; i < laid.clusters(); ++i) {
+                line.width += pdf_.GetClusterWidth(laid, i);
                 if (font_.size + step_ > 0) font_.size += step_;
                 set_font(font_);
                 ctx_.yield();
@@ -313,38 +316,64 @@ void Text1::coded_line(const Line& line, const vd::editor::ColourSpec& spec)
     set_state(spec);
 
     using vd::render::InlineCode;
-    bool font_pending = true, colour_pending = false;
+    bool colour_pending = false;
     QString colour = spec.fill.text;
-    double pen = 0;
+    // The text segments, each with the font and the colour the codes
+    // before it leave (the colour a code sets, or none: the line's own).
+    struct Segment {
+        Font font;
+        int colour = -1;
+    };
+    std::vector<pdf::PdfTextPiece> pieces;
+    std::vector<Segment> segments;
+    QStringList colours;
+    int colour_in_force = -1;
     for (QStringView seg : QStringView(line.text).split(u'~')) {
         const QStringView arg = seg.mid(3);
         switch (vd::render::inline_code(seg)) {
-        case InlineCode::Fn: font_.name = arg.toString(); font_pending = true; break;
-        case InlineCode::Fs: font_.size = num(arg); font_pending = true; break;
+        case InlineCode::Fn: font_.name = arg.toString(); break;
+        case InlineCode::Fs: font_.size = num(arg); break;
         case InlineCode::Ft:
             if (auto s = vd::render::basic_style(arg)) font_.style = *s;
-            font_pending = true;
             break;
-        case InlineCode::Df: font_ = saved_; font_pending = true; break;
+        case InlineCode::Df: font_ = saved_; break;
         case InlineCode::Cc: colour = arg.toString(); colour_pending = true; break;
         case InlineCode::Dc: colour = default_colour_; colour_pending = true; break;
         case InlineCode::None: {
             if (colour_pending) {
-                pdf_.SetFillColor(vd::editor::parse_colour_value(colour));
+                colours << colour;
+                colour_in_force = int(colours.size()) - 1;
                 colour_pending = false;
             }
-            if (font_pending) {
-                set_font(font_);
-                font_pending = false;
-            }
-            const QString text = seg.toString();
-            pdf_.WriteText(pen, 0, text);
-            pen += pdf_.GetTextWidth(text);
+            pieces.push_back({seg.toString(), font_.name, font_.style, font_.size});
+            segments.push_back({font_, colour_in_force});
             break;
         }
         }
         ctx_.yield();
     }
+    // One line: its runs from left to right, each in its segment's font and
+    // colour.
+    const pdf::TextLine laid = pdf_.LayOutPieces(pieces);
+    std::vector<int> colour_of;
+    for (const Segment& seg : segments) colour_of.push_back(seg.colour);
+    vd::render::write_segment_runs(
+        laid, colour_of,
+        [&](size_t a, size_t b) {
+            const Font &x = segments[a].font, &y = segments[b].font;
+            return x.name == y.name && x.style == y.style && x.size == y.size;
+        },
+        [&](int c) {
+            if (c >= 0) pdf_.SetFillColor(vd::editor::parse_colour_value(colours[c]));
+            else set_colour(spec.fill, false, false);
+        },
+        [&](size_t k) { set_font(segments[k].font); },
+        [&](size_t r) {
+            pdf_.WriteTextRun(0, 0, laid, r);
+            ctx_.yield();
+        });
+    // The font of the last segment stays selected, as it was written last.
+    if (!segments.empty()) set_font(segments.back().font);
 }
 
 void Text1::character_line(const Line& line, const vd::editor::ColourSpec& spec)
@@ -364,22 +393,24 @@ void Text1::character_line(const Line& line, const vd::editor::ColourSpec& spec)
 void Text1::write_characters(const Line& line, bool random_fill, bool random_stroke, bool growing)
 {
     const double pitch = pts(ctx_.cell(5));
-    const QStringList chars = vd::render::text_characters(line.text);
+    // The line laid out as one: its clusters from left to right.
+    const pdf::TextLine laid = pdf_.LayOutText(line.text);
     const QChar anchor = vd::render::kern_anchor(ctx_.cell(3));
-    const double spread = kind_ == Kind::Fit ? vd::render::fit_spacing(pdf_, pitch, line.text, chars.size()) : 0;
+    const double spread =
+        kind_ == Kind::Fit ? vd::render::fit_spacing(pdf_, pitch, line.text, qsizetype(laid.clusters())) : 0;
     ColourPart random;
     random.kind = ColourKind::Random;
     double pen = 0;
-    for (const QString& ch : chars) {
+    for (size_t i = 0; i < laid.clusters(); ++i) {
         if (random_fill) vd::render::set_colour(ctx_, random, false);
         if (random_stroke) vd::render::set_colour(ctx_, random, true);
         if (growing) set_font(font_);
-        const double w = pdf_.GetTextWidth(ch);
+        const double w = pdf_.GetClusterWidth(laid, i);
         if (kind_ == Kind::Kern) {
-            pdf_.WriteText(anchor == u'C' ? pen - w / 2 : anchor == u'R' ? pen - w : pen, 0, ch);
+            pdf_.WriteTextCluster(anchor == u'C' ? pen - w / 2 : anchor == u'R' ? pen - w : pen, 0, laid, i);
             pen += pitch;
         } else {
-            pdf_.WriteText(pen, 0, ch);
+            pdf_.WriteTextCluster(pen, 0, laid, i);
             pen += w + spread;
         }
         if (growing && font_.size + step_ > 0) font_.size += step_;

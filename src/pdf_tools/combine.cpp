@@ -93,6 +93,8 @@ void combine::create_controls() {
     file_list_->setSelectionMode(QAbstractItemView::SingleSelection);
     file_list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     file_list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab moves on to the next control; the arrows move between the rows.
+    file_list_->setTabKeyNavigation(false);
     file_list_->setDragEnabled(false);
     file_list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     file_list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

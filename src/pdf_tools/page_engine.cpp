@@ -374,14 +374,16 @@ JobOutcome split_pages(pdf::PdfEngine& pdf, const QString& input, const QString&
     // that earlier splits which were killed left beside it go first; an old
     // folder they had moved aside stays hidden until this split, let
     // replace the output, has put its own in place.
+    // What stands at the name is looked at once: that entry is the one
+    // asked about, and the only one the split replaces.
     files::StagedFolder work(folder);
-    const bool exists = QFileInfo::exists(folder);
+    const bool exists = work.replacing();
     if (exists) {
         if (!h.ask(QStringLiteral("Over write ") + shown + QStringLiteral(" ?"))) return out;
         // The old folder goes only once the new one has its name: what
         // would stop its deletion stops the split now, before anything is
         // written.
-        if (const files::DeletionBlock block = files::deletion_block(folder)) {
+        if (const files::DeletionBlock block = work.deletion_block()) {
             out.messages << Module1::unable_to_delete(block.path) << QStringLiteral("Unable to delete ") + shown;
             return out;
         }

@@ -132,6 +132,8 @@ void pdf_info::create_controls() {
     property_list_->setSelectionMode(QAbstractItemView::SingleSelection);
     property_list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     property_list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab moves on to the next control; the arrows move between the cells.
+    property_list_->setTabKeyNavigation(false);
     property_list_->setSortingEnabled(false);
     property_list_->setDragEnabled(false);
     property_list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -926,7 +926,13 @@ void resize_photos::PushButton6_Action() {
         dialogs::seam().message(photos::output_size_refused(width_mm, height_mm, resolution));
         return;
     }
-    if (!QFileInfo(destinationfolder).isDir() && !QDir().mkpath(destinationfolder)) {
+    // The destination is opened once (made where it is missing), a link on
+    // the way followed only where it is the user's own way there, and held:
+    // every picture and the index go into that very folder, whatever is
+    // renamed or linked there meanwhile.
+    int error = 0;
+    const files::HeldFolder destination = files::HeldFolder::open_safely(destinationfolder, true, &error);
+    if (!destination.held()) {
         dialogs::seam().message(QStringLiteral("Unable to create the folder ") + photos::folder_text(destinationfolder) +
                                 QLatin1Char('.'));
         return;

@@ -347,6 +347,8 @@ void defaults::_CreateControls2()
     spot_box_->setObjectName(QStringLiteral("spot_box"));
     spot_box_->setHorizontalHeaderLabels({QStringLiteral("Color name"), QStringLiteral("Color value")});
     spot_box_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab moves on to the next control; the arrows move between the cells.
+    spot_box_->setTabKeyNavigation(false);
     spot_box_->setSelectionBehavior(QAbstractItemView::SelectRows);
     spot_box_->setSelectionMode(QAbstractItemView::SingleSelection);
     spot_box_->setDragEnabled(false);

@@ -13,6 +13,7 @@
 #include "services/tool_table.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
+#include "shared/text_reader.h"
 
 namespace scripts {
 
@@ -82,17 +83,13 @@ bool Player::start(const QString& path, const QStringList& inputs, QString* erro
         set_error(error, kBusy);
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        set_error(error, QStringLiteral("Unable to read ") + QFileInfo(path).fileName());
+    encodings::ReadFault fault;
+    const std::optional<QByteArray> bytes = encodings::TextReader::read_bytes(path, &fault);
+    if (!bytes) {
+        set_error(error, QStringLiteral("Unable to read ") + QFileInfo(path).fileName() + u'\r' + fault.words());
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        set_error(error, QStringLiteral("Unable to read ") + QFileInfo(path).fileName());
-        return false;
-    }
-    Module1::script_file = std::make_shared<QTextStream>(bytes);
+    Module1::script_file = std::make_shared<QTextStream>(*bytes);
     Module1::script_file->setEncoding(QStringConverter::Utf8);
     Module1::run_mode = QStringLiteral("r");
     Module1::files = inputs;

@@ -270,6 +270,8 @@ get_variables::get_variables(QWidget* parent) : QDialog(parent) {
     var_list_->setShowGrid(true);
     var_list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     var_list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab moves on to the next control; the arrows move between the cells.
+    var_list_->setTabKeyNavigation(false);
     var_list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     var_list_->setSelectionMode(QAbstractItemView::SingleSelection);
 

@@ -20,13 +20,104 @@ QtDialogs& qt_seam() {
 }
 DialogSeam* current = nullptr;
 
+// Whether the text holds a character that can turn the order around it: a
+// right-to-left letter or mark, an Arabic digit, or a directional
+// formatting character (an embedding, an override, an isolate).
+bool turns_order(QStringView text) {
+    for (const char32_t c : text.toUcs4()) {
+        switch (QChar::direction(c)) {
+        case QChar::DirR: case QChar::DirAL: case QChar::DirAN:
+        case QChar::DirRLE: case QChar::DirRLO: case QChar::DirLRE: case QChar::DirLRO: case QChar::DirPDF:
+        case QChar::DirRLI: case QChar::DirLRI: case QChar::DirFSI: case QChar::DirPDI:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// The text set apart in a first-strong isolate (FSI ... PDI), laid out in
+// its own direction, none of its formatting characters reaching past it:
+// a PDI of its own that closes nothing is left out (it would close the
+// isolate), and an isolate of its own left open is closed before the end.
+QString isolated(QStringView text) {
+    QString out(QChar(0x2068));
+    int open = 0;
+    for (const QChar c : text) {
+        const QChar::Direction d = c.direction();
+        if (d == QChar::DirLRI || d == QChar::DirRLI || d == QChar::DirFSI) {
+            ++open;
+        } else if (d == QChar::DirPDI) {
+            if (open == 0) continue;
+            --open;
+        }
+        out.append(c);
+    }
+    for (; open > 0; --open) out.append(QChar(0x2069));
+    out.append(QChar(0x2069));
+    return out;
+}
+
+// A message's line as the box lays it out. A message is one of the
+// program's own sentences with texts put into it: names of files and
+// folders, values read from a file. A text that could turn the order of
+// the sentence around it (a name in Arabic, Persian or Hebrew, one holding
+// U+202E) stands as its own: each run of words that hold such a character,
+// with the blanks between them, is isolated, so the sentence reads in its
+// order and the name in its own; sentence marks that end the run (".",
+// ",", ":", ";", "!", "?") stay outside it, with the sentence. A tab ends a
+// run: the fields of a data line keep their order.
+QString isolate_inserted_texts(QStringView line) {
+    QString out;
+    qsizetype at = 0;
+    const auto word_end = [&](qsizetype from) {
+        while (from < line.size() && line[from] != u' ' && line[from] != u'\t') ++from;
+        return from;
+    };
+    while (at < line.size()) {
+        if (line[at] == u' ' || line[at] == u'\t') {
+            out.append(line[at++]);
+            continue;
+        }
+        qsizetype end = word_end(at);
+        if (!turns_order(line.sliced(at, end - at))) {
+            out.append(line.sliced(at, end - at));
+            at = end;
+            continue;
+        }
+        // The words after it that turn order too, over the blanks between.
+        for (;;) {
+            qsizetype next = end;
+            while (next < line.size() && line[next] == u' ') ++next;
+            if (next == end || next == line.size()) break;
+            const qsizetype next_end = word_end(next);
+            if (!turns_order(line.sliced(next, next_end - next))) break;
+            end = next_end;
+        }
+        qsizetype run_end = end;
+        while (run_end > at + 1 && QStringView(u".,:;!?").contains(line[run_end - 1])) --run_end;
+        out.append(isolated(line.sliced(at, run_end - at)));
+        out.append(line.sliced(run_end, end - run_end));
+        at = end;
+    }
+    return out;
+}
+
 // A CR in a message or question starts a new line, as a LF does; Qt's
-// labels only break at LF.
+// labels only break at LF. Each line's inserted texts stand as their own,
+// and the line takes its sentence's direction, left to right: a box's
+// label takes each line's from its first strong character and does not
+// pass over an isolate, so a left-to-right mark leads a line that has one.
 QString shown_text(const QString& text) {
     QString out = text;
     out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     out.replace(u'\r', u'\n');
-    return out;
+    if (!turns_order(out)) return out;
+    QStringList lines = out.split(u'\n');
+    for (QString& line : lines)
+        if (turns_order(line)) line = QChar(0x200E) + isolate_inserted_texts(line);
+    return lines.join(u'\n');
 }
 
 // A message or question is plain text, whatever it starts with: one that

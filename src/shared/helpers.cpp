@@ -4,6 +4,7 @@
 #include "platform/files/folder_tree.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
+#include "shared/text_reader.h"
 #include "shared/units.h"
 
 #include <QFile>
@@ -155,13 +156,21 @@ struct ListedFolder {
 };
 
 // Lists the folder (dev, ino) named listed.name in listed.parent into
-// `listed`, appending its paths (top its path) to Module1::md and
-// Module1::mf; false, with nothing listed, when that name holds no such
-// folder.
-bool list_found(const QString& top, dev_t dev, ino_t ino, ListedFolder& listed)
+// `listed` (or takes the listing given, made when its deletion was agreed
+// to), appending its paths (top its path) to Module1::md and Module1::mf;
+// false, with nothing listed, when that name holds no such folder.
+bool list_found(const QString& top, dev_t dev, ino_t ino, ListedFolder& listed,
+                const files::FolderTree* given = nullptr)
 {
-    if (listed.parent < 0 || !listed.tree.list(listed.parent, listed.name, dev, ino))
+    if (given && !given->folders().isEmpty() && given->folders()[0].dev == dev && given->folders()[0].ino == ino) {
+        struct stat st {};
+        if (listed.parent < 0 || ::fstatat(listed.parent, listed.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            st.st_dev != dev || st.st_ino != ino)
+            return false;
+        listed.tree = *given;
+    } else if (listed.parent < 0 || !listed.tree.list(listed.parent, listed.name, dev, ino)) {
         return false;
+    }
     const QList<files::FolderTree::Folder>& folders = listed.tree.folders();
     QStringList paths;
     paths.reserve(folders.size());
@@ -236,7 +245,7 @@ bool del_folder(const files::FoundEntry& folder)
         before_listing(folder.path);
     listed.parent = folder.dir;
     listed.name = folder.name;
-    if (!list_found(folder.path, folder.dev, folder.ino, listed)) {
+    if (!list_found(folder.path, folder.dev, folder.ino, listed, folder.listed)) {
         show_unable_to_delete(files::decode_name(folder.name));
         return false;
     }
@@ -252,6 +261,14 @@ QString io_error(const QString& what, const QString& path, int code)
 {
     return what + QFileInfo(path).fileName() + QLatin1Char('\r') + QStringLiteral("I/O Error Code : ") +
            QString::number(code);
+}
+
+QString read_refusal(const QString& path, const encodings::ReadFault& fault)
+{
+    const QString what = fault.opened ? QStringLiteral("Unable to read ") : QStringLiteral("Unable to open ");
+    const QString head = fault.kind == encodings::ReadFault::Kind::System ? io_error(what, path, fault.error)
+                                                                         : what + QFileInfo(path).fileName();
+    return head + QLatin1Char('\r') + fault.words();
 }
 
 QString decode_desc(const QString& text)

@@ -18,6 +18,10 @@
 
 #include "platform/files/folder_tree.h"
 
+namespace encodings {
+struct ReadFault;
+}
+
 namespace Module1 {
 
 // The modal Yes/No question (through the dialog seam); true when "Yes" closed
@@ -80,9 +84,11 @@ void get_folder_list(const QString& folder);
 // the folder given can go.
 bool del_folder(const QString& folder);
 // The same for a folder a job has found and checked: listed from the
-// descriptor of the folder that holds it, and only while its name there
-// still holds that folder; whatever has taken the name meanwhile is left
-// as it is, with "Aborting process. Unable to delete " and the name.
+// descriptor of the folder that holds it (or as it was listed when the
+// operator agreed to its deletion, where the job says so: what has been put
+// in it since stays), and only while its name there still holds that
+// folder; whatever has taken the name meanwhile is left as it is, with
+// "Aborting process. Unable to delete " and the name.
 bool del_folder(const files::FoundEntry& folder);
 // The message with which del_folder stops at an item: "Aborting process.
 // Unable to delete " and the item's name.
@@ -100,6 +106,11 @@ QString decode_desc(const QString& text);
 // `what` + the file's name, a line end (CR) and "I/O Error Code : " with
 // the error number.
 QString io_error(const QString& what, const QString& path, int code);
+// The message of a file that could not be read: "Unable to open " and its
+// name when it could not be opened, else "Unable to read " and its name;
+// the error number as io_error gives it when the system refused it; then
+// the cause in words (encodings::ReadFault::words) on a line of its own.
+QString read_refusal(const QString& path, const encodings::ReadFault& fault);
 
 // The least common multiple of two counts: the first multiple of the smaller
 // one that the other divides (so with a negative count the result has the

@@ -2,9 +2,12 @@
 
 #include <QDate>
 #include <QList>
-#include <QTextBoundaryFinder>
+
+#include <unicode/ubrk.h>
 
 #include <algorithm>
+#include <climits>
+#include <memory>
 
 namespace Module1 {
 
@@ -266,14 +269,42 @@ QString roman(qint64 number, const QString& letter_case)
     return r.toLower();
 }
 
+QList<qsizetype> character_ends(QStringView text)
+{
+    // ICU's character boundaries: Qt's join a Tamil consonant with pulli
+    // to the letter after it, which a Tamil reader sees as two. One
+    // iterator a thread, given each text in turn.
+    QList<qsizetype> ends;
+    if (text.isEmpty())
+        return ends;
+    struct Close {
+        void operator()(UBreakIterator* b) const { ubrk_close(b); }
+    };
+    thread_local std::unique_ptr<UBreakIterator, Close> characters = [] {
+        UErrorCode error = U_ZERO_ERROR;
+        return std::unique_ptr<UBreakIterator, Close>(ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &error));
+    }();
+    UErrorCode error = U_ZERO_ERROR;
+    if (characters && text.size() <= INT32_MAX)
+        ubrk_setText(characters.get(), reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()), &error);
+    else
+        error = U_UNSUPPORTED_ERROR;
+    if (U_FAILURE(error)) {
+        // No iterator: each code point a character.
+        for (qsizetype at = 0; at < text.size(); ++at)
+            if (!(text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate()))
+                ends.append(at + 1);
+        return ends;
+    }
+    for (int32_t at = ubrk_next(characters.get()); at != UBRK_DONE; at = ubrk_next(characters.get()))
+        ends.append(at);
+    return ends;
+}
+
 QString reverse_text(const QString& text)
 {
-    // The boundaries of the characters a reader sees (grapheme clusters),
-    // then the characters from the last.
-    QList<qsizetype> ends;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
-        ends.append(at);
+    // The characters a reader sees, from the last.
+    const QList<qsizetype> ends = character_ends(text);
     QString out;
     out.reserve(text.size());
     for (qsizetype i = ends.size(); i-- > 0;) {

@@ -5,6 +5,7 @@
 // character by character, Roman numerals, reversed text and today's date.
 // No state and no globals: safe on any thread.
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
@@ -43,10 +44,16 @@ QString in_digits(const QString& number, const QString& letter_case);
 // small letters otherwise.
 QString roman(qint64 number, const QString& letter_case);
 
-// The characters of the text in reverse order, each as a reader sees it
-// (a grapheme cluster: a letter with its combining marks or vowel signs, a
-// flag's two regional indicators, an emoji sequence stay whole and in their
-// order).
+// Where each character of the text ends, as a reader of its script sees
+// the characters (ICU's extended grapheme clusters): a letter with its
+// combining marks or vowel signs, a Devanagari or Malayalam conjunct, a
+// flag's two regional indicators, an emoji sequence, a CR LF are one
+// character each; a Tamil consonant with pulli is a letter of its own. The
+// last end is the text's size; none for an empty text.
+QList<qsizetype> character_ends(QStringView text);
+
+// The characters of the text (as character_ends gives them) in reverse
+// order, each kept whole.
 QString reverse_text(const QString& text);
 
 // Today's local date as "DD-MM-YYYY".

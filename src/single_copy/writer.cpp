@@ -65,8 +65,9 @@ bool ScWriter::fail(const QString& message) { return imposition::discard_output(
 
 bool ScWriter::write_failed(const QString& message)
 {
-    // A stack job that cannot be written whole leaves none of its files.
-    for (const QString& f : written_) QFile::remove(f);
+    // A stack job that cannot be written whole leaves none of its files
+    // (removed from the folder it made, wherever that is now).
+    for (const QString& f : written_) files::remove_file(f);
     written_.clear();
     return fail(message.isEmpty() ? QStringLiteral("Unable to write ") + files::FileName(st_.pdf_out) : message);
 }
@@ -139,7 +140,7 @@ bool ScWriter::name_output()
     // left beside it go first; an old folder they had moved aside stays
     // hidden until a job let replace the output has put its own in place.
     stacks_ = std::make_unique<files::StagedFolder>(st_.nf);
-    replacing_ = folder.exists() || folder.isSymLink();
+    replacing_ = stacks_->replacing();
     if (replacing_) {
         if (!Module1::confirm(QStringLiteral("Over write ") + shown + QStringLiteral(" ?"))) {
             pdf_.FreePDF();
@@ -147,7 +148,7 @@ bool ScWriter::name_output()
         }
         // What would stop the old folder's deletion stops the job now,
         // before anything is written.
-        if (const files::DeletionBlock block = files::deletion_block(st_.nf)) {
+        if (const files::DeletionBlock block = stacks_->deletion_block()) {
             dialogs::seam().message(Module1::unable_to_delete(block.path));
             dialogs::seam().message(QStringLiteral("Unable to delete ") + shown);
             pdf_.FreePDF();

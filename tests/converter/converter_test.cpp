@@ -501,8 +501,8 @@ TEST_F(Converter, FilesThatCannotBeReadOrWrittenAreReportedAndChangeNothing) {
 
     open(file("missing.txt"), "UTF8");
     ASSERT_EQ(dialogs.messages().size(), 1);
-    EXPECT_TRUE(dialogs.messages()[0].startsWith(QStringLiteral("Unable to open missing.txt\rI/O Error Code : ")))
-        << dialogs.messages()[0].toStdString();
+    EXPECT_EQ(dialogs.messages()[0],
+              QStringLiteral("Unable to open missing.txt\rI/O Error Code : 2\rNo such file or directory"));
     EXPECT_EQ(w().input_text(), text({0x0B95}));
     EXPECT_EQ(w().in_filename()->text(), QString());
     EXPECT_TRUE(w().in_file.isEmpty());
@@ -516,8 +516,8 @@ TEST_F(Converter, FilesThatCannotBeReadOrWrittenAreReportedAndChangeNothing) {
 }
 
 // A UTF-16 file whose bytes are no UTF-16 text, and a file that another
-// program changes while it is read, are refused with the read message, and
-// the input stays as it was.
+// program changes while it is read, are refused with the read message and
+// the cause, and the input stays as it was.
 TEST_F(Converter, BrokenUtf16AndAFileChangedWhileReadAreRefused) {
     const QString poem = text({0x0B95, 0x0BCA, 0x0B9F, 0x0BBF, '\r', '\n', 0x0BB8});
     using testsupport::FileChange;
@@ -550,7 +550,9 @@ TEST_F(Converter, BrokenUtf16AndAFileChangedWhileReadAreRefused) {
         std::optional<testsupport::ChangeWhileRead> changing;
         if (c.change) changing.emplace(path, *c.change);
         open(path, c.encoding);
-        EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Unable to read in.txt\rI/O Error Code : 1")});
+        EXPECT_EQ(dialogs.messages(),
+                  QStringList{QStringLiteral("Unable to read in.txt\r") +
+                              (c.change ? "The file changed while it was read." : "The file is not UTF-16 text.")});
         EXPECT_EQ(w().input_text(), text({0x0B95}));
         EXPECT_TRUE(w().in_file.isEmpty());
         if (changing) EXPECT_TRUE(changing->made());

@@ -1,6 +1,11 @@
 #include "data_tools/data_generator_engine.h"
 
 #include "data_tools_fixture.h"
+#include "platform/files/held_folder.h"
+#include "shared/dialogs.h"
+#include "shared/helpers.h"
+#include "support/other_user.h"
+#include "support/pipes.h"
 
 namespace {
 
@@ -96,7 +101,7 @@ TEST_F(FileTools, CollateRefusesBeforeTouchingAnything) {
     o.input = path("missing.txt");
     o.output = path("out.txt");
     r = collate(o);
-    EXPECT_EQ(r.message, "Unable to read missing.txt");
+    EXPECT_EQ(r.message, "Unable to read missing.txt\rNo such file or directory");
     EXPECT_FALSE(exists("out.txt"));
 }
 
@@ -203,6 +208,39 @@ TEST_F(FileTools, AFolderMadeMeanwhileAtTheNameIsNotReplaced) {
     EXPECT_EQ(items(), (QStringList{"Split Files from late", "late.txt"}));
 }
 
+// In a folder another user may write in, that user acting at every step
+// of a split answered "yes" to replacing the earlier split (after the
+// window asked, after the answer, as the hidden folder appears, between
+// its files, before and after each rename, as the old folder is deleted),
+// with every move their rights allow, with and without name exchange, all
+// may write or a group: nothing of the user's but the earlier split loses
+// or gains anything, and the earlier split goes only where the split says
+// it replaced it.
+TEST_F(FileTools, TheOtherUserAtEveryStepTakesNothingOfTheUsers) {
+    const testsupport::TempHome home;  // the key's state folder
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+    dialogs::ScriptedDialogs dialogs;  // what the deletion shows
+    testsupport::every_move_at_every_step(
+        "Split Files from x", {"x_001.txt", "x_002.txt"}, [&](const testsupport::SharedJob& laid) {
+            SplitOptions o;
+            o.input = laid.file("x.txt");
+            EXPECT_TRUE(testsupport::write_file(o.input, records(4)));
+            o.per_file = "2";
+            // As the window does: the question is about what stands there
+            // when it is asked; the split runs once it is answered.
+            o.agreed = files::entry_id(split_folder(o.input));
+            o.replace = true;
+            o.remove_old = [](const files::FoundEntry& old) { return Module1::del_folder(old); };
+            files::watch_step("answered");
+            const Result r = split_file(o);
+            testsupport::FolderJobEnd end{r.ok, false, dialogs.messages() + r.notes + QStringList{r.message}};
+            dialogs.clear();
+            for (const QString& n : r.notes)
+                if (n.startsWith("Unable to delete ")) end.left = true;
+            return end;
+        });
+}
+
 TEST_F(FileTools, SplitRefusals) {
     for (const char* q : {"0", "", "-1", "abc"}) {
         SplitOptions o;
@@ -215,7 +253,7 @@ TEST_F(FileTools, SplitRefusals) {
     }
     SplitOptions o;
     o.input = path("missing.txt");
-    EXPECT_EQ(split_file(o).message, "Unable to read missing.txt");
+    EXPECT_EQ(split_file(o).message, "Unable to read missing.txt\rNo such file or directory");
     EXPECT_FALSE(exists("Split Files from missing"));
 
     // Something at the folder's name that the split was not let replace:
@@ -310,7 +348,7 @@ TEST_F(FileTools, CombiningRefusesAnOutputAmongTheInputs) {
         EXPECT_EQ(r.message, "The output file must differ from the input files.");
         EXPECT_EQ(get("b.txt"), "b");
         const Result missing = tool({a, path("gone.txt")}, path("out.txt"));
-        EXPECT_EQ(missing.message, "Unable to read gone.txt");
+        EXPECT_EQ(missing.message, "Unable to read gone.txt\rNo such file or directory");
         EXPECT_FALSE(exists("out.txt"));
     }
     // A failing write leaves the old output whole.
@@ -386,14 +424,14 @@ TEST_F(FileTools, NumberToTab) {
     EXPECT_EQ(r.message, "e_tab.txt : Created with 2 rows and 1 columns.");
     r = number_to_tab(put("none.txt", ""));
     EXPECT_EQ(r.message, "none_tab.txt : Created with 0 rows and 0 columns.");
-    EXPECT_EQ(number_to_tab(path("gone.txt")).message, "Unable to read gone.txt");
+    EXPECT_EQ(number_to_tab(path("gone.txt")).message, "Unable to read gone.txt\rNo such file or directory");
 }
 
 
 // Files of UTF-8 (with its mark and CR LF) and of a single-byte encoding
 // (Windows Latin 1, LF and CR) go through every file tool as their bytes
-// stand: the mark stays at the start of the first line, every byte of a
-// line reaches the output unchanged.
+// stand: every byte of a line reaches the output unchanged, and the mark,
+// no part of the text, none.
 TEST_F(FileTools, Utf8AndSingleByteFilesPassByteForByte) {
     const QByteArray tamil = "\xe0\xae\x85\xe0\xae\xa9\xe0\xaf\x8d";
     const QByteArray bom = "\xEF\xBB\xBF";
@@ -408,32 +446,73 @@ TEST_F(FileTools, Utf8AndSingleByteFilesPassByteForByte) {
     c.page_wise = true;
     c.heading = true;
     EXPECT_EQ(collate(c).message, created);
-    EXPECT_EQ(get("out.txt"), bom + "Name\tCity\n" + tamil + "\tChennai\tJos\xC3\xA9\tMadurai");
+    EXPECT_EQ(get("out.txt"), "Name\tCity\n" + tamil + "\tChennai\tJos\xC3\xA9\tMadurai");
 
     SplitOptions s;
     s.input = a;
     s.heading = true;
     EXPECT_EQ(split_file(s).message, "a.txt split into 2 files.");
-    EXPECT_EQ(get("Split Files from a/a_001.txt"), bom + "Name\tCity\n" + tamil + "\tChennai");
-    EXPECT_EQ(get("Split Files from a/a_002.txt"), bom + "Name\tCity\nJos\xC3\xA9\tMadurai");
+    EXPECT_EQ(get("Split Files from a/a_001.txt"), "Name\tCity\n" + tamil + "\tChennai");
+    EXPECT_EQ(get("Split Files from a/a_002.txt"), "Name\tCity\nJos\xC3\xA9\tMadurai");
 
     EXPECT_TRUE(row_wise({a, b}, out, "").ok);
-    EXPECT_EQ(get("out.txt"), bom + "Name\tCity\tJos\xE9\tK\xF6ln\n" + tamil + "\tChennai\t\xA3" "5\n"
+    EXPECT_EQ(get("out.txt"), "Name\tCity\tJos\xE9\tK\xF6ln\n" + tamil + "\tChennai\t\xA3" "5\n"
                                     "Jos\xC3\xA9\tMadurai\tx\ty");
     EXPECT_TRUE(interleave({b, a}, out).ok);
-    EXPECT_EQ(get("out.txt"), "Jos\xE9\tK\xF6ln\r" + bom + "Name\tCity\n\xA3" "5\r" + tamil + "\tChennai\n"
+    EXPECT_EQ(get("out.txt"), "Jos\xE9\tK\xF6ln\rName\tCity\n\xA3" "5\r" + tamil + "\tChennai\n"
                               "x\ty\rJos\xC3\xA9\tMadurai");
     EXPECT_TRUE(append_files({a, b}, out).ok);
-    EXPECT_EQ(get("out.txt"), get("a.txt") + "\n" + get("b.txt"));
+    EXPECT_EQ(get("out.txt"), get("a.txt").mid(bom.size()) + "\n" + get("b.txt"));
 
     EXPECT_EQ(line_to_tab(a, "2").message, "a_tab.txt : Created with 2 rows and 2 columns.");
-    EXPECT_EQ(get("a_tab.txt"), bom + "Name\tCity\t" + tamil + "\tChennai\nJos\xC3\xA9\tMadurai");
+    EXPECT_EQ(get("a_tab.txt"), "Name\tCity\t" + tamil + "\tChennai\nJos\xC3\xA9\tMadurai");
     EXPECT_EQ(tab_to_line(b, false, false).message, "b_line.txt : Created with 3 sets of data.\rMaximum lines : 2");
     EXPECT_EQ(get("b_line.txt"), "Jos\xE9\nK\xF6ln\n\xA3" "5\nx\ny");
     EXPECT_EQ(number_to_tab(b).message, "b_tab.txt : Created with 3 rows and 10 columns.");
     EXPECT_EQ(get("b_tab.txt"), "Jos\xE9\tK\xF6ln\tJ\to\ts\t\xE9\t\t\tK\t\xF6\tl\tn\n"
                                 "\xA3" "5\xA3\t5\n"
                                 "x\ty\tx\t\t\ty");
+}
+
+// Inputs that are pipes (/dev/stdin from a pipe, a FIFO another program
+// feeds) give every tool that reads them the output of the same text in a
+// file, a UTF-8 mark no part of it; nothing of them is sought or read twice.
+TEST_F(FileTools, PipesAreReadAsTheyCome) {
+    using testsupport::FedPipe;
+    const QByteArray text = "Name\tCity\r\nAnn\tRome\r\nBob\tOslo";
+    const QByteArray marked = "\xEF\xBB\xBF" + text;
+    const QString other = put("other.txt", "a\nb\nc");
+    const QString out = path("out.txt");
+    const struct {
+        const char* name;
+        std::function<Result(const QString& input)> run;
+    } tools[] = {
+        {"row wise", [&](const QString& in) { return row_wise({other, in}, out, ""); }},
+        {"append", [&](const QString& in) { return append_files({in, other}, out); }},
+        {"interleave", [&](const QString& in) { return interleave({other, in}, out); }},
+        {"collate", [&](const QString& in) {
+             CollateOptions o;
+             o.input = in;
+             o.output = out;
+             o.cards_page = "2";
+             o.heading = true;
+             return collate(o);
+         }},
+    };
+    for (const auto& t : tools) {
+        const Result from_file = t.run(put("in.txt", text));
+        ASSERT_TRUE(from_file.ok) << t.name;
+        const QByteArray expected = get("out.txt");
+        for (FedPipe::Kind kind : {FedPipe::Kind::Named, FedPipe::Kind::Anonymous}) {
+            SCOPED_TRACE(std::string(t.name) + ", " + testsupport::name_of(kind));
+            QFile::remove(out);
+            FedPipe pipe(kind, dir_.path(), QList<QByteArray>{marked.left(2), marked.mid(2)});
+            const Result r = t.run(pipe.path());
+            EXPECT_TRUE(r.ok) << r.message.toStdString();
+            EXPECT_EQ(r.records, from_file.records);
+            EXPECT_EQ(get("out.txt"), expected);
+        }
+    }
 }
 
 }  // namespace

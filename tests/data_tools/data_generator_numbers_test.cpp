@@ -99,10 +99,10 @@ TEST_F(Numbering, AddModesMergeWithTheOldFile) {
         {"column on an empty file", mode(AddMode::Column), QByteArray(""), "\t1"},
         {"to data", mode(AddMode::ToData), QByteArray("x\ny"), "x1\ny2"},
         {"to data with a heading", mode(AddMode::ToData, "H"), QByteArray("x\ny"), "H\nx1\ny2"},
-        {"column keeps a mark and single-byte text", mode(AddMode::Column, "No"),
-         QByteArray("\xEF\xBB\xBFName\r\nJos\xE9\r\n"), "\xEF\xBB\xBFName\tNo\nJos\xE9\t1"},
-        {"rows keep a mark and single-byte text", mode(AddMode::Rows),
-         QByteArray("\xEF\xBB\xBFJos\xE9\r\n\xA3"), "\xEF\xBB\xBFJos\xE9\r\n\xA3\n1\n2"},
+        {"column keeps single-byte text, a mark no part of it", mode(AddMode::Column, "No"),
+         QByteArray("\xEF\xBB\xBFName\r\nJos\xE9\r\n"), "Name\tNo\nJos\xE9\t1"},
+        {"rows keep single-byte text, a mark no part of it", mode(AddMode::Rows),
+         QByteArray("\xEF\xBB\xBFJos\xE9\r\n\xA3"), "Jos\xE9\r\n\xA3\n1\n2"},
         {"to data keeps single-byte text", mode(AddMode::ToData), QByteArray("K\xF6ln\rx"), "K\xF6ln1\nx2"},
         {"column ignores digits as columns",
          with(mode(AddMode::Column), [](auto& o) { o.digit_column = true; o.no_digits = "2"; }),
@@ -329,7 +329,7 @@ TEST_F(Numbering, FilesThatCannotBeUsedAreReported) {
     o.add = AddMode::Column;
     Result r = run(o);  // no old file to add a column to
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.message, "Unable to read data.txt");
+    EXPECT_EQ(r.message, "Unable to read data.txt\rNo such file or directory");
     EXPECT_FALSE(exists("data.txt"));
 
     r = generate_data(seq("1", "1", "3"), path("no folder/data.txt"), rng);

@@ -4,6 +4,7 @@
 #include "data_tools/data_generator.h"
 
 #include "data_tools_fixture.h"
+#include "support/tab_keys.h"
 #include "services/tool_table.h"
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
@@ -17,10 +18,12 @@
 #include "support/inode_flags.h"
 #include "support/other_user.h"
 #include "support/own_entries.h"
+#include "support/pipes.h"
 
 #include <QCheckBox>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QKeyEvent>
 #include <QEvent>
 #include <QFrame>
@@ -34,9 +37,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -610,7 +615,7 @@ TEST_F(SplitOver, ASplitThatFailsLeavesTheEarlierSplitWhole) {
         qint64 write_limit;
         QString message;
     } cases[] = {
-        {"a later line that is no text", unmarked, "1", -1, "Unable to read x.txt"},
+        {"a later line that is no text", unmarked, "1", -1, "Unable to read x.txt\rThe file is not text."},
         {"the disk full after two files", numbered_records(12), "2", 10, "Unable to write x_003.txt"},
     };
     for (const auto& c : cases) {
@@ -867,7 +872,7 @@ TEST_F(Window, CombiningButtons) {
     dialogs.answer_files({a, path("gone.txt")});
     w->PushButton7()->click();
     EXPECT_EQ(kinds(), (std::vector<Shown::Kind>{Shown::OpenFiles, Shown::Message}));
-    EXPECT_EQ(dialogs.messages(), QStringList{"Unable to read gone.txt"});
+    EXPECT_EQ(dialogs.messages(), QStringList{"Unable to read gone.txt\rNo such file or directory"});
     // Cancelled at the output: nothing.
     put("datac.txt", "old");
     dialogs.clear();
@@ -935,11 +940,13 @@ TEST(WindowRun, ACloseDuringARunWaitsForItsEnd) {
 
 // A data file saved as "Unicode Text" (FF FE, then UTF-16 LE with CR LF)
 // and its big-endian twin go through every file tool of the window as their
-// text, written in UTF-8; the same text in UTF-16 without its mark, or in
-// UTF-32, or after its mark with bytes that are no UTF-16 text, is refused
-// as unreadable and nothing is written; so is a file that another program
-// changes while the tool reads it.
-TEST_F(Window, UnicodeTextFilesAreReadAsTheirText) {
+// text, written in UTF-8, as does the text saved as "CSV UTF-8" (UTF-8 after
+// its mark), without a mark, and fed through a pipe; the same text in UTF-16
+// without its mark, or in UTF-32, or after its mark with bytes that are no
+// UTF-16 text, is refused as unreadable, with its cause, and nothing is
+// written; so is a file that another program changes while the tool reads
+// it. A file of a mark alone is an empty file to every tool.
+TEST_F(Window, DataFilesAreReadAsTheirText) {
     const QString text = QString::fromUtf8("name\tcity\r\nR\xC3\xA9my\tK\xC3\xB6ln\r\n");
     const QByteArray l1 = "name\tcity", l2 = "R\xC3\xA9my\tK\xC3\xB6ln";
     const QString other = put("other.txt", "a\nb");
@@ -1031,49 +1038,96 @@ TEST_F(Window, UnicodeTextFilesAreReadAsTheirText) {
     struct File {
         std::string what;
         QByteArray bytes;
-        bool read;
+        QString refusal;  // the cause it is refused for; empty: read
         std::optional<FileChange> change = std::nullopt;  // made while the tool reads it
+        bool pipe = false;  // fed through a FIFO of the name, a piece at a time
     };
+    const QString not_text = "The file is not text.", not_utf16 = "The file is not UTF-16 text.";
     std::vector<File> files = {
-        {"UTF-16 LE with its mark", testsupport::utf16(text, false), true},
-        {"UTF-16 BE with its mark", testsupport::utf16(text, true), true},
-        {"UTF-16 LE without a mark", testsupport::utf16(text, false, false), false},
-        {"UTF-16 BE without a mark", testsupport::utf16(text, true, false), false},
-        {"UTF-32 LE with its mark", testsupport::utf32(text, false), false},
-        {"UTF-32 BE with its mark", testsupport::utf32(text, true), false},
-        {"UTF-16 LE with a lone first half of a pair", testsupport::utf16(with_unit({0xD800}), false), false},
-        {"UTF-16 LE with a lone second half of a pair", testsupport::utf16(with_unit({0xDC00}), false), false},
-        {"UTF-16 BE with a pair the wrong way round", testsupport::utf16(with_unit({0xDE00, 0xD83D}), true), false},
-        {"UTF-16 LE ending in a first half", testsupport::utf16(text + QChar(0xD83D), false), false},
-        {"UTF-16 LE with an odd last byte", testsupport::utf16(text, false) + 'A', false},
-        {"UTF-16 BE with an odd last byte", testsupport::utf16(text, true) + 'A', false},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + text.toUtf8(), {}},
+        {"UTF-8 without a mark", text.toUtf8(), {}},
+        {"UTF-8 with its mark through a pipe", "\xEF\xBB\xBF" + text.toUtf8(), {}, std::nullopt, true},
+        {"UTF-16 BE with its mark through a pipe", testsupport::utf16(text, true), {}, std::nullopt, true},
+        {"UTF-16 LE with its mark", testsupport::utf16(text, false), {}},
+        {"UTF-16 BE with its mark", testsupport::utf16(text, true), {}},
+        {"UTF-16 LE without a mark", testsupport::utf16(text, false, false), not_text},
+        {"UTF-16 BE without a mark", testsupport::utf16(text, true, false), not_text},
+        {"UTF-32 LE with its mark", testsupport::utf32(text, false), not_text},
+        {"UTF-32 BE with its mark", testsupport::utf32(text, true), not_text},
+        {"UTF-16 LE with a lone first half of a pair", testsupport::utf16(with_unit({0xD800}), false), not_utf16},
+        {"UTF-16 LE with a lone second half of a pair", testsupport::utf16(with_unit({0xDC00}), false), not_utf16},
+        {"UTF-16 BE with a pair the wrong way round", testsupport::utf16(with_unit({0xDE00, 0xD83D}), true),
+         not_utf16},
+        {"UTF-16 LE ending in a first half", testsupport::utf16(text + QChar(0xD83D), false), not_utf16},
+        {"UTF-16 LE with an odd last byte", testsupport::utf16(text, false) + 'A', not_utf16},
+        {"UTF-16 BE with an odd last byte", testsupport::utf16(text, true) + 'A', not_utf16},
     };
+    const QString changed = "The file changed while it was read.";
     for (FileChange change : testsupport::every_file_change()) {
         files.push_back({std::string("UTF-8 ") + testsupport::name_of(change) + " while it is read", text.toUtf8(),
-                         false, change});
+                         changed, change});
         files.push_back({std::string("UTF-16 LE ") + testsupport::name_of(change) + " while it is read",
-                         testsupport::utf16(text, false), false, change});
+                         testsupport::utf16(text, false), changed, change});
     }
+    // A refused run leaves its answers unasked: they go before the next.
+    const auto drop_answers = [&] {
+        while (dialogs.unanswered() == 0) dialogs.yes_no(QString());
+        dialogs.clear();
+    };
     for (const auto& f : files) {
         for (const Tool& t : tools) {
             SCOPED_TRACE(f.what + ", " + t.name);
             for (const QString& item : items())
                 if (item != "other.txt") QDir(path(item)).removeRecursively(), QFile::remove(path(item));
-            put("x.txt", f.bytes);
-            dialogs.clear();
+            std::optional<testsupport::FedPipe> pipe;
+            if (f.pipe)
+                pipe.emplace(testsupport::FedPipe::Kind::Named, dir_.path(),
+                             QList<QByteArray>{f.bytes.left(1), f.bytes.mid(1)}, "x.txt");
+            else
+                put("x.txt", f.bytes);
+            drop_answers();
             std::optional<testsupport::ChangeWhileRead> changing;
             if (f.change) changing.emplace(path("x.txt"), *f.change);
             t.run();
-            if (f.read) {
+            if (f.refusal.isEmpty()) {
                 EXPECT_EQ(dialogs.messages(), t.messages);
                 for (const auto& [name, bytes] : t.files) EXPECT_EQ(get(name), bytes) << name.toStdString();
             } else {
-                EXPECT_EQ(dialogs.messages(), QStringList{"Unable to read x.txt"});
+                EXPECT_EQ(dialogs.messages(), QStringList{"Unable to read x.txt\r" + f.refusal});
                 EXPECT_EQ(items(), (QStringList{"other.txt", "x.txt"}));
                 EXPECT_EQ(get("x.txt"), f.change ? testsupport::changed_bytes(f.bytes, *f.change) : f.bytes);
             }
             if (changing) EXPECT_TRUE(changing->made());
         }
+    }
+    // The files a tool wrote, and what they hold.
+    const auto written = [&](const Tool& t) {
+        std::map<QString, QByteArray> out;
+        QDirIterator it(dir_.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString name = QDir(dir_.path()).relativeFilePath(it.next());
+            const bool an_output =
+                std::any_of(t.files.begin(), t.files.end(), [&](const auto& file) { return file.first == name; });
+            if (name != "other.txt" && (name != "x.txt" || an_output)) out[name] = get(name);
+        }
+        return out;
+    };
+    for (const Tool& t : tools) {
+        SCOPED_TRACE(std::string("a mark alone, ") + t.name);
+        std::map<QString, QByteArray> made[2];
+        QStringList said[2];
+        for (const int marked : {0, 1}) {
+            for (const QString& item : items())
+                if (item != "other.txt") QDir(path(item)).removeRecursively(), QFile::remove(path(item));
+            put("x.txt", marked ? QByteArray("\xEF\xBB\xBF") : QByteArray());
+            drop_answers();
+            t.run();
+            said[marked] = dialogs.messages();
+            made[marked] = written(t);
+        }
+        EXPECT_EQ(said[1], said[0]);
+        EXPECT_EQ(made[1], made[0]);
+        EXPECT_FALSE(said[0].isEmpty());
     }
 }
 
@@ -1093,3 +1147,30 @@ TEST_F(Window, ClosingLeavesTheOpenWindowList) {
 }
 
 }  // namespace
+
+// The Tab key moves the focus through the panel's controls in the order
+// in which they are made, over the scratch list with its rows as over any
+// control, and back with Shift+Tab.
+TEST_F(Window, TabMovesThroughThePanelsControlsInTheOrderTheyAreMade) {
+    w->show();
+    QTableWidget* list = w->scratch_list();
+    list->setRowCount(3);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c) list->setItem(r, c, new QTableWidgetItem(QStringLiteral("cell")));
+    const char* made[] = {"start_num", "Label21", "no_digits", "Label36", "num_count", "Label37", "cards_page",
+                          "Label38", "Pages_set", "Label39", "num_prefix", "Label40", "num_suffix", "Label41",
+                          "PushButton5", "random_numbers", "random_alpha", "unique", "add_column", "add_rows",
+                          "PushButton6", "PushButton7", "Canvas1", "field_name", "Label42", "PushButton8", "skip",
+                          "Label44", "per_file", "Label45", "PushButton9", "include_start", "PushButton10",
+                          "PushButton11", "blanks", "unique_digits", "page_wise", "digit_column", "add_to_data",
+                          "repeat_after", "Label46", "repeat_each", "Label47", "PushButton12", "ftypes", "Label1",
+                          "Line1", "PushButton13", "PushButton14", "num_line", "skip_after", "Label48",
+                          "line_separator", "PushButton15", "Label49", "calendar", "scratch_list", "PushButton1",
+                          "PushButton2", "setcount", "Label50", "Line2", "csv"};
+    QList<QWidget*> order;
+    for (const char* name : made)
+        if (auto* c = w->findChild<QWidget*>(QLatin1String(name)); c && testsupport::takes_tab(c)) order << c;
+    QList<QWidget*> panel = testsupport::expect_tab_rounds(order.front(), {list});
+    panel.removeAll(w->help_button());
+    EXPECT_EQ(testsupport::widget_names(panel), testsupport::widget_names(order.mid(1) + order.mid(0, 1)));
+}

@@ -2,7 +2,9 @@
 
 #include "data_tools_fixture.h"
 #include "support/file_changes.h"
+#include "support/pipes.h"
 
+#include <cerrno>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -13,9 +15,9 @@ using data_tools::LineReader;
 
 class LineReaderTest : public dgtest::Folder {
 protected:
-    std::vector<QByteArray> lines_of(const QByteArray& bytes, LineReader::Mark mark = LineReader::Mark::Kept) {
+    std::vector<QByteArray> lines_of(const QByteArray& bytes) {
         LineReader r;
-        EXPECT_TRUE(r.open(put("in.txt", bytes), mark));
+        EXPECT_TRUE(r.open(put("in.txt", bytes)));
         std::vector<QByteArray> out;
         QByteArray line;
         while (r.next(&line)) out.push_back(line);
@@ -41,7 +43,6 @@ TEST_F(LineReaderTest, LineEndsOfEveryKind) {
         {"a\n\rb", {"a", "", "b"}},          // LF then CR: two line ends
         {"\r\r\n\n", {"", "", ""}},
         {"x\ty\r\n\t\r\n", {"x\ty", "\t"}},
-        {QByteArray("n\0ul\n", 5), {QByteArray("n\0ul", 4)}},
         {"\xC3\xA9t\xC3\xA9\r\n\xFF\xFE", {"\xC3\xA9t\xC3\xA9", "\xFF\xFE"}},  // bytes, never decoded
     };
     for (const Case& c : cases) EXPECT_EQ(lines_of(c.bytes), c.lines) << c.bytes.toStdString();
@@ -85,7 +86,7 @@ TEST_F(LineReaderTest, AtEndLooksAheadAndRewindStartsAgain) {
     EXPECT_EQ(line, "one");
 }
 
-TEST_F(LineReaderTest, AByteOrderMarkSaysTheEncodingWhenItIsRead) {
+TEST_F(LineReaderTest, AByteOrderMarkSaysTheEncodingAndIsNoPartOfTheText) {
     using testsupport::utf16;
     const QByteArray bom("\xEF\xBB\xBF");
     const QString text = QString::fromUtf8("J\xC3\xA9r\xC3\xB4me\tCity\r\n\xF0\x9F\x99\x82\rlast");
@@ -93,21 +94,21 @@ TEST_F(LineReaderTest, AByteOrderMarkSaysTheEncodingWhenItIsRead) {
     struct Case {
         const char* what;
         QByteArray bytes;
-        std::vector<QByteArray> read, kept;  // with the mark read, and kept
+        std::vector<QByteArray> lines;
     } cases[] = {
-        {"UTF-8 mark", bom + "a\r\nb", {"a", "b"}, {bom + "a", "b"}},
-        {"UTF-8 mark alone", bom, {}, {bom}},
-        {"half a mark is bytes", "\xEF\xBBx", {"\xEF\xBBx"}, {"\xEF\xBBx"}},
-        {"a mark further on is bytes", "a\n" + bom + "b", {"a", bom + "b"}, {"a", bom + "b"}},
-        {"UTF-16 LE", utf16(text, false), decoded, {}},
-        {"UTF-16 BE", utf16(text, true), decoded, {}},
-        {"UTF-16 mark alone", "\xFF\xFE", {}, {"\xFF\xFE"}},
-        {"no mark: bytes as they stand", "\xE9t\xE9\n", {"\xE9t\xE9"}, {"\xE9t\xE9"}},
+        {"UTF-8 mark", bom + "a\r\nb", {"a", "b"}},
+        {"UTF-8 mark alone", bom, {}},
+        {"UTF-8 mark and a line end", bom + "\n", {""}},
+        {"half a mark is bytes", "\xEF\xBBx", {"\xEF\xBBx"}},
+        {"a mark further on is bytes", "a\n" + bom + "b", {"a", bom + "b"}},
+        {"a second mark is text", bom + bom + "a", {bom + "a"}},
+        {"UTF-16 LE", utf16(text, false), decoded},
+        {"UTF-16 BE", utf16(text, true), decoded},
+        {"UTF-16 mark alone", "\xFF\xFE", {}},
+        {"UTF-16 BE mark alone", "\xFE\xFF", {}},
+        {"no mark: bytes as they stand", "\xE9t\xE9\n", {"\xE9t\xE9"}},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(lines_of(c.bytes, LineReader::Mark::Read), c.read) << c.what;
-        if (!c.kept.empty() || c.bytes.isEmpty()) EXPECT_EQ(lines_of(c.bytes), c.kept) << c.what;
-    }
+    for (const Case& c : cases) EXPECT_EQ(lines_of(c.bytes), c.lines) << c.what;
 }
 
 TEST_F(LineReaderTest, UtfSixteenLinesAcrossBlocksAndAfterARewind) {
@@ -118,7 +119,7 @@ TEST_F(LineReaderTest, UtfSixteenLinesAcrossBlocksAndAfterARewind) {
     text += QString::fromUtf8("\xF0\x9F\x99\x82");
     text += QString(raw_block / 2 - 2, QLatin1Char('b')) + QStringLiteral("\r\n");  // CR and LF in two blocks
     text += QString(3 * raw_block, QLatin1Char('c')) + QStringLiteral("\nend");
-    LineReader r(put("in.txt", testsupport::utf16(text, false)), LineReader::Mark::Read);
+    LineReader r(put("in.txt", testsupport::utf16(text, false)));
     QByteArray line;
     for (int pass = 0; pass < 2; ++pass) {
         ASSERT_TRUE(r.next(&line));
@@ -134,22 +135,10 @@ TEST_F(LineReaderTest, UtfSixteenLinesAcrossBlocksAndAfterARewind) {
     }
 }
 
-// Read for a UTF-16 mark alone, a UTF-8 file reads byte for byte, its mark
-// included, and a UTF-16 file as its text.
-TEST_F(LineReaderTest, AUtf16MarkAloneSaysTheEncoding) {
-    const QByteArray bom("\xEF\xBB\xBF");
-    const QString text = QString::fromUtf8("R\xC3\xA9my\tK\xC3\xB6ln\r\nlast");
-    const std::vector<QByteArray> decoded = {"R\xC3\xA9my\tK\xC3\xB6ln", "last"};
-    EXPECT_EQ(lines_of(bom + "a\r\nb", LineReader::Mark::Utf16), (std::vector<QByteArray>{bom + "a", "b"}));
-    EXPECT_EQ(lines_of("\xE9t\xE9\n", LineReader::Mark::Utf16), std::vector<QByteArray>{"\xE9t\xE9"});
-    EXPECT_EQ(lines_of(testsupport::utf16(text, false), LineReader::Mark::Utf16), decoded);
-    EXPECT_EQ(lines_of(testsupport::utf16(text, true), LineReader::Mark::Utf16), decoded);
-}
-
-// A reader that reads a mark takes the file as text: a line holding a NUL
-// byte, or UTF-16 after its mark that is no UTF-16 text, fails it where it
-// stands (UTF-16 is judged a block at a time, its end once the file ends);
-// the lines before it are handed out.
+// The reader takes the file as text: a line holding a NUL byte, or UTF-16
+// after its mark that is no UTF-16 text, fails it where it stands (UTF-16 is
+// judged a block at a time, its end once the file ends), with its cause; the
+// lines before it are handed out.
 TEST_F(LineReaderTest, ALineHoldingNulOrBrokenUtf16FailsATextRead) {
     const QString text = QStringLiteral("name\tcity\r\nx\r\n");
     const auto units = [](std::initializer_list<char16_t> u) {
@@ -157,45 +146,48 @@ TEST_F(LineReaderTest, ALineHoldingNulOrBrokenUtf16FailsATextRead) {
         for (char16_t c : u) s.append(QChar(c));
         return s;
     };
+    using Kind = encodings::ReadFault::Kind;
     const struct {
         const char* what;
         QByteArray bytes;
         qsizetype lines_before;
+        Kind cause;
     } cases[] = {
-        {"UTF-16 LE without a mark", testsupport::utf16(text, false, false), 0},
-        {"UTF-16 BE without a mark", testsupport::utf16(text, true, false), 0},
-        {"UTF-32 LE with its mark", testsupport::utf32(text, false), 0},
-        {"UTF-32 BE with its mark", testsupport::utf32(text, true), 0},
-        {"a NUL further on", QByteArray("a\nb\nc\0d\ne", 9), 2},
-        {"a UTF-16 text holding U+0000", testsupport::utf16(QStringLiteral("a\nb") + QChar(0), false), 1},
-        {"UTF-16 with a stray last byte", testsupport::utf16("ab\ncd", false) + 'x', 1},
-        {"UTF-16 BE with a stray last byte", testsupport::utf16("ab\ncd\n", true) + 'x', 2},
-        {"a lone first half of a pair", testsupport::utf16(units({'x', 0xD800, 'y', '\n', 'z'}), false), 0},
-        {"a lone second half of a pair", testsupport::utf16(units({'x', 0xDC00, 'y', '\n', 'z'}), false), 0},
-        {"a pair the wrong way round", testsupport::utf16(units({'x', 0xDC00, 0xD800, 'y', '\n', 'z'}), true), 0},
-        {"a first half last in the file", testsupport::utf16(units({'a', '\n', 'b', 0xD83D}), false), 1},
+        {"UTF-16 LE without a mark", testsupport::utf16(text, false, false), 0, Kind::NotText},
+        {"UTF-16 BE without a mark", testsupport::utf16(text, true, false), 0, Kind::NotText},
+        {"UTF-32 LE with its mark", testsupport::utf32(text, false), 0, Kind::NotText},
+        {"UTF-32 BE with its mark", testsupport::utf32(text, true), 0, Kind::NotText},
+        {"a NUL further on", QByteArray("a\nb\nc\0d\ne", 9), 2, Kind::NotText},
+        {"a NUL after a UTF-8 mark", QByteArray("\xEF\xBB\xBF" "a\n\0", 6), 1, Kind::NotText},
+        {"a UTF-16 text holding U+0000", testsupport::utf16(QStringLiteral("a\nb") + QChar(0), false), 1,
+         Kind::NotText},
+        {"UTF-16 with a stray last byte", testsupport::utf16("ab\ncd", false) + 'x', 1, Kind::NotUtf16},
+        {"UTF-16 BE with a stray last byte", testsupport::utf16("ab\ncd\n", true) + 'x', 2, Kind::NotUtf16},
+        {"a lone first half of a pair", testsupport::utf16(units({'x', 0xD800, 'y', '\n', 'z'}), false), 0,
+         Kind::NotUtf16},
+        {"a lone second half of a pair", testsupport::utf16(units({'x', 0xDC00, 'y', '\n', 'z'}), false), 0,
+         Kind::NotUtf16},
+        {"a pair the wrong way round", testsupport::utf16(units({'x', 0xDC00, 0xD800, 'y', '\n', 'z'}), true), 0,
+         Kind::NotUtf16},
+        {"a first half last in the file", testsupport::utf16(units({'a', '\n', 'b', 0xD83D}), false), 1,
+         Kind::NotUtf16},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (LineReader::Mark mark : {LineReader::Mark::Read, LineReader::Mark::Utf16}) {
-            LineReader r(put("in.txt", c.bytes), mark);
-            QByteArray line;
-            qsizetype n = 0;
-            while (r.next(&line)) ++n;
-            EXPECT_EQ(n, c.lines_before);
-            EXPECT_TRUE(r.failed());
-            EXPECT_TRUE(r.at_end());
-            EXPECT_FALSE(r.next(&line));
-            QByteArrayView block;
-            ASSERT_TRUE(r.rewind());
-            while (r.next_block(&block)) {}
-            EXPECT_TRUE(r.failed());
-        }
-        // Read as bytes, the same file gives its lines.
-        LineReader bytes(put("in.txt", c.bytes));
+        LineReader r(put("in.txt", c.bytes));
         QByteArray line;
-        while (bytes.next(&line)) {}
-        EXPECT_FALSE(bytes.failed());
+        qsizetype n = 0;
+        while (r.next(&line)) ++n;
+        EXPECT_EQ(n, c.lines_before);
+        EXPECT_TRUE(r.failed());
+        EXPECT_EQ(r.fault().kind, c.cause);
+        EXPECT_TRUE(r.at_end());
+        EXPECT_FALSE(r.next(&line));
+        QByteArrayView block;
+        ASSERT_TRUE(r.rewind());
+        while (r.next_block(&block)) {}
+        EXPECT_TRUE(r.failed());
+        EXPECT_EQ(r.fault().kind, c.cause);
     }
 }
 
@@ -203,8 +195,8 @@ TEST_F(LineReaderTest, ALineHoldingNulOrBrokenUtf16FailsATextRead) {
 // UTF-8 file, a UTF-16 file in UTF-8 without its mark, from where the
 // reader stands.
 // A file of several blocks that another program changes after the first
-// block is read fails the read, by lines or by blocks, in every mark mode,
-// UTF-8 or UTF-16: only the lines of the first block were handed out. A
+// block is read fails the read, by lines or by blocks, UTF-8 or UTF-16,
+// with its cause: only the lines of the first block were handed out. A
 // file left alone reads whole, and is read whole again after a rewind.
 TEST_F(LineReaderTest, AFileChangedWhileItIsReadFailsTheRead) {
     QByteArray utf8;
@@ -212,40 +204,37 @@ TEST_F(LineReaderTest, AFileChangedWhileItIsReadFailsTheRead) {
     const qsizetype all = utf8.count('\n');
     const QByteArray utf16 = testsupport::utf16(QString::fromLatin1(utf8), false);
     for (const QByteArray* bytes : std::initializer_list<const QByteArray*>{&utf8, &utf16}) {
-        for (LineReader::Mark mark : {LineReader::Mark::Kept, LineReader::Mark::Read, LineReader::Mark::Utf16}) {
-            if (bytes == &utf16 && mark == LineReader::Mark::Kept) continue;  // no text as bytes
-            const QString file = put("in.txt", *bytes);
-            {
-                LineReader r(file, mark);
+        const QString file = put("in.txt", *bytes);
+        {
+            LineReader r(file);
+            QByteArray line;
+            qsizetype n = 0;
+            while (r.next(&line)) ++n;
+            EXPECT_EQ(n, all);
+            ASSERT_TRUE(r.rewind());
+            n = 0;
+            while (r.next(&line)) ++n;
+            EXPECT_EQ(n, all);
+            EXPECT_FALSE(r.failed());
+        }
+        for (testsupport::FileChange change : testsupport::every_file_change()) {
+            for (const bool by_blocks : {false, true}) {
+                SCOPED_TRACE(std::string(bytes == &utf8 ? "UTF-8, " : "UTF-16, ") + testsupport::name_of(change) +
+                             (by_blocks ? ", by blocks" : ", by lines"));
+                put("in.txt", *bytes);
+                LineReader r(file);
                 QByteArray line;
-                qsizetype n = 0;
-                while (r.next(&line)) ++n;
-                EXPECT_EQ(n, all);
-                ASSERT_TRUE(r.rewind());
-                n = 0;
-                while (r.next(&line)) ++n;
-                EXPECT_EQ(n, all);
-                EXPECT_FALSE(r.failed());
-            }
-            for (testsupport::FileChange change : testsupport::every_file_change()) {
-                for (const bool by_blocks : {false, true}) {
-                    SCOPED_TRACE(std::string(bytes == &utf8 ? "UTF-8, " : "UTF-16, ") + testsupport::name_of(change) +
-                                 (by_blocks ? ", by blocks" : ", by lines") + ", mark mode " +
-                                 std::to_string(int(mark)));
-                    put("in.txt", *bytes);
-                    LineReader r(file, mark);
-                    QByteArray line;
-                    ASSERT_TRUE(r.next(&line));  // the first block is read
-                    testsupport::ChangeWhileRead changing(file, change);
-                    qsizetype n = 1;
-                    QByteArrayView block;
-                    while (by_blocks ? r.next_block(&block) : r.next(&line)) ++n;
-                    EXPECT_TRUE(r.failed());
-                    EXPECT_TRUE(changing.made());
-                    if (!by_blocks) {
-                        EXPECT_GT(n, 1);
-                        EXPECT_LT(n, all / 2);
-                    }
+                ASSERT_TRUE(r.next(&line));  // the first block is read
+                testsupport::ChangeWhileRead changing(file, change);
+                qsizetype n = 1;
+                QByteArrayView block;
+                while (by_blocks ? r.next_block(&block) : r.next(&line)) ++n;
+                EXPECT_TRUE(r.failed());
+                EXPECT_EQ(r.fault().kind, encodings::ReadFault::Kind::Changed);
+                EXPECT_TRUE(changing.made());
+                if (!by_blocks) {
+                    EXPECT_GT(n, 1);
+                    EXPECT_LT(n, all / 2);
                 }
             }
         }
@@ -253,8 +242,8 @@ TEST_F(LineReaderTest, AFileChangedWhileItIsReadFailsTheRead) {
 }
 
 TEST_F(LineReaderTest, BlocksHandOutTheTextAsItStands) {
-    const auto blocks_of = [&](const QByteArray& bytes, LineReader::Mark mark, int skip_lines = 0) {
-        LineReader r(put("in.txt", bytes), mark);
+    const auto blocks_of = [&](const QByteArray& bytes, int skip_lines = 0) {
+        LineReader r(put("in.txt", bytes));
         QByteArray line, out;
         for (int i = 0; i < skip_lines; ++i) r.next(&line);
         QByteArrayView block;
@@ -265,21 +254,90 @@ TEST_F(LineReaderTest, BlocksHandOutTheTextAsItStands) {
     const QByteArray bom("\xEF\xBB\xBF");
     QByteArray big = bom;
     for (int i = 0; i < 300000; ++i) big += "line " + QByteArray::number(i) + "\r\n";
-    EXPECT_TRUE(blocks_of(big, LineReader::Mark::Utf16) == big);
-    EXPECT_EQ(blocks_of(bom + "a\r\n", LineReader::Mark::Read), "a\r\n");
+    EXPECT_TRUE(blocks_of(big) == big.mid(bom.size()));
+    EXPECT_TRUE(blocks_of(big.mid(bom.size())) == big.mid(bom.size()));
+    EXPECT_EQ(blocks_of(bom + "a\r\n"), "a\r\n");
     const QString text = QString::fromUtf8("R\xC3\xA9my\r\nK\xC3\xB6ln\r\n");
-    EXPECT_EQ(blocks_of(testsupport::utf16(text, true), LineReader::Mark::Utf16), text.toUtf8());
-    EXPECT_EQ(blocks_of("a\r\nb\rc", LineReader::Mark::Kept, 1), "b\rc");
-    EXPECT_EQ(blocks_of("", LineReader::Mark::Utf16), "");
+    EXPECT_EQ(blocks_of(testsupport::utf16(text, true)), text.toUtf8());
+    EXPECT_EQ(blocks_of("a\r\nb\rc", 1), "b\rc");
+    EXPECT_EQ(blocks_of(""), "");
+    EXPECT_EQ(blocks_of(bom), "");
 }
 
 TEST_F(LineReaderTest, MissingFilesAndFoldersDoNotOpen) {
     LineReader r;
     EXPECT_FALSE(r.open(path("none.txt")));
+    EXPECT_EQ(r.fault().kind, encodings::ReadFault::Kind::System);
+    EXPECT_EQ(r.fault().error, ENOENT);
+    EXPECT_FALSE(r.fault().opened);
     EXPECT_FALSE(r.open(dir_.path()));
+    EXPECT_EQ(r.fault().error, EISDIR);
+    EXPECT_FALSE(r.fault().opened);
     QByteArray line;
     EXPECT_FALSE(r.next(&line));
     EXPECT_TRUE(r.at_end());
+    // Opened, and refused by the system at its first read.
+    EXPECT_TRUE(r.open("/proc/self/mem"));
+    EXPECT_FALSE(r.next(&line));
+    EXPECT_EQ(r.fault().kind, encodings::ReadFault::Kind::System);
+    EXPECT_EQ(r.fault().error, EIO);
+    EXPECT_TRUE(r.fault().opened);
+}
+
+// A pipe (a FIFO another program feeds, /dev/stdin from a pipe) is read as
+// it comes, its mark read from the bytes as they arrive, even one at a
+// time; its first line can be read again while no other has been, and the
+// check for a file changed while it is read leaves it alone.
+TEST_F(LineReaderTest, APipeIsReadAsItComes) {
+    using testsupport::FedPipe;
+    QByteArray big;
+    for (int i = 0; big.size() < 3 * (1 << 20); ++i) big += "record " + QByteArray::number(i) + "\tvalue\r\n";
+    const QByteArray utf16 = testsupport::utf16(QString::fromUtf8("R\xC3\xA9my\tK\xC3\xB6ln\nlast"), false);
+    const struct {
+        const char* what;
+        QList<QByteArray> pieces;
+        std::vector<QByteArray> lines;
+    } cases[] = {
+        {"plain", {"Name\tCity\nAnn\tRome\n"}, {"Name\tCity", "Ann\tRome"}},
+        {"UTF-8 mark a byte at a time", {"\xEF", "\xBB", "\xBF" "Name\tCity\r", "\nAnn\tRome"},
+         {"Name\tCity", "Ann\tRome"}},
+        {"UTF-8 mark alone", {"\xEF\xBB", "\xBF"}, {}},
+        {"UTF-16 mark apart from its text", {utf16.left(1), utf16.mid(1, 4), utf16.mid(5)},
+         {"R\xC3\xA9my\tK\xC3\xB6ln", "last"}},
+        {"empty", {}, {}},
+    };
+    for (FedPipe::Kind kind : {FedPipe::Kind::Named, FedPipe::Kind::Anonymous}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(testsupport::name_of(kind)) + ", " + c.what);
+            FedPipe pipe(kind, dir_.path(), c.pieces);
+            LineReader r;
+            ASSERT_TRUE(r.open(pipe.path()));
+            std::vector<QByteArray> lines;
+            QByteArray line;
+            if (r.next(&line)) {
+                ASSERT_TRUE(r.rewind());  // the first line once more
+                while (r.next(&line)) lines.push_back(line);
+            }
+            EXPECT_EQ(lines, c.lines);
+            EXPECT_FALSE(r.failed());
+        }
+        // Megabytes, by lines and by blocks.
+        for (const bool by_blocks : {false, true}) {
+            SCOPED_TRACE(std::string(testsupport::name_of(kind)) + (by_blocks ? ", blocks" : ", lines"));
+            FedPipe pipe(kind, dir_.path(), QList<QByteArray>{"\xEF\xBB\xBF", big});
+            LineReader r(pipe.path());
+            QByteArray all;
+            QByteArrayView block;
+            qsizetype lines = 0;
+            while (by_blocks ? r.next_block(&block) : r.next(&block)) {
+                all += block;
+                ++lines;
+            }
+            EXPECT_FALSE(r.failed());
+            if (by_blocks) EXPECT_TRUE(all == big) << all.size();
+            else EXPECT_EQ(lines, big.count('\n'));
+        }
+    }
 }
 
 }  // namespace

@@ -6,8 +6,16 @@
 
 #include "data_tools/line_reader.h"
 #include "data_tools_fixture.h"
+#include "platform/files/held_folder.h"
+#include "support/child_job.h"
+#include "support/other_user.h"
+#include "support/own_entries.h"
 
 #include <QDir>
+#include <QRegularExpression>
+
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -161,11 +169,12 @@ TEST(VcardTemplate, CellsWithCommaOrBarCannotBeKept) {
 class VcardRun : public dgtest::Folder {
 protected:
     // Runs on the data file, opened afresh unless it is open or reopen is
-    // false (then the stream is used as it stands).
+    // false (then the stream is used as it stands); into the test's folder
+    // or the one given.
     Result run(const QString& name, bool single, Form form, const Table& t, const QString& data = {},
-               bool reopen = true) {
+               bool reopen = true, const QString& into = {}) {
         Job job;
-        job.folder = dir_.path();
+        job.folder = into.isEmpty() ? dir_.path() : into;
         job.name = name;
         job.single_file = single;
         job.form = form;
@@ -308,12 +317,12 @@ TEST_F(VcardRun, ALineOfNulBytesRefusesTheDataFile) {
     put("data.txt", QByteArray(data, sizeof data - 1));
     Result r = run("address", true, Form::Card, names_and_city, "data.txt");
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.message, "Unable to read data.txt");
+    EXPECT_EQ(r.message, "Unable to read data.txt\rThe file is not text.");
     EXPECT_EQ(items(), QStringList{"data.txt"});
     // A file per card: no card of the run is put in place, not even those
     // of the lines before it.
     r = run("card", false, Form::Card, names_and_city, "data.txt");
-    EXPECT_EQ(r.message, "Unable to read data.txt");
+    EXPECT_EQ(r.message, "Unable to read data.txt\rThe file is not text.");
     EXPECT_EQ(items(), QStringList{"data.txt"});
 }
 
@@ -335,6 +344,192 @@ TEST_F(VcardRun, AFailedWriteIsReportedAndLeavesNoHalfFile) {
     reader.close();
     const Result blocked = run("dir", true, Form::Card, names_and_city, "data.txt");
     EXPECT_EQ(blocked.message, "Unable to create dir.txt");
+}
+
+// ---- Runs killed, and other users -----------------------------------------------------
+
+// The cards of a series "address_001.txt" ... in a folder: "old" or "new"
+// where every one is of that run, "mixed" otherwise.
+QString series_in(const QString& folder, int cards) {
+    int old = 0, made = 0;
+    for (int i = 1; i <= cards; ++i) {
+        const QByteArray card =
+            testsupport::read_file(folder + QStringLiteral("/address_%1.txt").arg(i, 3, 10, QLatin1Char('0')));
+        if (card.contains("N:Old")) ++old;
+        else if (card.contains("N:New")) ++made;
+    }
+    return old == cards ? "old" : made == cards ? "new" : "mixed";
+}
+
+QStringList hidden_in(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+        .filter(QRegularExpression("^\\."));
+}
+
+QByteArray people(const char* stem, int n) {
+    QByteArray out;
+    for (int i = 1; i <= n; ++i) out += QByteArray(stem) + QByteArray::number(i) + "\tX\tCity\n";
+    return out;
+}
+
+// A run of a file per card killed as its cards take their names (before the
+// first, after some, once all have theirs and the old ones are still
+// there) leaves a mix of two series; the next run in that folder, before it
+// writes anything (here one refused for its data file), puts the names back
+// to one whole series, the new one, and leaves nothing hidden. Where a new
+// card that was still to take its name is lost meanwhile, the old series
+// comes back whole instead. In the user's own folder, and in one others
+// may write in (the run's hidden files there named bound to them).
+TEST_F(VcardRun, ARunKilledAsItsCardsTakeTheirNamesIsEndedByTheNextRun) {
+    constexpr int cards = 30;
+    put("old.txt", people("Old", cards));
+    put("new.txt", people("New", cards));
+    static const char nul[] = "A\0B\tC\n";
+    put("bad.txt", QByteArray(nul, sizeof nul - 1));
+    struct Case {
+        const char* what;
+        const char* step;
+        int at;
+        bool lose_new;
+        const char* after;
+    } cases[] = {
+        {"before the first card takes its name", "place", 1, false, "new"},
+        {"after the first", "place", 2, false, "new"},
+        {"half way", "place", 16, false, "new"},
+        {"before the last", "place", cards, false, "new"},
+        {"all named, the old ones still there", "placed", 1, false, "new"},
+        {"half way, a new card lost meanwhile", "place", 16, true, "old"},
+    };
+    for (const bool others_write : {false, true}) {
+        if (others_write && ::geteuid() != 0) continue;  // a folder of the user's own only
+        SCOPED_TRACE(others_write ? "in a folder others may write in" : "in the user's own folder");
+        std::optional<testsupport::SharedFolder> shared;
+        if (others_write) shared.emplace(0777);
+        const QString folder = others_write ? shared->path() : dir_.path();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            reader.close();
+            ASSERT_TRUE(run("address", false, Form::Card, names_and_city, "old.txt", true, folder).ok);
+            ASSERT_EQ(series_in(folder, cards), "old");
+            {
+                testsupport::ChildJob job([&](const std::function<void()>& stop) {
+                    int seen = 0;
+                    files::testing::set_step_watch([&](const char* step) {
+                        if (std::string(step) == c.step && ++seen == c.at) stop();
+                    });
+                    reader.close();
+                    return run("address", false, Form::Card, names_and_city, "new.txt", true, folder).ok;
+                });
+                ASSERT_TRUE(job.wait_stopped());
+                job.kill();
+            }
+            if (c.at > 1 || std::string(c.step) == "placed") {
+                EXPECT_EQ(series_in(folder, cards), std::string(c.step) == "placed" ? "new" : "mixed");
+            }
+            EXPECT_FALSE(hidden_in(folder).isEmpty());
+            if (c.lose_new) {
+                for (const QString& h : hidden_in(folder)) {
+                    if (testsupport::read_file(folder + u'/' + h).contains("N:New")) {
+                        ASSERT_TRUE(QFile::remove(folder + u'/' + h));
+                        break;
+                    }
+                }
+            }
+            reader.close();
+            const Result refused = run("other", false, Form::Card, names_and_city, "bad.txt", true, folder);
+            EXPECT_FALSE(refused.ok);
+            EXPECT_TRUE(refused.message.startsWith("Unable to read bad.txt")) << refused.message.toStdString();
+            EXPECT_EQ(series_in(folder, cards), c.after);
+            EXPECT_EQ(hidden_in(folder), QStringList{});
+        }
+    }
+}
+
+// In a folder another user may write in, the cards' folder (the user's
+// own) exchanged by that user with the user's folder, or with a link to a
+// folder of the user's elsewhere, between two cards or as they take their
+// names: every card lands in the cards' folder, wherever it is, and nothing
+// of the user's elsewhere gains or loses anything.
+TEST_F(VcardRun, CardsGoIntoTheirFolderWhateverAnotherUserMovesThere) {
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+    constexpr int cards = 12;
+    put("new.txt", people("New", cards));
+    for (const char* step : {"write", "place"}) {
+        for (const bool to_link : {false, true}) {
+            SCOPED_TRACE(std::string(step) + (to_link ? ", a link out" : ", the user's folder"));
+            const testsupport::SharedFolder shared(0777);
+            const QString into = shared.file("cards"), important = shared.file("Important");
+            ASSERT_TRUE(QDir().mkpath(into));
+            testsupport::lay_users_folder(important, 20);
+            const QStringList users = testsupport::entry_state(important);
+            QTemporaryDir outside;
+            const QString elsewhere = outside.filePath("mine");
+            ASSERT_TRUE(QDir().mkpath(elsewhere));
+            ASSERT_TRUE(testsupport::write_file(elsewhere + "/address_004.txt", "the user's own"));
+            const QStringList theirs = testsupport::entry_state(elsewhere);
+            const QString link = shared.file("link");
+            int seen = 0;
+            bool moved = false;
+            files::testing::set_step_watch([&](const char* at) {
+                if (std::string(at) != step || ++seen != 3) return;
+                moved = testsupport::as_other_user([&] {
+                    if (to_link) return QFile::link(elsewhere, link) && testsupport::exchange_names(link, into);
+                    return testsupport::exchange_names(important, into);
+                });
+            });
+            reader.close();
+            const Result r = run("address", false, Form::Card, names_and_city, "new.txt", true, into);
+            files::testing::set_step_watch({});
+            EXPECT_TRUE(moved);
+            EXPECT_TRUE(r.ok) << r.message.toStdString();
+            // The cards' folder now stands where the other user put it.
+            const QString cards_folder = to_link ? link : important;
+            EXPECT_EQ(series_in(cards_folder, cards), "new");
+            EXPECT_EQ(testsupport::entry_state(to_link ? elsewhere : into, "mine"),
+                      to_link ? QStringList(theirs) : QStringList(users).replaceInStrings(QRegularExpression("^Important"), "mine"));
+            EXPECT_EQ(hidden_in(cards_folder), QStringList{});
+        }
+    }
+}
+
+// Runs killed while they write their cards in a folder others may write
+// in leave their hidden new files there; the next run that completes
+// clears every one of them (their names bound to them), however many
+// kills came before it, and leaves every entry of the user's as it was.
+TEST_F(VcardRun, WhatKilledRunsLeaveInAFolderOthersMayWriteInGoesWithTheNextRun) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a folder of another user's rights needs root";
+    const testsupport::TempHome home;  // the key's state folder
+    for (const mode_t mode : {mode_t(0777), mode_t(02775)}) {
+        SCOPED_TRACE(mode);
+        const testsupport::SharedFolder shared(mode);
+        put("new.txt", people("New", 40));
+        const testsupport::OwnEntries own(shared.file("address_001.txt"));
+        QStringList left;
+        for (int kill = 0; kill < 5; ++kill) {
+            testsupport::ChildJob job([&](const std::function<void()>& stop) {
+                int seen = 0;
+                files::testing::set_step_watch([&](const char* step) {
+                    if (std::string(step) == "write" && ++seen == 10 + kill) stop();
+                });
+                reader.close();
+                return run("address", false, Form::Card, names_and_city, "new.txt", true, shared.path()).ok;
+            });
+            ASSERT_TRUE(job.wait_stopped());
+            job.kill();
+            // Each run cleared what the kills before it left: only the last
+            // one's files stay, not a pile of them all.
+            left = hidden_in(shared.path());
+            for (const QString& n : own.names()) left.removeAll(n);
+            EXPECT_EQ(left.size(), 10 + kill - 1) << kill;
+        }
+        reader.close();
+        ASSERT_TRUE(run("address", false, Form::Card, names_and_city, "new.txt", true, shared.path()).ok);
+        left = hidden_in(shared.path());
+        for (const QString& n : own.names()) left.removeAll(n);
+        EXPECT_EQ(left, QStringList{});
+        EXPECT_EQ(series_in(shared.path(), 40), "new");
+        EXPECT_EQ(own.state(), own.laid());
+    }
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "shared/module1.h"
 #include "platform/files/safe_file.h"
 #include "support/file_changes.h"
+#include "support/pipes.h"
+#include "support/tab_keys.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -124,6 +126,27 @@ TEST_F(VcardWindow, OpensWithTheFifteenUnboundRows) {
                                 w->field_names(), w->PushButton3(), w->single_file()});
 }
 
+// The Tab key moves the focus through the window in the order of its
+// design, over the field table as over any control, and back with
+// Shift+Tab; in the table the arrows move between the cells.
+TEST_F(VcardWindow, TabMovesThroughEveryControlInTheDesignsOrder) {
+    w->show();
+    const QList<QWidget*> order = {w->PushButton1(), w->vcard_list(),  w->PushButton2(), w->add_button(),
+                                   w->clear_button(), w->load_button(), w->save_button(), w->new_button(),
+                                   w->field_names(), w->PushButton3(),  w->single_file()};
+    EXPECT_EQ(testsupport::widget_names(testsupport::expect_tab_rounds(order.front(), {w->vcard_list()})),
+              testsupport::widget_names(order.mid(1) + order.mid(0, 1)));
+    QTableWidget* t = w->vcard_list();
+    t->setFocus(Qt::TabFocusReason);
+    t->setCurrentCell(0, 0);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier), right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(t, &down);
+    QApplication::sendEvent(t, &right);
+    EXPECT_EQ(t->currentRow(), 1);
+    EXPECT_EQ(t->currentColumn(), 1);
+    EXPECT_EQ(w->focusWidget(), t);
+}
+
 TEST_F(VcardWindow, DataFileFillsTheColumnsAndAsksAboutTheHeading) {
     choose_data("people.txt", "Name\tCity\nAnbu\tChennai\n", true);
     EXPECT_EQ(dialogs.questions(), QStringList{"Is this a heading ?\rName\tCity"});
@@ -148,7 +171,7 @@ TEST_F(VcardWindow, DataFileFillsTheColumnsAndAsksAboutTheHeading) {
     w->PushButton2()->click();
     dialogs.answer_file(path("missing.txt"));
     w->PushButton2()->click();
-    EXPECT_EQ(dialogs.messages(), QStringList{"Unable to read missing.txt"});
+    EXPECT_EQ(dialogs.messages(), QStringList{"Unable to read missing.txt\rNo such file or directory"});
     EXPECT_EQ(w->fin.get(), before);
     EXPECT_EQ(w->field_names()->itemText(0), "Mala");
 }
@@ -190,7 +213,9 @@ TEST_F(VcardWindow, TheHeadingQuestionShowsTheStartOfALongLine) {
 // holds NUL bytes (UTF-16 without its mark, UTF-32), or UTF-16 bytes that are
 // no UTF-16 text after its mark, is refused as unreadable before any card
 // is written (with the file chosen where its first block shows it, else at
-// the run, which then writes no card).
+// the run, which then writes no card). A data file that is a pipe is read as
+// it comes, its first line read again as the first card when it is no
+// heading.
 TEST_F(VcardWindow, DataFilesOfEveryEncoding) {
     const QString tamil = QString::fromUtf8("\xe0\xae\x85\xe0\xae\xa9\xe0\xaf\x8d\xe0\xae\xaa\xe0\xaf\x81");
     const QString lines = QStringLiteral("Name\tCity\r\n") + tamil + QStringLiteral("\tChennai\r\nMala\tMadurai\r\n");
@@ -202,6 +227,7 @@ TEST_F(VcardWindow, DataFilesOfEveryEncoding) {
                              "BEGIN:VCARD|VERSION:3.0|N:Mala|ADR;TYPE=WORK:;;Madurai|END:VCARD";
     const QByteArray heading_card = "BEGIN:VCARD|VERSION:3.0|N:Name|ADR;TYPE=WORK:;;City|END:VCARD\n";
     // The lines with a UTF-16 unit put in before "Madurai".
+    const QString not_text = "The file is not text.", not_utf16 = "The file is not UTF-16 text.";
     const auto with_unit = [&](std::initializer_list<char16_t> units) {
         QString broken = lines;
         const qsizetype at = broken.indexOf(QStringLiteral("Madurai"));
@@ -212,8 +238,10 @@ TEST_F(VcardWindow, DataFilesOfEveryEncoding) {
         const char* what;
         QByteArray bytes;
         bool heading;
-        QByteArray written;  // empty: refused
+        QByteArray written;  // empty: refused, for the cause
         bool refused_at_run = false;
+        QString cause = {};
+        std::optional<testsupport::FedPipe::Kind> pipe = std::nullopt;  // fed through one, a piece at a time
     } cases[] = {
         {"UTF-8", lf.toUtf8(), true, cards},
         {"UTF-8, CR LF", lines.toUtf8(), true, cards},
@@ -223,16 +251,24 @@ TEST_F(VcardWindow, DataFilesOfEveryEncoding) {
         {"UTF-16 LE with its mark, CR LF", testsupport::utf16(lines, false), true, cards},
         {"UTF-16 BE with its mark", testsupport::utf16(lf, true), true, cards},
         {"UTF-16 LE with its mark, no heading", testsupport::utf16(lines, false), false, heading_card + cards},
+        {"UTF-8 with its mark through a named pipe", bom + lines.toUtf8(), true, cards, false, {},
+         testsupport::FedPipe::Kind::Named},
+        {"UTF-8 with its mark through a named pipe, no heading", bom + lines.toUtf8(), false, heading_card + cards,
+         false, {}, testsupport::FedPipe::Kind::Named},
+        {"UTF-16 BE through /dev/fd, no heading", testsupport::utf16(lf, true), false, heading_card + cards, false,
+         {}, testsupport::FedPipe::Kind::Anonymous},
         {"Windows Latin 1, its bytes as they stand", "Name\tCity\nJos\xe9\tChennai\n", true,
          "BEGIN:VCARD|VERSION:3.0|N:Jos\xe9|ADR;TYPE=WORK:;;Chennai|END:VCARD"},
-        {"UTF-16 LE without a mark", testsupport::utf16(lines, false, false), true, {}},
-        {"UTF-32 LE with its mark", testsupport::utf32(lf, false), true, {}},
-        {"UTF-16 LE with a lone first half of a pair", testsupport::utf16(with_unit({0xD800}), false), true, {}},
-        {"UTF-16 BE with a lone second half of a pair", testsupport::utf16(with_unit({0xDC00}), true), true, {}},
+        {"UTF-16 LE without a mark", testsupport::utf16(lines, false, false), true, {}, false, not_text},
+        {"UTF-32 LE with its mark", testsupport::utf32(lf, false), true, {}, false, not_text},
+        {"UTF-16 LE with a lone first half of a pair", testsupport::utf16(with_unit({0xD800}), false), true, {},
+         false, not_utf16},
+        {"UTF-16 BE with a lone second half of a pair", testsupport::utf16(with_unit({0xDC00}), true), true, {},
+         false, not_utf16},
         {"UTF-16 LE with a pair the wrong way round", testsupport::utf16(with_unit({0xDE00, 0xD83D}), false), true,
-         {}},
-        {"UTF-16 LE with an odd last byte", testsupport::utf16(lines, false) + 'A', true, {}, true},
-        {"UTF-16 BE ending in a first half", testsupport::utf16(lf + QChar(0xD83D), true), true, {}, true},
+         {}, false, not_utf16},
+        {"UTF-16 LE with an odd last byte", testsupport::utf16(lines, false) + 'A', true, {}, true, not_utf16},
+        {"UTF-16 BE ending in a first half", testsupport::utf16(lf + QChar(0xD83D), true), true, {}, true, not_utf16},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -241,9 +277,17 @@ TEST_F(VcardWindow, DataFilesOfEveryEncoding) {
         ++n;
         w = std::make_unique<vcard>();
         dialogs.clear();
-        choose_data(data, c.bytes, c.heading);
+        std::optional<testsupport::FedPipe> pipe;
+        if (c.pipe) {
+            pipe.emplace(*c.pipe, dir_.path(), QList<QByteArray>{c.bytes.left(1), c.bytes.mid(1)});
+            dialogs.answer_file(pipe->path());
+            dialogs.answer_yes_no(c.heading);
+            w->PushButton2()->click();
+        } else {
+            choose_data(data, c.bytes, c.heading);
+        }
         if (c.written.isEmpty() && !c.refused_at_run) {
-            EXPECT_EQ(dialogs.messages(), QStringList{"Unable to read " + data});
+            EXPECT_EQ(dialogs.messages(), QStringList{"Unable to read " + data + "\r" + c.cause});
             EXPECT_EQ(w->fin, nullptr);
             EXPECT_EQ(w->field_names()->count(), 0);
             continue;
@@ -262,7 +306,7 @@ TEST_F(VcardWindow, DataFilesOfEveryEncoding) {
         dialogs.answer_file(path(out));
         w->PushButton3()->click();
         if (c.refused_at_run) {
-            EXPECT_EQ(dialogs.messages(), QStringList{"Unable to read " + data});
+            EXPECT_EQ(dialogs.messages(), QStringList{"Unable to read " + data + "\r" + c.cause});
             EXPECT_FALSE(exists(out + ".txt"));
             continue;
         }
@@ -317,7 +361,7 @@ TEST_F(VcardWindow, ADataFileChangedBeforeOrDuringTheRunIsRefused) {
             dialogs.clear();
             dialogs.answer_file(path("cards"));
             w->PushButton3()->click();
-            EXPECT_EQ(dialogs.messages(), QStringList{"Unable to read people.txt"});
+            EXPECT_EQ(dialogs.messages(), QStringList{"Unable to read people.txt\rThe file changed while it was read."});
             EXPECT_FALSE(exists("cards.txt"));
             if (changing) EXPECT_TRUE(changing->made());
         }
@@ -452,7 +496,7 @@ TEST_F(VcardWindow, SaveRefusesWhatATemplateCannotKeepAndReportsFailures) {
     dialogs.clear();
     dialogs.answer_file(path("nothing.txt"));
     w->load_button()->click();
-    EXPECT_EQ(dialogs.messages(), QStringList{"Unable to read nothing.txt"});
+    EXPECT_EQ(dialogs.messages(), QStringList{"Unable to read nothing.txt\rNo such file or directory"});
 }
 
 TEST_F(VcardWindow, GenerateButtonsWriteTheCards) {
@@ -545,7 +589,7 @@ TEST_F(VcardWindow, AFailedRunLeavesTheLastRunsCardsWhole) {
         w->PushButton3()->click();
         ASSERT_EQ(dialogs.messages().size(), 1);
         if (c.fill) EXPECT_TRUE(dialogs.messages()[0].startsWith("Unable to write c_")) << dialogs.messages()[0].toStdString();
-        else EXPECT_EQ(dialogs.messages()[0], "Unable to read next.txt");
+        else EXPECT_EQ(dialogs.messages()[0], "Unable to read next.txt\rThe file is not text.");
         EXPECT_EQ(series(), old);
         files::testing::set_write_limit(-1);
     }
@@ -616,3 +660,4 @@ TEST_F(VcardWindow, OpensFromItsMenuButtonAndClosesOffTheList) {
 }
 
 }  // namespace
+

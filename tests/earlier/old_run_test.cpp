@@ -4,6 +4,7 @@
 
 #include "old_run_fixture.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 
 #include <iterator>
@@ -11,6 +12,7 @@
 
 #include "support/data_check_reference.h"
 #include "support/fixture_pdfs.h"
+#include "support/pdf_content.h"
 
 using namespace oldruntest;
 
@@ -316,4 +318,47 @@ TEST_F(OldRunTest, ItRefusesTheWindowsThread)
     EXPECT_EQ(progress->job_status(), JobStatus::Error);
     EXPECT_FALSE(QFileInfo::exists(out("card_variable.pdf")));
     EXPECT_FALSE(QFileInfo::exists(out("error.txt")));
+}
+
+// A line of one script comes out of every text type of the earlier run
+// exactly as it always has: the content of its page, byte for byte.
+TEST_F(OldRunTest, OneScriptLinesComeOutAsTheyAlwaysHave)
+{
+    struct Pinned {
+        const char* line;
+        const char* content;  // MD5 of the page's content
+    };
+    const std::vector<Pinned> pins{
+        {"Karte 9 · Zoë Müller", "4cc4f11a7b025d79db6eca3e7291dd68"},
+        {"Москва, ул. Ленина 12", "a964edbf6e913f0de0005318a3a1a3ac"},
+    };
+    const auto row = [](std::initializer_list<QString> list) {
+        QStringList r(list);
+        while (r.size() < 12) r.append(QString());
+        return r;
+    };
+    const QString black = QStringLiteral("0 0 0 1,None,.25,100,100,0");
+    const QString font = QStringLiteral("DejaVu Sans");
+    make_card(120, 80);
+    QStringList records;
+    for (const Pinned& p : pins) records << QString::fromUtf8(p.line);
+    data({"line"}, records);
+    s.data_file = folder + QStringLiteral("/lines.txt");
+    s.m_pg_qty = QString::number(records.size());
+    s.m_var = {row({"Text", "5", "70", "L", "0", "", "", "[line]", font, "8", black}),
+               row({"Text", "5", "62", "L", "0", "", "", "[line] ~$fs11~[line]~$df~ [line]", font, "8", black}),
+               row({"Text Kern", "5", "54", "C", "0", "4", "", "[line]", font, "8", black}),
+               row({"Text Fit", "5", "46", "L", "0", "60", "", "[line]", font, "8", black}),
+               row({"Text", "5", "38", "L", "0", "", "", "[line]", font, "6+1", black}),
+               row({"Text", "5", "30", "L", "0", "30", "4", "[line] [line]", font, "8", black})};
+    ASSERT_EQ(run_old(), JobStatus::End) << message().toStdString();
+    ASSERT_FALSE(outputs.isEmpty());
+    const QString file = outputs.front();
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    ASSERT_EQ(testsupport::page_count(file), int(pins.size()));
+    for (size_t i = 0; i < pins.size(); ++i) {
+        const QByteArray content = testsupport::page_content(file, int(i) + 1).toLatin1();
+        EXPECT_EQ(QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex().toStdString(), pins[i].content)
+            << pins[i].line;
+    }
 }

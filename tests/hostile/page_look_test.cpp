@@ -679,9 +679,11 @@ std::vector<PlacingTool> CarriedLook::placing_tools(int w, int h) {
 TEST_F(CarriedLook, EveryToolThatPlacesPagesShowsWhatTheInputShows) {
     const std::vector<PlacingTool> tools = placing_tools(200, 200);
     using testsupport::Shape;
-    for (Shape shape : {Shape::AnnotOnHiddenLayer, Shape::FieldOnHiddenLayer, Shape::StaleAppearance,
-                        Shape::MissingAppearance, Shape::StaleCheckBox, Shape::ContentEndsInString,
-                        Shape::ContentEndsInHexString, Shape::ContentEndsInArray}) {
+    std::vector<Shape> shapes = {Shape::AnnotOnHiddenLayer, Shape::FieldOnHiddenLayer, Shape::StaleAppearance,
+                                 Shape::MissingAppearance, Shape::StaleCheckBox, Shape::UntypedAppearance};
+    shapes.insert(shapes.end(), std::begin(testsupport::kUnfinishedContentShapes),
+                  std::end(testsupport::kUnfinishedContentShapes));
+    for (Shape shape : shapes) {
         Look look;
         const QString input = shape_file(shape, 2, &look), one = shape_file(shape, 1);
         const QString shown = testsupport::page_text(input, 1).trimmed();
@@ -868,6 +870,13 @@ std::vector<FormCase> form_cases() {
     FormField password = text_field("pin", kSecret, FieldFont::Helvetica, FieldFont::Helvetica);
     password.flags = 1 << 13;
     password.shown = QStringLiteral("************");
+    // Asterisks stored, and the password painted beside them.
+    auto painted_password = [&](const char* name, FormField::Painted how) {
+        return with(password, [&](FormField& f) {
+            f.name = name;
+            f.painted = how;
+        });
+    };
     auto check = [](const char* name, const char* state, FormField::Kind kind) {
         FormField f;
         f.name = name;
@@ -936,10 +945,12 @@ std::vector<FormCase> form_cases() {
               f.stored = false;
           })},
          Reference::Text},
-        {"a password field that stores its value masked", {password}, Reference::Stored},
+        {"a password field that stores its value masked (with another count of asterisks than readers draw)",
+         {password}},
         {"password fields that store nothing or a password in clear: the value, an older one, a comb's first "
          "cells, a value of two lines on one line and on several, in a font that maps none of its codes, four "
-         "forms deep",
+         "forms deep, 40 fields deep; beside asterisks, painted by a tiling pattern (its cell in place or moved "
+         "by its matrix), through a soft mask, as a picture, in a font whose map reads every glyph as an asterisk",
          {with(password, [](FormField& f) { f.stored = false; }),
           with(password, [](FormField& f) {
               f.name = "clear";
@@ -977,6 +988,21 @@ std::vector<FormCase> form_cases() {
               f.name = "clear nested";
               f.shown = kSecret;
               f.nested = 4;
+          }),
+          with(password, [](FormField& f) {
+              f.name = "clear deep";
+              f.shown = kSecret;
+              f.across_pages = true;
+              f.depth = 40;
+          }),
+          painted_password("clear pattern", FormField::Painted::Pattern),
+          painted_password("clear moved pattern", FormField::Painted::MovedPattern),
+          painted_password("clear soft mask", FormField::Painted::SoftMask),
+          painted_password("clear picture", FormField::Painted::Picture),
+          with(password, [](FormField& f) {
+              f.name = "clear starred";
+              f.shown = kSecret;
+              f.shown_font = FieldFont::CidStars;
           })}},
         {"what readers build: wrapped lines, comb cells, centred and right-aligned text, backgrounds and borders",
          {with(german, [](FormField& f) {
@@ -1011,8 +1037,9 @@ std::vector<FormCase> form_cases() {
          {check("yes", "Yes", FormField::Kind::Check), check("no", "Off", FormField::Kind::Check),
           check("radio on", "Yes", FormField::Kind::Radio), check("radio off", "Off", FormField::Kind::Radio)},
          Reference::Stored},
-        {"check boxes and radio buttons whose stored appearance for their state is empty or missing (readers "
-         "build a missing one even where the form does not ask), with and without captions, frames and backgrounds",
+        {"check boxes and radio buttons whose stored appearance for their state is empty, missing or no form "
+         "XObject (readers build a missing one even where the form does not ask), with and without captions, "
+         "frames and backgrounds",
          {with(check("check", "Yes", FormField::Kind::Check), empty_button(kFrame + " /CA (4) >>")),
           with(check("mark", "Yes", FormField::Kind::Check), empty_button(kFrame + " >> /BS << /W 1 /S /S >>")),
           with(check("cross", "Yes", FormField::Kind::Check),
@@ -1030,6 +1057,18 @@ std::vector<FormCase> form_cases() {
               f.extra = kFrame + " /CA (H) >> /BS << /W 1 /S /D /D [2 1] >>";
               f.stored = false;
           }),
+          with(check("unboxed", "Yes", FormField::Kind::Check),
+               [](FormField& f) {
+                   empty_button(kFrame + " /CA (4) >>")(f);
+                   f.empty_states = false;
+                   f.unboxed_states = true;
+               }),
+          with(check("unboxed radio", "Yes", FormField::Kind::Radio),
+               [](FormField& f) {
+                   empty_button(kFrame + " >> /BS << /W 1 /S /S >>")(f);
+                   f.empty_states = false;
+                   f.unboxed_states = true;
+               }),
           with(check("dot", "Yes", FormField::Kind::Radio), empty_button(kFrame + " /CA (l) >>")),
           with(check("round", "Yes", FormField::Kind::Radio), empty_button(kFrame + " >> /BS << /W 1 /S /S >>")),
           with(check("round off", "Off", FormField::Kind::Radio), empty_button(kFrame + " >> /BS << /W 2 /S /I >>"))}},
@@ -1081,6 +1120,20 @@ protected:
         EXPECT_FALSE(look->upright.isNull() || look->turned.isNull());
         return file;
     }
+    // A form of one page of w x h points placed by N-up and single copy on
+    // sheets of one cell of its size: every sheet looks as readers show its
+    // page. The outputs.
+    QStringList placed_by_n_up_and_single_copy(const QString& input, int w, int h) {
+        const Look look{testsupport::render_page(input, 1, kDpi), testsupport::render_page_half_turned(input, 1, kDpi)};
+        const std::vector<PlacingTool> tools = placing_tools(w, h);
+        QStringList all;
+        for (const PlacingTool& tool : {tools[0], tools[4]}) {
+            const QStringList outputs = tool.run(input, input);
+            expect_placed_looks(outputs, look, tool.name);
+            all << outputs;
+        }
+        return all;
+    }
 };
 
 // A field of a form that asks readers to build its appearance shows its
@@ -1088,8 +1141,8 @@ protected:
 // readers build it where its font shows every character; as the file
 // stores it where that shows the value and the font cannot; else drawn
 // with faces of the system that hold its characters. A password field
-// never shows a password in clear, nor anything its stored appearances
-// show but mask characters; buttons keep the stored states that paint
+// is drawn masked as readers draw it, whatever its stored appearances
+// show or paint; buttons keep the stored states that paint
 // anything and are drawn as readers build them where their state's is
 // empty or missing. A form that does not ask shows what it stores.
 TEST_F(FormLook, EveryToolThatPlacesPagesShowsEveryValueAsWritten) {
@@ -1224,6 +1277,10 @@ TEST_F(FormLook, AValueOfBothDirectionsStandsInTheirOrder) {
         {"שלום Shalom", {"Shalom", "שלום"}},
         {"Shalom שלום עולם", {"Shalom", "עולם", "שלום"}},
         {"مرحبا Karte", {"Karte", "مرحبا"}},
+        {"Hello مرحبا World", {"Hello", "مرحبا", "World"}},
+        {"مرحبا Hello 2024 بالعالم", {"بالعالم", "Hello", "2024", "مرحبا"}},
+        {"۰۹۱۲ ۳۴۵ ۶۷۸۹", {"۰۹۱۲", "۳۴۵", "۶۷۸۹"}},
+        {"שלום Tel Aviv, ישראל", {"ישראל", ",Tel", "Aviv", "שלום"}},
     };
     std::vector<FormField> fields;
     for (const Case& c : cases)
@@ -1251,6 +1308,37 @@ TEST_F(FormLook, AValueOfBothDirectionsStandsInTheirOrder) {
         for (const char* w : c.words) expected.back() << comparable(QString::fromUtf8(w));
     }
     EXPECT_EQ(lines, expected);
+}
+
+// A multi-line field's value breaks within the field at its spaces and,
+// in a word wider than the field, between clusters of characters: no line
+// begins with a vowel sign or a mark of the letter before it.
+TEST_F(FormLook, AMultiLineValueBreaksBetweenClusters) {
+    const QString word = QString::fromUtf8("प्रियाक्षत्रियप्रियाक्षत्रियप्रियाक्षत्रियप्रियाक्षत्रियप्रियाक्षत्रिय");
+    // At sizes that cut the word at every place of a cluster.
+    std::vector<FormField> fields;
+    for (int size = 7; size <= 16; ++size)
+        fields.push_back(with(text_field("deva", word + QStringLiteral(" ") + word, FieldFont::Helvetica, FieldFont::Helvetica),
+                              [&](FormField& g) {
+                                  g.name = "deva" + std::to_string(size);
+                                  g.stored = false;
+                                  g.flags = 1 << 12;
+                                  g.height = 90;
+                                  g.size = size;
+                              }));
+    const QString input = folder + QStringLiteral("/deva.pdf");
+    ASSERT_TRUE(testsupport::write_file(input, testsupport::form_pdf(fields, true)));
+    const QSizeF size = testsupport::page_size(input, 1);
+    const PlacingTool nup = placing_tools(qRound(size.width()), qRound(size.height())).front();
+    const QStringList placed = nup.run(input, input);
+    ASSERT_EQ(placed.size(), 1);
+    int lines = 0;
+    for (const QStringList& line : testsupport::word_lines(placed.front(), 1)) {
+        if (line.isEmpty() || line.front().startsWith(u"deva")) continue;
+        ++lines;
+        EXPECT_FALSE(line.front().at(0).isMark()) << line.join(u' ').toStdString();
+    }
+    EXPECT_GE(lines, 20);
 }
 
 // Outputs that keep the flag (combine, reverse, split a form that asks)
@@ -1404,7 +1492,9 @@ std::map<std::string, std::set<int>> fields_across(const QString& file) {
 }
 
 // A field whose widgets lie on several pages stays one field in every
-// output of whole pages, with the widgets of the pages the output holds,
+// output of whole pages however deep it lies among the form's fields (its
+// type, flags and value 40 levels above its widgets, as readers follow
+// them), with the widgets of the pages the output holds,
 // and no copy of a widget lies on no page: a reader filling the output
 // fills the field as it fills the input's, and a copy of a stored
 // appearance left on no page (a password in clear) is not in the output.
@@ -1420,11 +1510,28 @@ TEST_F(FormLook, AFieldAcrossPagesStaysOneField) {
         f.flags = 1 << 13;
     });
     const FormField own = text_field("own", QStringLiteral("Each page"), FieldFont::Helvetica, FieldFont::Helvetica);
+    // The same 40 levels deep, their type, flags and value on the top.
+    const FormField deep = with(shared, [](FormField& f) {
+        f.name = "deep";
+        f.depth = 40;
+    });
+    const FormField deep_pin = with(pin, [](FormField& f) {
+        f.name = "deep pin";
+        f.depth = 40;
+    });
+    std::string x40;
+    for (int i = 0; i < 40; ++i) x40 += ".x";
+    const std::string deep_name = "deep" + x40, deep_pin_name = "deep pin" + x40;
+    // The fields across pages of an output, each on these pages.
+    auto across = [&](const std::set<int>& pages) {
+        return std::map<std::string, std::set<int>>{
+            {"shared", pages}, {"pin", pages}, {deep_name, pages}, {deep_pin_name, pages}};
+    };
     const QString input = folder + QStringLiteral("/across.pdf"), plain = folder + QStringLiteral("/plain.pdf");
-    ASSERT_TRUE(testsupport::write_file(input, testsupport::form_pdf({shared, pin, own}, true, 3)));
+    ASSERT_TRUE(testsupport::write_file(input, testsupport::form_pdf({shared, pin, deep, deep_pin, own}, true, 3)));
     ASSERT_TRUE(testsupport::write_file(plain, testsupport::form_pdf({own}, false)));
     const std::set<int> all{1, 2, 3};
-    ASSERT_EQ(fields_across(input), (std::map<std::string, std::set<int>>{{"shared", all}, {"pin", all}}));
+    ASSERT_EQ(fields_across(input), across(all));
     std::vector<QImage> looks;
     for (int p = 1; p <= 3; ++p) looks.push_back(testsupport::render_page(input, p, kDpi));
     namespace pg = pdf_tools::pages;
@@ -1441,14 +1548,14 @@ TEST_F(FormLook, AFieldAcrossPagesStaysOneField) {
     two.ex_pages = QStringLiteral("3,1");
     std::vector<Tool> tools;
     tools.push_back({"reverse", pg::select_pages(engine, input, QStringLiteral("r"), {}, {input}, hooks),
-                     {{{3, 2, 1}, {{"shared", all}, {"pin", all}}}}});
+                     {{{3, 2, 1}, across(all)}}});
     tools.push_back({"select two pages", pg::select_pages(engine, input, QStringLiteral("s"), two, {input}, hooks),
-                     {{{3, 1}, {{"shared", {1, 2}}, {"pin", {1, 2}}}}}});
+                     {{{3, 1}, across({1, 2})}}});
     tools.push_back({"split", pg::split_pages(engine, input, QStringLiteral("1"), {input}, hooks), {}});
-    for (int p = 1; p <= 3; ++p) tools.back().outputs.push_back({{p}, {{"shared", {1}}, {"pin", {1}}}});
+    for (int p = 1; p <= 3; ++p) tools.back().outputs.push_back({{p}, across({1})});
     tools.push_back({"combine with a form that does not ask",
                      pdf_tools::combine::concatenate(engine, {input, plain}, {}, hooks),
-                     {{{1, 2, 3, 0}, {{"shared", all}, {"pin", all}}}}});
+                     {{{1, 2, 3, 0}, across(all)}}});
     for (const Tool& tool : tools) {
         SCOPED_TRACE(tool.name);
         ASSERT_TRUE(tool.outcome.ok) << tool.outcome.messages.join(QStringLiteral("; ")).toStdString();
@@ -1475,7 +1582,7 @@ TEST_F(FormLook, AFieldAcrossPagesStaysOneField) {
     std::multiset<std::set<int>> copies;
     for (const auto& [name, pages] : fields_across(twice.output())) copies.insert(pages);
     const std::set<int> second{4, 5, 6};
-    EXPECT_EQ(copies, (std::multiset<std::set<int>>{all, all, second, second}));
+    EXPECT_EQ(copies, (std::multiset<std::set<int>>{all, all, all, all, second, second, second, second}));
 }
 
 // The most the process has held in memory so far, in bytes.
@@ -1509,6 +1616,68 @@ TEST_F(FormLook, AMapOfHugeTextsCostsWhatItsFileSays) {
         expect_placed_looks(tool.run(input, one), look, tool.name);
         EXPECT_LT(peak_memory() - before, int64_t(500) << 20) << tool.name;
     }
+}
+
+// A password field whose stored appearance decodes to 30 MB of operators
+// and four asterisks is placed as readers draw it, masked: its stored
+// appearance is not read.
+TEST_F(FormLook, APasswordStoredAsMegabytesOfOperatorsIsDrawnMasked) {
+    const QString input = folder + QStringLiteral("/bomb.pdf");
+    ASSERT_TRUE(testsupport::write_file(input, testsupport::asked_form_stored_appearance_bomb_pdf(true)));
+    const QStringList outputs = placed_by_n_up_and_single_copy(input, 200, 200);
+    ASSERT_EQ(outputs.size(), 2);
+    for (const QString& out : outputs) {
+        EXPECT_TRUE(reads(testsupport::page_text(out, 1), QString(11, u'*'))) << out.toStdString();
+        EXPECT_FALSE(holds_bytes(out, "Secret")) << out.toStdString();
+    }
+}
+
+// The objects an output's page draws its annotations with: the forms
+// drawn by the forms its content draws (a placed page's annotations), or
+// with `widgets`, the normal appearances of its widgets (the state each is
+// in). By object number.
+std::set<int> appearance_objects(const QString& file, int page, bool widgets) {
+    QPDF q;
+    q.processFile(QFile::encodeName(file).constData());
+    QPDFObjectHandle p = q.getAllPages().at(static_cast<size_t>(page - 1));
+    std::set<int> found;
+    if (widgets) {
+        for (QPDFObjectHandle a : p.getKey("/Annots").aitems()) {
+            QPDFObjectHandle n = a.getKey("/AP").getKeyIfDict("/N");
+            if (n.isDictionary() && !n.isStream()) n = n.getKey(a.getKey("/AS").getName());
+            found.insert(n.getObjectID());
+        }
+        return found;
+    }
+    for (auto& [name, placed] : p.getKey("/Resources").getKey("/XObject").ditems())
+        if (placed.isStream())
+            for (auto& [inner, form] : placed.getDict().getKey("/Resources").getKeyIfDict("/XObject").ditems())
+                if (inner.rfind("/KvAnnot", 0) == 0) found.insert(form.getObjectID());
+    return found;
+}
+
+// A field of many widgets of one size, in a form that asks: one appearance
+// is built for them all, placed by every widget of a placed page and given
+// to every widget of an output that does not ask; each shows what readers
+// show.
+TEST_F(FormLook, TheWidgetsOfAFieldOfOneSizeShowOneAppearanceBuiltForThem) {
+    constexpr int kWidgets = 400;
+    const QString input = folder + QStringLiteral("/many.pdf"), plain = folder + QStringLiteral("/plain.pdf");
+    ASSERT_TRUE(testsupport::write_file(input, testsupport::one_field_many_widgets_pdf(kWidgets, true)));
+    ASSERT_TRUE(testsupport::write_file(plain, testsupport::one_field_many_widgets_pdf(1, false)));
+    const QStringList outputs = placed_by_n_up_and_single_copy(input, 600, 800);
+    ASSERT_EQ(outputs.size(), 2);
+    for (const QString& out : outputs)
+        EXPECT_EQ(appearance_objects(out, 1, false).size(), 1u) << out.toStdString();
+    const pdf_tools::JobOutcome r = pdf_tools::combine::concatenate(engine, {input, plain}, {}, hooks);
+    ASSERT_TRUE(r.ok) << r.messages.join(QStringLiteral("; ")).toStdString();
+    EXPECT_FALSE(asks_for_appearances(r.output()));
+    EXPECT_EQ(testsupport::differing_pixels(testsupport::render_page(r.output(), 1, kDpi),
+                                            testsupport::render_page(input, 1, kDpi)),
+              0);
+    const std::set<int> given = appearance_objects(r.output(), 1, true);
+    EXPECT_EQ(given.size(), 1u);
+    EXPECT_FALSE(given.count(0));
 }
 
 // The production run places the pages of its template as readers show

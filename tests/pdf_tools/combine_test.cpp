@@ -26,6 +26,7 @@
 #include "pdf_tools_fixture.h"
 #include "tool_window_fixture.h"
 #include "support/captions.h"
+#include "support/tab_keys.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
 #include "shared/open_document.h"
@@ -154,6 +155,16 @@ TEST_F(CombineWindow, OpensWithItsDesignStateAndControlsAtTheirPlaces) {
         if (auto* l = qobject_cast<QLabel*>(c)) shown = l->text();
         EXPECT_EQ(shown, text);
     }
+}
+
+// The Tab key moves the focus through the window's controls in their
+// order, over the file list with its rows as over any control, and back
+// with Shift+Tab.
+TEST_F(CombineWindow, TabMovesThroughEveryControlOverTheFileList) {
+    combine& w = open();
+    rows(3);
+    w.show();
+    testsupport::expect_tab_rounds(w.file_list(), {w.file_list()});
 }
 
 TEST_F(CombineWindow, ControlsDoNotOverlapAndStayInsideTheWindow) {

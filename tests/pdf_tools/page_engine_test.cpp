@@ -10,7 +10,10 @@
 #include <QRegularExpression>
 
 #include <grp.h>
+#include <cerrno>
+#include <cstring>
 #include <optional>
+#include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,6 +29,7 @@
 #include "support/other_user.h"
 #include "support/own_entries.h"
 #include "support/second_mount.h"
+#include "support/stopped_mount.h"
 #include "support/hostile_pdfs.h"
 #include "support/pdf_content.h"
 #include "support/shape_pdfs.h"
@@ -730,6 +734,7 @@ TEST_F(Split, AnOldFolderItsDeletionCannotWalkWholeStopsTheSplitBeforeAnythingIs
         {"1,500 levels deep", 1500, false, "d"},
         {"a file system mounted inside", 0, true, "mounted"},
     };
+    std::string not_made;  // why a case could not be made here
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(QDir().mkpath(folder));
@@ -741,7 +746,10 @@ TEST_F(Split, AnOldFolderItsDeletionCannotWalkWholeStopsTheSplitBeforeAnythingIs
             ASSERT_TRUE(QDir().mkpath(folder + "/mounted"));
             mounted = ::mount("tmpfs", QFile::encodeName(folder + "/mounted").constData(), "tmpfs", 0, "size=1m") == 0;
             if (!mounted) {
-                EXPECT_NE(::geteuid(), 0u) << "root may mount a tmpfs";
+                // Only for want of the right to mount (a plain user, a container).
+                const int error = errno;
+                EXPECT_EQ(error, EPERM) << std::strerror(error);
+                not_made = std::string(c.what) + ": no tmpfs can be mounted here (" + std::strerror(error) + ")";
                 QDir(folder).removeRecursively();
                 continue;
             }
@@ -760,6 +768,7 @@ TEST_F(Split, AnOldFolderItsDeletionCannotWalkWholeStopsTheSplitBeforeAnythingIs
         if (mounted) ::umount2(QFile::encodeName(folder + "/mounted").constData(), MNT_DETACH);
         ASSERT_TRUE(QDir(folder).removeRecursively());
     }
+    if (!not_made.empty()) GTEST_SKIP() << not_made;
 }
 
 // The same as another user would meet it, for real: the split run by
@@ -1029,6 +1038,34 @@ struct SharedSplit {
     }
 };
 
+// In a folder another user may write in, that user acting at every step
+// of a split answered "yes" (after the answer, as the hidden folder
+// appears, between its files, before and after each rename, as the old
+// folder is deleted), with every move their rights allow (the old folder
+// renamed away and the user's folder given its name; the hidden folder
+// exchanged with the user's folder or with a link to a folder of the
+// user's elsewhere; the old folder's place exchanged with the user's
+// folder), with and without name exchange, all may write or a group:
+// nothing of the user's but the old split loses or gains anything, the
+// split's files land in its own folder alone, and the old split goes only
+// where the split says it replaced it.
+TEST_F(Split, TheOtherUserAtEveryStepTakesNothingOfTheUsers) {
+    const testsupport::TempHome home;  // the key's state folder
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+    const QString input = numbered("book.pdf", "P", 4);
+    testsupport::every_move_at_every_step(
+        "Pages from book", {"book_1-2.pdf", "book_3-4.pdf"}, [&](const testsupport::SharedJob& laid) {
+            const QString in = laid.file("book.pdf");
+            EXPECT_TRUE(QFile::copy(input, in));
+            answers = {true};
+            const pdf_tools::JobOutcome r = pg::split_pages(engine, in, "2", {in}, hooks());
+            testsupport::FolderJobEnd end{r.ok, false, r.messages};
+            for (const QString& m : r.messages)
+                if (m.startsWith("Unable to delete ")) end.left = true;
+            return end;
+        });
+}
+
 // In a folder that another user may write in (all may, or a group without
 // the sticky bit), that user can give any of the user's folders the name
 // of what a killed split left: the next split leaves such a name alone,
@@ -1175,6 +1212,175 @@ TEST_F(Split, OldFoldersKilledSplitsMovedAsideDoNotPileUp) {
     }
 }
 
+// Splits killed once the new folder had the name, in a folder another user
+// may write in, each followed by a split answered "No": one hidden copy of
+// the old output stays at the most, however its place can or cannot be
+// known again. With the user's key kept (in the user's state folder, or,
+// where the home's is another user's as under sudo, in the home the system
+// names for the user) the place's name is bound to it, and a split answered
+// "Yes" ends it. Where no key can be kept (no state folder of the user's
+// anywhere, or the state folder's disk full before the key was made) or the
+// job folder tells no birth times (a FUSE mount), the place has the
+// output's one fixed name: a split that finds it taken stops before it
+// writes, naming it, and none is ever added beside it. Two splits of the
+// user's at once on one output (one stopped as it deletes its old output
+// while the other runs whole, then killed) leave no more.
+TEST_F(Split, OldOutputsKilledSplitsMovedAsideInAFolderOthersMayWriteInDoNotPileUp) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a state folder of another user's needs root";
+    const QString input = numbered("book.pdf", "P", 4);
+    enum class Kept { Key, Fixed };
+    struct Case {
+        const char* what;
+        std::function<void(const testsupport::TempHome& home, QTemporaryDir& spare)> lay;
+        Kept kept;
+        bool fuse = false;
+        bool at_once = false;
+    };
+    // The program's state folder in a home, another user's.
+    const auto others_state = [](const QString& home) {
+        const QString state = home + "/.local/state/kelvory";
+        EXPECT_TRUE(QDir().mkpath(state));
+        EXPECT_EQ(::chown(QFile::encodeName(state).constData(), testsupport::other_user, testsupport::other_user), 0);
+    };
+    std::optional<testsupport::FullDisk> disk;
+    const Case cases[] = {
+        {"the user's state folder", [](const testsupport::TempHome&, QTemporaryDir&) {}, Kept::Key},
+        {"the home's state folder another user's, the system's home the user's",
+         [&](const testsupport::TempHome& home, QTemporaryDir& spare) {
+             others_state(home.path());
+             files::testing::set_system_home(QFile::encodeName(spare.path()));
+         },
+         Kept::Key},
+        {"no state folder of the user's",
+         [&](const testsupport::TempHome& home, QTemporaryDir& spare) {
+             others_state(home.path());
+             others_state(spare.path());
+             files::testing::set_system_home(QFile::encodeName(spare.path()));
+         },
+         Kept::Fixed},
+        {"the state folder's disk full before the key",
+         [&](const testsupport::TempHome&, QTemporaryDir&) {
+             disk.emplace();
+             disk->fill(0);
+             qputenv("XDG_STATE_HOME", QFile::encodeName(disk->path()));
+         },
+         Kept::Fixed},
+        {"a job folder without birth times", [](const testsupport::TempHome&, QTemporaryDir&) {}, Kept::Fixed, true},
+        {"two splits at once", [](const testsupport::TempHome&, QTemporaryDir&) {}, Kept::Key, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const testsupport::TempHome home;
+        QTemporaryDir spare;
+        c.lay(home, spare);
+        const testsupport::SharedFolder shared(0777);
+        std::unique_ptr<testsupport::SecondMount> mount;
+        QTemporaryDir mount_parent;
+        QString at = shared.path();
+        if (c.fuse) {
+            at = mount_parent.filePath("share");
+            mount = std::make_unique<testsupport::SecondMount>(shared.path(), at);
+            if (std::string(mount->how()) != "bindfs") {
+                ADD_FAILURE() << "no FUSE mount could be made";
+                continue;
+            }
+        }
+        if (disk && !disk->mounted()) {
+            // No small file system to fill: the key is made as ever.
+            disk.reset();
+            qunsetenv("XDG_STATE_HOME");
+            continue;
+        }
+        const QString in = at + "/book.pdf", folder = at + "/Pages from book";
+        ASSERT_TRUE(QFile::copy(input, in));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(testsupport::write_file(folder + "/earlier.pdf", "kept"));
+        const auto places = [&] { return shown_beside(at).filter(QStringLiteral("<place>")); };
+        for (int round = 0; round < 5; ++round) {
+            SCOPED_TRACE(round);
+            SplitChild deleting{in};
+            deleting.stop_at_deletion = true;
+            {
+                testsupport::ChildJob job(deleting.job());
+                const bool stopped = job.wait_stopped();
+                if (c.kept == Kept::Fixed && round > 0) {
+                    // The fixed place is taken: the split stops first.
+                    EXPECT_FALSE(stopped);
+                    if (stopped) job.kill();
+                    else EXPECT_EQ(job.wait_exit(), 1);
+                } else {
+                    ASSERT_TRUE(stopped);
+                    if (c.at_once) {
+                        answers = {true};
+                        EXPECT_TRUE(pg::split_pages(engine, in, "2", {in}, hooks()).ok);
+                    }
+                    job.kill();
+                }
+            }
+            EXPECT_EQ(places().size(), 1);
+            answers = {false};
+            EXPECT_FALSE(pg::split_pages(engine, in, "2", {in}, hooks()).ok);
+            EXPECT_EQ(places().size(), 1);
+        }
+        answers = {true};
+        const pdf_tools::JobOutcome r = pg::split_pages(engine, in, "2", {in}, hooks());
+        if (c.kept == Kept::Key) {
+            EXPECT_TRUE(r.ok) << r.messages.join("; ").toStdString();
+            EXPECT_EQ(shown_beside(at), (QStringList{"Pages from book", "book.pdf"}));
+        } else {
+            // The split says where the copy is that it cannot judge.
+            QString place;
+            for (const QString& e : QDir(at).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+                if (kind_of(e, "Pages from book") == 'o') place = at + u'/' + e;
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.messages, (QStringList{"Aborting process. Unable to delete " + QFileInfo(place).fileName(),
+                                               "Unable to delete " + QDir::toNativeSeparators(folder)}));
+            EXPECT_EQ(folder_files(place), QStringList{"earlier.pdf"});
+        }
+        files::testing::set_system_home({});
+        qunsetenv("XDG_STATE_HOME");
+        disk.reset();
+    }
+}
+
+// A folder on a file system that no longer answers (a FUSE server stopped,
+// as a network share whose server is gone), where a split answered "Yes"
+// was killed before: a split answered "Yes" in another folder others may
+// write in ends as soon as ever. Nothing a job keeps of a folder is looked
+// at but in that folder.
+TEST_F(Split, AFolderWhoseFileSystemNoLongerAnswersKeepsNoSplitElsewhereWaiting) {
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+    const testsupport::TempHome home;  // the key's state folder
+    const QString input = numbered("book.pdf", "P", 4);
+    const testsupport::SharedFolder gone(0777), here(0777);
+    for (const testsupport::SharedFolder* s : {&gone, &here}) {
+        ASSERT_TRUE(QFile::copy(input, s->file("book.pdf")));
+        ASSERT_TRUE(QDir().mkpath(s->file("Pages from book")));
+        ASSERT_TRUE(testsupport::write_file(s->file("Pages from book/earlier.pdf"), "kept"));
+    }
+    SplitChild deleting{gone.file("book.pdf")};
+    deleting.stop_at_deletion = true;
+    kill_at_its_point(deleting);
+    ASSERT_FALSE(temporary_of(gone.path(), "Pages from book", 'o').isEmpty());
+    // The folder's path now leads into a FUSE mount whose server is stopped.
+    testsupport::StoppedMount mount(gone.path());
+    if (!mount.mounted()) GTEST_SKIP() << "no FUSE mount can be made here";
+    // The split elsewhere, in a child bound in time.
+    const int exit_code = mount.run_bounded(
+        [&] {
+            pdf::PdfEngine engine;
+            pdf_tools::JobHooks h;
+            h.confirm = [](const QString&) { return true; };
+            const QString in = here.file("book.pdf");
+            return pg::split_pages(engine, in, "2", {in}, h).ok;
+        },
+        30);
+    mount.end();
+    EXPECT_NE(exit_code, -1) << "the split waited on the other folder's file system";
+    EXPECT_EQ(exit_code, 0);
+    EXPECT_EQ(folder_files(here.file("Pages from book")), (QStringList{"book_1-2.pdf", "book_3-4.pdf"}));
+}
+
 // A split that runs meanwhile keeps its work: another split of the same
 // input, or of another in the same folder, clears nothing while it runs,
 // and it ends whole; also where the other one works through a second
@@ -1298,6 +1504,55 @@ TEST_F(PageTool, WhatAKilledJobLeavesBesideItsOutputGoesWithTheNextJob) {
     EXPECT_EQ(ours(), (QStringList{"book.pdf", "book_Reverse.pdf"}));
     EXPECT_EQ(page_labels(path("book_Reverse.pdf")), labels_of("P", range(5, 1)));
     EXPECT_EQ(own.state(), own.laid());
+}
+
+// What killed jobs leave in a folder another user may write in (a split's
+// half-made folder, the old folder a split had moved aside, a reverse's
+// new file) goes with the next job on the same output, as in the user's own
+// folder: their names are bound to them. The user's own entries beside the
+// outputs, marked names among them, stay as they were.
+TEST_F(PageTool, WhatKilledJobsLeaveInAFolderOthersMayWriteInGoesWithTheNextJob) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a folder of another user's rights needs root";
+    const testsupport::TempHome home;  // the key's state folder
+    const QString input = numbered("book.pdf", "P", 4);
+    for (const mode_t mode : {mode_t(0777), mode_t(02775)}) {
+        SCOPED_TRACE(mode);
+        const testsupport::SharedFolder shared(mode);
+        const QString in = shared.file("book.pdf"), folder = shared.file("Pages from book");
+        ASSERT_TRUE(QFile::copy(input, in));
+        const testsupport::OwnEntries own_split(folder), own_reverse(shared.file("book_Reverse.pdf"));
+        QStringList own = own_split.names() + own_reverse.names();
+        own << "elsewhere";
+        const auto ours = [&] {
+            QStringList l;
+            for (const QString& e : QDir(shared.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                if (e.startsWith('.') && !own.contains(e)) l << e;
+            return l;
+        };
+        for (const bool at_deletion : {false, true}) {
+            SCOPED_TRACE(at_deletion ? "killed deleting the old folder" : "killed writing");
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_TRUE(testsupport::write_file(folder + "/earlier.pdf", "kept"));
+            SplitChild killed{in};
+            killed.stop_at_page = !at_deletion;
+            killed.stop_at_deletion = at_deletion;
+            kill_at_its_point(killed);
+            EXPECT_EQ(ours().size(), 1);
+            answers = {true};
+            ASSERT_TRUE(pg::split_pages(engine, in, "2", {in}, hooks()).ok);
+            EXPECT_EQ(ours(), QStringList{});
+        }
+        {
+            testsupport::ChildJob job(reversing(in));
+            ASSERT_TRUE(job.wait_stopped());
+            job.kill();
+        }
+        EXPECT_EQ(ours().size(), 1);
+        ASSERT_TRUE(pg::select_pages(engine, in, "r", {}, {in}, hooks()).ok);
+        EXPECT_EQ(ours(), QStringList{});
+        EXPECT_EQ(own_split.state(), own_split.laid());
+        EXPECT_EQ(own_reverse.state(), own_reverse.laid());
+    }
 }
 
 // A reverse that runs is not disturbed by another on the same output that

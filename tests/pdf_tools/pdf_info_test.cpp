@@ -22,6 +22,7 @@
 #include "pdf_tools_fixture.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
+#include "support/tab_keys.h"
 #include "support/captions.h"
 
 namespace pdftools_test {
@@ -224,6 +225,18 @@ TEST_F(InfoWindow, AFileThatCannotBeReadIsReportedAndTheAnalysisBeforeItStays) {
     EXPECT_EQ(dialogs.messages(), QStringList{"Unable to read letter.pdf"});
     EXPECT_TRUE(report().isEmpty());
     EXPECT_TRUE(window->pdf_file()->text().isEmpty());
+}
+
+// The Tab key moves the focus through the window's controls in their
+// order, over the page boxes' table with its rows as over any control, and
+// back with Shift+Tab.
+TEST_F(InfoWindow, TabMovesThroughEveryControlOverThePageBoxes) {
+    drop({uniform()});
+    window->page_no()->clear();
+    window->view_bbox()->click();
+    ASSERT_GT(table().size(), 1u);
+    window->show();
+    testsupport::expect_tab_rounds(window->property_list(), {window->property_list()});
 }
 
 TEST_F(InfoWindow, ViewPageAndBoundingBoxSwitchTheViewsOfOneAnalysis) {

@@ -13,6 +13,7 @@
 #include "shared/dialogs.h"
 #include "shared/module1.h"
 #include "support/child_job.h"
+#include "support/other_user.h"
 #include "support/own_entries.h"
 #include "support/picture_files.h"
 #include "support/qstring_print.h"
@@ -474,6 +475,93 @@ TEST_F(ResizePhotos, ABatchSaveReadsItsFolderOnce) {
     EXPECT_EQ(files::testing::folder_readings() - before, 1);
     EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
               (QStringList{"a.jpg", "b.png", "c.jpg", "d.png"}));
+}
+
+// Pictures whose camera names repeat, in a home folder another user may
+// write in, and a folder of the user's elsewhere that already holds a
+// picture of one of those names: a link at "Edited Pictures" (the other
+// user's, or even the user's own, which the other user may swap) is not
+// followed, and the save is refused with nothing written anywhere; in the
+// user's own folder the user's own link leads where it always did. A real
+// folder there, exchanged for a link to the user's folder elsewhere while
+// the batch saves, keeps every picture: they go into the folder the save
+// opened, wherever it has been moved.
+TEST_F(ResizePhotos, ABatchSaveWritesOnlyIntoTheFolderItOpened) {
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+    const QStringList shots{"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG"};
+    const QString elsewhere = folder(QStringLiteral("Mine"));
+    ASSERT_TRUE(testsupport::write_file(elsewhere + QStringLiteral("/IMG_0001.jpg"), "the user's own picture"));
+    QStringList mine = testsupport::entry_state(elsewhere);
+    const auto lay = [&](const QString& dir) {
+        const QImage pic = phototest::quarters(400, 300);
+        for (const QString& f : shots) EXPECT_TRUE(phototest::save(pic, dir + u'/' + f, "jpeg", 300));
+    };
+    struct Case {
+        const char* what;
+        mode_t mode;        // of the home folder
+        bool users_link;    // the link is the user's own (else the other user's)
+        bool followed;
+    } cases[] = {
+        {"the other user's link, in a folder all may write in", 0777, false, false},
+        {"the user's own link, in a folder all may write in", 0777, true, false},
+        {"the other user's link, in a group's folder", 02775, false, false},
+        {"the user's own link, in the user's own folder", 0755, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const testsupport::SharedFolder shared(c.mode);
+        lay(shared.path());
+        const QString out = edited(shared.path());
+        if (c.users_link) ASSERT_TRUE(QFile::link(elsewhere, out));
+        else ASSERT_TRUE(testsupport::as_other_user([&] { return QFile::link(elsewhere, out); }));
+        choose_home(shared.path());
+        dlg.clear();
+        batch();
+        if (c.followed) {
+            EXPECT_EQ(messages(), QStringList{QStringLiteral("Job completed.")});
+            EXPECT_EQ(names_in(elsewhere), (QStringList{"IMG_0001.jpg", "IMG_0002.jpg", "IMG_0003.jpg"}));
+            QDir(elsewhere).removeRecursively();
+            folder(QStringLiteral("Mine"));
+            ASSERT_TRUE(testsupport::write_file(elsewhere + QStringLiteral("/IMG_0001.jpg"), "the user's own picture"));
+            mine = testsupport::entry_state(elsewhere);
+            continue;
+        }
+        EXPECT_EQ(messages(), QStringList{QStringLiteral("Unable to create the folder Edited Pictures on shared.")});
+        EXPECT_EQ(testsupport::entry_state(elsewhere), mine);
+        EXPECT_TRUE(QFileInfo(out).isSymLink());
+    }
+    // A real folder, exchanged for the other user's link to the user's
+    // folder as the batch goes.
+    for (const mode_t mode : {mode_t(0777), mode_t(02775)}) {
+        SCOPED_TRACE(mode);
+        const testsupport::SharedFolder shared(mode);
+        lay(shared.path());
+        const QString out = edited(shared.path());
+        ASSERT_TRUE(QDir().mkpath(out));
+        struct stat made {};
+        ASSERT_EQ(::lstat(QFile::encodeName(out).constData(), &made), 0);
+        const QString link = shared.file(QStringLiteral("link"));
+        bool exchanged = false;
+        int writes = 0;
+        files::testing::set_step_watch([&](const char* step) {
+            if (std::string(step) != "write" || ++writes != 2) return;
+            exchanged = testsupport::as_other_user(
+                [&] { return QFile::link(elsewhere, link) && testsupport::exchange_names(link, out); });
+        });
+        choose_home(shared.path());
+        dlg.clear();
+        batch();
+        files::testing::set_step_watch({});
+        EXPECT_TRUE(exchanged);
+        EXPECT_EQ(messages(), QStringList{QStringLiteral("Job completed.")});
+        EXPECT_EQ(testsupport::entry_state(elsewhere), mine);
+        // The folder the save opened, now under the link's old name, holds
+        // every picture.
+        struct stat now {};
+        ASSERT_EQ(::lstat(QFile::encodeName(link).constData(), &now), 0);
+        EXPECT_EQ(now.st_ino, made.st_ino);
+        EXPECT_EQ(names_in(link), (QStringList{"IMG_0001.jpg", "IMG_0002.jpg", "IMG_0003.jpg"}));
+    }
 }
 
 // The batch save reads each picture as the Image field reads it: a 16-bit

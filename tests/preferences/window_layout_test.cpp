@@ -8,6 +8,7 @@
 #include "services/app_object.h"
 #include "controls/color_box.h"
 #include "support/qstring_print.h"
+#include "support/tab_keys.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTableWidget>
 
 namespace {
 
@@ -121,6 +123,39 @@ TEST_F(Layout, KeyboardOrderOfTheSetFields)
     }
     EXPECT_EQ(w.save_button()->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(w.UpDownArrows1()->focusPolicy(), Qt::NoFocus);
+}
+
+// On the colour page the Tab key moves the focus through the mix, the name,
+// the colour list with its rows, the buttons and the colour type; on the
+// SQL page the password field comes before the user name; Shift+Tab goes
+// back; the colour list's rows are passed over as one control.
+TEST_F(Layout, KeyboardOrderOfTheColourAndSqlPages)
+{
+    defaults& w = open();
+    w.show();
+    w.spot_box()->setRowCount(2);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c) w.spot_box()->setItem(r, c, new QTableWidgetItem(QStringLiteral("Blue")));
+    const struct {
+        int page;
+        QList<QWidget*> order;
+        QList<QWidget*> tables;
+    } pages[] = {
+        {1,
+         {w.cyan(), w.cyan_slider(), w.magenta(), w.magenta_slider(), w.yellow(), w.yellow_slider(), w.black(),
+          w.black_slider(), w.sname(), w.spot_box(), w.PushButton1(), w.PushButton2(), w.PushButton3(),
+          w.color_type()},
+         {w.spot_box()}},
+        {2, {w.sql_host(), w.sql_port(), w.sql_db(), w.sql_pass(), w.sql_user()}, {}},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.page);
+        w.TabPanel1()->setCurrentIndex(p.page);
+        QList<QWidget*> on_page;
+        for (QWidget* c : testsupport::expect_tab_rounds(p.order.front(), p.tables))
+            if (w.TabPanel1()->widget(p.page)->isAncestorOf(c)) on_page << c;
+        EXPECT_EQ(testsupport::widget_names(on_page), testsupport::widget_names(p.order.mid(1) + p.order.mid(0, 1)));
+    }
 }
 
 TEST_F(Layout, HelpShowsTheDefaultsHelpModally)

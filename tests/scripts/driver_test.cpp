@@ -52,7 +52,7 @@ TEST_F(Driver, ARecordingHoldsTheStepsOfItsRunsAndEndsInteractive) {
     EXPECT_EQ(error, "Unable to write x.sts");
     EXPECT_TRUE(Module1::run_mode.isEmpty());
     EXPECT_FALSE(p.start(home.file("none.sts"), {}, &error));
-    EXPECT_EQ(error, "Unable to read none.sts");
+    EXPECT_EQ(error, "Unable to read none.sts\rNo such file or directory");
     EXPECT_TRUE(Module1::run_mode.isEmpty());
 }
 

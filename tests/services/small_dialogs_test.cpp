@@ -10,6 +10,7 @@
 
 #include "services/services_fixture.h"
 #include "services/small_dialogs.h"
+#include "support/tab_keys.h"
 
 namespace apptest {
 namespace {
@@ -281,6 +282,21 @@ TEST_F(Dialogs, TemplateVariablesListEachNameOnceAndFillEveryPlaceholder) {
         EXPECT_EQ(app::show_get_variables(), QDialog::Accepted);
         EXPECT_EQ(Module1::var_text_template, c.filled);
     }
+}
+
+// The Tab key moves the focus from the list of placeholders, with its
+// rows, to the template, OK and Cancel, and round; Shift+Tab back.
+TEST_F(Dialogs, TemplateVariablesTabMovesFromTheListToTheButtons) {
+    Module1::var_text_template = "Job {client} {date} {place}";
+    seam.answer_window([&](QDialog& d) {
+        auto& dlg = dynamic_cast<app::get_variables&>(d);
+        EXPECT_EQ(dlg.var_list()->rowCount(), 3);
+        dlg.show();
+        EXPECT_EQ(testsupport::widget_names(testsupport::expect_tab_rounds(dlg.var_list(), {dlg.var_list()})),
+                  testsupport::widget_names({dlg.TextArea1(), dlg.PushButton1(), dlg.PushButton2(), dlg.var_list()}));
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(app::show_get_variables(), QDialog::Rejected);
 }
 
 TEST_F(Dialogs, TemplateVariablesCancelKeepsThePlaceholders) {

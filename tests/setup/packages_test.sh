@@ -260,7 +260,7 @@ done
 # the family of that weight, slant and width (fontconfig's numbers for the
 # program's style flags), or that file.
 find "$ROOT/tests" "$ROOT/bench" -type f \( -name '*.cpp' -o -name '*.h' \) -exec cat {} + | perl -e '
-    my $family = qr/(?:DejaVu|Lohit|URW|Nimbus) [A-Za-z0-9 ]*[A-Za-z0-9]/;
+    my $family = qr/(?:(?:DejaVu|Lohit|URW|Nimbus|Khmer OS|WenQuanYi) [A-Za-z0-9 ]*[A-Za-z0-9]|Khmer OS|Garuda)/;
     my %styles = (normal => 1280, regular => 419430400, "" => 0, bold => 734003200, italic => 1,
                   bolditalic => 734003201);
     my (%faces, %files);

@@ -5,14 +5,21 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "support/qstring_print.h"
 #include "support/test_support.h"
@@ -176,21 +183,81 @@ TEST(DialogStart, QtDialogsThatNameNoFolderOpenWhereTheOpenDialogsDo) {
     ASSERT_TRUE(QDir::setCurrent(was));
 }
 
+namespace {
+
+// The characters of a laid-out line in the order in which they stand from
+// the left (each at its first glyph); formatting characters, which show
+// nothing, left out.
+QString from_the_left(const QTextLayout& layout, const QString& line) {
+    std::vector<std::pair<qreal, QChar>> at;
+    for (int i = 0; i < line.size(); ++i) {
+        if (line[i].category() == QChar::Other_Format) continue;
+        qreal x = 1e9;
+        for (const QGlyphRun& run : layout.glyphRuns(i, 1))
+            for (const QPointF& p : run.positions()) x = std::min(x, p.x());
+        at.emplace_back(x, line[i]);
+    }
+    std::stable_sort(at.begin(), at.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QString out;
+    for (const auto& [x, c] : at) out.append(c);
+    return out;
+}
+
+// A line laid out by Qt on its own in this direction, as from_the_left.
+QString laid_out(const QString& line, Qt::LayoutDirection direction) {
+    QTextLayout layout(line, QApplication::font());
+    QTextOption option;
+    option.setTextDirection(direction);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine().setLineWidth(1e6);
+    layout.endLayout();
+    return from_the_left(layout, line);
+}
+
+// What the real message box's label showed for the exchange that open()
+// starts: its text format, its text, and each of its lines as the label
+// laid it out (from_the_left); the box is closed at once.
+struct BoxLabel {
+    Qt::TextFormat format = Qt::AutoText;
+    QString text;
+    QStringList lines;
+};
+BoxLabel box_label(const std::function<void()>& open) {
+    auto seen = std::make_shared<BoxLabel>();
+    QTimer::singleShot(0, [seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        if (auto* label = box->findChild<QLabel*>("qt_msgbox_label")) {
+            seen->format = label->textFormat();
+            seen->text = label->text();
+            // A label whose text can be selected lays it out in a document
+            // of its own, a block a line; another draws it in the direction
+            // of its text.
+            if (auto* document = label->findChild<QTextDocument*>()) {
+                document->size();
+                for (QTextBlock b = document->begin(); b.isValid(); b = b.next())
+                    seen->lines << from_the_left(*b.layout(), b.text());
+            } else {
+                for (const QString& line : seen->text.split(u'\n'))
+                    seen->lines << laid_out(line, seen->text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+            }
+        }
+        box->reject();
+    });
+    open();
+    return *seen;
+}
+
+}  // namespace
+
 // A message or question that starts like markup (a quoted data line) is
 // shown as the text it is, tags and all, in the real message box.
 TEST(DialogStart, QtMessageBoxesShowTheirTextAsPlainText) {
     dialogs::QtDialogs qt;
     const auto shown = [](const std::function<void()>& open) {
-        auto seen = std::make_shared<std::pair<Qt::TextFormat, QString>>(Qt::AutoText, QString());
-        QTimer::singleShot(0, [seen] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
-            if (auto* label = box->findChild<QLabel*>("qt_msgbox_label"))
-                *seen = {label->textFormat(), label->text()};
-            box->reject();
-        });
-        open();
-        return *seen;
+        const BoxLabel label = box_label(open);
+        return std::pair(label.format, label.text);
     };
     const QString line = QStringLiteral("<b>Smith</b>\t<i>London</i>");
     const auto message = shown([&] { qt.message(line + "\r\rsecond line"); });
@@ -199,4 +266,57 @@ TEST(DialogStart, QtMessageBoxesShowTheirTextAsPlainText) {
     const auto question = shown([&] { EXPECT_FALSE(qt.yes_no(line + "\rIs this a heading ?")); });
     EXPECT_EQ(question.first, Qt::PlainText);
     EXPECT_EQ(question.second, line + "\nIs this a heading ?");
+}
+
+// A text laid out on its own, in its own direction (its first strong
+// character's, isolates passed over), as from_the_left.
+QString laid_out_alone(const QString& text) {
+    return laid_out(text, text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+// A message or question naming a file or folder in Arabic, Persian or
+// Hebrew, or one holding U+202E, reads in its sentence's order in the real
+// box, the name in its own: each line, as the box's label lays it out, is
+// the sentence's words around the name laid out alone.
+TEST(DialogStart, ANameInAMessageStandsAsItsOwnTextInTheSentence) {
+    dialogs::QtDialogs qt;
+    const struct {
+        const char* before;  // the sentence before the name, its end after it
+        const char* name;
+        const char* after;
+    } cases[] = {
+        // TAB TO LINE, on بيانات.txt and on rlo<U+202E>abc.txt.
+        {"", "بيانات_line.txt", " : Created with 2 sets of data.\rMaximum lines : 5"},
+        {"", "rlo\u202Eabc_line.txt", " : Created with 2 sets of data.\rMaximum lines : 5"},
+        // A production run's end.
+        {"", "بطاقة_variable.pdf", " created."},
+        {"", "بطاقة_variable.pdf", " created with 3 errors. Check error file."},
+        // A folder by its whole path, a name of two words, a name ending
+        // the sentence, a sentence mark straight after the name.
+        {"Unable to delete ", "/tmp/תיקייה/ישן", "\rI/O Error Code : 13"},
+        {"Unable to read ", "گزارش ماه.txt", ""},
+        {"Unable to read ", "گزارش.txt", "."},
+        {"Unable to write ", "كتاب_Reverse.pdf", ": two of the files being imposed would write it."},
+        // Formatting characters of the name's own that would reach past it:
+        // a PDI that closes nothing, an isolate left open.
+        {"Unable to open ", "x\u2069\u202Eevil.pdf", " for reading"},
+        {"Unable to open ", "\u2067دفتر.pdf", " for reading"},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf8(c.name), message = QString::fromUtf8(c.before) + name + c.after;
+        SCOPED_TRACE(message.toStdString());
+        QString words = QString::fromUtf8(c.before) + u'\x1f' + QString::fromUtf8(c.after);
+        QStringList expected = words.replace(u'\r', u'\n').split(u'\n');
+        for (QString& line : expected) line.replace(u'\x1f', laid_out_alone(name));
+        EXPECT_EQ(box_label([&] { qt.message(message); }).lines, expected);
+        bool yes = true;
+        EXPECT_EQ(box_label([&] { yes = qt.yes_no(message); }).lines, expected);
+        EXPECT_FALSE(yes);
+    }
+    // The first two as they read.
+    const auto line = [&](const char* message) { return box_label([&] { qt.message(QString::fromUtf8(message)); }).lines; };
+    EXPECT_EQ(line("rlo\u202Eabc_line.txt : Created with 2 sets of data."),
+              QStringList{"rlotxt.enil_cba : Created with 2 sets of data."});
+    EXPECT_EQ(line("بيانات_line.txt : Created with 2 sets of data."),
+              QStringList{QString::fromUtf8("line.txt_تانايب : Created with 2 sets of data.")});
 }

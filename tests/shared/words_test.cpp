@@ -194,14 +194,23 @@ TEST(TextHelpers, ReverseText) {
     // A character outside the basic plane stays whole.
     EXPECT_EQ(Module1::reverse_text(QString::fromUtf8("a\U0001F600b")), QString::fromUtf8("b\U0001F600a"));
     // So does each character as a reader sees it: a consonant with its vowel
-    // sign or pulli, a letter with its combining marks, a flag, an emoji
-    // sequence joined by ZWJ, a CR LF.
+    // sign or pulli (a Tamil consonant with pulli a letter of its own before
+    // the next), a Devanagari or Malayalam conjunct, a letter with its
+    // combining marks, a flag, an emoji sequence joined by ZWJ, a CR LF.
     const struct {
         const char* text;
         const char* reversed;
     } clusters[] = {
         {"கொடி", "டிகொ"},
         {"தமிழ்", "ழ்மித"},
+        {"கொம்பு", "பும்கொ"},
+        {"தமிழ்நாடு", "டுநாழ்மித"},
+        {"நுட்பம்", "ம்பட்நு"},
+        {"नमस्ते", "स्तेमन"},
+        {"क्षत्रिय", "यत्रिक्ष"},
+        {"हिंदी", "दीहिं"},
+        {"കേരളത്തിൽ", "ൽത്തിളരകേ"},
+        {"മലയാളം", "ളംയാലമ"},
         {"ae\u0301\u0323z", "ze\u0301\u0323a"},
         {"\U0001F1EE\U0001F1F3\U0001F1EB\U0001F1F7", "\U0001F1EB\U0001F1F7\U0001F1EE\U0001F1F3"},
         {"a\U0001F468\u200D\U0001F469\u200D\U0001F467b", "b\U0001F468\u200D\U0001F469\u200D\U0001F467a"},

@@ -570,6 +570,35 @@ TEST_F(ScStackTest, AnOldStackFolderExchangedAtItsPlaceWithTheUsersFolderTakesNo
     }
 }
 
+// In a folder another user may write in, that user acting at every step
+// of a stack job answered "yes" to replacing the old stack folder (after
+// the answer, as the hidden folder appears, between its stacks, before and
+// after each rename, as the old folder is deleted), with every move their
+// rights allow, with and without name exchange, all may write or a group:
+// nothing of the user's but the old stack folder loses or gains anything,
+// and it goes only where the job says it replaced it.
+TEST_F(ScStackTest, TheOtherUserAtEveryStepTakesNothingOfTheUsers)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+    job.pages_per_stack = QStringLiteral("1");
+    const QString input = path(QStringLiteral("cards.pdf"));
+    ASSERT_TRUE(make_input(input, a6_pages(4)));
+    testsupport::every_move_at_every_step(
+        QStringLiteral("Variable Pages from cards"), {QStringLiteral("cards_1.pdf"), QStringLiteral("cards_2.pdf")},
+        [&](const testsupport::SharedJob& laid) {
+            const QString in = laid.file(QStringLiteral("cards.pdf"));
+            EXPECT_TRUE(QFile::copy(input, in));
+            dialogs.clear();
+            dialogs.answer_yes_no(true);
+            testsupport::FolderJobEnd end;
+            end.ok = run_on(in);
+            end.said = dialogs.messages();
+            for (const QString& m : end.said)
+                if (m.startsWith(QStringLiteral("Unable to delete "))) end.left = true;
+            return end;
+        });
+}
+
 // What a killed job leaves, laid as it names it: the stack folder it was
 // writing, and (where names cannot be exchanged) the old folder it had
 // moved aside, with nothing under the name; in single-file mode, the new

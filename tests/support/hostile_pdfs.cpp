@@ -417,6 +417,54 @@ QByteArray huge_to_unicode_form_pdf(int fields, int pages) {
     return pdf.bytes();
 }
 
+QByteArray asked_form_stored_appearance_bomb_pdf(bool password_only) {
+    RawPdf pdf;
+    std::string ops;
+    ops.reserve(30'000'100);
+    while (ops.size() < 30'000'000) ops += "0 0 m\n";
+    ops += "BT /Helv 12 Tf 2 7 Td (****) Tj ET";
+    pdf.set(6, RawPdf::stream("/Type /XObject /Subtype /Form /BBox [0 0 180 24] /Resources << /Font << /Helv 5 0 R >> "
+                              ">> /Filter /FlateDecode",
+                              deflate(ops)));
+    pdf.set(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    pdf.set(10, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (text) /V <FEFF65E5672C8A9E> /DA (/Helv 12 Tf 0 g) /P 3 0 R "
+                "/F 4 /Rect [10 150 190 174] /AP << /N 6 0 R >> >>");
+    pdf.set(11, "<< /Type /Annot /Subtype /Widget /FT /Btn /T (check) /V /Yes /AS /Yes /DA (/ZaDb 0 Tf 0 g) /MK << /BC "
+                "[0 0 1] >> /P 3 0 R /F 4 /Rect [10 110 30 130] /AP << /N << /Yes 6 0 R /Off 6 0 R >> >> >>");
+    pdf.set(12, "<< /Type /Annot /Subtype /Widget /FT /Tx /Ff 8192 /T (pin) /V (bomb-Secret) /DA (/Helv 12 Tf 0 g) "
+                "/P 3 0 R /F 4 /Rect [10 70 190 94] /AP << /N 6 0 R /D 6 0 R >> >>");
+    const std::string fields = password_only ? "12 0 R" : "10 0 R 11 0 R 12 0 R";
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + fields +
+                   "] /DR << /Font << /Helv 5 0 R >> >> /NeedAppearances true >> >>");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Annots [" + fields + "] >>");
+    pdf.set(4, RawPdf::stream("", "0 0 1 rg 10 10 40 40 re f"));
+    return pdf.bytes();
+}
+
+QByteArray one_field_many_widgets_pdf(int widgets, bool asks) {
+    RawPdf pdf;
+    std::string kids;
+    for (int i = 0; i < widgets; ++i) {
+        const int x = i % 14 * 42, y = i / 14 % 66 * 12;
+        pdf.set(10 + i, "<< /Type /Annot /Subtype /Widget /Parent 4 0 R /P 3 0 R /F 4 /Rect [" + std::to_string(x) +
+                            " " + std::to_string(y) + " " + std::to_string(x + 40) + " " + std::to_string(y + 12) +
+                            "] /AP << /N 6 0 R >> >>");
+        kids += std::to_string(10 + i) + " 0 R ";
+    }
+    pdf.set(1, std::string("<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /DR << /Font << /Helv 5 0 R "
+                           ">> >> /DA (/Helv 0 Tf 0 g)") +
+                   (asks ? " /NeedAppearances true" : "") + " >> >>");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents 7 0 R /Annots [" + kids + "] >>");
+    pdf.set(4, "<< /FT /Tx /T (many) /V (Value) /DA (/Helv 10 Tf 0 g) /Kids [" + kids + "] >>");
+    pdf.set(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    pdf.set(6, RawPdf::stream("/Type /XObject /Subtype /Form /BBox [0 0 40 12] /Resources << /Font << /Helv 5 0 R >> >>",
+                              "/Tx BMC q BT /Helv 10 Tf 0 g 2 3 Td (Value) Tj ET Q EMC"));
+    pdf.set(7, RawPdf::stream("", "0.5 w 0 0 600 800 re S"));
+    return pdf.bytes();
+}
+
 QByteArray asked_form_unheld_characters_pdf(int fields) {
     RawPdf pdf;
     std::string value = "<FEFF";
@@ -595,6 +643,8 @@ std::vector<HostilePdf> hostile_pdfs() {
     out.push_back({"asked_form_huge_to_unicode", huge_to_unicode_form_pdf(5)});
     // Sixteen fields of automatic size full of characters no face holds.
     out.push_back({"asked_form_unheld_characters", asked_form_unheld_characters_pdf(16)});
+    // Fields whose stored appearance decodes to 30 MB of operators.
+    out.push_back({"asked_form_stored_appearance_bomb", asked_form_stored_appearance_bomb_pdf()});
 
     // Copies the PDF library cannot make whole.
     out.push_back({"resources_are_the_page_tree", page_tree_resources_pdf()});

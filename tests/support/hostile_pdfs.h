@@ -106,6 +106,19 @@ QByteArray huge_to_unicode_form_pdf(int fields, int pages = 1);
 // multiline fields of automatic size, each holding 10,000 private-use
 // characters (6,000 different ones) that no font holds.
 QByteArray asked_form_unheld_characters_pdf(int fields);
+// A form that asks readers to build its fields' appearances, of a few
+// kilobytes, whose fields (a text field whose value its font cannot show,
+// a check box that is on and a password field "pin" of value
+// "bomb-Secret"; with `password_only` the password field alone) store one
+// appearance that decodes to 30 MB of operators that paint nothing, then
+// four asterisks.
+QByteArray asked_form_stored_appearance_bomb_pdf(bool password_only = false);
+// A form of one page (600 x 800 points) and one text field "many" of value
+// "Value" whose `widgets` widgets, 40 x 12 points each, stand in rows of 14
+// (a row every 12 points from the bottom, 66 rows a page's height, then
+// over them again), all storing one appearance; with `asks` the form asks
+// readers to build its fields' appearances.
+QByteArray one_field_many_widgets_pdf(int widgets, bool asks);
 
 // A file larger than the PDF layer reads whole: one 200 x 200 page drawing
 // a blue square (its content 64 KB long), whose content stream comes last,

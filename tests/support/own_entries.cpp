@@ -41,9 +41,11 @@ void describe(const QString& path, const QString& shown, QStringList& out) {
 
 }  // namespace
 
-QStringList entry_state(const QString& path) {
+QStringList entry_state(const QString& path) { return entry_state(path, QFileInfo(path).fileName()); }
+
+QStringList entry_state(const QString& path, const QString& shown) {
     QStringList out;
-    describe(path, QFileInfo(path).fileName(), out);
+    describe(path, shown, out);
     return out;
 }
 

@@ -32,6 +32,9 @@ files::temporaries::Maker gone_process();
 // folder) the same of all it holds. Two equal states are the same entries
 // with the same content.
 QStringList entry_state(const QString& path);
+// The same with path shown under the name `shown` (an entry another user
+// has renamed, compared with itself as it was).
+QStringList entry_state(const QString& path, const QString& shown);
 
 class OwnEntries {
 public:

@@ -1,6 +1,9 @@
 #include "support/shape_pdfs.h"
 
 #include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
 #include <cstdio>
 #include <map>
 
@@ -310,7 +313,8 @@ void Builder::add_shape(Shape shape) {
     }
     case Shape::ContentEndsInString:
     case Shape::ContentEndsInHexString:
-    case Shape::ContentEndsInArray: {
+    case Shape::ContentEndsInArray:
+    case Shape::ContentEndsInInlineImageDictionary: {
         const int square = red_square();
         const int green = appearance("0 0 60 30", "0 0.6 0 rg 0 0 60 30 re f");
         const int page_number = next + 2;  // after the field and the content
@@ -318,8 +322,16 @@ void Builder::add_shape(Shape shape) {
                               " /Rect [120 140 180 170] /DA (/Helv 12 Tf 0 g) /AP << /N " + ref(green) + " >> >>");
         const char* unfinished = shape == Shape::ContentEndsInString      ? "(open string"
                                  : shape == Shape::ContentEndsInHexString ? "<4142"
-                                                                          : "[(a) 1 (b)";
+                                 : shape == Shape::ContentEndsInArray     ? "[(a) 1 (b)"
+                                                                          : "BI /W 2 /H 2 /CS /G";
         page_with_annots("<< >>", "0 0 1 rg 110 20 60 60 re f " + std::string(unfinished), {square, field}, {field});
+        break;
+    }
+    case Shape::UntypedAppearance: {
+        const int red = stream("/BBox [0 0 60 40]", "1 0 0 rg 0 0 60 40 re f");
+        const int square =
+            add("<< /Type /Annot /Subtype /Square /F 4 /Rect [20 140 80 180] /AP << /N " + ref(red) + " >> >>");
+        page_with_annots("<< >>", kBlue, {square});
         break;
     }
     case Shape::StaleCheckBox: {
@@ -401,6 +413,8 @@ const char* shape_name(Shape shape) {
     case Shape::ContentEndsInString: return "content that ends inside a string";
     case Shape::ContentEndsInHexString: return "content that ends inside a hex string";
     case Shape::ContentEndsInArray: return "content that ends inside an array";
+    case Shape::ContentEndsInInlineImageDictionary: return "content that ends inside an inline image's dictionary";
+    case Shape::UntypedAppearance: return "an annotation whose appearance stream has no /Type or /Subtype";
     }
     return "";
 }
@@ -610,6 +624,7 @@ const char* font_name(FieldFont f) {
     case FieldFont::CidBare: return "/F2";
     case FieldFont::Type3: return "/F3";
     case FieldFont::Missing: return "/F9";
+    case FieldFont::CidStars: return "/F4";
     }
     return "/Helv";
 }
@@ -620,7 +635,7 @@ struct FormBuilder {
     RawPdf pdf;
     int next = 20;  // 1 catalog, 2 page tree, 3 page, 4 content, 5 Helvetica, 6 to 19 the other fonts
     std::map<uint32_t, std::pair<double, char32_t>> glyphs;
-    bool cid = false, bare = false, type3 = false;
+    bool cid = false, bare = false, type3 = false, stars = false;
 
     int add(const std::string& body) {
         pdf.set(next, body);
@@ -630,8 +645,9 @@ struct FormBuilder {
     std::string show(const QString& text, FieldFont font) {
         switch (font) {
         case FieldFont::Cid:
-        case FieldFont::CidBare: {
-            (font == FieldFont::Cid ? cid : bare) = true;
+        case FieldFont::CidBare:
+        case FieldFont::CidStars: {
+            (font == FieldFont::Cid ? cid : font == FieldFont::CidBare ? bare : stars) = true;
             DejaVu& d = dejavu();
             std::string out = "<";
             for (const pdf::ShapedGlyph& g : d.engine.shape(d.face, text)->glyphs) {
@@ -658,18 +674,23 @@ struct FormBuilder {
         case FieldFont::Cid: return ref(6);
         case FieldFont::CidBare: return ref(11);
         case FieldFont::Type3: return ref(13);
+        case FieldFont::CidStars: return ref(18);
         default: return ref(5);
         }
     }
     void add_fonts();
     int widget(const FormField& f, double y, const std::string& title, int page, int parent = 0);
-    // The field dictionary of a field across the pages, with its widgets.
-    void field(int number, const FormField& f, const std::vector<int>& kids);
+    // What a stored appearance paints the value with besides what it
+    // shows (FormField::painted), the resources it needs added.
+    std::string painted(const FormField& f, std::string* resources);
+    // The field dictionary of a field across the pages, with its widgets
+    // (and the fields above it, as deep as the field is): the top one.
+    int field(int number, const FormField& f, const std::vector<int>& kids);
 };
 
 void FormBuilder::add_fonts() {
     pdf.set(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-    if (cid || bare) {
+    if (cid || bare || stars) {
         DejaVu& d = dejavu();
         std::string w;
         for (const auto& [gid, g] : glyphs) w += std::to_string(gid) + " [" + std::to_string(g.first) + "] ";
@@ -705,6 +726,18 @@ void FormBuilder::add_fonts() {
             pdf.set(12, cid_font);
             pdf.set(11, "<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H /DescendantFonts "
                         "[12 0 R] >>");
+        }
+        if (stars) {
+            std::string map = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CIDSystemInfo << "
+                              "/Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def /CMapName /Stars-UCS def "
+                              "/CMapType 2 def 1 begincodespacerange <0000> <FFFF> endcodespacerange\n" +
+                              std::to_string(glyphs.size()) + " beginbfchar\n";
+            for (const auto& [gid, g] : glyphs) map += "<" + hex4(gid) + "> <002A>\n";
+            map += "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
+            const int to_unicode = add(RawPdf::stream("", map));
+            pdf.set(19, cid_font);
+            pdf.set(18, "<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H /DescendantFonts "
+                        "[19 0 R] /ToUnicode " + ref(to_unicode) + " >>");
         }
     }
     if (type3) {
@@ -752,10 +785,23 @@ std::string field_entries(const FormField& f) {
     return w;
 }
 
-void FormBuilder::field(int number, const FormField& f, const std::vector<int>& kids) {
+int FormBuilder::field(int number, const FormField& f, const std::vector<int>& kids) {
     std::string k;
     for (int kid : kids) k += ref(kid) + " ";
-    pdf.set(number, "<< /T " + literal(f.name) + field_entries(f) + " /Kids [" + k + "] >>");
+    if (f.depth == 0) {
+        pdf.set(number, "<< /T " + literal(f.name) + field_entries(f) + " /Kids [" + k + "] >>");
+        return number;
+    }
+    // From the field of the widgets up: each level the one kid of the next.
+    std::vector<int> line{number};
+    for (int level = 0; level < f.depth; ++level) line.push_back(next++);
+    for (size_t i = 0; i < line.size(); ++i) {
+        const bool top = i + 1 == line.size();
+        const std::string kid_list = i == 0 ? k : ref(line[i - 1]);
+        pdf.set(line[i], "<< /T " + (top ? literal(f.name) + field_entries(f) : std::string("(x)")) +
+                             (top ? std::string() : " /Parent " + ref(line[i + 1])) + " /Kids [" + kid_list + "] >>");
+    }
+    return line.back();
 }
 
 // A widget of the field at height y of page `page` (an object number):
@@ -775,8 +821,9 @@ int FormBuilder::widget(const FormField& f, double y, const std::string& title, 
         const std::string box = "0 0 180 " + std::to_string(f.height) + " re f";
         const std::string on_data = f.empty_states ? "" : "0 0.6 0 rg " + box,
                           off_data = f.empty_states ? "" : "0.8 0.8 0.8 rg " + box;
-        const int on = add(RawPdf::stream("/Type /XObject /Subtype /Form /BBox " + bbox, on_data));
-        const int off = add(RawPdf::stream("/Type /XObject /Subtype /Form /BBox " + bbox, off_data));
+        const std::string form = f.unboxed_states ? std::string() : "/Type /XObject /Subtype /Form /BBox " + bbox;
+        const int on = add(RawPdf::stream(form, on_data));
+        const int off = add(RawPdf::stream(form, off_data));
         w += " /AP << /N << /Yes " + ref(on) + " /Off " + ref(off) + " >> >>";
     } else if (f.stored) {
         const FieldFont font = f.shown_font == FieldFont::Missing ? FieldFont::Helvetica : f.shown_font;
@@ -792,10 +839,11 @@ int FormBuilder::widget(const FormField& f, double y, const std::string& title, 
             text = "BT " + std::string(font_name(font)) + " 12 Tf 0 g 2 7 Td " + show(f.shown.value_or(f.value), font) +
                    " Tj ET";
         }
+        std::string resources = std::string("/Font << ") + font_name(font) + " " + font_ref(font) + " >>";
+        text += painted(f, &resources);
         std::string data = "q " + text + " Q";
         if (f.marked) data = "/Tx BMC " + data + " EMC";
-        int ap = add(RawPdf::stream("/Type /XObject /Subtype /Form /BBox " + bbox + " /Resources << /Font << " +
-                                        font_name(font) + " " + font_ref(font) + " >> >>",
+        int ap = add(RawPdf::stream("/Type /XObject /Subtype /Form /BBox " + bbox + " /Resources << " + resources + " >>",
                                     data));
         for (int k = 0; k < f.nested; ++k)
             ap = add(RawPdf::stream("/Type /XObject /Subtype /Form /BBox " + bbox + " /Resources << /XObject << /X " +
@@ -807,7 +855,61 @@ int FormBuilder::widget(const FormField& f, double y, const std::string& title, 
     if (f.font == FieldFont::Cid) cid = true;
     if (f.font == FieldFont::CidBare) bare = true;
     if (f.font == FieldFont::Type3) type3 = true;
+    if (f.font == FieldFont::CidStars) stars = true;
     return add(w + " >>");
+}
+
+std::string FormBuilder::painted(const FormField& f, std::string* resources) {
+    const std::string h = std::to_string(static_cast<int>(f.height));
+    const std::string text = "BT /Helv 9 Tf 0 g 0 0 Td " + show(f.value, FieldFont::Helvetica) + " Tj ET";
+    switch (f.painted) {
+    case FormField::Painted::Nothing: return {};
+    case FormField::Painted::Pattern:
+    case FormField::Painted::MovedPattern: {
+        const bool moved = f.painted == FormField::Painted::MovedPattern;
+        const int cell = add(RawPdf::stream("/Type /XObject /Subtype /Form /BBox [0 0 180 " + h +
+                                                "] /Resources << /Font << /Helv 5 0 R >> >>",
+                                            text));
+        const int pattern = add(RawPdf::stream(
+            "/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 180 " + h +
+                "] /XStep 1000 /YStep 1000 /Resources << /XObject << /I " + ref(cell) + " >> >>" +
+                (moved ? " /Matrix [1 0 0 1 60 7]" : ""),
+            moved ? "/I Do" : "q 1 0 0 1 60 7 cm /I Do Q"));
+        *resources += " /Pattern << /P0 " + ref(pattern) + " >>";
+        return " /Pattern cs /P0 scn 58 0 120 " + h + " re f";
+    }
+    case FormField::Painted::SoftMask: {
+        const int group = add(RawPdf::stream("/Type /XObject /Subtype /Form /BBox [0 0 180 " + h +
+                                                 "] /Group << /S /Transparency /CS /DeviceGray >> /Resources << /Font "
+                                                 "<< /Helv 5 0 R >> >>",
+                                             "0 g 0 0 180 " + h + " re f 1 g BT /Helv 9 Tf 60 7 Td " +
+                                                 show(f.value, FieldFont::Helvetica) + " Tj ET"));
+        *resources += " /ExtGState << /M << /Type /ExtGState /SMask << /Type /Mask /S /Luminosity /G " + ref(group) +
+                      " >> >> >>";
+        return " /M gs 0 g 58 0 120 " + h + " re f";
+    }
+    case FormField::Painted::Picture: {
+        QImage picture(120, static_cast<int>(f.height), QImage::Format_Grayscale8);
+        picture.fill(Qt::white);
+        {
+            QPainter painter(&picture);
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(9);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(QPointF(2, picture.height() - 7), f.value);
+        }
+        std::string pixels;
+        for (int y = 0; y < picture.height(); ++y)
+            pixels.append(reinterpret_cast<const char*>(picture.constScanLine(y)), static_cast<size_t>(picture.width()));
+        const int image = add(RawPdf::stream("/Type /XObject /Subtype /Image /Width 120 /Height " + h +
+                                                 " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode",
+                                             deflate(pixels)));
+        *resources += " /XObject << /Im " + ref(image) + " >>";
+        return " q 120 0 0 " + h + " 58 0 cm /Im Do Q";
+    }
+    }
+    return {};
 }
 
 }  // namespace
@@ -834,16 +936,14 @@ QByteArray form_pdf(const std::vector<FormField>& fields, bool asks, int pages) 
             annots[page] += ref(kids.back()) + " ";
             if (!parent) all += ref(kids.back()) + " ";
         }
-        if (parent) {
-            b.field(parent, f, kids);
-            all += ref(parent) + " ";
-        }
+        if (parent) all += ref(b.field(parent, f, kids)) + " ";
     }
     b.add_fonts();
     std::string dr = "/Helv 5 0 R";
     if (b.cid) dr += " /F1 6 0 R";
     if (b.bare) dr += " /F2 11 0 R";
     if (b.type3) dr += " /F3 13 0 R";
+    if (b.stars) dr += " /F4 18 0 R";
     b.pdf.set(4, RawPdf::stream("", content));
     for (size_t page = 0; page < page_objects.size(); ++page) {
         b.pdf.set(page_objects[page], "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 " +

@@ -85,11 +85,17 @@ enum class Shape {
     // Content that ends inside an operand it never finishes, after a blue
     // square, beside a printable Square annotation (red) and a text field
     // "Unfinished" (its stored appearance a green box): a string "(open
-    // string", a hex string "<4142", an array "[(a) 1 (b)". The tools that
-    // copy whole pages refuse them; readers show the content up to there.
+    // string", a hex string "<4142", an array "[(a) 1 (b)", the dictionary
+    // of an inline image "BI /W 2 /H 2 /CS /G" (no ID). The tools that copy
+    // whole pages refuse them; readers show the content up to there.
     ContentEndsInString,
     ContentEndsInHexString,
     ContentEndsInArray,
+    ContentEndsInInlineImageDictionary,
+    // A blue square beside a printable Square annotation (red) whose
+    // appearance is a stream with a /BBox but neither /Type nor /Subtype:
+    // readers draw it as the form it is.
+    UntypedAppearance,
 };
 
 inline constexpr Shape kAllShapes[] = {
@@ -101,7 +107,8 @@ inline constexpr Shape kAllShapes[] = {
 };
 
 inline constexpr Shape kUnfinishedContentShapes[] = {Shape::ContentEndsInString, Shape::ContentEndsInHexString,
-                                                    Shape::ContentEndsInArray};
+                                                    Shape::ContentEndsInArray,
+                                                    Shape::ContentEndsInInlineImageDictionary};
 
 // The shapes that make their file ask for its appearances: in a file of
 // their own (the flag is the whole form's).
@@ -179,6 +186,7 @@ enum class FieldFont {
     CidBare,    // /F2: the same font without a ToUnicode map
     Type3,      // /F3: a Type 3 font of three drawn glyphs for 日, 本 and 語 (codes 1 to 3), with a ToUnicode map
     Missing,    // /F9: a name no resource of the form holds (a stored appearance draws in Helvetica)
+    CidStars,   // /F4: DejaVu Sans as /F1, with a ToUnicode map that maps every glyph to "*"
 };
 
 struct FormField {
@@ -200,17 +208,32 @@ struct FormField {
     // !marked, through `nested` form XObjects each drawing the next; a list
     // box's options one under the other. A button stores an on state /Yes
     // (a green box) and /Off (a grey one), both empty streams where
-    // `empty_states`, and /AS its value.
+    // `empty_states`, streams without /Type, /Subtype or /BBox where
+    // `unboxed_states` (no form XObject: readers draw nothing of them),
+    // and /AS its value.
     bool stored = true;
     std::optional<QString> shown;
+    // Besides `shown`, what the stored appearance paints the value with
+    // (Helvetica, 9 points, black, to the right of what it shows): a
+    // tiling pattern whose cell draws it (in place, or moved there by the
+    // pattern's /Matrix), a luminosity soft mask whose group draws it, a
+    // picture of it.
+    enum class Painted { Nothing, Pattern, MovedPattern, SoftMask, Picture };
+    Painted painted = Painted::Nothing;
     FieldFont shown_font = FieldFont::Helvetica;
     bool marked = true;
     // One field across the pages of a file of several: a field dictionary
     // (its name, type, flags, value, /MaxLen and /Opt) whose /Kids are a
     // widget on every page, each with the rest.
     bool across_pages = false;
+    // A field across the pages `depth` levels deep: its name, type, flags
+    // and value on the top of a line of fields each the one kid of the one
+    // above, all but the top named "x", the last of them the field whose
+    // /Kids are the widgets.
+    int depth = 0;
     int nested = 0;
     bool empty_states = false;
+    bool unboxed_states = false;
 };
 
 // Pages 300 points wide with the fields one under the other, each

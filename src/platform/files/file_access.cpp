@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -84,6 +86,23 @@ Access at(const QByteArray& path) {
     Access a = from_stat(st);
     if (!a.known) return a;
     const char* p = path.constData();
+    a.acl = read_attribute([p](char* b, size_t n) { return ::lgetxattr(p, kAccessAcl, b, n); });
+    if (a.folder) a.default_acl = read_attribute([p](char* b, size_t n) { return ::lgetxattr(p, kDefaultAcl, b, n); });
+    return a;
+}
+
+Access at(int dir, const QByteArray& name, const struct stat* known) {
+    struct stat st {};
+    if (known) st = *known;
+    else if (dir < 0 || ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
+    Access a = from_stat(st);
+    if (!a.known) return a;
+    // The entry through the folder's descriptor (its magic link), never
+    // its path looked up again.
+    char path[80];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d/", dir);
+    const QByteArray full = QByteArray(path) + name;
+    const char* p = full.constData();
     a.acl = read_attribute([p](char* b, size_t n) { return ::lgetxattr(p, kAccessAcl, b, n); });
     if (a.folder) a.default_acl = read_attribute([p](char* b, size_t n) { return ::lgetxattr(p, kDefaultAcl, b, n); });
     return a;

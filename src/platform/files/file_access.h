@@ -16,6 +16,7 @@
 
 #include <QByteArray>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace files::access {
@@ -39,6 +40,9 @@ struct Access {
 // folder at path (not following a link); unknown for anything else.
 Access of(int fd);
 Access at(const QByteArray& path);
+// The same for the entry `name` of the folder open at dir (known: what
+// fstatat gave for it, where the caller has it).
+Access at(int dir, const QByteArray& name, const struct stat* known = nullptr);
 
 // Gives the plain file or folder open at fd (the process's own) the access
 // `wanted`, as far as it may (see above). With owner_rights, the owner's

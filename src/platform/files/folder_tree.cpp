@@ -1,5 +1,8 @@
 #include "platform/files/folder_tree.h"
 
+#include "platform/files/held_folder.h"
+#include "platform/files/temporaries.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -115,13 +118,25 @@ bool FolderTree::list(int dir, const QByteArray& name, dev_t dev, ino_t ino) {
 void FolderTree::list_in(int fd, qsizetype folder, int depth) {
     folders_[folder].entered = true;
     const dev_t top_dev = folders_[0].dev;
+    // Where others may rename what the folder holds, each file is known by
+    // what it is.
+    const bool others = temporaries::others_may_rename(fd);
+    folders_[folder].open_to_others = others;
     for (const Entry& e : entries_of(fd)) {
         struct stat st {};
+        const bool typed_file = e.type != DT_DIR && e.type != DT_UNKNOWN;
+        const bool known = !typed_file || others;
+        const bool looked = known && ::fstatat(fd, e.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
         // A name the file system types as no folder is taken as it says:
         // should it be one by now, it cannot go as a file.
-        if ((e.type != DT_DIR && e.type != DT_UNKNOWN) ||
-            ::fstatat(fd, e.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) {
-            files_.append(File{folder, e.name});
+        if (typed_file || !looked || !S_ISDIR(st.st_mode)) {
+            File f{folder, e.name};
+            if (others) {
+                f.checked = true;
+                f.dev = looked ? st.st_dev : 0;
+                f.ino = looked ? st.st_ino : 0;
+            }
+            files_.append(f);
             continue;
         }
         const qsizetype sub = folders_.size();
@@ -141,6 +156,10 @@ void FolderTree::list_in(int fd, qsizetype folder, int depth) {
     }
 }
 
+bool FolderTree::open_to_others() const {
+    return std::any_of(folders_.begin(), folders_.end(), [](const Folder& f) { return f.open_to_others; });
+}
+
 bool FolderTree::remove(int dir, const std::function<bool(bool folder, qsizetype index)>& failed) const {
     if (folders_.isEmpty()) return true;
     {
@@ -150,6 +169,7 @@ bool FolderTree::remove(int dir, const std::function<bool(bool folder, qsizetype
             hook = after_listing;
         }
         if (hook) hook();
+        watch_step("listed");
     }
     bool all = true;
     // False when the walk stops here.
@@ -159,8 +179,12 @@ bool FolderTree::remove(int dir, const std::function<bool(bool folder, qsizetype
     };
     OpenWay way(dir, folders_);
     for (qsizetype i = 0; i < files_.size(); ++i) {
-        const int fd = way.at(files_[i].folder);
-        if ((fd < 0 || (::unlinkat(fd, files_[i].name.constData(), 0) != 0 && errno != ENOENT)) && !cannot(false, i))
+        const File& f = files_[i];
+        const int fd = way.at(f.folder);
+        struct stat st {};
+        const bool other = f.checked && fd >= 0 && ::fstatat(fd, f.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           (st.st_dev != f.dev || st.st_ino != f.ino);
+        if ((fd < 0 || other || (::unlinkat(fd, f.name.constData(), 0) != 0 && errno != ENOENT)) && !cannot(false, i))
             return false;
     }
     for (qsizetype i = folders_.size(); i-- > 0;) {
@@ -193,8 +217,12 @@ bool remove_folder(const QByteArray& path) {
 }
 
 bool remove_folder(const FoundEntry& folder) {
+    if (folder.dir < 0) return false;
+    if (folder.listed && !folder.listed->folders().isEmpty() && folder.listed->folders()[0].dev == folder.dev &&
+        folder.listed->folders()[0].ino == folder.ino)
+        return folder.listed->remove(folder.dir);
     FolderTree tree;
-    return folder.dir >= 0 && tree.list(folder.dir, folder.name, folder.dev, folder.ino) && tree.remove(folder.dir);
+    return tree.list(folder.dir, folder.name, folder.dev, folder.ino) && tree.remove(folder.dir);
 }
 
 namespace testing {

@@ -19,7 +19,8 @@
 // listed; one that is not (swapped meanwhile) is not entered, and what was
 // listed in it cannot go. A folder goes only when it is still the one
 // listed. An item no longer there counts as gone; one that appeared after
-// the listing stays.
+// the listing stays; in a folder of the tree where others may rename
+// entries, a file goes only while its name still holds the file listed.
 
 #include <QByteArray>
 #include <QList>
@@ -42,10 +43,18 @@ public:
         // Why it was not entered: EXDEV another file system, ELOOP deeper
         // than `deepest`, else the error of opening it (0 when entered).
         int error = 0;
+        // Others may rename its entries (and put theirs in it).
+        bool open_to_others = false;
     };
     struct File {  // anything but a folder: a file, a link, a socket ...
         qsizetype folder = 0;  // its folder's index in folders()
         QByteArray name;
+        // Where others may rename the entries of its folder (one a group
+        // may write in), what it is: it goes only while its name still
+        // holds it.
+        bool checked = false;
+        dev_t dev = 0;
+        ino_t ino = 0;
     };
 
     // A tree deeper than this is not entered below it (each level holds a
@@ -61,6 +70,8 @@ public:
     // the files in the order found.
     const QList<Folder>& folders() const { return folders_; }
     const QList<File>& files() const { return files_; }
+    // Whether others may put entries in any folder of the tree.
+    bool open_to_others() const;
 
     // Deletes what was listed, dir being the folder given to list(). At an
     // item that cannot go, `failed` is told (whether it is a folder, and
@@ -90,11 +101,16 @@ struct FoundEntry {
     dev_t dev = 0;
     ino_t ino = 0;
     QString path;
+    // The folder as it was listed when the operator agreed to its deletion
+    // (its top the entry found), where it was: only what was listed then
+    // goes, whatever has been put in it since.
+    const FolderTree* listed = nullptr;
 };
 
-// Deletes the found folder with everything it holds, as above, when its
-// name in dir still holds it; whatever has taken the name meanwhile stays.
-// True when everything went.
+// Deletes the found folder with everything it holds (what it held when it
+// was listed, where it was), as above, when its name in dir still holds
+// it; whatever has taken the name meanwhile stays. True when everything
+// went.
 bool remove_folder(const FoundEntry& folder);
 
 namespace testing {

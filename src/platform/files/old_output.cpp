@@ -110,18 +110,31 @@ DeletionBlock deletion_block(const QString& path) {
         const int error = entry_deletion_error(top);
         return error != 0 ? DeletionBlock{top, error} : DeletionBlock{};
     }
+    const QFileInfo info(top);
+    const int parent = ::open(QFile::encodeName(info.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) return {top, errno != 0 ? errno : EIO};
+    const DeletionBlock block =
+        deletion_block(FoundEntry{parent, QFile::encodeName(info.fileName()), st.st_dev, st.st_ino, top});
+    ::close(parent);
+    return block;
+}
+
+DeletionBlock deletion_block(const FoundEntry& entry, FolderTree* listed) {
+    const QString top = entry.path;
+    struct stat st {};
+    if (entry.dir < 0 || ::fstatat(entry.dir, entry.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        st.st_dev != entry.dev || st.st_ino != entry.ino)
+        return {top, ESTALE};
+    if (!S_ISDIR(st.st_mode)) {
+        const int error = entry_deletion_error(top);
+        return error != 0 ? DeletionBlock{top, error} : DeletionBlock{};
+    }
     // The tree as the deletion lists it (FolderTree): a folder it does not
     // enter (another file system, deeper than it goes, one it cannot read)
     // keeps what it holds, and so itself and every folder around it.
-    const QFileInfo info(top);
-    const QByteArray name = QFile::encodeName(info.fileName());
-    const int parent = ::open(QFile::encodeName(info.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (parent < 0) return {top, errno != 0 ? errno : EIO};
-    FolderTree tree;
-    const bool listed = tree.list(parent, name, st.st_dev, st.st_ino);
-    const int error = errno;
-    ::close(parent);
-    if (!listed) return {top, error != 0 ? error : ENOENT};
+    FolderTree own;
+    FolderTree& tree = listed ? *listed : own;
+    if (!tree.list(entry.dir, entry.name, st.st_dev, st.st_ino)) return {top, errno != 0 ? errno : ENOENT};
     const QList<FolderTree::Folder>& folders = tree.folders();
     QStringList paths{top};
     paths.reserve(folders.size());

@@ -13,6 +13,8 @@
 
 #include <QString>
 
+#include "platform/files/folder_tree.h"
+
 namespace files {
 
 // What the system tells of an old output file and of its folder: all that
@@ -66,5 +68,10 @@ struct DeletionBlock {
     explicit operator bool() const { return error != 0; }
 };
 DeletionBlock deletion_block(const QString& path);
+// The same for an entry a job found and holds to: walked from the folder
+// open at entry.dir while its name there holds that entry (else the entry
+// itself, ESTALE); the items are named under entry.path. The folder's tree
+// as walked is left in *listed where given.
+DeletionBlock deletion_block(const FoundEntry& entry, FolderTree* listed = nullptr);
 
 }  // namespace files

@@ -106,16 +106,20 @@ access::Access file_access_in(const QString& folder) {
     return {};
 }
 
-// The access the plain files directly in a folder share, where they all
-// share one (unknown where they differ or there is none).
-access::Access shared_file_access(const QByteArray& folder) {
+// The access the plain files directly in the folder open at dir share,
+// where they all share one (unknown where they differ or there is none).
+access::Access shared_file_access(int dir) {
     access::Access shared;
-    DIR* d = ::opendir(folder.constData());
-    if (!d) return shared;
+    const int list = dir >= 0 ? ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    DIR* d = list >= 0 ? ::fdopendir(list) : nullptr;
+    if (!d) {
+        if (list >= 0) ::close(list);
+        return shared;
+    }
     bool first = true;
     while (const dirent* e = ::readdir(d)) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        const access::Access a = access::at(folder + '/' + e->d_name);
+        const access::Access a = access::at(list, QByteArray(e->d_name));
         if (!a.known || a.folder) continue;
         if (first) shared = a;
         else if (a != shared) shared = access::Access{};
@@ -126,10 +130,109 @@ access::Access shared_file_access(const QByteArray& folder) {
     return shared;
 }
 
+// The longest name the folder open at dir allows (255 where it does not say).
+long longest_name_at(int dir) {
+    const long n = ::fpathconf(dir, _PC_NAME_MAX);
+    return n > 0 ? n : 255;
+}
+
+// Renames from to to (each a name in a folder open) unless something
+// stands at to.
+int rename_to_free(int from_dir, const QByteArray& from, int to_dir, const QByteArray& to) {
+    int done = ::renameat2(from_dir, from.constData(), to_dir, to.constData(), RENAME_NOREPLACE);
+    if (done != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without the flag: a folder appearing meanwhile is
+        // left alone unless it is empty.
+        struct stat st {};
+        if (::fstatat(to_dir, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            errno = EEXIST;
+            return -1;
+        }
+        done = ::renameat(from_dir, from.constData(), to_dir, to.constData());
+    }
+    return done;
+}
+
+// Whether the entry `name` of the folder open at dir is the one (dev, ino).
+bool holds(int dir, const QByteArray& name, dev_t dev, ino_t ino) {
+    struct stat st {};
+    return ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == dev && st.st_ino == ino;
+}
+
+// Gives the unnamed file open at fd the name `name` in the folder open at dir.
+bool link_unnamed(int fd, int dir, const QByteArray& name) {
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, self, dir, name.constData(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// How the temporaries of the folder open at dir are named; a folder made
+// for the job alone (own) holds no one else's entries: nothing there needs
+// binding.
+TemporaryNames temporary_names(int dir, bool own) {
+    return TemporaryNames{longest_name_at(dir),
+                          !own && temporaries::others_may_rename(dir) && temporaries::can_bind(dir)};
+}
+
+// A new temporary file of this kind for the output named output, in the
+// folder open at dir, made as a person's own new file is (0666 less the
+// umask, or as the folder's default ACL says), open to read and write; its
+// name in *made. A name to be bound is bound to it from the first: the file
+// is made without a name and named once its identity is known (where the
+// file system makes no unnamed file: renamed to that name at once). -1
+// (errno set) when none can be made.
+int make_temporary_file(int dir, const QByteArray& output, Kind kind, QByteArray* made, const TemporaryNames& names) {
+    const long name_max = names.name_max;
+    const bool bind = names.bind;
+    temporaries::Identity id;
+    if (bind) {
+        const int fd = ::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            const QByteArray name = temporaries::identity_of(fd, {}, &id)
+                                        ? temporaries::bound_name(output, kind, name_max, id)
+                                        : QByteArray();
+            if (!name.isEmpty() && link_unnamed(fd, dir, name)) {
+                *made = name;
+                return fd;
+            }
+            ::close(fd);
+        }
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = temporaries::fresh_name(output, kind, name_max);
+        const int fd = ::openat(dir, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return -1;
+        }
+        *made = name;
+        if (bind && temporaries::identity_of(fd, {}, &id)) {
+            const QByteArray bound = temporaries::bound_name(output, kind, name_max, id);
+            if (!bound.isEmpty() && rename_to_free(dir, name, dir, bound) == 0) *made = bound;
+        }
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// The identity of the file open at fd: its device and inode, and its birth
+// time where its file system tells it (0 otherwise).
+temporaries::Identity identity_of_file(int fd) {
+    temporaries::Identity id;
+    if (temporaries::identity_of(fd, {}, &id)) return id;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) {
+        id.dev = st.st_dev;
+        id.ino = st.st_ino;
+    }
+    return id;
+}
+
 }  // namespace
 
 void sync_folder(const QString& folder) {
-    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = open_folder(folder);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
@@ -165,35 +268,43 @@ bool SafeFile::open() {
     cancel();
     error_ = 0;
     open_failed_ = false;
+    target_ino_ = 0;
     const QFileInfo info(target_);
-    const QByteArray target = QFile::encodeName(target_);
+    const QString folder = info.absolutePath();
+    name_ = QFile::encodeName(info.fileName());
+    // The target's folder, opened once: everything from here on is done by
+    // names in it.
+    errno = 0;
+    bool staged = false;
+    const bool held = folder_held(folder, &staged);
+    if (held) watch_step("write");
+    TemporaryNames names;
+    if (batch_) {
+        dir_ = batch_->folder(folder, name_, &names);
+        own_dir_ = false;
+    } else {
+        dir_ = open_folder(folder);
+        own_dir_ = dir_ >= 0;
+        if (dir_ >= 0) names = temporary_names(dir_, staged);
+    }
+    if (dir_ < 0) {
+        open_failed_ = true;
+        return fail(errno != 0 ? errno : ENOENT);
+    }
     struct stat st {};
-    if (::stat(target.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstatat(dir_, name_.constData(), &st, 0) == 0 && S_ISDIR(st.st_mode)) {
         open_failed_ = true;
         return fail(EISDIR);
     }
     // A hidden name with the program's mark beside the target, once the new
     // files that killed jobs left for this target are gone. A folder made
-    // for this job alone (SyncedFolder) holds no leftovers.
-    const QString folder = info.absolutePath();
-    const QByteArray name = QFile::encodeName(info.fileName());
-    if (batch_) {
-        batch_->visit(folder, name);
-    } else if (!SyncedFolder::covers(folder)) {
+    // for this job alone (StagedFolder, SyncedFolder) holds no leftovers.
+    if (!batch_ && !staged && !SyncedFolder::covers(folder)) {
         visit_ = temporaries::Visit(folder);
-        visit_.clear(name, Kind::NewFile);
+        visit_.clear(name_, Kind::NewFile);
     }
-    // Made as a person's own new file is (0666 less the umask, or as the
-    // folder's default ACL says), never more open than that.
-    const QByteArray start = QFile::encodeName(folder) + '/';
-    const long name_max = temporaries::longest_name(folder);
-    int fd = -1;
-    QByteArray path;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        path = start + temporaries::fresh_name(name, Kind::NewFile, name_max);
-        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
+    QByteArray made;
+    const int fd = make_temporary_file(dir_, name_, Kind::NewFile, &made, names);
     if (fd < 0) {
         const int code = errno;
         visit_.leave();
@@ -201,7 +312,7 @@ bool SafeFile::open() {
         return fail(code);
     }
     fd_ = fd;
-    temp_ = path;
+    temp_ = made;
     made_ = applied_ = access::of(fd);
     // The file it replaces (or its folder's rule) decides who may read it
     // from the start.
@@ -312,7 +423,19 @@ bool SafeFile::take_access() {
     // The plain file replaced keeps its access; the files of a folder that
     // replaces one take what its files had, where they all had the same;
     // any other gets what a person's own new file gets here.
-    access::Access wanted = access::at(QFile::encodeName(target_));
+    // Read again only where the target has changed since it was read.
+    struct stat st {};
+    access::Access wanted;
+    if (::fstatat(dir_, name_.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (qulonglong(st.st_ino) != target_ino_ || st.st_ctim.tv_sec != target_changed_ ||
+            st.st_ctim.tv_nsec != target_changed_ns_) {
+            target_access_ = access::at(dir_, name_, &st);
+            target_ino_ = st.st_ino;
+            target_changed_ = st.st_ctim.tv_sec;
+            target_changed_ns_ = st.st_ctim.tv_nsec;
+        }
+        wanted = target_access_;
+    }
     if (!wanted.known || wanted.folder) wanted = file_access_in(QFileInfo(target_).absolutePath());
     if (!wanted.known) wanted = made_;
     if (wanted == applied_) return true;
@@ -328,7 +451,7 @@ bool SafeFile::commit() {
         buf_ = QByteArray();
         if (error_ == 0) take_access();
         if (error_ == 0) {
-            batch_->take(fd_, temp_, target_);
+            batch_->take(fd_, temp_, name_, dir_, target_);
             fd_ = -1;
             temp_.clear();
             visit_.leave();
@@ -357,9 +480,7 @@ bool SafeFile::sync() {
     fd_ = -1;
     if (::close(fd) != 0) fail(errno);
     if (error_ != 0) {
-        ::unlink(temp_.constData());
-        temp_.clear();
-        visit_.leave();
+        cancel();
         return false;
     }
     return true;
@@ -367,22 +488,19 @@ bool SafeFile::sync() {
 
 bool SafeFile::place(QString* folder_to_sync) {
     if (folder_to_sync) folder_to_sync->clear();
-    if (fd_ >= 0 || temp_.isEmpty()) return fail(error_ != 0 ? error_ : EBADF);
-    if (error_ == 0 && std::rename(temp_.constData(), QFile::encodeName(target_).constData()) != 0)
-        fail(errno);
+    if (fd_ >= 0 || temp_.isEmpty() || dir_ < 0) return fail(error_ != 0 ? error_ : EBADF);
+    if (error_ == 0 && ::renameat(dir_, temp_.constData(), dir_, name_.constData()) != 0) fail(errno);
     if (error_ != 0) {
-        ::unlink(temp_.constData());
-        temp_.clear();
-        visit_.leave();
+        cancel();
         return false;
     }
     temp_.clear();
     visit_.leave();
     if (own_sync_) {
-        const QString folder = QFileInfo(target_).absolutePath();
-        if (folder_to_sync) *folder_to_sync = folder;
-        else sync_folder(folder);
+        if (folder_to_sync) *folder_to_sync = QFileInfo(target_).absolutePath();
+        else ::fsync(dir_);
     }
+    cancel();  // its folder is let go
     return true;
 }
 
@@ -393,9 +511,12 @@ void SafeFile::cancel() {
         fd_ = -1;
     }
     if (!temp_.isEmpty()) {
-        ::unlink(temp_.constData());
+        if (dir_ >= 0) ::unlinkat(dir_, temp_.constData(), 0);
         temp_.clear();
     }
+    if (own_dir_ && dir_ >= 0) ::close(dir_);
+    dir_ = -1;
+    own_dir_ = false;
     visit_.leave();
 }
 
@@ -424,26 +545,51 @@ bool SafeFile::read_back(qint64 offset, char* data, qint64 size) const {
 
 // ---- SafeFileBatch ----------------------------------------------------------------
 
-SafeFileBatch::~SafeFileBatch() { cancel(); }
+SafeFileBatch::~SafeFileBatch() {
+    cancel();
+    drop_lists();
+    for (const auto& f : folders_)
+        if (f->fd >= 0) ::close(f->fd);
+}
 
-void SafeFileBatch::visit(const QString& folder, const QByteArray& name) {
-    // The folder is read once for every file of the batch that goes there.
-    auto it = visits_.find(folder);
-    if (it == visits_.end()) it = visits_.emplace(folder, temporaries::Visit(folder)).first;
-    it->second.clear(name, Kind::NewFile);
+int SafeFileBatch::folder(const QString& path, const QByteArray& name, TemporaryNames* names) {
+    // The folder is opened and read once for every file of the batch that
+    // goes there.
+    for (const auto& f : folders_) {
+        if (f->path != path) continue;
+        if (!f->staged) f->visit.clear(name, Kind::NewFile);
+        *names = f->names;
+        return f->fd;
+    }
+    const int fd = open_folder(path);
+    if (fd < 0) return -1;
+    auto f = std::make_unique<Folder>();
+    f->path = path;
+    f->fd = fd;
+    f->staged = folder_staged(path);
+    f->names = temporary_names(fd, f->staged);
+    *names = f->names;
+    if (!f->staged) {
+        f->visit = temporaries::Visit(path);
+        f->visit.clear(name, Kind::NewFile);
+    }
+    folders_.push_back(std::move(f));
+    return fd;
 }
 
 QString SafeFileBatch::error_string() const { return strerror_text(error_); }
 
 void SafeFileBatch::fail(const Entry& e, int code) {
-    ::unlink(e.temp.constData());
+    ::unlinkat(folders_[e.folder]->fd, e.temp.constData(), 0);
     if (error_ != 0) return;
     error_ = code != 0 ? code : EIO;
     failed_ = e.target;
 }
 
-void SafeFileBatch::take(int fd, QByteArray temp, const QString& target) {
-    open_.push_back(Entry{fd, std::move(temp), target});
+void SafeFileBatch::take(int fd, QByteArray temp, QByteArray name, int dir, const QString& target) {
+    size_t folder = 0;
+    while (folder < folders_.size() && folders_[folder]->fd != dir) ++folder;
+    open_.push_back(Entry{fd, std::move(temp), std::move(name), target, folder, identity_of_file(fd)});
     if (open_.size() >= max_open) sync_open();
 }
 
@@ -494,29 +640,32 @@ bool SafeFileBatch::finish() {
         cancel();
         return false;
     }
+    write_lists();
     // Each file exchanges names with what stands at its target, so the old
     // file waits under the hidden name until every file is in place, and a
     // rename that fails gives every target its old file back.
     struct Placed {
+        int dir;
         QByteArray temp, target;
         bool holds_old;  // the hidden name holds what stood at the target
     };
     std::vector<Placed> placed;
     placed.reserve(synced_.size());
-    QSet<QString> folders;
+    std::vector<bool> touched(folders_.size(), false);
     // The targets of one batch mostly all stand or all are new: each file
     // first tries the way the one before it took.
     bool old_expected = true;
     size_t i = 0;
     for (; i < synced_.size(); ++i) {
         const Entry& e = synced_[i];
-        const QByteArray target = QFile::encodeName(e.target);
+        const int dir = folders_[e.folder]->fd;
         const auto exchange = [&] {
-            return ::renameat2(AT_FDCWD, e.temp.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0;
+            return ::renameat2(dir, e.temp.constData(), dir, e.name.constData(), RENAME_EXCHANGE) == 0;
         };
         const auto rename_new = [&] {
-            return ::renameat2(AT_FDCWD, e.temp.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0;
+            return ::renameat2(dir, e.temp.constData(), dir, e.name.constData(), RENAME_NOREPLACE) == 0;
         };
+        if (!folders_[e.folder]->staged) watch_step("place");
         enum { Failed, Exchanged, Renamed } how = Failed;
         if (old_expected) {
             if (exchange()) how = Exchanged;
@@ -531,7 +680,7 @@ bool SafeFileBatch::finish() {
         if (how != Failed) {
             old_expected = holds_old;
             struct stat st {};
-            if (holds_old && ::lstat(e.temp.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            if (holds_old && ::fstatat(dir, e.temp.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
                 // A folder that came to the name meanwhile is never replaced.
                 exchange();
                 code = EISDIR;
@@ -542,39 +691,198 @@ bool SafeFileBatch::finish() {
             // A file system that cannot exchange names: the old file goes
             // with the rename.
             undoable = false;
-            if (std::rename(e.temp.constData(), target.constData()) != 0) code = errno;
+            if (::renameat(dir, e.temp.constData(), dir, e.name.constData()) != 0) code = errno;
         }
         if (code != 0) {
             fail(e, code);
             break;
         }
-        folders.insert(QFileInfo(e.target).absolutePath());
-        if (undoable) placed.push_back(Placed{e.temp, target, holds_old});
+        touched[e.folder] = true;
+        if (undoable) placed.push_back(Placed{dir, e.temp, e.name, holds_old});
     }
     if (i < synced_.size()) {
-        for (size_t j = i + 1; j < synced_.size(); ++j) ::unlink(synced_[j].temp.constData());
+        for (size_t j = i + 1; j < synced_.size(); ++j)
+            ::unlinkat(folders_[synced_[j].folder]->fd, synced_[j].temp.constData(), 0);
         for (auto p = placed.rbegin(); p != placed.rend(); ++p) {
-            if (!p->holds_old) ::unlink(p->target.constData());
-            else if (::renameat2(AT_FDCWD, p->temp.constData(), AT_FDCWD, p->target.constData(), RENAME_EXCHANGE) == 0)
-                ::unlink(p->temp.constData());
+            if (!p->holds_old) ::unlinkat(p->dir, p->target.constData(), 0);
+            else if (::renameat2(p->dir, p->temp.constData(), p->dir, p->target.constData(), RENAME_EXCHANGE) == 0)
+                ::unlinkat(p->dir, p->temp.constData(), 0);
         }
-    } else {
-        for (const Placed& p : placed)
-            if (p.holds_old) ::unlink(p.temp.constData());
     }
+    const bool listed = !lists_.empty();
     synced_.clear();
-    for (const QString& folder : std::as_const(folders)) sync_folder(folder);
+    for (size_t f = 0; f < folders_.size(); ++f)
+        if (touched[f]) ::fsync(folders_[f]->fd);
+    if (error_ == 0 && listed) watch_step("placed");
+    if (error_ == 0)
+        for (const Placed& p : placed)
+            if (p.holds_old) ::unlinkat(p.dir, p.temp.constData(), 0);
+    drop_lists();
     return error_ == 0;
 }
 
 void SafeFileBatch::cancel() {
     for (const Entry& e : open_) {
         ::close(e.fd);
-        ::unlink(e.temp.constData());
+        ::unlinkat(folders_[e.folder]->fd, e.temp.constData(), 0);
     }
     open_.clear();
-    for (const Entry& e : synced_) ::unlink(e.temp.constData());
+    for (const Entry& e : synced_) ::unlinkat(folders_[e.folder]->fd, e.temp.constData(), 0);
     synced_.clear();
+}
+
+namespace {
+
+constexpr char kListHead[] = "kelvory batch\n";
+
+QByteArray list_line(const QByteArray& temp, const QByteArray& target, const temporaries::Identity& id) {
+    return temp.toHex() + ' ' + target.toHex() + ' ' + QByteArray::number(id.dev, 16) + ' ' +
+           QByteArray::number(id.ino, 16) + ' ' + QByteArray::number(id.born) + ' ' + QByteArray::number(id.born_ns) +
+           '\n';
+}
+
+// Writes the whole of bytes to fd.
+bool write_all(int fd, const QByteArray& bytes) {
+    const char* at = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, at, size_t(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += n;
+        left -= n;
+    }
+    return true;
+}
+
+}  // namespace
+
+void SafeFileBatch::write_lists() {
+    std::map<size_t, QByteArray> texts;
+    for (const Entry& e : synced_) {
+        if (folders_[e.folder]->staged) continue;
+        QByteArray& text = texts[e.folder];
+        if (text.isEmpty()) text = kListHead;
+        text += list_line(e.temp, e.name, e.id);
+    }
+    for (const auto& [folder, text] : texts) {
+        const int dir = folders_[folder]->fd;
+        const Entry& first = *std::find_if(synced_.begin(), synced_.end(), [f = folder](const Entry& e) {
+            return e.folder == f;
+        });
+        QByteArray made;
+        const int fd = make_temporary_file(dir, first.name, Kind::Batch, &made, folders_[folder]->names);
+        // A list that cannot be written (a full disk) leaves the batch as
+        // it would be without one: whole unless it is killed meanwhile. It
+        // is there for a kill, which leaves what was written: it is not
+        // brought to the disk on its own.
+        bool written = fd >= 0 && write_all(fd, text);
+        if (fd >= 0 && ::close(fd) != 0) written = false;
+        if (!written) {
+            if (fd >= 0) ::unlinkat(dir, made.constData(), 0);
+            continue;
+        }
+        lists_[folder] = made;
+    }
+}
+
+void SafeFileBatch::drop_lists() {
+    for (const auto& [folder, name] : lists_) ::unlinkat(folders_[folder]->fd, name.constData(), 0);
+    lists_.clear();
+}
+
+void finish_left_batch(int dir, const QByteArray& name, dev_t dev, ino_t ino) {
+    const int fd = ::openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    QByteArray text;
+    // A list is a line a file: a million files make some 100 MB.
+    constexpr qint64 most = qint64(1) << 30;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == dev && st.st_ino == ino && st.st_size < most) {
+        text.resize(qsizetype(st.st_size));
+        qsizetype got = 0;
+        while (got < text.size()) {
+            const ssize_t n = ::pread(fd, text.data() + got, size_t(text.size() - got), got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += n;
+        }
+        text.truncate(got);
+    }
+    ::close(fd);
+    if (!text.startsWith(kListHead)) return;
+    struct Line {
+        QByteArray temp, target;
+        temporaries::Identity id;
+    };
+    std::vector<Line> lines;
+    for (const QByteArray& l : text.mid(qsizetype(sizeof kListHead - 1)).split('\n')) {
+        if (l.isEmpty()) continue;
+        const QList<QByteArray> f = l.split(' ');
+        if (f.size() != 6) return;  // not a list the program wrote: left as it is
+        Line line{QByteArray::fromHex(f[0]), QByteArray::fromHex(f[1]), {}};
+        bool ok[4] = {};
+        line.id.dev = f[2].toULongLong(&ok[0], 16);
+        line.id.ino = f[3].toULongLong(&ok[1], 16);
+        line.id.born = f[4].toLongLong(&ok[2]);
+        line.id.born_ns = f[5].toUInt(&ok[3]);
+        if (!ok[0] || !ok[1] || !ok[2] || !ok[3] || line.temp.isEmpty() || line.target.isEmpty() ||
+            line.temp.contains('/') || line.target.contains('/'))
+            return;
+        lines.push_back(std::move(line));
+    }
+    // Whether the entry `at` of the folder is the new file of the line.
+    const auto is_new = [dir](const QByteArray& at, const Line& l) {
+        struct stat e {};
+        if (::fstatat(dir, at.constData(), &e, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(e.st_mode) ||
+            qulonglong(e.st_dev) != l.id.dev || qulonglong(e.st_ino) != l.id.ino)
+            return false;
+        temporaries::Identity now;
+        return l.id.born == 0 || (temporaries::identity_of(dir, at, &now) && now == l.id);
+    };
+    // A plain file or a link at the hidden name that is not the new file:
+    // the old one that stood at the target.
+    const auto remove_old_at = [dir](const QByteArray& at) {
+        struct stat e {};
+        if (::fstatat(dir, at.constData(), &e, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(e.st_mode) &&
+            e.st_uid == ::geteuid())
+            ::unlinkat(dir, at.constData(), 0);
+    };
+    const bool forward =
+        std::all_of(lines.begin(), lines.end(), [&](const Line& l) { return is_new(l.target, l) || is_new(l.temp, l); });
+    for (const Line& l : lines) {
+        if (forward) {
+            if (is_new(l.temp, l)) {
+                if (::renameat2(dir, l.temp.constData(), dir, l.target.constData(), RENAME_EXCHANGE) == 0) {
+                    struct stat e {};
+                    if (::fstatat(dir, l.temp.constData(), &e, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(e.st_mode))
+                        ::renameat2(dir, l.temp.constData(), dir, l.target.constData(), RENAME_EXCHANGE);
+                    else
+                        remove_old_at(l.temp);
+                } else if (errno == ENOENT) {
+                    rename_to_free(dir, l.temp, dir, l.target);
+                }
+            } else if (!is_new(l.temp, l)) {
+                remove_old_at(l.temp);
+            }
+        } else if (is_new(l.target, l)) {
+            // The old file back under its name, where it waits; none: the
+            // new one goes.
+            struct stat e {};
+            if (::fstatat(dir, l.temp.constData(), &e, AT_SYMLINK_NOFOLLOW) == 0) {
+                if (!S_ISDIR(e.st_mode) &&
+                    ::renameat2(dir, l.temp.constData(), dir, l.target.constData(), RENAME_EXCHANGE) == 0 &&
+                    is_new(l.temp, l))
+                    ::unlinkat(dir, l.temp.constData(), 0);
+            } else {
+                ::unlinkat(dir, l.target.constData(), 0);
+            }
+        } else if (is_new(l.temp, l)) {
+            ::unlinkat(dir, l.temp.constData(), 0);
+        }
+    }
+    ::fsync(dir);
+    if (holds(dir, name, dev, ino)) ::unlinkat(dir, name.constData(), 0);
 }
 
 // ---- A folder put in place -------------------------------------------------------
@@ -587,7 +895,7 @@ struct Entry {
     QByteArray name;
     explicit Entry(const QByteArray& path) {
         const qsizetype slash = path.lastIndexOf('/');
-        dir = ::open(slash > 0 ? path.left(slash).constData() : "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        dir = open_folder(QFile::decodeName(slash > 0 ? path.left(slash) : QByteArray("/")));
         name = path.mid(slash + 1);
     }
     ~Entry() {
@@ -601,27 +909,13 @@ struct Entry {
 // the mode given, under a name with the program's mark of that kind: its
 // name there; empty (errno set) when none can be made.
 QByteArray make_hidden_folder_at(int dir, const QByteArray& name, Kind kind, mode_t mode) {
-    const long found = ::fpathconf(dir, _PC_NAME_MAX);
-    const long name_max = found > 0 ? found : 255;
+    const long name_max = longest_name_at(dir);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray made = temporaries::fresh_name(name, kind, name_max);
         if (::mkdirat(dir, made.constData(), mode) == 0) return made;
         if (errno != EEXIST) return {};
     }
     return {};
-}
-
-// The same beside target: the new folder's path.
-QByteArray make_hidden_folder(const QString& target, Kind kind, mode_t mode) {
-    const QFileInfo info(target);
-    const QByteArray parent = QFile::encodeName(info.absolutePath());
-    const int dir = ::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return {};
-    const QByteArray made = make_hidden_folder_at(dir, QFile::encodeName(info.fileName()), kind, mode);
-    const int code = errno;
-    ::close(dir);
-    errno = code;
-    return made.isEmpty() ? made : parent + '/' + made;
 }
 
 // A free name in the folder open at dir with the mark of the place of an
@@ -632,211 +926,446 @@ QByteArray free_place_name(int dir, const QByteArray& name) {
     return made;
 }
 
-// Renames from to to (each a name in a folder open) unless something
-// stands at to.
-int rename_to_free(int from_dir, const QByteArray& from, int to_dir, const QByteArray& to) {
-    int done = ::renameat2(from_dir, from.constData(), to_dir, to.constData(), RENAME_NOREPLACE);
-    if (done != 0 && (errno == EINVAL || errno == ENOSYS)) {
-        // A file system without the flag: a folder appearing meanwhile is
-        // left alone unless it is empty.
-        struct stat st {};
-        if (::fstatat(to_dir, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            errno = EEXIST;
-            return -1;
-        }
-        done = ::renameat(from_dir, from.constData(), to_dir, to.constData());
-    }
-    return done;
-}
-
 // Deletes the entry `name` of the folder open at dir, when it is still the
 // entry `was` (what stood at the output's name): a file or a link itself,
-// a folder through remove_old, or with all it holds through descriptors.
-// The entry is never looked up by its path again: whatever has taken its
-// name meanwhile stays.
+// a folder through remove_old, or with all it holds through descriptors
+// (what it held when listed, where it was). The entry is never looked up by
+// its path again: whatever has taken its name meanwhile stays.
 bool remove_old_output(int dir, const QByteArray& name, const QString& path, const struct stat& was,
-                       const std::function<bool(const FoundEntry&)>& remove_old) {
+                       const std::function<bool(const FoundEntry&)>& remove_old, const FolderTree* listed) {
     struct stat st {};
     if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
     if (st.st_dev != was.st_dev || st.st_ino != was.st_ino) return false;
-    if (S_ISDIR(st.st_mode) && remove_old) return remove_old(FoundEntry{dir, name, st.st_dev, st.st_ino, path});
-    return temporaries::remove_entry(dir, name, st.st_dev, st.st_ino);
+    if (!S_ISDIR(st.st_mode)) return temporaries::remove_entry(dir, name, st.st_dev, st.st_ino);
+    const FoundEntry found{dir, name, st.st_dev, st.st_ino, path, listed};
+    return remove_old ? remove_old(found) : remove_folder(found);
 }
 
-// Gives the folder at path the access of the folder at old (see
-// file_access.h), with owner_rights added.
-void take_folder_access(const QByteArray& path, const access::Access& old, mode_t owner_rights = 0) {
-    if (!old.known || !old.folder) return;
-    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return;
-    access::give(fd, old, owner_rights);
-    ::close(fd);
+// The access of the folder open at fd (an O_PATH descriptor serves).
+access::Access folder_access(int fd) {
+    if (fd < 0) return {};
+    const int open = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (open < 0) return {};
+    const access::Access a = access::of(open);
+    ::close(open);
+    return a;
 }
 
-}  // namespace
-
-FolderReplacement put_folder_in_place(const QString& fresh, const QString& target,
-                                      const std::function<bool(const FoundEntry& old)>& remove_old) {
-    FolderReplacement r;
-    const QString to_path = clean_path(target);
-    const QString parent = QFileInfo(to_path).absolutePath();
-    const QByteArray parent_path = QFile::encodeName(parent) + '/';
-    // Every step works on names in the two folders opened here, never on
-    // paths looked up again.
-    const Entry to(QFile::encodeName(to_path)), new_folder(QFile::encodeName(clean_path(fresh)));
-    if (to.dir < 0 || new_folder.dir < 0) {
-        r.error = errno != 0 ? errno : ENOENT;
-        return r;
+// Where the old output's place is to be, in the folder open at dir: a free
+// name with the mark of its kind in the user's own folder; where others
+// may rename what the folder holds, a name bound to the old output (open
+// at old), or the output's one fixed place where names cannot be bound.
+// *fixed tells the last.
+QByteArray place_name(int dir, const QByteArray& output, int old, bool others, bool* fixed) {
+    *fixed = false;
+    if (!others) return free_place_name(dir, output);
+    temporaries::Identity id;
+    if (temporaries::can_bind(dir) && temporaries::identity_of(old, {}, &id)) {
+        const QByteArray bound = temporaries::bound_name(output, Kind::OldOutput, longest_name_at(dir), id);
+        if (!bound.isEmpty()) return bound;
     }
-    const int at = to.dir;
-    QByteArray from = new_folder.name;
-    int from_dir = new_folder.dir;
-    struct stat st {};
-    const bool taken = ::fstatat(at, to.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!taken) {
+    *fixed = true;
+    return temporaries::fixed_place_name(output, longest_name_at(dir));
+}
+
+// What put_folder_in_place works on: the folder that holds the target,
+// open; the new folder there (its name and what it is); the target's name,
+// and what the operator agreed to replace there (open, O_PATH), if anything.
+struct Replacement {
+    int parent = -1;
+    QString parent_path;
+    QByteArray from;
+    dev_t fresh_dev = 0;
+    ino_t fresh_ino = 0;
+    QByteArray to;
+    int old = -1;
+    struct stat old_st {};
+    const FolderTree* listed = nullptr;  // what stood there, as listed once answered
+};
+
+FolderReplacement replace_at(const Replacement& p, const std::function<bool(const FoundEntry&)>& remove_old) {
+    FolderReplacement r;
+    const int at = p.parent;
+    const auto fresh_at = [&](const QByteArray& name) { return holds(at, name, p.fresh_dev, p.fresh_ino); };
+    const auto old_at = [&](const QByteArray& name) { return holds(at, name, p.old_st.st_dev, p.old_st.st_ino); };
+    const auto refused = [&r](int code) {
+        r.error = code != 0 ? code : EIO;
+        return r;
+    };
+    QByteArray from = p.from;
+    if (p.old < 0) {
         if (!step("in")) return r;
-        // Nothing stood there: the name is taken only while it is free.
-        if (rename_to_free(from_dir, from, at, to.name) != 0) {
-            r.error = errno;
-            return r;
+        watch_step("in");
+        // Nothing stood there: the name is taken only while it is free, and
+        // only by the folder the job made.
+        if (!fresh_at(from)) return refused(ESTALE);
+        if (rename_to_free(at, from, at, p.to) != 0) return refused(errno);
+        watch_step("moved in");
+        if (!fresh_at(p.to)) {
+            // Another entry had come to the new folder's name: it goes back.
+            rename_to_free(at, p.to, at, from);
+            return refused(ESTALE);
         }
         r.placed = true;
-        sync_folder(parent);
+        ::fsync(at);
         return r;
     }
-    // The operator has agreed to replace what stands there, and with it
-    // what killed jobs had moved aside of this output (each after the same
-    // agreement): those go now, so that a kill of this job leaves at most
-    // its own.
-    temporaries::Visit(parent).clear(to.name, Kind::OldOutput);
-    // Where others may rename what the folder holds, the places are known
-    // by their records alone, and this job's own is recorded before the
-    // old output goes there.
-    const bool recorded = temporaries::others_may_rename(at);
-    if (recorded) temporaries::clear_recorded_places(at, to.name);
-    QByteArray record;
-    // A folder that replaces a folder takes over who may use it.
-    if (S_ISDIR(st.st_mode)) take_folder_access(QFile::encodeName(clean_path(fresh)), access::at(QFile::encodeName(to_path)));
+    // The operator has agreed to replace what stood there, and only that.
+    if (!old_at(p.to)) return refused(ESTALE);
+    // What killed jobs had moved aside of this output (each after the same
+    // agreement) goes now, so that a kill of this job leaves at most its own.
+    temporaries::Visit(p.parent_path).clear(p.to, Kind::OldOutput);
+    // And those that earlier versions recorded instead of naming them.
+    temporaries::clear_recorded_places(at, p.to);
+    const bool others = temporaries::others_may_rename(at);
+    bool fixed = false;
+    const QByteArray place = place_name(at, p.to, p.old, others, &fixed);
+    if (place.isEmpty()) return refused(errno);
+    if (fixed && entry_id(at, place).exists) return refused(EEXIST);
     QByteArray old;  // where the old output went, in the target's folder
     if (!no_name_exchange.load()) {
         if (!step("exchange")) return r;
+        watch_step("exchange");
         // The new folder first takes a name that marks it as an old
         // output's place: exchanged, that is what it holds.
-        const QByteArray place = free_place_name(at, to.name);
-        if (place.isEmpty() || rename_to_free(from_dir, from, at, place) != 0) {
-            r.error = errno;
-            return r;
+        if (!fresh_at(from)) return refused(ESTALE);
+        if (rename_to_free(at, from, at, place) != 0) return refused(errno);
+        if (!fresh_at(place)) {
+            rename_to_free(at, place, at, from);
+            return refused(ESTALE);
         }
-        if (recorded) record = temporaries::record_place(at, place, to.name, st);
-        if (::renameat2(at, place.constData(), at, to.name.constData(), RENAME_EXCHANGE) == 0) {
+        if (::renameat2(at, place.constData(), at, p.to.constData(), RENAME_EXCHANGE) == 0) {
+            watch_step("exchanged");
+            if (!fresh_at(p.to) || !old_at(place)) {
+                // Another entry had come to the name meanwhile: the exchange
+                // is undone, and the new folder goes back where its maker
+                // looks for it.
+                ::renameat2(at, place.constData(), at, p.to.constData(), RENAME_EXCHANGE);
+                if (fresh_at(place)) rename_to_free(at, place, at, from);
+                return refused(ESTALE);
+            }
             old = place;
         } else {
             const int code = errno;
-            temporaries::forget_place(record);
-            record.clear();
             // The new folder goes back where its maker looks for it.
-            if (::renameat(at, place.constData(), from_dir, from.constData()) != 0) {
-                from = place;
-                from_dir = at;
-            }
-            if (code != EINVAL && code != ENOSYS && code != EOPNOTSUPP) {
-                r.error = code;
-                return r;
-            }
+            if (rename_to_free(at, place, at, from) != 0) from = place;
+            if (code != EINVAL && code != ENOSYS && code != EOPNOTSUPP) return refused(code);
         }
     }
     if (old.isEmpty()) {
         // No exchange here: the old output goes aside first, to a place of
         // its own, and the new folder takes the name after it.
         if (!step("aside")) return r;
-        const QByteArray aside = make_hidden_folder_at(at, to.name, Kind::OldOutput, 0700);
-        if (aside.isEmpty()) {
-            r.error = errno;
-            return r;
+        watch_step("aside");
+        QByteArray aside = place;
+        if (!others) {
+            // A folder replaces the empty reserved one in one rename;
+            // anything else needs the name free.
+            aside = make_hidden_folder_at(at, p.to, Kind::OldOutput, 0700);
+            if (aside.isEmpty()) return refused(errno);
+            if (!S_ISDIR(p.old_st.st_mode)) ::unlinkat(at, aside.constData(), AT_REMOVEDIR);
+        } else if (aside == from) {
+            return refused(EEXIST);
         }
-        // A folder replaces the empty reserved one in one rename; anything
-        // else needs the name free.
-        if (!S_ISDIR(st.st_mode)) ::unlinkat(at, aside.constData(), AT_REMOVEDIR);
-        if (recorded) record = temporaries::record_place(at, aside, to.name, st);
-        if (::renameat(at, to.name.constData(), at, aside.constData()) != 0) {
-            r.error = errno;
-            temporaries::forget_place(record);
-            ::unlinkat(at, aside.constData(), AT_REMOVEDIR);
-            return r;
+        const int moved = others ? rename_to_free(at, p.to, at, aside) : ::renameat(at, p.to.constData(), at, aside.constData());
+        if (moved != 0) {
+            const int code = errno;
+            if (!others) ::unlinkat(at, aside.constData(), AT_REMOVEDIR);
+            return refused(code);
         }
+        watch_step("moved aside");
+        if (!old_at(aside)) {
+            // Another entry had come to the name: it goes back there.
+            rename_to_free(at, aside, at, p.to);
+            return refused(ESTALE);
+        }
+        // The old output takes its name back where the new folder cannot
+        // have it; should even that fail, it is whole where it went.
+        const auto put_back = [&] {
+            if (rename_to_free(at, aside, at, p.to) != 0) r.left = QFile::decodeName(QFile::encodeName(p.parent_path) + '/' + aside);
+            ::fsync(at);
+        };
         if (!step("in")) return r;
-        if (::renameat(from_dir, from.constData(), at, to.name.constData()) != 0) {
-            r.error = errno;
-            // The old output takes its name back; should even that fail, it
-            // is whole where it went.
-            if (::renameat(at, aside.constData(), at, to.name.constData()) != 0)
-                r.left = QFile::decodeName(parent_path + aside);
-            else
-                temporaries::forget_place(record);
-            sync_folder(parent);
-            return r;
+        watch_step("in");
+        if (!fresh_at(from)) {
+            put_back();
+            return refused(ESTALE);
+        }
+        if (rename_to_free(at, from, at, p.to) != 0) {
+            const int code = errno;
+            put_back();
+            return refused(code);
+        }
+        watch_step("moved in");
+        if (!fresh_at(p.to)) {
+            rename_to_free(at, p.to, at, from);
+            put_back();
+            return refused(ESTALE);
         }
         old = aside;
     }
     r.placed = true;
-    sync_folder(parent);
-    const QString old_path = QFile::decodeName(parent_path + old);
+    ::fsync(at);
+    const QString old_path = QFile::decodeName(QFile::encodeName(p.parent_path) + '/' + old);
     if (!step("remove")) {
         r.left = old_path;
         return r;
     }
-    if (!remove_old_output(at, old, old_path, st, remove_old)) r.left = old_path;
-    else temporaries::forget_place(record);
+    watch_step("remove");
+    if (!remove_old_output(at, old, old_path, p.old_st, remove_old, p.listed)) r.left = old_path;
+    return r;
+}
+
+}  // namespace
+
+FolderReplacement put_folder_in_place(const QString& fresh, const QString& target,
+                                      const std::function<bool(const FoundEntry& old)>& remove_old) {
+    const QString to_path = clean_path(target);
+    // A folder a job made: in place of what stood at the name when it looked.
+    if (StagedFolder* staged = staged_at(fresh); staged && clean_path(staged->target()) == to_path)
+        return staged->put_in_place(remove_old);
+    // Any other: in place of what stands there now.
+    FolderReplacement r;
+    const Entry to(QFile::encodeName(to_path)), new_folder(QFile::encodeName(clean_path(fresh)));
+    if (to.dir < 0 || new_folder.dir < 0) {
+        r.error = errno != 0 ? errno : ENOENT;
+        return r;
+    }
+    if (QFileInfo(clean_path(fresh)).absolutePath() != QFileInfo(to_path).absolutePath()) {
+        r.error = EXDEV;
+        return r;
+    }
+    Replacement p;
+    p.parent = to.dir;
+    p.parent_path = QFileInfo(to_path).absolutePath();
+    p.from = new_folder.name;
+    p.to = to.name;
+    struct stat st {};
+    if (::fstatat(to.dir, p.from.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        r.error = errno;
+        return r;
+    }
+    p.fresh_dev = st.st_dev;
+    p.fresh_ino = st.st_ino;
+    p.old = ::openat(to.dir, p.to.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (p.old >= 0 && ::fstat(p.old, &p.old_st) != 0) {
+        ::close(p.old);
+        p.old = -1;
+    }
+    // A folder that replaces a folder takes over who may use it.
+    if (p.old >= 0 && S_ISDIR(p.old_st.st_mode)) {
+        const int fd = ::openat(to.dir, p.from.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            access::give(fd, folder_access(p.old));
+            ::close(fd);
+        }
+    }
+    r = replace_at(p, remove_old);
+    if (p.old >= 0) ::close(p.old);
     return r;
 }
 
 // ---- StagedFolder -----------------------------------------------------------------
 
+namespace {
+
+// Whether the folder open at fd is the empty folder of this user that was
+// just made (born no earlier than `made`, where its file system tells).
+bool just_made(int fd, const timespec& made) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+    temporaries::Identity id;
+    if (temporaries::identity_of(fd, {}, &id) && id.born < qint64(made.tv_sec) - 1) return false;
+    const int list = ::dup(fd);
+    DIR* d = list >= 0 ? ::fdopendir(list) : nullptr;
+    if (!d) {
+        if (list >= 0) ::close(list);
+        return false;
+    }
+    bool empty = true;
+    while (const dirent* e = ::readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) empty = false;
+    ::closedir(d);
+    return empty;
+}
+
+}  // namespace
+
 StagedFolder::StagedFolder(const QString& target) : target_(clean_path(target)) {
     const QFileInfo info(target_);
-    visit_ = temporaries::Visit(info.absolutePath());
-    visit_.clear(QFile::encodeName(info.fileName()), Kind::Staged);
+    parent_path_ = info.absolutePath();
+    name_ = QFile::encodeName(info.fileName());
+    parent_ = open_folder(parent_path_);
+    if (parent_ < 0) {
+        error_ = errno != 0 ? errno : ENOENT;
+    } else {
+        // The folder that holds the target is worked in through this
+        // descriptor from here on.
+        held_parent_ = HeldFolder(parent_path_, ::fcntl(parent_, F_DUPFD_CLOEXEC, 0));
+        // What stands at the name now is what the job asks about.
+        old_ = ::openat(parent_, name_.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st {};
+        if (old_ >= 0 && ::fstat(old_, &st) == 0) {
+            old_id_ = EntryId{true, st.st_dev, st.st_ino};
+            old_mode_ = st.st_mode;
+        } else if (old_ >= 0) {
+            ::close(old_);
+            old_ = -1;
+        }
+    }
+    visit_ = temporaries::Visit(parent_path_);
+    visit_.clear(name_, Kind::Staged);
 }
 
 StagedFolder::~StagedFolder() {
     if (!path_.isEmpty()) {
-        {
-            std::lock_guard<std::mutex> lock(file_access_mutex);
-            std::erase_if(folder_file_access, [this](const auto& f) { return f.first == path_; });
-        }
-        // Only the folder this object made, if it is still under its name.
-        const Entry e(QFile::encodeName(path_));
-        if (e.dir >= 0) temporaries::remove_entry(e.dir, e.name, dev_t(dev_), ino_t(ino_), ::geteuid());
+        std::lock_guard<std::mutex> lock(file_access_mutex);
+        std::erase_if(folder_file_access, [this](const auto& f) { return f.first == path_; });
     }
+    held_.release();
+    if (fd_ >= 0 && !placed_ &&
+        !temporaries::remove_entry(parent_, made_, dev_t(dev_), ino_t(ino_), ::geteuid())) {
+        // Moved by someone else: what the job wrote in it goes, through its
+        // descriptor, wherever it is; the folder itself stays there.
+        FolderTree tree;
+        if (tree.list(fd_, ".", dev_t(dev_), ino_t(ino_))) tree.remove(fd_);
+    }
+    if (fd_ >= 0) ::close(fd_);
+    if (old_ >= 0) ::close(old_);
+    held_parent_.release();
+    if (parent_ >= 0) ::close(parent_);
     visit_.leave();
 }
 
+void StagedFolder::look_again() {
+    // In the user's own folder only the user's own jobs can have put
+    // anything else at the name: the operator's answer stands for the
+    // output, whichever of them made what stands there now.
+    if (old_ < 0 || parent_ < 0 || temporaries::others_may_rename(parent_)) return;
+    const int now = ::openat(parent_, name_.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (now >= 0 && ::fstat(now, &st) != 0) {
+        ::close(now);
+        return;
+    }
+    ::close(old_);
+    old_ = now;
+    old_id_ = now >= 0 ? EntryId{true, st.st_dev, st.st_ino} : EntryId{};
+    old_mode_ = now >= 0 ? st.st_mode : 0;
+}
+
+bool StagedFolder::agreed_to(const EntryId& asked) const {
+    return !asked.exists || parent_ < 0 || !temporaries::others_may_rename(parent_) || asked == old_id_;
+}
+
+DeletionBlock StagedFolder::deletion_block() {
+    watch_step("answered");
+    look_again();
+    if (old_ < 0) return {};
+    if (!(entry_id(parent_, name_) == old_id_)) return {target_, ESTALE};
+    if (temporaries::others_may_rename(parent_)) {
+        bool fixed = false;
+        const QByteArray place = place_name(parent_, name_, old_, true, &fixed);
+        if (fixed && entry_id(parent_, place).exists)
+            return {QFile::decodeName(QFile::encodeName(parent_path_) + '/' + place), EEXIST};
+    }
+    return files::deletion_block(FoundEntry{parent_, name_, old_id_.dev, old_id_.ino, target_}, &answered_);
+}
+
 bool StagedFolder::make() {
-    if (!path_.isEmpty()) return true;
+    if (fd_ >= 0) return true;
+    if (parent_ < 0) return false;
+    watch_step("make");
     // A new output: made as a person's own new folder is (0777 less the
     // umask, or the folder's default ACL). One that replaces a folder:
     // with that folder's access (and its owner's rights to write in it),
     // never more open than it while it is written.
-    const access::Access old = access::at(QFile::encodeName(target_));
+    const access::Access old = S_ISDIR(old_mode_) ? folder_access(old_) : access::Access{};
     const bool replacing = old.known && old.folder;
-    const QByteArray made = make_hidden_folder(target_, Kind::Staged, replacing ? 0700 : 0777);
-    struct stat st {};
-    if (made.isEmpty() || ::lstat(made.constData(), &st) != 0) {
+    timespec before {};
+    ::clock_gettime(CLOCK_REALTIME, &before);
+    const QByteArray made = make_hidden_folder_at(parent_, name_, Kind::Staged, replacing ? 0700 : 0777);
+    if (made.isEmpty()) {
         error_ = errno != 0 ? errno : EIO;
         return false;
     }
+    watch_step("made");
+    // The folder under that name must be the one just made: another
+    // person may have put something else there.
+    const int fd = ::openat(parent_, made.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 || !just_made(fd, before)) {
+        error_ = fd < 0 ? errno : EEXIST;
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    struct stat st {};
+    ::fstat(fd, &st);
+    fd_ = fd;
+    made_ = made;
     dev_ = st.st_dev;
     ino_ = st.st_ino;
-    path_ = QFile::decodeName(made);
+    if (temporaries::others_may_rename(parent_)) {
+        // Open to no one else while it is written (no one may put anything
+        // in it), with its access given at the end; and under a name bound
+        // to it, so that a kill leaves it where the next job knows it.
+        final_ = replacing ? old : access::of(fd_);
+        closed_ = ::fchmod(fd_, 0700) == 0;
+        temporaries::Identity id;
+        const QByteArray bound = temporaries::can_bind(parent_) && temporaries::identity_of(fd_, {}, &id)
+                                     ? temporaries::bound_name(name_, Kind::Staged, longest_name_at(parent_), id)
+                                     : QByteArray();
+        if (!bound.isEmpty() && rename_to_free(parent_, made_, parent_, bound) == 0) {
+            if (holds(parent_, bound, st.st_dev, st.st_ino)) {
+                made_ = bound;
+            } else {
+                rename_to_free(parent_, bound, parent_, made_);
+                error_ = ESTALE;
+                return false;
+            }
+        }
+    } else if (replacing) {
+        access::give(fd_, old, S_IRWXU);
+    }
+    path_ = QFile::decodeName(QFile::encodeName(parent_path_) + '/' + made_);
+    held_ = HeldFolder(path_, ::fcntl(fd_, F_DUPFD_CLOEXEC, 0));
+    held_.mark_staged(this);
     if (replacing) {
-        take_folder_access(made, old, S_IRWXU);
-        const access::Access files = shared_file_access(QFile::encodeName(target_));
+        const access::Access files = shared_file_access(old_);
         if (files.known) {
             std::lock_guard<std::mutex> lock(file_access_mutex);
             folder_file_access.emplace_back(path_, files);
         }
     }
     return true;
+}
+
+FolderReplacement StagedFolder::put_in_place(const std::function<bool(const FoundEntry& old)>& remove_old) {
+    FolderReplacement r;
+    if (fd_ < 0 || placed_) {
+        r.error = placed_ ? EEXIST : (error_ != 0 ? error_ : EBADF);
+        return r;
+    }
+    if (old_ >= 0) look_again();
+    // Who may use it, whole: the folder it replaces's access, or a new
+    // output's own.
+    if (S_ISDIR(old_mode_) && old_ >= 0) access::give(fd_, folder_access(old_));
+    else if (closed_) access::give(fd_, final_);
+    Replacement p;
+    p.parent = parent_;
+    p.parent_path = parent_path_;
+    p.from = made_;
+    p.fresh_dev = dev_t(dev_);
+    p.fresh_ino = ino_t(ino_);
+    p.to = name_;
+    if (old_ >= 0 && ::fstat(old_, &p.old_st) == 0) p.old = old_;
+    // Where others may put anything in the old folder, its deletion takes
+    // only what it held once the operator answered.
+    if (answered_.open_to_others() && answered_.folders()[0].dev == old_id_.dev &&
+        answered_.folders()[0].ino == old_id_.ino)
+        p.listed = &answered_;
+    r = replace_at(p, remove_old);
+    placed_ = r.placed;
+    return r;
 }
 
 // ---- SyncedFolder -----------------------------------------------------------------
@@ -861,7 +1390,7 @@ SyncedFolder::SyncedFolder(const QString& folder, qsizetype files)
     : folder_(folder_key(folder)), whole_file_system_(files >= file_system_sync_from()) {
     // Opened now, so that its sync reports a failed write of any file made
     // in the folder from here on.
-    fd_ = ::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd_ = open_folder(folder_);
     if (fd_ < 0) error_ = errno;
     std::lock_guard<std::mutex> lock(synced_mutex);
     synced_folders.emplace_back(folder_, whole_file_system_ ? CommitSync::None : CommitSync::Data);
@@ -900,6 +1429,16 @@ bool SyncedFolder::sync() {
 
 bool SyncedFolder::move_to(const QString& target) {
     const QString to = folder_key(target);
+    // A folder a job made goes only where nothing stood when it looked.
+    if (StagedFolder* staged = staged_at(folder_); staged && folder_key(staged->target()) == to) {
+        const FolderReplacement r = staged->replacing() ? FolderReplacement{false, EEXIST, {}} : staged->put_in_place();
+        if (!r.placed) {
+            error_ = r.error;
+            return false;
+        }
+        moved(to);
+        return true;
+    }
     if (std::rename(QFile::encodeName(folder_).constData(), QFile::encodeName(to).constData()) != 0) {
         error_ = errno;
         return false;

@@ -42,6 +42,11 @@
 // A folder (or a link to one) at the target's name is refused at open()
 // (EISDIR).
 //
+// The target's folder is opened once, at open() (or held by the job,
+// held_folder.h), and the new file is made, renamed over the target and
+// synced through that descriptor: it lands in the folder that was there
+// when it was begun, whatever another person renames or links meanwhile.
+//
 // What a killed job leaves: the hidden temporaries it made beside its
 // target stay, as a crash leaves them. Each carries the program's mark,
 // which names its kind, its output and the process that made it
@@ -52,10 +57,12 @@
 // kind and type its writer makes, whose maker no longer runs (on a network
 // or FUSE file system: only what this machine made since its boot), in a
 // folder where no one else may rename the user's entries (the user's own
-// without a group's or others' right to write, or a sticky one). Every
-// other entry beside an output, every temporary of a job that still runs,
-// on this machine or another, and whatever stands in a folder that others
-// may write in, stays as it is. The place of an old
+// without a group's or others' right to write, or a sticky one), or under
+// a name bound to them where others may (temporaries.h): there a new file
+// is made without a name and named once its identity is known, so that
+// its name is bound to it from the first. Every other entry beside an
+// output, every temporary of a job that still runs, on this machine or
+// another, stays as it is. The place of an old
 // output goes only with a job on that output that the operator let
 // replace it and that put its new folder in place (put_folder_in_place).
 // A folder that a SyncedFolder covers is one job's own and holds no
@@ -73,6 +80,8 @@
 
 #include "platform/files/file_access.h"
 #include "platform/files/folder_tree.h"
+#include "platform/files/held_folder.h"
+#include "platform/files/old_output.h"
 #include "platform/files/temporaries.h"
 
 class QIODevice;
@@ -80,6 +89,14 @@ class QIODevice;
 namespace files {
 
 class SafeFileBatch;
+
+// How the temporaries of a folder are named (for the writers here): the
+// longest name it allows, and whether their names are bound to them (where
+// others may rename what the folder holds and names can be bound there).
+struct TemporaryNames {
+    long name_max = 255;
+    bool bind = false;
+};
 
 class SafeFile {
 public:
@@ -156,7 +173,10 @@ private:
     bool take_access();
 
     QString target_;
-    QByteArray temp_;  // the new file's name, encoded
+    QByteArray name_;  // the target's name in its folder, encoded
+    QByteArray temp_;  // the new file's name there, encoded
+    int dir_ = -1;     // the target's folder
+    bool own_dir_ = false;
     int fd_ = -1;
     int error_ = 0;
     bool open_failed_ = false;
@@ -165,6 +185,11 @@ private:
     SafeFileBatch* batch_ = nullptr;
     temporaries::Visit visit_;  // the target's folder, while the new file is there
     access::Access made_, applied_;  // the new file's access as made, and as given
+    // What stood at the target when its access was last read (its inode
+    // and change time: an ACL set since changes it), and that access.
+    qulonglong target_ino_ = 0;
+    qint64 target_changed_ = -1, target_changed_ns_ = 0;
+    access::Access target_access_;
     std::unique_ptr<QIODevice> device_;
 };
 
@@ -185,6 +210,19 @@ private:
 // target, which goes only once all are in place; on a file system that
 // cannot exchange names, a plain rename replaces it at once and cannot be
 // undone).
+//
+// A kill while the files are renamed: before the first rename, the batch
+// writes the list of its files (each new file's hidden name, its target's
+// name and its identity) beside them under a hidden name of its own (the
+// mark's kind "b"). The next job that works in that folder (temporaries'
+// Visit), before it writes or clears anything, finds such a list of a
+// maker that is gone and ends what it began (finish_left_batch): every
+// new file still waiting takes its target's name and the old ones go, so
+// the names hold one whole series again, the new one; where a new file is
+// no longer there to take its name, every target given its new file takes
+// its old one back instead, and the new ones go. A batch whose files go
+// into a folder made for the job alone (StagedFolder) needs no list: that
+// folder takes its name only once the batch is done.
 class SafeFileBatch {
 public:
     SafeFileBatch() = default;
@@ -214,22 +252,42 @@ private:
     friend class SafeFile;
     struct Entry {
         int fd;
-        QByteArray temp;
+        QByteArray temp, name;  // the new file's and the target's names in its folder
         QString target;
+        size_t folder;          // in folders_
+        temporaries::Identity id;
     };
-    void take(int fd, QByteArray temp, const QString& target);
+    struct Folder {
+        QString path;
+        int fd = -1;
+        bool staged = false;  // a folder made for the job alone
+        temporaries::Visit visit;
+        TemporaryNames names;
+    };
+    void take(int fd, QByteArray temp, QByteArray name, int dir, const QString& target);
     void sync_open();
     void fail(const Entry& e, int code);
-    // Visits the folder (for the batch's whole life) and clears what killed
-    // jobs left there for the target named name.
-    void visit(const QString& folder, const QByteArray& name);
+    // The folder open (for the batch's whole life; visited, and what killed
+    // jobs left there for the target named name cleared), or -1; how its
+    // temporaries are named in *names.
+    int folder(const QString& path, const QByteArray& name, TemporaryNames* names);
+    // Writes the list of the files to be put in place in each folder that
+    // needs one, where it can be written.
+    void write_lists();
+    void drop_lists();
 
     std::vector<Entry> open_;    // written, still open, not synced
     std::vector<Entry> synced_;  // synced and closed, waiting for the rename
-    std::map<QString, temporaries::Visit> visits_;
+    std::vector<std::unique_ptr<Folder>> folders_;
+    std::map<size_t, QByteArray> lists_;  // by folder: the list's name there
     QString failed_;
     int error_ = 0;
 };
+
+// Ends the batch whose list (a "b" temporary of a maker that is gone) is
+// the entry `name`, (dev, ino), of the folder open at dir, as SafeFileBatch
+// says, and removes the list. Called by the first Visit of a folder.
+void finish_left_batch(int dir, const QByteArray& name, dev_t dev, ino_t ino);
 
 // A folder made whole under a hidden name beside its target (the files of
 // a split, a single-copy job's stacks) and then given the target's name,
@@ -246,12 +304,23 @@ private:
 // its place, where it stays (hidden under the mark) until the next job on
 // the same output that the operator lets replace it: so at most one such
 // copy stays for each output. In a folder where others may rename the
-// user's entries, each place is recorded (temporaries::record_place) before
-// the old output goes there, and only a place that still holds the entry
-// recorded goes.
-// Nothing is ever put back under the name: what stands there is the old
-// output or what the job made. Every rename stays in one folder, on one
-// file system; that folder is synced once the new folder has its name.
+// user's entries, the place's name is bound to the old output
+// (temporaries::bound_name), so that only that place goes; where names
+// cannot be bound there (no key can be kept, or the file system tells no
+// birth times), the place has the one fixed name of that output's place,
+// and a job that finds it taken stops before it writes, naming it.
+// Nothing is ever put back under the name but what stood there: what
+// stands there is the old output or what the job made. Every rename stays
+// in one folder, on one file system; that folder is synced once the new
+// folder has its name.
+//
+// The entries are known by what they are, not by their names. What stood
+// at the name is the entry the job looked at before it asked (held open,
+// so it stays that entry), and the new folder the one the job made and
+// holds: each rename is checked to have moved those, and one that moved
+// anything else (another person's renames meanwhile) is undone, and the
+// job refuses (error ESTALE) without deleting anything. Only the entry
+// agreed to is deleted, through its own descriptors.
 struct FolderReplacement {
     // The new folder has the target's name.
     bool placed = false;
@@ -262,18 +331,21 @@ struct FolderReplacement {
     QString left;
 };
 
-// Gives `fresh`, a folder in the target's folder, the name `target`. With
-// nothing at target the folder is renamed without replacing anything that
-// appears there meanwhile. Otherwise the operator has agreed to replace
-// what stands there: a folder there gives the new one its access first (as
-// a replaced file does, see above), and the old outputs that killed jobs
-// left at their places beside the same target go; once the new folder has
-// the name, what stood there goes from its place, if it is still what
-// stood there, through a descriptor of the target's folder and never by
-// its path again: a file or a link (never followed) is removed, a folder
-// is deleted by remove_old, given the entry found there, which says
-// whether it is gone (unset: deleted with all it holds through
-// descriptors, without following links).
+// Gives `fresh`, a folder in the target's folder, the name `target`. A
+// StagedFolder's folder (fresh its path) is put in place of what stood at
+// target when the StagedFolder looked (StagedFolder::put_in_place); any
+// other folder in place of what stands there now. With nothing to replace
+// the folder is renamed without replacing anything that appears there
+// meanwhile. Otherwise the operator has agreed to replace what stands
+// there: a folder there gives the new one its access first (as a replaced
+// file does, see above), and the old outputs that killed jobs left at
+// their places beside the same target go; once the new folder has the
+// name, what stood there goes from its place, if it is still what stood
+// there, through a descriptor of the target's folder and never by its path
+// again: a file or a link (never followed) is removed, a folder is deleted
+// by remove_old, given the entry found there, which says whether it is
+// gone (unset: deleted with all it holds through descriptors, without
+// following links).
 FolderReplacement put_folder_in_place(const QString& fresh, const QString& target,
                                       const std::function<bool(const FoundEntry& old)>& remove_old = {});
 
@@ -288,24 +360,72 @@ FolderReplacement put_folder_in_place(const QString& fresh, const QString& targe
 // they all had one. Its construction first clears the staged folders that
 // killed jobs left for the same target (see "What a killed job leaves"
 // above); it never touches an old output they left.
+//
+// It opens the target's folder once and looks at what stands at the
+// target's name then: that entry (held open) is what the job asks about,
+// and, where others may write in that folder, the only one it replaces.
+// In the user's own folder, where only the user's own jobs can have put
+// another there meanwhile, what stands there is looked at again once the
+// operator has answered and as the new folder takes the name. The hidden folder is held from the moment
+// it is made (held_folder.h): checked then to be the empty folder of the
+// user's just made (not something another person put under its name), and
+// every file of the job is written into it through its descriptor. Where
+// others may write in the target's folder, it is open to no one else
+// while it is written and takes its access at the end.
 class StagedFolder {
 public:
     explicit StagedFolder(const QString& target);
     // The hidden folder with all it holds is removed unless it has taken
-    // the target's name.
+    // the target's name (where another person has moved it, what the job
+    // wrote in it goes, through its descriptor).
     ~StagedFolder();
     StagedFolder(const StagedFolder&) = delete;
     StagedFolder& operator=(const StagedFolder&) = delete;
 
+    // Whether anything stood at the target's name when it was looked at
+    // (a link too, even one that names nothing): what a job asks about
+    // before it replaces it.
+    bool replacing() const { return old_ >= 0; }
+    // What stood there, as looked at.
+    const EntryId& old_output() const { return old_id_; }
+    // Whether what it replaces is what an operator was asked about (asked:
+    // what stood at the name then, looked at by the window that asked):
+    // always in the user's own folder (see above), and where nothing was
+    // looked at then.
+    bool agreed_to(const EntryId& asked) const;
+    // The first entry that would stop the deletion of what stood there
+    // (files::deletion_block, by the walk its deletion takes), or, where
+    // the name no longer holds it, the target itself (ESTALE); where names
+    // cannot be bound in a folder others may write in, the fixed place of
+    // its old output, where that is taken (EEXIST). Empty when nothing
+    // stands in the way.
+    DeletionBlock deletion_block();
     // Makes the hidden folder; false when it cannot be made (error_code()).
     bool make();
     // The hidden folder's path (empty until made).
     const QString& path() const { return path_; }
+    const QString& target() const { return target_; }
     int error_code() const { return error_; }
+    // Gives the hidden folder the target's name in place of what stood
+    // there when looked at (nothing: only while the name is free), as
+    // put_folder_in_place says.
+    FolderReplacement put_in_place(const std::function<bool(const FoundEntry& old)>& remove_old = {});
 
 private:
-    QString target_, path_;
+    void look_again();
+    QString target_, parent_path_, path_;
+    QByteArray name_, made_;  // the target's and the hidden folder's names
+    int parent_ = -1;         // the target's folder
+    int fd_ = -1;             // the hidden folder, as made
+    int old_ = -1;            // what stood at the name (O_PATH), or -1
+    EntryId old_id_;
+    mode_t old_mode_ = 0;
+    HeldFolder held_parent_, held_;
+    FolderTree answered_;       // what stood there, as listed once answered
     temporaries::Visit visit_;  // the target's folder
+    access::Access final_;    // a new output's access, given at the end
+    bool closed_ = false;     // open to no one else while written
+    bool placed_ = false;
     int error_ = 0;
     unsigned long long dev_ = 0, ino_ = 0;
 };
@@ -409,6 +529,10 @@ qint64 folder_readings();
 // Runs before a leftover judged to be a killed job's is removed, given its
 // path (a test changes what stands there meanwhile). Unset: nothing.
 void set_before_clear(std::function<void(const QString& path)> hook);
+// Takes the home the system names for the user (where the user's state
+// folder is looked for when the environment's is not the user's) as this
+// one; empty: the system's.
+void set_system_home(const QByteArray& home);
 }  // namespace testing
 
 }  // namespace files

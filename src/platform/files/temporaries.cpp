@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QList>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -18,12 +19,15 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include "platform/files/folder_tree.h"
+#include "platform/files/held_folder.h"
 #include "platform/files/safe_file.h"
 
 namespace files {
@@ -133,6 +137,9 @@ QByteArray check_of(const QByteArray& fields, const QByteArray& output_name) {
     return h.result().toHex().left(kCheckSize);
 }
 
+QByteArray user_key();
+QByteArray tag_of(const QByteArray& key, const QByteArray& prefix, const QByteArray& fields, const Identity& id);
+
 // A name with the mark, taken apart (before it is matched with an output).
 struct Parsed {
     QByteArray prefix;  // the output's name as the name has it (maybe cut)
@@ -153,7 +160,8 @@ bool parse(const QByteArray& name, Parsed& p) {
     const QList<QByteArray> parts = tail.split('-');
     if (parts.size() != 6 || parts[0].size() != 1) return false;
     const char k = parts[0][0];
-    if (k != char(Kind::NewFile) && k != char(Kind::Staged) && k != char(Kind::OldOutput)) return false;
+    if (k != char(Kind::NewFile) && k != char(Kind::Staged) && k != char(Kind::OldOutput) && k != char(Kind::Batch))
+        return false;
     const auto known_or_x = [](const QByteArray& s, bool (*ok)(char), qsizetype most) {
         return s == "x" || (s.size() <= most && all_of(s, ok));
     };
@@ -197,7 +205,8 @@ bool process_runs(qint64 pid, const QByteArray& start) {
 // The entries of the type a kind is.
 bool of_its_type(Kind kind, mode_t mode) {
     switch (kind) {
-    case Kind::NewFile: return S_ISREG(mode);
+    case Kind::NewFile:
+    case Kind::Batch: return S_ISREG(mode);
     case Kind::Staged: return S_ISDIR(mode);
     case Kind::OldOutput: return S_ISDIR(mode) || S_ISREG(mode) || S_ISLNK(mode);
     }
@@ -271,11 +280,20 @@ bool others_may_rename(int fd) {
 
 namespace {
 
-// The leftovers of killed jobs in the folder open at fd; none where someone
-// else could have given one of the user's own entries a leftover's name.
+// The leftovers of killed jobs in the folder open at fd; where someone
+// else could have given one of the user's own entries a leftover's name,
+// only those whose names are bound to them.
 QList<Found> leftovers_in(int fd) {
     QList<Found> found;
-    if (fd < 0 || others_may_rename(fd)) return found;
+    if (fd < 0) return found;
+    const bool others = others_may_rename(fd);
+    QByteArray key;
+    if (others) {
+        Identity folder;
+        if (!identity_of(fd, {}, &folder)) return found;
+        key = user_key();
+        if (key.isEmpty()) return found;
+    }
     ++readings;
     const int list = ::dup(fd);
     DIR* d = list >= 0 ? ::fdopendir(list) : nullptr;
@@ -297,6 +315,13 @@ QList<Found> leftovers_in(int fd) {
         if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != user ||
             !of_its_type(f.parsed.kind, st.st_mode))
             continue;
+        if (others) {
+            Identity id;
+            if (!identity_of(fd, f.name, &id) ||
+                f.parsed.fields.right(kRandomSize) !=
+                    tag_of(key, f.parsed.prefix, f.parsed.fields.chopped(kRandomSize), id))
+                continue;
+        }
         const Maker& m = f.parsed.maker;
         bool gone;
         if (m.boot == me.boot) {
@@ -335,18 +360,32 @@ long longest_name(const QString& folder) {
     return n > 0 ? n : 255;
 }
 
-QByteArray fresh_name(const QByteArray& output_name, Kind kind, long name_max, const Maker& maker) {
-    const QByteArray fields = QByteArray(1, char(kind)) + '-' + maker.boot + '-' + maker.space + '-' +
-                              QByteArray::number(maker.pid) + '-' + maker.start + '-' + random_part();
+namespace {
+
+// A name with the mark whose random part is r; cut: the output's name as
+// it stands in it, head: its fields before r.
+QByteArray name_with(const QByteArray& output_name, Kind kind, long name_max, const Maker& maker,
+                     const QByteArray& r, QByteArray* cut = nullptr, QByteArray* head = nullptr) {
+    const QByteArray front = QByteArray(1, char(kind)) + '-' + maker.boot + '-' + maker.space + '-' +
+                             QByteArray::number(maker.pid) + '-' + maker.start + '-';
+    const QByteArray fields = front + r;
     const QByteArray tail = kMark + fields + check_of(fields, output_name);
     QByteArray name = output_name;
     const qsizetype room = std::max<qsizetype>(qsizetype(name_max) - 1 - tail.size(), 1);
     if (name.size() > room) {
-        qsizetype cut = room;
-        while (cut > 1 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-        name.truncate(cut);
+        qsizetype at = room;
+        while (at > 1 && (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80) --at;
+        name.truncate(at);
     }
+    if (cut) *cut = name;
+    if (head) *head = front;
     return '.' + name + tail;
+}
+
+}  // namespace
+
+QByteArray fresh_name(const QByteArray& output_name, Kind kind, long name_max, const Maker& maker) {
+    return name_with(output_name, kind, name_max, maker, random_part());
 }
 
 bool read_name(const QByteArray& name, const QByteArray& output_name, Kind* kind, Maker* maker) {
@@ -412,24 +451,24 @@ bool remove_entry(int dir, const QByteArray& name, dev_t dev, ino_t ino, uid_t o
     return tree.list(dir, name, dev, ino) && tree.remove(dir);
 }
 
-// ---- Recorded places ----------------------------------------------------------------
+// ---- Names bound to their entry ------------------------------------------------------
 
 namespace {
 
-// The records' folder, open (made where it is missing), when it is the
-// user's and no one else may write in it; -1 otherwise.
-int records_folder() {
-    QByteArray base = qgetenv("XDG_STATE_HOME");
-    if (!base.startsWith('/')) {
-        const QByteArray home = qgetenv("HOME");
-        if (!home.startsWith('/')) return -1;
-        base = home + "/.local/state";
-    }
-    const QByteArray path = base + "/kelvory/old-outputs";
+std::mutex key_mutex;
+QHash<QByteArray, QByteArray> keys;  // by the state folder's path
+QByteArray system_home_override;
+constexpr qsizetype kKeySize = 32;
+
+// The program's folder in a state folder base, open (made where missing),
+// when it is the user's and no one else may write in it; -1 otherwise.
+int state_folder_in(const QByteArray& base) {
+    if (!base.startsWith('/')) return -1;
+    const QByteArray path = base + "/kelvory";
     QDir().mkpath(QFile::decodeName(path));
     const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st {};
     if (fd < 0) return -1;
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || ((st.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0)) {
         ::close(fd);
         return -1;
@@ -437,172 +476,296 @@ int records_folder() {
     return fd;
 }
 
-// An entry as a record holds it: its device, inode and birth time.
-struct Identity {
-    qulonglong dev = 0, ino = 0;
-    qint64 born = 0;
-    quint32 born_ns = 0;
-    bool operator==(const Identity&) const = default;
-};
+// The user's home as the system names it.
+QByteArray system_home() {
+    if (!system_home_override.isEmpty()) return system_home_override;
+    const passwd* pw = ::getpwuid(::geteuid());
+    return pw && pw->pw_dir ? QByteArray(pw->pw_dir) : QByteArray();
+}
 
-// The entry `name` of the folder open at dir; false when it is missing or
-// its file system tells no birth time.
+// The user's state folder for the program, open, and its path; -1 where
+// none is the user's.
+int state_folder(QByteArray* path) {
+    QByteArray base = qgetenv("XDG_STATE_HOME");
+    if (!base.startsWith('/')) {
+        const QByteArray home = qgetenv("HOME");
+        base = home.startsWith('/') ? home + "/.local/state" : QByteArray();
+    }
+    int fd = state_folder_in(base);
+    if (fd < 0) {
+        const QByteArray home = system_home();
+        base = home.startsWith('/') ? home + "/.local/state" : QByteArray();
+        fd = state_folder_in(base);
+    }
+    if (fd >= 0) *path = base;
+    return fd;
+}
+
+// The key in the state folder open at dir: read, or made where there is
+// none yet (whole or not at all: written unnamed, then linked to its name).
+QByteArray read_or_make_key(int dir) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = ::openat(dir, "key", O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat st {};
+            QByteArray key(kKeySize, Qt::Uninitialized);
+            const bool fits = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                              (st.st_mode & 077) == 0 && st.st_size == kKeySize &&
+                              ::pread(fd, key.data(), size_t(kKeySize), 0) == kKeySize;
+            ::close(fd);
+            return fits ? key : QByteArray();
+        }
+        if (errno != ENOENT) return {};
+        QByteArray key(kKeySize, Qt::Uninitialized);
+        QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(key.data()),
+                                             reinterpret_cast<quint32*>(key.data() + kKeySize));
+        int made = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        QByteArray spare;
+        if (made < 0) {
+            spare = "key." + random_part();
+            made = ::openat(dir, spare.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        }
+        if (made < 0) return {};
+        bool linked = ::write(made, key.constData(), size_t(kKeySize)) == kKeySize && ::fsync(made) == 0;
+        if (linked && spare.isEmpty()) {
+            char self[64];
+            std::snprintf(self, sizeof self, "/proc/self/fd/%d", made);
+            linked = ::linkat(AT_FDCWD, self, dir, "key", AT_SYMLINK_FOLLOW) == 0;
+        } else if (linked) {
+            linked = ::linkat(dir, spare.constData(), dir, "key", 0) == 0;
+        }
+        const int code = errno;
+        ::close(made);
+        if (!spare.isEmpty()) ::unlinkat(dir, spare.constData(), 0);
+        if (linked) {
+            ::fsync(dir);
+            return key;
+        }
+        if (code != EEXIST) return {};
+        // Another process made it meanwhile: that one is read.
+    }
+    return {};
+}
+
+// The user's key (empty where none can be kept), read once for the state
+// folder the environment names.
+QByteArray user_key() {
+    std::lock_guard<std::mutex> lock(key_mutex);
+    QByteArray wanted = qgetenv("XDG_STATE_HOME");
+    if (!wanted.startsWith('/')) wanted = qgetenv("HOME") + "/.local/state";
+    wanted += '\n' + system_home_override;
+    auto it = keys.find(wanted);
+    if (it != keys.end() && !it->isEmpty()) return *it;
+    QByteArray path;
+    const int dir = state_folder(&path);
+    if (dir < 0) return {};
+    const QByteArray key = read_or_make_key(dir);
+    ::close(dir);
+    keys.insert(wanted, key);
+    return key;
+}
+
+// The tag of a name's other fields for the entry: eight letters or digits.
+QByteArray tag_of(const QByteArray& key, const QByteArray& prefix, const QByteArray& fields, const Identity& id) {
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, key);
+    mac.addData("kelvory bound", 14);  // with its 0 byte
+    mac.addData(prefix);
+    mac.addData("\0", 1);
+    mac.addData(fields);
+    mac.addData("\0", 1);
+    mac.addData(QByteArray::number(id.dev, 16) + ' ' + QByteArray::number(id.ino, 16) + ' ' +
+                QByteArray::number(id.born) + ' ' + QByteArray::number(id.born_ns));
+    static constexpr char chars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    const QByteArray h = mac.result();
+    QByteArray tag(kRandomSize, Qt::Uninitialized);
+    for (qsizetype i = 0; i < kRandomSize; ++i) tag[i] = chars[static_cast<unsigned char>(h[i]) % 36];
+    return tag;
+}
+
+}  // namespace
+
 bool identity_of(int dir, const QByteArray& name, Identity* id) {
     struct statx sx {};
-    if (::statx(dir, name.constData(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &sx) != 0 ||
-        !(sx.stx_mask & STATX_BTIME) || sx.stx_btime.tv_sec == 0)
+    const int flags = AT_SYMLINK_NOFOLLOW | (name.isEmpty() ? AT_EMPTY_PATH : 0);
+    if (::statx(dir, name.constData(), flags, STATX_INO | STATX_BTIME, &sx) != 0 || !(sx.stx_mask & STATX_BTIME) ||
+        sx.stx_btime.tv_sec == 0)
         return false;
-    id->dev = (qulonglong(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
+    id->dev = qulonglong(makedev(sx.stx_dev_major, sx.stx_dev_minor));
     id->ino = sx.stx_ino;
     id->born = sx.stx_btime.tv_sec;
     id->born_ns = sx.stx_btime.tv_nsec;
     return true;
 }
 
-// A folder as a record holds it (by its device and inode as stat gives them).
-struct Record {
-    QByteArray name;  // the record's own name
+bool can_bind(int dir) {
+    Identity id;
+    return identity_of(dir, {}, &id) && !user_key().isEmpty();
+}
+
+QByteArray bound_name(const QByteArray& output_name, Kind kind, long name_max, const Identity& id,
+                      const Maker& maker) {
+    const QByteArray key = user_key();
+    if (key.isEmpty()) return {};
+    // The name first with a stand-in for the tag, to know how it is cut;
+    // then the tag over the name as it stands.
+    QByteArray prefix, head;
+    name_with(output_name, kind, name_max, maker, QByteArray(kRandomSize, 'a'), &prefix, &head);
+    return name_with(output_name, kind, name_max, maker, tag_of(key, prefix, head, id));
+}
+
+bool bound_to(const QByteArray& name, const Identity& id) {
+    Parsed p;
+    if (!parse(name, p)) return false;
+    const QByteArray key = user_key();
+    if (key.isEmpty()) return false;
+    const QByteArray head = p.fields.chopped(kRandomSize);
+    return p.fields.right(kRandomSize) == tag_of(key, p.prefix, head, id);
+}
+
+QByteArray fixed_place_name(const QByteArray& output_name, long name_max) {
+    Maker none;
+    none.boot = none.space = none.start = "x";
+    none.pid = 0;
+    return name_with(output_name, Kind::OldOutput, name_max, none, QByteArray(kRandomSize, '0'));
+}
+
+// ---- Places recorded by earlier versions ---------------------------------------------
+
+namespace {
+
+// The folder of such records in the state folder base, open, when it is
+// there, the user's and no one else may write in it; -1 otherwise (nothing
+// is made).
+int recorded_places_in(const QByteArray& base) {
+    if (!base.startsWith('/')) return -1;
+    const int fd = ::open((base + "/kelvory/old-outputs").constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A place as its record holds it.
+struct RecordedPlace {
     qulonglong folder_dev = 0, folder_ino = 0;
-    QByteArray folder_path, place;
+    QByteArray place;
     Identity entry;
 };
 
-QByteArray record_text(const Record& r) {
-    const auto hex = [](qulonglong v) { return QByteArray::number(v, 16); };
-    return hex(r.folder_dev) + ' ' + hex(r.folder_ino) + ' ' + hex(r.entry.dev) + ' ' + hex(r.entry.ino) + ' ' +
-           QByteArray::number(r.entry.born) + ' ' + QByteArray::number(r.entry.born_ns) + ' ' +
-           r.place.toHex() + ' ' + r.folder_path.toHex() + '\n';
-}
-
-bool read_record(int records, const QByteArray& name, Record* r) {
-    const int fd = ::openat(records, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+// The record `name` of the records folder open at records, when it is one
+// of the user's: "folder-dev folder-ino entry-dev entry-ino born born-ns
+// place folder-path", the numbers in hex but the birth time's, the entry's
+// device as major << 32 | minor, the two names in hex bytes.
+bool read_recorded_place(int records, const char* name, RecordedPlace* r) {
+    const int fd = ::openat(records, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
+    struct stat st {};
     char buf[8192];
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    ssize_t n = -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) n = ::read(fd, buf, sizeof buf);
     ::close(fd);
     if (n <= 0) return false;
     const QList<QByteArray> f = QByteArray(buf, n).trimmed().split(' ');
     if (f.size() != 8) return false;
     bool ok[6] = {};
-    r->name = name;
     r->folder_dev = f[0].toULongLong(&ok[0], 16);
     r->folder_ino = f[1].toULongLong(&ok[1], 16);
-    r->entry.dev = f[2].toULongLong(&ok[2], 16);
+    const qulonglong dev = f[2].toULongLong(&ok[2], 16);
+    r->entry.dev = qulonglong(makedev(unsigned(dev >> 32), unsigned(dev & 0xffffffffu)));
     r->entry.ino = f[3].toULongLong(&ok[3], 16);
     r->entry.born = f[4].toLongLong(&ok[4]);
     r->entry.born_ns = f[5].toUInt(&ok[5]);
     r->place = QByteArray::fromHex(f[6]);
-    r->folder_path = QByteArray::fromHex(f[7]);
     return std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }) && !r->place.isEmpty() &&
            !r->place.contains('/');
 }
 
-}  // namespace
-
-QByteArray record_place(int dir, const QByteArray& place, const QByteArray& entry, const struct stat& was) {
-    Record r;
-    struct stat folder {};
-    if (::fstat(dir, &folder) != 0 || !identity_of(dir, entry, &r.entry) || r.entry.ino != was.st_ino) return {};
-    char link[64];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", dir);
-    char path[4096];
-    const ssize_t n = ::readlink(link, path, sizeof path);
-    if (n <= 0 || n >= ssize_t(sizeof path)) return {};
-    r.folder_dev = folder.st_dev;
-    r.folder_ino = folder.st_ino;
-    r.folder_path = QByteArray(path, n);
-    r.place = place;
-    const int records = records_folder();
-    if (records < 0) return {};
-    QByteArray made;
-    for (int attempt = 0; attempt < 10 && made.isEmpty(); ++attempt) {
-        const QByteArray name = random_part() + random_part() + ".rec";
-        const int fd = ::openat(records, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno != EEXIST) break;
+void clear_recorded_places_in(int records, int dir, const struct stat& here, const QByteArray& output_name) {
+    QList<QByteArray> names;
+    const int list = ::dup(records);
+    DIR* d = list >= 0 ? ::fdopendir(list) : nullptr;
+    if (!d) {
+        if (list >= 0) ::close(list);
+        return;
+    }
+    while (const dirent* e = ::readdir(d))
+        if (e->d_name[0] != '.') names << QByteArray(e->d_name);
+    ::closedir(d);
+    const bool shared = shared_file_system(dir);
+    const Maker me = this_process();
+    for (const QByteArray& name : std::as_const(names)) {
+        RecordedPlace r;
+        // Another folder's record is left as it is: that folder is never
+        // looked at from here.
+        if (!read_recorded_place(records, name.constData(), &r) || r.folder_dev != qulonglong(here.st_dev) ||
+            r.folder_ino != qulonglong(here.st_ino))
+            continue;
+        Identity now;
+        if (!identity_of(dir, r.place, &now) || !(now == r.entry)) {
+            // Its place holds its entry no more.
+            ::unlinkat(records, name.constData(), 0);
             continue;
         }
-        const QByteArray text = record_text(r);
-        const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
-        ::close(fd);
-        if (written) made = name;
-        else ::unlinkat(records, name.constData(), 0);
+        Parsed p;
+        struct stat st {};
+        if (!parse(r.place, p) || p.kind != Kind::OldOutput || !p.fits(output_name) ||
+            ::fstatat(dir, r.place.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != ::geteuid() ||
+            qulonglong(st.st_ino) != r.entry.ino || qulonglong(st.st_dev) != r.entry.dev ||
+            !of_its_type(p.kind, st.st_mode))
+            continue;
+        const bool gone = p.maker.boot == me.boot ? maker_gone(p.maker, shared)
+                                                  : maker_gone(p.maker, shared, last_change(dir, r.place, st));
+        if (gone && remove_entry(dir, r.place, st.st_dev, st.st_ino, ::geteuid()))
+            ::unlinkat(records, name.constData(), 0);
     }
-    ::close(records);
-    return made;
 }
 
-void forget_place(const QByteArray& record) {
-    if (record.isEmpty()) return;
-    const int records = records_folder();
-    if (records < 0) return;
-    ::unlinkat(records, record.constData(), 0);
-    ::close(records);
-}
+}  // namespace
 
 void clear_recorded_places(int dir, const QByteArray& output_name) {
     struct stat here {};
     if (::fstat(dir, &here) != 0) return;
-    const int records = records_folder();
+    // Where they were kept: the state folder the environment names.
+    QByteArray base = qgetenv("XDG_STATE_HOME");
+    if (!base.startsWith('/')) {
+        const QByteArray home = qgetenv("HOME");
+        base = home.startsWith('/') ? home + "/.local/state" : QByteArray();
+    }
+    const int records = recorded_places_in(base);
     if (records < 0) return;
-    QList<QByteArray> names;
-    {
-        const int list = ::dup(records);
-        DIR* d = list >= 0 ? ::fdopendir(list) : nullptr;
-        if (!d && list >= 0) ::close(list);
-        while (d) {
-            const dirent* e = ::readdir(d);
-            if (!e) break;
-            if (e->d_name[0] != '.') names << QByteArray(e->d_name);
-        }
-        if (d) ::closedir(d);
-    }
-    const bool shared = shared_file_system(dir);
-    for (const QByteArray& name : std::as_const(names)) {
-        Record r;
-        if (!read_record(records, name, &r)) continue;
-        // Another folder's record stays while its place holds its entry.
-        const bool this_folder = r.folder_dev == qulonglong(here.st_dev) && r.folder_ino == qulonglong(here.st_ino);
-        int folder = dir;
-        if (!this_folder) {
-            folder = ::open(r.folder_path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-            struct stat there {};
-            if (folder >= 0 && (::fstat(folder, &there) != 0 || qulonglong(there.st_dev) != r.folder_dev ||
-                                qulonglong(there.st_ino) != r.folder_ino)) {
-                ::close(folder);
-                folder = -1;
-            }
-        }
-        Identity now;
-        const bool holds = folder >= 0 && identity_of(folder, r.place, &now) && now == r.entry;
-        if (!this_folder && folder >= 0) ::close(folder);
-        if (!holds) {
-            ::unlinkat(records, name.constData(), 0);
-            continue;
-        }
-        Kind kind{};
-        Maker maker;
-        if (!this_folder || !read_name(r.place, output_name, &kind, &maker) || kind != Kind::OldOutput ||
-            !maker_gone(maker, shared))
-            continue;
-        struct stat st {};
-        if (::fstatat(dir, r.place.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && qulonglong(st.st_ino) == r.entry.ino &&
-            remove_entry(dir, r.place, st.st_dev, st.st_ino, ::geteuid()))
-            ::unlinkat(records, name.constData(), 0);
-    }
+    clear_recorded_places_in(records, dir, here, output_name);
     ::close(records);
 }
 
 // ---- Visit --------------------------------------------------------------------------
 
 Visit::Visit(const QString& folder) : key_(folder_key(folder)) {
-    std::lock_guard<std::mutex> lock(visits_mutex);
-    forget_after_fork();
-    Folder& f = visits[key_];
-    if (f.users++ == 0) {
-        f.fd = ::open(QFile::encodeName(key_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        f.gone = leftovers_in(f.fd);
+    QList<Found> batches;
+    int dir = -1;
+    {
+        std::lock_guard<std::mutex> lock(visits_mutex);
+        forget_after_fork();
+        Folder& f = visits[key_];
+        if (f.users++ == 0) {
+            f.fd = open_folder(key_);
+            f.gone = leftovers_in(f.fd);
+            for (qsizetype i = f.gone.size(); i-- > 0;)
+                if (f.gone[i].parsed.kind == Kind::Batch) batches << f.gone.takeAt(i);
+            if (!batches.isEmpty()) dir = ::dup(f.fd);
+        }
     }
+    if (dir < 0) return;
+    // The batches killed jobs left half put in place are ended first; what
+    // they left is then read again.
+    for (const Found& b : std::as_const(batches)) finish_left_batch(dir, b.name, b.dev, b.ino);
+    QList<Found> gone = leftovers_in(dir);
+    gone.removeIf([](const Found& f) { return f.parsed.kind == Kind::Batch; });
+    ::close(dir);
+    std::lock_guard<std::mutex> lock(visits_mutex);
+    const auto it = visits.find(key_);
+    if (it != visits.end()) it->gone = gone;
 }
 
 Visit::~Visit() { leave(); }
@@ -667,6 +830,10 @@ void set_before_clear(std::function<void(const QString& path)> hook) {
 }
 qint64 folder_readings() { return temporaries::readings.load(); }
 void set_shared_file_systems(int shared) { temporaries::shared_override.store(shared < 0 ? -1 : shared != 0); }
+void set_system_home(const QByteArray& home) {
+    std::lock_guard<std::mutex> lock(temporaries::key_mutex);
+    temporaries::system_home_override = home;
+}
 }  // namespace testing
 
 }  // namespace files

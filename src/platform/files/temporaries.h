@@ -11,12 +11,16 @@
 // - K  what it is: "n" a new file being written (a plain file), "s" a new
 //      folder being made (a folder), "o" the place of an old output that a
 //      folder replaces (the old output itself, or the new folder about to
-//      take its place: whatever stood at the output's name);
+//      take its place: whatever stood at the output's name), "b" the
+//      list of a batch's new files while they are put in place (a plain
+//      file, SafeFileBatch);
 // - B  the first 12 hex digits of the boot id of the machine that made it
 //      (/proc/sys/kernel/random/boot_id), S its process's pid namespace
 //      (hex), P its process id, T the process's start time (clock ticks
 //      since that boot); "x" for what could not be read;
-// - R  eight random letters or digits, so that no two are alike;
+// - R  eight random letters or digits, so that no two are alike (in a
+//      folder others may write in, the tag that binds the name to its
+//      entry: bound_name below);
 // - C  eight hex digits that check all of it, the whole of the output's
 //      name included (the first of a SHA-256 over a text of the program's,
 //      K to R and N): a name that only looks like one is not one.
@@ -26,7 +30,8 @@
 // output's writer makes; it belongs to the process's user; it is of the
 // type that kind is (a plain file, a folder; an old output's place: a
 // folder, a plain file or a link); its folder is one where no one else may
-// rename the user's entries; and its maker no longer runs. The maker
+// rename the user's entries, or its name is bound to it; and its maker no
+// longer runs. The maker
 // is known to be gone when it ran on this machine since its last boot, in
 // this process's pid namespace, and no process of that id and start time
 // runs (or it is a zombie); or, on a local file system only, when it ran
@@ -45,12 +50,13 @@
 // someone else's, or one that a group or others may write in without the
 // sticky bit, as a workshop's shared folder is), any of the user's own
 // entries could have been given a leftover's name: the mark tells what a
-// name says, not who gave it. No leftover is judged there by its name;
-// what killed jobs leave in such a folder stays (it costs room, never the
-// user's files), but for the old outputs moved aside, which a record kept
-// where only the user may write tells apart (see record_place below). A maker is never judged gone where it cannot be seen: where
-// /proc hides other users' processes (hidepid), the kernel's own answer
-// for the id (kill with no signal) decides.
+// name says, not who gave it. There a leftover is judged only by a name
+// bound to it (bound_name below), which no one else can make for any other
+// entry, or by a record earlier versions kept of it (clear_recorded_places
+// below); the rest stays (it costs room, never the user's files). A maker
+// is never judged gone where it cannot be seen: where /proc hides other
+// users' processes (hidepid), the kernel's own answer for the id (kill
+// with no signal) decides.
 //
 // A leftover folder is removed through descriptors (folder_tree.h): opened
 // without following a link, checked to be the entry that was judged
@@ -67,7 +73,7 @@
 
 namespace files::temporaries {
 
-enum class Kind : char { NewFile = 'n', Staged = 's', OldOutput = 'o' };
+enum class Kind : char { NewFile = 'n', Staged = 's', OldOutput = 'o', Batch = 'b' };
 
 // The identity of a process as its temporaries carry it.
 struct Maker {
@@ -105,25 +111,59 @@ bool others_may_rename(int fd);
 // Whether the folder open at fd lies on a network or FUSE file system.
 bool shared_file_system(int fd);
 
-// The places of old outputs in folders where others may rename the user's
-// entries, kept on record where only the user may write (the user's state
-// folder, $XDG_STATE_HOME or ~/.local/state, "kelvory/old-outputs", 0700):
-// the folder (device, inode), the place's name and the entry the old output
-// is there (device, inode, birth time). Such a place goes only while the
-// entry under its name is still that one, by all three, and its maker no
-// longer runs: a name given by someone else to any other entry does not
-// match it. Where the file system does not tell a birth time, nothing is
-// recorded and the place stays.
+// An entry as a name bound to it holds it: its device and inode (as stat
+// gives them) and its birth time.
+struct Identity {
+    qulonglong dev = 0, ino = 0;
+    qint64 born = 0;
+    quint32 born_ns = 0;
+    bool operator==(const Identity&) const = default;
+};
+// The entry `name` of the folder open at dir (not following a link), or
+// with an empty name the entry open at dir itself; false when it is
+// missing or its file system tells no birth time.
+bool identity_of(int dir, const QByteArray& name, Identity* id);
+
+// Names bound to their entry. In a folder where others may rename the
+// user's entries, a temporary's random part R is instead a tag: the first
+// of an HMAC-SHA-256, under a key of the user's own, over the rest of its
+// name and the identity of the entry it was given to (the new file itself,
+// made without a name first and named once its identity is known; the new
+// folder, renamed to it once made; the old output, moved there). Only the
+// user's program can make a tag, and a tag fits one entry alone: any other
+// entry given that name, by anyone, does not fit it. The key is 32 random
+// bytes in the user's state folder ("kelvory/key" in $XDG_STATE_HOME, or
+// ~/.local/state; where that folder is not the user's, as under sudo with
+// another user's home, the one in the home the system names for the user),
+// which no one else may read; it is made once and read once a process.
 //
-// Records that the place `place` of the folder open at dir is to hold the
-// entry now named `entry` there, which is `was`; returns the record's name
-// ("" when none was made).
-QByteArray record_place(int dir, const QByteArray& place, const QByteArray& entry, const struct stat& was);
-// Forgets a record made by record_place.
-void forget_place(const QByteArray& record);
-// Removes the recorded places of old outputs named output_name in the
-// folder open at dir whose makers are gone, and forgets the records of
-// places that no longer hold their entry, in this folder or any other.
+// Whether names can be bound here: a key is kept and the folder open at dir
+// tells birth times.
+bool can_bind(int dir);
+// A name of this kind for the output named output_name bound to the entry
+// id (empty when no key is kept).
+QByteArray bound_name(const QByteArray& output_name, Kind kind, long name_max, const Identity& id,
+                      const Maker& maker = this_process());
+// Whether the name is a temporary's bound to the entry id.
+bool bound_to(const QByteArray& name, const Identity& id);
+// The one place of an old output named output_name where names cannot be
+// bound in a folder others may write in: a fixed name, so that there is
+// never more than one such place for an output.
+QByteArray fixed_place_name(const QByteArray& output_name, long name_max);
+
+// Places of old outputs that earlier versions of the program recorded in
+// the user's state folder ("kelvory/old-outputs", one file a place: the
+// folder's device and inode, the entry the old output was there (device,
+// inode, birth time), the place's name and the folder's path). Removes the
+// places of old outputs named output_name in the folder open at dir that
+// such records name, and forgets the records of this folder whose place no
+// longer holds its entry. A record is a hint: only the user's own records,
+// in a records folder no one else may write in, are read; only those of
+// this very folder (its device and inode as the descriptor tells them) are
+// looked at, and no other folder is ever opened. A place goes only while
+// its name still holds the recorded entry (device, inode and birth time,
+// through dir), is a place of an old output of that output by its name,
+// belongs to the user and its maker is gone (by the rules above).
 void clear_recorded_places(int dir, const QByteArray& output_name);
 
 // Removes the entry `name` of the folder open at dir when it is still the
@@ -137,7 +177,9 @@ bool remove_entry(int dir, const QByteArray& name, dev_t dev, ino_t ino, uid_t o
 // leftovers of killed jobs that it finds; the visits that follow while one
 // lives take those, and clear() removes the ones of an output. A folder a
 // job keeps working in is read once for the whole job, however many files
-// it writes there.
+// it writes there. The first visit also ends what killed batches left half
+// put in place there (their "b" lists, finish_left_batch in safe_file.h),
+// before anything is cleared or written.
 class Visit {
 public:
     Visit() = default;

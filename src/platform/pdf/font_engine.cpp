@@ -3,7 +3,9 @@
 #include <hb-aat.h>
 #include <hb-ot.h>
 #include <unicode/ubidi.h>
+#include <unicode/ubrk.h>
 #include <unicode/uchar.h>
+#include <unicode/uscript.h>
 
 #include <QDateTime>
 #include <QFile>
@@ -918,12 +920,21 @@ void prepare_plain(Face* f) {
         read_plain(f);
         facts.plain_glyph = f->plain_glyph;
         facts.plain_advance = f->plain_advance;
+        facts.script_plain_glyph = f->script_plain_glyph;
+        facts.script_plain_advance = f->script_plain_advance;
     });
     f->plain_glyph = facts.plain_glyph;
     f->plain_advance = facts.plain_advance;
+    f->script_plain_glyph = facts.script_plain_glyph;
+    f->script_plain_advance = facts.script_plain_advance;
 }
 
-void read_plain(Face* f) {
+// The characters of `chars` that shape as their nominal glyph under the
+// plans of `scripts` (none of their lookups can act on the glyph in a text
+// of such characters): their glyphs and advances, by the index `at` gives.
+template <class At>
+void read_plain_table(Face* f, std::initializer_list<hb_script_t> scripts, const std::vector<char32_t>& chars,
+                      const At& at, uint32_t* glyphs, int32_t* advances) {
     // A face shaped through its AAT tables (morx, kerx, trak) takes none:
     // those tables are not read here.
     if (hb_aat_layout_has_substitution(f->hb_face) || hb_aat_layout_has_positioning(f->hb_face) ||
@@ -931,7 +942,7 @@ void read_plain(Face* f) {
         return;
     hb_set_t* gsub = hb_set_create();
     hb_set_t* gpos = hb_set_create();
-    for (hb_script_t script : {HB_SCRIPT_LATIN, HB_SCRIPT_COMMON}) {
+    for (hb_script_t script : scripts) {
         hb_segment_properties_t props = HB_SEGMENT_PROPERTIES_DEFAULT;
         props.direction = HB_DIRECTION_LTR;
         props.script = script;
@@ -948,9 +959,9 @@ void read_plain(Face* f) {
     // A chained context rule none of whose coverages can be met by these
     // characters' glyphs acts on none of them.
     hb_set_t* nominal = hb_set_create();
-    for (char16_t c = 0x20; c <= 0xFF; ++c) {
+    for (char32_t c : chars) {
         hb_codepoint_t g = 0;
-        if (plain_range(c) && hb_font_get_nominal_glyph(f->hb_font, c, &g) && g != 0) hb_set_add(nominal, g);
+        if (hb_font_get_nominal_glyph(f->hb_font, c, &g) && g != 0) hb_set_add(nominal, g);
     }
     hb_set_t* named = hb_set_create();
     hb_set_t* context = hb_set_create();
@@ -970,18 +981,43 @@ void read_plain(Face* f) {
     }
     hb_set_destroy(context);
     hb_set_destroy(nominal);
-    for (char16_t c = 0x20; c <= 0xFF; ++c) {
+    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    for (char32_t c : chars) {
         hb_codepoint_t g = 0;
-        if (!plain_range(c) || !hb_font_get_nominal_glyph(f->hb_font, c, &g) || g == 0 || hb_set_has(named, g))
-            continue;
-        // A glyph the face classes as a mark gets its advance zeroed.
+        if (!hb_font_get_nominal_glyph(f->hb_font, c, &g) || g == 0 || hb_set_has(named, g)) continue;
+        // A glyph the face classes as a mark gets its advance zeroed, and a
+        // mark of the text may be composed with the letter before it.
         if (hb_ot_layout_get_glyph_class(f->hb_face, g) == HB_OT_LAYOUT_GLYPH_CLASS_MARK) continue;
-        f->plain_glyph[c] = g;
-        f->plain_advance[c] = hb_font_get_glyph_h_advance(f->hb_font, g);
+        const hb_unicode_general_category_t category = hb_unicode_general_category(unicode, c);
+        if (category == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK ||
+            category == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
+            category == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK || category == HB_UNICODE_GENERAL_CATEGORY_FORMAT)
+            continue;
+        glyphs[at(c)] = g;
+        advances[at(c)] = hb_font_get_glyph_h_advance(f->hb_font, g);
     }
     hb_set_destroy(named);
     hb_set_destroy(gpos);
     hb_set_destroy(gsub);
+}
+
+void read_plain(Face* f) {
+    std::vector<char32_t> latin;
+    for (char16_t c = 0x20; c <= 0xFF; ++c)
+        if (plain_range(c)) latin.push_back(c);
+    read_plain_table(f, {HB_SCRIPT_LATIN, HB_SCRIPT_COMMON}, latin, [](char32_t c) { return size_t(c); },
+                     f->plain_glyph.data(), f->plain_advance.data());
+    // Greek and Cyrillic, each with the characters of no script of their
+    // own that a run of them holds, under their own plans.
+    for (const auto& [script, from, to] : {std::tuple{HB_SCRIPT_GREEK, char32_t(0x370), char32_t(0x3FF)},
+                                           std::tuple{HB_SCRIPT_CYRILLIC, char32_t(0x400), char32_t(0x4FF)}}) {
+        std::vector<char32_t> chars = latin;
+        for (char32_t c = from; c <= to; ++c) chars.push_back(c);
+        const size_t table = script == HB_SCRIPT_GREEK ? 0 : 1;
+        read_plain_table(f, {script}, chars,
+                         [&, first = from](char32_t c) { return c < 0x100 ? size_t(c) : 0x100 + size_t(c - first); },
+                         f->script_plain_glyph[table].data(), f->script_plain_advance[table].data());
+    }
 }
 
 }  // namespace
@@ -992,6 +1028,28 @@ namespace {
 bool all_plain(const Face& f, QStringView text) {
     return std::all_of(text.begin(), text.end(),
                        [&f](QChar c) { return c.unicode() <= 0xFF && f.plain_glyph[c.unicode()] != 0; });
+}
+
+// The plain table of a run of Greek or Cyrillic (0 and 1), -1 for others.
+int script_table(hb_script_t script) {
+    return script == HB_SCRIPT_GREEK ? 0 : script == HB_SCRIPT_CYRILLIC ? 1 : -1;
+}
+
+// The index of a character in a script's plain table; -1 outside it.
+int script_index(int table, char16_t c) {
+    if (c < 0x100) return c;
+    const char16_t first = table == 0 ? 0x370 : 0x400, last = table == 0 ? 0x3FF : 0x4FF;
+    return c >= first && c <= last ? 0x100 + (c - first) : -1;
+}
+
+// Whether every character of a left-to-right run of the script shapes to its
+// nominal glyph alone under the script's plan.
+bool all_script_plain(const Face& f, int table, QStringView text) {
+    if (table < 0) return false;
+    return std::all_of(text.begin(), text.end(), [&](QChar c) {
+        const int k = script_index(table, c.unicode());
+        return k >= 0 && f.script_plain_glyph[size_t(table)][size_t(k)] != 0;
+    });
 }
 
 // A script that a character of none of its own (a space, a digit,
@@ -1010,11 +1068,14 @@ char32_t code_point_at(QStringView s, qsizetype i, qsizetype* length) {
     return c.unicode();
 }
 
-// A character of a right-to-left class, or a directional control.
+// A character of a right-to-left class, an Arabic number (which orders
+// the neutral characters beside it as a right-to-left one does), or a
+// directional control.
 bool turns_direction(char32_t c) {
     switch (u_charDirection(UChar32(c))) {
     case U_RIGHT_TO_LEFT:
     case U_RIGHT_TO_LEFT_ARABIC:
+    case U_ARABIC_NUMBER:
     case U_LEFT_TO_RIGHT_EMBEDDING:
     case U_LEFT_TO_RIGHT_OVERRIDE:
     case U_RIGHT_TO_LEFT_EMBEDDING:
@@ -1047,6 +1108,23 @@ bool needs_runs(QStringView s) {
         if (neutral_script(script)) continue;
         if (seen != HB_SCRIPT_INVALID && script != seen) return true;
         seen = script;
+    }
+    return false;
+}
+
+// Whether the line holds a character that turns the direction (a
+// right-to-left letter, an Arabic number, a directional control): only
+// such a line needs the bidirectional algorithm.
+bool turns_any(QStringView s) {
+    for (qsizetype i = 0, length = 1; i < s.size(); i += length) {
+        const QChar c = s[i];
+        // Below U+0590 only the controls of U+0080 to U+009F could; none is
+        // a direction's.
+        if (c.unicode() < 0x590) {
+            length = 1;
+            continue;
+        }
+        if (turns_direction(code_point_at(s, i, &length))) return true;
     }
     return false;
 }
@@ -1103,6 +1181,62 @@ void shape_item(Face& f, const QString& s, qsizetype from, qsizetype to, const h
     out.advance += total;
 }
 
+// The characters around a run as shaping looks at them: their joining
+// types (a letter of a script that joins takes the form its neighbours
+// leave it; nothing else of the text around a run changes its glyphs).
+void add_context(QString& key, QStringView context) {
+    for (qsizetype i = 0, length = 1; i < context.size(); i += length) {
+        const char32_t c = code_point_at(context, i, &length);
+        key += QChar(char16_t(0x20 + u_getIntPropertyValue(UChar32(c), UCHAR_JOINING_TYPE)));
+    }
+}
+
+// shape_item() for a run of a line, kept: the same run in the same context
+// comes out of the face's cache of runs.
+void shape_run(Face& f, const QString& s, qsizetype from, qsizetype to, const hb_segment_properties_t& props,
+               ShapedText& out) {
+    constexpr qsizetype kContext = 5;  // the characters HarfBuzz looks at on either side
+    constexpr qsizetype kLongest = 64;
+    constexpr qsizetype kGeneration = 2048;
+    if (to - from > kLongest) {
+        shape_item(f, s, from, to, &props, out);
+        return;
+    }
+    const qsizetype before = std::max<qsizetype>(0, from - kContext), after = std::min(s.size(), to + kContext);
+    QString key;
+    key.reserve(after - before + 6);
+    key += QChar(char16_t(props.direction));
+    key += QChar(char16_t(uint32_t(props.script) >> 16));
+    key += QChar(char16_t(uint32_t(props.script) & 0xFFFF));
+    key += QChar(char16_t((from == 0 ? 1 : 0) | (to == s.size() ? 2 : 0)));
+    add_context(key, QStringView(s).mid(before, from - before));
+    key += QChar(0xFFFF);
+    key += QStringView(s).mid(from, to - from);
+    key += QChar(0xFFFF);
+    add_context(key, QStringView(s).mid(to, after - to));
+    std::shared_ptr<const ShapedText> kept;
+    if (auto it = f.run_cache.constFind(key); it != f.run_cache.constEnd()) {
+        kept = *it;
+    } else if (auto old = f.run_cache_old.constFind(key); old != f.run_cache_old.constEnd()) {
+        kept = *old;
+        if (f.run_cache.size() >= kGeneration) f.run_cache_old = std::exchange(f.run_cache, {});
+        f.run_cache.insert(key, kept);
+    } else {
+        auto shaped = std::make_shared<ShapedText>();
+        shape_item(f, s, from, to, &props, *shaped);
+        for (ShapedGlyph& g : shaped->glyphs)
+            if (g.cluster_size != 0) g.cluster -= uint32_t(from);
+        if (f.run_cache.size() >= kGeneration) f.run_cache_old = std::exchange(f.run_cache, {});
+        f.run_cache.insert(key, shaped);
+        kept = std::move(shaped);
+    }
+    const size_t first = out.glyphs.size();
+    out.glyphs.insert(out.glyphs.end(), kept->glyphs.begin(), kept->glyphs.end());
+    for (size_t i = first; i < out.glyphs.size(); ++i)
+        if (out.glyphs[i].cluster_size != 0) out.glyphs[i].cluster += uint32_t(from);
+    out.advance += kept->advance;
+}
+
 // The bidirectional layout of a text as one paragraph of the given level
 // (UBIDI_DEFAULT_LTR: that of its first strong character); null when it
 // cannot be had. The layout is the thread's own, valid until its next use.
@@ -1117,82 +1251,141 @@ UBiDi* bidi_layout(QStringView s, UBiDiLevel level) {
     return U_SUCCESS(error) ? bidi.get() : nullptr;
 }
 
-// Lays the line out by the Unicode bidirectional algorithm (the paragraph's
-// direction that of its first strong character, left to right without
-// one) and shapes each run of one direction and one script on its own, the
+// A piece of a line as the layout takes it: its face and where it ends.
+struct PieceFace {
+    Face* face = nullptr;
+    int64_t id = -1;
+    double size = 0;
+    qsizetype end = 0;
+};
+
+// Lays out the line s, whose bidirectional layout `bidi` holds (a paragraph
+// of its own, or one of a paragraph's lines), in runs of one level, one
+// script and one piece, shaped each with the whole line as its context, the
 // runs in visual order. A character of no script of its own takes that of
-// the text before it, or at the start, of the first letters after it.
-// A left-to-right run of Latin or common characters that all shape plainly
-// is taken from `plain` (such a run shaped alone, as HarfBuzz shapes it).
-// False when the layout cannot be had (the line is then shaped whole).
-template <class Plain>
-bool shape_runs(Face& f, const QString& s, ShapedText& out, const Plain& plain) {
-    UBiDi* bidi = bidi_layout(s, UBIDI_DEFAULT_LTR);
-    if (!bidi) return false;
+// the text before it, or at the start, of the first letters after it. A
+// left-to-right run of Latin or common characters that all shape plainly is
+// taken from `plain` (such a run shaped alone, as HarfBuzz shapes it).
+// False when the layout cannot be had.
+bool lay_out_runs(UBiDi* bidi, const QString& s, const std::vector<PieceFace>& pieces, std::vector<LaidRun>& out) {
     UErrorCode error = U_ZERO_ERROR;
-    const int32_t runs = ubidi_countRuns(bidi, &error);
+    const int32_t runs = bidi ? ubidi_countRuns(bidi, &error) : 1;
     if (U_FAILURE(error)) return false;
 
     hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
-    std::vector<hb_script_t> scripts(size_t(s.size()), HB_SCRIPT_INVALID);
+    thread_local std::vector<hb_script_t> scripts;
+    scripts.assign(size_t(s.size()), HB_SCRIPT_INVALID);
     hb_script_t last = HB_SCRIPT_INVALID;
     for (qsizetype i = 0, length = 1; i < s.size(); i += length) {
-        const hb_script_t script = hb_unicode_script(unicode, code_point_at(s, i, &length));
+        const char16_t u = s.at(i).unicode();
+        hb_script_t script = HB_SCRIPT_COMMON;
+        if (u < 0x80) {
+            length = 1;
+            if ((u | 0x20) >= 'a' && (u | 0x20) <= 'z') script = HB_SCRIPT_LATIN;
+        } else {
+            script = hb_unicode_script(unicode, code_point_at(s, i, &length));
+        }
         if (!neutral_script(script)) last = script;
         std::fill_n(scripts.begin() + i, length, last);
     }
     const auto first_known = std::find_if(scripts.begin(), scripts.end(),
                                           [](hb_script_t script) { return script != HB_SCRIPT_INVALID; });
     std::fill(scripts.begin(), first_known, first_known != scripts.end() ? *first_known : HB_SCRIPT_COMMON);
+    // The piece of each character.
+    thread_local std::vector<uint32_t> piece_of;
+    piece_of.assign(size_t(s.size()), 0);
+    for (size_t p = 0, i = 0; i < piece_of.size(); ++i) {
+        while (p + 1 < pieces.size() && qsizetype(i) >= pieces[p].end) ++p;
+        piece_of[i] = uint32_t(p);
+    }
 
     hb_segment_properties_t props = HB_SEGMENT_PROPERTIES_DEFAULT;
     props.language = hb_language_get_default();
-    std::vector<std::pair<qsizetype, qsizetype>> pieces;
+    std::vector<std::pair<qsizetype, qsizetype>> parts;
     for (int32_t r = 0; r < runs; ++r) {
-        int32_t start = 0, length = 0;
-        const UBiDiDirection direction = ubidi_getVisualRun(bidi, r, &start, &length);
-        pieces.clear();
+        // Without a layout, the line is one run from left to right.
+        int32_t start = 0, length = int32_t(s.size());
+        const UBiDiDirection direction = bidi ? ubidi_getVisualRun(bidi, r, &start, &length) : UBIDI_LTR;
+        parts.clear();
         for (qsizetype i = start, end = qsizetype(start) + length; i < end;) {
             qsizetype j = i + 1;
-            while (j < end && scripts[size_t(j)] == scripts[size_t(i)]) ++j;
-            pieces.emplace_back(i, j);
+            while (j < end && scripts[size_t(j)] == scripts[size_t(i)] && piece_of[size_t(j)] == piece_of[size_t(i)]) ++j;
+            parts.emplace_back(i, j);
             i = j;
         }
         const bool rtl = direction == UBIDI_RTL;
-        if (rtl) std::reverse(pieces.begin(), pieces.end());
+        if (rtl) std::reverse(parts.begin(), parts.end());
         props.direction = rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR;
-        for (const auto& [from, to] : pieces) {
+        for (const auto& [from, to] : parts) {
+            const PieceFace& piece = pieces[piece_of[size_t(from)]];
+            if (!piece.face) continue;
+            LaidRun run;
+            run.piece = piece_of[size_t(from)];
+            run.face = piece.id;
+            run.size = piece.size;
+            run.rtl = rtl;
             props.script = scripts[size_t(from)];
             const QStringView text = QStringView(s).mid(from, to - from);
-            if (!rtl && (props.script == HB_SCRIPT_LATIN || props.script == HB_SCRIPT_COMMON) && all_plain(f, text)) {
-                const std::shared_ptr<const ShapedText> run = plain(text);
-                for (ShapedGlyph g : run->glyphs) {
-                    g.cluster += uint32_t(from);
-                    out.glyphs.push_back(g);
+            if (!rtl && (props.script == HB_SCRIPT_LATIN || props.script == HB_SCRIPT_COMMON) &&
+                all_plain(*piece.face, text)) {
+                // What HarfBuzz gives for these characters shaped alone, as
+                // shape() makes it without running it.
+                Face& f = *piece.face;
+                run.glyphs.glyphs.resize(size_t(text.size()));
+                for (qsizetype i = 0; i < text.size(); ++i) {
+                    const char16_t c = text[i].unicode();
+                    ShapedGlyph& g = run.glyphs.glyphs[size_t(i)];
+                    g.gid = f.plain_glyph[c];
+                    g.cid = f.cid(g.gid);
+                    g.advance = to_milli_em(f.plain_advance[c], f.upem);
+                    g.width = f.glyph_width(g.gid);
+                    g.cluster = uint32_t(from + i);
+                    g.cluster_size = 1;
+                    run.glyphs.advance += g.advance;
                 }
-                out.advance += run->advance;
-                continue;
+            } else if (const int table = script_table(props.script);
+                       !rtl && all_script_plain(*piece.face, table, text)) {
+                // What HarfBuzz gives for these characters, without running
+                // it.
+                Face& f = *piece.face;
+                run.glyphs.glyphs.resize(size_t(text.size()));
+                for (qsizetype i = 0; i < text.size(); ++i) {
+                    const size_t k = size_t(script_index(table, text[i].unicode()));
+                    ShapedGlyph& g = run.glyphs.glyphs[size_t(i)];
+                    g.gid = f.script_plain_glyph[size_t(table)][k];
+                    g.cid = f.cid(g.gid);
+                    g.advance = to_milli_em(f.script_plain_advance[size_t(table)][k], f.upem);
+                    g.width = f.glyph_width(g.gid);
+                    g.cluster = uint32_t(from + i);
+                    g.cluster_size = 1;
+                    run.glyphs.advance += g.advance;
+                }
+            } else {
+                shape_run(*piece.face, s, from, to, props, run.glyphs);
             }
-            shape_item(f, s, from, to, &props, out);
+            if (!run.glyphs.glyphs.empty()) out.push_back(std::move(run));
         }
     }
     // The text of a run that draws nothing (a directional control of its
     // own) joins the cluster before it in the text, else the one after it.
-    std::vector<int64_t> owner(size_t(s.size()), -1);
-    for (size_t i = 0; i < out.glyphs.size(); ++i)
-        for (uint32_t k = out.glyphs[i].cluster; k < out.glyphs[i].cluster + out.glyphs[i].cluster_size; ++k)
-            owner[k] = int64_t(i);
+    thread_local std::vector<std::pair<int32_t, int32_t>> owner;
+    owner.assign(size_t(s.size()), {-1, -1});
+    for (size_t r = 0; r < out.size(); ++r)
+        for (size_t i = 0; i < out[r].glyphs.glyphs.size(); ++i) {
+            const ShapedGlyph& g = out[r].glyphs.glyphs[i];
+            for (uint32_t k = g.cluster; k < g.cluster + g.cluster_size; ++k) owner[k] = {int32_t(r), int32_t(i)};
+        }
     for (size_t k = 0; k < owner.size();) {
-        if (owner[k] >= 0) {
+        if (owner[k].first >= 0) {
             ++k;
             continue;
         }
         size_t end = k + 1;
-        while (end < owner.size() && owner[end] < 0) ++end;
+        while (end < owner.size() && owner[end].first < 0) ++end;
         if (k > 0) {
-            out.glyphs[size_t(owner[k - 1])].cluster_size += uint32_t(end - k);
+            out[size_t(owner[k - 1].first)].glyphs.glyphs[size_t(owner[k - 1].second)].cluster_size += uint32_t(end - k);
         } else if (end < owner.size()) {
-            ShapedGlyph& g = out.glyphs[size_t(owner[end])];
+            ShapedGlyph& g = out[size_t(owner[end].first)].glyphs.glyphs[size_t(owner[end].second)];
             g.cluster_size += uint32_t(end - k);
             g.cluster = uint32_t(k);
         }
@@ -1223,37 +1416,251 @@ void find_own_text(Face& f, ShapedText& out) {
 }  // namespace
 
 bool right_to_left(QStringView paragraph) {
-    if (paragraph.size() > std::numeric_limits<int32_t>::max()) return false;
-    return ubidi_getBaseDirection(reinterpret_cast<const UChar*>(paragraph.utf16()), int32_t(paragraph.size())) ==
-           UBIDI_RTL;
+    bool turns = false;
+    for (qsizetype i = 0, length = 1; i < paragraph.size() && !turns; i += length)
+        turns = turns_direction(code_point_at(paragraph, i, &length));
+    if (!turns) return false;
+    // The first strong character outside isolates, as the layout finds it.
+    UBiDi* bidi = bidi_layout(paragraph, UBIDI_DEFAULT_LTR);
+    return bidi && (ubidi_getParaLevel(bidi) & 1);
 }
 
-std::vector<size_t> visual_order(const std::vector<QStringView>& parts, bool rtl) {
-    std::vector<size_t> order(parts.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    const auto turns = [](QStringView part) {
-        for (qsizetype i = 0, length = 1; i < part.size(); i += length)
-            if (turns_direction(code_point_at(part, i, &length))) return true;
-        return false;
-    };
-    if (parts.size() < 2 || (!rtl && std::none_of(parts.begin(), parts.end(), turns))) return order;
-    QString line;
-    for (QStringView part : parts) line += part;
-    const UBiDiLevel paragraph = rtl ? 1 : 0;
-    UBiDi* bidi = bidi_layout(line, paragraph);
-    UErrorCode error = U_ZERO_ERROR;
-    const UBiDiLevel* levels = bidi ? ubidi_getLevels(bidi, &error) : nullptr;
-    if (!levels || U_FAILURE(error)) return order;
-    std::vector<UBiDiLevel> part_levels(parts.size(), paragraph);
-    qsizetype at = 0;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (!parts[i].isEmpty()) part_levels[i] = *std::min_element(levels + at, levels + at + parts[i].size());
-        at += parts[i].size();
+namespace {
+
+UBiDiLevel level_of(Direction direction) {
+    switch (direction) {
+    case Direction::LeftToRight: return 0;
+    case Direction::RightToLeft: return 1;
+    default: return UBIDI_DEFAULT_LTR;
     }
-    std::vector<int32_t> map(parts.size());
-    ubidi_reorderVisual(part_levels.data(), int32_t(parts.size()), map.data());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = size_t(map[i]);
-    return order;
+}
+
+// A script whose words are written without spaces between them: its lines
+// break where the Unicode line breaking rules allow.
+bool unspaced_script(UScriptCode script) {
+    switch (script) {
+    case USCRIPT_HAN:
+    case USCRIPT_HIRAGANA:
+    case USCRIPT_KATAKANA:
+    case USCRIPT_KATAKANA_OR_HIRAGANA:
+    case USCRIPT_BOPOMOFO:
+    case USCRIPT_YI:
+    case USCRIPT_THAI:
+    case USCRIPT_LAO:
+    case USCRIPT_KHMER:
+    case USCRIPT_MYANMAR:
+    case USCRIPT_LANNA:
+    case USCRIPT_TAI_VIET:
+    case USCRIPT_NEW_TAI_LUE: return true;
+    default: return false;
+    }
+}
+
+// A break iterator of the thread, on a text until its next use.
+UBreakIterator* breaker(UBreakIteratorType type, QStringView text) {
+    struct Close {
+        void operator()(UBreakIterator* b) const { ubrk_close(b); }
+    };
+    thread_local std::unique_ptr<UBreakIterator, Close> line, character;
+    std::unique_ptr<UBreakIterator, Close>& it = type == UBRK_LINE ? line : character;
+    UErrorCode error = U_ZERO_ERROR;
+    if (!it) it.reset(ubrk_open(type, "", nullptr, 0, &error));
+    if (!it || U_FAILURE(error)) return nullptr;
+    ubrk_setText(it.get(), reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()), &error);
+    return U_SUCCESS(error) ? it.get() : nullptr;
+}
+
+}  // namespace
+
+Paragraph::Paragraph(QString text, Direction direction) : text_(std::move(text)) {
+    const qsizetype n = text_.size();
+    breaks_.assign(size_t(n) + 1, 0);
+    if (n > std::numeric_limits<int32_t>::max() / 2) return;
+    UErrorCode error = U_ZERO_ERROR;
+    UBiDi* bidi = ubidi_openSized(int32_t(n), 0, &error);
+    if (bidi && U_SUCCESS(error)) {
+        ubidi_setPara(bidi, reinterpret_cast<const UChar*>(text_.utf16()), int32_t(n), level_of(direction), nullptr,
+                      &error);
+        if (U_SUCCESS(error)) {
+            bidi_ = bidi;
+            rtl_ = ubidi_getParaLevel(bidi) & 1;
+        } else {
+            ubidi_close(bidi);
+        }
+    }
+    // Clusters: every character of plain text begins one.
+    bool plain = true, unspaced = false;
+    for (qsizetype i = 0, length = 1; i < n; i += length) {
+        const char32_t c = code_point_at(text_, i, &length);
+        if (c >= 0x300) plain = false;
+        if (c >= 0x1000 || (c >= 0xE00 && c < 0xF00)) {
+            UErrorCode e = U_ZERO_ERROR;
+            if (unspaced_script(uscript_getScript(UChar32(c), &e))) unspaced = true;
+        }
+    }
+    if (plain) {
+        for (qsizetype i = 0; i <= n; ++i) breaks_[size_t(i)] |= 2;
+    } else if (UBreakIterator* it = breaker(UBRK_CHARACTER, text_)) {
+        for (int32_t b = ubrk_first(it); b != UBRK_DONE; b = ubrk_next(it)) breaks_[size_t(b)] |= 2;
+    }
+    for (qsizetype i = 1; i < n; ++i)
+        if (text_.at(i - 1) == u' ' && (breaks_[size_t(i)] & 2)) breaks_[size_t(i)] |= 1;
+    if (!unspaced) return;
+    // Inside text of a script written without spaces: where the rules allow.
+    UBreakIterator* it = breaker(UBRK_LINE, text_);
+    if (!it) return;
+    const auto unspaced_at = [&](qsizetype i) {
+        if (i < 0 || i >= n) return false;
+        qsizetype length = 1;
+        UErrorCode e = U_ZERO_ERROR;
+        return unspaced_script(uscript_getScript(UChar32(code_point_at(text_, i, &length)), &e));
+    };
+    for (int32_t b = ubrk_first(it); b != UBRK_DONE; b = ubrk_next(it)) {
+        if (b <= 0 || b >= n || !(breaks_[size_t(b)] & 2)) continue;
+        qsizetype before = b - 1;
+        if (before > 0 && text_.at(before).isLowSurrogate()) --before;
+        if (unspaced_at(b) || unspaced_at(before)) breaks_[size_t(b)] |= 1;
+    }
+}
+
+Paragraph::~Paragraph() {
+    if (bidi_) ubidi_close(static_cast<UBiDi*>(bidi_));
+}
+
+bool Paragraph::may_break(qsizetype i) const { return i > 0 && i < text_.size() && (breaks_[size_t(i)] & 1); }
+
+bool Paragraph::cluster_start(qsizetype i) const { return i >= 0 && i <= text_.size() && (breaks_[size_t(i)] & 2); }
+
+std::vector<LaidCluster> LaidLine::clusters() const {
+    std::vector<LaidCluster> out;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const std::vector<ShapedGlyph>& glyphs = runs[r].glyphs.glyphs;
+        for (size_t i = 0; i < glyphs.size();) {
+            size_t e = i + 1;
+            while (e < glyphs.size() && glyphs[e].cluster_size == 0) ++e;
+            LaidCluster c{r, i, e, 0};
+            for (size_t k = i; k < e; ++k) c.advance += glyphs[k].advance;
+            out.push_back(c);
+            i = e;
+        }
+    }
+    return out;
+}
+
+ShapedText LaidLine::cluster_glyphs(const LaidCluster& c) const {
+    ShapedText out;
+    if (c.run >= runs.size()) return out;
+    const ShapedText& run = runs[c.run].glyphs;
+    out.source = run.source;
+    out.glyphs.assign(run.glyphs.begin() + std::ptrdiff_t(c.first), run.glyphs.begin() + std::ptrdiff_t(c.end));
+    for (const ShapedGlyph& g : out.glyphs) out.all_own = out.all_own && g.own_text;
+    out.advance = c.advance;
+    return out;
+}
+
+namespace {
+
+// The text without its control characters, and the pieces' ends moved
+// with it.
+QString without_controls(const QString& text, std::vector<LinePiece>& pieces) {
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return is_control(c.unicode()); })) return text;
+    QString out;
+    out.reserve(text.size());
+    size_t p = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        while (p < pieces.size() && pieces[p].end <= i) pieces[p++].end = out.size();
+        if (!is_control(text.at(i).unicode())) out += text.at(i);
+    }
+    for (; p < pieces.size(); ++p) pieces[p].end = out.size();
+    return out;
+}
+
+}  // namespace
+
+LaidLine FontEngine::lay_out(const QString& text, const std::vector<LinePiece>& given, Direction direction) {
+    LaidLine out;
+    std::vector<LinePiece> pieces = given;
+    const QString s = without_controls(text, pieces);
+    if (s.isEmpty() || pieces.empty()) return out;
+    out.text = s;
+    // A line of one face in the direction of its first strong character is
+    // the one shape() lays out (and keeps).
+    if (pieces.size() == 1 && direction == Direction::FirstStrong) {
+        LaidRun run;
+        run.face = pieces[0].face;
+        run.size = pieces[0].size;
+        run.glyphs = *shape(run.face, s);
+        run.width = run.glyphs.advance * run.size / 1000;
+        out.rtl = needs_runs(s) && right_to_left(s);
+        out.width = run.width;
+        if (!run.glyphs.glyphs.empty()) out.runs.push_back(std::move(run));
+        return out;
+    }
+    // A line that turns no direction in a paragraph that does not run right
+    // to left is one run from left to right.
+    UBiDi* bidi = direction == Direction::RightToLeft || turns_any(s) ? bidi_layout(s, level_of(direction)) : nullptr;
+    if (bidi) out.rtl = ubidi_getParaLevel(bidi) & 1;
+    else if (direction == Direction::RightToLeft || turns_any(s)) return out;
+    lay_out_pieces(bidi, s, pieces, out);
+    return out;
+}
+
+LaidLine FontEngine::lay_out(const Paragraph& paragraph, qsizetype from, qsizetype to,
+                             const std::vector<LinePiece>& given) {
+    LaidLine out;
+    out.rtl = paragraph.rtl();
+    from = std::clamp<qsizetype>(from, 0, paragraph.text().size());
+    to = std::clamp<qsizetype>(to, from, paragraph.text().size());
+    if (from == to || !paragraph.bidi_) return out;
+    struct Close {
+        void operator()(UBiDi* b) const { ubidi_close(b); }
+    };
+    thread_local std::unique_ptr<UBiDi, Close> line{ubidi_open()};
+    UErrorCode error = U_ZERO_ERROR;
+    ubidi_setLine(static_cast<UBiDi*>(paragraph.bidi_), int32_t(from), int32_t(to), line.get(), &error);
+    if (U_FAILURE(error)) return out;
+    out.text = paragraph.text().mid(from, to - from);
+    std::vector<LinePiece> pieces = given;
+    for (LinePiece& p : pieces) p.end = std::clamp<qsizetype>(p.end - from, 0, to - from);
+    lay_out_pieces(line.get(), out.text, pieces, out);
+    return out;
+}
+
+void FontEngine::lay_out_pieces(void* bidi, const QString& s, const std::vector<LinePiece>& pieces, LaidLine& out) {
+    std::vector<PieceFace> faces;
+    faces.reserve(pieces.size());
+    for (const LinePiece& p : pieces) {
+        Face* f = d->face(p.face);
+        if (f && !f->plain_ready) prepare_plain(f);
+        faces.push_back({f, p.face, p.size, p.end});
+    }
+    if (!lay_out_runs(static_cast<UBiDi*>(bidi), s, faces, out.runs)) out.runs.clear();
+    // Runs of one piece and one direction side by side are one run (a
+    // piece of two scripts is written as one).
+    size_t kept = 0;
+    for (size_t r = 0; r < out.runs.size(); ++r) {
+        if (kept > 0 && out.runs[kept - 1].piece == out.runs[r].piece && out.runs[kept - 1].rtl == out.runs[r].rtl) {
+            std::vector<ShapedGlyph>& into = out.runs[kept - 1].glyphs.glyphs;
+            const std::vector<ShapedGlyph>& from = out.runs[r].glyphs.glyphs;
+            into.insert(into.end(), from.begin(), from.end());
+            continue;
+        }
+        if (kept != r) out.runs[kept] = std::move(out.runs[r]);
+        ++kept;
+    }
+    out.runs.resize(kept);
+    double x = 0;
+    for (LaidRun& run : out.runs) {
+        run.glyphs.source = s;
+        double advance = 0;
+        for (const ShapedGlyph& g : run.glyphs.glyphs) advance += g.advance;
+        run.glyphs.advance = advance;
+        if (Face* f = d->face(run.face)) find_own_text(*f, run.glyphs);
+        run.x = x;
+        run.width = advance * run.size / 1000;
+        x += run.width;
+    }
+    out.width = x;
 }
 
 std::shared_ptr<const ShapedText> FontEngine::shape(int64_t id, const QString& t) {
@@ -1317,9 +1724,30 @@ std::shared_ptr<const ShapedText> FontEngine::shape(int64_t id, const QString& t
     } else if (!s.isEmpty()) {
         out->source = std::move(s);
         const QString& line = out->source;
-        const auto plain_run = [this, id](QStringView run) { return shape(id, run.toString()); };
-        if (!needs_runs(line) || !shape_runs(*f, line, *out, plain_run))
-            shape_item(*f, line, 0, line.size(), nullptr, *out);
+        std::vector<LaidRun> runs;
+        // A line that turns no direction is one run from left to right,
+        // cut at its scripts.
+        const bool turns = turns_any(line);
+        UBiDi* bidi = turns ? bidi_layout(line, UBIDI_DEFAULT_LTR) : nullptr;
+        if ((turns ? bidi != nullptr : needs_runs(line)) &&
+            lay_out_runs(bidi, line, {PieceFace{f, id, 0, line.size()}}, runs)) {
+            for (const LaidRun& run : runs) {
+                out->glyphs.insert(out->glyphs.end(), run.glyphs.glyphs.begin(), run.glyphs.glyphs.end());
+                out->advance += run.glyphs.advance;
+            }
+        } else {
+            // One script, no right-to-left character: left to right, as the
+            // bidirectional algorithm lays out such a line (a number in
+            // Arabic-Indic digits among them).
+            hb_segment_properties_t props = HB_SEGMENT_PROPERTIES_DEFAULT;
+            hb_buffer_clear_contents(f->buffer);
+            hb_buffer_add_utf16(f->buffer, reinterpret_cast<const uint16_t*>(line.utf16()), int(line.size()), 0,
+                                int(line.size()));
+            hb_buffer_guess_segment_properties(f->buffer);
+            hb_buffer_get_segment_properties(f->buffer, &props);
+            props.direction = HB_DIRECTION_LTR;
+            shape_item(*f, line, 0, line.size(), &props, *out);
+        }
         find_own_text(*f, *out);
     }
     std::shared_ptr<const ShapedText> result = std::move(out);
@@ -1411,12 +1839,19 @@ void append_span_begin(std::string& out, QStringView text) {
     out += ">>>BDC\n";
 }
 
-void FontEngine::missing_characters(int64_t face, const ShapedText& run, std::vector<char32_t>& out) {
-    // A .notdef glyph never has its own text.
-    if (run.all_own) return;
+namespace {
+
+// A character that draws nothing of its own where no font shows it (a
+// joiner, a directional control, a variation selector).
+bool draws_nothing(char32_t c) {
+    return is_control(c) || u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+
+// Calls each(from, size) for every cluster of a run that draws .notdef, by
+// where its text starts in the run's source.
+template <class Each>
+void notdef_clusters(const ShapedText& run, Each&& each) {
     const std::vector<ShapedGlyph>& glyphs = run.glyphs;
-    // The clusters drawn with .notdef, by where their text starts; the
-    // glyphs may stand in visual order.
     std::vector<std::pair<uint32_t, uint32_t>> clusters;
     for (size_t i = 0; i < glyphs.size();) {
         size_t e = i + 1;
@@ -1427,32 +1862,81 @@ void FontEngine::missing_characters(int64_t face, const ShapedText& run, std::ve
         i = e;
     }
     std::sort(clusters.begin(), clusters.end());
-    for (const auto& [from, size] : clusters) {
+    for (const auto& [from, size] : clusters) each(from, size);
+}
+
+}  // namespace
+
+void FontEngine::missing_characters(int64_t face, const ShapedText& run, std::vector<char32_t>& out) {
+    // A .notdef glyph never has its own text.
+    if (run.all_own) return;
+    // Of each cluster drawn with .notdef, the characters the face lacks
+    // (those that draw nothing of their own left out), else its first.
+    notdef_clusters(run, [&](uint32_t from, uint32_t size) {
         const QList<uint> codes = QStringView(run.source).mid(qsizetype(from), qsizetype(size)).toUcs4();
         const size_t before = out.size();
         for (uint c : codes)
-            if (!has_character(face, char32_t(c))) out.push_back(char32_t(c));
-        if (out.size() == before && !codes.isEmpty()) out.push_back(char32_t(codes.front()));
-    }
+            if (!draws_nothing(char32_t(c)) && !has_character(face, char32_t(c))) out.push_back(char32_t(c));
+        if (out.size() == before)
+            for (uint c : codes)
+                if (!draws_nothing(char32_t(c))) {
+                    out.push_back(char32_t(c));
+                    break;
+                }
+    });
 }
 
 int64_t FontEngine::test_glyphs(int64_t face, const QString& t) {
     Face* f = d->face(face);
     if (!f) return -2;
-    int64_t index = 0;
-    for (qsizetype i = 0; i < t.size(); ++index) {
-        char32_t c = t.at(i).unicode();
-        if (t.at(i).isHighSurrogate() && i + 1 < t.size() && t.at(i + 1).isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(t.at(i), t.at(i + 1));
-            i += 2;
-        } else {
-            ++i;
-        }
-        if (is_control(c)) continue;
+    // Every character has a glyph of its own: nothing is missing.
+    bool all_there = true;
+    for (qsizetype i = 0, length = 1; i < t.size() && all_there; i += length) {
+        const char32_t c = code_point_at(t, i, &length);
         hb_codepoint_t g = 0;
-        if (!hb_font_get_nominal_glyph(f->hb_font, c, &g) || g == 0) return index;
+        if (!is_control(c) && (!hb_font_get_nominal_glyph(f->hb_font, c, &g) || g == 0)) all_there = false;
     }
-    return -1;
+    if (all_there) return -1;
+    // Else the text as it is drawn, line by line: the first character of a
+    // cluster drawn with .notdef that the face lacks (its first, when the
+    // face has each of them). A letter and its marks the face composes, and
+    // characters that draw nothing, are not missing.
+    int64_t first = -1;
+    int64_t index = 0;
+    for (qsizetype start = 0; start < t.size();) {
+        qsizetype end = start;
+        while (end < t.size() && t.at(end) != u'\r' && t.at(end) != u'\n') ++end;
+        QString line;
+        std::vector<int64_t> point_of;  // the code point index in t of each unit of line
+        for (qsizetype i = start, length = 1; i < end; i += length) {
+            const char32_t c = code_point_at(t, i, &length);
+            if (!is_control(c)) {
+                line += t.mid(i, length);
+                point_of.insert(point_of.end(), size_t(length), index);
+            }
+            ++index;
+        }
+        const std::shared_ptr<const ShapedText> run = shape(face, line);
+        notdef_clusters(*run, [&](uint32_t from, uint32_t size) {
+            int64_t found = -1, any = -1;
+            for (qsizetype i = qsizetype(from), length = 1; i < qsizetype(from + size); i += length) {
+                const char32_t c = code_point_at(run->source, i, &length);
+                if (draws_nothing(c)) continue;
+                if (any < 0) any = point_of[size_t(i)];
+                if (!has_character(face, c)) {
+                    found = point_of[size_t(i)];
+                    break;
+                }
+            }
+            if (found < 0) found = any;
+            if (found >= 0 && (first < 0 || found < first)) first = found;
+        });
+        if (first >= 0) return first;
+        if (end >= t.size()) break;
+        ++index;  // the line break
+        start = end + 1;
+    }
+    return first;
 }
 
 }  // namespace pdf

@@ -104,13 +104,90 @@ void append_span_begin(std::string& out, QStringView text);
 // Whether a paragraph runs right to left: its first strong character (by
 // the bidirectional algorithm) is a right-to-left one.
 bool right_to_left(QStringView paragraph);
-// The order, from left to right, in which the parts of one line of a
-// paragraph stand as the bidirectional algorithm lays the line out. Each
-// part (a word, the spaces between words, the characters of one face) is
-// shaped on its own, which lays out its inside; here it takes the lowest
-// level of its characters. The parts in their own order when the paragraph
-// runs left to right and no part holds a right-to-left character.
-std::vector<size_t> visual_order(const std::vector<QStringView>& parts, bool rtl);
+
+// ---- Lines laid out as readers read them --------------------------------
+//
+// Every line of text is laid out one way (FontEngine::lay_out, and shape()
+// for a line of one face): the Unicode bidirectional algorithm over its
+// paragraph, the line then cut into runs of one level, one script and one
+// piece (a part set in a face and size of its own: the segments of inline
+// codes, the characters of one face of a form field, the style runs of a
+// formatted paragraph), each run shaped with the line around it as its
+// context, the runs from left to right. A paragraph broken into lines
+// (Paragraph) keeps the levels of the whole paragraph on every line.
+
+// A part of a line set in a face and size of its own: the characters from
+// the end of the piece before it up to `end` (in the text given).
+struct LinePiece {
+    int64_t face = -1;
+    double size = 0;   // points
+    qsizetype end = 0;
+};
+
+// A run of a laid line: glyphs of one piece, one direction and one script,
+// in drawing order; the clusters point into the line's text (the glyphs'
+// source is the whole line).
+struct LaidRun {
+    size_t piece = 0;
+    int64_t face = -1;
+    double size = 0;     // the piece's, points
+    bool rtl = false;
+    ShapedText glyphs;
+    double x = 0;        // points from the line's left end, at the pieces' sizes
+    double width = 0;    // points
+};
+
+// The glyphs of a laid line that draw characters together (a letter and
+// its marks, a syllable, a ligature), as readers see them: glyphs [first,
+// end) of a run, advance the sum of their advances (1/1000 em).
+struct LaidCluster {
+    size_t run = 0;
+    size_t first = 0, end = 0;
+    double advance = 0;
+};
+
+struct LaidLine {
+    QString text;          // the line as laid out (control characters dropped)
+    bool rtl = false;      // the direction of its paragraph
+    std::vector<LaidRun> runs;  // from left to right
+    double width = 0;      // points, at the pieces' sizes
+    // The clusters from left to right.
+    std::vector<LaidCluster> clusters() const;
+    // The glyphs of a cluster as a run of their own (its text the
+    // cluster's).
+    ShapedText cluster_glyphs(const LaidCluster& c) const;
+};
+
+// A paragraph whose lines are laid out one by one: the levels of the whole
+// paragraph hold on each line (and its trailing spaces take the
+// paragraph's), and its lines break where it allows.
+class Paragraph {
+public:
+    // The text's control characters (line breaks among them) stand as they
+    // are: the caller cuts the paragraph at its breaks first.
+    Paragraph(QString text, Direction direction);
+    ~Paragraph();
+    Paragraph(const Paragraph&) = delete;
+    Paragraph& operator=(const Paragraph&) = delete;
+
+    const QString& text() const { return text_; }
+    bool rtl() const { return rtl_; }
+    // Whether a line may begin at i (0 < i < size): after a space, or,
+    // inside text of a script written without spaces between its words
+    // (Chinese, Japanese, Thai, Lao, Khmer, Myanmar), where the Unicode
+    // line breaking rules allow. Never inside a cluster of characters.
+    bool may_break(qsizetype i) const;
+    // Whether i begins a cluster of characters (a grapheme): a line cut
+    // that must fall inside a word falls there.
+    bool cluster_start(qsizetype i) const;
+
+private:
+    friend class FontEngine;
+    QString text_;
+    bool rtl_ = false;
+    void* bidi_ = nullptr;             // the paragraph's UBiDi
+    std::vector<unsigned char> breaks_;  // bit 0 may_break, bit 1 cluster_start
+};
 
 // Per-face metrics in 1/1000 em (positive distances above/below baseline).
 struct FaceMetrics {
@@ -164,28 +241,40 @@ public:
 
     // Shapes t as WriteText draws it: control characters dropped, kern, liga,
     // clig and calt off, required script features on, no dotted circles. A
-    // line of one script and no right-to-left character is shaped whole,
-    // with the script and direction of its first letters; any other is laid
-    // out by the Unicode bidirectional algorithm (the direction of its first
-    // strong character its own) and shaped run by run, each run of one
-    // direction and one script (a character of none of its own in that of
-    // the text it stands in), the runs in visual order.
+    // line of one script with no right-to-left character, Arabic number or
+    // directional control is shaped whole, left to right, in the script of
+    // its first letters; any other is the line lay_out() lays out in one
+    // piece (the direction of its first strong character its own), its runs
+    // one after another in visual order.
     // Never null. The result is shared: a text measured and then drawn (or
     // repeated on every card) is shaped once; the cache of each face holds
     // two generations of a bounded size, the older dropped when the newer
     // fills, so the texts in use stay while a long run's passing ones go.
     std::shared_ptr<const ShapedText> shape(int64_t face, const QString& t);
 
+    // Lays out a line of text set in pieces (see above; every character
+    // in one piece, the pieces in order, the last ending at the text's
+    // end), with the given direction. Never fails: a face that cannot be
+    // had draws nothing.
+    LaidLine lay_out(const QString& text, const std::vector<LinePiece>& pieces, Direction direction);
+    // Characters [from, to) of a paragraph as one of its lines, the pieces'
+    // ends counted in the paragraph's text.
+    LaidLine lay_out(const Paragraph& paragraph, qsizetype from, qsizetype to, const std::vector<LinePiece>& pieces);
+
     // The characters of a shaped run that it draws with .notdef (glyph 0),
     // appended in text order: of every cluster holding such a glyph, each
-    // character the face has no glyph for (the cluster's first character
-    // when the face has them all). Nothing for a run whose glyphs all have
-    // their own text, as a run of plain characters has.
+    // character the face has no glyph for that draws something of its own
+    // (not a control or a joiner; the cluster's first such character when
+    // the face has them all). Nothing for a run whose glyphs all have their
+    // own text, as a run of plain characters has.
     void missing_characters(int64_t face, const ShapedText& run, std::vector<char32_t>& out);
 
-    // TestGlyphs: 0-based code point index of the first character the face
-    // lacks; -1 when all are there; -2 for an unknown face. Control
-    // characters are never reported.
+    // TestGlyphs: 0-based code point index of the first character the text,
+    // shaped line by line as it is drawn, draws with .notdef (of a cluster
+    // drawn with .notdef, its first character the face lacks, else its
+    // first): a letter and its marks the face composes, conjoining jamo it
+    // composes, and characters that draw nothing (controls, joiners) are not
+    // missing. -1 when nothing is; -2 for an unknown face.
     int64_t test_glyphs(int64_t face, const QString& t);
 
     // The style flag bits a select() call decoded (for tests and decorations).
@@ -195,6 +284,8 @@ public:
 
 private:
     int64_t select_uncached(const QString& family, int64_t style);
+    // Lays out the line s, whose bidirectional layout is `bidi` (a UBiDi).
+    void lay_out_pieces(void* bidi, const QString& s, const std::vector<LinePiece>& pieces, LaidLine& out);
     struct Impl;
     std::unique_ptr<Impl> d;
     friend class FontEmbedder;

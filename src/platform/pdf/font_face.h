@@ -67,6 +67,12 @@ struct Face {
     QHash<QString, std::shared_ptr<const ShapedText>> shape_cache, shape_cache_old;
     QString last_text;
     std::shared_ptr<const ShapedText> last_shape;
+    // Runs of lines shaped through HarfBuzz, by their text, its context (the
+    // characters HarfBuzz looks at around it), script, direction and ends
+    // of the text: a word met again in another line (a name of a long run)
+    // is shaped once. Their clusters count from the run's start. Two
+    // generations of a bounded size, as shape_cache.
+    QHash<QString, std::shared_ptr<const ShapedText>> run_cache, run_cache_old;
     // Hashes of texts shaped once: a text enters the cache when it comes a
     // second time, so texts met only once (a run's names and numbers) never
     // push out those in use.
@@ -79,6 +85,11 @@ struct Face {
     bool plain_ready = false;
     std::array<uint32_t, 256> plain_glyph{};
     std::array<int32_t, 256> plain_advance{};
+    // The same for a run of Greek (table 0: U+0020 to U+00FF, then U+0370
+    // to U+03FF) or of Cyrillic (table 1: U+0400 to U+04FF after the first
+    // 256) under its own script's plan.
+    std::array<std::array<uint32_t, 0x200>, 2> script_plain_glyph{};
+    std::array<std::array<int32_t, 0x200>, 2> script_plain_advance{};
 
     // The character each glyph stands for: the lowest code point (control
     // characters left out) the face's cmap maps to it; 0 for none. Read at
@@ -109,6 +120,8 @@ struct SharedFaceFacts {
     std::once_flag plain_once;
     std::array<uint32_t, 256> plain_glyph{};
     std::array<int32_t, 256> plain_advance{};
+    std::array<std::array<uint32_t, 0x200>, 2> script_plain_glyph{};
+    std::array<std::array<int32_t, 0x200>, 2> script_plain_advance{};
 };
 std::shared_ptr<SharedFaceFacts> shared_face_facts(const Face& face);
 

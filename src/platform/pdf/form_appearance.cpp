@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <stdexcept>
 #include <unordered_map>
 
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
 
 #include "platform/pdf/font_engine.h"
@@ -28,10 +30,89 @@ bool form_asks_appearances(QPDF& file) {
 }
 
 namespace {
+uint64_t object_key(QPDFObjGen og) { return uint64_t(uint32_t(og.getObj())) << 32 | uint32_t(og.getGen()); }
+
+// A pipeline that keeps what goes through it, up to a length: beyond it the
+// stream is not decoded further.
+class KeptData : public Pipeline {
+public:
+    KeptData(std::string& out, size_t most) : Pipeline("stored appearance", nullptr), out_(out), most_(most) {}
+    void write(unsigned char const* data, size_t len) override {
+        if (over_ || len > most_ - out_.size()) {
+            over_ = true;
+            throw std::length_error("a stored appearance longer than is read");
+        }
+        out_.append(reinterpret_cast<const char*>(data), len);
+    }
+    void finish() override {}
+    bool over() const { return over_; }
+
+private:
+    std::string& out_;
+    size_t most_;
+    bool over_ = false;
+};
+}  // namespace
+
+bool FormReading::parse_stored(QPDFObjectHandle stream, QPDFObjectHandle::ParserCallbacks& callbacks, int depth) {
+    if (!stream.isStream() || stored_left_ <= 0 || depth < 0) return false;
+    std::string data;
+    KeptData kept(data, static_cast<size_t>(std::min(kMostReadOfOne, stored_left_)));
+    bool decoded = false, filtered = false;
+    try {
+        decoded = stream.pipeStreamData(&kept, &filtered, 0, qpdf_dl_specialized, true);
+    } catch (std::exception&) {
+        decoded = false;
+    }
+    stored_left_ -= static_cast<int64_t>(data.size());
+    QPDFObjectHandle filter = stream.getDict().getKey("/Filter");
+    const bool unfiltered = filter.isNull() || (filter.isArray() && filter.getArrayNItems() == 0);
+    if (!decoded || kept.over() || (!filtered && !unfiltered)) return false;
+    if (!scratch_) {
+        scratch_ = std::make_unique<QPDF>();
+        scratch_->emptyPDF();
+    }
+    while (scratch_streams_.size() <= static_cast<size_t>(depth))
+        scratch_streams_.push_back(QPDFObjectHandle::newStream(scratch_.get()));
+    QPDFObjectHandle s = scratch_streams_[static_cast<size_t>(depth)];
+    s.replaceStreamData(data, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+    s.parseAsContents(&callbacks);
+    return true;
+}
+
+QPDFObjectHandle FormReading::inherited(QPDFObjectHandle widget, const std::string& key) {
+    if (!widget.isDictionary()) return QPDFObjectHandle::newNull();
+    if (widget.hasKey(key)) return widget.getKey(key);
+    std::unordered_map<uint64_t, QPDFObjectHandle>& known = handed_down_[key];
+    // The fields walked up to where the entry is found: each hands it down.
+    std::vector<uint64_t> walked;
+    std::set<uint64_t> seen;
+    if (widget.isIndirect()) seen.insert(object_key(widget.getObjGen()));
+    QPDFObjectHandle found = QPDFObjectHandle::newNull();
+    QPDFObjectHandle node = widget.getKey("/Parent");
+    for (int depth = 1; node.isDictionary() && depth <= kFieldDepth; ++depth) {
+        if (node.isIndirect()) {
+            const uint64_t k = object_key(node.getObjGen());
+            if (auto it = known.find(k); it != known.end()) {
+                found = it->second;
+                break;
+            }
+            if (!seen.insert(k).second) break;
+            walked.push_back(k);
+        }
+        if (node.hasKey(key)) {
+            found = node.getKey(key);
+            break;
+        }
+        node = node.getKey("/Parent");
+    }
+    for (uint64_t k : walked) known.emplace(k, found);
+    return found;
+}
+
+namespace {
 
 constexpr int kFlagMultiline = 1 << 12, kFlagPassword = 1 << 13, kFlagCombo = 1 << 17, kFlagComb = 1 << 24;
-// Fields nest no deeper than this in a sound file.
-constexpr int kMaxDepth = 32;
 // The most characters of a value, and options of a list, that are laid
 // out: more than any field shows (a damaged file may hold megabytes).
 constexpr qsizetype kMaxShown = 10000;
@@ -40,7 +121,7 @@ constexpr qsizetype kMaxShown = 10000;
 QPDFObjectHandle inherited(QPDFObjectHandle widget, const char* key) {
     std::set<QPDFObjGen> seen;
     QPDFObjectHandle node = widget;
-    for (int depth = 0; node.isDictionary() && depth < kMaxDepth; ++depth) {
+    for (int depth = 0; node.isDictionary() && depth <= kFieldDepth; ++depth) {
         if (node.hasKey(key)) return node.getKey(key);
         if (node.isIndirect() && !seen.insert(node.getObjGen()).second) break;
         node = node.getKey("/Parent");
@@ -384,24 +465,56 @@ private:
     std::unordered_map<uint64_t, double> advances_;     // (face, character) -> advance
 };
 
+// Where the lines of a field's text may break, by character: bit 0 a line
+// may begin there (after a space, or inside text of a script written
+// without spaces where the line breaking rules allow), bit 1 a cluster of
+// characters begins there (a line cut inside a word is cut there).
+std::vector<unsigned char> line_breaks(const std::u32string& text) {
+    std::vector<unsigned char> out(text.size() + 1, 2);
+    const QString s = qstr(text);
+    const Paragraph paragraph(s, Direction::FirstStrong);
+    qsizetype at = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        out[i] = (paragraph.may_break(at) ? 1 : 0) | (paragraph.cluster_start(at) ? 2 : 0);
+        at += text[i] > 0xFFFF ? 2 : 1;
+    }
+    return out;
+}
+
 // One line of a field's text as readers lay it out, `advances` those of
 // its characters (TextFont::advances): from *i up to the first line break,
-// or up to the last space (else the last character) that keeps its advance
-// within `limit` (thousandths of an em; 0: none); *i goes past what it took
-// (and the spaces and one line break after a wrap).
-std::u32string next_line(const std::u32string& text, const std::vector<double>& advances, size_t* i, double limit) {
+// or up to the last place a line may break (the spaces before it dropped)
+// that keeps its advance within `limit` (thousandths of an em; 0: none),
+// else up to the last cluster that does (else its first cluster); *i goes
+// past what it took (and the spaces and one line break after a wrap).
+// `breaks` as line_breaks() gives them (empty: every character a cluster,
+// lines break at spaces).
+std::u32string next_line(const std::u32string& text, const std::vector<double>& advances, size_t* i, double limit,
+                         const std::vector<unsigned char>& breaks = {}) {
     std::u32string line;
     double w = 0;
     size_t word_end_in = *i, word_end_out = 0;
-    bool space_before = false, wrapped = false;
+    size_t cut_in = *i, cut_out = 0;  // a break inside unspaced text: nothing dropped
+    const size_t start = *i;
+    bool space_before = false, wrapped = false, overflowing = false;
+    const auto flags = [&](size_t k) { return k < breaks.size() ? breaks[k] : (unsigned char)(2); };
     while (*i < text.size()) {
         const size_t at = *i;
-        const char32_t c = text[(*i)++];
+        const char32_t c = text[at];
+        if (overflowing && (flags(at) & 2)) {
+            wrapped = true;
+            break;
+        }
+        ++*i;
         if (c == '\r' || c == '\n') {
             if (c == '\r' && *i < text.size() && text[*i] == '\n') ++*i;
             break;
         }
         const size_t before = line.size();
+        if (at > start && (flags(at) & 1) && c != ' ' && !space_before) {
+            cut_in = at;
+            cut_out = before;
+        }
         line += c;
         if (c == ' ') {
             word_end_in = *i;
@@ -411,16 +524,29 @@ std::u32string next_line(const std::u32string& text, const std::vector<double>& 
             space_before = false;
         }
         w += advances[at];
-        if (limit > 0 && w > limit) {
-            if (word_end_out > 0) {
-                *i = word_end_in;
-                line.resize(word_end_out);
-            } else if (before > 0) {
-                *i = at;
-                line.resize(before);
+        if (limit > 0 && w > limit && !overflowing) {
+            if (word_end_out > 0 || cut_out > 0) {
+                if (word_end_out >= cut_out) {
+                    *i = word_end_in;
+                    line.resize(word_end_out);
+                } else {
+                    *i = cut_in;
+                    line.resize(cut_out);
+                }
+                wrapped = true;
+                break;
             }
-            wrapped = true;
-            break;
+            // Inside a word: at the last cluster that fits, the first one
+            // kept whole.
+            size_t k = at;
+            while (k > start && !(flags(k) & 2)) --k;
+            if (k > start) {
+                *i = k;
+                line.resize(k - start);
+                wrapped = true;
+                break;
+            }
+            overflowing = true;
         }
     }
     if (wrapped) {
@@ -438,23 +564,31 @@ struct Built {
 };
 
 // Writes a line of text in the system's faces at (x, y) of the text space
-// the content is in, at `size` points.
+// the content is in, at `size` points: the line laid out as one line, the
+// characters of each face a piece of it, in the direction given (a line of
+// a paragraph takes the paragraph's).
 void write_faces(Built& b, AppearanceTarget& target, TextFont& font, const std::u32string& line, double x, double y,
-                 double size) {
+                 double size, Direction direction = Direction::FirstStrong) {
     static const char* const hex = "0123456789ABCDEF";
     double pen = 0;
-    // The pieces of one face each in the order the bidirectional algorithm
-    // gives them, the line a paragraph of its own.
-    const std::vector<std::pair<int64_t, QString>> pieces = font.pieces(line);
-    std::vector<QStringView> parts;
-    QString text_of_line;
-    for (const auto& piece : pieces) {
-        parts.push_back(piece.second);
-        text_of_line += piece.second;
+    QString text;
+    std::vector<LinePiece> pieces;
+    for (const auto& [face, piece] : font.pieces(line)) {
+        text += piece;
+        pieces.push_back({face, size, text.size()});
     }
-    for (size_t k : visual_order(parts, right_to_left(text_of_line))) {
-        const auto& [face, text] = pieces[k];
-        std::shared_ptr<const ShapedText> run = font.engine().shape(face, text);
+    const LaidLine laid = font.engine().lay_out(text, pieces, direction);
+    for (size_t r = 0; r < laid.runs.size();) {
+        // Runs of one face side by side are written as one.
+        const int64_t face = laid.runs[r].face;
+        ShapedText joined = laid.runs[r].glyphs;
+        for (++r; r < laid.runs.size() && laid.runs[r].face == face; ++r) {
+            const ShapedText& next = laid.runs[r].glyphs;
+            joined.glyphs.insert(joined.glyphs.end(), next.glyphs.begin(), next.glyphs.end());
+            joined.advance += next.advance;
+            joined.all_own = joined.all_own && next.all_own;
+        }
+        const ShapedText* run = &joined;
         FontEmbedder& embedder = target.embedder();
         embedder.use(face, *run);
         const std::string name = "/KF" + std::to_string(face);
@@ -555,13 +689,14 @@ void draw_text(Built& b, AppearanceTarget& target, TextFont& font, DefaultAppear
     // Measured once: the fitting below lays the text out at up to 20 sizes.
     const std::vector<double> advances = font.advances(text);
     if (t.multiline) {
+        const std::vector<unsigned char> breaks = line_breaks(text);
         const double w_max = dx - 2 * border - 4;
         if (size == 0) {
             for (size = 20; size > 1; --size) {
                 double y = dy - 3;
                 // Laid out only as far as it fits.
                 for (size_t i = 0; i < text.size() && y >= 0.33 * size;) {
-                    next_line(text, advances, &i, w_max / size * 1000);
+                    next_line(text, advances, &i, w_max / size * 1000, breaks);
                     y -= size;
                 }
                 if (y >= 0.33 * size) break;
@@ -582,8 +717,17 @@ void draw_text(Built& b, AppearanceTarget& target, TextFont& font, DefaultAppear
         // Readers fit the size within the border but wrap the lines at the
         // field's whole width.
         double x_prev = 0, line_y = y;
+        Direction direction = Direction::FirstStrong;
         for (size_t i = 0; i < text.size();) {
-            const std::u32string line = next_line(text, advances, &i, dx / size * 1000);
+            // Each line of a paragraph (up to a line break) takes its
+            // direction.
+            if (i == 0 || text[i - 1] == '\r' || text[i - 1] == '\n') {
+                size_t end = i;
+                while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+                direction = right_to_left(qstr(text.substr(i, end - i))) ? Direction::RightToLeft
+                                                                         : Direction::LeftToRight;
+            }
+            const std::u32string line = next_line(text, advances, &i, dx / size * 1000, breaks);
             const double w = font.advance(line) * size / 1000;
             double x = border + 2;
             if (t.quadding == 1) x = (dx - w) / 2;
@@ -593,7 +737,7 @@ void draw_text(Built& b, AppearanceTarget& target, TextFont& font, DefaultAppear
                 b.content += f2(x - x_prev) + " " + f2(-size) + " Td\n";
                 b.content += literal(font.codes(line)) + " Tj\n";
             } else {
-                write_faces(b, target, font, line, x, line_y, size);
+                write_faces(b, target, font, line, x, line_y, size, direction);
             }
             x_prev = x;
         }
@@ -760,16 +904,7 @@ QString comparable(const QString& s) {
 // cannot be read.
 constexpr int kMaxNested = 12, kMaxForms = 64;
 
-// What a stored appearance shows: its text in the order it is drawn, and
-// whether it paints anything at all; `readable` false where some of its
-// text cannot be read (a font that says nothing of its characters, a font
-// it does not name, forms nested beyond what is followed) or its data
-// cannot be decoded.
-struct StoredShows {
-    QString text;
-    bool readable = true;
-    bool paints = false;
-};
+using StoredShows = FormReading::StoredShows;
 
 // The forms a reading has read, and how many more it may.
 struct FormsRead {
@@ -777,12 +912,22 @@ struct FormsRead {
     int left = kMaxForms;
 };
 
+// The reading of a stored appearance; with `paint_only`, only as far as
+// it paints something.
 class StoredReading : public QPDFObjectHandle::ParserCallbacks {
 public:
-    StoredReading(FormFonts& fonts, QPDFObjectHandle resources, QPDFObjectHandle fallback, StoredShows& out,
-                  FormsRead& forms, int depth)
-        : fonts_(fonts), resources_(resources), fallback_(fallback), out_(out), forms_(forms), depth_(depth) {}
+    StoredReading(FormReading& reading, QPDFObjectHandle resources, QPDFObjectHandle fallback, StoredShows& out,
+                  FormsRead& forms, int depth, bool paint_only)
+        : reading_(reading), resources_(resources), fallback_(fallback), out_(out), forms_(forms), depth_(depth),
+          paint_only_(paint_only) {}
     void handleObject(QPDFObjectHandle obj) override {
+        handle(obj);
+        if (paint_only_ && out_.paints) terminateParsing();
+    }
+    void handleEOF() override {}
+
+private:
+    void handle(QPDFObjectHandle obj) {
         if (obj.isInlineImage()) out_.paints = true;
         if (!obj.isOperator()) {
             operands_.push_back(obj);
@@ -812,11 +957,11 @@ public:
                 } else {
                     forms_.read.insert(x.getObjGen());
                     QPDFObjectHandle res = x.getDict().getKey("/Resources");
-                    StoredReading inner(fonts_, res.isDictionary() ? res : resources_, fallback_, out_, forms_,
-                                        depth_ + 1);
+                    StoredReading inner(reading_, res.isDictionary() ? res : resources_, fallback_, out_, forms_,
+                                        depth_ + 1, paint_only_);
                     inner.font_ = font_;
                     try {
-                        x.parseAsContents(&inner);
+                        if (!reading_.parse_stored(x, inner, depth_ + 1)) out_.readable = false;
                     } catch (std::exception&) {
                         out_.readable = false;
                     }
@@ -825,13 +970,11 @@ public:
         }
         operands_.clear();
     }
-    void handleEOF() override {}
-
-private:
     std::shared_ptr<const FormFont> font_named(const std::string& name) {
         for (QPDFObjectHandle res : {resources_, fallback_}) {
             QPDFObjectHandle fonts = res.isDictionary() ? res.getKey("/Font") : QPDFObjectHandle();
-            if (fonts.isDictionary() && fonts.getKey(name).isDictionary()) return fonts_.font(fonts.getKey(name));
+            if (fonts.isDictionary() && fonts.getKey(name).isDictionary())
+                return reading_.fonts.font(fonts.getKey(name));
         }
         return nullptr;
     }
@@ -846,79 +989,52 @@ private:
         out_.text += qstr(chars);
     }
 
-    FormFonts& fonts_;
+    FormReading& reading_;
     QPDFObjectHandle resources_, fallback_;
     StoredShows& out_;
     FormsRead& forms_;
     int depth_;
+    bool paint_only_;
     std::shared_ptr<const FormFont> font_;
     std::vector<QPDFObjectHandle> operands_;
 };
 
-StoredShows read_stored(FormFonts& fonts, QPDFObjectHandle ap, QPDFObjectHandle dr) {
+// What a stored appearance shows; with `paint_only`, read as far as it
+// paints anything. Each is read once (and counted once against what is
+// read of the file), however many widgets show it.
+StoredShows read_stored(FormReading& reading, QPDFObjectHandle ap, QPDFObjectHandle dr, bool paint_only = false) {
     StoredShows out;
     if (!ap.isStream()) {
         out.readable = false;
         return out;
     }
+    const uint64_t key = object_key(ap.getObjGen());
+    if (auto it = reading.stored_read.find(key); it != reading.stored_read.end())
+        if (!it->second.paint_only || paint_only) return it->second;
+    out.paint_only = paint_only;
     FormsRead forms;
     forms.read.insert(ap.getObjGen());
     QPDFObjectHandle res = ap.getDict().getKey("/Resources");
-    StoredReading reading(fonts, res, dr, out, forms, 0);
+    StoredReading stored(reading, res, dr, out, forms, 0, paint_only);
     try {
-        ap.parseAsContents(&reading);
+        if (!reading.parse_stored(ap, stored, 0)) out.readable = false;
     } catch (std::exception&) {
         out.readable = false;
     }
+    reading.stored_read[key] = out;
     return out;
 }
 
 // Whether a stored appearance shows the text (in either direction: a right
 // to left text is stored in the order it is drawn).
-bool shows(FormFonts& fonts, QPDFObjectHandle ap, QPDFObjectHandle dr, const QString& text) {
-    const StoredShows shown = read_stored(fonts, ap, dr);
+bool shows(FormReading& reading, QPDFObjectHandle ap, QPDFObjectHandle dr, const QString& text) {
+    const StoredShows shown = read_stored(reading, ap, dr);
     if (!shown.readable) return false;
     const QString want = comparable(text), got = comparable(shown.text);
     if (got == want) return true;
     QString reversed = got;
     std::reverse(reversed.begin(), reversed.end());
     return reversed == want;
-}
-
-// The characters a password field is masked with.
-bool mask_character(QChar c) {
-    return c == u'*' || c == QChar(0x2022) || c == QChar(0x25CF) || c == QChar(0x2219) || c == QChar(0x00B7);
-}
-
-// Whether every stored appearance of a password field (normal, rollover
-// and down, each state of them) shows it masked: each can be read and
-// shows mask characters alone, some where the field has a value. Its
-// stored appearances are then kept; a password shown any other way, or in
-// a way that cannot be read, is never carried.
-bool stored_masked(FormFonts& fonts, QPDFObjectHandle widget, QPDFObjectHandle dr, bool has_value) {
-    QPDFObjectHandle ap = widget.getKey("/AP");
-    if (!ap.isDictionary()) return false;
-    std::vector<QPDFObjectHandle> streams;
-    for (const char* key : {"/N", "/R", "/D"}) {
-        QPDFObjectHandle v = ap.getKey(key);
-        if (v.isStream()) {
-            streams.push_back(v);
-        } else if (v.isDictionary()) {
-            for (auto& [state, s] : v.ditems()) {
-                if (streams.size() > 16) return false;
-                if (s.isStream()) streams.push_back(s);
-            }
-        }
-    }
-    if (streams.empty()) return false;
-    for (QPDFObjectHandle s : streams) {
-        const StoredShows shown = read_stored(fonts, s, dr);
-        if (!shown.readable) return false;
-        const QString text = comparable(shown.text);
-        if (has_value && text.isEmpty()) return false;
-        if (!std::all_of(text.begin(), text.end(), mask_character)) return false;
-    }
-    return true;
 }
 
 // The stored normal appearance readers draw: /N, or its state /AS names.
@@ -935,6 +1051,21 @@ QPDFObjectHandle stored_appearance(QPDFObjectHandle widget) {
 
 // The form XObject of a built appearance, in the target.
 QPDFObjectHandle appearance_form(const Built& b, AppearanceTarget& target, double width, double height) {
+    std::string key;
+    if (target.made) {
+        // Its box, its fonts and its content.
+        char box[64];
+        std::snprintf(box, sizeof box, "form %.17g %.17g\n", width, height);
+        key = box;
+        for (auto [name, font] : b.fonts) {
+            const QPDFObjGen og = font.getObjGen();
+            key += name + " " + (font.isIndirect() ? std::to_string(og.getObj()) + " " + std::to_string(og.getGen())
+                                                   : font.unparse()) +
+                   "\n";
+        }
+        key += b.content;
+        if (auto it = target.made->find(key); it != target.made->end()) return it->second;
+    }
     QPDFObjectHandle stream = QPDFObjectHandle::newStream(&target.pdf);
     stream.replaceStreamData(b.content, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
     QPDFObjectHandle dict = stream.getDict();
@@ -950,7 +1081,17 @@ QPDFObjectHandle appearance_form(const Built& b, AppearanceTarget& target, doubl
         res.replaceKey("/Font", f);
     }
     dict.replaceKey("/Resources", res);
+    if (target.made) target.made->emplace(std::move(key), stream);
     return stream;
+}
+
+// A base font of the target that is not embedded, by its dictionary.
+QPDFObjectHandle base_font_object(AppearanceTarget& target, const std::string& dict) {
+    if (target.made)
+        if (auto it = target.made->find(dict); it != target.made->end()) return it->second;
+    QPDFObjectHandle font = target.pdf.makeIndirectObject(QPDFObjectHandle::parse(dict));
+    if (target.made) target.made->emplace(dict, font);
+    return font;
 }
 
 // The base font a reader draws with when the /DA names a font the form
@@ -1023,26 +1164,34 @@ void draw_round_border(Built& b, QPDFObjectHandle mk, const Border& border, doub
     }
 }
 
-// Whether a stored appearance paints anything.
-bool paints(FormFonts& fonts, QPDFObjectHandle ap, QPDFObjectHandle dr) {
-    return ap.isStream() && read_stored(fonts, ap, dr).paints;
+// Whether a stored appearance is drawn as a form XObject, in a box of its
+// own (readers draw nothing of a stream without one), and paints anything.
+bool paints(FormReading& reading, QPDFObjectHandle ap, QPDFObjectHandle dr) {
+    if (!ap.isStream()) return false;
+    QPDFObjectHandle bbox = ap.getDict().getKey("/BBox");
+    if (!bbox.isRectangle()) return false;
+    const QPDFObjectHandle::Rectangle box = bbox.getArrayAsRectangle();
+    const double w = box.urx - box.llx, h = box.ury - box.lly;
+    if (!std::isfinite(w) || !std::isfinite(h) || w == 0 || h == 0) return false;
+    return read_stored(reading, ap, dr, true).paints;
 }
 
 // A check box's or radio button's normal appearance where the one it
-// stores for its state is missing or paints nothing: as readers build it,
-// its /MK background and border, and where it is on (a radio button: on
-// in the state its field's value names), its /MK caption in ZapfDingbats
-// (a check box without one: a check mark), or for a radio button without
-// a caption a dot in its border colour. Null where the stored one stands
-// (push buttons keep theirs).
+// stores for its state is missing, is no form XObject or paints nothing:
+// as readers build it, its /MK background and border, and where it is on
+// (a radio button: on in the state its field's value names), its /MK
+// caption in ZapfDingbats (a check box without one: a check mark), or for
+// a radio button without a caption a dot in its border colour. Null where
+// the stored one stands (push buttons keep theirs).
 QPDFObjectHandle button_appearance(QPDFObjectHandle widget, int flags, QPDFObjectHandle dr, DefaultAppearance da,
-                                   FormFonts& fonts, AppearanceTarget& target, double width, double height) {
+                                   FormReading& reading, AppearanceTarget& target, double width, double height) {
+    FormFonts& fonts = reading.fonts;
     if ((flags & kFlagPushButton) && !(flags & kFlagRadio)) return QPDFObjectHandle::newNull();
-    if (paints(fonts, stored_appearance(widget), dr)) return QPDFObjectHandle::newNull();
+    if (paints(reading, stored_appearance(widget), dr)) return QPDFObjectHandle::newNull();
     const bool radio = flags & kFlagRadio;
     QPDFObjectHandle as = widget.getKey("/AS");
     const std::string state = as.isName() ? as.getName() : "/Off";
-    QPDFObjectHandle v = inherited(widget, "/V");
+    QPDFObjectHandle v = reading.inherited(widget, "/V");
     const bool on = state != "/Off" && (!radio || (v.isName() && v.getName() == state));
 
     QPDFObjectHandle mk = widget.getKey("/MK");
@@ -1073,10 +1222,9 @@ QPDFObjectHandle button_appearance(QPDFObjectHandle widget, int flags, QPDFObjec
         QPDFObjectHandle named = dr_fonts.isDictionary() ? dr_fonts.getKey("/ZaDb") : QPDFObjectHandle();
         const std::shared_ptr<const FormFont> font =
             named.isDictionary() ? fonts.font(named) : fonts.base_font("ZapfDingbats");
-        b.fonts.emplace("/ZaDb", named.isDictionary()
-                                     ? target.copy(named)
-                                     : target.pdf.makeIndirectObject(QPDFObjectHandle::parse(
-                                           "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>")));
+        b.fonts.emplace("/ZaDb", named.isDictionary() ? target.copy(named)
+                                                      : base_font_object(target, "<< /Type /Font /Subtype /Type1 "
+                                                                                 "/BaseFont /ZapfDingbats >>"));
         double dx = width, dy = height;
         b.content += "q\n";
         turn_text(b, rotation_of(mk), width, height, &dx, &dy);
@@ -1099,31 +1247,47 @@ QPDFObjectHandle button_appearance(QPDFObjectHandle widget, int flags, QPDFObjec
     return appearance_form(b, target, width, height);
 }
 
-}  // namespace
+// Whether a widget is one of a password field.
+bool is_password(FormReading& reading, QPDFObjectHandle widget) {
+    QPDFObjectHandle ff = reading.inherited(widget, "/Ff");
+    return reading.inherited(widget, "/FT").isNameAndEquals("/Tx") && ff.isInteger() &&
+           (ff.getIntValue() & kFlagPassword);
+}
 
-QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormFonts& fonts, AppearanceTarget& target) {
-    if (!widget.isDictionary()) return QPDFObjectHandle::newNull();
-    QPDFObjectHandle type = inherited(widget, "/FT");
+// The appearance of a password field that cannot be drawn (it has no
+// place on its page, or what it is drawn with cannot be read): nothing,
+// never what it stores.
+QPDFObjectHandle nothing_shown(AppearanceTarget& target) { return appearance_form(Built{}, target, 0, 0); }
+
+QPDFObjectHandle built_appearance(QPDF& file, QPDFObjectHandle widget, FormReading& reading,
+                                  AppearanceTarget& target) {
+    FormFonts& fonts = reading.fonts;
+    QPDFObjectHandle type = reading.inherited(widget, "/FT");
     const bool text_field = type.isNameAndEquals("/Tx"), choice = type.isNameAndEquals("/Ch"),
                button = type.isNameAndEquals("/Btn");
     if (!text_field && !choice && !button) return QPDFObjectHandle::newNull();
+    QPDFObjectHandle ff = reading.inherited(widget, "/Ff");
+    const int flags = ff.isInteger() ? static_cast<int>(ff.getIntValue()) : 0;
+    // A password field is drawn masked whatever it stores: what it stores
+    // is never read, shown nor carried.
+    const bool password = text_field && (flags & kFlagPassword);
     QPDFObjectHandle rect = widget.getKey("/Rect");
-    if (!rect.isArray() || rect.getArrayNItems() != 4) return QPDFObjectHandle::newNull();
+    if (!rect.isArray() || rect.getArrayNItems() != 4)
+        return password ? nothing_shown(target) : QPDFObjectHandle::newNull();
     const QPDFObjectHandle::Rectangle r = rect.getArrayAsRectangle();
     const double width = std::fabs(r.urx - r.llx), height = std::fabs(r.ury - r.lly);
-    if (!std::isfinite(width) || !std::isfinite(height)) return QPDFObjectHandle::newNull();
+    if (!std::isfinite(width) || !std::isfinite(height))
+        return password ? nothing_shown(target) : QPDFObjectHandle::newNull();
 
     QPDFObjectHandle form = file.getRoot().getKey("/AcroForm");
     QPDFObjectHandle dr = form.isDictionary() ? form.getKey("/DR") : QPDFObjectHandle();
-    QPDFObjectHandle ff = inherited(widget, "/Ff");
-    const int flags = ff.isInteger() ? static_cast<int>(ff.getIntValue()) : 0;
-    QPDFObjectHandle q = inherited(widget, "/Q");
+    QPDFObjectHandle q = reading.inherited(widget, "/Q");
     if (!q.isInteger() && form.isDictionary()) q = form.getKey("/Q");
     const int quadding = q.isInteger() ? static_cast<int>(std::clamp<long long>(q.getIntValue(), 0, 2)) : 0;
-    QPDFObjectHandle da_obj = inherited(widget, "/DA");
+    QPDFObjectHandle da_obj = reading.inherited(widget, "/DA");
     if (!da_obj.isString() && form.isDictionary()) da_obj = form.getKey("/DA");
     DefaultAppearance da = parse_da(da_obj.isString() ? da_obj.getStringValue() : std::string());
-    if (button) return button_appearance(widget, flags, dr, da, fonts, target, width, height);
+    if (button) return button_appearance(widget, flags, dr, da, reading, target, width, height);
     if (da.tf < 0) da = parse_da("/Helv 0 Tf 0 g");  // a field that names no font: Helvetica, fitted
 
     // What the field shows.
@@ -1134,13 +1298,12 @@ QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormFonts
     std::vector<bool> selected;
     int top = 0;
     bool list = false;
-    const QString value = text_of(inherited(widget, "/V")).left(kMaxShown);
-    const bool password = text_field && (flags & kFlagPassword);
+    const QString value = text_of(reading.inherited(widget, "/V")).left(kMaxShown);
     if (text_field) {
         t.text = u32(value);
         t.multiline = flags & kFlagMultiline;
         if ((flags & kFlagComb) && !t.multiline) {
-            QPDFObjectHandle max = inherited(widget, "/MaxLen");
+            QPDFObjectHandle max = reading.inherited(widget, "/MaxLen");
             if (max.isInteger() && max.getIntValue() > 0 && max.getIntValue() <= kMaxShown)
                 t.comb = static_cast<int>(max.getIntValue());
         }
@@ -1148,7 +1311,7 @@ QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormFonts
     } else {
         // The options: (export value, shown text); the values chosen.
         std::vector<std::pair<QString, QString>> options;
-        QPDFObjectHandle opt = inherited(widget, "/Opt");
+        QPDFObjectHandle opt = reading.inherited(widget, "/Opt");
         for (int i = 0; opt.isArray() && i < opt.getArrayNItems() && i < kMaxShown; ++i) {
             QPDFObjectHandle o = opt.getArrayItem(i);
             if (o.isArray() && o.getArrayNItems() >= 2)
@@ -1157,7 +1320,7 @@ QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormFonts
                 options.emplace_back(QString(), text_of(o).left(kMaxShown));
         }
         std::vector<QString> chosen;
-        QPDFObjectHandle v = inherited(widget, "/V");
+        QPDFObjectHandle v = reading.inherited(widget, "/V");
         if (v.isArray())
             for (int i = 0; i < v.getArrayNItems() && i < kMaxShown; ++i) chosen.push_back(text_of(v.getArrayItem(i)));
         else if (v.isString() || v.isName())
@@ -1180,7 +1343,7 @@ QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormFonts
                 rows.push_back(u32(o.second));
                 selected.push_back(is_chosen(o));
             }
-            QPDFObjectHandle ti = inherited(widget, "/TI");
+            QPDFObjectHandle ti = reading.inherited(widget, "/TI");
             if (ti.isInteger()) top = static_cast<int>(std::clamp<long long>(ti.getIntValue(), 0, kMaxShown));
         }
     }
@@ -1213,15 +1376,14 @@ QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormFonts
         can_own = own.shows(t.text);
     }
 
-    QPDFObjectHandle stored = stored_appearance(widget);
-    if (password && stored_masked(fonts, widget, dr, !value.isEmpty())) return QPDFObjectHandle::newNull();
-    if (!can_own && !password && stored.isStream()) {
+    QPDFObjectHandle stored = password ? QPDFObjectHandle::newNull() : stored_appearance(widget);
+    if (!can_own && stored.isStream()) {
         QString expected;
         if (list)
             for (size_t i = static_cast<size_t>(top); i < rows.size(); ++i) expected += qstr(rows[i]);
         else
             expected = qstr(t.text);
-        if (shows(fonts, stored, dr, expected)) return QPDFObjectHandle::newNull();
+        if (shows(reading, stored, dr, expected)) return QPDFObjectHandle::newNull();
     }
 
     Built b;
@@ -1239,20 +1401,73 @@ QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormFonts
             b.fonts.emplace(resource, target.copy(named));
         } else {
             const std::string base = base_font_for(resource);
-            b.fonts.emplace(resource, target.pdf.makeIndirectObject(QPDFObjectHandle::parse(
-                                          "<< /Type /Font /Subtype /Type1 /BaseFont /" + base +
-                                          (base == "ZapfDingbats" ? std::string() : " /Encoding /WinAnsiEncoding") +
-                                          " >>")));
+            const std::string encoding = base == "ZapfDingbats" ? std::string() : " /Encoding /WinAnsiEncoding";
+            b.fonts.emplace(resource, base_font_object(target, "<< /Type /Font /Subtype /Type1 /BaseFont /" + base +
+                                                                   encoding + " >>"));
         }
     }
     // A text field without a value and a combo box with nothing chosen
     // show their frame alone.
     if (list)
         draw_list(b, target, drawn, da, rows, selected, top, width, height, border.width, quadding);
-    else if (text_field ? inherited(widget, "/V").isString() : !t.text.empty())
+    else if (text_field ? reading.inherited(widget, "/V").isString() : !t.text.empty())
         draw_text(b, target, drawn, da, t, width, height, rotation, border.width);
 
     return appearance_form(b, target, width, height);
+}
+
+// What a widget's appearance is made of besides its field: its file, its
+// field, its size and its own entries but those that only place it. Empty
+// where that is not told in a few kilobytes (a widget whose field is no
+// object of its own, or that holds long values itself).
+std::string widget_likeness(QPDF& file, QPDFObjectHandle widget) {
+    constexpr size_t kMost = 4096;
+    QPDFObjectHandle parent = widget.getKey("/Parent");
+    if (!parent.isNull() && !parent.isIndirect()) return {};
+    std::string like = "widget " + std::to_string(file.getUniqueId());
+    if (parent.isIndirect())
+        like += " " + std::to_string(parent.getObjectID()) + " " + std::to_string(parent.getGeneration());
+    QPDFObjectHandle rect = widget.getKey("/Rect");
+    if (rect.isRectangle()) {
+        const QPDFObjectHandle::Rectangle r = rect.getArrayAsRectangle();
+        char size[64];
+        std::snprintf(size, sizeof size, " %.17g %.17g", std::fabs(r.urx - r.llx), std::fabs(r.ury - r.lly));
+        like += size;
+    } else {
+        like += " " + rect.unparse();
+    }
+    for (auto [key, value] : widget.ditems()) {
+        if (key == "/Rect" || key == "/P" || key == "/Parent" || key == "/NM" || key == "/M" || key == "/StructParent")
+            continue;
+        like += " " + key + " " + value.unparse();
+        if (like.size() > kMost) return {};
+    }
+    return like;
+}
+
+}  // namespace
+
+QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormReading& reading, AppearanceTarget& target) {
+    if (!widget.isDictionary()) return QPDFObjectHandle::newNull();
+    // A widget like one built before shows what that one shows (a field
+    // of many widgets of one size is built once).
+    const std::string like = target.made ? widget_likeness(file, widget) : std::string();
+    if (!like.empty())
+        if (auto it = target.made->find(like); it != target.made->end()) return it->second;
+    QPDFObjectHandle built;
+    try {
+        built = built_appearance(file, widget, reading, target);
+    } catch (std::exception&) {
+        bool password = false;
+        try {
+            password = is_password(reading, widget);
+        } catch (std::exception&) {
+        }
+        if (password) return nothing_shown(target);
+        throw;
+    }
+    if (!like.empty()) target.made->emplace(like, built);
+    return built;
 }
 
 void give_appearance(QPDFObjectHandle widget, QPDFObjectHandle built) {

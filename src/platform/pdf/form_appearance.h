@@ -18,27 +18,35 @@
 // file stores is kept when it shows the field's value (readers read it
 // so), and otherwise the value is drawn the same way with faces of the
 // system that hold its characters (found through fontconfig, the field's
-// font's family first), embedded as subsets. A password field keeps the
-// appearances the file stores only where each can be read and shows mask
-// characters alone; otherwise it is drawn masked. A check box or radio
-// button keeps what it stores for its state where that paints anything;
-// where it is missing or empty the button is drawn as readers build it
+// font's family first), embedded as subsets. A password field is always
+// drawn masked: what it stores is never read, placed nor carried (one
+// that cannot be drawn shows nothing). A check box or radio
+// button keeps what it stores for its state where that is a form XObject
+// that paints anything; where it is missing, empty or no form XObject (a
+// stream without a box) the button is drawn as readers build it
 // from its /MK (background, border, and where it is on its caption in
 // ZapfDingbats, a check mark or a dot). Push buttons and signatures keep
-// what they store.
+// what they store. A stored appearance is read no further than any field's
+// reaches once decoded (FormReading::parse_stored): one that reaches
+// further is one that cannot be read.
 
 #include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <QString>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+
+#include "platform/pdf/form_fonts.h"
 
 namespace pdf {
 
 class FontEngine;
 class FontEmbedder;
-namespace formfonts {
-class FormFonts;
-}
 
 // Where a built appearance is made: the document, how an object of the
 // form's file is taken into it, and the fonts a value is drawn with where
@@ -49,15 +57,70 @@ struct AppearanceTarget {
     FontEngine& fonts;
     // The document's embedded fonts (made on first use).
     std::function<FontEmbedder&()> embedder;
+    // What the document holds of what was built so far, by what it holds
+    // (none: each built anew): an appearance equal to one made before is
+    // that one (the widgets of a field of one size show one), and so is a
+    // base font a field is drawn with.
+    std::unordered_map<std::string, QPDFObjectHandle>* made = nullptr;
+};
+
+// How deep fields are followed through their parents: readers follow a
+// field up as far as its parents lead, and a sound form nests its fields
+// a few levels deep; a damaged one may nest them deeper, or in a loop.
+inline constexpr int kFieldDepth = 1024;
+
+// What the building of the appearances of one file's widgets reads of the
+// file once for them all: its fonts, and what its fields hand down to
+// their widgets. Not to be shared between threads.
+class FormReading {
+public:
+    formfonts::FormFonts fonts;
+    // A field's entry, from the widget up through its parents (null where
+    // none has it): what each field hands down is looked up once, however
+    // many widgets it has and however deep it lies.
+    QPDFObjectHandle inherited(QPDFObjectHandle widget, const std::string& key);
+    // Parses the content of a stored appearance, or of a form it draws
+    // (`depth` forms down), as far as what is left to read of the file's
+    // stored appearances allows: false, with nothing parsed, where it cannot
+    // be decoded or holds more than that once decoded (or more than an
+    // appearance of any field holds). A form of a few kilobytes may decode
+    // to gigabytes.
+    bool parse_stored(QPDFObjectHandle stream, QPDFObjectHandle::ParserCallbacks& callbacks, int depth);
+
+    // What one stored appearance is read to, and all of a file's.
+    static constexpr int64_t kMostReadOfOne = 256 << 10, kMostRead = 2 << 20;
+
+    // What a stored appearance shows: its text in the order it is drawn,
+    // and whether it paints anything at all; `readable` false where some
+    // of its text cannot be read (a font that says nothing of its
+    // characters, a font it does not name, forms nested beyond what is
+    // followed) or its data cannot be decoded or is longer than is read.
+    // `paint_only`: read only as far as it paints anything.
+    struct StoredShows {
+        QString text;
+        bool readable = true;
+        bool paints = false;
+        bool paint_only = false;
+    };
+    // The stored appearances read so far, by stream.
+    std::unordered_map<uint64_t, StoredShows> stored_read;
+
+private:
+    // By entry, by field: what the field hands down (null for nothing).
+    std::unordered_map<std::string, std::unordered_map<uint64_t, QPDFObjectHandle>> handed_down_;
+    int64_t stored_left_ = kMostRead;
+    // The decoded content being parsed, by depth.
+    std::unique_ptr<QPDF> scratch_;
+    std::vector<QPDFObjectHandle> scratch_streams_;
 };
 
 // Whether a file's form asks readers to build its fields' appearances.
 bool form_asks_appearances(QPDF& file);
 
 // The normal appearance of a widget of such a form, made in the target;
-// null when the stored one stands (see above). `fonts` reads the fonts of
-// the widget's file.
-QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, formfonts::FormFonts& fonts,
+// null when the stored one stands (see above). `reading` is that of the
+// widget's file.
+QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormReading& reading,
                                   AppearanceTarget& target);
 
 // Gives a widget copied into an output that does not ask the normal

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace pdf {
 
@@ -137,9 +138,10 @@ std::vector<Atom> parse(FontEngine& fonts, const QString& text, std::vector<Styl
                 }
             }
         }
-        // Plain text (a backslash that begins no command included).
+        // Plain text (a backslash that begins no command included); control
+        // characters draw nothing.
         const qsizetype len = (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
-        add_text(QStringView(text).mid(i, len));
+        if (!(c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))) add_text(QStringView(text).mid(i, len));
         i += len;
     }
     return atoms;
@@ -150,9 +152,11 @@ struct Piece {
     ShapedText glyphs;
     double width = 0;  // points, character spacing included
     bool space = false;
+    qsizetype at = 0;  // where its text stands in its paragraph
 };
 
 struct Line {
+    size_t paragraph = 0;
     std::vector<Piece> pieces;
     double width = 0;
     int align = 0;
@@ -176,6 +180,21 @@ FTextLayout layout_ftext(FontEngine& fonts, double x, double y, double width, do
     styles[0].size = start.size;
     styles[0].face = fonts.select(start.family, start.style);
     const std::vector<Atom> atoms = parse(fonts, text, styles);
+    // The paragraphs (up to each hard break), laid out by the bidirectional
+    // algorithm as wholes, and where their lines may break.
+    std::vector<std::unique_ptr<Paragraph>> paragraphs;
+    {
+        QString paragraph;
+        for (const Atom& a : atoms) {
+            if (a.kind == AtomKind::Text || a.kind == AtomKind::Space) paragraph += a.text;
+            if (a.kind == AtomKind::Break) {
+                paragraphs.push_back(std::make_unique<Paragraph>(std::exchange(paragraph, {}), Direction::FirstStrong));
+            }
+        }
+        paragraphs.push_back(std::make_unique<Paragraph>(paragraph, Direction::FirstStrong));
+    }
+    size_t para = 0;   // the paragraph of the atom at hand
+    qsizetype at = 0;  // where its text begins in it
 
     const bool wrap = width > 0;
     int cur_align = (align >= 0 && align <= 3) ? align : 0;
@@ -186,6 +205,7 @@ FTextLayout layout_ftext(FontEngine& fonts, double x, double y, double width, do
         Piece p;
         p.style = style;
         p.space = space;
+        p.at = at;
         p.glyphs = *fonts.shape(s.face, t);
         p.width = p.glyphs.advance * s.size / 1000.0 + s.char_spacing * double(p.glyphs.glyphs.size());
         return p;
@@ -222,6 +242,7 @@ FTextLayout layout_ftext(FontEngine& fonts, double x, double y, double width, do
         begin_line(style, {indent_left, indent_right});
         line.wrapped = wrapped;
         line.end_style = style;
+        line.paragraph = para;
         lines.push_back(std::move(line));
         line = Line{};
         line.align = cur_align;
@@ -260,10 +281,21 @@ FTextLayout layout_ftext(FontEngine& fonts, double x, double y, double width, do
     for (const Atom& a : atoms) {
         switch (a.kind) {
         case AtomKind::Text: {
-            if (word.empty()) word_indents = {indent_left, indent_right};
-            Piece p = measure(a.style, a.text, false);
-            word_width += p.width;
-            word.push_back(std::move(p));
+            // Text of a script written without spaces may break inside a
+            // word: each part between such breaks is a word of its own.
+            const Paragraph& p_text = *paragraphs[para];
+            const qsizetype start = at;
+            qsizetype from = 0;
+            for (qsizetype k = 1; k <= a.text.size(); ++k) {
+                if (k < a.text.size() && !p_text.may_break(start + k)) continue;
+                if (word.empty()) word_indents = {indent_left, indent_right};
+                Piece p = measure(a.style, a.text.mid(from, k - from), false);
+                word_width += p.width;
+                word.push_back(std::move(p));
+                at += k - from;
+                from = k;
+                if (k < a.text.size()) flush_word();
+            }
             break;
         }
         case AtomKind::Space: {
@@ -272,6 +304,7 @@ FTextLayout layout_ftext(FontEngine& fonts, double x, double y, double width, do
             Piece p = measure(a.style, a.text, true);
             spaces_width += p.width;
             spaces.push_back(std::move(p));
+            at += a.text.size();
             break;
         }
         case AtomKind::Break:
@@ -281,6 +314,8 @@ FTextLayout layout_ftext(FontEngine& fonts, double x, double y, double width, do
             spaces_width = 0;
             apply_pending_align();
             end_line(false, a.style);
+            ++para;
+            at = 0;
             break;
         case AtomKind::Align:
             cur_align = int(a.value);
@@ -305,31 +340,32 @@ FTextLayout layout_ftext(FontEngine& fonts, double x, double y, double width, do
     apply_pending_align();
     if (line.started || !line.pieces.empty()) end_line(false, last_style);
 
-    // Each line's words in the order the bidirectional algorithm gives them,
-    // the direction of a paragraph (up to a hard break) that of its first
-    // strong character.
-    for (size_t first = 0; first < lines.size();) {
-        size_t end = first + 1;
-        while (end < lines.size() && lines[end - 1].wrapped) ++end;
-        QString paragraph;
-        for (size_t li = first; li < end; ++li)
-            for (const Piece& p : lines[li].pieces) paragraph += p.glyphs.source;
-        const bool rtl = right_to_left(paragraph);
-        for (size_t li = first; li < end; ++li) {
-            std::vector<Piece>& pieces = lines[li].pieces;
-            std::vector<QStringView> parts;
-            parts.reserve(pieces.size());
-            for (const Piece& p : pieces) parts.push_back(p.glyphs.source);
-            const std::vector<size_t> order = visual_order(parts, rtl);
-            if (std::is_sorted(order.begin(), order.end())) continue;
-            std::vector<Piece> visual;
-            visual.reserve(pieces.size());
-            for (size_t k : order) visual.push_back(std::move(pieces[k]));
-            pieces = std::move(visual);
+    // Each line laid out as one line of its paragraph: its pieces of one
+    // state side by side are a piece of the line, its runs from left to
+    // right, each of one state.
+    struct LaidOut {
+        LaidLine laid;
+        std::vector<int> styles;  // by piece of the laid line
+    };
+    std::vector<LaidOut> laid(lines.size());
+    for (size_t li = 0; li < lines.size(); ++li) {
+        const Line& l = lines[li];
+        if (l.pieces.empty()) continue;
+        std::vector<LinePiece> pieces;
+        LaidOut& lo = laid[li];
+        qsizetype end = l.pieces.front().at;
+        for (const Piece& p : l.pieces) {
+            end = p.at + p.glyphs.source.size();
+            if (!lo.styles.empty() && lo.styles.back() == p.style) {
+                pieces.back().end = end;
+                continue;
+            }
+            const Style& st = styles[size_t(p.style)];
+            pieces.push_back({st.face, st.size, end});
+            lo.styles.push_back(p.style);
         }
-        first = end;
+        lo.laid = fonts.lay_out(*paragraphs[l.paragraph], l.pieces.front().at, end, pieces);
     }
-
     auto ascent_of = [&](int style) {
         const Style& s = styles[size_t(style)];
         return fonts.metrics(s.face).ascent * s.size / 1000.0;
@@ -356,9 +392,15 @@ FTextLayout layout_ftext(FontEngine& fonts, double x, double y, double width, do
         }
         if (height > 0 && baseline < y - height - 1e-9) break;
 
+        // A space of the line: a glyph whose cluster is a space.
+        const auto space_glyph = [](const ShapedText& run, const ShapedGlyph& g) {
+            return g.cluster_size == 1 && run.source.at(qsizetype(g.cluster)) == u' ';
+        };
+        const LaidLine& ll = laid[li].laid;
         int nspaces = 0;
-        for (const Piece& p : l.pieces)
-            if (p.space) nspaces += int(p.glyphs.glyphs.size());
+        for (const LaidRun& r : ll.runs)
+            for (const ShapedGlyph& g : r.glyphs.glyphs)
+                if (space_glyph(r.glyphs, g)) ++nspaces;
         double word_spacing = 0;
         double pen;
         if (wrap) {
@@ -377,12 +419,12 @@ FTextLayout layout_ftext(FontEngine& fonts, double x, double y, double width, do
             }
         }
 
-        // Consecutive pieces of one state form one run.
-        for (size_t pi = 0; pi < l.pieces.size();) {
-            const int st = l.pieces[pi].style;
+        // Each run of the line in its state, from left to right.
+        for (const LaidRun& r : ll.runs) {
+            const int st = laid[li].styles[r.piece];
             const Style& s = styles[size_t(st)];
             FTextRun run;
-            run.face = s.face;
+            run.face = r.face;
             run.family = s.family;
             run.style = s.style;
             run.size = s.size;
@@ -394,11 +436,13 @@ FTextLayout layout_ftext(FontEngine& fonts, double x, double y, double width, do
             run.underline = s.underline || FontEngine::is_underline(s.style);
             run.strikeout = s.strikeout || FontEngine::is_strikeout(s.style);
             run.double_underline = FontEngine::is_double_underline(s.style);
-            for (; pi < l.pieces.size() && l.pieces[pi].style == st; ++pi) {
-                Piece& p = l.pieces[pi];
-                run.glyphs.append(p.glyphs);
-                run.is_space.insert(run.is_space.end(), p.glyphs.glyphs.size(), p.space);
-                run.width += p.width + (p.space ? word_spacing * double(p.glyphs.glyphs.size()) : 0);
+            run.glyphs = r.glyphs;
+            run.is_space.reserve(r.glyphs.glyphs.size());
+            run.width = r.width + s.char_spacing * double(r.glyphs.glyphs.size());
+            for (const ShapedGlyph& g : r.glyphs.glyphs) {
+                const bool space = space_glyph(r.glyphs, g);
+                run.is_space.push_back(space);
+                if (space) run.width += word_spacing;
             }
             pen += run.width;
             if (!run.glyphs.glyphs.empty()) out.runs.push_back(std::move(run));

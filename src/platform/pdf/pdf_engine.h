@@ -129,6 +129,40 @@ private:
     std::shared_ptr<const CardDrawingData> d;
 };
 
+struct TextLineData;
+
+// A line of text laid out for drawing as one line (LayOutText,
+// LayOutPieces): the bidirectional algorithm over it, runs of one level,
+// one script and one piece, each shaped with the line as its context, from
+// left to right; and its clusters (a letter with its marks, a syllable, a
+// ligature: what a reader sees as one character) from left to right, each
+// with the glyphs the shaped line gives it.
+class TextLine {
+public:
+    bool empty() const;
+    bool right_to_left() const;     // its paragraph's direction
+    double width() const;           // points, at the sizes it was laid out at
+    size_t runs() const;
+    size_t piece(size_t run) const;  // the piece a run's text belongs to
+    double run_x(size_t run) const;  // points from the line's left end
+    size_t clusters() const;
+    // A cluster's advance in thousandths of an em (of its run's face).
+    double cluster_advance(size_t cluster) const;
+
+private:
+    friend class PdfEngine;
+    std::shared_ptr<const TextLineData> d;
+};
+
+// A piece of a line in a font, style and size of its own (a segment of
+// inline codes).
+struct PdfTextPiece {
+    QString text;
+    QString font;
+    int64_t style = 0;
+    double size = 0;
+};
+
 class PdfEngine {
 public:
     PdfEngine();
@@ -328,7 +362,28 @@ public:
     double GetAscent();
     double GetDescent();
     bool WriteText(double x, double y, const QString& t);
+    // The direction of a paragraph of that text: that of its first strong
+    // character, left to right without one.
+    static Direction ParagraphDirection(const QString& text);
+    // The text laid out as one line in the current font and size, as
+    // WriteText lays it out, in the direction given (a wrapped line takes
+    // its paragraph's).
+    TextLine LayOutText(const QString& t, Direction direction = Direction::FirstStrong);
+    // A line of pieces, each in its font, style and size: one line, its
+    // pieces' runs in the order a reader reads them.
+    TextLine LayOutPieces(const std::vector<PdfTextPiece>& pieces, Direction direction = Direction::FirstStrong);
+    // Writes run r of a laid line in its piece's face and size, the line's
+    // left end at (x, y): as WriteText writes a text, at x + run_x(r).
+    bool WriteTextRun(double x, double y, const TextLine& line, size_t run);
+    // Writes a cluster of a laid line, its glyphs as the line shaped them,
+    // at (x, y) in the current font size (its face the line's), as
+    // WriteText writes a character; its width at that size.
+    bool WriteTextCluster(double x, double y, const TextLine& line, size_t cluster);
+    double GetClusterWidth(const TextLine& line, size_t cluster);
     bool SetTextDrawMode(int m);
+    // The first character the text draws with .notdef, as the font engine's
+    // test_glyphs() finds it (a character counts as missing only where its
+    // cluster draws .notdef).
     int64_t TestGlyphs(int64_t font, const QString& t);
     bool WriteFTextEx(double x, double y, double width, double height, int align,
                       const QString& text);

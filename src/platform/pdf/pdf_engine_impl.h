@@ -33,7 +33,7 @@
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include "platform/pdf/font_engine.h"
-#include "platform/pdf/form_fonts.h"
+#include "platform/pdf/form_appearance.h"
 #include "platform/pdf/pdf_engine.h"
 #include "platform/pdf/pdf_writer.h"
 #include "platform/pdf/render_guard.h"
@@ -243,9 +243,9 @@ struct ImportFile {
     std::unique_ptr<QPDFAcroFormDocumentHelper> acroform;  // of the parsed source
     // The file's form asks readers to build its fields' appearances: what
     // does not ask gets them built (form_appearance.h), with the file's
-    // fonts as they are read.
+    // fonts and fields as they are read.
     bool asks_appearances = false;
-    std::unique_ptr<formfonts::FormFonts> form_fonts;
+    std::unique_ptr<FormReading> form_reading;
     // Why a page cannot be carried into a written document ("" when it can),
     // per source page checked so far; the file's identity never changes, so
     // the verdicts outlive a reparse.
@@ -259,10 +259,14 @@ struct ImportFile {
     // Objects whose whole reach a page's check walked and found sound: the
     // check of a later page stops at them.
     std::unordered_set<uint64_t> sound;
+    // The place of each kid among the /Kids of a field, by field (of this
+    // parse), as the fields' copies have looked them up.
+    std::unordered_map<uint64_t, std::unordered_map<uint64_t, int>> kid_places;
 
     // Forgets the parse and what was made from it (the handle stays).
     void drop_parsed() {
-        form_fonts.reset();
+        kid_places.clear();
+        form_reading.reset();
         acroform.reset();
         qpdf.reset();
         pages.clear();
@@ -511,6 +515,9 @@ struct Document {
     // whole pages copied from such files with the appearance each gets if
     // the output does not ask (given them when it is written).
     std::map<std::tuple<int64_t, uint64_t, uint64_t>, QPDFObjectHandle> asked_appearances;
+    // What those appearances made in the document, by what it holds: equal
+    // ones are one object (AppearanceTarget::made).
+    std::unordered_map<std::string, QPDFObjectHandle> built_appearances;
     std::vector<std::pair<QPDFObjectHandle, QPDFObjectHandle>> asked_widgets;
     // qpdf copies a page's fields whole for each page it copies: a field
     // whose widgets lie on several pages would become a field per page, each

@@ -1016,9 +1016,9 @@ QPDFObjectHandle PdfEngine::Impl::optional_content() {
 QPDFObjectHandle PdfEngine::Impl::build_asked(int64_t h, QPDFObjectHandle widget, AppearanceTarget& target) {
     ImportFile& f = files[static_cast<size_t>(h)];
     if (!f.qpdf) return QPDFObjectHandle::newNull();
-    if (!f.form_fonts) f.form_fonts = std::make_unique<formfonts::FormFonts>();
+    if (!f.form_reading) f.form_reading = std::make_unique<FormReading>();
     try {
-        return asked_appearance(*f.qpdf, widget, *f.form_fonts, target);
+        return asked_appearance(*f.qpdf, widget, *f.form_reading, target);
     } catch (std::exception& e) {
         qCWarning(lcPdf) << "the appearance of a field of" << f.path << "is not built:" << e.what();
         return QPDFObjectHandle::newNull();
@@ -1036,7 +1036,8 @@ QPDFObjectHandle PdfEngine::Impl::asked_appearance_of(int64_t h, QPDFObjectHandl
                             [&]() -> FontEmbedder& {
                                 if (!doc->fonts) doc->fonts = std::make_unique<FontEmbedder>(fonts());
                                 return *doc->fonts;
-                            }};
+                            },
+                            &doc->built_appearances};
     QPDFObjectHandle built = build_asked(h, widget, target);
     // Its data and the fonts it takes from the file go to the spool.
     if (built.isStream()) spool_copied(built);
@@ -1122,20 +1123,26 @@ static void rename_in_appearances(PdfEngine::Impl& d, QPDFObjectHandle annot) {
 // the kid below it goes to the kept one.
 static void join_field(PdfEngine::Impl& d, int64_t h, int64_t copy, QPDFObjectHandle source, QPDFObjectHandle copied,
                        std::set<QPDFObjGen>& dropped) {
-    constexpr int kDepth = 32;  // deeper trees (or cycles) keep qpdf's copy
-    const uint64_t generation = d.files[static_cast<size_t>(h)].generation;
+    ImportFile& f = d.files[static_cast<size_t>(h)];
+    const uint64_t generation = f.generation;
     QPDFObjectHandle s = source, c = copied;
-    for (int depth = 0; depth < kDepth; ++depth) {
+    // As deep as readers follow a field (deeper trees, or cycles, keep
+    // qpdf's copy above that).
+    for (int depth = 0; depth < kFieldDepth; ++depth) {
         QPDFObjectHandle sp = s.getKey("/Parent"), cp = c.getKey("/Parent");
         if (!sp.isDictionary() || !sp.isIndirect() || !cp.isDictionary() || !cp.isIndirect()) return;
-        // The kid's place among the source field's kids.
-        int place = INT_MAX;
-        QPDFObjectHandle kids = sp.getKey("/Kids");
-        for (int i = 0; kids.isArray() && i < kids.getArrayNItems(); ++i)
-            if (kids.getArrayItem(i).getObjGen() == s.getObjGen()) {
-                place = i;
-                break;
-            }
+        // The kid's place among the source field's kids (each field's kids
+        // looked up once, however many they are).
+        auto [places, added] = f.kid_places.try_emplace(og_key(sp.getObjGen()));
+        if (added) {
+            QPDFObjectHandle kids = sp.getKey("/Kids");
+            const int n = kids.isArray() ? kids.getArrayNItems() : 0;
+            for (int i = 0; i < n; ++i)
+                if (QPDFObjectHandle k = kids.getArrayItem(i); k.isIndirect())
+                    places->second.try_emplace(og_key(k.getObjGen()), i);
+        }
+        const auto at = places->second.find(og_key(s.getObjGen()));
+        const int place = at == places->second.end() ? INT_MAX : at->second;
         const auto key = std::make_tuple(h, generation, copy, og_key(sp.getObjGen()));
         auto it = d.doc->joined_fields.find(key);
         if (it == d.doc->joined_fields.end()) {
@@ -1152,7 +1159,8 @@ static void join_field(PdfEngine::Impl& d, int64_t h, int64_t copy, QPDFObjectHa
             // A copy of the field made anew: from its top, it is reached
             // from nothing but the form's list.
             QPDFObjectHandle top = cp;
-            for (int up = 0; up < kDepth && top.getKey("/Parent").isDictionary(); ++up) top = top.getKey("/Parent");
+            for (int up = 0; up < kFieldDepth && top.getKey("/Parent").isDictionary(); ++up)
+                top = top.getKey("/Parent");
             if (!top.getKey("/Parent").isDictionary()) dropped.insert(top.getObjGen());
             c.replaceKey("/Parent", kept.copy);
         }
@@ -1609,7 +1617,9 @@ std::optional<FormContent> stored_content(const std::vector<QPDFObjectHandle>& s
 // saves it leaves open before the last "Q". An operand the content never
 // finishes (a string, an array, a dictionary or an inline image open at
 // its end) is left out as readers leave it out: what follows it would be
-// read as part of it.
+// read as part of it. An inline image takes everything up to its ID into
+// its dictionary, as readers read it: one whose dictionary the content
+// never ends is left out from its BI.
 QByteArray enclosed_content(const QByteArray& content) {
     // The tokenizer reads the content where it is (the buffer only wraps it).
     Buffer wrapped(reinterpret_cast<unsigned char*>(const_cast<char*>(content.constData())),
@@ -1642,10 +1652,18 @@ QByteArray enclosed_content(const QByteArray& content) {
                 if (open > 0) --open;
                 continue;
             }
-            if (type == QPDFTokenizer::tt_inline_image) image_at = -1;
+            if (type == QPDFTokenizer::tt_inline_image) {
+                image_at = -1;
+                continue;
+            }
             // Operators inside an array or a dictionary are its items.
             if (type != QPDFTokenizer::tt_word || open > 0) continue;
             const std::string& w = t.getValue();
+            if (image_at >= 0) {
+                // An inline image's dictionary, up to its data.
+                if (w == "ID") tokenizer.expectInlineImage(input);
+                continue;
+            }
             if (w == "q") {
                 ++depth;
             } else if (w == "Q") {
@@ -1657,10 +1675,9 @@ QByteArray enclosed_content(const QByteArray& content) {
                 in_text = false;
             } else if (w == "BI") {
                 image_at = at;
-            } else if (w == "ID") {
-                tokenizer.expectInlineImage(input);
             }
         }
+        if (image_at >= 0) end = std::min(end, image_at);
         if (open > 0) end = std::min(end, open_at);
     } catch (std::exception&) {
         // What cannot be read is left as it is: the saves counted so far.

@@ -38,6 +38,10 @@ struct PdfPageBoxes {
 
 // A character drawn without a glyph of its font (the font's .notdef in its
 // place), with the family name its font was asked for by.
+// The direction of a paragraph of text: that of its first strong character
+// (left to right without one), or one given.
+enum class Direction { FirstStrong, LeftToRight, RightToLeft };
+
 struct PdfMissingGlyph {
     char32_t code = 0;
     QString font;

@@ -408,13 +408,15 @@ QByteArray PdfEngine::InPageCopy(int64_t page) {
         // The fields of a form that asks show what readers build, as a
         // placed page shows them.
         std::unique_ptr<FontEmbedder> embedded;
+        std::unordered_map<std::string, QPDFObjectHandle> made;
         AppearanceTarget target{one, [&](QPDFObjectHandle o) { return copy_value(o, [&](QPDFObjectHandle x) {
                                                                     return one.copyForeignObject(x);
                                                                 }); },
                                 d->fonts(), [&]() -> FontEmbedder& {
                                     if (!embedded) embedded = std::make_unique<FontEmbedder>(d->fonts());
                                     return *embedded;
-                                }};
+                                },
+                                &made};
         BuiltAppearance built;
         if (f->asks_appearances)
             built = [&](QPDFObjectHandle widget) { return d->build_asked(d->current_file, widget, target); };

@@ -254,6 +254,108 @@ bool PdfEngine::WriteText(double x, double y, const QString& t) {
     }
 }
 
+struct TextLineData {
+    LaidLine line;
+    std::vector<LaidCluster> clusters;
+    std::vector<QString> families;  // by piece: the name its missing characters are reported in
+    std::vector<int64_t> styles;    // by piece: its decorations
+};
+
+bool TextLine::empty() const { return !d || d->line.runs.empty(); }
+bool TextLine::right_to_left() const { return d && d->line.rtl; }
+double TextLine::width() const { return d ? d->line.width : 0; }
+size_t TextLine::runs() const { return d ? d->line.runs.size() : 0; }
+size_t TextLine::piece(size_t run) const { return run < runs() ? d->line.runs[run].piece : 0; }
+double TextLine::run_x(size_t run) const { return run < runs() ? d->line.runs[run].x : 0; }
+size_t TextLine::clusters() const { return d ? d->clusters.size() : 0; }
+double TextLine::cluster_advance(size_t cluster) const {
+    return cluster < clusters() ? d->clusters[cluster].advance : 0;
+}
+
+Direction PdfEngine::ParagraphDirection(const QString& text) {
+    return right_to_left(text) ? Direction::RightToLeft : Direction::LeftToRight;
+}
+
+TextLine PdfEngine::LayOutText(const QString& t, Direction direction) {
+    d->font_used();
+    TextLine out;
+    if (d->face < 0) return out;
+    try {
+        auto data = std::make_shared<TextLineData>();
+        data->line = d->fonts().lay_out(t, {LinePiece{d->face, d->font_size, t.size()}}, direction);
+        data->clusters = data->line.clusters();
+        data->families = {d->font_family};
+        data->styles = {d->font_style};
+        out.d = std::move(data);
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "LayOutText:" << e.what();
+    }
+    return out;
+}
+
+TextLine PdfEngine::LayOutPieces(const std::vector<PdfTextPiece>& pieces, Direction direction) {
+    TextLine out;
+    try {
+        auto data = std::make_shared<TextLineData>();
+        QString text;
+        std::vector<LinePiece> laid;
+        laid.reserve(pieces.size());
+        for (const PdfTextPiece& p : pieces) {
+            text += p.text;
+            laid.push_back({std::isfinite(p.size) ? d->fonts().select(p.font, p.style) : -1, p.size, text.size()});
+            data->families.push_back(p.font);
+            data->styles.push_back(p.style);
+        }
+        data->line = d->fonts().lay_out(text, laid, direction);
+        data->clusters = data->line.clusters();
+        out.d = std::move(data);
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "LayOutPieces:" << e.what();
+    }
+    return out;
+}
+
+bool PdfEngine::WriteTextRun(double x, double y, const TextLine& line, size_t r) {
+    if (!d->need_page("WriteTextRun") || !finite_all({x, y})) return false;
+    if (r >= line.runs()) return false;
+    try {
+        const LaidRun& run = line.d->line.runs[r];
+        if (run.face < 0 || run.glyphs.glyphs.empty()) return true;
+        const QString& family = line.d->families[run.piece];
+        d->write_run(x + run.x, y, run.face, run.size, run.glyphs, 0, 0, nullptr);
+        d->note_missing(run.face, family, run.glyphs);
+        d->decoration(x + run.x, y, run.width, run.face, run.size, line.d->styles[run.piece]);
+        return true;
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "WriteTextRun:" << e.what();
+        return false;
+    }
+}
+
+bool PdfEngine::WriteTextCluster(double x, double y, const TextLine& line, size_t cluster) {
+    if (!d->need_page("WriteTextCluster") || !finite_all({x, y})) return false;
+    d->font_used();
+    if (cluster >= line.clusters()) return false;
+    try {
+        const LaidCluster& c = line.d->clusters[cluster];
+        const LaidRun& run = line.d->line.runs[c.run];
+        if (run.face < 0) return true;
+        const ShapedText glyphs = line.d->line.cluster_glyphs(c);
+        d->write_run(x, y, run.face, d->font_size, glyphs, 0, 0, nullptr);
+        d->note_missing(run.face, line.d->families[run.piece], glyphs);
+        d->decoration(x, y, c.advance * d->font_size / 1000.0, run.face, d->font_size, d->font_style);
+        return true;
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "WriteTextCluster:" << e.what();
+        return false;
+    }
+}
+
+double PdfEngine::GetClusterWidth(const TextLine& line, size_t cluster) {
+    d->font_used();
+    return line.cluster_advance(cluster) * d->font_size / 1000.0;
+}
+
 bool PdfEngine::WriteFTextEx(double x, double y, double width, double height, int align,
                              const QString& text) {
     if (!d->need_page("WriteFTextEx") || !finite_all({x, y, width, height})) return false;

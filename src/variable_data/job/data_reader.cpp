@@ -3,8 +3,6 @@
 #include "shared/helpers.h"
 #include "shared/units.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -13,8 +11,9 @@ namespace vdjob {
 
 namespace {
 
-// A text that is its byte-order mark alone: a file of no line, as an empty
-// one is (not one empty line, which would be a record).
+// A text that is its byte-order mark alone: a text of no line, as an empty
+// one is (not one empty line, which would be a record). A file's mark is
+// dropped as it is read.
 bool mark_alone(const QString& text) { return text.size() == 1 && text.front() == QChar(0xFEFF); }
 
 }  // namespace
@@ -26,58 +25,51 @@ LineSource::LineSource(LineSource&&) noexcept = default;
 LineSource& LineSource::operator=(LineSource&&) noexcept = default;
 
 std::optional<LineSource> LineSource::open(const QString& path, encodings::Encoding encoding,
-                                           int* error) {
+                                           encodings::ReadFault* fault) {
     LineSource source;
-    source.file_ = std::make_unique<QFile>(path);
-    if (!source.file_->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        if (error) *error = source.file_->error();
-        return std::nullopt;
-    }
-    source.decoder_.emplace(encoding);
-    source.snapshot_ = files::ReadSnapshot(*source.file_);
-    // A file that cannot be read at all is refused as one that cannot be
-    // opened, before any of it is taken for a line.
-    source.fill();
-    while (mark_alone(source.text_) && source.fill()) {}
-    if (mark_alone(source.text_) && source.error_ == 0) source.text_.clear();
-    if (source.error_ != 0) {
-        if (error) *error = source.error_;
+    // A file that cannot be read at all gives no line.
+    if (!source.file_.open(path, encoding) || (source.fill(), source.fault_)) {
+        if (fault) *fault = source.fault_ ? source.fault_ : source.file_.fault();
         return std::nullopt;
     }
     return source;
 }
 
 bool LineSource::fill() {
-    if (!file_) return false;
+    if (!file_.is_open()) return false;
     // The lines given so far are dropped; a long line being read is kept
     // where it stands, so that it grows without being copied per block.
     if (pos_ > 0) {
         text_.remove(0, pos_);
         scanned_ -= pos_;
         pos_ = 0;
+        from_start_ = false;
     }
-    if (block_.size() != block_size) block_ = QByteArray(block_size, Qt::Uninitialized);
-    while (true) {
-        const qint64 got = file_->read(block_.data(), block_size);
-        if (got < 0) return stop(file_->error() != QFileDevice::NoError ? file_->error() : QFileDevice::ReadError);
-        // A file that changes while it is read, or whose UTF-16 bytes are no
-        // text, is refused as one that cannot be read: its lines would be
-        // of two files, or hold characters of their own.
-        if (!snapshot_.unchanged(*file_)) return stop(QFileDevice::ReadError);
-        if (got == 0) return stop(decoder_->finish() ? 0 : QFileDevice::ReadError);
-        const qsizetype before = text_.size();
-        decoder_->decode(QByteArrayView(block_.constData(), got), &text_);
-        if (!decoder_->valid()) return stop(QFileDevice::ReadError);
-        // A block may end inside a character and give no text of its own.
-        if (text_.size() > before) return true;
-    }
+    if (file_.read(&text_, block_size)) return true;
+    return stop();
 }
 
-bool LineSource::stop(int error) {
-    error_ = error;
-    file_.reset();
-    block_ = QByteArray();
+bool LineSource::stop() {
+    // A file read to its end stays open, to be read again on a rewind.
+    fault_ = file_.fault();
+    if (fault_) file_.close();
     return false;
+}
+
+bool LineSource::rewind() {
+    after_cr_ = false;
+    if (from_start_ && !fault_) {
+        pos_ = scanned_ = 0;
+        return true;
+    }
+    if (!file_.is_open() || !file_.rewind()) {
+        if (file_.is_open()) stop();
+        return false;
+    }
+    text_.clear();
+    pos_ = scanned_ = 0;
+    from_start_ = true;
+    return true;
 }
 
 bool LineSource::at_end() {

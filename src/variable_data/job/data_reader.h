@@ -6,30 +6,29 @@
 // heading question and fills its controls; everything here is free of
 // widgets and state.
 
-#include "platform/files/read_snapshot.h"
 #include "shared/encodings.h"
+#include "shared/text_reader.h"
 
 #include <QString>
 #include <QStringList>
 #include <algorithm>
 #include <initializer_list>
-#include <memory>
 #include <optional>
-
-class QFile;
 
 namespace vdjob {
 
 // The lines of a text file, read one at a time. LF, CR LF and a lone CR
 // each end a line; a line end at the very end of the file starts no further
 // line. Once the lines are used up, at_end() is true and every further line
-// read is empty. A file is read and decoded a block at a time: what is held
-// is the block and the line being read, never the whole file.
+// read is empty. A file is read and decoded a block at a time, as it comes
+// (a pipe as a file), through encodings::TextReader: what is held is the
+// block and the line being read, never the whole file.
 //
-// A text that is a byte-order mark (U+FEFF) and nothing else holds no line,
-// as an empty one. A file read stops with a read error where its UTF-16
-// bytes are no UTF-16 text, and where it is seen to have changed since it
-// was opened (files::ReadSnapshot).
+// A file's byte-order mark is no part of its text (encodings::TextReader),
+// and a text in memory that is a byte-order mark (U+FEFF) and nothing else
+// holds no line, as an empty one. A file read stops with its fault where its UTF-16
+// bytes are no UTF-16 text, where it is seen to have changed since it was
+// opened (files::ReadSnapshot), and where the system refuses a read.
 class LineSource {
 public:
     LineSource();
@@ -40,33 +39,36 @@ public:
     LineSource& operator=(LineSource&&) noexcept;
 
     // The file in the encoding, its first block read; nullopt when it cannot
-    // be opened or that block cannot be read, with the file error code
-    // (QFileDevice::FileError) in *error.
+    // be opened or that block cannot be read, with the cause in *fault.
     static std::optional<LineSource> open(const QString& path, encodings::Encoding encoding,
-                                          int* error = nullptr);
+                                          encodings::ReadFault* fault = nullptr);
 
     bool at_end();
     QString read_line();
-    // The file error code (QFileDevice::FileError) of a read that failed
-    // part way through the file, where the lines then stopped; 0 when none.
-    int error() const { return error_; }
+    // Why a read failed part way through the file, where the lines then
+    // stopped; empty when none did.
+    const encodings::ReadFault& fault() const { return fault_; }
+
+    // Starts again at the first line. The text read is still held until a
+    // line after the first is asked for (so that a pipe's first line can be
+    // read again once it is known not to be a heading); past that the file
+    // is read again from its start, which a pipe cannot be.
+    bool rewind();
 
     // Bytes read from the file at a time.
     static constexpr qint64 block_size = 256 * 1024;
 
 private:
     bool fill();  // decodes the next block behind the text; false at the end of the file
-    bool stop(int error);  // ends the reading of the file with the error code (0: none); false
+    bool stop();  // at the end of the file, or at its fault (which closes it); false
 
-    std::unique_ptr<QFile> file_;
-    files::ReadSnapshot snapshot_;  // the file as it was opened
-    std::optional<encodings::Decoder> decoder_;
+    encodings::TextReader file_;
     QString text_;            // decoded text from the start of the next line on
     qsizetype pos_ = 0;       // where the next line starts in text_
     qsizetype scanned_ = 0;   // text_ from pos_ up to here holds no line end
     bool after_cr_ = false;   // the last line ended at CR: a LF right behind it belongs to that end
-    QByteArray block_;        // the bytes of the block being decoded
-    int error_ = 0;
+    bool from_start_ = true;  // text_ holds the text from its start
+    encodings::ReadFault fault_;
 };
 
 // One comma-separated line as TAB-separated fields. The quote is the

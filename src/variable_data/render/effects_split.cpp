@@ -12,7 +12,8 @@ namespace vd::render {
 
 namespace {
 
-void write_characters(pdf::PdfEngine& pdf, const EffectsFrame& f, const QStringList& chars, qsizetype count,
+// The first `count` clusters of the laid line, from the left.
+void write_characters(pdf::PdfEngine& pdf, const EffectsFrame& f, const pdf::TextLine& line, qsizetype count,
                       const std::vector<std::array<double, 4>>& fills,
                       const std::vector<std::array<double, 4>>& strokes)
 {
@@ -21,8 +22,8 @@ void write_characters(pdf::PdfEngine& pdf, const EffectsFrame& f, const QStringL
         const auto i = static_cast<std::size_t>(m);
         if (i < fills.size()) pdf.SetFillColor(fills[i]);
         if (i < strokes.size()) pdf.SetStrokeColor(strokes[i]);
-        pdf.WriteText(x, 0, chars.at(m));
-        x += pdf.GetTextWidth(chars.at(m));
+        pdf.WriteTextCluster(x, 0, line, i);
+        x += pdf.GetClusterWidth(line, i);
         f.yield();
     }
 }
@@ -56,8 +57,10 @@ void write_var_sptext(RenderContext& context)
         const EffectsFrame::Font font = f.font(EffectsFrame::Styles::FourStyle, f.number(9));
         f.set_font(font);
         const double half = f.measure(font, line) / 2;
-        const QStringList chars = characters(line);
-        const qsizetype n = chars.size();
+        f.set_font(font);
+        // The line laid out as one: its clusters from the left.
+        const pdf::TextLine laid = pdf.LayOutText(line);
+        const qsizetype n = qsizetype(laid.clusters());
 
         // The left part: characters are added until their sum passes half.
         // The first step asks for the character before the first, which is
@@ -65,7 +68,7 @@ void write_var_sptext(RenderContext& context)
         qsizetype j = 0;
         double sum = 0;
         while (!(sum > half) && j <= n) {
-            if (j >= 1) sum += pdf.GetTextWidth(chars.at(j - 1));
+            if (j >= 1) sum += pdf.GetClusterWidth(laid, size_t(j - 1));
             ++j;
             f.yield();
         }
@@ -91,13 +94,13 @@ void write_var_sptext(RenderContext& context)
                 f.yield();
             }
         }
-        write_characters(pdf, f, chars, left, fills, strokes);
+        write_characters(pdf, f, laid, left, fills, strokes);
         pdf.RestoreGraphicState();
 
         pdf.TranslateCoords(0, y);
         pdf.RotateCoords(angle, 0, 0);
         pdf.TranslateCoords(bleed - half, 0);
-        write_characters(pdf, f, chars, n, fills, strokes);
+        write_characters(pdf, f, laid, n, fills, strokes);
         pdf.RestoreGraphicState();
 
         y -= leading;

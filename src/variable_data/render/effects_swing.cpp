@@ -63,16 +63,19 @@ void write_var_stext(RenderContext& context)
         const std::int64_t a = swing_limit(f.field(6, u',', 0));
         const std::int64_t v = swing_limit(f.field(6, u',', 1));
 
+        // Each cluster of the line laid out as one, from left to right, with
+        // the glyphs the line gives it.
+        const pdf::TextLine laid = pdf.LayOutText(line);
         double advance = 0;
-        for (const QString& ch : characters(line)) {
+        for (size_t i = 0; i < laid.clusters(); ++i) {
             f.random_colours(source);
             pdf.SaveGraphicState();
             pdf.TranslateCoords(advance, 0);
             pdf.TranslateCoords(0, static_cast<double>(draw(source, -v, v)));
             pdf.RotateCoords(static_cast<double>(draw(source, -a, a)), 0, 0);
-            pdf.WriteText(0, 0, ch);
+            pdf.WriteTextCluster(0, 0, laid, i);
             pdf.RestoreGraphicState();
-            advance += pdf.GetTextWidth(ch);
+            advance += pdf.GetClusterWidth(laid, i);
             f.yield();
         }
         pdf.RestoreGraphicState();

@@ -92,6 +92,17 @@ struct CodeFont {
 
 enum class FieldType { Text, Kern, Fit };
 
+// The text of a line that is printed: its text segments, without the
+// inline codes.
+QString visible_text(const QString& line)
+{
+    if (!line.contains(QLatin1Char('~'))) return inline_code(line) == InlineCode::None ? line : QString();
+    QString out;
+    for (QStringView seg : QStringView(line).tokenize(QLatin1Char('~')))
+        if (inline_code(seg) == InlineCode::None) out += seg;
+    return out;
+}
+
 // Positions further out than this lie on no page and cannot be written as
 // PDF numbers safely.
 constexpr double kMaxPosition = 1e7;
@@ -140,6 +151,27 @@ std::optional<std::int64_t> basic_style(QStringView name)
     return std::nullopt;
 }
 
+void write_segment_runs(const pdf::TextLine& laid, const std::vector<int>& colours,
+                        const std::function<bool(size_t, size_t)>& same_font, const std::function<void(int)>& colour,
+                        const std::function<void(size_t)>& font, const std::function<void(size_t)>& write)
+{
+    int colour_set = -1;
+    std::optional<size_t> font_of;
+    for (size_t r = 0; r < laid.runs(); ++r) {
+        const size_t piece = laid.piece(r);
+        const int c = piece < colours.size() ? colours[piece] : -1;
+        if (c != colour_set) {
+            colour(c);
+            colour_set = c;
+        }
+        if (!font_of || !same_font(*font_of, piece)) {
+            font(piece);
+            font_of = piece;
+        }
+        write(r);
+    }
+}
+
 QStringList text_characters(const QString& text)
 {
     QStringList out;
@@ -176,9 +208,13 @@ struct TextRenderer::Field {
 
 struct TextRenderer::Line {
     QString text;
-    QStringList chars;
+    // The line laid out in the field's font, for the paths that write it
+    // cluster by cluster (in the order a reader sees them).
+    pdf::TextLine laid;
     double width = 0;
     double decimal_width = 0;
+    // The paragraph's direction: a line the wrap made takes it.
+    pdf::Direction direction = pdf::Direction::FirstStrong;
 };
 
 // ---- Helpers ---------------------------------------------------------------
@@ -442,24 +478,24 @@ void TextRenderer::draw_gradient_line(Field& f, const Line& line)
     const std::int64_t hs = ctx_.pdf->CreateExtGState(gs);
     if (hs >= 0) ctx_.pdf->SetExtGState(hs);
 
-    const double spacing =
-        f.type == FieldType::Fit ? fit_spacing(*ctx_.pdf, f.pitch, line.text, line.chars.size()) : 0;
+    const qsizetype n = qsizetype(line.laid.clusters());
+    const double spacing = f.type == FieldType::Fit ? fit_spacing(*ctx_.pdf, f.pitch, line.text, n) : 0;
     const QChar anchor = kern_anchor(f.align);
     double x = 0;
-    for (const QString& ch : line.chars) {
-        const double cw = ctx_.pdf->GetTextWidth(ch);
+    for (size_t i = 0; i < line.laid.clusters(); ++i) {
+        const double cw = ctx_.pdf->GetClusterWidth(line.laid, i);
         switch (f.type) {
         case FieldType::Kern:
-            ctx_.pdf->WriteText(anchor == QLatin1Char('C') ? x - cw / 2 : anchor == QLatin1Char('R') ? x - cw : x,
-                                0, ch);
+            ctx_.pdf->WriteTextCluster(
+                anchor == QLatin1Char('C') ? x - cw / 2 : anchor == QLatin1Char('R') ? x - cw : x, 0, line.laid, i);
             x += f.pitch;
             break;
         case FieldType::Fit:
-            ctx_.pdf->WriteText(x, 0, ch);
+            ctx_.pdf->WriteTextCluster(x, 0, line.laid, i);
             x += cw + spacing;
             break;
         case FieldType::Text:
-            ctx_.pdf->WriteText(x, 0, ch);
+            ctx_.pdf->WriteTextCluster(x, 0, line.laid, i);
             x += cw;
             break;
         }
@@ -485,10 +521,36 @@ void TextRenderer::draw_segment_line(Field& f, const Line& line_in)
     place(f, line, true, true);
     set_state(spec, f);
 
+    if (line.direction != pdf::Direction::FirstStrong || line.text.contains(QLatin1Char('~'))) {
+        draw_pieces_line(f, line);
+        return;
+    }
+    // One segment, the whole line (unless it is a code, which writes
+    // nothing).
+    if (!line.text.isEmpty() && inline_code(line.text) == InlineCode::None) {
+        set_font(ctx_.default_font, ctx_.default_type, ctx_.default_size * ctx_.fscale);
+        ctx_.pdf->WriteText(0, 0, line.text);
+    }
+    ctx_.yield();
+}
+
+void TextRenderer::draw_pieces_line(Field& f, const Line& line)
+{
+    // The text segments, each with the font and the colour the codes
+    // before it leave (the colour a code sets, or none: the line's own).
+    struct Segment {
+        QString name;
+        std::int64_t flags = 0;
+        double size = 0;
+        int colour = -1;  // the segment whose colour code is in force
+    };
+    std::vector<pdf::PdfTextPiece> pieces;
+    std::vector<Segment> segments;
+    std::vector<QString> colours;
     CodeFont at{ctx_.default_font, ctx_.default_type, ctx_.default_size};
     QString colour;
     bool colour_pending = false;
-    double pen = 0;
+    int colour_in_force = -1;
     for (QStringView seg : QStringView(line.text).tokenize(QLatin1Char('~'))) {
         if (!seg.isEmpty()) {
             const InlineCode code = inline_code(seg);
@@ -499,24 +561,39 @@ void TextRenderer::draw_segment_line(Field& f, const Line& line_in)
             case InlineCode::Df: at.apply(code, seg, ctx_); break;
             case InlineCode::Cc: colour = seg.mid(3).toString(); colour_pending = true; break;
             case InlineCode::Dc: colour = f.remembered_fill; colour_pending = true; break;
-            case InlineCode::None: {
+            case InlineCode::None:
                 if (colour_pending) {
-                    ctx_.pdf->SetFillColor(vd::editor::parse_colour_value(colour));
+                    colours.push_back(colour);
+                    colour_in_force = int(colours.size()) - 1;
                     colour_pending = false;
                 }
-                if (at.pending) {
-                    set_font(at.name, at.flags, at.size * ctx_.fscale);
-                    at.pending = false;
-                }
-                const QString text = seg.toString();
-                ctx_.pdf->WriteText(pen, 0, text);
-                pen += ctx_.pdf->GetTextWidth(text);
+                pieces.push_back({seg.toString(), at.name, at.flags, at.size * ctx_.fscale});
+                segments.push_back({at.name, at.flags, at.size * ctx_.fscale, colour_in_force});
                 break;
-            }
             }
         }
         ctx_.yield();
     }
+    // One line: its runs from left to right, each in its segment's font and
+    // colour.
+    const pdf::TextLine laid = ctx_.pdf->LayOutPieces(pieces, line.direction);
+    std::vector<int> colour_of;
+    for (const Segment& seg : segments) colour_of.push_back(seg.colour);
+    write_segment_runs(
+        laid, colour_of,
+        [&](size_t a, size_t b) {
+            return segments[a].name == segments[b].name && segments[a].flags == segments[b].flags &&
+                   segments[a].size == segments[b].size;
+        },
+        [&](int c) {
+            if (c >= 0) ctx_.pdf->SetFillColor(vd::editor::parse_colour_value(colours[size_t(c)]));
+            else set_colour(f.colours->fill, false, f);
+        },
+        [&](size_t k) { set_font(segments[k].name, segments[k].flags, segments[k].size); },
+        [&](size_t r) {
+            ctx_.pdf->WriteTextRun(0, 0, laid, r);
+            ctx_.yield();
+        });
 }
 
 void TextRenderer::draw_character_line(Field& f, const Line& line)
@@ -532,30 +609,33 @@ void TextRenderer::draw_character_line(Field& f, const Line& line)
 
     const bool random_fill = spec.fill.kind == ColourKind::Random;
     const bool random_stroke = spec.stroke.kind == ColourKind::Random;
+    const pdf::TextLine& laid = line.laid;
     const double spacing =
-        f.type == FieldType::Fit ? fit_spacing(*ctx_.pdf, f.pitch, line.text, line.chars.size()) : 0;
+        f.type == FieldType::Fit ? fit_spacing(*ctx_.pdf, f.pitch, line.text, qsizetype(laid.clusters())) : 0;
     const QChar anchor = kern_anchor(f.align);
     double pen = 0;
     double size = f.size;
-    for (const QString& ch : line.chars) {
+    // Each cluster of the laid line, from left to right, with the glyphs
+    // the line gives it.
+    for (size_t i = 0; i < laid.clusters(); ++i) {
         if (random_fill) random_colour(false);
         if (random_stroke) random_colour(true);
         if (f.type == FieldType::Fit) {
-            ctx_.pdf->WriteText(pen, 0, ch);
-            pen += ctx_.pdf->GetTextWidth(ch) + spacing;
+            ctx_.pdf->WriteTextCluster(pen, 0, laid, i);
+            pen += ctx_.pdf->GetClusterWidth(laid, i) + spacing;
         } else if (f.type == FieldType::Kern) {
-            const double cw = ctx_.pdf->GetTextWidth(ch);
-            ctx_.pdf->WriteText(anchor == QLatin1Char('C') ? pen - cw / 2 : anchor == QLatin1Char('R') ? pen - cw : pen,
-                                0, ch);
+            const double cw = ctx_.pdf->GetClusterWidth(laid, i);
+            ctx_.pdf->WriteTextCluster(
+                anchor == QLatin1Char('C') ? pen - cw / 2 : anchor == QLatin1Char('R') ? pen - cw : pen, 0, laid, i);
             pen += f.pitch;
         } else if (f.step != 0) {
             set_font(ctx_.default_font, ctx_.default_type, size);
-            ctx_.pdf->WriteText(pen, 0, ch);
-            pen += ctx_.pdf->GetTextWidth(ch);
+            ctx_.pdf->WriteTextCluster(pen, 0, laid, i);
+            pen += ctx_.pdf->GetClusterWidth(laid, i);
             if (size + f.step > 0) size += f.step;
         } else {
-            ctx_.pdf->WriteText(pen, 0, ch);
-            pen += ctx_.pdf->GetTextWidth(ch);
+            ctx_.pdf->WriteTextCluster(pen, 0, laid, i);
+            pen += ctx_.pdf->GetClusterWidth(laid, i);
         }
         ctx_.yield();
     }
@@ -636,13 +716,22 @@ void TextRenderer::write_var_text()
     }
 
     const QString width_cell = ctx_.cell(5);
+    bool wrapped_paragraph = false;
+    pdf::Direction paragraph_direction = pdf::Direction::FirstStrong;
     f.max_width = to_points(width_cell, false);
     f.pitch = f.max_width;
     if (f.type == FieldType::Text) {
         if (f.max_width > 0) {
             set_font(ctx_.default_font, ctx_.default_type, ctx_.default_size);
-            if (lines.size() == 1 && f.leading > 0)
-                lines = wrap_words(ctx_.default_font, ctx_.default_type, f.size, lines[0], f.max_width);
+            if (lines.size() == 1 && f.leading > 0) {
+                const QString paragraph = lines[0];
+                lines = wrap_words(ctx_.default_font, ctx_.default_type, f.size, paragraph, f.max_width);
+                // The lines of a paragraph take its direction.
+                if (lines.size() > 1) {
+                    wrapped_paragraph = true;
+                    paragraph_direction = pdf::PdfEngine::ParagraphDirection(visible_text(paragraph));
+                }
+            }
             else
                 f.size = common_fit_size(ctx_.default_font, ctx_.default_type, f.size, lines, f.max_width);
         }
@@ -669,7 +758,11 @@ void TextRenderer::write_var_text()
 
         Line line;
         line.text = text;
-        if (!segment_path) line.chars = text_characters(text);
+        // A wrapped line whose own first strong character would give it
+        // another direction takes its paragraph's.
+        if (wrapped_paragraph && pdf::PdfEngine::ParagraphDirection(visible_text(text)) != paragraph_direction)
+            line.direction = paragraph_direction;
+        if (!segment_path) line.laid = ctx_.pdf->LayOutText(text, line.direction);
         switch (f.type) {
         case FieldType::Text:
             if (f.step == 0) {
@@ -686,8 +779,8 @@ void TextRenderer::write_var_text()
                 }
             } else {
                 double size = f.size;
-                for (const QString& ch : line.chars) {
-                    line.width += ctx_.pdf->GetTextWidth(ch);
+                for (size_t i = 0; i < line.laid.clusters(); ++i) {
+                    line.width += ctx_.pdf->GetClusterWidth(line.laid, i);
                     if (size + f.step > 0) size += f.step;
                     set_font(ctx_.default_font, ctx_.default_type, size);
                     ctx_.yield();
@@ -697,7 +790,7 @@ void TextRenderer::write_var_text()
             }
             break;
         case FieldType::Kern:
-            line.width = f.pitch * static_cast<double>(std::max<qsizetype>(line.chars.size() - 1, 0));
+            line.width = f.pitch * static_cast<double>(std::max<qsizetype>(qsizetype(line.laid.clusters()) - 1, 0));
             break;
         case FieldType::Fit:
             line.width = f.pitch;
@@ -767,7 +860,8 @@ void TextRenderer::write_var_ctext()
         ctx_.fscale = 1;
         const double w = get_string_width(family, style, size, line);
         set_font(family, style, size);
-        const QStringList chars = text_characters(line);
+        const pdf::TextLine laid = ctx_.pdf->LayOutText(line);
+        const qsizetype count = qsizetype(laid.clusters());
         ctx_.pdf->SaveGraphicState();
         // A circle of no size has no angles: the characters are then set
         // side by side at the centre rather than turned by a division by 0.
@@ -781,7 +875,7 @@ void TextRenderer::write_var_ctext()
         double gap = 0;
         if (spread > 0) {
             total = spread;
-            gap = chars.size() > 1 ? (spread - natural) / static_cast<double>(chars.size() - 1) : 0.0;
+            gap = count > 1 ? (spread - natural) / static_cast<double>(count - 1) : 0.0;
         }
         set_colour(spec.fill, false, f);
         set_colour(spec.stroke, true, f);
@@ -793,19 +887,19 @@ void TextRenderer::write_var_ctext()
         else if (a == QLatin1Char('R'))
             ctx_.pdf->RotateCoords(total * sign, 0, 0);
         set_state(spec, f);
-        for (const QString& ch : chars) {
+        for (size_t i = 0; i < laid.clusters(); ++i) {
             if (random_fill) random_colour(false);
             if (random_stroke) random_colour(true);
             if (sign > 0) {
-                ctx_.pdf->WriteText(0, radius, ch);
+                ctx_.pdf->WriteTextCluster(0, radius, laid, i);
             } else {
                 ctx_.pdf->SaveGraphicState();
                 ctx_.pdf->TranslateCoords(0, radius);
                 ctx_.pdf->RotateCoords(180, 0, 0);
-                ctx_.pdf->WriteText(0, 0, ch);
+                ctx_.pdf->WriteTextCluster(0, 0, laid, i);
                 ctx_.pdf->RestoreGraphicState();
             }
-            const double cw = ctx_.pdf->GetTextWidth(ch);
+            const double cw = ctx_.pdf->GetClusterWidth(laid, i);
             if (round && w > 0)
                 ctx_.pdf->RotateCoords(-(cw / w * natural + gap) * sign, 0, 0);
             else

@@ -13,11 +13,14 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "variable_data/render/render_context.h"
 
 namespace pdf {
 class PdfEngine;
+class TextLine;
 }
 
 namespace vd::render {
@@ -48,6 +51,15 @@ QChar kern_anchor(const QString& align);
 // spreads over pitch (the width of the whole line measured in the font in
 // force); none for a single character.
 double fit_spacing(pdf::PdfEngine& pdf, double pitch, const QString& text, qsizetype n);
+
+// Writes the runs of a line laid out from its segments (LayOutPieces),
+// from left to right: before each run, colour(c) where the colour in force
+// for its segment (colours[segment]; -1 the line's own) is not the one set
+// last, font(segment) where its font is not that of the segment written
+// before it (same_font), then write(run).
+void write_segment_runs(const pdf::TextLine& laid, const std::vector<int>& colours,
+                        const std::function<bool(size_t, size_t)>& same_font, const std::function<void(int)>& colour,
+                        const std::function<void(size_t)>& font, const std::function<void(size_t)>& write);
 
 class TextRenderer {
 public:
@@ -97,6 +109,9 @@ private:
     void draw_gradient_line(Field& f, const Line& line);
     void draw_segment_line(Field& f, const Line& line);
     void draw_character_line(Field& f, const Line& line);
+    // A line of inline codes, or one that takes its paragraph's direction:
+    // its segments laid out as one line.
+    void draw_pieces_line(Field& f, const Line& line);
     void place(const Field& f, const Line& line, bool decimal_shift, bool vertical_shift);
 
     RenderContext& ctx_;

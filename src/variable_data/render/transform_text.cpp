@@ -10,6 +10,7 @@
 #include "shared/helpers.h"
 #include "shared/units.h"
 #include "variable_data/render/gradient.h"
+#include "variable_data/render/text_renderer.h"
 #include "variable_data/render/transform_renderers.h"
 
 namespace vd::render {
@@ -166,8 +167,9 @@ void TransformWriter::run()
             font.size = size_;
             f_.set_font(font);
             line.w = 0;
-            for (const QString& c : characters(line.text)) {
-                line.w += pdf_.GetTextWidth(c);
+            const pdf::TextLine laid = pdf_.LayOutText(line.text);
+            for (size_t i = 0; i < laid.clusters(); ++i) {
+                line.w += pdf_.GetClusterWidth(laid, i);
                 if (size_ + line.size_step > 0) {
                     size_ += line.size_step;
                     font.size = size_;
@@ -250,9 +252,10 @@ void TransformWriter::gradient_line(const Line& line)
 
     open_bracket();
     double pen = 0;
-    for (const QString& c : characters(line.text)) {
-        pdf_.WriteText(pen, 0, c);
-        pen += pdf_.GetTextWidth(c);
+    const pdf::TextLine laid = pdf_.LayOutText(line.text);
+    for (size_t i = 0; i < laid.clusters(); ++i) {
+        pdf_.WriteTextCluster(pen, 0, laid, i);
+        pen += pdf_.GetClusterWidth(laid, i);
         f_.yield();
     }
     apply_shadings(pdf_, shadings_, yield_fn_);
@@ -269,26 +272,34 @@ void TransformWriter::run_line(Line& line)
     f_.ext_gstate();
     f_.line_width();
 
-    double run_x = 0;
-    bool font_pending = true;
+    // The text pieces, each with the font and the colour the codes before
+    // it leave (the colour a code sets, or none: the row's own).
+    struct Colour {
+        bool row_fill = false;
+        QString text;
+    };
+    struct Segment {
+        Font font;
+        int colour = -1;
+    };
+    std::vector<pdf::PdfTextPiece> pieces;
+    std::vector<Segment> segments;
+    std::vector<Colour> colours;
     bool colour_pending = false;
     bool back_to_row_fill = false;
+    int colour_in_force = -1;
     QString fill_text = spec_->fill.text;
     Font font = line.font;
     for (const QString& piece : line.text.split(u'~')) {
         const QStringView arg = QStringView(piece).mid(3);
         if (code_is(piece, u"$fn")) {
             font.name = arg.toString();
-            font_pending = true;
         } else if (code_is(piece, u"$fs")) {
             font.size = Module1::read_number(arg);
-            font_pending = true;
         } else if (code_is(piece, u"$ft")) {
             four_style(arg, font.style);
-            font_pending = true;
         } else if (code_is(piece, u"$df")) {
             font = line.saved;
-            font_pending = true;
         } else if (code_is(piece, u"$cc")) {
             fill_text = arg.toString();
             colour_pending = true;
@@ -301,21 +312,37 @@ void TransformWriter::run_line(Line& line)
             back_to_row_fill = remembered_fill_.isEmpty() && spec_->fill.kind == ColourKind::Spot;
         } else {
             if (colour_pending) {
-                if (back_to_row_fill) f_.fill_colour();
-                else pdf_.SetFillColor(vd::editor::parse_colour_value(fill_text));
+                colours.push_back({back_to_row_fill, fill_text});
+                colour_in_force = int(colours.size()) - 1;
                 colour_pending = false;
             }
-            if (font_pending) {
-                f_.set_font(font);
-                font_pending = false;
-            }
-            open_bracket();
-            pdf_.WriteText(run_x, 0, piece);
-            close_bracket();
-            run_x += pdf_.GetTextWidth(piece);
+            pieces.push_back({piece, font.name, font.style, font.size});
+            segments.push_back({font, colour_in_force});
         }
         f_.yield();
     }
+    // One line: its runs from left to right, each in its piece's font and
+    // colour.
+    const pdf::TextLine laid = pdf_.LayOutPieces(pieces);
+    std::vector<int> colour_of;
+    for (const Segment& seg : segments) colour_of.push_back(seg.colour);
+    write_segment_runs(
+        laid, colour_of,
+        [&](size_t a, size_t b) {
+            const Font &x = segments[a].font, &y = segments[b].font;
+            return x.name == y.name && x.style == y.style && x.size == y.size;
+        },
+        [&](int c) {
+            if (c < 0 || colours[size_t(c)].row_fill) f_.fill_colour();
+            else pdf_.SetFillColor(vd::editor::parse_colour_value(colours[size_t(c)].text));
+        },
+        [&](size_t k) { f_.set_font(segments[k].font); },
+        [&](size_t r) {
+            open_bracket();
+            pdf_.WriteTextRun(0, 0, laid, r);
+            close_bracket();
+            f_.yield();
+        });
     // The size reached carries over into the next line of the field.
     size_ = font.size;
 }
@@ -333,16 +360,19 @@ void TransformWriter::character_line(const Line& line)
     open_bracket();
     double pen = 0;
     Font font = line.font;
-    for (const QString& c : characters(line.text)) {
+    // Each cluster of the line laid out as one, from left to right.
+    f_.set_font(font);
+    const pdf::TextLine laid = pdf_.LayOutText(line.text);
+    for (size_t i = 0; i < laid.clusters(); ++i) {
         f_.random_colours(source);
         if (line.size_step != 0) {
             f_.set_font(font);
-            pdf_.WriteText(pen, 0, c);
-            pen += pdf_.GetTextWidth(c);
+            pdf_.WriteTextCluster(pen, 0, laid, i);
+            pen += pdf_.GetClusterWidth(laid, i);
             if (font.size + line.size_step > 0) font.size += line.size_step;
         } else {
-            pdf_.WriteText(pen, 0, c);
-            pen += pdf_.GetTextWidth(c);
+            pdf_.WriteTextCluster(pen, 0, laid, i);
+            pen += pdf_.GetClusterWidth(laid, i);
         }
         f_.yield();
     }

@@ -33,10 +33,10 @@ bool variable_data::open_data(vdjob::LineSource& source, QString* heading) {
     }
     datafile_name_->setText(QFileInfo(data_file).fileName());
     const encodings::Encoding encoding = encodings::from_name(in_file_encoding_->currentText());
-    int error = 0;
-    std::optional<vdjob::LineSource> opened = vdjob::LineSource::open(data_file, encoding, &error);
+    encodings::ReadFault fault;
+    std::optional<vdjob::LineSource> opened = vdjob::LineSource::open(data_file, encoding, &fault);
     if (!opened) {
-        data_file_unreadable(error);
+        data_file_unreadable(fault);
         return false;
     }
     source = std::move(*opened);
@@ -47,20 +47,19 @@ bool variable_data::open_data(vdjob::LineSource& source, QString* heading) {
     if (Module1::confirm(Module1::shown_part(first) + QLatin1Char('\r') + QStringLiteral("Is this a heading ?"))) {
         *heading = first;
     } else {
-        // The same file read again from its first line.
+        // The same file read again from its first line (held as it was
+        // read: a pipe cannot be read again).
         heading->clear();
-        opened = vdjob::LineSource::open(data_file, encoding, &error);
-        if (!opened) {
-            data_file_unreadable(error);
+        if (!source.rewind()) {
+            data_file_unreadable(source.fault());
             return false;
         }
-        source = std::move(*opened);
     }
     return true;
 }
 
-void variable_data::data_file_unreadable(int error) {
-    dialogs::seam().message(Module1::io_error(QStringLiteral("Unable to open "), data_file, error));
+void variable_data::data_file_unreadable(const encodings::ReadFault& fault) {
+    dialogs::seam().message(Module1::read_refusal(data_file, fault));
     data_file.clear();
     filedata.clear();
     head.clear();
@@ -69,8 +68,8 @@ void variable_data::data_file_unreadable(int error) {
 }
 
 bool variable_data::read_failed(const vdjob::LineSource& source) {
-    if (source.error() == 0) return false;
-    data_file_unreadable(source.error());
+    if (!source.fault()) return false;
+    data_file_unreadable(source.fault());
     return true;
 }
 

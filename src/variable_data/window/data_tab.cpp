@@ -358,16 +358,16 @@ bool variable_data::konstants_CellBackgroundPaint(QPainter& g, const QRect& cell
 void variable_data::reat_text_Action() {
     const QString path = dialogs::seam().open_file(QStringLiteral("Read text from file"), text_filter());
     if (path.isEmpty()) return;
-    int error = 0;
+    encodings::ReadFault fault;
     std::optional<vdjob::LineSource> source =
-        vdjob::LineSource::open(path, encodings::from_name(read_file_encoding_->currentText()), &error);
+        vdjob::LineSource::open(path, encodings::from_name(read_file_encoding_->currentText()), &fault);
     if (!source) {
-        dialogs::seam().message(Module1::io_error(QStringLiteral("Unable to open "), path, error));
+        dialogs::seam().message(Module1::read_refusal(path, fault));
         return;
     }
     const QString line = vdjob::drop_bom(source->read_line());
-    if (source->error() != 0) {
-        dialogs::seam().message(Module1::io_error(QStringLiteral("Unable to open "), path, source->error()));
+    if (source->fault()) {
+        dialogs::seam().message(Module1::read_refusal(path, source->fault()));
         return;
     }
     if (crow >= 0 && crow < variable_box_->rowCount()) set_cell(int(crow), 7, line);

@@ -7,6 +7,7 @@
 #include "shared/dialogs.h"
 #include "shared/helpers.h"
 #include "shared/module1.h"
+#include "shared/text_reader.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -126,18 +127,13 @@ void variable_data::write_script() {
 void variable_data::load_settings_Action() {
     const QString path = dialogs::seam().open_file(QStringLiteral("Load"), text_filter());
     if (path.isEmpty()) return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        dialogs::seam().message(Module1::io_error(QStringLiteral("Unable to open "), path, file.error()));
+    encodings::ReadFault fault;
+    const std::optional<QByteArray> bytes = encodings::TextReader::read_bytes(path, &fault);
+    if (!bytes) {
+        dialogs::seam().message(Module1::read_refusal(path, fault));
         return;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        dialogs::seam().message(Module1::io_error(QStringLiteral("Unable to open "), path, file.error()));
-        return;
-    }
-    file.close();
-    Module1::script_file = std::make_shared<QTextStream>(bytes);
+    Module1::script_file = std::make_shared<QTextStream>(*bytes);
     Module1::script_file->setEncoding(QStringConverter::Utf8);
     QTextStream& in = *Module1::script_file;
 

@@ -121,6 +121,8 @@ list_box* variable_data::make_list(QWidget* page, const char* name, const QStrin
     list->setHorizontalHeaderLabels(headings);
     list->verticalHeader()->hide();
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Tab moves on to the next control; the arrows move between the cells.
+    list->setTabKeyNavigation(false);
     return list;
 }
 

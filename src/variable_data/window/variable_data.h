@@ -620,9 +620,9 @@ private:
     // empty line holds no heading field either way). Returns false when the
     // reading stops (no file, or it cannot be read).
     bool open_data(vdjob::LineSource& source, QString* heading);
-    // Reports a data file that cannot be opened or read (the error code of
-    // QFileDevice) and leaves no data file chosen and nothing loaded.
-    void data_file_unreadable(int error);
+    // Reports a data file that cannot be opened or read, with the cause,
+    // and leaves no data file chosen and nothing loaded.
+    void data_file_unreadable(const encodings::ReadFault& fault);
     // True, after the report, when the file failed part way through its
     // reading: what was read of it is not kept.
     bool read_failed(const vdjob::LineSource& source);

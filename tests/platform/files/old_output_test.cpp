@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <grp.h>
 #include <sys/mount.h>
@@ -305,8 +306,10 @@ TEST(DeletionBlock, AFolderTheDeletionDoesNotEnterStopsItThere)
     ASSERT_TRUE(QDir().mkpath(top + "/inner/mounted"));
     const QByteArray at = QFile::encodeName(top + "/inner/mounted");
     if (::mount("tmpfs", at.constData(), "tmpfs", 0, "size=1m") != 0) {
-        EXPECT_NE(::geteuid(), 0u) << "root may mount a tmpfs";
-        return;
+        // Only for want of the right to mount (a plain user, a container).
+        const int error = errno;
+        EXPECT_EQ(error, EPERM) << std::strerror(error);
+        GTEST_SKIP() << "a file system mounted inside: no tmpfs can be mounted here (" << std::strerror(error) << ")";
     }
     const files::DeletionBlock block = files::deletion_block(top);
     EXPECT_EQ(block.path, top + "/inner/mounted");

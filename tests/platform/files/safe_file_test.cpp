@@ -18,13 +18,17 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/files/temporaries.h"
 #include "support/child_job.h"
 #include "support/file_rights.h"
 #include "support/own_entries.h"
+#include "support/private_proc.h"
 #include "support/second_mount.h"
+#include "support/stopped_mount.h"
 #include "support/test_support.h"
 
 namespace {
@@ -701,6 +705,80 @@ TEST(Temporaries, ANameCarriesTheMarkOfItsKindOutputAndMaker) {
         EXPECT_FALSE(files::temporaries::read_name(person, "book_Reverse.pdf")) << person;
 }
 
+// A name bound to its entry: it fits that entry alone (by its device,
+// inode and birth time), and only under the user's own key: another
+// user's program (another key) makes no name that fits, and a name with a
+// random part fits nothing. The key is made once in the user's state
+// folder, 32 bytes only the user may read, and read again as it stands;
+// where the home's state folder is another user's, the one in the home the
+// system names for the user is used; where none is the user's, no name is
+// bound. A fixed place name is one for its output.
+TEST(Temporaries, ABoundNameFitsItsOwnEntryAloneUnderTheUsersKey) {
+    testsupport::TempHome home;
+    const QString dir = home.file("job");
+    ASSERT_TRUE(QDir().mkpath(dir + "/a"));
+    ASSERT_TRUE(QDir().mkpath(dir + "/b"));
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    files::temporaries::Identity a, b;
+    ASSERT_TRUE(files::temporaries::identity_of(fd, "a", &a));
+    ASSERT_TRUE(files::temporaries::identity_of(fd, "b", &b));
+    ASSERT_TRUE(files::temporaries::can_bind(fd));
+    for (const Kind kind : {Kind::NewFile, Kind::Staged, Kind::OldOutput, Kind::Batch}) {
+        const QByteArray name = files::temporaries::bound_name("Pages from book", kind, 255, a);
+        Kind read{};
+        ASSERT_TRUE(files::temporaries::read_name(name, "Pages from book", &read)) << name.constData();
+        EXPECT_EQ(read, kind);
+        EXPECT_TRUE(files::temporaries::bound_to(name, a));
+        EXPECT_FALSE(files::temporaries::bound_to(name, b));
+        files::temporaries::Identity reborn = a;
+        ++reborn.born_ns;  // the same inode made again
+        EXPECT_FALSE(files::temporaries::bound_to(name, reborn));
+        EXPECT_EQ(files::temporaries::bound_name("Pages from book", kind, 255, a), name);
+        EXPECT_FALSE(files::temporaries::bound_to(files::temporaries::fresh_name("Pages from book", kind, 255), a));
+    }
+    const QByteArray bound = files::temporaries::bound_name("Pages from book", Kind::OldOutput, 255, a);
+    const QString key = home.file(".local/state/kelvory/key");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(key).constData(), &st), 0);
+    EXPECT_EQ(st.st_size, 32);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const QByteArray mine = testsupport::read_file(key);
+    // Another key: nothing the user's program made fits.
+    {
+        testsupport::TempHome other;
+        EXPECT_FALSE(files::temporaries::bound_to(bound, a));
+        EXPECT_NE(testsupport::read_file(other.file(".local/state/kelvory/key")), mine);
+    }
+    EXPECT_TRUE(files::temporaries::bound_to(bound, a));
+    EXPECT_EQ(files::temporaries::fixed_place_name("Pages from book", 255),
+              files::temporaries::fixed_place_name("Pages from book", 255));
+    Kind read{};
+    EXPECT_TRUE(files::temporaries::read_name(files::temporaries::fixed_place_name("Pages from book", 255),
+                                              "Pages from book", &read));
+    EXPECT_EQ(read, Kind::OldOutput);
+    if (::geteuid() == 0) {
+        // The home's state folder another user's: the system's home for the
+        // user keeps the key; with neither, none is kept.
+        testsupport::TempHome sudo;
+        const QString state = sudo.file(".local/state/kelvory");
+        ASSERT_TRUE(QDir().mkpath(state));
+        ASSERT_EQ(::chown(QFile::encodeName(state).constData(), 65534, 65534), 0);
+        QTemporaryDir own;
+        files::testing::set_system_home(QFile::encodeName(own.path()));
+        EXPECT_TRUE(files::temporaries::can_bind(fd));
+        EXPECT_TRUE(QFileInfo::exists(own.filePath(".local/state/kelvory/key")));
+        QTemporaryDir theirs;
+        ASSERT_TRUE(QDir().mkpath(theirs.filePath(".local/state/kelvory")));
+        ASSERT_EQ(::chown(QFile::encodeName(theirs.filePath(".local/state/kelvory")).constData(), 65534, 65534), 0);
+        files::testing::set_system_home(QFile::encodeName(theirs.path()));
+        EXPECT_FALSE(files::temporaries::can_bind(fd));
+        EXPECT_TRUE(files::temporaries::bound_name("Pages from book", Kind::OldOutput, 255, a).isEmpty());
+        files::testing::set_system_home({});
+    }
+    ::close(fd);
+}
+
 // What a killed job's maker is, as a later job judges it: gone when it ran
 // on this machine since its boot and no such process runs now (a zombie
 // does not run); on a local file system also when it ran under another
@@ -1137,6 +1215,272 @@ TEST(Leftovers, ALeftoverFolderIsRemovedThroughDescriptorsAndNothingOutsideIt) {
     EXPECT_EQ(temporaries_of(home.path(), "Pages from book").size(), 2);
 }
 
+// ---- Places earlier versions recorded -------------------------------------------------
+
+// The folder where earlier versions kept their records of old outputs'
+// places, in the state folder of the test's home.
+QString records_folder() { return qEnvironmentVariable("HOME") + "/.local/state/kelvory/old-outputs"; }
+
+// A record of the place `place` in `folder` as earlier versions kept one,
+// of the entry that stands there now; its path.
+QString record_as_before(const QString& folder, const QString& place) {
+    static int made = 0;
+    const QString records = records_folder();
+    QDir().mkpath(records);
+    ::chmod(QFile::encodeName(records).constData(), 0700);
+    struct stat f {};
+    struct statx sx {};
+    if (::stat(QFile::encodeName(folder).constData(), &f) != 0 ||
+        ::statx(AT_FDCWD, QFile::encodeName(folder + u'/' + place).constData(), AT_SYMLINK_NOFOLLOW,
+                STATX_INO | STATX_BTIME, &sx) != 0 ||
+        !(sx.stx_mask & STATX_BTIME)) {
+        ADD_FAILURE() << "no birth time for " << place.toStdString();
+        return {};
+    }
+    const auto hex = [](qulonglong v) { return QByteArray::number(v, 16); };
+    const QByteArray text = hex(f.st_dev) + ' ' + hex(f.st_ino) + ' ' +
+                            hex((qulonglong(sx.stx_dev_major) << 32) | sx.stx_dev_minor) + ' ' + hex(sx.stx_ino) + ' ' +
+                            QByteArray::number(qlonglong(sx.stx_btime.tv_sec)) + ' ' +
+                            QByteArray::number(sx.stx_btime.tv_nsec) + ' ' + QFile::encodeName(place).toHex() + ' ' +
+                            QFile::encodeName(folder).toHex() + '\n';
+    const QString path = records + QStringLiteral("/%1kq7w2m9x.rec").arg(++made, 7, 10, QLatin1Char('0'));
+    testsupport::write_file(path, text);
+    return path;
+}
+
+// A folder others may write in (of the test's user, mode applied whatever
+// the umask), in a temporary folder.
+struct OpenFolder {
+    explicit OpenFolder(mode_t mode) : path(base.filePath("shared")) {
+        QDir().mkpath(path);
+        ::chmod(QFile::encodeName(path).constData(), mode);
+    }
+    QTemporaryDir base;
+    QString path;
+};
+
+// A split's output in its folder, replaced as the operator let it.
+files::FolderReplacement replace_output(const QString& target) {
+    files::StagedFolder staged(target);
+    if (!staged.make() || !files::write_file_safely(staged.path() + "/book_1-2.pdf", "new")) return {};
+    return files::put_folder_in_place(staged.path(), target);
+}
+
+// A copy of an old output that a killed job of an earlier version left in
+// a folder others may write in, its place kept on record, goes with the
+// next replacement of that output there, and its record with it (also in a
+// group's folder, and in the user's own, where its name alone tells it);
+// so does the record of a place that holds its entry no more. A record of
+// another output's place there, and one of a place in another folder, are
+// left with their copies, until a replacement of that output in that
+// folder.
+TEST(RecordedPlaces, ACopyRecordedInTheJobsFolderGoesWithTheNextReplacementThereAndNoOtherFolders) {
+    for (const mode_t mode : {mode_t(0777), mode_t(02775), mode_t(0755)}) {
+        SCOPED_TRACE(mode);
+        const testsupport::TempHome home;
+        const OpenFolder here(mode), there(0777);
+        const QString target = here.path + "/Pages from book", other = here.path + "/Pages from other",
+                      elsewhere = there.path + "/Pages from book";
+        for (const QString& t : {target, other, elsewhere}) {
+            ASSERT_TRUE(QDir().mkpath(t));
+            ASSERT_TRUE(testsupport::write_file(t + "/earlier.pdf", "agreed to"));
+        }
+        const QString copy = testsupport::lay_leftover(target, Kind::OldOutput, "older.pdf");
+        const QString copy_of_other = testsupport::lay_leftover(other, Kind::OldOutput, "older.pdf");
+        const QString copy_elsewhere = testsupport::lay_leftover(elsewhere, Kind::OldOutput, "older.pdf");
+        const QString gone = testsupport::lay_leftover(target, Kind::OldOutput, "older.pdf");
+        const QString record = record_as_before(here.path, QFileInfo(copy).fileName());
+        const QString record_of_other = record_as_before(here.path, QFileInfo(copy_of_other).fileName());
+        const QString record_elsewhere = record_as_before(there.path, QFileInfo(copy_elsewhere).fileName());
+        const QString record_of_gone = record_as_before(here.path, QFileInfo(gone).fileName());
+        ASSERT_TRUE(QDir(gone).removeRecursively());
+        const QStringList other_state = testsupport::entry_state(copy_of_other),
+                          elsewhere_state = testsupport::entry_state(copy_elsewhere);
+
+        const files::FolderReplacement r = replace_output(target);
+        EXPECT_TRUE(r.placed);
+        EXPECT_TRUE(r.left.isEmpty()) << r.left.toStdString();
+        EXPECT_EQ(entries(target), QStringList{"book_1-2.pdf"});
+        EXPECT_FALSE(QFileInfo::exists(copy));
+        EXPECT_FALSE(QFileInfo::exists(record));
+        EXPECT_FALSE(QFileInfo::exists(record_of_gone));
+        EXPECT_EQ(listed(all_in(here.path)), listed(QStringList{QFileInfo(copy_of_other).fileName() + u'/',
+                                                                "Pages from book/", "Pages from other/"}));
+        EXPECT_EQ(testsupport::entry_state(copy_of_other), other_state);
+        EXPECT_TRUE(QFileInfo::exists(record_of_other));
+        EXPECT_EQ(testsupport::entry_state(copy_elsewhere), elsewhere_state);
+        EXPECT_TRUE(QFileInfo::exists(record_elsewhere));
+
+        // The next replacement in the other folder clears its own.
+        EXPECT_TRUE(replace_output(elsewhere).placed);
+        EXPECT_EQ(listed(all_in(there.path)), listed(QStringList{"Pages from book/"}));
+        EXPECT_FALSE(QFileInfo::exists(record_elsewhere));
+        EXPECT_EQ(testsupport::entry_state(copy_of_other), other_state);
+        EXPECT_TRUE(replace_output(other).placed);
+        EXPECT_FALSE(QFileInfo::exists(copy_of_other));
+        EXPECT_EQ(QDir(records_folder()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    }
+}
+
+// A record of a folder on a file system that no longer answers (a FUSE
+// server stopped, as a network share whose server is gone) keeps no
+// replacement in another folder waiting, and is left as it is: nothing of
+// another folder is looked at.
+TEST(RecordedPlaces, ARecordOfAFolderWhoseFileSystemNoLongerAnswersKeepsNoJobWaiting) {
+    const testsupport::TempHome home;
+    const OpenFolder here(0777), there(0777);
+    const QString target = here.path + "/Pages from book", elsewhere = there.path + "/Pages from book";
+    for (const QString& t : {target, elsewhere}) {
+        ASSERT_TRUE(QDir().mkpath(t));
+        ASSERT_TRUE(testsupport::write_file(t + "/earlier.pdf", "agreed to"));
+    }
+    const QString copy = testsupport::lay_leftover(target, Kind::OldOutput, "older.pdf");
+    const QString copy_elsewhere = testsupport::lay_leftover(elsewhere, Kind::OldOutput, "older.pdf");
+    // The other folder's record first, so that a job that went to it
+    // would wait before it came to its own.
+    const QString record_elsewhere = record_as_before(there.path, QFileInfo(copy_elsewhere).fileName());
+    const QString record = record_as_before(here.path, QFileInfo(copy).fileName());
+    const QStringList elsewhere_state = testsupport::entry_state(copy_elsewhere);
+    // The other folder's path now leads into a FUSE mount whose server is
+    // stopped.
+    testsupport::StoppedMount mount(there.path);
+    if (!mount.mounted()) GTEST_SKIP() << "no FUSE mount can be made here";
+    // The replacement, in a child bound in time.
+    const int exit_code = mount.run_bounded(
+        [&] {
+            const files::FolderReplacement r = replace_output(target);
+            return r.placed && r.left.isEmpty();
+        },
+        30);
+    mount.end();
+    EXPECT_NE(exit_code, -1) << "the job waited on the other folder's file system";
+    EXPECT_EQ(exit_code, 0);
+    EXPECT_EQ(entries(target), QStringList{"book_1-2.pdf"});
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_FALSE(QFileInfo::exists(record));
+    EXPECT_TRUE(QFileInfo::exists(record_elsewhere));
+    EXPECT_EQ(testsupport::entry_state(copy_elsewhere), elsewhere_state);
+}
+
+// A record is a hint: what it names in the job's folder goes only where it
+// is the recorded copy of an old output of the output replaced, its
+// maker gone, the user's, and the record the user's own in a folder no one
+// else may write in. The user's own folder that someone else gave a
+// recorded name, or that a record names, is left whole.
+TEST(RecordedPlaces, ARecordOfAnythingButSuchACopyLeavesItWhole) {
+    using files::temporaries::fresh_name;
+    const QByteArray output = "Pages from book";
+    const auto named = [](const QString& folder, const QByteArray& name) {
+        return folder + u'/' + QFile::decodeName(name);
+    };
+    const auto moved = [](const QString& from, const QString& to) {
+        EXPECT_EQ(::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0);
+        return to;
+    };
+    const auto gone_place = [&](const QString& folder) {
+        return named(folder, fresh_name(output, Kind::OldOutput, 255, testsupport::gone_process()));
+    };
+    struct Laid {
+        QString users, record;  // where the user's folder is, and the record
+    };
+    struct Case {
+        const char* what;
+        std::function<Laid(const QString& folder, const QString& users)> lay;
+        bool record_stays;
+        bool gives_away = false;  // needs the right to give entries to another user
+    };
+    const std::vector<Case> cases{
+        {"the recorded copy gone, the user's folder given its name",
+         [&](const QString& folder, const QString& users) {
+             const QString copy = testsupport::lay_leftover(folder + "/Pages from book", Kind::OldOutput);
+             const QString record = record_as_before(folder, QFileInfo(copy).fileName());
+             EXPECT_TRUE(QDir(copy).removeRecursively());
+             return Laid{moved(users, copy), record};
+         },
+         false},
+        {"the user's folder recorded under its own name",
+         [&](const QString& folder, const QString& users) {
+             return Laid{users, record_as_before(folder, "Important")};
+         },
+         true},
+        {"the user's folder recorded under a new folder's name",
+         [&](const QString& folder, const QString& users) {
+             const QByteArray staged = fresh_name(output, Kind::Staged, 255, testsupport::gone_process());
+             const QString to = moved(users, named(folder, staged));
+             return Laid{to, record_as_before(folder, QFileInfo(to).fileName())};
+         },
+         true},
+        {"the user's folder recorded under an old output's name whose maker runs",
+         [&](const QString& folder, const QString& users) {
+             const QString to = moved(users, named(folder, fresh_name(output, Kind::OldOutput, 255)));
+             return Laid{to, record_as_before(folder, QFileInfo(to).fileName())};
+         },
+         true},
+        {"the user's folder recorded under an old output's name made in another boot, changed since",
+         [&](const QString& folder, const QString& users) {
+             files::temporaries::Maker before = testsupport::gone_process();
+             before.boot = before.boot == "0123456789ab" ? "ba9876543210" : "0123456789ab";
+             const QString to = moved(users, named(folder, fresh_name(output, Kind::OldOutput, 255, before)));
+             return Laid{to, record_as_before(folder, QFileInfo(to).fileName())};
+         },
+         true},
+        {"another user's folder recorded under an old output's name",
+         [&](const QString& folder, const QString& users) {
+             const QString to = moved(users, gone_place(folder));
+             give_away(to);
+             return Laid{to, record_as_before(folder, QFileInfo(to).fileName())};
+         },
+         true, true},
+        {"the record in a records folder others may write in",
+         [&](const QString& folder, const QString& users) {
+             const QString to = moved(users, gone_place(folder));
+             const Laid laid{to, record_as_before(folder, QFileInfo(to).fileName())};
+             EXPECT_EQ(::chmod(QFile::encodeName(records_folder()).constData(), 0777), 0);
+             return laid;
+         },
+         true},
+        {"a record of another user's",
+         [&](const QString& folder, const QString& users) {
+             const QString to = moved(users, gone_place(folder));
+             const Laid laid{to, record_as_before(folder, QFileInfo(to).fileName())};
+             give_away(laid.record);
+             return laid;
+         },
+         true, true},
+        {"a link to the user's folder recorded under an old output's name",
+         [&](const QString& folder, const QString& users) {
+             const QString link = gone_place(folder);
+             EXPECT_TRUE(QFile::link(users, link));
+             return Laid{users, record_as_before(folder, QFileInfo(link).fileName())};
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.gives_away && ::geteuid() != 0) {
+            std::printf("Skipped \"%s\": giving an entry to another user needs root\n", c.what);
+            continue;
+        }
+        const testsupport::TempHome home;
+        const OpenFolder here(0777);
+        const QString target = here.path + "/Pages from book", users = here.path + "/Important";
+        ASSERT_TRUE(QDir().mkpath(target));
+        ASSERT_TRUE(testsupport::write_file(target + "/earlier.pdf", "agreed to"));
+        ASSERT_TRUE(QDir().mkpath(users));
+        for (const char* f : {"/a.pdf", "/b.pdf", "/c.pdf"})
+            ASSERT_TRUE(testsupport::write_file(users + f, "the user's"));
+        const Laid laid = c.lay(here.path, users);
+        ASSERT_FALSE(laid.record.isEmpty());
+        const QStringList state = testsupport::entry_state(laid.users);
+        const files::FolderReplacement r = replace_output(target);
+        EXPECT_TRUE(r.placed);
+        EXPECT_TRUE(r.left.isEmpty()) << r.left.toStdString();
+        EXPECT_EQ(entries(target), QStringList{"book_1-2.pdf"});
+        EXPECT_EQ(testsupport::entry_state(laid.users), state);
+        EXPECT_EQ(QFileInfo::exists(laid.record), c.record_stays);
+    }
+}
+
 // ---- Who may use an output ----------------------------------------------------------
 
 // A new file is made as a person's own new file in its folder: under a
@@ -1249,9 +1593,10 @@ TEST(SafeFile, AGroupThatCannotBeKeptTakesItsRightsWithIt) {
 // replacing the user's file, whose new file has the user's ownership from
 // the start, keeps it while the user's own job writes that output, and
 // puts its file in place after it. The user's job runs in a child with
-// such a /proc of its own.
+// such a /proc of its own, where the system lets the test make one.
 TEST(Leftovers, AJobThatAProcHidingOtherUsersDoesNotShowKeepsItsNewFile) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    if (const std::string why = testsupport::why_no_hidden_processes(); !why.empty()) GTEST_SKIP() << why;
     QTemporaryDir base(QDir::tempPath() + QStringLiteral("/kelvory-hidepid-XXXXXX"));
     ASSERT_TRUE(base.isValid());
     ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
@@ -1269,9 +1614,7 @@ TEST(Leftovers, AJobThatAProcHidingOtherUsersDoesNotShowKeepsItsNewFile) {
     };
     ASSERT_EQ(new_files(), 1);
     testsupport::ChildJob users_job([&](const std::function<void()>&) {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("proc", "/proc", "proc", 0, "hidepid=2") != 0)
-            ::_exit(5);
+        if (!testsupport::hide_other_users_processes().empty()) ::_exit(5);
         if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0 ||
             ::setresuid(nobody, nobody, nobody) != 0)
             ::_exit(6);
@@ -1287,6 +1630,42 @@ TEST(Leftovers, AJobThatAProcHidingOtherUsersDoesNotShowKeepsItsNewFile) {
     EXPECT_TRUE(root_job.commit()) << root_job.error_string().toStdString();
     EXPECT_EQ(testsupport::read_file(target), "root's");
     EXPECT_EQ(new_files(), 0);
+}
+
+// Where no such /proc can be made, the test above skips and says why, as
+// this program meets it run again without the right to mount (a container)
+// and in a chroot with no /proc of its own; in a chroot that has its /proc
+// it runs.
+TEST(Leftovers, WhereNoProcHidingOtherUsersCanBeMadeTheJobsTestSkipsWithWhy) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    const QString test = QStringLiteral("Leftovers.AJobThatAProcHidingOtherUsersDoesNotShowKeepsItsNewFile");
+    const struct {
+        const char* what;
+        testsupport::Confinement how;
+        const char* result;  // gtest's line for the test
+        const char* why;     // in the reason it gives
+    } cases[] = {
+        {"no right to mount", testsupport::Confinement::NoRightToMount, "[  SKIPPED ] ", "Operation not permitted"},
+        {"a chroot without /proc", testsupport::Confinement::ChrootWithoutProc, "[  SKIPPED ] ",
+         "/proc made a private mount: Invalid argument"},
+        {"a chroot with /proc", testsupport::Confinement::ChrootWithProc, "[       OK ] ", ""},
+    };
+    std::string not_made;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const testsupport::ConfinedRun run =
+            testsupport::run_self_confined(c.how, {QStringLiteral("--gtest_filter=") + test});
+        if (!run.made) {
+            not_made += std::string(not_made.empty() ? "" : "; ") + c.what + ": " + run.why;
+            continue;
+        }
+        const QString out = QString::fromUtf8(run.out);
+        EXPECT_EQ(run.exit_code, 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(QLatin1String(c.result) + test)) << out.toStdString();
+        EXPECT_TRUE(out.contains(QLatin1String(c.why))) << out.toStdString();
+        EXPECT_FALSE(out.contains(QLatin1String("[  FAILED  ]"))) << out.toStdString();
+    }
+    if (!not_made.empty()) GTEST_SKIP() << "not made here: " << not_made;
 }
 
 // A folder that replaces a folder keeps its mode, group and ACL entries

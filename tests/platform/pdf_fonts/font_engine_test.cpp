@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <hb.h>
+#include <unicode/ubidi.h>
+#include <unicode/uchar.h>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -17,6 +19,7 @@
 
 #include "platform/pdf/font_engine.h"
 #include "sfnt_fixture.h"
+#include "support/reference_shaper.h"
 #include "support/test_support.h"
 
 using pdf::FontEngine;
@@ -818,4 +821,155 @@ TEST(FontList, OneFamilyIsListedAsTheWholeListSays) {
     // And the same from the list once it is read.
     EXPECT_TRUE(all.family_listed("dejavu sans"));
     EXPECT_FALSE(all.family_listed("No Such Family 1234"));
+}
+
+namespace {
+
+// The glyph ids of a laid line from left to right.
+std::vector<uint32_t> laid_glyphs(const pdf::LaidLine& line) {
+    std::vector<uint32_t> out;
+    for (const pdf::LaidRun& run : line.runs)
+        for (const pdf::ShapedGlyph& g : run.glyphs.glyphs) out.push_back(g.gid);
+    return out;
+}
+
+// How many clusters of the laid line hold each character of its text.
+std::vector<int> cluster_cover(const pdf::LaidLine& line) {
+    std::vector<int> covered(size_t(line.text.size()), 0);
+    for (const pdf::LaidCluster& c : line.clusters()) {
+        const pdf::ShapedText glyphs = line.cluster_glyphs(c);
+        for (const pdf::ShapedGlyph& g : glyphs.glyphs)
+            for (uint32_t k = g.cluster; k < g.cluster + g.cluster_size && k < covered.size(); ++k) ++covered[k];
+    }
+    return covered;
+}
+
+}  // namespace
+
+// Where each character of a line stands, from the left, as the Unicode
+// bidirectional algorithm (ICU's) orders the line.
+std::vector<int32_t> visual_places(const QString& line, bool rtl) {
+    UErrorCode error = U_ZERO_ERROR;
+    UBiDi* bidi = ubidi_open();
+    ubidi_setPara(bidi, reinterpret_cast<const UChar*>(line.utf16()), int32_t(line.size()), rtl ? 1 : 0, nullptr, &error);
+    std::vector<int32_t> places(size_t(line.size()), -1);
+    if (U_SUCCESS(error)) ubidi_getLogicalMap(bidi, places.data(), &error);
+    ubidi_close(bidi);
+    return places;
+}
+
+// Random lines of both directions, digits of three kinds, separators,
+// marks, directional embeddings and isolates (closed or not), marks of
+// direction and joiners, and characters beyond the BMP, laid out whole and
+// in pieces (inline codes of the same font): every character is in exactly
+// one cluster, and the clusters stand from left to right in the order the
+// bidirectional algorithm gives their characters. Lines without
+// embeddings or isolates, and with marks on letters, are drawn as the
+// reference shaper draws them, glyph by glyph from left to right (it
+// orders isolates, and marks on neutral characters, otherwise).
+TEST(FontLayout, RandomMixedLinesStandAsTheReferenceDrawsThem) {
+    const QStringList plain = {
+        QStringLiteral("Karte"), QStringLiteral(" "), QStringLiteral("  "), QStringLiteral("12"),
+        QStringLiteral("-"), QStringLiteral("/"), QStringLiteral("+"), QStringLiteral(":"), QStringLiteral(","),
+        QStringLiteral("("), QStringLiteral(")"), QString::fromUtf8("القاهرة"), QString::fromUtf8("مَرحبا"),
+        QString::fromUtf8("שלום"), QString::fromUtf8("עוִלם"), QString::fromUtf8("Москва"), QString::fromUtf8("Αθήνα"),
+        QString::fromUtf8("٠١٢"), QString::fromUtf8("۱۴۰۳"), QString::fromUtf8("Jose\u0301"),
+        QString::fromUtf8("\u200E"), QString::fromUtf8("\u200F"), QString::fromUtf8("a\u200Db"),
+        QString::fromUtf8("\u200C"), QString::fromUtf8("𝐀"), QString::fromUtf8("𐤀𐤁"), QString::fromUtf8("ễ"),
+        QString::fromUtf8("!")};
+    const QStringList controls = {
+        QString::fromUtf8("\u202AKarte 9\u202C"), QString::fromUtf8("\u202Bשלום 12\u202C"),
+        QString::fromUtf8("\u2066+20 123\u2069"), QString::fromUtf8("\u2067שלום Tel\u2069"),
+        QString::fromUtf8("\u2068مرحبا 7\u2069"), QString::fromUtf8("\u202A"), QString::fromUtf8("\u202B"),
+        QString::fromUtf8("\u202C"), QString::fromUtf8("\u2066"), QString::fromUtf8("\u2067"),
+        QString::fromUtf8("\u2068"), QString::fromUtf8("\u2069"), QString::fromUtf8("\u0301"),
+        QString::fromUtf8("\u064E")};
+    FontEngine fonts;
+    const int64_t id = fonts.select("DejaVu Sans", 1280);
+    ASSERT_GE(id, 0);
+    std::mt19937 random(75);
+    int compared = 0;
+    for (int n = 0; n < 600; ++n) {
+        const bool referenced = n < 400;
+        QString line;
+        const int parts = 1 + int(random() % 9);
+        for (int k = 0; k < parts; ++k)
+            line += !referenced && random() % 3 == 0 ? controls[qsizetype(random() % controls.size())]
+                                                     : plain[qsizetype(random() % plain.size())];
+        SCOPED_TRACE(line.toStdString());
+        // Whole, and cut into pieces at random clusters.
+        const pdf::Paragraph clusters(line, pdf::Direction::FirstStrong);
+        std::vector<pdf::LinePiece> pieces;
+        for (qsizetype at = 1; at < line.size(); ++at)
+            if (random() % 4 == 0 && clusters.cluster_start(at)) pieces.push_back({id, 10, at});
+        pieces.push_back({id, 10, line.size()});
+        const pdf::LaidLine whole = fonts.lay_out(line, {{id, 10, line.size()}}, pdf::Direction::FirstStrong);
+        for (bool in_pieces : {false, true}) {
+            const std::vector<pdf::LinePiece> cut = in_pieces ? pieces : std::vector<pdf::LinePiece>{{id, 10, line.size()}};
+            const pdf::LaidLine laid = fonts.lay_out(line, cut, pdf::Direction::FirstStrong);
+            ASSERT_EQ(laid.text, line);
+            EXPECT_EQ(laid.rtl, clusters.rtl());
+            const std::vector<int> covered = cluster_cover(laid);
+            // A line of directional controls alone draws nothing.
+            if (!laid.runs.empty())
+                EXPECT_EQ(std::count(covered.begin(), covered.end(), 1), line.size()) << cut.size() << " pieces";
+            // The clusters from left to right: each further right, by the
+            // algorithm, than the one before it (by the characters of its
+            // own that draw something).
+            const std::vector<int32_t> places = visual_places(line, laid.rtl);
+            int32_t last = -1;
+            for (const pdf::LaidCluster& c : laid.clusters()) {
+                const pdf::ShapedText glyphs = laid.cluster_glyphs(c);
+                int32_t place = -1;
+                for (const pdf::ShapedGlyph& g : glyphs.glyphs)
+                    for (uint32_t k = g.cluster; k < g.cluster + g.cluster_size; ++k) {
+                        const bool control =
+                            u_hasBinaryProperty(line.at(qsizetype(k)).unicode(), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+                        if (!control && places[k] >= 0 && (place < 0 || places[k] < place)) place = places[k];
+                    }
+                if (place < 0) continue;
+                EXPECT_GT(place, last) << "cluster at " << glyphs.glyphs.front().cluster;
+                last = place;
+            }
+            if (in_pieces) {
+                // Pieces of one font cut between clusters change nothing a
+                // reader sees (a piece shapes its letters with the line
+                // around them): the same glyphs.
+                EXPECT_EQ(laid_glyphs(laid), laid_glyphs(whole));
+            } else if (referenced) {
+                EXPECT_EQ(laid_glyphs(laid), testsupport::reference_glyphs("DejaVu Sans", 10, line));
+                ++compared;
+            }
+        }
+    }
+    EXPECT_EQ(compared, 400);
+}
+
+// A paragraph breaks after its spaces and, inside text of a script written
+// without spaces, where the line breaking rules allow; never inside a
+// cluster of characters.
+TEST(FontLayout, AParagraphBreaksWhereItsScriptAllows) {
+    struct Case {
+        const char* text;
+        std::vector<int> breaks;  // where a line may begin (UTF-16 offsets)
+    };
+    const Case cases[] = {
+        {"Karte 9 Wolf", {6, 8}},
+        {"Jean-Pierre 12", {12}},
+        {"北京市朝阳", {1, 2, 3, 4}},
+        {"東京都。", {1, 2}},
+        {"ถนนสุขุมวิท", {3}},
+        {"e\u0301 x\u0308y", {3}},
+    };
+    for (const Case& c : cases) {
+        const pdf::Paragraph p(QString::fromUtf8(c.text), pdf::Direction::FirstStrong);
+        std::vector<int> breaks;
+        for (qsizetype i = 1; i < p.text().size(); ++i)
+            if (p.may_break(i)) breaks.push_back(int(i));
+        EXPECT_EQ(breaks, c.breaks) << c.text;
+    }
+    const pdf::Paragraph marks(QString::fromUtf8("e\u0301 x\u0308y"), pdf::Direction::FirstStrong);
+    EXPECT_FALSE(marks.cluster_start(1));
+    EXPECT_TRUE(marks.cluster_start(2));
+    EXPECT_FALSE(marks.cluster_start(4));
 }

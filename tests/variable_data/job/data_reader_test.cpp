@@ -1,12 +1,14 @@
 #include "variable_data/job/data_reader.h"
 
 #include "support/file_changes.h"
+#include "support/pipes.h"
 #include "support/test_support.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <initializer_list>
 #include <optional>
@@ -87,7 +89,7 @@ QStringList file_lines(const QString& path, Encoding encoding) {
     if (!s) return {QStringLiteral("<not opened>")};
     QStringList out;
     while (!s->at_end()) out << s->read_line();
-    EXPECT_EQ(s->error(), 0);
+    EXPECT_FALSE(s->fault());
     return out;
 }
 
@@ -95,8 +97,8 @@ QStringList file_lines(const QString& path, Encoding encoding) {
 
 // Where a block of the file ends inside a character, between CR and LF, or
 // inside a UTF-16 surrogate pair, the lines come out as from the whole file
-// decoded at once; so do files without a final line end, with a lone CR, or
-// ending inside a character.
+// decoded at once, its mark no part of it; so do files without a final line
+// end, with a lone CR, or ending inside a character.
 TEST(LineSource, FileReadInBlocks) {
     QTemporaryDir dir;
     const qsizetype block = LineSource::block_size;
@@ -122,10 +124,10 @@ TEST(LineSource, FileReadInBlocks) {
          {pad(block - 1, 'c'), "d"}},
         {"UTF-16 LE, surrogate pair split", Encoding::Utf16,
          testsupport::utf16(pad(block / 2 - 2, 'e') + emoji + "\nf", false, true),
-         {QChar(0xFEFF) + pad(block / 2 - 2, 'e') + emoji, "f"}},
+         {pad(block / 2 - 2, 'e') + emoji, "f"}},
         {"UTF-16 BE, CR LF split", Encoding::Utf16,
          testsupport::utf16(pad(block / 2 - 2, 'g') + "\r\nh\n", true, true),
-         {QChar(0xFEFF) + pad(block / 2 - 2, 'g'), "h"}},
+         {pad(block / 2 - 2, 'g'), "h"}},
         {"UTF-16 without a mark", Encoding::Utf16,
          testsupport::utf16(pad(block / 2 - 1, 'k') + "\r\n" + euro, false, false),
          {pad(block / 2 - 1, 'k'), euro}},
@@ -139,21 +141,21 @@ TEST(LineSource, FileReadInBlocks) {
         {"a UTF-8 mark alone", Encoding::Utf8, QByteArray("\xEF\xBB\xBF"), {}},
         {"a UTF-16 LE mark alone", Encoding::Utf16, QByteArray("\xFF\xFE"), {}},
         {"a UTF-16 BE mark alone", Encoding::Utf16, QByteArray("\xFE\xFF"), {}},
-        {"a mark and one empty line", Encoding::Utf8, QByteArray("\xEF\xBB\xBF\n"), {QChar(0xFEFF)}},
+        {"a mark and one empty line", Encoding::Utf8, QByteArray("\xEF\xBB\xBF\n"), {""}},
     };
     const QString path = dir.filePath("lines.txt");
     for (const Case& c : cases) {
         ASSERT_TRUE(testsupport::write_file(path, c.bytes)) << c.name;
         const QStringList lines = file_lines(path, c.encoding);
         EXPECT_EQ(lines, c.lines) << c.name;
-        EXPECT_EQ(lines, all_lines(LineSource(encodings::decode(c.bytes, c.encoding)))) << c.name;
+        EXPECT_EQ(lines, all_lines(LineSource(drop_bom(encodings::decode(c.bytes, c.encoding))))) << c.name;
     }
 }
 
 // UTF-16 bytes that are no UTF-16 text, and a file that another program
-// changes while it is read, stop the read with a read error: at the open
+// changes while it is read, stop the read with their cause: at the open
 // when the first block shows it, else where the lines stop.
-TEST(LineSource, BrokenUtf16AndFilesChangedWhileReadStopWithAReadError) {
+TEST(LineSource, BrokenUtf16AndFilesChangedWhileReadStopWithTheirCause) {
     QTemporaryDir dir;
     const QString path = dir.filePath("lines.txt");
     const auto units = [](std::initializer_list<char16_t> u) {
@@ -186,31 +188,140 @@ TEST(LineSource, BrokenUtf16AndFilesChangedWhileReadStopWithAReadError) {
         bool valid = true;
         encodings::decode(c.bytes, Encoding::Utf16, &valid);
         EXPECT_EQ(valid, c.change.has_value());
-        int error = 0;
-        std::optional<LineSource> s = LineSource::open(path, Encoding::Utf16, &error);
+        encodings::ReadFault fault;
+        std::optional<LineSource> s = LineSource::open(path, Encoding::Utf16, &fault);
         // Changed once the first block is read, and checked after each.
         std::optional<testsupport::ChangeWhileRead> changing;
         if (c.change) changing.emplace(path, *c.change);
+        const auto cause = c.change ? encodings::ReadFault::Kind::Changed : encodings::ReadFault::Kind::NotUtf16;
         if (c.refused_at_open) {
             EXPECT_FALSE(s);
-            EXPECT_EQ(error, QFileDevice::ReadError);
+            EXPECT_EQ(fault.kind, cause);
+            EXPECT_TRUE(fault.opened);
             continue;
         }
         ASSERT_TRUE(s);
         while (!s->at_end()) s->read_line();
-        EXPECT_EQ(s->error(), QFileDevice::ReadError);
+        EXPECT_EQ(s->fault().kind, cause);
+        EXPECT_TRUE(s->fault().opened);
         if (changing) EXPECT_TRUE(changing->made());
     }
 }
 
 TEST(LineSource, FilesThatCannotBeRead) {
-    int error = 0;
-    EXPECT_FALSE(LineSource::open("/nonexistent/data.txt", Encoding::Utf8, &error));
-    EXPECT_EQ(error, QFileDevice::OpenError);
+    encodings::ReadFault fault;
+    EXPECT_FALSE(LineSource::open("/nonexistent/data.txt", Encoding::Utf8, &fault));
+    EXPECT_EQ(fault.kind, encodings::ReadFault::Kind::System);
+    EXPECT_EQ(fault.error, ENOENT);
+    EXPECT_FALSE(fault.opened);
+    EXPECT_FALSE(LineSource::open("/tmp", Encoding::Utf8, &fault));
+    EXPECT_EQ(fault.error, EISDIR);
+    EXPECT_FALSE(fault.opened);
     // Opened, but its first block cannot be read (EIO at offset 0).
-    error = 0;
-    EXPECT_FALSE(LineSource::open("/proc/self/mem", Encoding::Utf8, &error));
-    EXPECT_EQ(error, QFileDevice::ReadError);
+    fault = {};
+    EXPECT_FALSE(LineSource::open("/proc/self/mem", Encoding::Utf8, &fault));
+    EXPECT_EQ(fault.kind, encodings::ReadFault::Kind::System);
+    EXPECT_EQ(fault.error, EIO);
+    EXPECT_TRUE(fault.opened);
+}
+
+// A UTF-8 byte-order mark is no part of the text in whichever encoding the
+// file is read but UTF-16, whose own mark says its byte order; a file of a
+// mark alone holds no line; a second mark, or one further on, is text.
+TEST(LineSource, AByteOrderMarkIsNoPartOfTheText) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lines.txt");
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const QString e_acute = QString(QChar(0xE9));
+    const struct {
+        const char* what;
+        Encoding encoding;
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
+        {"UTF-8", Encoding::Utf8, bom + "Name\tCity\r\nAnn\tRome", {"Name\tCity", "Ann\tRome"}},
+        {"no encoding chosen", Encoding::Default, bom + "a\nb", {"a", "b"}},
+        {"Windows Latin 1", Encoding::WindowsLatin1, bom + "caf\xE9\n", {"caf" + e_acute}},
+        {"Mac OS Roman", Encoding::MacRoman, bom + "caf\x8E", {"caf" + e_acute}},
+        {"ASCII", Encoding::Ascii, bom + "abc", {"abc"}},
+        {"UTF-8 mark alone", Encoding::Utf8, bom, {}},
+        {"UTF-8 mark alone, Windows Latin 1", Encoding::WindowsLatin1, bom, {}},
+        {"UTF-8 mark and a line end", Encoding::MacRoman, bom + "\r\n", {""}},
+        {"a second mark", Encoding::Utf8, bom + bom + "a", {QChar(0xFEFF) + QStringLiteral("a")}},
+        {"a mark further on", Encoding::Utf8, "a\n" + bom + "b", {"a", QChar(0xFEFF) + QStringLiteral("b")}},
+        {"UTF-16 LE", Encoding::Utf16, testsupport::utf16("Name\nAnn", false), {"Name", "Ann"}},
+        {"UTF-16 BE", Encoding::Utf16, testsupport::utf16("Name\nAnn", true), {"Name", "Ann"}},
+        {"UTF-16 LE mark alone", Encoding::Utf16, "\xFF\xFE", {}},
+        {"UTF-16 BE mark alone", Encoding::Utf16, "\xFE\xFF", {}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(testsupport::write_file(path, c.bytes)) << c.what;
+        EXPECT_EQ(file_lines(path, c.encoding), c.lines) << c.what;
+    }
+}
+
+// A pipe (a FIFO another program feeds, /dev/stdin from a pipe) is read as
+// it comes, its mark too; its first line can be read again while no other
+// has been, as the heading question needs, and the check for a file changed
+// while it is read leaves it alone. A file read past its first block is
+// read again from its start.
+TEST(LineSource, APipeIsReadAsItComes) {
+    QTemporaryDir dir;
+    using testsupport::FedPipe;
+    const QByteArray utf16 = testsupport::utf16("Name\tCity\r\nAnn\tRome\r\n", true);
+    QByteArray big = "\xEF\xBB\xBF";
+    for (int i = 0; big.size() < 4 * LineSource::block_size; ++i) big += "record " + QByteArray::number(i) + "\tx\n";
+    const qsizetype big_lines = big.count('\n');
+    const struct {
+        const char* what;
+        Encoding encoding;
+        QList<QByteArray> pieces;
+        QStringList lines;
+    } cases[] = {
+        {"UTF-8 mark a byte at a time", Encoding::Utf8, {"\xEF", "\xBB", "\xBF" "Name\tCity\r", "\nAnn\tRome"},
+         {"Name\tCity", "Ann\tRome"}},
+        {"UTF-8 mark alone", Encoding::Utf8, {"\xEF\xBB\xBF"}, {}},
+        {"UTF-16 BE mark apart from its text", Encoding::Utf16, {utf16.left(1), utf16.mid(1)},
+         {"Name\tCity", "Ann\tRome"}},
+        {"megabytes", Encoding::Utf8, {big}, {}},
+    };
+    for (FedPipe::Kind kind : {FedPipe::Kind::Named, FedPipe::Kind::Anonymous}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(testsupport::name_of(kind)) + ", " + c.what);
+            FedPipe pipe(kind, dir.path(), c.pieces);
+            encodings::ReadFault fault;
+            std::optional<LineSource> s = LineSource::open(pipe.path(), c.encoding, &fault);
+            ASSERT_TRUE(s) << fault.words().toStdString();
+            const QString first = s->read_line();
+            ASSERT_TRUE(s->rewind());
+            EXPECT_EQ(s->read_line(), first);
+            QStringList lines = {first};
+            while (!s->at_end()) lines << s->read_line();
+            EXPECT_FALSE(s->fault());
+            if (c.pieces.first() == big) {
+                EXPECT_EQ(lines.size(), big_lines);
+                EXPECT_EQ(lines.last(), "record " + QString::number(big_lines - 1) + "\tx");
+            } else {
+                EXPECT_EQ(lines, c.lines.isEmpty() ? QStringList{""} : c.lines);
+            }
+            // Past its first block a pipe cannot be read again.
+            if (c.pieces.first() == big) {
+                EXPECT_FALSE(s->rewind());
+                EXPECT_EQ(s->fault().kind, encodings::ReadFault::Kind::System);
+            }
+        }
+    }
+    // A file past its first block is read again from its start.
+    const QString path = dir.filePath("big.txt");
+    ASSERT_TRUE(testsupport::write_file(path, big));
+    std::optional<LineSource> s = LineSource::open(path, Encoding::Utf8);
+    ASSERT_TRUE(s);
+    for (qsizetype i = 0; i < big_lines / 2; ++i) s->read_line();
+    ASSERT_TRUE(s->rewind());
+    EXPECT_EQ(s->read_line(), "record 0\tx");
+    qsizetype n = 1;
+    while (!s->at_end()) n += (s->read_line(), 1);
+    EXPECT_EQ(n, big_lines);
 }
 
 // Reading a file of 32 MB line by line holds a block and a line, never a

@@ -163,6 +163,9 @@ TEST_F(LanguageTest, SharedWordsAndDatePassThrough)
         {"@@reverse_text{abc}", "cba"},
         // What a reader sees as one character stays one, and in its order.
         {"@@reverse_text{கொடி}", "டிகொ"},
+        {"@@reverse_text{கொம்பு}", "பும்கொ"},
+        {"@@reverse_text{नमस्ते}", "स्तेमन"},
+        {"@@reverse_text{കേരളത്തിൽ}", "ൽത്തിളരകേ"},
         {"@@reverse_text{x🇮🇳y}", "y🇮🇳x"},
         {"@@reverse_text{e\u0301t\u00e9}", "\u00e9te\u0301"},
     });

@@ -317,14 +317,14 @@ namespace {
 
 TEST_F(RenderTest, TamilWrittenCharacterByCharacterKeepsItsClusters)
 {
-    // Each consonant keeps its vowel sign: written one cluster at a time, the
-    // text still extracts back equal.
+    // Each consonant keeps its vowel sign and its pulli: written one cluster
+    // of the shaped line at a time, the text still extracts back equal.
     const QString tamil = QStringLiteral("தமிழ்நாடு");
     draw({row("Text Kern", "100", "700", "L", "0", "16", "", tamil, "Lohit Tamil", "14", "0 0 0 1,None")});
     const QString f = finish();
     const QString content = page_content(f, 1);
-    // த, மி, ழ்நா (joined through the virama), டு
-    EXPECT_EQ(testsupport::text_shows(content).size(), 4u);
+    // த, மி, ழ், நா, டு: the syllables the shaped line draws
+    EXPECT_EQ(testsupport::text_shows(content).size(), 5u);
     EXPECT_EQ(testsupport::page_text(f, 1).simplified().remove(' '), tamil);
 }
 

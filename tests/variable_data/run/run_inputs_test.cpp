@@ -163,10 +163,16 @@ TEST_F(RunTest, AFullDiskStopsASplitRunAtTheFileItCannotWriteAndKeepsTheFilesAft
         const int lost = message.mid(prefix.size()).chopped(4).toInt();
         EXPECT_GE(lost, 2);
         EXPECT_LE(lost, kNew);
-        const QStringList lines = error_lines();
-        ASSERT_EQ(lines.size(), 2 * lost) << lines.join('\n').toStdString();
-        for (int card = 1; card <= 2 * lost; ++card)
-            EXPECT_TRUE(lines[card - 1].startsWith(QStringLiteral("Card %1 : ").arg(card))) << lines[card - 1].toStdString();
+        // The error file stands on another disk; where no small disk can be
+        // mounted, the write limit that stands for a full one holds back
+        // its lines too.
+        if (disk.mounted()) {
+            const QStringList lines = error_lines();
+            ASSERT_EQ(lines.size(), 2 * lost) << lines.join('\n').toStdString();
+            for (int card = 1; card <= 2 * lost; ++card)
+                EXPECT_TRUE(lines[card - 1].startsWith(QStringLiteral("Card %1 : ").arg(card)))
+                    << lines[card - 1].toStdString();
+        }
         for (int i = 1; i <= kFiles; ++i) {
             SCOPED_TRACE(i);
             if (i < lost) {
@@ -184,6 +190,7 @@ TEST_F(RunTest, AFullDiskStopsASplitRunAtTheFileItCannotWriteAndKeepsTheFilesAft
         QFile::remove(disk.file(QStringLiteral(".filler")));
         files::testing::set_write_limit(-1);
     }
+    if (!disk.mounted()) GTEST_SKIP() << "the error file's lines: no small disk can be mounted here";
 }
 
 // An error file that cannot be written whole fails the run.

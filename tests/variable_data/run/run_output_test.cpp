@@ -63,7 +63,8 @@ TEST_F(RunTest, TamilNamesOfEveryCardExtractAsWritten)
 }
 
 // @@reverse_text reverses the characters a reader sees: a Tamil consonant
-// keeps its vowel sign or its pulli after it, a letter its combining accent.
+// keeps its vowel sign or its pulli after it (and with pulli stands apart
+// from the letter after it), a letter its combining accent.
 TEST_F(RunTest, ReversedTextKeepsEachCharacterAsAReaderSeesIt)
 {
     // A Tamil word in a Tamil face, a Latin one in DejaVu Sans, a card each.
@@ -76,6 +77,7 @@ TEST_F(RunTest, ReversedTextKeepsEachCharacterAsAReaderSeesIt)
         {"கொடி", "cafe\u0301s", "டிகொ", "se\u0301fac"},
         {"தமிழ்", "man\u0303ana", "ழ்மித", "anan\u0303am"},
         {"கோ", "x\u0303yz", "கோ", "zyx\u0303"},
+        {"கொம்பு", "nin\u0303o", "பும்கொ", "on\u0303in"},
     };
     QStringList records;
     for (const auto& c : cases) records << QString::fromUtf8(c.tamil) + QLatin1Char('\t') + QString::fromUtf8(c.latin);

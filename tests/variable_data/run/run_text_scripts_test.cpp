@@ -10,7 +10,10 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <set>
+
 #include "support/pdf_content.h"
+#include "support/reference_shaper.h"
 
 using namespace runtest;
 using vd::run::JobStatus;
@@ -304,3 +307,482 @@ INSTANTIATE_TEST_SUITE_P(
                       Paragraph{"LeftToRight", "Karte שלום עולם Welt", "80", {{"Karte", "עולם", "שלום", "Welt"}}},
                       Paragraph{"ArabicBesideLatin", "القاهرة Karte مصر", "80", {{"مصر", "Karte", "القاهرة"}}}),
     [](const ::testing::TestParamInfo<Paragraph>& info) { return std::string(info.param.name); });
+
+namespace {
+
+QString md5(const QString& text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toLatin1(), QCryptographicHash::Md5).toHex());
+}
+
+// A row of the type with the text, the cells in the field table's order.
+QStringList typed_row(std::initializer_list<QString> list)
+{
+    QStringList r(list);
+    while (r.size() < 12) r.append(QString());
+    return r;
+}
+
+// Rows of every type that writes text, each the record's line (a gradient,
+// random colours and a size step among them), the sheet's header row too.
+std::vector<QStringList> every_text_type()
+{
+    const QString black = QStringLiteral("0 0 0 1,None,.25,100,100,0");
+    const QString random = QStringLiteral("Random,Random,.25,100,100,0");
+    const QString gradient = QStringLiteral(
+        "linear@1%radial@0%ang_menu@0%ang_rad@0%gradient_box@0 0 0 1*0$1 0 0 0*1%text_col@Gradient%"
+        "stroke_col@None%stroke_width@.25%fill_opacity@100%stroke_opacity@100%over_print@0,None,.25,100,100,0");
+    const QString font = QStringLiteral("DejaVu Sans"), styled = QStringLiteral("DejaVu Sans*Normal");
+    return {
+        typed_row({"Text", "5", "190", "L", "0", "", "", "[line]", font, "8", black}),
+        typed_row({"Text", "5", "184", "L", "0", "", "", "[line] ~$fs11~[line]~$df~ [line]", font, "8", black}),
+        typed_row({"Text", "5", "178", "L", "0", "20", "4", "[line] [line] [line]", font, "8", black}),
+        typed_row({"Text", "5", "160", "R", "0", "", "", "[line]", font, "8", random}),
+        typed_row({"Text", "5", "154", "L", "0", "", "", "[line]", font, "6+1", black}),
+        typed_row({"Text", "5", "148", "L", "0", "", "", "[line]", font, "8", gradient}),
+        typed_row({"Text Kern", "5", "142", "C", "0", "4", "", "[line]", font, "8", black}),
+        typed_row({"Text Fit", "5", "136", "L", "0", "60", "", "[line]", font, "8", random}),
+        typed_row({"Text Swing", "5", "130", "L", "0", "", "8,2", "[line]", styled, "8", random}),
+        typed_row({"Text Split", "5", "124", "", "0", "", "4", "[line]", styled, "8", black}),
+        typed_row({"Text Transform", "5", "118", "L", "0", "", "0.25,0,1", "[line] ~$fs11~[line]", styled, "8", black}),
+        typed_row({"Text Transform", "5", "112", "L", "0", "", "0.25,0,1", "[line]", styled, "8+1", random}),
+        typed_row({"Text Circle", "60", "80", "C", "0", "20", "C,0", "[line]", font, "7", random}),
+        typed_row({"Text Vertical", "112", "190", "LT", "", "4", "4", "[line]", styled, "7", black}),
+        typed_row({"Text Para", "5", "100", "LT", "0", "40", "", "[line] [line] [line] [line]", styled, "8,J", black}),
+        typed_row({"Text Para", "5", "70", "LT", "0", "50", "", "[line]|[line] [line]", styled, "8,R", black}),
+        typed_row({"Text Random", "70", "40", "LB", "0,2x12", "40", "15", "[line]", styled, "8", random}),
+        typed_row({"Text Repeat", "5", "40", "L", "0", "40", "2", "[line]", styled, "6", black}),
+        typed_row({"Text Fill", "5", "30", "LB", "0", "40", "8", "[line]", styled, "6,2", black}),
+        typed_row({"Text Clip", "5", "20", "Left", "0", "", "", "[line]", styled, "12"}),
+        typed_row({"Code 128", "60", "10", "LB", "0", "40", "10", "[code]", styled, "10,0,4",
+                   "None,0 0 0 1,.25,100,100,0"}),
+        typed_row({"h_Text", "3", "3", "L", "0", "", "", "[line]", font, "6", random}),
+    };
+}
+
+}  // namespace
+
+// A line of one script comes out in every type exactly as it always has:
+// the content of its page, byte for byte.
+TEST_F(RunTest, OneScriptLinesComeOutAsTheyAlwaysHaveInEveryType)
+{
+    struct Pinned {
+        const char* line;
+        const char* content;  // MD5 of the page's content
+    };
+    const std::vector<Pinned> pins{
+        {"Karte 9 · Zoë Müller", "0058a09748ce4e6b29ee321133900c3a"},
+        {"AVATAR Wolf 12,50 €", "1cbf6ab20e121367c86e247209126b4b"},
+        {"Москва, ул. Ленина 12", "78ae36313618cf70db3998cf66343206"},
+        {"Αθήνα 2024 Ελλάδα", "433bd7caf91d18d9c657166a5ef1c5e9"},
+    };
+    make_card(120, 200);
+    QStringList records;
+    for (const Pinned& p : pins) records << QString::fromUtf8(p.line) + QStringLiteral("\tM-%1").arg(records.size() + 1);
+    data({"line", "code"}, records);
+    s.m_pg_qty = QString::number(records.size());
+    s.m_var = every_text_type();
+    s.seed = 20240611;
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    const QString file = out(QStringLiteral("card_variable.pdf"));
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    ASSERT_EQ(testsupport::page_count(file), int(pins.size()));
+    for (size_t i = 0; i < pins.size(); ++i)
+        EXPECT_EQ(md5(testsupport::page_content(file, int(i) + 1)).toStdString(), pins[i].content) << pins[i].line;
+    EXPECT_EQ(progress->error_count.load(), 0) << error_lines().join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
+
+// Lines that a reader reads in one order whatever type draws them: numbers
+// in Arabic-Indic and Persian digits alone or beside words (phone numbers,
+// dates, customer numbers), words of both directions with numbers and
+// punctuation between them, directional marks and embeddings.
+const char* const kReadLines[] = {
+    "۰۹۱۲ ۳۴۵ ۶۷۸۹",
+    "٠١٢٣٤٥٦٧٨٩",
+    "۱۴۰۳/۰۵/۱۲",
+    "٠١٢-٣٤٥٦",
+    "+٢٠ ١٢٣ ٤٥٦ ٧٨٩٠",
+    "١٤٤٥/٠٩/١٥",
+    "رقم العميل: ٠٠٤٢٧١٩",
+    "شماره مشتری: ۴۵۶۷۸۹",
+    "کراچی ۲۰۲۴ پاکستان",
+    "שלום Tel Aviv, ישראל",
+    "רחוב הרצל 12, תל אביב",
+    "טלפון +972-3-1234567",
+    "\u200Fabc 123!",
+    "שלום \u202Aabc 123!\u202C עולם",
+    "کد پستی 12345-678 تهران",
+    "Hello مرحبا World",
+    "مرحبا Hello 2024 بالعالم",
+    "القاهرة",
+    "שלום",
+    "هاتف \u202A+20 123 456\u202C",
+};
+
+// The glyph ids the text objects of a page show, in drawing order.
+std::vector<std::uint32_t> shown_ids(const QString& file, int page)
+{
+    std::vector<std::uint32_t> out;
+    for (const QString& code : shown_glyphs(file, page)) out.push_back(code.toUInt(nullptr, 16));
+    return out;
+}
+
+// Whether a reader's text (pdftotext's) holds every word of a line (each
+// run of letters and digits) in its written order, and nothing else of
+// letters and digits. The reader orders the words of a line of two
+// directions, and the punctuation between them, by its own reckoning, and
+// marks the embeddings it finds with controls of its own (left out here, as
+// the line's own are: they draw nothing).
+bool reads_words(QString read, const QString& line)
+{
+    static const QRegularExpression word(QStringLiteral("[\\w\\x{0300}-\\x{036F}]+"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression marks(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
+    read.remove(QStringLiteral("TPL1"));
+    read.remove(marks);
+    qsizetype letters = 0, read_letters = 0;
+    for (auto it = word.globalMatch(line); it.hasNext();) {
+        const QString w = it.next().captured(0);
+        if (!read.contains(w)) return false;
+        letters += w.size();
+    }
+    for (auto it = word.globalMatch(read); it.hasNext();) read_letters += it.next().captured(0).size();
+    return letters == read_letters;
+}
+
+// A row of a type drawing the record's line in DejaVu Sans at 14 points,
+// its text the line as the type reads it.
+struct TypeRow {
+    const char* name;
+    QStringList row;
+    bool read_back;  // pdftotext reads the words as written
+};
+
+std::vector<TypeRow> reading_types()
+{
+    const QString black = QStringLiteral("0 0 0 1,None,.25,100,100,0");
+    const QString random = QStringLiteral("Random,None,.25,100,100,0");
+    const QString gradient = QStringLiteral(
+        "linear@1%radial@0%ang_menu@0%ang_rad@0%gradient_box@0 0 0 1*0$1 0 0 0*1%text_col@Gradient%"
+        "stroke_col@None%stroke_width@.25%fill_opacity@100%stroke_opacity@100%over_print@0,None,.25,100,100,0");
+    const QString font = QStringLiteral("DejaVu Sans"), styled = QStringLiteral("DejaVu Sans*Normal");
+    return {
+        {"Text", typed_row({"Text", "5", "20", "L", "0", "", "", "[line]", font, "14", black}), true},
+        {"TextRandom", typed_row({"Text", "5", "20", "L", "0", "", "", "[line]", font, "14", random}), false},
+        {"TextSizeStep", typed_row({"Text", "5", "20", "L", "0", "", "", "[line]", font, "14+0", black}), false},
+        {"TextGradient", typed_row({"Text", "5", "20", "L", "0", "", "", "[line]", font, "14", gradient}), false},
+        {"Kern", typed_row({"Text Kern", "5", "20", "L", "0", "1", "", "[line]", font, "14", black}), false},
+        {"Fit", typed_row({"Text Fit", "5", "20", "L", "0", "100", "", "[line]", font, "14", black}), false},
+        {"Swing", typed_row({"Text Swing", "5", "20", "L", "0", "", "0,0", "[line]", styled, "14", random}), false},
+        {"Transform", typed_row({"Text Transform", "5", "20", "L", "0", "", "0,0,1", "[line]", styled, "14", black}), true},
+        {"TransformStep",
+         typed_row({"Text Transform", "5", "20", "L", "0", "", "0,0,1", "[line]", styled, "14+0", random}), false},
+        {"Clip", typed_row({"Text Clip", "5", "20", "Left", "0", "", "", "[line]", styled, "14"}), false},
+        {"Circle", typed_row({"Text Circle", "60", "10", "L", "0", "300", "C,0", "[line]", font, "14", black}), false},
+        {"Para", typed_row({"Text Para", "5", "28", "LT", "0", "150", "", "[line]", styled, "14,L", black}), true},
+    };
+}
+
+}  // namespace
+
+// Every type that writes a line draws it as the reference shaper draws the
+// same string in the same font and size, glyph for glyph from left to
+// right (the types that write it character by character place the clusters
+// of the line laid out as one: joined Arabic stays joined), and the words
+// read back as they were written.
+TEST_F(RunTest, EveryTypeDrawsALineAsTheReferenceDrawsIt)
+{
+    const std::vector<TypeRow> types = reading_types();
+    QStringList records;
+    for (const char* line : kReadLines)
+        for (size_t t = 0; t < types.size(); ++t) records << QString::number(t) + QLatin1Char('\t') + QString::fromUtf8(line);
+    make_card(160, 40);
+    data({"kind", "line"}, records);
+    s.m_pg_qty = QString::number(records.size());
+    s.seed = 75;
+    for (size_t t = 0; t < types.size(); ++t) {
+        QStringList row = types[t].row;
+        row[11] = QStringLiteral("[kind]=%1").arg(t);
+        s.m_var.push_back(row);
+    }
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    const QString file = out(QStringLiteral("card_variable.pdf"));
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    ASSERT_EQ(testsupport::page_count(file), records.size());
+    int page = 0;
+    for (const char* line_text : kReadLines) {
+        const QString line = QString::fromUtf8(line_text);
+        const std::vector<std::uint32_t> reference = testsupport::reference_glyphs(QStringLiteral("DejaVu Sans"), 14, line);
+        ASSERT_FALSE(reference.empty()) << line_text;
+        for (const TypeRow& type : types) {
+            ++page;
+            SCOPED_TRACE(std::string(type.name) + ": " + line_text);
+            EXPECT_EQ(shown_ids(file, page), reference);
+            if (type.read_back) {
+                const testsupport::ProgramRun text = testsupport::run_program(
+                    QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                                  QString::number(page), file, QStringLiteral("-")});
+                EXPECT_TRUE(reads_words(QString::fromUtf8(text.out), line)) << text.out.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(progress->error_count.load(), 0) << error_lines().join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
+
+// The glyph ids of each text object of a page (a line of a Text row), in
+// drawing order.
+std::vector<std::vector<std::uint32_t>> glyph_rows(const QString& file, int page)
+{
+    static const QRegularExpression hex(QStringLiteral("<([0-9A-Fa-f]+)>"));
+    static const QRegularExpression span(QStringLiteral("/ActualText<[0-9A-Fa-f]*>"));
+    std::vector<std::vector<std::uint32_t>> rows;
+    for (QString line : testsupport::page_content(file, page).split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line == u"BT") rows.emplace_back();
+        if (rows.empty()) continue;
+        line.remove(span);
+        for (auto it = hex.globalMatch(line); it.hasNext();) {
+            const QString codes = it.next().captured(1);
+            for (qsizetype i = 0; i + 4 <= codes.size(); i += 4) rows.back().push_back(codes.mid(i, 4).toUInt(nullptr, 16));
+        }
+    }
+    std::erase_if(rows, [](const std::vector<std::uint32_t>& r) { return r.empty(); });
+    return rows;
+}
+
+// A card for each paragraph, in its font: a "Text Para" row at (x, y) mm
+// of the given width, 12 points, left-aligned, under an If on the record.
+void paragraph_cards(vd::run::RunSettings& s, const std::vector<std::pair<QString, QString>>& texts,
+                     double x, double y, double width)
+{
+    QStringList records;
+    for (const auto& [text, font] : texts) records << QString::number(records.size()) + QLatin1Char('\t') + text;
+    s.head = {QStringLiteral("kind"), QStringLiteral("text")};
+    s.filedata = records;
+    s.m_pg_qty = QString::number(records.size());
+    for (size_t k = 0; k < texts.size(); ++k)
+        s.m_var.push_back(typed_row({"Text Para", QString::number(x), QString::number(y), "LT", "0", QString::number(width),
+                                     "", "[text]", texts[k].second + QStringLiteral("*Normal"), "12,L",
+                                     QStringLiteral("0 0 0 1,None,.25,100,100,0"), QStringLiteral("[kind]=%1").arg(k)}));
+}
+
+}  // namespace
+
+// A Text row wrapped at its maximum width is one paragraph: every line
+// takes the paragraph's direction (that of its first strong character),
+// whatever the first letters of the line, and stands as the reference
+// draws it in a paragraph of that direction.
+TEST_F(RunTest, WrappedLinesTakeTheirParagraphsDirection)
+{
+    struct Case {
+        const char* text;
+        bool rtl;
+    };
+    const Case cases[] = {
+        {"ברוכים הבאים Acme Widgets בתל אביב יפו", true},
+        {"Karte Widgets Acme שלום עולם Tools Acme", false},
+        {"مرحبا بكم Acme Widgets Company ١٢ القاهرة", true},
+    };
+    constexpr double kWidth = 50;  // mm
+    make_card(90, 60);
+    QStringList records;
+    for (const Case& c : cases) records << QString::fromUtf8(c.text);
+    data({"line"}, records);
+    s.m_pg_qty = QString::number(records.size());
+    QStringList row = typed_row({"Text", "5", "50", "L", "0", QString::number(kWidth), "6", "[line]",
+                                 QStringLiteral("DejaVu Sans"), "14", QStringLiteral("0 0 0 1,None,.25,100,100,0")});
+    s.m_var = {row};
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    const QString file = out(QStringLiteral("card_variable.pdf"));
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    pdf::PdfEngine measure;
+    ASSERT_GE(measure.SetFont(QStringLiteral("DejaVu Sans"), 0, 14), 0);
+    const double max_width = kWidth * kMm, blank = measure.GetTextWidth(QStringLiteral(" "));
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].text);
+        // The lines as the wrap makes them: words while they fit.
+        QStringList lines;
+        double width = 0;
+        for (const QString& word : QString::fromUtf8(cases[k].text).split(QLatin1Char(' '))) {
+            const double w = measure.GetTextWidth(word);
+            if (!lines.isEmpty() && width + blank + w < max_width) {
+                lines.back() += QLatin1Char(' ') + word;
+                width += blank + w;
+            } else {
+                lines << word;
+                width = w;
+            }
+        }
+        ASSERT_GE(lines.size(), 2);
+        // The lines one after another, each from left to right.
+        std::vector<std::uint32_t> expected, drawn;
+        for (const QString& line : lines) {
+            const std::vector<std::uint32_t> glyphs = testsupport::reference_glyphs(
+                QStringLiteral("DejaVu Sans"), 14, line,
+                cases[k].rtl ? testsupport::ReferenceDirection::RightToLeft : testsupport::ReferenceDirection::LeftToRight);
+            expected.insert(expected.end(), glyphs.begin(), glyphs.end());
+        }
+        for (const std::vector<std::uint32_t>& row : glyph_rows(file, int(k) + 1)) drawn.insert(drawn.end(), row.begin(), row.end());
+        EXPECT_EQ(drawn, expected);
+    }
+    EXPECT_EQ(progress->error_count.load(), 0);
+}
+
+// A Text row whose inline codes set the parts of a line in other fonts
+// draws one line: its parts stand in the order of the line's direction,
+// each as the reference draws it in its own font.
+TEST_F(RunTest, PartsOfALineInOtherFontsStandInTheLinesOrder)
+{
+    make_card(90, 30);
+    data({"arabic", "han"}, {QString::fromUtf8("محمد\t田中")});
+    s.m_var = {typed_row({"Text", "5", "12", "L", "0", "", "",
+                          "~$fnDejaVu Sans~[arabic] ~$fnWenQuanYi Micro Hei~[han]", QStringLiteral("DejaVu Sans"), "14",
+                          QStringLiteral("0 0 0 1,None,.25,100,100,0")}),
+               typed_row({"Text", "5", "22", "L", "0", "", "", "[han] ~$fnDejaVu Sans~[arabic]",
+                          QStringLiteral("WenQuanYi Micro Hei"), "14", QStringLiteral("0 0 0 1,None,.25,100,100,0")})};
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    const QString file = out(QStringLiteral("card_variable.pdf"));
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    const auto joined = [](std::vector<std::uint32_t> a, const std::vector<std::uint32_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const QString dejavu = QStringLiteral("DejaVu Sans"), han = QStringLiteral("WenQuanYi Micro Hei");
+    // Right to left: the Han part at the left, the blank and the Arabic
+    // at the right. Left to right: the Han part, its blank, the Arabic.
+    const std::vector<std::uint32_t> expected =
+        joined(joined(testsupport::reference_glyphs(han, 14, QString::fromUtf8("田中")),
+                      testsupport::reference_glyphs(dejavu, 14, QString::fromUtf8("محمد "))),
+               joined(testsupport::reference_glyphs(han, 14, QString::fromUtf8("田中 ")),
+                      testsupport::reference_glyphs(dejavu, 14, QString::fromUtf8("محمد"))));
+    std::vector<std::uint32_t> drawn;
+    for (const std::vector<std::uint32_t>& row : glyph_rows(file, 1)) drawn.insert(drawn.end(), row.begin(), row.end());
+    EXPECT_EQ(drawn, expected);
+    EXPECT_EQ(progress->error_count.load(), 0) << error_lines().join(QLatin1Char('\n')).toStdString();
+}
+
+// A paragraph of a script written without spaces breaks within the
+// field's width where the line breaking rules allow, never inside a
+// cluster, and reads back whole.
+TEST_F(RunTest, ParagraphsWithoutSpacesBreakWithinTheirWidth)
+{
+    struct Case {
+        const char* text;
+        const char* font;
+    };
+    const Case cases[] = {
+        {"北京市朝阳区建国门外大街1号国贸大厦写字楼二座十八层", "WenQuanYi Micro Hei"},
+        {"東京都千代田区丸の内一丁目九番二号グラントウキョウサウスタワー", "WenQuanYi Micro Hei"},
+        {"เลขที่๑๒๓ถนนสุขุมวิทแขวงคลองเตยเขตคลองเตยกรุงเทพมหานคร", "Garuda"},
+        {"ផ្ទះលេខ១២៣ផ្លូវព្រះនរោត្តមសង្កាត់បឹងកេងកងខណ្ឌចំការមនរាជធានីភ្នំពេញ", "Khmer OS"},
+    };
+    constexpr double kX = 5, kWidth = 60;  // mm
+    make_card(120, 60);
+    std::vector<std::pair<QString, QString>> texts;
+    for (const Case& c : cases) texts.emplace_back(QString::fromUtf8(c.text), QString::fromUtf8(c.font));
+    paragraph_cards(s, texts, kX, 55, kWidth);
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    const QString file = out(QStringLiteral("card_variable.pdf"));
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].font);
+        const std::vector<testsupport::Word> words = testsupport::words(file, int(k) + 1);
+        double right = 0;
+        std::set<int> lines;
+        for (const testsupport::Word& w : words) {
+            if (w.text == u"TPL1") continue;
+            right = std::max(right, w.box.right());
+            lines.insert(int(std::lround(w.box.center().y())));
+        }
+        EXPECT_LE(right, (kX + kWidth) * kMm + 1);
+        EXPECT_GE(lines.size(), 2u);
+        QString read = testsupport::page_text(file, int(k) + 1);
+        read.remove(QStringLiteral("TPL1"));
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        read.remove(blanks);
+        EXPECT_EQ(read, QString::fromUtf8(cases[k].text));
+        // No line begins with a mark or a sign that belongs to the letter
+        // before it.
+        for (const QStringList& line : testsupport::word_lines(file, int(k) + 1))
+            if (!line.isEmpty() && !line.front().isEmpty())
+                EXPECT_FALSE(line.front().at(0).isMark()) << line.join(QLatin1Char(' ')).toStdString();
+    }
+    EXPECT_EQ(progress->error_count.load(), 0) << error_lines().join(QLatin1Char('\n')).toStdString();
+}
+
+// A character counts as missing where the line draws .notdef for it: a
+// letter and its marks the font composes, conjoining jamo it composes into
+// a syllable, and controls and joiners that draw nothing are not missing;
+// every character that draws .notdef still is, once each, in every type.
+TEST_F(RunTest, ACharacterIsMissingWhereItsClusterDrawsNotdef)
+{
+    struct Case {
+        const char* text;
+        const char* font;
+        std::vector<int> missing;  // the code points of the error lines
+        const char* reads;         // what a reader reads
+    };
+    const Case cases[] = {
+        {"Zoe\u0308 Mu\u0308ller Jose\u0301", "C059", {}, "Zoë Müller José"},
+        {"\u1100\u1161\u11A8 \u1112\u1161\u11AB", "WenQuanYi Micro Hei", {}, "각 한"},
+        {"هاتف \u202A+20 123 456\u202C", "DejaVu Sans", {}, "هاتف +20 123 456"},
+        {"\u2067שלום\u2069 \u2068abc\u2069", "DejaVu Sans", {}, "שלום abc"},
+        {"Aβ中", "C059", {20013}, "Aβ?"},
+    };
+    make_card(120, 40);
+    std::vector<std::pair<QString, QString>> texts;
+    for (const Case& c : cases) texts.emplace_back(QString::fromUtf8(c.text), QString::fromUtf8(c.font));
+    paragraph_cards(s, texts, 5, 35, 100);
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    const QString file = out(QStringLiteral("card_variable.pdf"));
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    QStringList expected_errors;
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].text);
+        const testsupport::ProgramRun text = testsupport::run_program(
+            QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(k + 1), QStringLiteral("-l"),
+                                          QString::number(k + 1), file, QStringLiteral("-")});
+        EXPECT_TRUE(reads_words(QString::fromUtf8(text.out).normalized(QString::NormalizationForm_C),
+                                QString::fromUtf8(cases[k].reads)))
+            << text.out.toStdString();
+        for (int c : cases[k].missing) expected_errors << QString::number(c);
+    }
+    QStringList reported;
+    static const QRegularExpression code(QStringLiteral("ASCII (\\d+)"));
+    for (const QString& line : error_lines())
+        if (const auto m = code.match(line); m.hasMatch()) reported << m.captured(1);
+    EXPECT_EQ(reported, expected_errors) << error_lines().join(QLatin1Char('\n')).toStdString();
+}
+
+// A sheet's header row draws each line as the reference draws it, as the
+// card's rows do: one card a sheet, the header row the sheet's record's line.
+TEST_F(RunTest, HeaderRowsDrawALineAsTheReferenceDrawsIt)
+{
+    make_card(120, 30);
+    QStringList records;
+    for (const char* line : kReadLines) records << QString::fromUtf8(line);
+    data({"line"}, records);
+    s.m_pg_qty = QString::number(records.size());
+    s.m_layout = true;
+    s.m_sheetx = QStringLiteral("160");
+    s.m_sheety = QStringLiteral("70");
+    s.m_marginl = s.m_marginb = QStringLiteral("20");
+    s.m_cardx = QStringLiteral("120");
+    s.m_cardy = QStringLiteral("30");
+    s.m_orient = {0};
+    s.m_var = {typed_row({"h_Text", "5", "5", "L", "0", "", "", "[line]", QStringLiteral("DejaVu Sans"), "14",
+                          QStringLiteral("0 0 0 1,None,.25,100,100,0")})};
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    const QString file = out(QStringLiteral("card_variable.pdf"));
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    ASSERT_EQ(testsupport::page_count(file), records.size());
+    for (qsizetype k = 0; k < records.size(); ++k) {
+        SCOPED_TRACE(records[k].toStdString());
+        EXPECT_EQ(shown_ids(file, int(k) + 1), testsupport::reference_glyphs(QStringLiteral("DejaVu Sans"), 14, records[k]));
+    }
+    EXPECT_EQ(progress->error_count.load(), 0) << error_lines().join(QLatin1Char('\n')).toStdString();
+}

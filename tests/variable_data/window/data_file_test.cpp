@@ -2,6 +2,7 @@
 
 #include "shared/encodings.h"
 #include "support/file_changes.h"
+#include "support/pipes.h"
 #include "variable_data/job/data_reader.h"
 
 #include <cstdio>
@@ -116,6 +117,9 @@ TEST_F(DataFileTest, EncodingsReadTheSameRecords) {
     }
 }
 
+// The byte-order mark is no part of the text: a heading of a "CSV UTF-8"
+// file is the heading of the same file without it, and a first field in
+// quotes loses them as it does without the mark.
 TEST_F(DataFileTest, ByteOrderMarkAndTheHeadingQuestion) {
     const QByteArray bom("\xEF\xBB\xBF");
     read("b.txt", bom + "Name\tCity\nAnn\tParis\n", true);
@@ -125,7 +129,71 @@ TEST_F(DataFileTest, ByteOrderMarkAndTheHeadingQuestion) {
     window->field_sep()->setText(",");
     read("b2.txt", bom + "\"Ann\",Paris\n", false);
     ASSERT_EQ(window->filedata.size(), 1);
-    EXPECT_EQ(window->filedata.at(0), QStringLiteral("\"Ann\"\tParis"));
+    EXPECT_EQ(window->filedata.at(0), QStringLiteral("Ann\tParis"));
+}
+
+// A "CSV UTF-8" file reads as the same file without its mark, in both
+// readings and whatever the answer to the heading question; a file of the
+// mark alone holds no record, as an empty file.
+TEST_F(DataFileTest, AMarkedFileReadsAsTheSameFileUnmarked) {
+    const QByteArray bom("\xEF\xBB\xBF");
+    const QByteArray text = "\"Name\",City\nAnn,Paris\nAnn,Rome\n";
+    for (const char* group : {"1", "2", "0*1"}) {
+        for (const bool heading : {true, false}) {
+            SCOPED_TRACE(std::string("group ") + group + (heading ? ", heading" : ", no heading"));
+            QStringList filedata[2], head[2];
+            for (const int marked : {0, 1}) {
+                window->data_button_Action();  // clear
+                window->field_sep()->setText(",");
+                window->text_sep()->setText("\"");
+                window->group()->setText(group);
+                dialogs->clear();
+                read("m.txt", marked ? bom + text : text, heading);
+                filedata[marked] = window->filedata;
+                head[marked] = window->head;
+            }
+            EXPECT_FALSE(filedata[0].isEmpty());
+            EXPECT_EQ(filedata[1], filedata[0]);
+            EXPECT_EQ(head[1], head[0]);
+            if (heading && group == std::string("1")) EXPECT_EQ(head[0], QStringList({"Name", "City"}));
+        }
+    }
+    for (const char* group : {"1", "0*1"}) {
+        window->data_button_Action();
+        window->group()->setText(group);
+        dialogs->clear();
+        read("m.txt", bom, false);
+        EXPECT_TRUE(window->filedata.isEmpty()) << group;
+        EXPECT_EQ(window->datacount, 0) << group;
+    }
+}
+
+// A data file that is a pipe is read as it comes: its first line asked
+// about, and read again as a record when it is no heading.
+TEST_F(DataFileTest, APipeIsReadAsItComes) {
+    for (testsupport::FedPipe::Kind kind : {testsupport::FedPipe::Kind::Named, testsupport::FedPipe::Kind::Anonymous}) {
+        for (const char* group : {"1", "0*1"}) {
+            for (const bool heading : {true, false}) {
+                SCOPED_TRACE(std::string(testsupport::name_of(kind)) + ", group " + group +
+                             (heading ? ", heading" : ", no heading"));
+                window->data_button_Action();  // clear
+                window->group()->setText(group);
+                dialogs->clear();
+                testsupport::FedPipe pipe(kind, home.path(),
+                                          QList<QByteArray>{"\xEF\xBB\xBF" "Name\tCity\n", "Ann\tParis\nBob\tRome"});
+                dialogs->answer_file(pipe.path());
+                dialogs->answer_yes_no(heading);
+                window->data_button_Action();
+                // Grouped by the first field, each line is a run of its own.
+                EXPECT_EQ(dialogs->messages(),
+                          std::string(group) == "1" ? QStringList() : QStringList{"Maximum Lines : 1"});
+                const QStringList records = heading ? QStringList{"Ann\tParis", "Bob\tRome"}
+                                                    : QStringList{"Name\tCity", "Ann\tParis", "Bob\tRome"};
+                EXPECT_EQ(window->filedata, records);
+                EXPECT_EQ(window->data_file, pipe.path());
+            }
+        }
+    }
 }
 
 TEST_F(DataFileTest, LinesPerRecordThroughTheEncodingPopup) {
@@ -179,14 +247,27 @@ TEST_F(DataFileTest, EmptyFileAndHeadingOnly) {
     EXPECT_EQ(window->datacount, 9);
 }
 
+// A file that cannot be opened, and one opened that the system refuses to
+// read, are reported with the system's error number and its words.
 TEST_F(DataFileTest, UnreadableFileIsReported) {
-    window->data_file = path("missing.txt");
-    window->data_button_Action();
-    ASSERT_EQ(dialogs->messages().size(), 1);
-    EXPECT_TRUE(dialogs->messages().at(0).startsWith(QStringLiteral("Unable to open missing.txt\r")));
-    EXPECT_TRUE(window->filedata.isEmpty());
-    EXPECT_TRUE(window->data_file.isEmpty());
-    EXPECT_EQ(window->data_button()->text(), QStringLiteral("Select Data File"));
+    QDir().mkpath(path("folder.txt"));
+    const struct {
+        QString file;
+        QString message;
+    } cases[] = {
+        {path("missing.txt"), "Unable to open missing.txt\rI/O Error Code : 2\rNo such file or directory"},
+        {path("folder.txt"), "Unable to open folder.txt\rI/O Error Code : 21\rIs a directory"},
+        {"/proc/self/mem", "Unable to read mem\rI/O Error Code : 5\rInput/output error"},
+    };
+    for (const auto& c : cases) {
+        dialogs->clear();
+        window->data_file = c.file;
+        window->data_button_Action();
+        EXPECT_EQ(dialogs->messages(), QStringList{c.message});
+        EXPECT_TRUE(window->filedata.isEmpty());
+        EXPECT_TRUE(window->data_file.isEmpty());
+        EXPECT_EQ(window->data_button()->text(), QStringLiteral("Select Data File"));
+    }
 }
 
 TEST_F(DataFileTest, ClearDataFile) {
@@ -329,7 +410,7 @@ TEST_F(DataFileTest, AByteOrderMarkAloneIsNoRecord) {
 
 // A UTF-16 file whose bytes are no UTF-16 text, and a file that another
 // program changes while the window reads it, are refused with the window's
-// read message, and no record of them is kept.
+// read message and the cause, and no record of them is kept.
 TEST_F(DataFileTest, BrokenUtf16AndAFileChangedWhileReadAreRefused) {
     const QString text = QStringLiteral("Name\tCity\r\nAnn\tParis\r\nBob\tRome\r\n");
     QString lone = text, reversed = text;
@@ -349,6 +430,7 @@ TEST_F(DataFileTest, BrokenUtf16AndAFileChangedWhileReadAreRefused) {
         {"a pair the wrong way round", "UTF16", testsupport::utf16(reversed, true)},
         {"an odd last byte", "UTF16", testsupport::utf16(text, false) + 'A'},
         {"a first half last", "UTF16", testsupport::utf16(text + QChar(0xD83D), false)},
+        {"a lone first half in a file without a mark", "UTF16", testsupport::utf16(lone, false, false)},
     };
     for (testsupport::FileChange change : testsupport::every_file_change()) {
         cases.push_back({std::string("UTF-8 ") + testsupport::name_of(change), "UTF8", many.toUtf8(), change});
@@ -374,7 +456,9 @@ TEST_F(DataFileTest, BrokenUtf16AndAFileChangedWhileReadAreRefused) {
             dialogs->answer_yes_no(true);
             window->data_button_Action();
             ASSERT_EQ(dialogs->messages().size(), 1);
-            EXPECT_EQ(dialogs->messages().at(0), QStringLiteral("Unable to open broken.txt\rI/O Error Code : 1"));
+            EXPECT_EQ(dialogs->messages().at(0),
+                      QStringLiteral("Unable to read broken.txt\r") +
+                          (c.change ? "The file changed while it was read." : "The file is not UTF-16 text."));
             EXPECT_TRUE(window->filedata.isEmpty());
             EXPECT_TRUE(window->data_file.isEmpty());
             EXPECT_EQ(window->datafile_name()->text(), QStringLiteral("None"));

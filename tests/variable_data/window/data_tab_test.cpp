@@ -15,7 +15,10 @@
 
 #include "platform/pdf/pdf_engine.h"
 #include "shared/encodings.h"
+#include "support/file_changes.h"
+#include "support/pipes.h"
 #include "support/qstring_print.h"
+#include "support/tab_keys.h"
 
 namespace {
 
@@ -78,6 +81,42 @@ protected:
 };
 
 // ---- Controls -----------------------------------------------------------------------
+
+// On each page of the window the Tab key moves the focus through the
+// controls in their order, over the page's tables with their rows as over
+// any control, and back with Shift+Tab.
+TEST_F(DataTabTest, TabMovesThroughEveryPagesControlsOverItsTables) {
+    const auto fill = [](QTableWidget* list) {
+        list->setRowCount(2);
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < list->columnCount(); ++c) list->setItem(r, c, new QTableWidgetItem(QStringLiteral("1")));
+    };
+    add_row(*window, {"Text", "1", "2", "", "", "", "", "x"});
+    add_row(*window, {"Text", "3", "4", "", "", "", "", "y"});
+    fill(window->gradient_box());
+    fill(window->konstants());
+    ten_records();
+    view("1-10");
+    ASSERT_EQ(window->data_list()->rowCount(), 10);
+    window->show();
+    // Each page's tables, the page taken from the first; the ones the page
+    // shows (the window shows neither the gradient stops nor the
+    // constants, nor the page's angles on PRINT LAYOUT) are in the round.
+    const QList<QList<QWidget*>> pages = {
+        {window->variable_box(), window->gradient_box()},
+        {window->data_list(), window->konstants()},
+    };
+    for (const QList<QWidget*>& tables : pages) {
+        const int page = window->TabPanel1()->indexOf(tables.front()->parentWidget());
+        SCOPED_TRACE(window->TabPanel1()->tabText(page).toStdString());
+        window->TabPanel1()->setCurrentIndex(page);
+        QList<QWidget*> shown;
+        for (QWidget* t : tables)
+            if (testsupport::takes_tab(t)) shown << t;
+        ASSERT_TRUE(!shown.isEmpty() && shown.front() == tables.front());
+        testsupport::expect_tab_rounds(shown.front(), shown);
+    }
+}
 
 TEST_F(DataTabTest, ControlsAtCreation) {
     record_list* list = window->data_list();
@@ -580,6 +619,48 @@ TEST_F(DataTabTest, ReadTextPutsTheFirstLineIntoTheSelectedRow) {
         EXPECT_EQ(window->cell(1, 7), "keep");
     }
     EXPECT_TRUE(dialogs->messages().isEmpty());
+}
+
+// A text file that cannot be read is refused with its cause, the row left
+// as it was; a pipe is read as it comes.
+TEST_F(DataTabTest, ReadTextRefusalsSayTheirCause) {
+    add_row(*window, {"Text", "1", "1", "", "", "", "", "old"});
+    window->crow = 0;
+    QDir().mkpath(path("folder.txt"));
+    const QString lone = QStringLiteral("ab") + QChar(0xD800) + QStringLiteral("c\n");
+    ASSERT_TRUE(testsupport::write_file(path("broken.txt"), testsupport::utf16(lone, false)));
+    ASSERT_TRUE(testsupport::write_file(path("changed.txt"), "a line\n"));
+    const struct {
+        QString file;
+        const char* encoding;
+        QString message;
+    } cases[] = {
+        {path("missing.txt"), "UTF8", "Unable to open missing.txt\rI/O Error Code : 2\rNo such file or directory"},
+        {path("folder.txt"), "UTF8", "Unable to open folder.txt\rI/O Error Code : 21\rIs a directory"},
+        {path("broken.txt"), "UTF16", "Unable to read broken.txt\rThe file is not UTF-16 text."},
+        {path("changed.txt"), "UTF8", "Unable to read changed.txt\rThe file changed while it was read."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        dialogs->clear();
+        testsupport::ChangeWhileRead changing(path("changed.txt"), testsupport::FileChange::Grown);
+        window->read_file_encoding()->setCurrentText(c.encoding);
+        dialogs->answer_file(c.file);
+        window->reat_text()->click();
+        EXPECT_EQ(dialogs->messages(), QStringList{c.message});
+        EXPECT_EQ(window->cell(0, 7), "old");
+    }
+    for (testsupport::FedPipe::Kind kind : {testsupport::FedPipe::Kind::Named, testsupport::FedPipe::Kind::Anonymous}) {
+        SCOPED_TRACE(testsupport::name_of(kind));
+        dialogs->clear();
+        testsupport::FedPipe pipe(kind, home.path(), QList<QByteArray>{"\xEF\xBB", "\xBF" "piped\nnext"});
+        window->read_file_encoding()->setCurrentText("UTF8");
+        dialogs->answer_file(pipe.path());
+        window->reat_text()->click();
+        EXPECT_TRUE(dialogs->messages().isEmpty());
+        EXPECT_EQ(window->cell(0, 7), "piped");
+        window->set_cell(0, 7, "old");
+    }
 }
 
 // ---- Markers and quantity -------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "window_fixture.h"
 
+#include "support/file_changes.h"
 #include "variable_data/job/job_format.h"
 
 #include <QDir>
@@ -229,6 +230,31 @@ TEST_F(WindowTest, NotAJobFileChangesNothing) {
         EXPECT_EQ(dialogs->messages(), QStringList({"Invalid file."})) << c.name;
         EXPECT_EQ(design(*window), before) << c.name;
         EXPECT_FALSE(Module1::script_file) << c.name;
+    }
+}
+
+// A job file that cannot be read is refused with the cause, the design left
+// as it was: one not opened is said to be so, one opened is not.
+TEST_F(WindowTest, UnreadableJobFilesAreRefusedWithTheirCause) {
+    add_row(*window, {"Text", "1", "2"});
+    const QString before = design(*window);
+    const QString changed = path("changed.txt");
+    write_text(changed, QStringLiteral("variable_data\nnum_start~12|\n"));
+    const struct {
+        QString file;
+        QString message;
+    } cases[] = {
+        {path("missing.txt"), "Unable to open missing.txt\rI/O Error Code : 2\rNo such file or directory"},
+        {"/proc/self/mem", "Unable to read mem\rI/O Error Code : 5\rInput/output error"},
+        {changed, "Unable to read changed.txt\rThe file changed while it was read."},
+    };
+    for (const auto& c : cases) {
+        dialogs->clear();
+        testsupport::ChangeWhileRead changing(changed, testsupport::FileChange::Grown);
+        load(*window, c.file);
+        EXPECT_EQ(dialogs->messages(), QStringList{c.message});
+        EXPECT_EQ(design(*window), before);
+        EXPECT_FALSE(Module1::script_file);
     }
 }
 
