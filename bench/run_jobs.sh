@@ -35,24 +35,12 @@ bin=$build/bench/run_job
 dir=$(mktemp -d /tmp/run_jobs.XXXXXX)
 trap 'rm -rf "$dir"' EXIT
 
-# run_job.cpp against the reference tree: its own compile and link lines of
-# run_bench, made for this source and this folder.
+# run_job.cpp against the reference tree.
+. "$repo/bench/against_reference.sh"
 ref_bin=""
 if [ -n "${REFERENCE:-}" ]; then
-    tree=$REFERENCE
-    [ -x "$tree/build/bench/run_bench" ] || { echo "no run_bench built in $tree/build" >&2; exit 1; }
-    mkdir -p "$dir/ref"
-    lines=$(ninja -C "$tree/build" -t commands bench/run_bench | tail -2)
-    compile=$(sed -n 1p <<<"$lines")
-    link=$(sed -n 2p <<<"$lines")
-    compile=$(sed -e 's# -MD -MT [^ ]* -MF [^ ]*##' \
-                  -e "s# -o bench/CMakeFiles/run_bench.dir/run_bench.cpp.o# -o $dir/ref/run_job.o#" \
-                  -e "s# -c [^ ]*/bench/run_bench.cpp# -c $repo/bench/run_job.cpp#" <<<"$compile")
-    link=$(sed -e 's#^: && ##' -e 's# && :$##' \
-               -e "s# bench/CMakeFiles/run_bench.dir/run_bench.cpp.o# $dir/ref/run_job.o#" \
-               -e "s# -o bench/run_bench # -o $dir/ref/run_job #" <<<"$link")
-    (cd "$tree/build" && eval "$compile" && eval "$link") >"$dir/ref/build.log" 2>&1 ||
-        { cat "$dir/ref/build.log" >&2; echo "run_job not built against $tree" >&2; exit 1; }
+    [ -x "$REFERENCE/build/bench/run_bench" ] || { echo "no run_bench built in $REFERENCE/build" >&2; exit 1; }
+    build_against "$REFERENCE" "$repo/bench/run_job.cpp" "$dir/ref" run_job
     ref_bin=$dir/ref/run_job
 fi
 

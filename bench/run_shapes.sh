@@ -73,24 +73,8 @@ done
 dir=$(mktemp -d /tmp/run_shapes.XXXXXX)
 trap 'rm -rf "$dir"' EXIT
 
-# run_shapes.cpp against a reference tree: its own compile and link lines
-# of run_bench, made for this source and this folder.
-build_against() {
-    local tree=$1 out=$2
-    mkdir -p "$out"
-    local lines compile link
-    lines=$(ninja -C "$tree/build" -t commands bench/run_bench | tail -2)
-    compile=$(sed -n 1p <<<"$lines")
-    link=$(sed -n 2p <<<"$lines")
-    compile=$(sed -e 's# -MD -MT [^ ]* -MF [^ ]*##' \
-                  -e "s# -o bench/CMakeFiles/run_bench.dir/run_bench.cpp.o# -o $out/run_shapes.o#" \
-                  -e "s# -c [^ ]*/bench/run_bench.cpp# -c $repo/bench/run_shapes.cpp#" <<<"$compile")
-    link=$(sed -e 's#^: && ##' -e 's# && :$##' \
-               -e "s# bench/CMakeFiles/run_bench.dir/run_bench.cpp.o# $out/run_shapes.o#" \
-               -e "s# -o bench/run_bench # -o $out/run_shapes #" <<<"$link")
-    (cd "$tree/build" && eval "$compile" && eval "$link") >"$out/build.log" 2>&1 ||
-        { cat "$out/build.log" >&2; echo "run_shapes not built against $tree" >&2; exit 1; }
-}
+# run_shapes.cpp against each reference tree.
+. "$repo/bench/against_reference.sh"
 
 names=(this)
 shapes_bin=("$build/bench/run_shapes")
@@ -108,7 +92,7 @@ i=0
 for tree in ${REFERENCE:-}; do
     i=$((i + 1))
     [ -x "$tree/build/bench/run_bench" ] || { echo "no run_bench built in $tree/build" >&2; exit 1; }
-    build_against "$tree" "$dir/ref$i"
+    build_against "$tree" "$repo/bench/run_shapes.cpp" "$dir/ref$i" run_shapes
     names+=("$(basename "$tree")")
     shapes_bin+=("$dir/ref$i/run_shapes")
     bench_bin+=("$tree/build/bench/run_bench")
