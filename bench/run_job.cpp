@@ -2,19 +2,25 @@
 // "job.txt" and its data file. job.txt holds a setting a line, its key and
 // its values separated by TABs:
 //
-//   template         the template PDF (beside job.txt, or in the folder above)
+//   template         the template PDF (beside job.txt, or in the folder above;
+//                    the pictures and PDFs of both folders go beside it)
 //   data             the data file (TAB-separated, its first line the names)
 //   use_as_template  1 or 0
 //   place_template   1 or 0
 //   pg_no            the template's pages ("1", "1,2", "All")
 //   pg_qty           the quantity
 //   qty_per_file     the quantity per file
+//   digits           the numbers' least digits ("Min. Digits")
+//   filter           the record filter (an If every record passes or not)
 //   layout           card width, card height, columns, rows, gutter, left
 //                    margin, bottom margin (mm) and the marks ("None",
 //                    "Cut Marks"): a sheet just large enough for the grid
 //   row              the twelve cells of a row of the field table
 //
 //   run_job --job=FOLDER [--records=N] [--workers=W] [--out=FILE]
+//
+// FILE takes the output; a split's n-th file goes to FILE.n and the error
+// file to FILE.errors.
 //
 // N repeats the data file's records to N (the quantity with them). The run
 // draws its random numbers from a fixed seed, so that outputs at any number
@@ -66,6 +72,21 @@ int fail(const char* what, const QString& detail = QString())
     return 1;
 }
 
+// What the run reports of its header rows, where it does (-1 where an
+// earlier build's run does not: the program is built against those too).
+template <class Run>
+long long headers_on_pool(const Run& run)
+{
+    if constexpr (requires { run.headers_on_pool(); }) return run.headers_on_pool();
+    return -1;
+}
+template <class Run>
+long long headers_drawn(const Run& run)
+{
+    if constexpr (requires { run.headers_drawn(); }) return run.headers_drawn();
+    return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -78,6 +99,13 @@ int main(int argc, char** argv)
 
     // The run writes beside its template: a copy of it in a folder of its own.
     QTemporaryDir work;
+    // The pictures and PDFs the rows name are looked for beside the
+    // template: those of the folder above, and the job folder's own.
+    for (const QDir& from : {QDir(dir.filePath(QStringLiteral(".."))), dir})
+        for (const QFileInfo& f : from.entryInfoList({"*.pdf", "*.png", "*.jpg", "*.jpeg", "*.tif", "*.tiff"}, QDir::Files)) {
+            QFile::remove(work.filePath(f.fileName()));
+            QFile::copy(f.filePath(), work.filePath(f.fileName()));
+        }
     vd::run::RunSettings s;
     s.pref_unit = QStringLiteral("mm");
     s.seed = 20240611;
@@ -87,6 +115,7 @@ int main(int argc, char** argv)
         const QString value = v.value(0);
         if (key == "template") {
             s.template_pdf = work.filePath(QFileInfo(value).fileName());
+            QFile::remove(s.template_pdf);
             if (!QFile::copy(beside(dir, value), s.template_pdf)) return fail("no template", value);
         } else if (key == "data") {
             QStringList lines;
@@ -103,6 +132,10 @@ int main(int argc, char** argv)
             s.m_pg_qty = value;
         } else if (key == "qty_per_file") {
             s.m_qty_per_file = value;
+        } else if (key == "digits") {
+            s.m_digits = value;
+        } else if (key == "filter") {
+            s.m_filter = value;
         } else if (key == "layout") {
             if (v.size() != 8) return fail("a layout line takes eight values", line);
             const double w = v[0].toDouble(), h = v[1].toDouble(), gutter = v[4].toDouble();
@@ -155,13 +188,20 @@ int main(int argc, char** argv)
                 "sheets' header rows drawn ahead on the pool %lld, drawn %lld\n",
                 qPrintable(dir.dirName()), seconds, static_cast<long long>(progress->error_count.load()),
                 static_cast<long long>(run.cards_drawn_ahead()), static_cast<long long>(run.forecasts_missed()),
-                static_cast<long long>(run.headers_on_pool()), static_cast<long long>(run.headers_drawn()));
+                static_cast<long long>(headers_on_pool(run)), static_cast<long long>(headers_drawn(run)));
+    // The first output at FILE, a split's n-th at FILE.n, the error file at
+    // FILE.errors.
     const QString out = option(args, QStringLiteral("--out"));
     if (!out.isEmpty()) {
-        const QString from = run.output_files().value(0);
-        QFile::remove(out);
-        if (from.isEmpty() || (!QFile::rename(from, out) && !QFile::copy(from, out)))
-            return fail("output not kept at", out);
+        if (run.output_files().isEmpty()) return fail("no output written");
+        QStringList from = run.output_files(), to;
+        for (qsizetype i = 0; i < from.size(); ++i) to << (i == 0 ? out : out + QLatin1Char('.') + QString::number(i + 1));
+        from << QFileInfo(s.template_pdf).dir().filePath(QStringLiteral("error.txt"));
+        to << out + QStringLiteral(".errors");
+        for (qsizetype i = 0; i < from.size(); ++i) {
+            QFile::remove(to[i]);
+            if (!QFile::rename(from[i], to[i]) && !QFile::copy(from[i], to[i])) return fail("output not kept at", to[i]);
+        }
     }
     return 0;
 }

@@ -52,6 +52,18 @@
 //               in black (a number drawn a sheet)
 //   header-draw-qr
 //               the same with the page and the number in a QR Code
+//   header-random-if
+//               3-up under a header row that draws the page and a number in
+//               random colours under an If on the record (which the header
+//               pass does not read), the card one text row
+//   header-if-token
+//               1up under a header row whose If reads a constant holding
+//               "[$counter+1]" (not read), the card a text row with the
+//               counter, the number and a random number
+//   split-header
+//               every card on a page of its own, seven to a file, under a
+//               header row that draws the page and a number in random
+//               colours
 //
 // One job a process: bench/run_shapes.sh times them whole process against
 // whole process, beside the builds of earlier commits (the program reads no
@@ -193,6 +205,9 @@ void report_ahead(const Job& job)
         std::printf("cards placed as drawn ahead: %lld\n", static_cast<long long>(job.cards_drawn_ahead()));
     if constexpr (requires { job.forecasts_missed(); })
         std::printf("cards drawn ahead from a start not reached: %lld\n", static_cast<long long>(job.forecasts_missed()));
+    if constexpr (requires { job.headers_drawn(); job.headers_on_pool(); })
+        std::printf("sheets' header rows drawn: %lld, drawn ahead on the pool: %lld\n",
+                    static_cast<long long>(job.headers_drawn()), static_cast<long long>(job.headers_on_pool()));
 }
 
 // Builds whose run takes a seed draw the same random numbers every time:
@@ -235,7 +250,7 @@ int main(int argc, char** argv)
     const QStringList shapes{"2up", "page", "1up", "1up-header", "front-back", "cond-font", "fonts", "split", "1up-counter",
                               "header-random", "header-random-fonts", "card-random", "record-draws",
                               "header-if", "header-draw", "header-draw-qr", "1up-mixed", "1up-scripts",
-                              "1up-scripts-latin"};
+                              "1up-scripts-latin", "header-random-if", "header-if-token", "split-header"};
     if (!shapes.contains(shape) || records < 1 || records > 10000000) {
         std::fprintf(stderr, "run_shapes --shape=%s [--records=N] [--workers=W] [--out=FILE]\n",
                      qPrintable(shapes.join('|')));
@@ -267,10 +282,10 @@ int main(int argc, char** argv)
     const QString workers = option(args, QStringLiteral("--workers"));
     if (!workers.isEmpty()) s.workers = workers.toInt();
 
-    const bool sheets = shape != "page" && shape != "front-back" && shape != "split";
+    const bool sheets = shape != "page" && shape != "front-back" && shape != "split" && shape != "split-header";
     if (sheets) {
         const bool two = shape == "2up" || shape == "cond-font" || shape == "fonts" || shape == "header-if";
-        const bool three = shape == "record-draws", grid = shape == "header-if";
+        const bool three = shape == "record-draws" || shape == "header-random-if", grid = shape == "header-if";
         s.m_layout = true;
         s.m_cols = two ? QStringLiteral("2") : three ? QStringLiteral("3") : QStringLiteral("1");
         s.m_rows = grid ? QStringLiteral("2") : QStringLiteral("1");
@@ -325,6 +340,17 @@ int main(int argc, char** argv)
     } else if (shape == "record-draws") {
         s.m_var = {text_row("[first] [last]", "5", "50"), text_row("@@randoma{2} [first]", "45", "50", "DejaVu Sans", "[flag]=A")};
         seed(s);
+    } else if (shape == "header-random-if" || shape == "split-header") {
+        s.m_var = {text_row("[first] [last]", "5", "50"),
+                   cells({"h_Text", "20", "5", "L", "0", "", "", "S[$page] @@randomr{1~999}", "DejaVu Sans*Normal", "5",
+                          "Random,None,.25,100,100,0", shape == "split-header" ? "" : "[flag]=A"})};
+        if (shape == "split-header") s.m_qty_per_file = QStringLiteral("7");
+        seed(s);
+    } else if (shape == "header-if-token") {
+        s.konstant.set(QStringLiteral("tok"), QStringLiteral("[$counter+1]"));
+        s.m_var = {text_row("[first] [last] c[$counter] n[$number] R@@randomr{1~999}", "5", "50"),
+                   cells({"h_Text", "2", "2", "L", "0", "", "", "S[$page]", "DejaVu Sans*Normal", "6", kBlack, "[tok]<>0"})};
+        seed(s);
     } else if (shape == "header-draw" || shape == "header-draw-qr") {
         if (shape == "header-draw")
             s.m_var.push_back(cells({"h_Text", "2", "2", "L", "0", "", "", "S[$page] @@randomr{1~99}", "DejaVu Sans*Normal",
@@ -338,7 +364,8 @@ int main(int argc, char** argv)
         s.m_var.push_back(cells({"Next Page"}));
         s.m_var.push_back(text_row("Member [member]", "5", "50"));
     }
-    if (!random_header && shape != "header-if" && shape != "record-draws" && !scripts)
+    if (!random_header && shape != "header-if" && shape != "record-draws" && shape != "header-random-if" &&
+        shape != "header-if-token" && shape != "split-header" && !scripts)
         for (const QStringList& r : symbol_rows()) s.m_var.push_back(r);
     if (shape == "cond-font") s.m_var.push_back(text_row("VIP [first]", "45", "50", "DejaVu Serif", "[vip]=Y"));
     if (shape == "1up-header") s.m_var.push_back(cells({"h_Text", "3", "3", "L", "0", "", "", "Sheet", "DejaVu Sans*Normal", "6", kBlack}));

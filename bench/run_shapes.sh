@@ -12,8 +12,11 @@
 # over a front and a back template page under a header row under an If
 # (page numbers moved and random colours by the sheet's first record, a row
 # skipping page numbers by the record), 1-up under a header row drawing a
-# random number in black text or in a QR Code, whole process against whole
-# process, beside the builds of earlier commits:
+# random number in black text or in a QR Code, 3-up under a header row
+# drawing in random colours under an If on the record, 1up under a header
+# row whose If reads a constant holding a counter step, a page a card in
+# files of seven under a header row drawing in random colours, whole
+# process against whole process, beside the builds of earlier commits:
 #   REFERENCE="<tree> ..."   source trees of earlier commits, each with its
 #                            build in <tree>/build (run_bench built there).
 #                            run_shapes.cpp is built against each tree's
@@ -38,11 +41,12 @@
 #
 #   bash bench/run_shapes.sh [build folder]
 #   REFERENCE="/work/ref/main /work/ref/old"  ROUNDS=5  RECORDS=6300
-#   SPLIT_RECORDS=630 (the split job's records: a file each)
+#   SPLIT_RECORDS=630 (the split jobs' records: a file each, or seven to a file)
 #   RANDOM_RECORDS=12000 (the records of the header-random jobs)
 #   SHAPES="2up page 1up 1up-header 1up-counter front-back cond-font fonts split
 #           header-random header-random-fonts card-random record-draws header-if
-#           header-draw header-draw-qr 1up-mixed 1up-scripts 1up-scripts-latin 10up"
+#           header-draw header-draw-qr 1up-mixed 1up-scripts 1up-scripts-latin
+#           header-random-if header-if-token split-header 10up"
 #   DIFFERENT="1up-mixed" (jobs whose output the references may draw otherwise:
 #           they shape a line of two scripts whole; said, not failed)
 # With both 1up and 1up-mixed among the jobs, the mixed job's speed beside
@@ -58,7 +62,7 @@ rounds=${ROUNDS:-5}
 split_records=${SPLIT_RECORDS:-630}
 random_records=${RANDOM_RECORDS:-12000}
 script_records=${SCRIPT_RECORDS:-10000}
-shapes=${SHAPES:-2up page 1up 1up-header 1up-counter front-back cond-font fonts split header-random header-random-fonts card-random record-draws header-if header-draw header-draw-qr 1up-mixed 1up-scripts 1up-scripts-latin 10up}
+shapes=${SHAPES:-2up page 1up 1up-header 1up-counter front-back cond-font fonts split header-random header-random-fonts card-random record-draws header-if header-draw header-draw-qr 1up-mixed 1up-scripts 1up-scripts-latin header-random-if header-if-token split-header 10up}
 different=${DIFFERENT:-1up-mixed}
 for tool in qpdf pdftotext pdfinfo ninja; do
     command -v "$tool" >/dev/null || { echo "$tool not found" >&2; exit 1; }
@@ -69,24 +73,8 @@ done
 dir=$(mktemp -d /tmp/run_shapes.XXXXXX)
 trap 'rm -rf "$dir"' EXIT
 
-# run_shapes.cpp against a reference tree: its own compile and link lines
-# of run_bench, made for this source and this folder.
-build_against() {
-    local tree=$1 out=$2
-    mkdir -p "$out"
-    local lines compile link
-    lines=$(ninja -C "$tree/build" -t commands bench/run_bench | tail -2)
-    compile=$(sed -n 1p <<<"$lines")
-    link=$(sed -n 2p <<<"$lines")
-    compile=$(sed -e 's# -MD -MT [^ ]* -MF [^ ]*##' \
-                  -e "s# -o bench/CMakeFiles/run_bench.dir/run_bench.cpp.o# -o $out/run_shapes.o#" \
-                  -e "s# -c [^ ]*/bench/run_bench.cpp# -c $repo/bench/run_shapes.cpp#" <<<"$compile")
-    link=$(sed -e 's#^: && ##' -e 's# && :$##' \
-               -e "s# bench/CMakeFiles/run_bench.dir/run_bench.cpp.o# $out/run_shapes.o#" \
-               -e "s# -o bench/run_bench # -o $out/run_shapes #" <<<"$link")
-    (cd "$tree/build" && eval "$compile" && eval "$link") >"$out/build.log" 2>&1 ||
-        { cat "$out/build.log" >&2; echo "run_shapes not built against $tree" >&2; exit 1; }
-}
+# run_shapes.cpp against each reference tree.
+. "$repo/bench/against_reference.sh"
 
 names=(this)
 shapes_bin=("$build/bench/run_shapes")
@@ -104,7 +92,7 @@ i=0
 for tree in ${REFERENCE:-}; do
     i=$((i + 1))
     [ -x "$tree/build/bench/run_bench" ] || { echo "no run_bench built in $tree/build" >&2; exit 1; }
-    build_against "$tree" "$dir/ref$i"
+    build_against "$tree" "$repo/bench/run_shapes.cpp" "$dir/ref$i" run_shapes
     names+=("$(basename "$tree")")
     shapes_bin+=("$dir/ref$i/run_shapes")
     bench_bin+=("$tree/build/bench/run_bench")
@@ -122,7 +110,8 @@ builds=${#names[@]}
 
 records_of() {
     case $1 in
-        split) echo "$split_records" ;;
+        split | split-header) echo "$split_records" ;;
+        header-random-if) echo "$records" ;;
         header-random*) echo "$random_records" ;;
         1up-scripts*) echo "$script_records" ;;
         *) echo "$records" ;;
@@ -148,10 +137,12 @@ pages_of() {
     case $1 in
         2up | cond-font | fonts) echo $(((records + 1) / 2)) ;;
         record-draws) echo $(((records + 2) / 3)) ;;
+        split-header) echo 7 ;;
         header-if) echo $(((records + 3) / 4)) ;;
         front-back) echo $((2 * records)) ;;
         10up) echo $(((records + 9) / 10)) ;;
         split) echo 1 ;;
+        header-random-if) echo $(((records + 2) / 3)) ;;
         header-random*) echo "$random_records" ;;
         1up-scripts*) echo "$script_records" ;;
         *) echo "$records" ;;
@@ -160,9 +151,11 @@ pages_of() {
 
 # The files of one job's output: the file, and a split's further files.
 files_of() {
-    if [ "$1" = split ]; then
+    if [ "$1" = split ] || [ "$1" = split-header ]; then
+        local files=$split_records
+        [ "$1" = split ] || files=$(((split_records + 6) / 7))
         echo "$2"
-        for ((n = 2; n <= split_records; ++n)); do echo "$2.$n"; done
+        for ((n = 2; n <= files; ++n)); do echo "$2.$n"; done
     else
         echo "$2"
     fi

@@ -36,14 +36,20 @@ bool same_spots(const std::shared_ptr<const vd::render::SpotColours>& a,
 
 std::int64_t draws_between(const std::mt19937_64& from, const std::mt19937_64& to)
 {
-    std::mt19937_64 probe = from;
     constexpr std::int64_t kMaxCounted = 65536;
-    std::int64_t draws = 0;
-    while (draws < kMaxCounted && !(probe == to)) {
-        probe();
-        ++draws;
+    if (from == to) return 0;
+    // A source as `to` draws next what `to` draws next: the states (2.5 kB
+    // each) are compared only where `from`, some numbers on, draws that.
+    std::mt19937_64 next = to;
+    const std::uint64_t first = next();
+    std::mt19937_64 probe = from;
+    for (std::int64_t draws = 0; draws < kMaxCounted; ++draws) {
+        if (probe() != first) continue;
+        std::mt19937_64 at = from;
+        at.discard(static_cast<unsigned long long>(draws));
+        if (at == to) return draws;
     }
-    return probe == to ? draws : -1;
+    return probe == to ? kMaxCounted : -1;
 }
 
 struct RandomState::Later {

@@ -210,10 +210,15 @@ public:
     void then(std::function<void()> f) const;
     // Called once, by the thread that made the drawing.
     void finish(CardOutput out);
+    // Whether the caller is the one to make the drawing: true for the first
+    // to ask only (a job of the pool as it begins, or a thread that needs
+    // the drawing before any job began it and makes it itself).
+    bool claim() { return !claimed_.exchange(true, std::memory_order_acq_rel); }
 
 private:
     CardOutput out_;
     std::atomic<bool> done_{false};
+    std::atomic<bool> claimed_{false};
     mutable std::mutex mutex_;
     mutable std::condition_variable came_;
     mutable int sleepers_ = 0;

@@ -12,7 +12,7 @@
 #include "variable_data/render/shape_renderer.h"
 #include "variable_data/render/text_renderer.h"
 #include "variable_data/render/transform_renderers.h"
-#include "variable_data/run/production_run.h"
+#include "variable_data/run/run_settings.h"
 #include "variable_data/run/run_text.h"
 
 namespace vd::run {
@@ -29,11 +29,6 @@ const QStringList& missing()
 }  // namespace
 
 QStringList FieldDispatch::unavailable_types() { return missing(); }
-
-FieldDispatch::FieldDispatch(ProductionRun& run)
-    : FieldDispatch(DispatchParts{*run.ctx_, *run.text_, run.s_, run.placed_, run.clip_depth_})
-{
-}
 
 FieldDispatch::FieldDispatch(const DispatchParts& parts)
     : ctx_(parts.ctx), run_context_(parts.ctx.run), clip_depth_(parts.clip_depth)

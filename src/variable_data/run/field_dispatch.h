@@ -23,7 +23,6 @@ struct PdfFunctionPages;
 
 namespace vd::run {
 
-class ProductionRun;
 struct RunSettings;
 
 // What the renderers of the dispatch draw with: a run's render context (its
@@ -40,7 +39,6 @@ struct DispatchParts {
 
 class FieldDispatch {
 public:
-    explicit FieldDispatch(ProductionRun& run);
     explicit FieldDispatch(const DispatchParts& parts);
 
     // Draws the row at the run's current row as the given type. A type the

@@ -14,7 +14,6 @@
 #include <stdexcept>
 #include <tuple>
 
-#include "platform/barcode/symbol.h"
 #include "platform/files/safe_file.h"
 #include "platform/pdf/pdf_engine.h"
 #include "platform/pdf/work_pool.h"
@@ -26,7 +25,6 @@
 #include "variable_data/render/marks_common.h"
 #include "variable_data/render/render_context.h"
 #include "variable_data/render/text_renderer.h"
-#include "variable_data/run/field_dispatch.h"
 #include "variable_data/run/run_steps.h"
 #include "variable_data/run/run_text.h"
 
@@ -40,9 +38,6 @@ ProductionRun::ProductionRun(RunSettings settings, std::shared_ptr<RunProgress> 
     if (const int threads = pdf::WorkPool::threads_for(s_.workers); threads > 0)
         pool_ = std::make_shared<pdf::WorkPool>(threads);
     pdf_->SetWorkPool(pool_);
-    // The header rows are drawn on the run's thread: their symbols are
-    // encoded there.
-    symbols_ = std::make_unique<barcode::SymbolSource>();
     if (!progress_) progress_ = std::make_shared<RunProgress>();
     fill_run_context(rc_, s_);
     if (s_.seed) {
@@ -55,12 +50,10 @@ ProductionRun::ProductionRun(RunSettings settings, std::shared_ptr<RunProgress> 
 
     ctx_ = std::make_unique<vd::render::RenderContext>(rc_);
     ctx_->pdf = pdf_.get();
-    ctx_->symbols = symbols_.get();
     ctx_->m_var = s_.m_var;
     ctx_->pref_unit = s_.pref_unit;
     ctx_->spot_file = s_.spot_file;
     text_ = std::make_unique<vd::render::TextRenderer>(*ctx_);
-    dispatch_ = std::make_unique<FieldDispatch>(*this);
 }
 
 
@@ -429,7 +422,10 @@ struct ProductionRun::HintTable {
 
 namespace {
 
-// The Ifs a record passes (a bit each), the context at the record.
+// The Ifs a record passes (a bit each), read on `rc`, a context at the
+// record of the reader's own: what their fields and constants hold once
+// filled may move the numbering or draw random numbers (a field holding
+// "[$counter+1]" or a random call), and that stays on it.
 std::uint64_t record_hint(vd::RunContext& rc, vd::language::FieldLanguage& language,
                           const std::vector<std::int64_t>& rows, const std::vector<QString>& conditions)
 {
@@ -695,6 +691,9 @@ struct ProductionRun::Ahead {
     bool later() const { return rng_after != nullptr; }
     RandomState random_state()
     {
+        // Once the drawing is done, the source is worked out from it once
+        // (not for every start after it, each further on).
+        if (later() && rng_after->done()) take_up();
         if (later()) return RandomState::after(rng_after, skip);
         rng_state = RandomState::of(rng, rng_state);
         return rng_state;
@@ -766,7 +765,9 @@ void ProductionRun::start_painters()
     forecast_->pool = pool_.get();
     forecast_->painters = painters_;
     // The rows whose If reads nothing but the record: no function call, no
-    // token, no variable of the table.
+    // token, no variable of the table in its text (what a field or a
+    // constant it names holds may still be one: the Ifs are read ahead on
+    // contexts of their own, for a forecast only).
     QStringList variables;
     for (const QStringList& r : s_.m_var)
         if (equals(r.value(0), u"Variable") && !r.value(1).isEmpty()) variables << r.value(1);
@@ -782,26 +783,14 @@ void ProductionRun::start_painters()
                          [&](std::int64_t r) { return s_.m_var[static_cast<size_t>(r)].at(11) == cond; }))
             rows.push_back(static_cast<std::int64_t>(i));
     };
-    bool header_hints = true;
+    // A header row's If is never read: the header pass tests none.
     for (size_t i = 0; i < s_.m_var.size(); ++i) {
         const QStringList& r = s_.m_var[i];
         const QString cond = r.value(11);
-        if (cond.isEmpty()) continue;
-        if (is_header(r.value(0))) {
-            header_hints = header_hints && record_only(cond) && header_hint_rows_.size() < HintTable::kBits;
-            if (header_hints) add(header_hint_rows_, i);
-        } else if (hint_rows_.size() < 64 && record_only(cond)) {
-            add(hint_rows_, i);
-        }
+        if (cond.isEmpty() || is_header(r.value(0))) continue;
+        if (hint_rows_.size() < 64 && record_only(cond)) add(hint_rows_, i);
     }
-    if (!header_hints) header_hint_rows_.clear();
-    const auto conditions_of = [this](const std::vector<std::int64_t>& rows) {
-        std::vector<QString> conditions;
-        for (std::int64_t r : rows) conditions.push_back(s_.m_var[static_cast<size_t>(r)].at(11));
-        return conditions;
-    };
-    hint_conditions_ = conditions_of(hint_rows_);
-    header_hint_conditions_ = conditions_of(header_hint_rows_);
+    for (std::int64_t r : hint_rows_) hint_conditions_.push_back(s_.m_var[static_cast<size_t>(r)].at(11));
     if (!hint_rows_.empty() && hint_rows_.size() <= static_cast<size_t>(HintTable::kBits)) {
         hint_table_ = std::make_shared<HintTable>();
         hint_table_->rows = hint_rows_;
@@ -904,6 +893,77 @@ void ProductionRun::forecast_hit(bool hit)
     }
 }
 
+// The pace of the run's thread over the current stretch of cards, drawn
+// ahead or in order, and the last pace of each.
+struct ProductionRun::Pace {
+    // The cards of a stretch drawn in order, and of one drawing ahead (the
+    // way that may cost more is timed over fewer).
+    static constexpr std::int64_t kStretch = 256, kAheadStretch = 64;
+    // Cards not counted at the start of a stretch: while the pool's first
+    // drawings of a stretch drawing ahead come in, or while the cards drawn
+    // ahead before a stretch in order are taken.
+    static constexpr std::int64_t kSettle = 16;
+    bool ahead = true;           // the way of the stretch
+    std::int64_t settle = kSettle;
+    std::int64_t cards = 0, ns = 0, last_ns = 0;
+    std::int64_t costs_at = 0;   // the forecasts missed and the headers drawn here to foresee, as it began
+    double order_ns = 0;         // a card's time drawn in order, of late
+    // Cards drawn in order where drawing ahead took longer: twice as many
+    // each time it did again, half as many each time it did not.
+    std::int64_t order_span = kStretch;
+    // Where forecasts cost this thread drawings (a card in eight), the
+    // cards are drawn in order for a stretch to time that: not on the
+    // run's first cards, while the forecasts learn what the cards leave,
+    // and no sooner than `probe_at`, each time twice as long after the last.
+    std::int64_t probe_at = 2 * kStretch, probe_gap = 4 * kStretch;
+};
+
+void ProductionRun::keep_pace()
+{
+    if (!pool_ || pool_->threads() < 2) return;
+    if (!pace_) pace_ = std::make_unique<Pace>();
+    Pace& p = *pace_;
+    const std::int64_t now = Forecast::now_ns(), costs = missed_ + foreseen_here_;
+    // The card placed now was drawn the stretch's way.
+    if (p.last_ns != 0) {
+        if (p.settle > 0) {
+            --p.settle;
+        } else {
+            p.ns += now - p.last_ns;
+            ++p.cards;
+        }
+    }
+    p.last_ns = now;
+    const bool ahead = cards_placed_ >= in_order_until_;
+    if (ahead == p.ahead && p.cards < (p.ahead ? Pace::kAheadStretch : Pace::kStretch)) return;
+    if (p.cards >= Pace::kAheadStretch / 4) {
+        const double per_card = double(p.ns) / double(p.cards);
+        if (!p.ahead) {
+            p.order_ns = p.order_ns > 0 ? (p.order_ns + per_card) / 2 : per_card;
+        } else if (p.order_ns > 0 && per_card > p.order_ns) {
+            // Drawing in order was faster: for a while again.
+            in_order_until_ = std::max(in_order_until_, cards_placed_ + p.order_span);
+            p.order_span = std::min(p.order_span * 2, kInOrderMost);
+        } else {
+            if (p.order_ns > 0) p.order_span = std::max(p.order_span / 2, Pace::kStretch);
+            // A card drawn here costs at least its drawing: a pace below
+            // that needs no timing of drawing in order.
+            const double drawing = double(own_time_.load());
+            const bool costly = (costs - p.costs_at) * 8 >= p.cards;
+            if (costly && cards_placed_ >= p.probe_at && (drawing <= 0 || per_card > drawing)) {
+                in_order_until_ = std::max(in_order_until_, cards_placed_ + Pace::kStretch);
+                p.probe_at = cards_placed_ + p.probe_gap;
+                p.probe_gap = std::min(p.probe_gap * 2, kInOrderMost);
+            }
+        }
+    }
+    // The next stretch.
+    p.ahead = cards_placed_ >= in_order_until_;
+    p.settle = p.ahead ? Pace::kSettle : static_cast<std::int64_t>(pending_.size()) + 1;
+    p.cards = p.ns = 0;
+    p.costs_at = costs;
+}
+
 void ProductionRun::refresh_spots()
 {
     const vd::render::SpotColours& now = ctx_->spots;
@@ -988,6 +1048,11 @@ CardOutput ProductionRun::take_card(CardInput& now, std::shared_ptr<const CardIn
             // late) is longer than its making here: then it is made here too
             // and the pool's goes.
             if (!here) here = !card->claimed[h].exchange(true);
+            // How often the pool had not begun the cards drawn ahead when
+            // the run came to them, of late.
+            pool_behind_ += ((here ? 1.0 : 0.0) - pool_behind_) / 32;
+            if (pool_behind_ > kPoolBehind) headers_in_place_ = true;
+            else if (pool_behind_ < kPoolBehind / 4) headers_in_place_ = false;
             if (!here && drawing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
                 const std::int64_t began = card->claimed_at[h].load();
                 const std::int64_t left = forecast_->drawing_time.load() - (Forecast::now_ns() - began);
@@ -1147,7 +1212,12 @@ std::uint64_t ProductionRun::hint_of(std::int64_t cv)
         read_hints_ahead(cv);
         if (const std::optional<std::uint64_t> hint = hint_table_->find(cv)) return *hint;
     }
-    return record_hint(ahead_->rc, ahead_->language, hint_rows_, hint_conditions_);
+    // On a copy: reading the Ifs changes nothing of what the cards ahead are
+    // foreseen to start from.
+    vd::RunContext rc = ahead_->rc;
+    rc.randomizer = nullptr;
+    vd::language::FieldLanguage language(rc);
+    return record_hint(rc, language, hint_rows_, hint_conditions_);
 }
 
 void ProductionRun::learn(const std::shared_ptr<const CardInput>& in, const CardOutput& out, bool first_on_sheet)
@@ -1309,65 +1379,65 @@ bool ProductionRun::predict(CardInput& in, bool& first)
 bool ProductionRun::foresee_header(Ahead& a)
 {
     // The header rows leave the card the font and the page's state they
-    // left on the sheets before (its lead).
-    // Rows that moved the numbering and the random source alike on the
-    // sheets before (those whose first record passed the same of their Ifs,
-    // when their Ifs read the record alone) move them so on this one.
-    std::optional<HeaderSteps> steps;
-    if (!header_hint_rows_.empty()) {
-        const std::uint64_t hint = record_hint(a.rc, a.language, header_hint_rows_, header_hint_conditions_);
-        for (const HeaderAfter& h : header_afters_)
-            if (h.hint == hint && h.alike >= kHeaderAlike) steps = h.steps;
-    } else if (rc_.sheet_no - header_varied_ > kLeadMemory) {
-        steps = header_steps_;
-    }
-    if (steps && steps->draws >= 0) {
+    // left on the sheets before (its lead). Their Ifs are not read: the
+    // header pass tests none. Rows that moved the numbering and the random
+    // source alike for long move them so on this sheet: they are drawn on
+    // the pool alone, and the cards after them need not wait for that.
+    // Rows that moved the numbering alike on the last sheets but drew
+    // another count of random numbers (a number in random colours draws a
+    // colour a digit) are drawn on the pool one sheet after the other, and
+    // what comes after them draws from the random source they leave, known
+    // once they are drawn. Rows that moved the numbering otherwise are
+    // drawn here. The drawing is kept, to be placed when the run reaches
+    // the sheet from this very start.
+    const bool alike = rc_.sheet_no - header_varied_ > kLeadMemory && header_steps_.draws >= 0;
+    if (alike && headers_in_place_) {
+        // The pool has the cards to draw: the sheet moves them as the
+        // sheets before did, and its rows are drawn when the run comes to it.
         ++a.rc.sheet_no;
         a.rc.vars.clear();
-        a.rc.page_no += steps->page;
-        a.rc.counter += steps->counter;
-        a.rc.saved_page_number += steps->saved;
-        a.discard(steps->draws);
+        a.rc.page_no += header_steps_.page;
+        a.rc.counter += header_steps_.counter;
+        a.rc.saved_page_number += header_steps_.saved;
+        a.discard(header_steps_.draws);
         return true;
     }
-    // Rows that moved the random source otherwise of late (a number in
-    // random colours draws a colour a digit) but the numbering alike are
-    // drawn on the pool from the start foreseen, and what comes after them
-    // draws from the random source they leave, known once they are drawn;
-    // rows that moved the numbering otherwise too are drawn here. The
-    // drawing is kept, to be placed when the run reaches the sheet from
-    // this very start.
-    const bool on_pool = header_hint_rows_.empty() && rc_.sheet_no - header_counts_varied_ > kHeaderAlike;
+    const bool on_pool = alike || rc_.sheet_no - header_counts_varied_ > kHeaderAlike;
     if (!on_pool) {
         // Not before the drawing it follows is done: this thread waits for
         // no drawing while it hands cards to the pool.
         if (a.later() && !a.rng_after->done()) return false;
         a.take_up();
     }
-    CardInput before = card_start(a.rc, a.font.value_or(last_carried_->font), a.card_no, a.pw, a.ph,
-                                  !s_.m_use_as_template);
-    before.carried.rng = a.random_state();
-    before.spots = spots_;
-    before.page = a.sheet_page.empty() ? sheet_page_ : a.sheet_page;
+    auto before = std::make_shared<CardInput>(card_start(a.rc, a.font.value_or(last_carried_->font), a.card_no, a.pw,
+                                                         a.ph, !s_.m_use_as_template));
+    before->carried.rng = a.random_state();
+    before->spots = spots_;
+    before->page = a.sheet_page.empty() ? sheet_page_ : a.sheet_page;
     ++headers_drawn_ahead_;
     if (headers_kept_.size() >= kHeadersKept) headers_kept_.pop_front();
+    KeptHeader kept{std::move(before), a.rc.u_array, std::make_shared<DrawingUnderWay>()};
     if (on_pool) {
-        std::shared_ptr<const DrawingUnderWay> drawing =
-            draw_header_on_pool(std::make_shared<const CardInput>(before), a.rc.u_array);
+        draw_header_on_pool(kept, alike);
         ++headers_on_pool_;
         ++a.rc.sheet_no;
         a.rc.vars.clear();
         a.rc.page_no += header_steps_.page;
         a.rc.counter += header_steps_.counter;
         a.rc.saved_page_number += header_steps_.saved;
-        a.rng_after = drawing;
-        a.skip = 0;
-        headers_kept_.push_back(KeptHeader{std::move(before), a.rc.u_array, {}, std::move(drawing)});
+        if (alike) {
+            a.discard(header_steps_.draws);
+        } else {
+            a.rng_after = kept.drawing;
+            a.skip = 0;
+        }
+        headers_kept_.push_back(std::move(kept));
         return true;
     }
     if (!header_painter_) header_painter_ = Painters::make(painters_->setup);
-    CardOutput out = header_painter_->draw_header(before, a.rc.u_array, pt(s_.m_sheetx), pt(s_.m_sheety));
+    CardOutput out = header_painter_->draw_header(*kept.start, a.rc.u_array, pt(s_.m_sheetx), pt(s_.m_sheety));
     ++headers_drawn_;
+    ++foreseen_here_;
     painters_->notes.take(a.cv, out.logs);
     if (out.stopped || out.failed) return false;
     a.rc.vars.clear();
@@ -1376,28 +1446,26 @@ bool ProductionRun::foresee_header(Ahead& a)
     a.rc.counter = out.carried.counter;
     a.rc.saved_page_number = out.carried.saved_page_number;
     a.rng = out.carried.rng.engine();
-    headers_kept_.push_back(KeptHeader{std::move(before), a.rc.u_array, std::move(out), {}});
+    kept.here = true;
+    kept.drawing->claim();
+    kept.drawing->finish(std::move(out));
+    headers_kept_.push_back(std::move(kept));
     return true;
 }
 
-// The drawings of sheets' header rows handed to the pool, drawn in turn by
-// one job at a time: each starts from the random source the one before it
-// leaves, so one job draws them one after the other as they come, with no
-// wait between them, and ends when none is left.
+// The drawings of sheets' header rows handed to the pool whose starts
+// follow one another, drawn in turn by one job at a time: each starts from
+// the random source the one before it leaves, so one job draws them one
+// after the other as they come, with no wait between them, and ends when
+// none is left.
 struct ProductionRun::HeaderChain {
-    struct Job {
-        std::shared_ptr<const CardInput> in;
-        QStringList u_array;
-        std::shared_ptr<DrawingUnderWay> drawing;
-    };
     std::mutex mutex;
-    std::deque<Job> jobs;
+    std::deque<KeptHeader> jobs;
     bool drawing = false;  // a job of the pool draws them
     double w = 0, h = 0;
 };
 
-std::shared_ptr<const DrawingUnderWay> ProductionRun::draw_header_on_pool(std::shared_ptr<const CardInput> in,
-                                                                          QStringList u_array)
+void ProductionRun::draw_header_on_pool(const KeptHeader& header, bool alone)
 {
     if (!header_chain_) {
         header_chain_ = std::make_shared<HeaderChain>();
@@ -1405,19 +1473,41 @@ std::shared_ptr<const DrawingUnderWay> ProductionRun::draw_header_on_pool(std::s
         header_chain_->h = pt(s_.m_sheety);
     }
     HeaderChain& chain = *header_chain_;
-    auto out = std::make_shared<DrawingUnderWay>();
+    if (alone && !header.start->carried.rng.awaits()) {
+        // A start known now: a job of its own.
+        struct Job {
+            Forecast::InWork work;
+            KeptHeader header;
+            double w = 0, h = 0;
+        };
+        auto job = std::make_shared<Job>(Job{forecast_->in_work(), header, chain.w, chain.h});
+        pool_->post_next([job] {
+            const Forecast::LetGo<Forecast::InWork> let_go(job->work);
+            const KeptHeader& k = job->header;
+            // Not drawn when the run came to the sheet first and draws it.
+            if (!k.drawing->claim()) return;
+            Painters& painters = *job->work.forecast->painters;
+            std::unique_ptr<CardPainter> painter = painters.take();
+            CardOutput drawn = painter->draw_header(*k.start, k.u_array, job->w, job->h);
+            painters.give(std::move(painter));
+            painters.notes.take(k.start->cv, drawn.logs);
+            k.drawing->finish(std::move(drawn));
+        });
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(chain.mutex);
-        chain.jobs.push_back(HeaderChain::Job{std::move(in), std::move(u_array), out});
-        if (chain.drawing) return out;
+        chain.jobs.push_back(header);
+        if (chain.drawing) return;
         chain.drawing = true;
     }
-    pool_->run_next([work = forecast_->in_work(), chain = header_chain_]() mutable {
-        const Forecast::LetGo<Forecast::InWork> let_go(work);
-        Painters& painters = *work.forecast->painters;
+    auto work = std::make_shared<Forecast::InWork>(forecast_->in_work());
+    pool_->post_next([work, chain = header_chain_] {
+        const Forecast::LetGo<Forecast::InWork> let_go(*work);
+        Painters& painters = *work->forecast->painters;
         std::unique_ptr<CardPainter> painter = painters.take();
         for (;;) {
-            HeaderChain::Job job;
+            KeptHeader job;
             {
                 std::lock_guard<std::mutex> lock(chain->mutex);
                 if (chain->jobs.empty()) {
@@ -1427,13 +1517,13 @@ std::shared_ptr<const DrawingUnderWay> ProductionRun::draw_header_on_pool(std::s
                 job = std::move(chain->jobs.front());
                 chain->jobs.pop_front();
             }
-            CardOutput drawn = painter->draw_header(*job.in, job.u_array, chain->w, chain->h);
-            painters.notes.take(job.in->cv, drawn.logs);
+            if (!job.drawing->claim()) continue;
+            CardOutput drawn = painter->draw_header(*job.start, job.u_array, chain->w, chain->h);
+            painters.notes.take(job.start->cv, drawn.logs);
             job.drawing->finish(std::move(drawn));
         }
         painters.give(std::move(painter));
     });
-    return out;
 }
 
 void ProductionRun::draw_ahead()
@@ -1582,6 +1672,7 @@ void ProductionRun::draw_copy()
     ctx_->pw = saved_w;
     ctx_->ph = saved_h;
     let_go(in, std::move(out));
+    keep_pace();
     draw_ahead();
 }
 
@@ -1622,15 +1713,15 @@ void ProductionRun::header_pass()
     // What the header rows change of the numbering and the random source,
     // for the cards drawn ahead of later sheets.
     const std::int64_t page_no = rc_.page_no, counter = rc_.counter, saved = rc_.saved_page_number;
-    std::int64_t draws = 0;
-    // A drawing of the header rows made from this very start to foresee
-    // the cards of the sheet is placed as a card is, else they are drawn
-    // here (the same page, byte for byte).
+    // The header rows are drawn by a painter and placed as a card is,
+    // whether they were drawn ahead to foresee the cards of the sheet (the
+    // drawing made from this very start) or are drawn now: the document
+    // makes and names what they use as it places them, in the order of its
+    // pages, so its bytes do not depend on where or when they were drawn.
+    const CardInput start = card_input();
+    sheet_page_ = start.page;
     std::deque<KeptHeader>::iterator kept = headers_kept_.end();
     if (pool_) {
-        std::optional<CardInput> start;
-        if (!headers_kept_.empty()) start = card_input();
-        sheet_page_ = start ? start->page : pdf_->GetCardState();
         // The page's state a sheet begins with after a card of the record
         // the last card placed was of.
         if (last_hint_) {
@@ -1638,13 +1729,21 @@ void ProductionRun::header_pass()
                                          [&](const StepsAfter& h) { return h.hint == *last_hint_; });
             if (at != hint_steps_.end()) at->sheet_page = sheet_page_;
         }
-        if (start)
-            kept = std::find_if(headers_kept_.begin(), headers_kept_.end(),
-                                [&](const KeptHeader& k) { return k.start == *start && k.u_array == rc_.u_array; });
+        kept = std::find_if(headers_kept_.begin(), headers_kept_.end(),
+                            [&](const KeptHeader& k) { return *k.start == start && k.u_array == rc_.u_array; });
     }
+    std::int64_t draws = 0;
     if (kept != headers_kept_.end()) {
-        const CardOutput& out = kept->drawing ? kept->drawing->out() : kept->out;
-        if (kept->drawing) ++headers_drawn_;
+        // One the pool has not begun yet is drawn here at once (and given
+        // to what waits for it), not waited for.
+        if (kept->drawing->claim()) {
+            if (!header_painter_) header_painter_ = Painters::make(painters_->setup);
+            CardOutput drawn = header_painter_->draw_header(start, rc_.u_array, pt(s_.m_sheetx), pt(s_.m_sheety));
+            painters_->notes.take(rc_.cv, drawn.logs);
+            kept->drawing->finish(std::move(drawn));
+        }
+        const CardOutput& out = kept->drawing->out();
+        if (!kept->here) ++headers_drawn_;
         place_card(out);
         draws = out.draws;
         // Drawn mostly on the pool's threads, the drawing and its start are
@@ -1655,12 +1754,13 @@ void ProductionRun::header_pass()
     } else {
         // Those kept for this record or one before it are of starts the run
         // did not reach.
-        while (!headers_kept_.empty() && headers_kept_.front().start.cv <= rc_.cv) headers_kept_.pop_front();
-        std::optional<std::mt19937_64> rng;
-        if (pool_) rng = rc_.rng();
-        dispatch_->header_pass(pt(s_.m_sheetx), pt(s_.m_sheety), [this] { flush_errors(); });
+        while (!headers_kept_.empty() && headers_kept_.front().start->cv <= rc_.cv) headers_kept_.pop_front();
+        if (!header_painter_) header_painter_ = Painters::make(painters_->setup);
+        CardOutput out = header_painter_->draw_header(start, rc_.u_array, pt(s_.m_sheetx), pt(s_.m_sheety));
         ++headers_drawn_;
-        if (rng) draws = draws_between(*rng, rc_.rng());
+        painters_->notes.take(rc_.cv, out.logs);
+        place_card(out);
+        draws = out.draws;
     }
     const HeaderSteps steps{rc_.page_no - page_no, rc_.counter - counter, rc_.saved_page_number - saved, draws};
     if (rc_.sheet_no > 1 && !(steps == header_steps_)) header_varied_ = rc_.sheet_no;
@@ -1668,23 +1768,6 @@ void ProductionRun::header_pass()
                               steps.saved == header_steps_.saved))
         header_counts_varied_ = rc_.sheet_no;
     header_steps_ = steps;
-    if (!header_hint_rows_.empty()) {
-        // The Ifs read the record alone: their reading here changes nothing
-        // but the error lines, which are kept.
-        const QStringList errors = rc_.error_lines;
-        const std::uint64_t hint = record_hint(rc_, ctx_->language, header_hint_rows_, header_hint_conditions_);
-        rc_.error_lines = errors;
-        auto at = std::find_if(header_afters_.begin(), header_afters_.end(),
-                               [hint](const HeaderAfter& h) { return h.hint == hint; });
-        if (at == header_afters_.end()) {
-            if (header_afters_.size() >= 64) header_afters_.pop_back();
-            at = header_afters_.insert(header_afters_.begin(), HeaderAfter{hint, steps, 0});
-        } else if (at->steps == steps) {
-            ++at->alike;
-        } else {
-            *at = HeaderAfter{hint, steps, 0};
-        }
-    }
 }
 
 // ---- Close of a card -----------------------------------------------------------

@@ -30,28 +30,41 @@
 // late; where the cards drawn ahead miss more often than not, none is drawn
 // ahead for a stretch of cards (256, twice as many each time the forecasts
 // go on missing after it), the cards drawn in order on the run's thread.
+// So too where the run's thread, timed over stretches of cards, takes
+// longer a card drawing ahead than drawing in order (forecasts that miss a
+// card in a few, header rows it draws to foresee the cards, a machine whose
+// processors the pool's drawings take from it): where forecasts cost it
+// drawings, it draws a stretch in order now and then to time that.
 // With one thread in the pool nothing is drawn ahead: the cards are drawn
 // in order on the run's thread and the pool compresses the pages. A
 // card ahead moves the numbering and the random source as the last card of
 // a record that passed the same Ifs that read the record alone did (a row
 // drawing random characters, or skipping page numbers, under such an If),
 // else as the last card drawn; the language's state goes on as the last
-// card left it. The header rows of a sheet ahead move them as on the last
-// sheets (three in a row) whose first record passed the same of their Ifs,
-// when their Ifs read the record alone, or else as on the sheets before
-// when those moved them alike of late, whatever number of random numbers
-// they draw. Rows that moved the numbering alike of late but drew another
-// count of random numbers from sheet to sheet (a number in random colours
-// draws a colour a digit) are drawn ahead on the pool, the sheets one
-// after the other on one job, and the cards after
-// them start from the random source they leave, known once they are drawn
-// (the cards are handed to the pool then, and a record whose reading draws
-// random numbers is read from it too); other rows are drawn for the sheet
-// on the run's thread, for what they leave. Either is drawn from the font
-// and the page's state the sheet began with after the last card of a
-// record that passed the same Ifs as the card before it, and the drawing
-// is placed on the sheet when the run reaches it from that very start
-// (else the rows are drawn again there). What a card's start takes from the card before it (the page's state, the field's
+// card left it. Those Ifs are read for the records ahead on contexts of
+// their own: what their fields and constants hold once filled (the counter
+// moved, a random call) moves nothing of the run. A sheet's header rows are
+// drawn by a painter and placed as a card is, whether drawn ahead or when
+// the run reaches the sheet: the output document makes and names what they
+// use as it places them, in the order of its pages, so a file's bytes do
+// not depend on where or when they were drawn. Their Ifs are never read,
+// for a forecast neither (the header pass tests none). The header rows of
+// a sheet ahead are drawn ahead on the pool: alone where they moved the
+// numbering and the random source alike for long (the sheet ahead moves
+// them so; where the pool has the cards to draw, having not begun one in
+// eight of those the run came to of late, they are drawn when the run
+// comes to the sheet instead); one sheet after the other on one job where
+// they moved the numbering alike of late but drew another count of random
+// numbers from sheet to sheet (a number in random colours draws a colour a
+// digit), the cards after them starting from the random source they leave,
+// known once they are drawn (the cards are handed to the pool then, and a
+// record whose reading draws random numbers is read from it too). Rows that
+// moved the numbering otherwise are drawn for the sheet on the run's
+// thread, for what they leave. Each is drawn from the font and the page's
+// state the sheet began with after the last card of a record that passed
+// the same Ifs as the card before it, and the drawing is placed on the
+// sheet when the run reaches it from that very start (else the rows are
+// drawn again there). What a card's start takes from the card before it (the page's state, the field's
 // font, the row: its lead) is one of the few leads cards of its kind took of
 // late, the first card of a sheet apart from the others. A card that
 // selects a font before it reads the one its page had selected (its
@@ -89,7 +102,6 @@
 #include <optional>
 #include <vector>
 
-#include "platform/barcode/symbol.h"
 #include "variable_data/render/pdf_field.h"
 #include "variable_data/run/card_painter.h"
 #include "variable_data/run/run_context.h"
@@ -97,9 +109,6 @@
 #include "variable_data/run/run_settings.h"
 #include "variable_data/run/run_steps.h"
 
-namespace barcode {
-class SymbolSource;
-}
 namespace files {
 class SafeFile;
 }
@@ -116,10 +125,6 @@ class TextRenderer;
 }
 
 namespace vd::run {
-
-// The drawing of the field types: binds each type of the field table to its
-// renderer. Types whose renderer this build lacks are reported per row.
-class FieldDispatch;
 
 class ProductionRun {
 public:
@@ -161,8 +166,6 @@ public:
     static constexpr std::int64_t kMaxCopies = 1000000;      // copies of one card
 
 private:
-    friend class FieldDispatch;
-
     struct Stop {
         QString message;
     };
@@ -286,11 +289,9 @@ private:
     // compression.
     std::shared_ptr<pdf::WorkPool> pool_;
     std::unique_ptr<pdf::PdfEngine> pdf_;
-    std::unique_ptr<barcode::SymbolSource> symbols_;  // of the header rows
     vd::RunContext rc_;
     std::unique_ptr<vd::render::RenderContext> ctx_;
     std::unique_ptr<vd::render::TextRenderer> text_;
-    std::unique_ptr<FieldDispatch> dispatch_;
     // The random source when the settings give a seed.
     std::mt19937_64 seeded_;
 
@@ -333,7 +334,6 @@ private:
     std::int64_t sides_ = 0;
     std::int64_t card_no_ = 1;
     std::int64_t first_c_ = 1, first_r_ = 1;
-    int clip_depth_ = 0;
     std::int64_t copy_ = 0, copies_ = 0;  // the copy being drawn of the card, and its copies
 
     // Cards: the painters (of the pool's jobs, and this thread's when there
@@ -361,6 +361,17 @@ private:
     static constexpr std::int64_t kInOrderFirst = 256, kInOrderMost = 16384;
     std::int64_t in_order_span_ = kInOrderFirst;
     std::int64_t hits_since_ = 0;  // cards drawn ahead from the start reached since drawing ahead began again
+    // The run's pace, drawing ahead and drawing in order, measured on this
+    // thread over stretches of cards: where drawing ahead costs this thread
+    // more time a card than drawing in order does (forecasts that miss,
+    // header rows drawn here to foresee the cards after them, a machine
+    // whose processors the pool's drawings take from it), the cards are
+    // drawn in order for a stretch, twice as long each time drawing ahead
+    // went on costing more after it.
+    struct Pace;
+    std::unique_ptr<Pace> pace_;
+    void keep_pace();
+    std::int64_t foreseen_here_ = 0;  // sheets whose header rows this thread drew ahead
     // How long a card takes to draw on this thread of late (nanoseconds).
     std::atomic<std::int64_t> own_time_{0};
     int warm_up_ = 0;  // threads whose painters are still to be made
@@ -418,48 +429,44 @@ private:
         bool operator==(const HeaderSteps&) const = default;
     };
     HeaderSteps header_steps_;
-    // Header rows under Ifs that read the record alone (and no header row
-    // under another If): how they moved the numbering and the random
-    // source on the sheets whose first record passed the same of them, and
-    // on how many such sheets in a row they moved them so.
-    std::vector<std::int64_t> header_hint_rows_;
-    std::vector<QString> header_hint_conditions_;
-    struct HeaderAfter {
-        std::uint64_t hint = 0;
-        HeaderSteps steps;
-        std::int64_t alike = 0;
-    };
-    std::vector<HeaderAfter> header_afters_;
-    // The sheets in a row whose header rows moved the numbering and the
-    // random source alike before their steps are foreseen without drawing
-    // them.
+    // The sheets in a row whose header rows moved the numbering alike
+    // before the sheets ahead are foreseen to move it so.
     static constexpr std::int64_t kHeaderAlike = 3;
-    std::int64_t header_varied_ = INT64_MIN / 2;  // the last sheet whose header rows moved it otherwise
+    std::int64_t header_varied_ = INT64_MIN / 2;  // the last sheet whose header rows moved them otherwise
+    // How often the pool had not begun a card drawn ahead when the run came
+    // to it, of late: above this, header rows that move things alike are
+    // not drawn ahead (the pool has the cards to draw) until it is a
+    // quarter of it again.
+    double pool_behind_ = 0;
+    static constexpr double kPoolBehind = 0.125;
+    bool headers_in_place_ = false;
     std::int64_t header_counts_varied_ = INT64_MIN / 2;  // the last whose rows moved the numbering otherwise
-    // What the header rows of a sheet ahead leave, when they draw random
-    // numbers or move the numbering otherwise from sheet to sheet: drawn
-    // on the pool (the numbering moved alike of late) or on a painter of
-    // this thread, from the page a sheet begins with. False when the sheet
-    // cannot be foreseen now (its rows stop the run, or the drawing the
-    // sheet follows is not done yet and this thread would wait for it).
+    // What the header rows of a sheet ahead leave: drawn on the pool (the
+    // numbering moved alike of late) or on a painter of this thread, from
+    // the page a sheet begins with. False when the sheet cannot be foreseen
+    // now (its rows stop the run, or the drawing the sheet follows is not
+    // done yet and this thread would wait for it).
     bool foresee_header(Ahead& a);
     std::unique_ptr<CardPainter> header_painter_;
     pdf::CardState sheet_page_;
     // The header drawings made ahead, with the start and the previous
-    // card's random values they were drawn from, in sheet order.
-    // Drawn on this thread (out) or the pool's (drawing).
+    // card's random values they were drawn from, in sheet order: drawn on
+    // this thread or under way on the pool's.
     struct KeptHeader {
-        CardInput start;
+        std::shared_ptr<const CardInput> start;
         QStringList u_array;
-        CardOutput out;
-        std::shared_ptr<const DrawingUnderWay> drawing;
+        std::shared_ptr<DrawingUnderWay> drawing;
+        bool here = false;  // drawn on this thread
     };
     std::deque<KeptHeader> headers_kept_;
     std::vector<KeptHeader> spent_kept_;  // placed, to be freed with the cards
     static constexpr size_t kHeadersKept = 256;
     struct HeaderChain;
     std::shared_ptr<HeaderChain> header_chain_;
-    std::shared_ptr<const DrawingUnderWay> draw_header_on_pool(std::shared_ptr<const CardInput> in, QStringList u_array);
+    // A drawing of a sheet's header rows on the pool: on a job of its own
+    // when `alone` and its start is known, else after the drawings of the
+    // sheets before on one job.
+    void draw_header_on_pool(const KeptHeader& header, bool alone);
     bool records_draw_ = false;  // a record's reading (its filter, its copies) drew random numbers
     std::int64_t drawn_ahead_ = 0, missed_ = 0, headers_drawn_ahead_ = 0, headers_drawn_ = 0, headers_on_pool_ = 0;
     std::function<void()> inputs_read_;

@@ -544,7 +544,7 @@ protected:
             QString report;
             EXPECT_TRUE(testsupport::qpdf_check(f, &report)) << f.toStdString() << report.toStdString();
         }
-        most_missed = most_headers_ahead = fewest_headers_on_pool = 0;
+        most_missed = most_headers_ahead = fewest_headers_on_pool = most_headers_here = 0;
         most_headers_drawn = headers_drawn;
         EXPECT_EQ(headers_on_pool, 0);
         bool several = false;
@@ -562,6 +562,7 @@ protected:
                 ahead = std::min(ahead, drawn_ahead);
                 most_missed = std::max(most_missed, missed);
                 most_headers_ahead = std::max(most_headers_ahead, headers_ahead);
+                most_headers_here = std::max(most_headers_here, headers_ahead - headers_on_pool);
                 fewest_headers_on_pool = several ? std::min(fewest_headers_on_pool, headers_on_pool) : headers_on_pool;
                 several = true;
             }
@@ -574,11 +575,13 @@ protected:
     }
 
     // The most cards drawn ahead from a start the run did not reach, the
-    // most sheets whose header rows were drawn ahead to foresee them, the
-    // most drawings of header rows (one thread alone too), and the fewest
-    // sheets whose header rows the pool drew ahead, with two threads in the
-    // pool or more, in the last expect_same_for_any_threads.
-    std::int64_t most_missed = 0, most_headers_ahead = 0, most_headers_drawn = 0, fewest_headers_on_pool = 0;
+    // most sheets whose header rows were drawn ahead to foresee them (and of
+    // those, the most the run's thread drew), the most drawings of header
+    // rows (one thread alone too), and the fewest sheets whose header rows
+    // the pool drew ahead, with two threads in the pool or more, in the last
+    // expect_same_for_any_threads.
+    std::int64_t most_missed = 0, most_headers_ahead = 0, most_headers_here = 0, most_headers_drawn = 0,
+                 fewest_headers_on_pool = 0;
 
     // Twelve records, each twice.
     void records_twice()
@@ -765,7 +768,8 @@ TEST_F(Workers, CardsWhoseStartDependsOnTheCardBeforeAreDrawnAheadFromTheStartsC
 // its sheet's header leaves once that is drawn: every card is drawn ahead
 // from the very start the run reaches it with, however many numbers its
 // sheet's header drew; with the page and the counter beside the number,
-// over cards whose fonts the record chooses, too. The drawing made to
+// over cards whose fonts the record chooses, and under an If on the record
+// (which the header pass does not read), too. The drawing made to
 // foresee a sheet is the one placed on it: each sheet's header rows are
 // drawn once. The files are the same byte for byte with any number of
 // threads.
@@ -776,11 +780,14 @@ TEST_F(Workers, HeaderRowsDrawingRandomNumbersInRandomColoursAreForeseen)
         const char* name;
         QString header;
         bool fonts;  // the card's last rows in a font the record chooses
+        QString cond;  // the header row's If (the header pass reads none)
     };
     const std::vector<Shape> shapes{
-        {"a number in a random colour", QStringLiteral("@@randomr{1~99}"), false},
+        {"a number in a random colour", QStringLiteral("@@randomr{1~99}"), false, QString()},
         {"the page, a number in a random colour and the counter, fonts by the record",
-         QStringLiteral("S[$page] @@randomr{1~99} [$counter+1]"), true},
+         QStringLiteral("S[$page] @@randomr{1~99} [$counter+1]"), true, QString()},
+        {"the page and a number in a random colour under an If on the record", QStringLiteral("S[$page] @@randomr{1~999}"),
+         false, QStringLiteral("[style]=1")},
     };
     QStringList lines;
     for (int i = 0; i < 150; ++i) lines << QStringLiteral("N%1\t%2").arg(i).arg((i * 5) % 7 % 3 + 1);
@@ -793,7 +800,7 @@ TEST_F(Workers, HeaderRowsDrawingRandomNumbersInRandomColoursAreForeseen)
         s.seed = 20240611;
         data({"name", "style"}, lines);
         s.m_pg_qty = QString::number(lines.size());
-        s.m_var = {cells({"h_Text", "3", "3", "L", "0", "", "", shape.header, kFont, "6", random}),
+        s.m_var = {cells({"h_Text", "3", "3", "L", "0", "", "", shape.header, kFont, "6", random, shape.cond}),
                    text_row(QStringLiteral("A[name]"), "5", "240")};
         if (shape.fonts)
             for (int style = 1; style <= 3; ++style)
@@ -839,6 +846,134 @@ TEST_F(Workers, ARecordFilterThatDrawsBesideHeaderRowsDrawnAheadKeepsTheFilesThe
     EXPECT_TRUE(error_lines().isEmpty()) << error_lines().join('\n').toStdString();
 }
 
+// The If of a header row is never read (the header pass tests none), and
+// the Ifs the run reads ahead to foresee the cards' steps are read on
+// contexts of their own: whatever the fields and constants they name hold
+// once filled (the counter moved, the page number moved, a random call, a
+// plain value), the run's numbering and random source go on as one thread
+// drawing in order moves them. Under a header row's If the cards print what
+// they print without it; under a card row's If (drawn where it holds, its
+// reading moving what it moves) too, the files are the same byte for byte
+// with any number of threads.
+TEST_F(Workers, WhatTheIfsReadToForeseeTheCardsHoldChangesNothingOfTheRun)
+{
+    struct Value {
+        const char* name;
+        QString text;
+        bool constant;  // a constant of the job, else a field of every record
+    };
+    const std::vector<Value> values{
+        {"a field holding the counter moved", QStringLiteral("[$counter+1]"), false},
+        {"a field holding the page number moved", QStringLiteral("[$+1]"), false},
+        {"a field holding a random call", QStringLiteral("@@randomr{1~9}"), false},
+        {"a constant holding a random call", QStringLiteral("@@randomr{1~9}"), true},
+        {"a field holding a plain value", QStringLiteral("5"), false},
+    };
+    two_up();
+    s.m_cols = QStringLiteral("1");
+    s.m_orient = {0};
+    s.seed = 20240611;
+    const auto rows = [this](const QString& header_if, const QString& card_if) {
+        s.m_var = {cells({"h_Text", "2", "2", "L", "0", "", "", "S[$page]", kFont, "6", kBlack, header_if}),
+                   cells({"Text", "5", "240", "L", "0", "", "", "[name] c[$counter] n[$number] R@@randomr{1~999}", kFont,
+                          "9", kBlack, card_if})};
+    };
+    QStringList names;
+    for (int i = 0; i < 30; ++i) names << QStringLiteral("N%1").arg(i);
+    data({"name"}, names);
+    s.m_pg_qty = QString::number(names.size());
+    rows(QString(), QString());
+    s.workers = 1;
+    ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+    ASSERT_EQ(outputs.size(), 1);
+    const QStringList without_if = page_words(outputs[0]);
+    ASSERT_EQ(without_if.size(), names.size());
+    const QStringList third = without_if[2].split(QLatin1Char(' '));
+    EXPECT_TRUE(third.contains("S3") && third.contains("c0") && third.contains("n3")) << without_if[2].toStdString();
+    for (const bool header : {true, false}) {
+        for (const Value& v : values) {
+            SCOPED_TRACE(std::string(header ? "a header row's If, " : "a card row's If, ") + v.name);
+            s.konstant = vd::NameMap();
+            if (v.constant) {
+                s.konstant.set(QStringLiteral("tok"), v.text);
+                data({"name"}, names);
+            } else {
+                QStringList lines;
+                for (const QString& n : std::as_const(names)) lines << n + '\t' + v.text;
+                data({"name", "tok"}, lines);
+            }
+            const QString cond = QStringLiteral("[tok]<>0");
+            rows(header ? cond : QString(), header ? QString() : cond);
+            expect_same_for_any_threads();
+            ASSERT_EQ(outputs.size(), 1);
+            if (header) EXPECT_EQ(page_words(outputs[0]), without_if);
+            EXPECT_TRUE(error_lines().isEmpty()) << error_lines().join('\n').toStdString();
+        }
+    }
+}
+
+// The files of a split run whose pages' header rows are drawn ahead, each
+// with a picture its record names: on the pool one page after the other
+// where they draw a changing count of random numbers, on the pool alone
+// where they move the numbering and the random source alike (a rectangle
+// under an If, over cards in a font of their own under another), on the
+// run's thread where what they move follows their record. The document
+// makes and names what a page's header rows use as it places them, in the
+// order of its pages, whether they were drawn ahead or when the run came to
+// the page: every file, the ones after the first too, is the same byte for
+// byte with any number of threads.
+TEST_F(Workers, SplitFilesAreTheSameWhereverTheHeaderRowsOfTheirPagesWereDrawn)
+{
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(folder + QStringLiteral("/other.png")));
+    const QStringList image{"h_Image", "3", "6", "LB", "0", "6", "5", "[img]", "N", "0", "None,None,0,100,100,0"};
+    struct Shape {
+        const char* name;
+        std::vector<QStringList> rows;
+        bool on_pool;  // the header rows are drawn ahead on the pool, else on the run's thread
+    };
+    const std::vector<Shape> shapes{
+        {"a number in a random colour",
+         {cells({"h_Text", "2", "2", "L", "0", "", "", "S[$page] @@randomr{1~999}", kFont, "6",
+                 "Random,None,.25,100,100,0"}),
+          image, text_row(QStringLiteral("[name]"), "5", "240")},
+         true},
+        {"a rectangle under an If on the record, cards in a font of their own under another",
+         {cells({"h_Rectangle", "30", "2", "LB", "0", "6", "3", "", "", "10,0", kBlack, "[amount]>25"}), image,
+          cells({"Text", "4", "240", "L", "0", "", "", "[name] @@randoma{1}", "C059", "7", kBlack, "[f2]=C059"})},
+         true},
+        {"the counter moved by the record",
+         {cells({"h_Text", "2", "2", "L", "0", "", "", "S[$page] [hdr]", kFont, "6", kBlack}), image,
+          text_row(QStringLiteral("[name] C[$counter]"), "5", "240")},
+         false},
+    };
+    QStringList lines;
+    for (int i = 0; i < 40; ++i)
+        lines << QStringLiteral("N%1\t%2\t%3\t%4\t%5")
+                     .arg(i)
+                     .arg(i * 7 % 40)
+                     .arg(i % 3 ? "C059" : "DejaVu Sans")
+                     .arg(i % 2 ? "logo.png" : "other.png")
+                     .arg(i % 4 == 1 ? "[$counter+1]" : "-");
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const vd::run::RunSettings base = s;
+        s.seed = 20240611;
+        data({"name", "amount", "f2", "img", "hdr"}, lines);
+        s.m_pg_qty = QString::number(lines.size());
+        s.m_qty_per_file = QStringLiteral("7");
+        s.m_var = shape.rows;
+        expect_same_for_any_threads();
+        EXPECT_EQ(outputs.size(), 6);
+        EXPECT_GE(most_headers_ahead, lines.size() / 2);
+        if (shape.on_pool) EXPECT_GE(fewest_headers_on_pool, lines.size() / 2);
+        else EXPECT_GE(most_headers_here, lines.size() / 4);
+        EXPECT_TRUE(error_lines().isEmpty()) << error_lines().join('\n').toStdString();
+        s = base;
+    }
+}
+
 // A card whose last row draws a number of one or two digits in a random
 // colour draws a colour for each digit: what the card after starts from
 // (its random source) changes with the number. The cards drawn ahead from
@@ -868,11 +1003,12 @@ TEST_F(Workers, CardsDrawnAheadFromAStartTheRunDoesNotReachAreDrawnAgain)
 // colours under such an If with a row skipping page numbers under another,
 // and a header row that draws one random number a sheet. The run foresees
 // the steps of a card ahead from the last card of a record that passed the
-// same Ifs, and those of a sheet's header rows from the last sheets whose
-// first record did, without drawing them: at one worker no card is drawn
-// ahead, with more all but the first few are, hardly any from a start the
-// run does not reach, the header rows of only the first few sheets are
-// drawn to foresee them, and the files are the same byte for byte.
+// same Ifs, and those of a sheet's header rows from the last sheets (the
+// header pass reads no If): at one worker no card is drawn ahead, with more
+// all but the first few are, hardly any from a start the run does not
+// reach, the header rows of the sheets ahead are drawn ahead (on the pool,
+// where it keeps up with the cards), each sheet's rows are drawn once, and
+// the files are the same byte for byte.
 TEST_F(Workers, StepsTheRecordDecidesAreForeseenForTheCardsAhead)
 {
     const QString random = QStringLiteral("Random,None,.25,100,100,0");
@@ -927,11 +1063,14 @@ TEST_F(Workers, StepsTheRecordDecidesAreForeseenForTheCardsAhead)
         EXPECT_EQ(headers_ahead, 0);
         EXPECT_GE(expect_same_for_any_threads(), lines.size() - 8);
         EXPECT_LE(most_missed, 6);
-        // Drawn only until the sheets showed what they move: for the
-        // sheets of the first cards drawn ahead, and where the page number
-        // gains a digit.
         const std::int64_t sheets = lines.size() / (shape.one_a_sheet ? 1 : 2);
-        EXPECT_LE(most_headers_ahead, sheets / 2);
+        const bool header = std::any_of(shape.rows.begin(), shape.rows.end(),
+                                        [](const QStringList& r) { return r.value(0).startsWith(QLatin1String("h_")); });
+        if (header) {
+            EXPECT_GE(most_headers_ahead, sheets / 2);
+            EXPECT_GE(most_headers_drawn, sheets);
+            EXPECT_LE(most_headers_drawn, sheets + 8);
+        }
         EXPECT_TRUE(error_lines().isEmpty()) << error_lines().join('\n').toStdString();
         s = base;
     }
