@@ -133,9 +133,20 @@ const RandomState& RandomState::resolved() const
 
 RandomState RandomState::advanced(std::int64_t draws) const
 {
+    return moved(draws, nullptr);
+}
+
+RandomState RandomState::advanced(std::int64_t draws, const std::mt19937_64& there) const
+{
+    return moved(draws, &there);
+}
+
+RandomState RandomState::moved(std::int64_t draws, const std::mt19937_64* there) const
+{
     const RandomState& r = resolved();
     if (draws == 0 || r.empty()) return r;
     if (r.offset_ + draws > kMostOffset) {
+        if (there) return RandomState(*there);
         std::mt19937_64 e = r.engine();
         e.discard(static_cast<unsigned long long>(draws));
         return RandomState(e);
@@ -153,6 +164,13 @@ std::mt19937_64 RandomState::engine() const
     std::mt19937_64 e = *r.base_;
     if (r.offset_ > 0) e.discard(static_cast<unsigned long long>(r.offset_));
     return e;
+}
+
+std::int64_t RandomState::on_from(const RandomState& earlier) const
+{
+    const RandomState &a = resolved(), &b = earlier.resolved();
+    if (!a.base_ || a.base_ != b.base_ || a.offset_ < b.offset_) return -1;
+    return a.offset_ - b.offset_;
 }
 
 bool RandomState::holds(const std::mt19937_64& engine) const
@@ -351,7 +369,8 @@ void CardPainter::start(const CardInput& in)
     rc_.u_array.clear();
     rc_.vars.clear();
     rc_.error_lines.clear();
-    rng_ = in.carried.rng.engine();
+    rng_start_ = in.carried.rng.engine();
+    rng_ = rng_start_;
     ctx_->deferred_once.clear();
     in.carried.font.apply(*ctx_);
     ctx_->pw = in.pw;
@@ -410,9 +429,10 @@ CardOutput CardPainter::drawn(const CardInput& in, const std::function<void()>& 
     out.drawing = pdf_.EndCard();
     // The numbers drawn (most cards draw the same count every time, which
     // lets the run tell the next card's random source ahead).
-    out.draws = draws_between(in.carried.rng.engine(), rng_);
+    out.draws = draws_between(rng_start_, rng_);
     out.carried.take(rc_);
-    out.carried.rng = out.draws >= 0 && !in.carried.rng.empty() ? in.carried.rng.advanced(out.draws) : RandomState(rng_);
+    out.carried.rng =
+        out.draws >= 0 && !in.carried.rng.empty() ? in.carried.rng.advanced(out.draws, rng_) : RandomState(rng_);
     out.carried.font = FieldFont::of(*ctx_);
     out.u_array = rc_.u_array;
     out.vars = rc_.vars;

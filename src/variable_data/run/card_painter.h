@@ -95,7 +95,13 @@ public:
     bool holds(const std::mt19937_64& engine) const;
     // This state `draws` numbers on.
     RandomState advanced(std::int64_t draws) const;
+    // The same, where `there` is known to be that engine's state: it is
+    // copied rather than drawn again when the state is kept anew.
+    RandomState advanced(std::int64_t draws, const std::mt19937_64& there) const;
     std::mt19937_64 engine() const;
+    // How many numbers on from `earlier` this state is, where both are of
+    // the same kept source (-1: not known so).
+    std::int64_t on_from(const RandomState& earlier) const;
     // The same state, taken up: one that holds no drawing under way.
     RandomState known() const { return resolved(); }
     // The drawing under way it waits for (none: it is known).
@@ -108,6 +114,8 @@ private:
     // A source is kept again once this many numbers were drawn from it.
     static constexpr std::int64_t kMostOffset = 64;
     const RandomState& resolved() const;
+    // advanced(): `there`, where not null, is the state it comes to.
+    RandomState moved(std::int64_t draws, const std::mt19937_64* there) const;
     std::shared_ptr<const std::mt19937_64> base_;
     std::int64_t offset_ = 0;  // the numbers drawn from base_
     std::shared_ptr<Later> later_;
@@ -299,6 +307,7 @@ private:
     barcode::SymbolSource symbols_;
     vd::RunContext rc_;
     std::mt19937_64 rng_;
+    std::mt19937_64 rng_start_;  // rng_ as the drawing began
     std::unique_ptr<vd::render::RenderContext> ctx_;
     std::unique_ptr<vd::render::TextRenderer> text_;
     std::unique_ptr<FieldDispatch> dispatch_;

@@ -974,7 +974,11 @@ void ProductionRun::refresh_spots()
 CardInput ProductionRun::card_input()
 {
     CardInput in = card_start(rc_, FieldFont::of(*ctx_), card_no_, ctx_->pw, ctx_->ph, !s_.m_use_as_template);
-    rng_state_ = RandomState::of(rc_.rng(), rng_state_);
+    // Compared with the source the state stands for, not drawn from it again.
+    if (rng_state_.empty() || !(rc_.rng() == rng_held_)) {
+        rng_state_ = RandomState(rc_.rng());
+        rng_held_ = rc_.rng();
+    }
     in.carried.rng = rng_state_;
     in.spots = spots_;
     in.page = pdf_->GetCardState();
@@ -1152,8 +1156,13 @@ void ProductionRun::place_card(const CardOutput& out)
     for (const QString& file : std::as_const(out.inputs))
         if (const QString problem = files_.add_input(file); !problem.isEmpty()) stop(problem);
     out.carried.give(rc_);
-    rc_.rng() = out.carried.rng.engine();
+    // The run's source as the card left it: drawn on from the state it
+    // holds where the card's is that one some numbers on.
+    const std::int64_t on = rng_state_.empty() ? -1 : out.carried.rng.on_from(rng_state_);
+    if (on >= 0 && rc_.rng() == rng_held_) rc_.rng().discard(static_cast<unsigned long long>(on));
+    else rc_.rng() = out.carried.rng.engine();
     rng_state_ = out.carried.rng;
+    rng_held_ = rc_.rng();
     rc_.u_array = out.u_array;
     rc_.vars = out.vars;
     out.carried.font.apply(*ctx_);

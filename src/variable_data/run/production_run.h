@@ -346,6 +346,7 @@ private:
     std::unique_ptr<CardPainter> own_painter_;
     std::shared_ptr<const vd::render::SpotColours> spots_;
     RandomState rng_state_;  // the run's random source as the last card left it
+    std::mt19937_64 rng_held_;  // the source rng_state_ stands for (when it is not empty)
     std::deque<std::shared_ptr<CardAhead>> pending_;
     std::vector<std::pair<std::shared_ptr<const CardInput>, CardOutput>> spent_;  // placed, to be freed
     std::vector<std::shared_ptr<CardAhead>> spent_ahead_;                      // taken or dropped, to be freed

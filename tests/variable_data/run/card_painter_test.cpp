@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "variable_data/run/card_painter.h"
 
@@ -35,6 +36,53 @@ TEST(RandomDraws, TheNumbersDrawnBetweenTwoStatesAreCountedUpToTheMost)
     behind.discard(10);
     EXPECT_EQ(vd::run::draws_between(behind, from), -1);
     EXPECT_EQ(vd::run::draws_between(from, std::mt19937_64(7)), -1);
+}
+
+// A state some numbers on, reached by counting from a kept source or taken
+// from the source itself, is the source drawn that many; and where a state
+// tells how many numbers on from another it is, drawing that many from the
+// other's source gives it (what the run draws on by, rather than copying).
+TEST(RandomDraws, AStateSomeNumbersOnIsTheSourceDrawnThatMany)
+{
+    std::mt19937_64 drawn(20240611);
+    const vd::run::RandomState first(drawn);
+    vd::run::RandomState counted = first, given = first;
+    std::vector<vd::run::RandomState> before{first};
+    // Short steps, and steps past the most a state counts before the source
+    // is kept anew, across the end of the source's block of 312 numbers.
+    for (const long long step : {1LL, 5LL, 0LL, 40LL, 30LL, 300LL, 2LL, 64LL, 7LL}) {
+        SCOPED_TRACE(step);
+        drawn.discard(static_cast<unsigned long long>(step));
+        counted = counted.advanced(step);
+        given = given.advanced(step, drawn);
+        EXPECT_TRUE(counted.engine() == drawn);
+        EXPECT_TRUE(given.engine() == drawn);
+        EXPECT_TRUE(counted == given);
+        EXPECT_TRUE(given.holds(drawn));
+        for (const vd::run::RandomState& earlier : before) {
+            for (const vd::run::RandomState* now : {&counted, &given}) {
+                const long long on = now->on_from(earlier);
+                if (on < 0) continue;
+                std::mt19937_64 from = earlier.engine();
+                from.discard(static_cast<unsigned long long>(on));
+                EXPECT_TRUE(from == drawn) << on;
+            }
+        }
+        // From the state before: the step, or not known where the source
+        // was kept anew.
+        const long long on = given.on_from(before.back());
+        EXPECT_TRUE(on == step || on == -1) << on;
+        before.push_back(given);
+    }
+    // Counted on from its own kept source, a state tells the numbers; from
+    // a later state, another source or none, it does not.
+    const vd::run::RandomState two = first.advanced(2), nine = first.advanced(9);
+    EXPECT_EQ(nine.on_from(two), 7);
+    EXPECT_EQ(nine.on_from(first), 9);
+    EXPECT_EQ(two.on_from(nine), -1);
+    EXPECT_EQ(nine.on_from(vd::run::RandomState(std::mt19937_64(7))), -1);
+    EXPECT_EQ(nine.on_from(vd::run::RandomState()), -1);
+    EXPECT_EQ(vd::run::RandomState().on_from(first), -1);
 }
 
 }  // namespace
