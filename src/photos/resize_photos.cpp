@@ -930,8 +930,7 @@ void resize_photos::PushButton6_Action() {
     // the way followed only where it is the user's own way there, and held:
     // every picture and the index go into that very folder, whatever is
     // renamed or linked there meanwhile.
-    int error = 0;
-    const files::HeldFolder destination = files::HeldFolder::open_safely(destinationfolder, true, &error);
+    const files::HeldFolder destination = files::HeldFolder::open_safely(destinationfolder, true, nullptr);
     if (!destination.held()) {
         dialogs::seam().message(QStringLiteral("Unable to create the folder ") + photos::folder_text(destinationfolder) +
                                 QLatin1Char('.'));

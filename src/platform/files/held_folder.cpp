@@ -35,9 +35,8 @@ std::mutex watch_mutex;
 std::function<void(const char*)> step_watch;
 std::atomic<bool> watching{false};
 
-QString key_of(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
-// The latest folder held at the path (key_of), under the lock.
+// The latest folder held at the path (clean_path), under the lock.
 const Held* find_held(const QString& key) {
     for (auto it = held_folders.rbegin(); it != held_folders.rend(); ++it)
         if (it->path == key) return &*it;
@@ -46,7 +45,9 @@ const Held* find_held(const QString& key) {
 
 }  // namespace
 
-HeldFolder::HeldFolder(const QString& path, int fd) : path_(key_of(path)), fd_(fd) {
+QString clean_path(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+HeldFolder::HeldFolder(const QString& path, int fd) : path_(clean_path(path)), fd_(fd) {
     if (fd_ < 0) return;
     std::lock_guard<std::mutex> lock(held_mutex);
     token_ = ++next_token;
@@ -91,7 +92,7 @@ void HeldFolder::mark_staged(const StagedFolder* staged) {
 }
 
 HeldFolder HeldFolder::open(const QString& path) {
-    return HeldFolder(path, ::open(QFile::encodeName(key_of(path)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return HeldFolder(path, ::open(QFile::encodeName(clean_path(path)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 HeldFolder HeldFolder::open_safely(const QString& path, bool make, int* error) {
@@ -100,7 +101,7 @@ HeldFolder HeldFolder::open_safely(const QString& path, bool make, int* error) {
         if (error) *error = code != 0 ? code : EIO;
         return HeldFolder();
     };
-    const QString clean = key_of(path);
+    const QString clean = clean_path(path);
     QList<QByteArray> todo = QFile::encodeName(clean).split('/');
     int at = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (at < 0) return failed(errno, -1);
@@ -146,7 +147,7 @@ HeldFolder HeldFolder::open_safely(const QString& path, bool make, int* error) {
 
 int open_folder(const QString& path) {
     if (held_count.load() > 0) {
-        const QString key = key_of(path);
+        const QString key = clean_path(path);
         std::lock_guard<std::mutex> lock(held_mutex);
         if (const Held* h = find_held(key)) return ::fcntl(h->fd, F_DUPFD_CLOEXEC, 0);
     }
@@ -156,7 +157,7 @@ int open_folder(const QString& path) {
 bool folder_held(const QString& path, bool* staged) {
     if (staged) *staged = false;
     if (held_count.load() == 0) return false;
-    const QString key = key_of(path);
+    const QString key = clean_path(path);
     std::lock_guard<std::mutex> lock(held_mutex);
     const Held* h = find_held(key);
     if (h && staged) *staged = h->staged != nullptr;
@@ -167,7 +168,7 @@ bool folder_staged(const QString& path) { return staged_at(path) != nullptr; }
 
 StagedFolder* staged_at(const QString& path) {
     if (held_count.load() == 0) return nullptr;
-    const QString key = key_of(path);
+    const QString key = clean_path(path);
     std::lock_guard<std::mutex> lock(held_mutex);
     const Held* h = find_held(key);
     return h ? const_cast<StagedFolder*>(h->staged) : nullptr;
@@ -184,7 +185,7 @@ EntryId entry_id(int dir, const QByteArray& name) {
 }
 
 EntryId entry_id(const QString& path) {
-    const QFileInfo info(key_of(path));
+    const QFileInfo info(clean_path(path));
     const int dir = open_folder(info.absolutePath());
     const EntryId id = entry_id(dir, QFile::encodeName(info.fileName()));
     if (dir >= 0) ::close(dir);
@@ -192,7 +193,7 @@ EntryId entry_id(const QString& path) {
 }
 
 bool remove_file(const QString& path) {
-    const QFileInfo info(key_of(path));
+    const QFileInfo info(clean_path(path));
     const int dir = open_folder(info.absolutePath());
     if (dir < 0) return false;
     const bool gone = ::unlinkat(dir, QFile::encodeName(info.fileName()).constData(), 0) == 0;

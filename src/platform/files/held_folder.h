@@ -20,6 +20,9 @@
 
 namespace files {
 
+// A path as folders are known by here: absolute and clean.
+QString clean_path(const QString& path);
+
 class StagedFolder;
 
 class HeldFolder {

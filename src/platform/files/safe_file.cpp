@@ -95,7 +95,6 @@ bool step(const char* name) {
 std::mutex file_access_mutex;
 std::vector<std::pair<QString, access::Access>> folder_file_access;
 
-QString clean_path(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
 access::Access file_access_in(const QString& folder) {
     std::lock_guard<std::mutex> lock(file_access_mutex);
@@ -1122,7 +1121,7 @@ FolderReplacement put_folder_in_place(const QString& fresh, const QString& targe
                                       const std::function<bool(const FoundEntry& old)>& remove_old) {
     const QString to_path = clean_path(target);
     // A folder a job made: in place of what stood at the name when it looked.
-    if (StagedFolder* staged = staged_at(fresh); staged && clean_path(staged->target()) == to_path)
+    if (StagedFolder* staged = staged_at(fresh); staged && staged->target() == to_path)
         return staged->put_in_place(remove_old);
     // Any other: in place of what stands there now.
     FolderReplacement r;
@@ -1377,7 +1376,6 @@ namespace {
 std::mutex synced_mutex;
 std::vector<std::pair<QString, SyncedFolder::CommitSync>> synced_folders;
 
-QString folder_key(const QString& folder) { return QDir::cleanPath(QFileInfo(folder).absoluteFilePath()); }
 
 }  // namespace
 
@@ -1387,7 +1385,7 @@ qsizetype SyncedFolder::file_system_sync_from() {
 }
 
 SyncedFolder::SyncedFolder(const QString& folder, qsizetype files)
-    : folder_(folder_key(folder)), whole_file_system_(files >= file_system_sync_from()) {
+    : folder_(clean_path(folder)), whole_file_system_(files >= file_system_sync_from()) {
     // Opened now, so that its sync reports a failed write of any file made
     // in the folder from here on.
     fd_ = open_folder(folder_);
@@ -1411,7 +1409,7 @@ void SyncedFolder::forget() {
 SyncedFolder::CommitSync SyncedFolder::commit_sync(const QString& folder) {
     std::lock_guard<std::mutex> lock(synced_mutex);
     if (synced_folders.empty()) return CommitSync::Alone;
-    const QString key = folder_key(folder);
+    const QString key = clean_path(folder);
     const auto it =
         std::find_if(synced_folders.begin(), synced_folders.end(), [&key](const auto& f) { return f.first == key; });
     return it == synced_folders.end() ? CommitSync::Alone : it->second;
@@ -1428,9 +1426,9 @@ bool SyncedFolder::sync() {
 }
 
 bool SyncedFolder::move_to(const QString& target) {
-    const QString to = folder_key(target);
+    const QString to = clean_path(target);
     // A folder a job made goes only where nothing stood when it looked.
-    if (StagedFolder* staged = staged_at(folder_); staged && folder_key(staged->target()) == to) {
+    if (StagedFolder* staged = staged_at(folder_); staged && staged->target() == to) {
         const FolderReplacement r = staged->replacing() ? FolderReplacement{false, EEXIST, {}} : staged->put_in_place();
         if (!r.placed) {
             error_ = r.error;
@@ -1451,7 +1449,7 @@ bool SyncedFolder::move_to(const QString& target) {
 FolderReplacement SyncedFolder::replace(const QString& target,
                                         const std::function<bool(const FoundEntry& old)>& remove_old) {
     FolderReplacement r = put_folder_in_place(folder_, target, remove_old);
-    if (r.placed) moved(folder_key(target));
+    if (r.placed) moved(clean_path(target));
     else error_ = r.error;
     return r;
 }

@@ -386,8 +386,6 @@ public:
     // (a link too, even one that names nothing): what a job asks about
     // before it replaces it.
     bool replacing() const { return old_ >= 0; }
-    // What stood there, as looked at.
-    const EntryId& old_output() const { return old_id_; }
     // Whether what it replaces is what an operator was asked about (asked:
     // what stood at the name then, looked at by the window that asked):
     // always in the user's own folder (see above), and where nothing was

@@ -342,7 +342,6 @@ QList<Found> leftovers_in(int fd) {
     return found;
 }
 
-QString folder_key(const QString& folder) { return QDir::cleanPath(QFileInfo(folder).absoluteFilePath()); }
 
 }  // namespace
 
@@ -353,11 +352,6 @@ Maker this_process() {
         maker_pid = ::getpid();
     }
     return maker_cached;
-}
-
-long longest_name(const QString& folder) {
-    const long n = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
-    return n > 0 ? n : 255;
 }
 
 namespace {
@@ -741,7 +735,7 @@ void clear_recorded_places(int dir, const QByteArray& output_name) {
 
 // ---- Visit --------------------------------------------------------------------------
 
-Visit::Visit(const QString& folder) : key_(folder_key(folder)) {
+Visit::Visit(const QString& folder) : key_(clean_path(folder)) {
     QList<Found> batches;
     int dir = -1;
     {

@@ -90,8 +90,6 @@ Maker this_process();
 // output_name, in a folder whose names may be name_max bytes long; made by
 // `maker`, with a random part of its own.
 QByteArray fresh_name(const QByteArray& output_name, Kind kind, long name_max, const Maker& maker = this_process());
-// The longest name the folder allows (255 where it does not say).
-long longest_name(const QString& folder);
 
 // What a name with the mark says: its kind and maker. False for any other
 // name, and for one whose check does not fit the output named

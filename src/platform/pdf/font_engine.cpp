@@ -1464,10 +1464,7 @@ void find_own_text(Face& f, ShapedText& out) {
 }  // namespace
 
 bool right_to_left(QStringView paragraph) {
-    bool turns = false;
-    for (qsizetype i = 0, length = 1; i < paragraph.size() && !turns; i += length)
-        turns = turns_direction(code_point_at(paragraph, i, &length));
-    if (!turns) return false;
+    if (!turns_any(paragraph)) return false;
     // The first strong character outside isolates, as the layout finds it.
     UBiDi* bidi = bidi_layout(paragraph, UBIDI_DEFAULT_LTR);
     return bidi && (ubidi_getParaLevel(bidi) & 1);
@@ -1688,9 +1685,10 @@ LaidLine FontEngine::lay_out(const QString& text, const std::vector<LinePiece>& 
     }
     // A line that turns no direction in a paragraph that does not run right
     // to left is one run from left to right.
-    UBiDi* bidi = direction == Direction::RightToLeft || turns_any(s) ? bidi_layout(s, level_of(direction)) : nullptr;
+    const bool ordered = direction == Direction::RightToLeft || turns_any(s);
+    UBiDi* bidi = ordered ? bidi_layout(s, level_of(direction)) : nullptr;
     if (bidi) out.rtl = ubidi_getParaLevel(bidi) & 1;
-    else if (direction == Direction::RightToLeft || turns_any(s)) return out;
+    else if (ordered) return out;
     lay_out_pieces(bidi, s, pieces, out);
     return out;
 }

@@ -151,7 +151,6 @@ struct Piece {
     int style = 0;
     ShapedText glyphs;
     double width = 0;  // points, character spacing included
-    bool space = false;
     qsizetype at = 0;  // where its text stands in its paragraph
 };
 
@@ -200,11 +199,10 @@ FTextLayout layout_ftext(FontEngine& fonts, double x, double y, double width, do
     int cur_align = (align >= 0 && align <= 3) ? align : 0;
     double indent_left = 0, indent_right = 0;
 
-    auto measure = [&](int style, const QString& t, bool space) {
+    auto measure = [&](int style, const QString& t) {
         const Style& s = styles[size_t(style)];
         Piece p;
         p.style = style;
-        p.space = space;
         p.at = at;
         p.glyphs = *fonts.shape(s.face, t);
         p.width = p.glyphs.advance * s.size / 1000.0 + s.char_spacing * double(p.glyphs.glyphs.size());
@@ -289,7 +287,7 @@ FTextLayout layout_ftext(FontEngine& fonts, double x, double y, double width, do
             for (qsizetype k = 1; k <= a.text.size(); ++k) {
                 if (k < a.text.size() && !p_text.may_break(start + k)) continue;
                 if (word.empty()) word_indents = {indent_left, indent_right};
-                Piece p = measure(a.style, a.text.mid(from, k - from), false);
+                Piece p = measure(a.style, a.text.mid(from, k - from));
                 word_width += p.width;
                 word.push_back(std::move(p));
                 at += k - from;
@@ -301,7 +299,7 @@ FTextLayout layout_ftext(FontEngine& fonts, double x, double y, double width, do
         case AtomKind::Space: {
             flush_word();
             if (spaces.empty()) space_indents = {indent_left, indent_right};
-            Piece p = measure(a.style, a.text, true);
+            Piece p = measure(a.style, a.text);
             spaces_width += p.width;
             spaces.push_back(std::move(p));
             at += a.text.size();

@@ -759,7 +759,7 @@ struct PdfEngine::Impl {
     QString page_fault(int64_t h, int64_t p, bool whole);
     QString content_fault(ImportFile& f, const std::vector<QPDFObjectHandle>& contents, bool parse);
     QString stream_faults_of(ImportFile& f, QPDFObjectHandle page, const std::vector<QPDFObjectHandle>& contents);
-    void spool_copied(QPDFObjectHandle o, const std::set<uint64_t>& own_pages = {});
+    void spool_copied(QPDFObjectHandle o);
     // A copy in the document of object o of import file h (see pdf_import.cpp).
     QPDFObjectHandle copy_foreign(int64_t h, QPDFObjectHandle o);
     // A copy in the document of a value of import file h (copy_value).

@@ -235,7 +235,7 @@ bool is_page_node(QPDFObjectHandle o) {
     return t.isName() && (t.getName() == "/Page" || t.getName() == "/Pages");
 }
 
-void PdfEngine::Impl::spool_copied(QPDFObjectHandle root, const std::set<uint64_t>& own_pages) {
+void PdfEngine::Impl::spool_copied(QPDFObjectHandle root) {
     std::vector<QPDFObjectHandle> todo{root};
     size_t guard = 0;
     while (!todo.empty() && ++guard < 50'000'000) {
@@ -260,14 +260,14 @@ void PdfEngine::Impl::spool_copied(QPDFObjectHandle root, const std::set<uint64_
         } else if (o.isArray()) {
             for (int i = 0; i < o.getArrayNItems(); ++i) {
                 QPDFObjectHandle c = o.getArrayItem(i);
-                if (is_page_node(c) && !own_pages.count(og_key(c.getObjGen())))
+                if (is_page_node(c))
                     o.setArrayItem(i, QPDFObjectHandle::newNull());
                 else todo.push_back(c);
             }
         } else if (o.isDictionary()) {
             for (auto& k : o.getKeys()) {
                 QPDFObjectHandle c = o.getKey(k);
-                if (is_page_node(c) && !own_pages.count(og_key(c.getObjGen())))
+                if (is_page_node(c))
                     o.replaceKey(k, QPDFObjectHandle::newNull());
                 else todo.push_back(c);
             }

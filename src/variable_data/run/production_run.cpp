@@ -1443,8 +1443,7 @@ bool ProductionRun::foresee_header(Ahead& a)
         headers_kept_.push_back(std::move(kept));
         return true;
     }
-    if (!header_painter_) header_painter_ = Painters::make(painters_->setup);
-    CardOutput out = header_painter_->draw_header(*kept.start, a.rc.u_array, pt(s_.m_sheetx), pt(s_.m_sheety));
+    CardOutput out = draw_header_here(*kept.start, a.rc.u_array);
     ++headers_drawn_;
     ++foreseen_here_;
     painters_->notes.take(a.cv, out.logs);
@@ -1473,6 +1472,12 @@ struct ProductionRun::HeaderChain {
     bool drawing = false;  // a job of the pool draws them
     double w = 0, h = 0;
 };
+
+CardOutput ProductionRun::draw_header_here(const CardInput& start, const QStringList& u_array)
+{
+    if (!header_painter_) header_painter_ = Painters::make(painters_->setup);
+    return header_painter_->draw_header(start, u_array, pt(s_.m_sheetx), pt(s_.m_sheety));
+}
 
 void ProductionRun::draw_header_on_pool(const KeptHeader& header, bool alone)
 {
@@ -1746,8 +1751,7 @@ void ProductionRun::header_pass()
         // One the pool has not begun yet is drawn here at once (and given
         // to what waits for it), not waited for.
         if (kept->drawing->claim()) {
-            if (!header_painter_) header_painter_ = Painters::make(painters_->setup);
-            CardOutput drawn = header_painter_->draw_header(start, rc_.u_array, pt(s_.m_sheetx), pt(s_.m_sheety));
+            CardOutput drawn = draw_header_here(start, rc_.u_array);
             painters_->notes.take(rc_.cv, drawn.logs);
             kept->drawing->finish(std::move(drawn));
         }
@@ -1764,8 +1768,7 @@ void ProductionRun::header_pass()
         // Those kept for this record or one before it are of starts the run
         // did not reach.
         while (!headers_kept_.empty() && headers_kept_.front().start->cv <= rc_.cv) headers_kept_.pop_front();
-        if (!header_painter_) header_painter_ = Painters::make(painters_->setup);
-        CardOutput out = header_painter_->draw_header(start, rc_.u_array, pt(s_.m_sheetx), pt(s_.m_sheety));
+        CardOutput out = draw_header_here(start, rc_.u_array);
         ++headers_drawn_;
         painters_->notes.take(rc_.cv, out.logs);
         place_card(out);

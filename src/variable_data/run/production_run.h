@@ -448,6 +448,8 @@ private:
     // now (its rows stop the run, or the drawing the sheet follows is not
     // done yet and this thread would wait for it).
     bool foresee_header(Ahead& a);
+    // A sheet's header rows drawn on this thread's header painter.
+    CardOutput draw_header_here(const CardInput& start, const QStringList& u_array);
     std::unique_ptr<CardPainter> header_painter_;
     pdf::CardState sheet_page_;
     // The header drawings made ahead, with the start and the previous

@@ -20,6 +20,12 @@ using vd::run::JobStatus;
 
 namespace {
 
+// Colour cells: black, and a linear gradient from black to cyan.
+constexpr const char* kBlack = "0 0 0 1,None,.25,100,100,0";
+constexpr const char* kGradient =
+    "linear@1%radial@0%ang_menu@0%ang_rad@0%gradient_box@0 0 0 1*0$1 0 0 0*1%text_col@Gradient%"
+    "stroke_col@None%stroke_width@.25%fill_opacity@100%stroke_opacity@100%over_print@0,None,.25,100,100,0";
+
 // The text objects of a page's content, as written (BT to ET).
 QString text_objects(const QString& file, int page)
 {
@@ -327,11 +333,9 @@ QStringList typed_row(std::initializer_list<QString> list)
 // random colours and a size step among them), the sheet's header row too.
 std::vector<QStringList> every_text_type()
 {
-    const QString black = QStringLiteral("0 0 0 1,None,.25,100,100,0");
+    const QString black = QString::fromLatin1(kBlack);
     const QString random = QStringLiteral("Random,Random,.25,100,100,0");
-    const QString gradient = QStringLiteral(
-        "linear@1%radial@0%ang_menu@0%ang_rad@0%gradient_box@0 0 0 1*0$1 0 0 0*1%text_col@Gradient%"
-        "stroke_col@None%stroke_width@.25%fill_opacity@100%stroke_opacity@100%over_print@0,None,.25,100,100,0");
+    const QString gradient = QString::fromLatin1(kGradient);
     const QString font = QStringLiteral("DejaVu Sans"), styled = QStringLiteral("DejaVu Sans*Normal");
     return {
         typed_row({"Text", "5", "190", "L", "0", "", "", "[line]", font, "8", black}),
@@ -420,7 +424,7 @@ TEST_F(RunTest, OneScriptLinesStackAndScatterAsTheyAlwaysHave)
     for (const Pinned& p : pins) records << QString::number(records.size()) + QLatin1Char('\t') + QString::fromUtf8(p.line);
     data({"kind", "line"}, records);
     s.m_pg_qty = QString::number(records.size());
-    const QString black = QStringLiteral("0 0 0 1,None,.25,100,100,0");
+    const QString black = QString::fromLatin1(kBlack);
     const QString random = QStringLiteral("Random,Random,.25,100,100,0");
     for (size_t k = 0; k < pins.size(); ++k) {
         const QString font = QString::fromUtf8(pins[k].font) + QStringLiteral("*Normal");
@@ -511,11 +515,9 @@ struct TypeRow {
 
 std::vector<TypeRow> reading_types()
 {
-    const QString black = QStringLiteral("0 0 0 1,None,.25,100,100,0");
+    const QString black = QString::fromLatin1(kBlack);
     const QString random = QStringLiteral("Random,None,.25,100,100,0");
-    const QString gradient = QStringLiteral(
-        "linear@1%radial@0%ang_menu@0%ang_rad@0%gradient_box@0 0 0 1*0$1 0 0 0*1%text_col@Gradient%"
-        "stroke_col@None%stroke_width@.25%fill_opacity@100%stroke_opacity@100%over_print@0,None,.25,100,100,0");
+    const QString gradient = QString::fromLatin1(kGradient);
     const QString font = QStringLiteral("DejaVu Sans"), styled = QStringLiteral("DejaVu Sans*Normal");
     return {
         {"Text", typed_row({"Text", "5", "20", "L", "0", "", "", "[line]", font, "14", black}), true},
@@ -616,7 +618,7 @@ void paragraph_cards(vd::run::RunSettings& s, const std::vector<std::pair<QStrin
     for (size_t k = 0; k < texts.size(); ++k)
         s.m_var.push_back(typed_row({"Text Para", QString::number(x), QString::number(y), "LT", "0", QString::number(width),
                                      "", "[text]", texts[k].second + QStringLiteral("*Normal"), "12,L",
-                                     QStringLiteral("0 0 0 1,None,.25,100,100,0"), QStringLiteral("[kind]=%1").arg(k)}));
+                                     QString::fromLatin1(kBlack), QStringLiteral("[kind]=%1").arg(k)}));
 }
 
 }  // namespace
@@ -643,7 +645,7 @@ TEST_F(RunTest, WrappedLinesTakeTheirParagraphsDirection)
     data({"line"}, records);
     s.m_pg_qty = QString::number(records.size());
     QStringList row = typed_row({"Text", "5", "50", "L", "0", QString::number(kWidth), "6", "[line]",
-                                 QStringLiteral("DejaVu Sans"), "14", QStringLiteral("0 0 0 1,None,.25,100,100,0")});
+                                 QStringLiteral("DejaVu Sans"), "14", QString::fromLatin1(kBlack)});
     s.m_var = {row};
     ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
     const QString file = out(QStringLiteral("card_variable.pdf"));
@@ -690,9 +692,9 @@ TEST_F(RunTest, PartsOfALineInOtherFontsStandInTheLinesOrder)
     data({"arabic", "han"}, {QString::fromUtf8("محمد\t田中")});
     s.m_var = {typed_row({"Text", "5", "12", "L", "0", "", "",
                           "~$fnDejaVu Sans~[arabic] ~$fnWenQuanYi Micro Hei~[han]", QStringLiteral("DejaVu Sans"), "14",
-                          QStringLiteral("0 0 0 1,None,.25,100,100,0")}),
+                          QString::fromLatin1(kBlack)}),
                typed_row({"Text", "5", "22", "L", "0", "", "", "[han] ~$fnDejaVu Sans~[arabic]",
-                          QStringLiteral("WenQuanYi Micro Hei"), "14", QStringLiteral("0 0 0 1,None,.25,100,100,0")})};
+                          QStringLiteral("WenQuanYi Micro Hei"), "14", QString::fromLatin1(kBlack)})};
     ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
     const QString file = out(QStringLiteral("card_variable.pdf"));
     ASSERT_TRUE(testsupport::qpdf_check(file));
@@ -834,7 +836,7 @@ TEST_F(RunTest, HeaderRowsDrawALineAsTheReferenceDrawsIt)
     s.m_cardy = QStringLiteral("30");
     s.m_orient = {0};
     s.m_var = {typed_row({"h_Text", "5", "5", "L", "0", "", "", "[line]", QStringLiteral("DejaVu Sans"), "14",
-                          QStringLiteral("0 0 0 1,None,.25,100,100,0")})};
+                          QString::fromLatin1(kBlack)})};
     ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
     const QString file = out(QStringLiteral("card_variable.pdf"));
     ASSERT_TRUE(testsupport::qpdf_check(file));
@@ -1059,7 +1061,7 @@ TEST_F(RunTest, StackedAndScatteredCharactersAreMissingByTheirClusters)
     make_card(120, 120);
     data({"kind", "line"}, records);
     s.m_pg_qty = QString::number(records.size());
-    const QString black = QStringLiteral("0 0 0 1,None,.25,100,100,0");
+    const QString black = QString::fromLatin1(kBlack);
     for (size_t k = 0; k < std::size(cases); ++k) {
         const QString font = QString::fromUtf8(cases[k].font) + QStringLiteral("*Normal");
         const QString kind = QStringLiteral("[kind]=%1").arg(k);
