@@ -211,7 +211,7 @@ bool same_boxes(const PdfPageBoxes& a, const PdfPageBoxes& b) {
 
 }  // namespace
 
-SharedImportFile PdfEngine::ShareImportFile(int64_t h) {
+SharedImportFile PdfEngine::ShareImportFile(int64_t h, bool keep) {
     SharedImportFile out;
     if (h < 0 || h >= static_cast<int64_t>(d->files.size())) {
         qCWarning(lcPdf) << "ShareImportFile: unknown handle" << h;
@@ -220,6 +220,13 @@ SharedImportFile PdfEngine::ShareImportFile(int64_t h) {
     ImportFile& f = d->files[static_cast<size_t>(h)];
     if (!f.open || f.shared) {
         qCWarning(lcPdf) << "ShareImportFile: the file is not open here:" << f.path;
+        return out;
+    }
+    // Cards drawn from it are placed from this reading: it stays (or, not
+    // kept, it is read again of the same file where it was dropped).
+    if (keep) f.pinned = true;
+    if (f.shared_out) {
+        out.d = f.shared_out;
         return out;
     }
     try {
@@ -250,12 +257,11 @@ SharedImportFile PdfEngine::ShareImportFile(int64_t h) {
             if (at == data->boxes.size()) data->boxes.push_back(b);
             data->page_boxes.push_back(static_cast<uint32_t>(at));
         }
-        data->verdict.assign(f.pages.size(), 0);
+        data->verdict = std::vector<std::atomic<int8_t>>(f.pages.size());
         for (const auto& [page, fault] : f.page_faults)
             if (page >= 1 && page <= static_cast<int64_t>(f.pages.size()))
-                data->verdict[static_cast<size_t>(page - 1)] = fault.isEmpty() ? 1 : -1;
-        // Cards drawn from it are placed from this reading: it stays.
-        f.pinned = true;
+                data->verdict[static_cast<size_t>(page - 1)].store(fault.isEmpty() ? 1 : -1, std::memory_order_relaxed);
+        f.shared_out = data;
         out.d = std::move(data);
     } catch (std::exception& e) {
         qCWarning(lcPdf) << "ShareImportFile:" << e.what();
@@ -269,6 +275,11 @@ int64_t PdfEngine::AdoptImportFile(const SharedImportFile& file) {
         return -1;
     }
     const SharedImportData& s = *file.d;
+    // This engine's own reading: its handle.
+    if (s.owner == d->serial) {
+        if (!ReOpenImportFile(s.handle)) return -1;
+        return s.handle;
+    }
     std::vector<int64_t>& same_path = d->file_index[s.path];
     for (int64_t i : same_path) {
         ImportFile& f = d->files[static_cast<size_t>(i)];

@@ -251,15 +251,21 @@ public:
     // Import file h as this engine read it, for engines that draw cards
     // placed on this engine's documents: its identity, the boxes and
     // /Rotate of every page, and which of its pages ImportPage found sound
-    // or unusable here. The file stays parsed while it is open here (it is
-    // never dropped for others), so the cards drawn from it show it as it
-    // was read. Empty for a handle that is not open.
-    SharedImportFile ShareImportFile(int64_t h);
+    // or unusable here. A file is shared once: sharing it again gives the
+    // same, whose verdicts follow the pages this engine checks after. Kept,
+    // the file stays parsed while it is open here (it is never dropped for
+    // others), so the cards drawn from it show it as it was read; not kept,
+    // it may be dropped like any other and is read again, of the same file
+    // only, when a card drawn from it is placed. Empty for a handle that is
+    // not open.
+    SharedImportFile ShareImportFile(int64_t h, bool keep = true);
     // An import handle of this engine for a file another engine shared,
     // made the current import file, its file read by nothing here:
     // GetInPageCount, GetInBBox, GetInOrientation and ImportPage answer from
-    // the shared reading (a page found unusable there gives no template),
-    // and OpenImportFile of the file, unchanged on disk, returns this
+    // the shared reading (a page found unusable there gives no template; a
+    // page the sharing engine has not checked is checked on a reading of
+    // this engine's own), and OpenImportFile of the file, unchanged on
+    // disk, returns this handle. A file this engine shared gives its own
     // handle. Its templates are placed on cards only (PlaceTemplateEx
     // refuses them on a document's page): the sharing engine makes their
     // forms when it places the card. The same shared file gives the same

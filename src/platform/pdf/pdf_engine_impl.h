@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTemporaryFile>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -238,6 +239,13 @@ struct ImportFile {
     // Adopted from another engine (AdoptImportFile): never parsed here;
     // its pages are the shared reading's.
     std::shared_ptr<const SharedImportData> shared;
+    // Of an adopted file: the pages the sharing engine had not checked when
+    // this engine came to them, checked on a reading of its own (true:
+    // sound).
+    std::unordered_map<int64_t, bool> own_verdicts;
+    // This engine's reading as shared with others (ShareImportFile): one
+    // for the file, its verdicts brought up to date as its pages are checked.
+    std::shared_ptr<SharedImportData> shared_out;
     std::unique_ptr<QPDF> qpdf;    // parsed (may be evicted and reopened)
     uint64_t last_use = 0;
     int64_t last_template_page = 0;
@@ -288,7 +296,8 @@ struct ImportFile {
 };
 
 // An import file as one engine read it, for the engines drawing cards for
-// its documents (pdf_cards.cpp): immutable once made, read on any thread.
+// its documents (pdf_cards.cpp): made once, read on any thread; only the
+// verdicts change after, set by the sharing engine as it checks its pages.
 struct SharedImportData {
     uint64_t owner = 0;            // the serial of the engine that read it
     int64_t handle = -1;           // its handle there
@@ -299,8 +308,9 @@ struct SharedImportData {
     // the distinct ones: the pages of a long file mostly share one.
     std::vector<PdfPageBoxes> boxes;
     std::vector<uint32_t> page_boxes;
-    // Per page: 1 sound as a template, -1 unusable, 0 not checked there.
-    std::vector<int8_t> verdict;
+    // Per page: 1 sound as a template, -1 unusable, 0 not checked there
+    // (yet: a page checked later is set then, by the sharing engine).
+    mutable std::vector<std::atomic<int8_t>> verdict;
 };
 
 struct Template {

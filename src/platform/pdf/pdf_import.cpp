@@ -614,8 +614,15 @@ QString PdfEngine::Impl::page_fault(int64_t h, int64_t p, bool whole) {
         // which no check reads: it is only decoded.
         if (whole) parsed = content_fault(f, contents, true);
         QString fault;
-        if (auto it = f.page_faults.find(p); it != f.page_faults.end()) fault = it->second;
-        else f.page_faults.emplace(p, fault = stream_faults_of(f, sp, contents));
+        if (auto it = f.page_faults.find(p); it != f.page_faults.end()) {
+            fault = it->second;
+        } else {
+            f.page_faults.emplace(p, fault = stream_faults_of(f, sp, contents));
+            // The engines drawing from this reading take the verdict from here.
+            if (f.shared_out && p <= static_cast<int64_t>(f.shared_out->verdict.size()))
+                f.shared_out->verdict[static_cast<size_t>(p - 1)].store(fault.isEmpty() ? 1 : -1,
+                                                                        std::memory_order_release);
+        }
         if (fault.isEmpty()) fault = parsed;
         if (whole) f.whole_page_faults.emplace(p, fault);
         return fault;
@@ -1842,6 +1849,46 @@ static PdfRect template_box(const std::optional<PdfRect>& crop, const std::optio
     return visible_box(crop, media).value_or(PdfRect{0, 0, 612, 792});
 }
 
+// Whether page p of adopted file h, which the sharing engine has not
+// checked, can be used: checked once, on this engine's own reading of the
+// same file (the sharing engine checks it again on its reading when it
+// places a card that shows it).
+static bool own_check(PdfEngine::Impl& d, int64_t h, int64_t p) {
+    {
+        const ImportFile& f = d.files[static_cast<size_t>(h)];
+        if (auto it = f.own_verdicts.find(p); it != f.own_verdicts.end()) return it->second;
+    }
+    const QString path = d.files[static_cast<size_t>(h)].path;
+    const qint64 size = d.files[static_cast<size_t>(h)].size;
+    const QDateTime mtime = d.files[static_cast<size_t>(h)].mtime;
+    int64_t own = -1;
+    for (int64_t i : d.file_index.value(path)) {
+        const ImportFile& o = d.files[static_cast<size_t>(i)];
+        if (!o.shared && !o.unreadable && o.size == size && o.mtime == mtime) own = i;
+    }
+    QString fault = QStringLiteral("the file changed since it was shared");
+    if (own < 0 && d.unchanged(d.files[static_cast<size_t>(h)])) {
+        ImportFile o;
+        o.path = path;
+        o.size = size;
+        o.mtime = mtime;
+        d.files.push_back(std::move(o));  // h's entry may move: looked up again below
+        own = static_cast<int64_t>(d.files.size()) - 1;
+        d.file_index[path].push_back(own);
+        if (!d.parsed(own)) d.files.back().unreadable = true;
+    }
+    if (own >= 0 && !d.files[static_cast<size_t>(own)].unreadable) {
+        try {
+            fault = d.page_fault(own, p, false);
+        } catch (std::exception& e) {
+            fault = QString::fromStdString(e.what());
+        }
+    }
+    d.files[static_cast<size_t>(h)].own_verdicts.emplace(p, fault.isEmpty());
+    if (!fault.isEmpty()) qCWarning(lcPdf) << "ImportPage: page" << p << "of" << path << "cannot be used:" << fault;
+    return fault.isEmpty();
+}
+
 // ImportPage on an adopted file: a template of the shared page, unless the
 // engine that read the file found the page unusable.
 static int64_t import_shared_page(PdfEngine::Impl& d, ImportFile& f, int64_t p) {
@@ -1851,7 +1898,10 @@ static int64_t import_shared_page(PdfEngine::Impl& d, ImportFile& f, int64_t p) 
         return -1;
     }
     f.last_template_page = p;
-    if (f.shared->verdict[static_cast<size_t>(p - 1)] < 0) {
+    const int8_t verdict = f.shared->verdict[static_cast<size_t>(p - 1)].load(std::memory_order_acquire);
+    const int64_t adopted = d.current_file;
+    if (verdict == 0 && !own_check(d, adopted, p)) return -1;
+    if (verdict < 0) {
         qCWarning(lcPdf) << "ImportPage: page" << p << "of" << f.path << "cannot be used";
         return -1;
     }

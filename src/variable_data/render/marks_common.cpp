@@ -109,12 +109,20 @@ QString file_beside_template(const RenderContext& ctx, const QString& name) {
         if (ctx.input_hook) ctx.input_hook(path);
         return path;
     }
+    if (file_in_template_folder(ctx.run.template_file, name).isEmpty()) return {};
+    if (ctx.input_hook) ctx.input_hook(path);
+    return path;
+}
+
+QString file_in_template_folder(const QString& template_file, const QString& name) {
+    if (!plain_file_name(name) || template_file.isEmpty()) return {};
+    const QDir folder = QFileInfo(template_file).absoluteDir();
+    const QString path = folder.filePath(name);
     const QFileInfo info(path);
     if (!info.isFile()) return {};
     // A link that leads out of the folder counts as no file there.
     const QString inside = folder.canonicalPath() + QLatin1Char('/');
     if (!info.canonicalFilePath().startsWith(inside)) return {};
-    if (ctx.input_hook) ctx.input_hook(path);
     return path;
 }
 

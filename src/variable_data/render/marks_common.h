@@ -81,6 +81,10 @@ bool plain_file_name(const QString& name);
 // input hook first; so is one the run has written by now (written_output),
 // found by its name alone.
 QString file_beside_template(const RenderContext& ctx, const QString& name);
+// The same file as it stands on the disk, passed to no hook: the file of
+// that plain name in the folder of `template_file`, empty when there is
+// none or the name leads out of the folder.
+QString file_in_template_folder(const QString& template_file, const QString& name);
 
 // A file name that places nothing and is reported by no line: an empty one,
 // or a bare extension such as ".jpg" (a data field left empty before its

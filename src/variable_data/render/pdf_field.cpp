@@ -13,8 +13,6 @@ using namespace marks_detail;
 
 namespace {
 
-// The page number of a file reference: the number between the first "("
-// and the following ")", whole part; missing, empty or 0 give 1.
 std::int64_t reference_page(const QString& ref) {
     const qsizetype open = ref.indexOf(QLatin1Char('('));
     if (open < 0) return 1;
@@ -50,6 +48,8 @@ bool place_copies(RenderContext& ctx, std::int64_t tmpl, double W, double H) {
 }
 
 }  // namespace
+
+PdfReference pdf_reference(const QString& ref) { return PdfReference{field(ref, u'(', 1), reference_page(ref)}; }
 
 QString unreadable_page_line(std::int64_t card, const QString& name, std::int64_t page) {
     return QStringLiteral("Card ") + QString::number(card) + QStringLiteral(" : Page : ") + QString::number(page) +
@@ -111,13 +111,17 @@ void write_var_pdf(RenderContext& ctx) {
     QString ref = ctx.language.get_text(ctx.cell(7), ctx.record());
     if (silent_file_name(field(ref, u'(', 1))) return;
     if (ref.contains(QLatin1String("@@"))) ref = ctx.language.call_function(ref);
-    const QString name = field(ref, u'(', 1);
-    const std::int64_t page = reference_page(ref);
+    const auto [name, page] = pdf_reference(ref);
     const QString file = file_beside_template(ctx, name);
     if (file.isEmpty()) {
         error_line(ctx, not_found(ctx, name));
         return;
     }
+    // The run's reading, where it has one: the file is read once for all
+    // the cards, whichever engine draws them (opening it, unchanged on the
+    // disk, gives that reading).
+    if (ctx.shared_import)
+        if (const pdf::SharedImportFile shared = ctx.shared_import(file); !shared.empty()) p.AdoptImportFile(shared);
     // The engine keeps one import per file and one template per page, so a
     // page named on every card is stored once in the output.
     const std::int64_t handle = p.OpenImportFile(file, 0, QString());

@@ -40,9 +40,20 @@ struct PdfFunctionPages {
 // then holds the line for the error file ("PDF <name> not found").
 bool prepare_pdf_functions(RenderContext& ctx, PdfFunctionPages& pages, QString* problem);
 
+// The file name and page number a "PDF" row's filled text names: the name
+// before the first "(", the whole part of the number between it and the
+// following ")" (missing, empty or 0 give 1).
+struct PdfReference {
+    QString name;
+    std::int64_t page = 1;
+};
+PdfReference pdf_reference(const QString& ref);
+
 // The "PDF" row at run.cr. A page the file lacks (or a file that is no
 // PDF) is reported as not found, a page of the file that cannot be carried
 // into the output or placed as cannot be read.
+// The page is taken from the run's reading of the file where the run
+// shares one (ctx.shared_import), else read here.
 void write_var_pdf(RenderContext& ctx);
 // The "PDF Function" row at run.cr.
 void write_var_fpdf(RenderContext& ctx, const PdfFunctionPages& pages);

@@ -23,6 +23,7 @@
 
 namespace pdf {
 class PdfEngine;
+class SharedImportFile;
 }
 namespace barcode {
 class SymbolSource;
@@ -109,6 +110,11 @@ public:
     // that what a field finds never depends on when the run's files are
     // put in place.
     std::function<bool(const QString& file)> written_output;
+
+    // The run's reading of a file a "PDF" row places a page of (the path as
+    // file_beside_template gives it), where the run read it for the cards;
+    // empty (or an empty reading): the field reads the file itself.
+    std::function<pdf::SharedImportFile(const QString& file)> shared_import;
 
     // Called with every message a field shows the operator; empty: the
     // message is shown at once (show_message). A card drawn apart from the

@@ -287,6 +287,9 @@ CardPainter::CardPainter(const PainterSetup& setup)
                 text, static_cast<size_t>(std::count_if(out_->logs.begin(), out_->logs.end(),
                                                         [](const CardLog& l) { return !is_note(l); }))});
     };
+    // The files of the "PDF" rows as the run read them.
+    if (setup.readings)
+        ctx_->shared_import = [readings = setup.readings](const QString& file) { return readings->find(file); };
     text_ = std::make_unique<vd::render::TextRenderer>(*ctx_);
     set_run_flags(pdf_);
 
@@ -314,6 +317,27 @@ CardPainter::CardPainter(const PainterSetup& setup)
 }
 
 CardPainter::~CardPainter() = default;
+
+pdf::SharedImportFile RunReadings::find(const QString& path) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return files_.value(path);
+}
+
+void RunReadings::put(const QString& path, const pdf::SharedImportFile& file)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (files_.contains(path)) {
+        files_[path] = file;
+        return;
+    }
+    if (files_.size() >= kMax) {
+        files_.remove(order_.front());
+        order_.pop_front();
+    }
+    files_.insert(path, file);
+    order_.push_back(path);
+}
 
 void CardPainter::write_error(const QString& line)
 {

@@ -23,11 +23,13 @@
 // operator, a stop) comes back in CardOutput: a drawing changes nothing
 // outside its painter and its output.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -233,6 +235,22 @@ private:
     mutable std::vector<std::function<void()>> waiting_;
 };
 
+// The run's readings of the files its "PDF" rows place, shared as the run
+// reads them ahead of the cards, by the path the rows' fields find: a
+// painter draws from them rather than read the files itself. Filled on the
+// run's thread, read on any; it holds the latest kMax files.
+class RunReadings {
+public:
+    pdf::SharedImportFile find(const QString& path) const;
+    void put(const QString& path, const pdf::SharedImportFile& file);
+
+private:
+    static constexpr qsizetype kMax = 256;
+    mutable std::mutex mutex_;
+    QHash<QString, pdf::SharedImportFile> files_;
+    std::deque<QString> order_;  // the paths, oldest first
+};
+
 // What every painter of a run shares: the settings snapshot, the run
 // context's data (copied once per painter), the template and the pages its
 // rows place, and the files the run writes. The template and the files of
@@ -250,6 +268,7 @@ struct PainterSetup {
     std::int64_t template_pages_count = 0;
     const vd::render::PdfFunctionPages* placed = nullptr;  // the run's, by its PDF object's handles
     std::vector<pdf::SharedImportFile> placed_files;       // the file of each entry (empty: none)
+    std::shared_ptr<const RunReadings> readings;           // none: the job has no "PDF" row
 };
 
 class CardPainter {

@@ -758,6 +758,18 @@ void ProductionRun::start_painters()
     setup.template_pages_count = template_pages_count_;
     setup.placed = &placed_;
     share_inputs(setup);
+    for (size_t r = 0; r < s_.m_var.size(); ++r) {
+        QString type = s_.m_var[r].value(0);
+        if (is_header(type)) type = type.mid(2);
+        if (equals(type, u"PDF")) pdf_rows_.push_back(static_cast<std::int64_t>(r));
+    }
+    if (!pdf_rows_.empty()) {
+        readings_ = std::make_shared<RunReadings>();
+        setup.readings = readings_;
+        reading_rc_ = std::make_unique<vd::RunContext>(rc_);
+        reading_rc_->randomizer = nullptr;
+        reading_rc_->error_lines.clear();
+    }
     painters_ = std::make_shared<Painters>(std::move(setup));
     ahead_ = std::make_unique<Ahead>();
     if (!pool_) return;
@@ -831,6 +843,44 @@ void ProductionRun::share_inputs(PainterSetup& setup)
     for (size_t i = 0; i < placed_.cpdf_handle.size(); ++i)
         setup.placed_files.push_back(placed_.cpdf_template[i] >= 0 ? share(placed_.cpdf_handle[i]) : pdf::SharedImportFile());
     pdf_->ReOpenImportFile(template_file_);
+}
+
+void ProductionRun::read_files_ahead(std::int64_t cv, const QString& var_data)
+{
+    if (!readings_) return;
+    // The rows' texts as this card fills them, on a context of its own: what
+    // they call (a text with "@@") is left to the card. A row whose text
+    // comes out otherwise on the card reads its file there.
+    vd::RunContext& rc = *reading_rc_;
+    rc.cv = cv;
+    rc.var_data = var_data;
+    vd::language::FieldLanguage language(rc);
+    const QString record = rc.filedata.isEmpty() ? QString() : var_data;
+    bool opened = false;
+    for (const std::int64_t row : pdf_rows_) {
+        const QString text = s_.m_var[static_cast<size_t>(row)].value(7);
+        if (text.contains(QLatin1String("@@"))) continue;
+        rc.cr = row;
+        const QString ref = language.get_text(text, record);
+        rc.error_lines.clear();
+        if (ref.contains(QLatin1String("@@"))) continue;
+        const vd::render::PdfReference named = vd::render::pdf_reference(ref);
+        const QString file = vd::render::marks_detail::file_in_template_folder(s_.template_pdf, named.name);
+        // The run's own outputs are never read ahead.
+        if (file.isEmpty() || files_.is_output(file)) continue;
+        const QString key = file + QLatin1Char('\n') + QString::number(named.page);
+        if (read_ahead_.contains(key)) continue;
+        if (read_ahead_.size() >= 4096) read_ahead_.clear();
+        read_ahead_.insert(key);
+        opened = true;
+        const std::int64_t handle = pdf_->OpenImportFile(file, 0, QString());
+        if (handle < 0) continue;
+        // The page checked here, as the card's field checks it (its template
+        // adds nothing to the output until a card shows it).
+        pdf_->ImportPage(named.page);
+        readings_->put(file, pdf_->ShareImportFile(handle, false));
+    }
+    if (opened) pdf_->ReOpenImportFile(template_file_);
 }
 
 void ProductionRun::wait_for_cards()
@@ -1592,6 +1642,7 @@ void ProductionRun::draw_ahead()
         auto card = std::make_shared<CardAhead>();
         card->first = first;
         card->base = std::make_shared<const CardInput>(std::move(start));
+        read_files_ahead(card->base->cv, card->base->var_data);
         // The lead the card before leads to, by the rows its record draws.
         const std::optional<std::uint64_t> before = pending_.empty() ? last_hint_ : pending_.back()->hint;
         std::int64_t hinted = 0;
@@ -1676,6 +1727,7 @@ void ProductionRun::draw_copy()
 {
     const double saved_w = ctx_->pw, saved_h = ctx_->ph;
     const bool first = rc_.shc == first_c_ && rc_.shr == first_r_;
+    read_files_ahead(rc_.cv, rc_.var_data);
     if (first) new_sheet();
     CardInput now = card_input();
     std::shared_ptr<const CardInput> in;

@@ -90,6 +90,7 @@
 // replaces), so the outcome never depends on when the files reach the disk.
 // The output is the same byte for byte whatever the number of threads.
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -322,6 +323,15 @@ private:
 
     // Placed pages of "PDF Function" rows.
     vd::render::PdfFunctionPages placed_;
+    // The files and pages the "PDF" rows name, read ahead of the cards by
+    // this object (its reading is the one the cards are placed from) and
+    // shared with the painters: each is read and checked once for the run.
+    // The rows' texts are filled for it on a context of its own.
+    std::vector<std::int64_t> pdf_rows_;
+    std::shared_ptr<RunReadings> readings_;
+    std::unique_ptr<vd::RunContext> reading_rc_;
+    QSet<QString> read_ahead_;  // file and page, as read ahead
+    void read_files_ahead(std::int64_t cv, const QString& var_data);
 
     // Template.
     std::int64_t template_file_ = -1;

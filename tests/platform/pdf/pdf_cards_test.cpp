@@ -370,8 +370,8 @@ TEST_F(Cards, CardsDrawnFromASharedFileArePlacedFromTheReadingThatSharedIt)
     narrow.crop = pdf::PdfRect{0, 0, 0.5, 300};
     narrow.trim = pdf::PdfRect{5, 5, 150, 250};
     ASSERT_TRUE(pdftest::make_pdf(src, {pdftest::SrcPage{}, turned, narrow}));
-    // Page 1 and page 3 placed on cards, each twice, page 2 checked by the
-    // reader and placed scaled and turned.
+    // Page 1 and page 3 placed on cards, each twice, page 2 placed scaled
+    // and turned; the reader checks each before it shares the file.
     const auto cards = [&](PdfEngine& doc, PdfEngine& painter, int64_t file) {
         for (int n = 0; n < 4; ++n) {
             ASSERT_TRUE(painter.BeginCard(doc.GetCardState()));
@@ -401,7 +401,7 @@ TEST_F(Cards, CardsDrawnFromASharedFileArePlacedFromTheReadingThatSharedIt)
     ASSERT_TRUE(begin(doc, shared));
     const int64_t read = doc.OpenImportFile(src);
     ASSERT_GE(read, 0);
-    ASSERT_GE(doc.ImportPage(2), 0);
+    for (int64_t page = 1; page <= 3; ++page) ASSERT_GE(doc.ImportPage(page), 0);
     const pdf::SharedImportFile reading = doc.ShareImportFile(read);
     ASSERT_FALSE(reading.empty());
     const int64_t file = painter.AdoptImportFile(reading);
@@ -453,6 +453,42 @@ TEST_F(Cards, CardsDrawnFromASharedFileArePlacedFromTheReadingThatSharedIt)
     EXPECT_EQ(other.GetInPageCount(), 1);
     EXPECT_TRUE(reader.ShareImportFile(42).empty());
     EXPECT_LT(other.AdoptImportFile(pdf::SharedImportFile()), 0);
+}
+
+// A page the sharing engine had not checked is checked by the adopting
+// engine on a reading of its own, once, with the verdict the sharing
+// engine would give; a page the sharing engine checks after it shared the
+// file is answered from its verdict, read by nothing else. Sharing the file
+// again gives the same, and an engine adopting its own file has its own
+// handle.
+TEST_F(Cards, APageTheSharingEngineHadNotCheckedIsCheckedOnTheAdoptersOwnReading)
+{
+    const QString src = home.file("three.pdf");
+    ASSERT_TRUE(testsupport::write_file(src, testsupport::bad_page_pdf(3, 3, testsupport::BadPage::Undecodable)));
+    PdfEngine reader, first, second;
+    const int64_t h = reader.OpenImportFile(src);
+    ASSERT_GE(h, 0);
+    ASSERT_GE(reader.ImportPage(1), 0);
+    const pdf::SharedImportFile shared = reader.ShareImportFile(h, false);
+    ASSERT_FALSE(shared.empty());
+    EXPECT_EQ(reader.AdoptImportFile(shared), h);
+
+    ASSERT_GE(first.AdoptImportFile(shared), 0);
+    EXPECT_GE(first.ImportPage(1), 0);
+    EXPECT_EQ(first.GetParseCount(), 0);
+    EXPECT_LT(first.ImportPage(3), 0);
+    EXPECT_GE(first.ImportPage(2), 0);
+    EXPECT_LT(first.ImportPage(3), 0);
+    EXPECT_EQ(first.GetParseCount(), 1);
+
+    EXPECT_LT(reader.ImportPage(3), 0);
+    EXPECT_GE(reader.ImportPage(2), 0);
+    const int64_t adopted = second.AdoptImportFile(reader.ShareImportFile(h, false));
+    ASSERT_GE(adopted, 0);
+    EXPECT_EQ(second.AdoptImportFile(shared), adopted);
+    EXPECT_LT(second.ImportPage(3), 0);
+    EXPECT_GE(second.ImportPage(2), 0);
+    EXPECT_EQ(second.GetParseCount(), 0);
 }
 
 // A page a card placed that the document's engine cannot read as the card's

@@ -275,6 +275,67 @@ TEST_F(RunTest, EveryThreadDrawsFromTheRunsOneReadingOfItsFiles)
     EXPECT_TRUE(error_lines().isEmpty());
 }
 
+// The files "PDF" rows name by data are read and checked once for the
+// whole run, whichever thread's painter draws each card, a page that cannot
+// be read reported for each card that names it: at every number of threads
+// the same bytes and lines. A row whose text the card alone can fill (a
+// function call, a counter) may read its file where the card is drawn, with
+// the same output.
+TEST_F(RunTest, TheFilesPdfRowsNameAreReadOnceForTheWholeRun)
+{
+    make_card();
+    ASSERT_TRUE(testsupport::write_file(out(QStringLiteral("pages.pdf")),
+                                        testsupport::bad_page_pdf(3, 3, testsupport::BadPage::Undecodable)));
+    ASSERT_TRUE(testsupport::write_file(out(QStringLiteral("form.pdf")), testsupport::one_field_many_widgets_pdf(300, true)));
+    s.data_file = out(QStringLiteral("list.txt"));
+    QStringList records;
+    for (int i = 0; i < 60; ++i)
+        records << QStringLiteral("%1\t%2").arg(i % 7 == 6 ? 3 : 1 + i % 2).arg(i % 5 ? QStringLiteral("form") : QStringLiteral("pages"));
+    data({QStringLiteral("page"), QStringLiteral("file")}, records);
+    s.m_pg_qty = QStringLiteral("60");
+    struct Shape {
+        const char* name;
+        QString second;      // the Text of the second "PDF" row
+        std::int64_t parses; // files parsed in the run (-1: not counted)
+    };
+    const std::vector<Shape> shapes = {
+        {"filled from the record", QStringLiteral("[file].pdf(1)"), 3},
+        {"a function's page", QStringLiteral("pages.pdf(@@randomr{1~3})"), -1},
+        {"the counter's page", QStringLiteral("pages.pdf([$counter])"), -1},
+    };
+    s.seed = 7;
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        s.m_var = {text_row(QStringLiteral("Card [$number]")), pdf_row(QStringLiteral("PDF"), QStringLiteral("pages.pdf([page])")),
+                   pdf_row(QStringLiteral("PDF"), shape.second)};
+        s.m_var[1][1] = QStringLiteral("10");
+        s.m_var[2][1] = QStringLiteral("30");
+        QByteArray alone;
+        QStringList alone_errors;
+        for (int workers : {1, 2, 3, 8, cores}) {
+            SCOPED_TRACE(workers);
+            s.workers = workers;
+            const std::int64_t before = pdf::PdfEngine::GetProcessParseCount();
+            ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
+            if (shape.parses >= 0) EXPECT_EQ(pdf::PdfEngine::GetProcessParseCount() - before, shape.parses);
+            const QByteArray bytes = testsupport::read_file(outputs.value(0));
+            if (alone.isEmpty()) {
+                alone = bytes;
+                alone_errors = error_lines();
+            }
+            EXPECT_TRUE(bytes == alone);
+            EXPECT_EQ(error_lines(), alone_errors);
+        }
+        EXPECT_TRUE(testsupport::qpdf_check(outputs.value(0)));
+        // Every card whose record names page 3 reports it.
+        for (int i = 0; i < 60; ++i)
+            if (i % 7 == 6)
+                EXPECT_TRUE(alone_errors.contains(QStringLiteral("Card %1 : Page : 3 of PDF pages.pdf cannot be read").arg(i + 1)))
+                    << i + 1;
+    }
+}
+
 // The template removed or made again once the run has read it: every card
 // shows it as it was read, byte for byte, with pages of their own from
 // "Next Page" and "Add Pages" rows and with any number of threads.
