@@ -1399,6 +1399,8 @@ bool ProductionRun::predict(CardInput& in, bool& first)
     first = a.rc.shc == first_c_ && a.rc.shr == first_r_;
     // Nothing drawn yet to go by.
     if ((first ? first_leads_ : next_leads_).empty() || !last_carried_) return false;
+    // Before its header rows or the card is drawn anywhere.
+    read_files_ahead(a.cv, a.rc.var_data);
     if (first) {
         a.card_no = 1;
         if (header_rows_ > 0 && !foresee_header(a)) return false;
@@ -1642,7 +1644,6 @@ void ProductionRun::draw_ahead()
         auto card = std::make_shared<CardAhead>();
         card->first = first;
         card->base = std::make_shared<const CardInput>(std::move(start));
-        read_files_ahead(card->base->cv, card->base->var_data);
         // The lead the card before leads to, by the rows its record draws.
         const std::optional<std::uint64_t> before = pending_.empty() ? last_hint_ : pending_.back()->hint;
         std::int64_t hinted = 0;

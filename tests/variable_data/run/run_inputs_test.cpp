@@ -275,8 +275,9 @@ TEST_F(RunTest, EveryThreadDrawsFromTheRunsOneReadingOfItsFiles)
     EXPECT_TRUE(error_lines().isEmpty());
 }
 
-// The files "PDF" rows name by data are read and checked once for the
-// whole run, whichever thread's painter draws each card, a page that cannot
+// The files "PDF" rows name by data (a header row's too) are read and
+// checked once for the whole run, whichever thread's painter draws each
+// card or sheet's header, a page that cannot
 // be read reported for each card that names it: at every number of threads
 // the same bytes and lines. A row whose text the card alone can fill (a
 // function call, a counter) may read its file where the card is drawn, with
@@ -308,9 +309,10 @@ TEST_F(RunTest, TheFilesPdfRowsNameAreReadOnceForTheWholeRun)
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
         s.m_var = {text_row(QStringLiteral("Card [$number]")), pdf_row(QStringLiteral("PDF"), QStringLiteral("pages.pdf([page])")),
-                   pdf_row(QStringLiteral("PDF"), shape.second)};
+                   pdf_row(QStringLiteral("PDF"), shape.second), pdf_row(QStringLiteral("H_PDF"), QStringLiteral("[file].pdf(2)"))};
         s.m_var[1][1] = QStringLiteral("10");
         s.m_var[2][1] = QStringLiteral("30");
+        s.m_var[3][1] = QStringLiteral("50");
         QByteArray alone;
         QStringList alone_errors;
         for (int workers : {1, 2, 3, 8, cores}) {
