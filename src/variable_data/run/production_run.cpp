@@ -865,13 +865,15 @@ void ProductionRun::read_files_ahead(std::int64_t cv, const QString& var_data)
         rc.error_lines.clear();
         if (ref.contains(QLatin1String("@@"))) continue;
         const vd::render::PdfReference named = vd::render::pdf_reference(ref);
-        const QString file = vd::render::marks_detail::file_in_template_folder(s_.template_pdf, named.name);
-        // The run's own outputs are never read ahead.
-        if (file.isEmpty() || files_.is_output(file)) continue;
-        const QString key = file + QLatin1Char('\n') + QString::number(named.page);
+        // Each name and page once (a name that was no file then is left to
+        // the cards).
+        const QString key = named.name + QLatin1Char('\n') + QString::number(named.page);
         if (read_ahead_.contains(key)) continue;
         if (read_ahead_.size() >= 4096) read_ahead_.clear();
         read_ahead_.insert(key);
+        const QString file = vd::render::marks_detail::file_in_template_folder(s_.template_pdf, named.name);
+        // The run's own outputs are never read ahead.
+        if (file.isEmpty() || files_.is_output(file)) continue;
         opened = true;
         const std::int64_t handle = pdf_->OpenImportFile(file, 0, QString());
         if (handle < 0) continue;
