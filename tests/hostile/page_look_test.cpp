@@ -31,6 +31,7 @@
 #include "pdf_tools/blank_engine.h"
 #include "pdf_tools/combine_engine.h"
 #include "pdf_tools/page_engine.h"
+#include "platform/pdf/font_engine.h"
 #include "platform/pdf/pdf_engine.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
@@ -1352,6 +1353,68 @@ TEST_F(FormLook, AMultiLineValueBreaksBetweenClusters) {
         EXPECT_FALSE(line.front().at(0).isMark()) << line.join(u' ').toStdString();
     }
     EXPECT_GE(lines, 20);
+}
+
+// A multi-line field shows the lines of its value that fit its box: those
+// below it are not laid out, and the field looks as one whose value ends
+// a little after what shows, in every direction and alignment. Where a
+// line under the box could still reach into it (letters that join or
+// stack, text raised by its /DA) every line is drawn.
+TEST_F(FormLook, AMultiLineValueIsLaidOutAsFarAsItShows) {
+    const auto repeated = [](const char* words, int times) {
+        QString out;
+        for (int i = 0; i < times; ++i) out += QString::fromUtf8(words) + u' ';
+        return out;
+    };
+    // Words of characters no face holds, each different, between words
+    // that show.
+    QString unheld;
+    for (int i = 0; i < 3000; ++i) {
+        if (i % 6 == 0) unheld += QStringLiteral(" Жар ");
+        unheld += QChar(char16_t(0xE000 + (7 * i) % 6000));
+    }
+    struct Case {
+        const char* name;
+        QString value;
+        int quadding;
+        std::string colour;  // the rest of the /DA
+        bool cut;            // laid out only as far as it shows
+    };
+    const Case cases[] = {
+        {"cyrillic", repeated("Жаркое лето в городе", 300), 0, "0 g", true},
+        {"centred", repeated("Жаркое лето в городе", 300), 1, "0 0 1 rg", true},
+        {"hebrew right", repeated("שלום עולם זה טקסט 2024", 300), 2, "0 g", true},
+        {"hebrew then latin", repeated("שלום Shalom עולם", 400), 0, "0 g", true},
+        {"unheld", unheld, 2, "0 g", true},
+        {"arabic", repeated("مرحبا بالعالم نص", 300), 2, "0 g", false},
+        {"marks", repeated("Жа\u0301ркое ле\u0301то", 300), 0, "0 g", false},
+        {"raised", repeated("Жаркое лето в городе", 300), 0, "0 g 3 Ts", false},
+    };
+    constexpr qsizetype kKept = 1500;  // well beyond what a box of 180 x 60 shows at 9 points
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto field = [&](const QString& value) {
+            return with(text_field("f", value, FieldFont::Helvetica, FieldFont::Helvetica), [&](FormField& f) {
+                f.stored = false;
+                f.flags = 1 << 12;
+                f.height = 60;
+                f.size = 9;
+                f.quadding = c.quadding;
+                f.colour = c.colour;
+            });
+        };
+        const int64_t before = pdf::FontEngine::laid_out_characters();
+        const QString whole = placed_form({field(c.value)}, QStringLiteral("whole"));
+        const int64_t laid = pdf::FontEngine::laid_out_characters() - before;
+        const QString shorter = placed_form({field(c.value.left(kKept))}, QStringLiteral("shorter"));
+        ASSERT_FALSE(whole.isEmpty() || shorter.isEmpty());
+        if (c.cut) EXPECT_LT(laid, kKept / 2);
+        else EXPECT_GT(laid, c.value.size() * 9 / 10);
+        const QString none = placed_form({field(QString())}, QStringLiteral("none"));
+        const QImage shown = testsupport::render_page(whole, 1, 100);
+        EXPECT_EQ(testsupport::differing_pixels(shown, testsupport::render_page(shorter, 1, 100)), 0);
+        EXPECT_GT(testsupport::differing_pixels(shown, testsupport::render_page(none, 1, 100)), 500);
+    }
 }
 
 // A value drawn in the field's own font (a simple font that holds its
