@@ -1573,6 +1573,51 @@ TEST_F(FormLook, OutputsThatAskKeepTheStoredAppearancesAsTheInputHasThem) {
     }
 }
 
+// A whole-page output of a form that asks keeps asking and builds no
+// appearance for its fields while its file stays open (the page tools);
+// one that turns out not to ask builds them, though the file that asks was
+// closed before the pages of one that does not came: its fields show the
+// values as readers build them, not what they store.
+TEST_F(FormLook, WholePagesBuildAppearancesOnlyWhereTheOutputDoesNotAsk) {
+    const FormField value = with(text_field("f", QStringLiteral("Жаркое лето"), FieldFont::Helvetica,
+                                            FieldFont::Helvetica),
+                                 [](FormField& f) { f.shown = QStringLiteral("stale"); });
+    const FormField second = with(value, [](FormField& f) {
+        f.name = "g";
+        f.value = QStringLiteral("Зимний вечер");
+    });
+    const QString input = folder + QStringLiteral("/asks.pdf"), plain = folder + QStringLiteral("/plain.pdf");
+    ASSERT_TRUE(testsupport::write_file(input, testsupport::form_pdf({value, second}, true)));
+    ASSERT_TRUE(testsupport::write_file(plain, testsupport::form_pdf(every_kind_of_field(), false)));
+    namespace pg = pdf_tools::pages;
+    const std::function<pdf_tools::JobOutcome()> steps[] = {
+        [&] { return pg::select_pages(engine, input, QStringLiteral("r"), {}, {input}, hooks); },
+        [&] { return pg::split_pages(engine, input, QStringLiteral("1"), {input}, hooks); },
+    };
+    for (const auto& step : steps) {
+        const int64_t before = pdf::FontEngine::laid_out_characters();
+        const pdf_tools::JobOutcome r = step();
+        ASSERT_TRUE(r.ok) << r.messages.join(QStringLiteral("; ")).toStdString();
+        EXPECT_EQ(pdf::FontEngine::laid_out_characters() - before, 0);
+        for (const QString& out : r.outputs) EXPECT_TRUE(asks_for_appearances(out));
+    }
+    // The file that asks closed before the one that does not is read.
+    const QString out = folder + QStringLiteral("/mixed.pdf");
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    ASSERT_GE(e.OpenImportFile(input), 0);
+    ASSERT_GT(e.ImportPDFPage(1), 0);
+    ASSERT_TRUE(e.CloseImportFile());
+    ASSERT_GE(e.OpenImportFile(plain), 0);
+    ASSERT_GT(e.ImportPDFPage(1), 0);
+    ASSERT_TRUE(e.CloseFile());
+    EXPECT_FALSE(asks_for_appearances(out));
+    const QString text = testsupport::page_text(out, 1);
+    EXPECT_TRUE(reads(text, value.value)) << text.toStdString();
+    EXPECT_TRUE(reads(text, second.value)) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("stale"))) << text.toStdString();
+}
+
 // A form that asks combined with one that does not: the output does not
 // ask, and each input's fields look as in their input, in every script:
 // built as readers build them, or stored where the stored appearance is
