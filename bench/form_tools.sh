@@ -9,10 +9,12 @@
 #
 #   bash bench/form_tools.sh [build folder]
 #   REFERENCE=build folder of an earlier commit (the same tool_steps)
-#   FORMS="w50k w100k d1000 d1000w d20k" STEPS="reverse select ..." TIMEOUT=300
+#   FORMS="w50k w100k d1000 d1000w d20k u30" STEPS="reverse select ..." TIMEOUT=300
 #
 # A form: wN (one field of N thousand widgets on one page), dD (a field D
-# levels deep with two widgets on two pages), dDw (the same with 2000).
+# levels deep with two widgets on two pages), dDw (the same with 2000), uF
+# (F small multi-line fields of fitted values of 10,000 characters no face
+# holds).
 set -uo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,7 +23,7 @@ bin=$build/bench/tool_steps
 [ -x "$bin" ] || { echo "build tool_steps in $build first" >&2; exit 1; }
 ref=${REFERENCE:+$REFERENCE/bench/tool_steps}
 [ -z "$ref" ] || [ -x "$ref" ] || { echo "no tool_steps in $REFERENCE" >&2; exit 1; }
-forms=${FORMS:-w50k w100k d1000 d1000w d20k}
+forms=${FORMS:-w50k w100k d1000 d1000w d20k u30}
 steps=${STEPS:-reverse select delete split split-p colour combine interleave insert replace each-last blanks \
 place nup single-copy join-side join-pages place-on run run-pdf}
 limit=${TIMEOUT:-300}
@@ -36,6 +38,7 @@ make_form() {  # NAME ASKS FILE
     w*) "$bin" --make-form widgets "$(count "${name#w}")" "$2" "$3" ;;
     d*w) local d=${name#d}; "$bin" --make-form deep "$(count "${d%w}")" 2000 "$2" "$3" ;;
     d*) "$bin" --make-form deep "$(count "${name#d}")" 2 "$2" "$3" ;;
+    u*) "$bin" --make-form unheld "${name#u}" 10000 "$2" "$3" ;;
     esac
 }
 

@@ -25,12 +25,15 @@
 //
 //   tool_steps --make-form widgets N asks|stored out.pdf
 //   tool_steps --make-form deep D W asks|stored out.pdf
+//   tool_steps --make-form unheld F N asks|stored out.pdf
 //
 // write the forms bench/form_tools.sh times: one page of 600 x 800 points
 // and one text field "many" of N widgets that all store one appearance;
 // or a field D levels deep (its type and value on the top, each level the
 // one kid of the one above) whose W widgets stand on two pages of 600 x
-// 200. Either asks readers to build its fields' appearances, or not;
+// 200; or F multi-line fields of 52 x 24 whose fitted values are N
+// characters no face holds (private use), all storing one appearance.
+// Either asks readers to build its fields' appearances, or not;
 // written with object streams, as such forms come.
 //
 //   tool_steps --describe out.pdf ...
@@ -163,7 +166,46 @@ std::string rect(int x, int y) {
            std::to_string(y + 12) + "]";
 }
 
+// F fields of N characters of private use each (see --make-form).
+int make_unheld_form(int fields, int n, bool asks, const QString& out) {
+    std::map<int, std::string> o;
+    std::string list, annots;
+    for (int f = 0; f < fields; ++f) {
+        std::string value = "FEFF";
+        for (int i = 0; i < n; ++i) {
+            char code[8];
+            std::snprintf(code, sizeof code, "%04X", 0xE000 + (7 * i + 997 * f) % 6400);
+            value += code;
+        }
+        const int x = 10 + f / 25 * 60, y = 10 + f % 25 * 30;
+        o[10 + f] = "<< /Type /Annot /Subtype /Widget /FT /Tx /Ff 4096 /T (f" + std::to_string(f) +
+                    ") /DA (/Helv 0 Tf 0 g) /P 3 0 R /F 4 /Rect [" + std::to_string(x) + " " + std::to_string(y) +
+                    " " + std::to_string(x + 52) + " " + std::to_string(y + 24) + "] /V <" + value +
+                    "> /AP << /N 6 0 R >> >>";
+        list += std::to_string(10 + f) + " 0 R ";
+    }
+    annots = list;
+    o[1] = "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + list +
+           "] /DR << /Font << /Helv 5 0 R >> >> /DA (/Helv 0 Tf 0 g)" + (asks ? " /NeedAppearances true" : "") +
+           " >> >>";
+    o[2] = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
+    o[3] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents 7 0 R /Annots [" + annots + "] >>";
+    o[5] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
+    o[6] = stream("/Type /XObject /Subtype /Form /BBox [0 0 52 24] /Resources << /Font << /Helv 5 0 R >> >>",
+                  "/Tx BMC q BT /Helv 10 Tf 0 g 2 8 Td (Value) Tj ET Q EMC");
+    o[7] = stream("", "0.5 w 0 0 600 800 re S");
+    return write_objects(o, out) ? 0 : 1;
+}
+
 int make_form(const QStringList& a) {
+    if (a.value(2) == "unheld") {
+        const int fields = a.value(3).toInt(), n = a.value(4).toInt();
+        if (a.value(6).isEmpty() || fields < 1 || n < 1 || fields > 1000 || n > 1000000) {
+            std::fprintf(stderr, "usage: tool_steps --make-form unheld F N asks|stored out.pdf\n");
+            return 2;
+        }
+        return make_unheld_form(fields, n, a.value(5) == "asks", a.value(6));
+    }
     const bool deep = a.value(2) == "deep";
     const int n = a.value(3).toInt(), widgets = deep ? a.value(4).toInt() : n;
     const bool asks = a.value(deep ? 5 : 4) == "asks";

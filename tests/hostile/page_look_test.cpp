@@ -31,6 +31,7 @@
 #include "pdf_tools/blank_engine.h"
 #include "pdf_tools/combine_engine.h"
 #include "pdf_tools/page_engine.h"
+#include "platform/pdf/font_engine.h"
 #include "platform/pdf/pdf_engine.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
@@ -1354,6 +1355,68 @@ TEST_F(FormLook, AMultiLineValueBreaksBetweenClusters) {
     EXPECT_GE(lines, 20);
 }
 
+// A multi-line field shows the lines of its value that fit its box: those
+// below it are not laid out, and the field looks as one whose value ends
+// a little after what shows, in every direction and alignment. Where a
+// line under the box could still reach into it (letters that join or
+// stack, text raised by its /DA) every line is drawn.
+TEST_F(FormLook, AMultiLineValueIsLaidOutAsFarAsItShows) {
+    const auto repeated = [](const char* words, int times) {
+        QString out;
+        for (int i = 0; i < times; ++i) out += QString::fromUtf8(words) + u' ';
+        return out;
+    };
+    // Words of characters no face holds, each different, between words
+    // that show.
+    QString unheld;
+    for (int i = 0; i < 3000; ++i) {
+        if (i % 6 == 0) unheld += QStringLiteral(" Жар ");
+        unheld += QChar(char16_t(0xE000 + (7 * i) % 6000));
+    }
+    struct Case {
+        const char* name;
+        QString value;
+        int quadding;
+        std::string colour;  // the rest of the /DA
+        bool cut;            // laid out only as far as it shows
+    };
+    const Case cases[] = {
+        {"cyrillic", repeated("Жаркое лето в городе", 300), 0, "0 g", true},
+        {"centred", repeated("Жаркое лето в городе", 300), 1, "0 0 1 rg", true},
+        {"hebrew right", repeated("שלום עולם זה טקסט 2024", 300), 2, "0 g", true},
+        {"hebrew then latin", repeated("שלום Shalom עולם", 400), 0, "0 g", true},
+        {"unheld", unheld, 2, "0 g", true},
+        {"arabic", repeated("مرحبا بالعالم نص", 300), 2, "0 g", false},
+        {"marks", repeated("Жа\u0301ркое ле\u0301то", 300), 0, "0 g", false},
+        {"raised", repeated("Жаркое лето в городе", 300), 0, "0 g 3 Ts", false},
+    };
+    constexpr qsizetype kKept = 1500;  // well beyond what a box of 180 x 60 shows at 9 points
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto field = [&](const QString& value) {
+            return with(text_field("f", value, FieldFont::Helvetica, FieldFont::Helvetica), [&](FormField& f) {
+                f.stored = false;
+                f.flags = 1 << 12;
+                f.height = 60;
+                f.size = 9;
+                f.quadding = c.quadding;
+                f.colour = c.colour;
+            });
+        };
+        const int64_t before = pdf::FontEngine::laid_out_characters();
+        const QString whole = placed_form({field(c.value)}, QStringLiteral("whole"));
+        const int64_t laid = pdf::FontEngine::laid_out_characters() - before;
+        const QString shorter = placed_form({field(c.value.left(kKept))}, QStringLiteral("shorter"));
+        ASSERT_FALSE(whole.isEmpty() || shorter.isEmpty());
+        if (c.cut) EXPECT_LT(laid, kKept / 2);
+        else EXPECT_GT(laid, c.value.size() * 9 / 10);
+        const QString none = placed_form({field(QString())}, QStringLiteral("none"));
+        const QImage shown = testsupport::render_page(whole, 1, 100);
+        EXPECT_EQ(testsupport::differing_pixels(shown, testsupport::render_page(shorter, 1, 100)), 0);
+        EXPECT_GT(testsupport::differing_pixels(shown, testsupport::render_page(none, 1, 100)), 500);
+    }
+}
+
 // A value drawn in the field's own font (a simple font that holds its
 // letters: one glyph a character, nothing shaped) stands as the
 // bidirectional algorithm orders it, cluster by cluster, a bracket of a
@@ -1508,6 +1571,51 @@ TEST_F(FormLook, OutputsThatAskKeepTheStoredAppearancesAsTheInputHasThem) {
                     << QFileInfo(out).fileName().toStdString() << " page " << p;
         }
     }
+}
+
+// A whole-page output of a form that asks keeps asking and builds no
+// appearance for its fields while its file stays open (the page tools);
+// one that turns out not to ask builds them, though the file that asks was
+// closed before the pages of one that does not came: its fields show the
+// values as readers build them, not what they store.
+TEST_F(FormLook, WholePagesBuildAppearancesOnlyWhereTheOutputDoesNotAsk) {
+    const FormField value = with(text_field("f", QStringLiteral("Жаркое лето"), FieldFont::Helvetica,
+                                            FieldFont::Helvetica),
+                                 [](FormField& f) { f.shown = QStringLiteral("stale"); });
+    const FormField second = with(value, [](FormField& f) {
+        f.name = "g";
+        f.value = QStringLiteral("Зимний вечер");
+    });
+    const QString input = folder + QStringLiteral("/asks.pdf"), plain = folder + QStringLiteral("/plain.pdf");
+    ASSERT_TRUE(testsupport::write_file(input, testsupport::form_pdf({value, second}, true)));
+    ASSERT_TRUE(testsupport::write_file(plain, testsupport::form_pdf(every_kind_of_field(), false)));
+    namespace pg = pdf_tools::pages;
+    const std::function<pdf_tools::JobOutcome()> steps[] = {
+        [&] { return pg::select_pages(engine, input, QStringLiteral("r"), {}, {input}, hooks); },
+        [&] { return pg::split_pages(engine, input, QStringLiteral("1"), {input}, hooks); },
+    };
+    for (const auto& step : steps) {
+        const int64_t before = pdf::FontEngine::laid_out_characters();
+        const pdf_tools::JobOutcome r = step();
+        ASSERT_TRUE(r.ok) << r.messages.join(QStringLiteral("; ")).toStdString();
+        EXPECT_EQ(pdf::FontEngine::laid_out_characters() - before, 0);
+        for (const QString& out : r.outputs) EXPECT_TRUE(asks_for_appearances(out));
+    }
+    // The file that asks closed before the one that does not is read.
+    const QString out = folder + QStringLiteral("/mixed.pdf");
+    PdfEngine e;
+    ASSERT_TRUE(e.CreateNewPDF(out));
+    ASSERT_GE(e.OpenImportFile(input), 0);
+    ASSERT_GT(e.ImportPDFPage(1), 0);
+    ASSERT_TRUE(e.CloseImportFile());
+    ASSERT_GE(e.OpenImportFile(plain), 0);
+    ASSERT_GT(e.ImportPDFPage(1), 0);
+    ASSERT_TRUE(e.CloseFile());
+    EXPECT_FALSE(asks_for_appearances(out));
+    const QString text = testsupport::page_text(out, 1);
+    EXPECT_TRUE(reads(text, value.value)) << text.toStdString();
+    EXPECT_TRUE(reads(text, second.value)) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("stale"))) << text.toStdString();
 }
 
 // A form that asks combined with one that does not: the output does not

@@ -2,6 +2,7 @@
 
 #include <hb-aat.h>
 #include <hb-ot.h>
+
 #include <unicode/ubidi.h>
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -553,30 +555,39 @@ bool FontEngine::has_character(int64_t face, char32_t c) {
     return f && hb_font_get_nominal_glyph(f->hb_font, c, &g) && g != 0;
 }
 
-int64_t FontEngine::face_for_character(const QString& family, int64_t style, char32_t c) {
-    const int64_t own = select(family, style);
-    if (own >= 0 && has_character(own, c)) return own;
+int64_t FontEngine::face_for_character(const QString& family, int64_t style, char32_t c, bool own_lacks) {
+    if (!own_lacks)
+        if (const int64_t own = select(family, style); own >= 0 && has_character(own, c)) return own;
     if (!d->config) return -1;
-    const QString key = QString::number(style) + u':' + family.trimmed().toCaseFolded();
-    auto found = d->sorted_faces.constFind(key);
-    if (found == d->sorted_faces.constEnd()) {
-        fontdetail::EngineState::SortedFaces faces{sorted_faces(d->config, family, style), FcCharSetCreate()};
-        if (!faces.set || !faces.held) {
-            fontdetail::EngineState::destroy(faces);
-            return -1;
+    if (!d->last_sorted.set || style != d->last_sorted_style || family != d->last_sorted_family) {
+        const QString key = QString::number(style) + u':' + family.trimmed().toCaseFolded();
+        auto found = d->sorted_faces.constFind(key);
+        if (found == d->sorted_faces.constEnd()) {
+            fontdetail::EngineState::SortedFaces faces{sorted_faces(d->config, family, style), FcCharSetCreate()};
+            if (!faces.set || !faces.held) {
+                fontdetail::EngineState::destroy(faces);
+                return -1;
+            }
+            for (int i = 0; i < faces.set->nfont; ++i) {
+                FcCharSet* chars = nullptr;
+                if (FcPatternGetCharSet(faces.set->fonts[i], FC_CHARSET, 0, &chars) == FcResultMatch)
+                    FcCharSetMerge(faces.held, chars, nullptr);
+            }
+            // Family names may come from files: a long job keeps a few sets.
+            if (d->sorted_faces.size() >= 64) {
+                for (const fontdetail::EngineState::SortedFaces& old : d->sorted_faces)
+                    fontdetail::EngineState::destroy(old);
+                d->sorted_faces.clear();
+            }
+            found = d->sorted_faces.insert(key, faces);
         }
-        for (int i = 0; i < faces.set->nfont; ++i) {
-            FcCharSet* chars = nullptr;
-            if (FcPatternGetCharSet(faces.set->fonts[i], FC_CHARSET, 0, &chars) == FcResultMatch)
-                FcCharSetMerge(faces.held, chars, nullptr);
-        }
-        // Family names may come from files: a long job keeps a few sets.
-        if (d->sorted_faces.size() >= 64) {
-            for (const fontdetail::EngineState::SortedFaces& old : d->sorted_faces) fontdetail::EngineState::destroy(old);
-            d->sorted_faces.clear();
-        }
-        found = d->sorted_faces.insert(key, faces);
+        d->last_sorted_family = family;
+        d->last_sorted_style = style;
+        d->last_sorted_key = key;
+        d->last_sorted = *found;
     }
+    const QString& key = d->last_sorted_key;
+    const fontdetail::EngineState::SortedFaces* found = &d->last_sorted;
     // A character none of them holds (private use, a script no font of
     // the system has) is answered at once, however many such characters
     // a text holds: no cache of characters is filled with them.
@@ -1517,6 +1528,16 @@ UBreakIterator* breaker(UBreakIteratorType type, QStringView text) {
 
 }  // namespace
 
+bool unspaced_character(char32_t c) {
+    if (c < 0xE00 || (c >= 0xF00 && c < 0x1000)) return false;
+    UErrorCode e = U_ZERO_ERROR;
+    return unspaced_script(uscript_getScript(UChar32(c), &e));
+}
+
+bool alone_in_cluster(char32_t c) {
+    return c < 0x300 || u_getIntPropertyValue(UChar32(c), UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_OTHER;
+}
+
 Paragraph::Paragraph(QString text, Direction direction) : text_(std::move(text)) {
     const qsizetype n = text_.size();
     breaks_.assign(size_t(n) + 1, 0);
@@ -1537,14 +1558,13 @@ Paragraph::Paragraph(QString text, Direction direction) : text_(std::move(text))
     bool plain = true, unspaced = false;
     for (qsizetype i = 0, length = 1; i < n; i += length) {
         const char32_t c = code_point_at(text_, i, &length);
-        if (c >= 0x300) plain = false;
-        if (c >= 0x1000 || (c >= 0xE00 && c < 0xF00)) {
-            UErrorCode e = U_ZERO_ERROR;
-            if (unspaced_script(uscript_getScript(UChar32(c), &e))) unspaced = true;
-        }
+        if (!alone_in_cluster(c)) plain = false;
+        if (unspaced_character(c)) unspaced = true;
     }
     if (plain) {
-        for (qsizetype i = 0; i <= n; ++i) breaks_[size_t(i)] |= 2;
+        for (qsizetype i = 0; i <= n; ++i)
+            if (i == 0 || i == n || !text_.at(i).isLowSurrogate() || !text_.at(i - 1).isHighSurrogate())
+                breaks_[size_t(i)] |= 2;
     } else if (UBreakIterator* it = breaker(UBRK_CHARACTER, text_)) {
         for (int32_t b = ubrk_first(it); b != UBRK_DONE; b = ubrk_next(it)) breaks_[size_t(b)] |= 2;
     }
@@ -1664,7 +1684,14 @@ QString without_controls(const QString& text, std::vector<LinePiece>& pieces) {
 
 }  // namespace
 
+namespace {
+std::atomic<int64_t> g_laid_out{0};
+}  // namespace
+
+int64_t FontEngine::laid_out_characters() { return g_laid_out.load(); }
+
 LaidLine FontEngine::lay_out(const QString& text, const std::vector<LinePiece>& given, Direction direction) {
+    g_laid_out += text.size();
     LaidLine out;
     std::vector<LinePiece> pieces = given;
     const QString s = without_controls(text, pieces);
@@ -1695,6 +1722,7 @@ LaidLine FontEngine::lay_out(const QString& text, const std::vector<LinePiece>& 
 
 LaidLine FontEngine::lay_out(const Paragraph& paragraph, qsizetype from, qsizetype to,
                              const std::vector<LinePiece>& given) {
+    g_laid_out += std::max<qsizetype>(0, std::min(to, paragraph.text().size()) - std::max<qsizetype>(from, 0));
     LaidLine out;
     out.rtl = paragraph.rtl();
     from = std::clamp<qsizetype>(from, 0, paragraph.text().size());

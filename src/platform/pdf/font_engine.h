@@ -170,6 +170,17 @@ struct VisualCluster {
 };
 std::vector<VisualCluster> visual_clusters(const QString& line, Direction direction);
 
+// Whether a character stands alone in its cluster of characters wherever it
+// stands: one before 0x300 (a line's text is cut at its line breaks
+// first), or one that neither joins the next nor is joined by the one
+// before (no mark, joiner, Hangul jamo, regional indicator, prepended sign
+// or control). Text of such characters is a cluster a character.
+bool alone_in_cluster(char32_t c);
+
+// Whether a character is of a script written without spaces between its
+// words (its lines break where the line breaking rules allow).
+bool unspaced_character(char32_t c);
+
 // A paragraph whose lines are laid out one by one: the levels of the whole
 // paragraph hold on each line (and its trailing spaces take the
 // paragraph's), and its lines break where it allows.
@@ -235,8 +246,9 @@ public:
     // A face that holds the character, for text of a family and style: the
     // face select() gives when it holds it, else the first of fontconfig's
     // faces for the family (best match first) whose character set has it
-    // and that can be embedded and opened. -1 when no face holds it.
-    int64_t face_for_character(const QString& family, int64_t style, char32_t c);
+    // and that can be embedded and opened. -1 when no face holds it. With
+    // `own_lacks` the caller has found that select()'s face lacks it.
+    int64_t face_for_character(const QString& family, int64_t style, char32_t c, bool own_lacks = false);
     // Whether the face has a glyph of its own for the character.
     bool has_character(int64_t face, char32_t c);
 
@@ -272,6 +284,9 @@ public:
     // Characters [from, to) of a paragraph as one of its lines, the pieces'
     // ends counted in the paragraph's text.
     LaidLine lay_out(const Paragraph& paragraph, qsizetype from, qsizetype to, const std::vector<LinePiece>& pieces);
+    // How many characters every engine of the process has laid out as
+    // lines (the text each lay_out is given).
+    static int64_t laid_out_characters();
 
     // The characters of a shaped run that it draws with .notdef (glyph 0),
     // appended in text order: of every cluster holding such a glyph, each

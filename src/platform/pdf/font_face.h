@@ -212,6 +212,11 @@ struct EngineState {
     };
     QHash<QString, SortedFaces> sorted_faces;  // "style:family (folded)"
     QHash<QString, int64_t> character_faces;  // "style:family (folded):character"
+    // The family and style asked last, its key and faces: a text asks for
+    // one family character after character.
+    QString last_sorted_family, last_sorted_key;
+    int64_t last_sorted_style = 0;
+    SortedFaces last_sorted;  // no set: none asked yet
     QString last_select_family;
     int64_t last_select_style = 0;
     int64_t last_select_id = -2;  // -2: nothing selected yet

@@ -342,14 +342,6 @@ public:
         const char32_t one[1] = {c};
         return advances_[key] = engine_->shape(face, QString::fromUcs4(one, 1))->advance;
     }
-    // The advance of every character of a text, laid out in order
-    // (a line break has none).
-    std::vector<double> advances(const std::u32string& text) {
-        std::vector<double> out;
-        out.reserve(text.size());
-        for (char32_t c : text) out.push_back(c == '\r' || c == '\n' ? 0 : advance(c));
-        return out;
-    }
     // The advance of a line as it is drawn.
     double advance(const std::u32string& line) {
         double w = 0;
@@ -399,7 +391,7 @@ public:
             if (!run.empty()) out.emplace_back(run_face, qstr(run));
             run.clear();
         };
-        const bool plain = std::all_of(line.begin(), line.end(), [](char32_t c) { return c < 0x300; });
+        const bool plain = std::all_of(line.begin(), line.end(), alone_in_cluster);
         std::optional<Paragraph> clusters;
         if (!plain) clusters.emplace(qstr(line), Direction::FirstStrong);
         size_t cluster = 0;  // where the cluster of the character begins
@@ -419,6 +411,15 @@ public:
         return out;
     }
     FontEngine& engine() { return *engine_; }
+    // The face the characters before the next one fell in (that of a
+    // character no face holds, of a space, of a digit), exchanged: a text
+    // measured as it is drawn keeps its own.
+    int64_t exchange_last_face(int64_t face) { return std::exchange(last_face_, face); }
+    // The face the characters before the next one fell in, once c is
+    // measured (advance() finds it so).
+    void follow(char32_t c) {
+        if (!own()) face_of(c);
+    }
 
 private:
     // The family's own face where it holds the character; else the face of
@@ -481,14 +482,21 @@ private:
             last_face_ = primary_;
             return primary_;
         }
-        if (last_face_ >= 0 && engine_->has_character(last_face_, c)) return last_face_;
-        auto it = fallbacks_.find(c);
-        if (it == fallbacks_.end()) {
-            if (fallbacks_.size() >= kMemo) fallbacks_.clear();
-            it = fallbacks_.emplace(c, engine_->face_for_character(family_, style_, c)).first;
+        if (last_face_ >= 0 && last_face_ != primary_ && engine_->has_character(last_face_, c)) return last_face_;
+        int64_t found = -1;
+        if (auto it = fallbacks_.find(c); it != fallbacks_.end()) {
+            found = it->second;
+        } else {
+            // A character no face holds is answered at once again, however
+            // many different ones a text holds: only faces are remembered.
+            found = engine_->face_for_character(family_, style_, c, true);
+            if (found >= 0) {
+                if (fallbacks_.size() >= kMemo) fallbacks_.clear();
+                fallbacks_.emplace(c, found);
+            }
         }
-        if (it->second >= 0) last_face_ = it->second;
-        return it->second;
+        if (found >= 0) last_face_ = found;
+        return found;
     }
 
     // The most characters whose faces and advances are remembered.
@@ -520,23 +528,104 @@ std::vector<unsigned char> line_breaks(const std::u32string& text) {
     return out;
 }
 
-// One line of a field's text as readers lay it out, `advances` those of
-// its characters (TextFont::advances): from *i up to the first line break,
-// or up to the last place a line may break (the spaces before it dropped)
-// that keeps its advance within `limit` (thousandths of an em; 0: none),
-// else up to the last cluster that does (else its first cluster); *i goes
-// past what it took (and the spaces and one line break after a wrap).
-// `breaks` as line_breaks() gives them (empty: every character a cluster,
-// lines break at spaces).
-std::u32string next_line(const std::u32string& text, const std::vector<double>& advances, size_t* i, double limit,
-                         const std::vector<unsigned char>& breaks = {}) {
+// A field's text measured as far as its lines are taken: the advance of
+// each character (TextFont::advance, in the order of the text, a line
+// break none) and, for a text that wraps, where its lines may break
+// (line_breaks()), each found once. A text longer than what a field shows
+// is measured only as far as that.
+class MeasuredText {
+public:
+    MeasuredText(TextFont& font, const std::u32string& text, bool wraps)
+        : font_(font), text_(text), wraps_(wraps), last_face_(font.exchange_last_face(-1)) {
+        font.exchange_last_face(last_face_);
+    }
+    double advance(size_t i) {
+        if (i >= advances_.size()) {
+            if (!handed_) last_face_ = font_.exchange_last_face(last_face_);
+            while (advances_.size() <= i) {
+                const char32_t c = text_[advances_.size()];
+                advances_.push_back(c == '\r' || c == '\n' ? 0 : font_.advance(c));
+            }
+            if (!handed_) last_face_ = font_.exchange_last_face(last_face_);
+        }
+        return advances_[i];
+    }
+    // Once the text is measured as far as it is drawn, the font goes on
+    // from the face the last characters of the whole text fall in, as the
+    // drawing of a text measured whole does: those not measured are only
+    // followed.
+    void hand_over() {
+        if (handed_) return;
+        handed_ = true;
+        last_face_ = font_.exchange_last_face(last_face_);
+        for (size_t k = advances_.size(); k < text_.size(); ++k)
+            if (text_[k] != '\r' && text_[k] != '\n') font_.follow(text_[k]);
+    }
+    // Bit 0: a line may begin at i; bit 1: a cluster of characters begins
+    // there (for a text that does not wrap, every character begins one).
+    unsigned char flags(size_t i) {
+        if (!wraps_) return 2;
+        if (i >= known_) {
+            if (!unspaced_read_) {
+                unspaced_read_ = true;
+                unspaced_ = std::any_of(text_.begin(), text_.end(), unspaced_character);
+            }
+            const size_t n = std::min(std::max({i + 1, 2 * known_, size_t(256)}), text_.size());
+            if (unspaced_ || n == text_.size()) {
+                // Text of a script written without spaces breaks by the
+                // words around: found in the whole text.
+                if (unspaced_ || known_ == 0) breaks_ = line_breaks(text_);
+                else more_breaks(text_.size());
+                known_ = SIZE_MAX;
+            } else {
+                more_breaks(n);
+                known_ = n;
+            }
+        }
+        return i < breaks_.size() ? breaks_[i] : 2;
+    }
+private:
+    // The breaks found on up to n: a cluster, and a line after a space,
+    // begins by what comes before it from the last cluster's start and its
+    // own character, so the text is read again from the last cluster
+    // begun before what is known.
+    void more_breaks(size_t n) {
+        size_t from = 0;
+        if (known_ > 0) {
+            from = known_ - 1;
+            while (from > 0 && !(breaks_[from] & 2)) --from;
+        }
+        const std::vector<unsigned char> part = line_breaks(text_.substr(from, n - from));
+        breaks_.resize(n + 1, 2);
+        for (size_t k = std::max(known_, from); k < n; ++k) breaks_[k] = part[k - from];
+        breaks_[n] = 2;
+    }
+
+    TextFont& font_;
+    const std::u32string& text_;
+    const bool wraps_;
+    int64_t last_face_;
+    bool handed_ = false;
+    std::vector<double> advances_;
+    std::vector<unsigned char> breaks_;
+    size_t known_ = 0;  // the flags found hold below this
+    bool unspaced_read_ = false, unspaced_ = false;
+};
+
+// One line of a field's text as readers lay it out, measured by `m`: from
+// *i up to the first line break, or up to the last place a line may break
+// (the spaces before it dropped) that keeps its advance within `limit`
+// (thousandths of an em; 0: none), else up to the last cluster that does
+// (else its first cluster); *i goes past what it took (and the spaces and
+// one line break after a wrap).
+std::u32string next_line(const std::u32string& text, MeasuredText& m, size_t* i, double limit) {
     std::u32string line;
     double w = 0;
     size_t word_end_in = *i, word_end_out = 0;
     size_t cut_in = *i, cut_out = 0;  // a break inside unspaced text: nothing dropped
     const size_t start = *i;
     bool space_before = false, wrapped = false, overflowing = false;
-    const auto flags = [&](size_t k) { return k < breaks.size() ? breaks[k] : (unsigned char)(2); };
+    const auto flags = [&](size_t k) { return m.flags(k); };
     while (*i < text.size()) {
         const size_t at = *i;
         const char32_t c = text[at];
@@ -562,7 +651,7 @@ std::u32string next_line(const std::u32string& text, const std::vector<double>& 
         } else {
             space_before = false;
         }
-        w += advances[at];
+        w += m.advance(at);
         if (limit > 0 && w > limit && !overflowing) {
             if (word_end_out > 0 || cut_out > 0) {
                 if (word_end_out >= cut_out) {
@@ -742,6 +831,66 @@ std::u32string comb_line(const std::u32string& line, int cells) {
     return line.substr(0, end);
 }
 
+// Whether a /DA draws text only filled, in a colour, on its baseline: its
+// operators those of font, colour and the text's matrix and spacing.
+bool fills_text_only(const DefaultAppearance& da) {
+    static const std::set<std::string> kept = {"Tf", "Tm", "Tc", "Tw", "Tz", "TL", "g",  "G",  "rg",
+                                               "RG", "k",  "K",  "cs", "CS", "sc", "SC", "scn", "SCN"};
+    for (const std::string& t : da.tokens) {
+        const char c = t[0];
+        if (c == '/' || c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9')) continue;
+        if (!kept.count(t)) return false;
+    }
+    return true;
+}
+
+// Where the lines of a multi-line field can no longer show. Its appearance
+// is clipped to its box and its lines go down: a line whose baseline lies
+// lower under the box than any glyph stands above its line, and every line
+// after it, show nothing. So they are cut, where that holds for certain:
+// text in the system's faces drawn by a /DA that neither raises nor
+// strokes it, the rest of the text holding no mark (marks stack up) and no
+// letter of a joining script (cursive letters may climb).
+class LinesShown {
+public:
+    LinesShown(const TextFont& font, const DefaultAppearance& da, const std::u32string& text)
+        : text_(text), may_cut_(!font.own() && fills_text_only(da)) {}
+    // Whether the line from text[i] on, its baseline at `baseline` in the
+    // box, and those after it show nothing.
+    bool none_from(size_t i, double baseline, double size) {
+        if (!may_cut_ || size <= 0 || baseline + kTallest * size >= 0) return false;
+        if (!rest_read_) {
+            rest_read_ = true;
+            rest_from_ = text_.size();
+            while (rest_from_ > 0 && !stacks(text_[rest_from_ - 1])) --rest_from_;
+        }
+        return i >= rest_from_;
+    }
+
+private:
+    // Higher than a glyph of any face stands above its line, in ems.
+    static constexpr double kTallest = 4;
+    static bool stacks(char32_t c) {
+        switch (QChar::category(c)) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing: return true;
+        default: return QChar::joiningType(c) != QChar::Joining_None;
+        }
+    }
+    const std::u32string& text_;
+    const bool may_cut_;
+    bool rest_read_ = false;
+    size_t rest_from_ = 0;  // the text from here on holds nothing that stacks
+};
+
+// A text of one line drawn after its whole is measured: the line's faces
+// go on from those of the text's last characters.
+void measure_whole(MeasuredText& measured, const std::u32string& text) {
+    if (!text.empty()) measured.advance(text.size() - 1);
+    measured.hand_over();
+}
+
 // The text of a field drawn as readers draw it, into b (after the
 // background and border): dx and dy the field's size as its text runs.
 void draw_text(Built& b, AppearanceTarget& target, TextFont& font, DefaultAppearance da, const FieldText& t,
@@ -753,17 +902,17 @@ void draw_text(Built& b, AppearanceTarget& target, TextFont& font, DefaultAppear
     b.content += "BT\n";
     double size = da.size();
     const std::u32string& text = t.text;
-    // Measured once: the fitting below lays the text out at up to 20 sizes.
-    const std::vector<double> advances = font.advances(text);
+    // Measured once, as far as the lines are taken: the fitting below lays
+    // the text out at up to 20 sizes.
+    MeasuredText measured(font, text, t.multiline);
     if (t.multiline) {
-        const std::vector<unsigned char> breaks = line_breaks(text);
         const double w_max = dx - 2 * border - 4;
         if (size == 0) {
             for (size = 20; size > 1; --size) {
                 double y = dy - 3;
                 // Laid out only as far as it fits.
                 for (size_t i = 0; i < text.size() && y >= 0.33 * size;) {
-                    next_line(text, advances, &i, w_max / size * 1000, breaks);
+                    next_line(text, measured, &i, w_max / size * 1000);
                     y -= size;
                 }
                 if (y >= 0.33 * size) break;
@@ -782,10 +931,20 @@ void draw_text(Built& b, AppearanceTarget& target, TextFont& font, DefaultAppear
             b.content += da.text_without_font() + "\n";
         }
         // Readers fit the size within the border but wrap the lines at the
-        // field's whole width.
+        // field's whole width. The lines as far as they can show, measured
+        // before any is drawn.
+        size_t shown_to = 0;
+        {
+            LinesShown shown(font, da, text);
+            for (double line_y = y; shown_to < text.size(); line_y -= size) {
+                if (shown.none_from(shown_to, line_y - size, size)) break;
+                next_line(text, measured, &shown_to, dx / size * 1000);
+            }
+        }
+        measured.hand_over();
         double x_prev = 0, line_y = y;
         Direction direction = Direction::FirstStrong;
-        for (size_t i = 0; i < text.size();) {
+        for (size_t i = 0; i < shown_to;) {
             // Each line of a paragraph (up to a line break) takes its
             // direction.
             if (i == 0 || text[i - 1] == '\r' || text[i - 1] == '\n') {
@@ -794,8 +953,13 @@ void draw_text(Built& b, AppearanceTarget& target, TextFont& font, DefaultAppear
                 direction = right_to_left(qstr(text.substr(i, end - i))) ? Direction::RightToLeft
                                                                          : Direction::LeftToRight;
             }
-            const std::u32string line = next_line(text, advances, &i, dx / size * 1000, breaks);
-            const double w = font.advance(line) * size / 1000;
+            const std::u32string line = next_line(text, measured, &i, dx / size * 1000);
+            // A line's advance places it only where it is not set from the
+            // left; its faces are found all the same, as they lead on to the
+            // next.
+            double w = 0;
+            if (t.quadding == 1 || t.quadding == 2) w = font.advance(line) * size / 1000;
+            else if (!font.own()) font.pieces(line);
             double x = border + 2;
             if (t.quadding == 1) x = (dx - w) / 2;
             else if (t.quadding == 2) x = dx - border - 2 - w;
@@ -815,7 +979,8 @@ void draw_text(Built& b, AppearanceTarget& target, TextFont& font, DefaultAppear
             da.set_size(size);
         }
         size_t i = 0;
-        const std::u32string line = comb_line(next_line(text, advances, &i, 0), t.comb);
+        const std::u32string line = comb_line(next_line(text, measured, &i, 0), t.comb);
+        measure_whole(measured, text);
         // A cell a cluster of characters, from the left as the line is laid
         // out.
         std::vector<VisualCluster> own;
@@ -855,7 +1020,8 @@ void draw_text(Built& b, AppearanceTarget& target, TextFont& font, DefaultAppear
         }
     } else {
         size_t i = 0;
-        const std::u32string line = next_line(text, advances, &i, 0);
+        const std::u32string line = next_line(text, measured, &i, 0);
+        measure_whole(measured, text);
         const double unit = font.advance(line) / 1000;
         if (size == 0) {
             size = dy - 2 * border;

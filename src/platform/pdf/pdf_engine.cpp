@@ -858,16 +858,19 @@ bool PdfEngine::close_document(bool soon) {
         d->discard_document(nullptr);
         return true;
     }
-    d->order_joined_fields();
-    // What the pages' sources hide stays hidden.
-    if (QPDFObjectHandle oc = d->optional_content(); oc.isDictionary())
-        d->doc->qpdf->getRoot().replaceKey("/OCProperties", oc);
     // Fields that all came from files that ask readers to build their
     // appearances are built by readers as in their files, their stored
     // appearances as the files have them. Beside fields of files that do
     // not ask, they get the appearances readers build.
     QPDFObjectHandle form = d->doc->qpdf->getRoot().getKey("/AcroForm");
-    if (d->doc->asked_fields && !d->doc->stored_fields && form.isDictionary()) {
+    const bool asks = d->doc->asked_fields && !d->doc->stored_fields && form.isDictionary();
+    if (!asks) d->build_pending_widgets();
+    d->doc->pending_widgets.clear();
+    d->order_joined_fields();
+    // What the pages' sources hide stays hidden.
+    if (QPDFObjectHandle oc = d->optional_content(); oc.isDictionary())
+        d->doc->qpdf->getRoot().replaceKey("/OCProperties", oc);
+    if (asks) {
         form.replaceKey("/NeedAppearances", QPDFObjectHandle::newBool(true));
     } else {
         if (form.isDictionary()) form.removeKey("/NeedAppearances");

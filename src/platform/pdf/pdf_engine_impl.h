@@ -542,6 +542,15 @@ struct Document {
     // ones are one object (AppearanceTarget::made).
     std::unordered_map<std::string, QPDFObjectHandle> built_appearances;
     std::vector<std::pair<QPDFObjectHandle, QPDFObjectHandle>> asked_widgets;
+    // Those widgets whose appearance is not built yet (the copy, its source
+    // widget, the file and its parse): built only where the output turns
+    // out not to ask, or before that reading of the file is dropped.
+    struct PendingWidget {
+        QPDFObjectHandle copy, source;
+        int64_t file;
+        uint64_t generation;
+    };
+    std::vector<PendingWidget> pending_widgets;
     // The fields of the widgets of whole pages (copy_fields in
     // pdf_import.cpp): each field of a source is copied once for each copy
     // of its pages, with the kids that reach a copied widget, so that a
@@ -785,6 +794,11 @@ struct PdfEngine::Impl {
     QPDFObjectHandle asked_appearance_of(int64_t h, QPDFObjectHandle widget);
     // The same made in any target (a rendering's copy), not kept.
     QPDFObjectHandle build_asked(int64_t h, QPDFObjectHandle widget, AppearanceTarget& target);
+    // Builds the appearances pending for the widgets of import file h (of
+    // every file where h < 0), for an output that may not ask.
+    void build_pending_widgets(int64_t h = -1);
+    // Forgets the parse of import file h, what is pending on it built first.
+    void drop_parsed(int64_t h);
     // The form of a page a card placed, made in this document from this
     // engine's reading of its file; null (and *why) when there is none.
     QPDFObjectHandle card_form(PdfEngine& engine, const CardResource& r, QString* why);

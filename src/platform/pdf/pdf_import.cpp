@@ -110,7 +110,7 @@ QPDF* PdfEngine::Impl::parsed(int64_t h) {
                  files[static_cast<size_t>(*it)].last_use < files[static_cast<size_t>(*lru)].last_use))
                 lru = it;
         if (lru == parsed_handles.end()) break;
-        files[static_cast<size_t>(*lru)].drop_parsed();
+        drop_parsed(*lru);
         parsed_handles.erase(lru);
     }
     ++parse_count;
@@ -192,7 +192,7 @@ bool PdfEngine::ReOpenImportFile(int64_t h) {
 static void close_file(PdfEngine::Impl& d, int64_t h) {
     ImportFile& f = d.files[static_cast<size_t>(h)];
     f.open = false;
-    f.drop_parsed();
+    d.drop_parsed(h);
     for (auto it = d.poppler_cache.begin(); it != d.poppler_cache.end();)
         it = std::get<0>(it->first) == h ? d.poppler_cache.erase(it) : std::next(it);
     if (d.current_file == h) d.current_file = -1;
@@ -292,7 +292,7 @@ QPDFObjectHandle PdfEngine::Impl::copy_foreign(int64_t h, QPDFObjectHandle o) {
         if (!copied.isInitialized()) throw std::runtime_error("an object could not be copied");
         return copied;
     } catch (std::exception&) {
-        files[static_cast<size_t>(h)].drop_parsed();
+        drop_parsed(h);
         std::erase(parsed_handles, h);
         throw;
     }
@@ -1092,6 +1092,29 @@ QPDFObjectHandle PdfEngine::Impl::asked_appearance_of(int64_t h, QPDFObjectHandl
     return built;
 }
 
+void PdfEngine::Impl::build_pending_widgets(int64_t h) {
+    if (!doc) return;
+    std::vector<Document::PendingWidget> left;
+    std::vector<Document::PendingWidget> pending = std::move(doc->pending_widgets);
+    doc->pending_widgets.clear();
+    for (Document::PendingWidget& w : pending) {
+        if (h >= 0 && w.file != h) {
+            left.push_back(std::move(w));
+            continue;
+        }
+        const ImportFile& f = files[static_cast<size_t>(w.file)];
+        if (f.qpdf && f.generation == w.generation)
+            if (QPDFObjectHandle built = asked_appearance_of(w.file, w.source); built.isStream())
+                doc->asked_widgets.emplace_back(w.copy, built);
+    }
+    doc->pending_widgets = std::move(left);
+}
+
+void PdfEngine::Impl::drop_parsed(int64_t h) {
+    build_pending_widgets(h);
+    files[static_cast<size_t>(h)].drop_parsed();
+}
+
 // ---- the form fields of whole pages -------------------------------------
 //
 // A whole page's annotations are copied for each copy of the page, each
@@ -1642,10 +1665,10 @@ static void copy_fields(PdfEngine::Impl& d, int64_t h, int64_t p, QPDFObjectHand
         annots.appendItem(c);
         // A field of a file that asks keeps its stored appearance; the one
         // it shows where readers are not asked is given it if the output
-        // does not ask (a document in memory is never written).
+        // does not ask (a document in memory is never written), built once
+        // that is known.
         if (f.asks_appearances && !d.doc->file.isEmpty())
-            if (QPDFObjectHandle built = d.asked_appearance_of(h, a); built.isStream())
-                d.doc->asked_widgets.emplace_back(c, built);
+            d.doc->pending_widgets.push_back({c, a, h, f.generation});
     }
     copier.finish();
     page.replaceKey("/Annots", annots);
