@@ -21,8 +21,9 @@
 namespace pdf {
 
 // A card takes every field of these that drawing reads: a field added to
-// them must be added to CardPage, page_part, take_page_part and same_page
-// too, or cards drawn on different engines would no longer agree.
+// them must be added to CardPage, page_part, take_page_part and
+// same_page_but_font too, or cards drawn on different engines would no
+// longer agree.
 static_assert(sizeof(GState) == 336 && sizeof(WrittenState) == 256 && sizeof(SavedState) == 600,
               "the state of a page changed: carry the new fields in the state a card starts from");
 
@@ -74,18 +75,18 @@ bool same_page_but_font(const CardPage& a, const CardPage& b) {
            a.width == b.width && a.height == b.height;
 }
 
-bool same_font(const CardPage& a, const CardPage& b) {
+bool same_font_asked(const CardPage& a, const CardPage& b) {
     return a.font == b.font && a.family == b.family && a.style == b.style && a.size == b.size && a.embed == b.embed &&
-           a.code_page == b.code_page && same_face(a.face, b.face);
+           a.code_page == b.code_page;
 }
 
-bool same_page(const CardPage& a, const CardPage& b) { return same_page_but_font(a, b) && same_font(a, b); }
+bool same_font(const CardPage& a, const CardPage& b) { return same_font_asked(a, b) && same_face(a.face, b.face); }
 
 // Every handle of a page's states, of one engine or the other: ExtGState
 // handles and written faces as the engine knows them, or as indexes into the
 // records and identities a card state carries.
 template <class Gstate, class Face>
-void each_handle(CardPage& p, Gstate&& gstate, Face&& face) {
+void each_handle(PageDrawing& p, Gstate&& gstate, Face&& face) {
     gstate(p.gs.ext_gstate);
     face(p.wr.face);
     for (SavedState& s : p.stack) {
@@ -123,10 +124,11 @@ void note_handles(const PdfEngine::Impl& d, CardPage& p) {
         });
 }
 
-// The same states in another engine's handles: the graphics states made in
-// its document and the faces opened in its fonts when they lack them.
-void adopt_handles(PdfEngine::Impl& d, CardPage& p) {
-    std::vector<int64_t> gstates(p.gstates.size(), -2), faces(p.faces.size(), -2);
+// The states of a card page copied to p, in another engine's handles: the
+// graphics states made in its document and the faces opened in its fonts
+// when they lack them.
+void adopt_handles(PdfEngine::Impl& d, PageDrawing& p, const CardPage& from) {
+    std::vector<int64_t> gstates(from.gstates.size(), -2), faces(from.faces.size(), -2);
     each_handle(
         p,
         [&](int64_t& h) {
@@ -135,7 +137,7 @@ void adopt_handles(PdfEngine::Impl& d, CardPage& p) {
                 return;
             }
             int64_t& mine = gstates[static_cast<size_t>(h)];
-            if (mine == -2) mine = d.make_ext_gstate(p.gstates[static_cast<size_t>(h)]);
+            if (mine == -2) mine = d.make_ext_gstate(from.gstates[static_cast<size_t>(h)]);
             h = mine;
         },
         [&](int64_t& f) {
@@ -145,13 +147,11 @@ void adopt_handles(PdfEngine::Impl& d, CardPage& p) {
             }
             int64_t& mine = faces[static_cast<size_t>(f)];
             if (mine == -2) {
-                const auto& [file, index] = p.faces[static_cast<size_t>(f)];
+                const auto& [file, index] = from.faces[static_cast<size_t>(f)];
                 mine = d.fonts().open_face(file, index);
             }
             f = mine;
         });
-    p.gstates.clear();
-    p.faces.clear();
 }
 
 // The page's part of an open page (the font is taken apart), its handles
@@ -180,16 +180,11 @@ bool take_font(const PdfEngine::Impl& d, CardPage& p) {
 }
 
 // An open page takes a card state's page (its handles this engine's own).
-void take_page_part(PdfEngine::Impl& d, OpenPage& o, CardPage p) {
-    adopt_handles(d, p);
-    // The page's stack of saved states keeps its room (a card saves a state
-    // or two, mostly from a start that saved none).
-    std::vector<SavedState> room = std::move(o.stack);
-    static_cast<PageDrawing&>(o) = std::move(static_cast<PageDrawing&>(p));
-    if (o.stack.empty() && room.capacity() > 0) {
-        room.clear();
-        o.stack = std::move(room);
-    }
+// Copied in place: the page's stack of saved states and its path keep their
+// room (a card saves a state or two, mostly from a start that saved none).
+void take_page_part(PdfEngine::Impl& d, OpenPage& o, const CardPage& p) {
+    static_cast<PageDrawing&>(o) = static_cast<const PageDrawing&>(p);
+    adopt_handles(d, o, p);
 }
 
 }  // namespace
@@ -505,30 +500,41 @@ CardDrawing PdfEngine::EndCard() {
 CardState PdfEngine::GetCardState() {
     CardState out;
     if (!d->page || !d->doc || d->canvas) return out;
-    auto data = std::make_shared<CardStateData>();
-    data->page = page_part(*d, *d->page);
-    if (take_font(*d, data->page)) {
-        // Only its file and index are read: a description of no document.
-        auto face = std::make_shared<CardResource>();
-        face->file = d->fonts().file_path(d->face);
-        face->number = d->fonts().face_index(d->face);
-        data->page.face = std::move(face);
+    CardPage page = page_part(*d, *d->page);
+    const bool font = take_font(*d, page);
+    QString face_file;
+    int64_t face_number = 0;
+    if (font) {
+        face_file = d->fonts().file_path(d->face);
+        face_number = d->fonts().face_index(d->face);
     }
-    data->document = d->document_serial;
     auto& spaces = d->doc->card_spaces;
     if (!spaces || spaces->size() != d->doc->spaces.size()) {
         auto list = std::make_shared<std::vector<std::pair<std::string, int>>>();
         for (const ColorSpaceDef& def : d->doc->spaces) list->emplace_back(def.key, def.ncomps);
         spaces = std::move(list);
     }
-    data->spaces = spaces;
     // The same state as the card before's is that one: no copy to keep, and
-    // comparing the two is comparing pointers.
+    // comparing the two is comparing pointers. Compared before it is kept.
     const std::shared_ptr<const CardStateData>& last = d->doc->last_card_state;
-    if (last && last->document == data->document && last->spaces == data->spaces && same_page(last->page, data->page)) {
+    if (last && last->document == d->document_serial && last->spaces == spaces && same_page_but_font(last->page, page) &&
+        same_font_asked(last->page, page) &&
+        (font ? last->page.face && last->page.face->file == face_file && last->page.face->number == face_number
+              : !last->page.face)) {
         out.d = last;
         return out;
     }
+    auto data = std::make_shared<CardStateData>();
+    data->page = std::move(page);
+    if (font) {
+        // Only its file and index are read: a description of no document.
+        auto face = std::make_shared<CardResource>();
+        face->file = std::move(face_file);
+        face->number = face_number;
+        data->page.face = std::move(face);
+    }
+    data->document = d->document_serial;
+    data->spaces = spaces;
     out.d = std::move(data);
     d->doc->last_card_state = out.d;
     return out;
