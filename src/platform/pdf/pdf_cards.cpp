@@ -21,8 +21,9 @@
 namespace pdf {
 
 // A card takes every field of these that drawing reads: a field added to
-// them must be added to CardPage, page_part, take_page_part and same_page
-// too, or cards drawn on different engines would no longer agree.
+// them must be added to CardPage, page_part, take_page_part,
+// same_page_but_font and same_page_part too, or cards drawn on different
+// engines would no longer agree.
 static_assert(sizeof(GState) == 336 && sizeof(WrittenState) == 256 && sizeof(SavedState) == 600,
               "the state of a page changed: carry the new fields in the state a card starts from");
 
@@ -37,17 +38,29 @@ bool same_matrix(const PdfMatrix& a, const PdfMatrix& b) {
     return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.x == b.x && a.y == b.y;
 }
 
-bool same_gs(const GState& a, const GState& b) {
+// The states but for their handles (an ExtGState's, a written face's),
+// which may be of two engines.
+bool same_gs_but_handle(const GState& a, const GState& b) {
     return same_matrix(a.ctm, b.ctm) &&
            std::equal(a.pending.begin(), a.pending.end(), b.pending.begin(), b.pending.end(), same_matrix) &&
            a.fill == b.fill && a.stroke == b.stroke && a.ext_space == b.ext_space &&
            a.colorspace_number == b.colorspace_number && a.line_width == b.line_width && a.dash == b.dash &&
-           a.text_mode == b.text_mode && a.ext_gstate == b.ext_gstate && a.ext == b.ext;
+           a.text_mode == b.text_mode && a.ext == b.ext;
+}
+
+bool same_written_but_face(const WrittenState& a, const WrittenState& b) {
+    return a.fill == b.fill && a.stroke == b.stroke && a.line_width == b.line_width && a.dash == b.dash &&
+           a.ext == b.ext && a.text_mode == b.text_mode;
+}
+
+bool same_gs(const GState& a, const GState& b) { return same_gs_but_handle(a, b) && a.ext_gstate == b.ext_gstate; }
+
+bool same_written_face(const WrittenState& a, const WrittenState& b, int64_t b_face) {
+    return a.face == b_face && (a.face < 0 || a.size == b.size);
 }
 
 bool same_written(const WrittenState& a, const WrittenState& b) {
-    return a.fill == b.fill && a.stroke == b.stroke && a.line_width == b.line_width && a.dash == b.dash &&
-           a.ext == b.ext && a.text_mode == b.text_mode && a.face == b.face && (a.face < 0 || a.size == b.size);
+    return same_written_but_face(a, b) && same_written_face(a, b, b.face);
 }
 
 bool same_saved(const SavedState& a, const SavedState& b) {
@@ -74,18 +87,18 @@ bool same_page_but_font(const CardPage& a, const CardPage& b) {
            a.width == b.width && a.height == b.height;
 }
 
-bool same_font(const CardPage& a, const CardPage& b) {
+bool same_font_asked(const CardPage& a, const CardPage& b) {
     return a.font == b.font && a.family == b.family && a.style == b.style && a.size == b.size && a.embed == b.embed &&
-           a.code_page == b.code_page && same_face(a.face, b.face);
+           a.code_page == b.code_page;
 }
 
-bool same_page(const CardPage& a, const CardPage& b) { return same_page_but_font(a, b) && same_font(a, b); }
+bool same_font(const CardPage& a, const CardPage& b) { return same_font_asked(a, b) && same_face(a.face, b.face); }
 
 // Every handle of a page's states, of one engine or the other: ExtGState
 // handles and written faces as the engine knows them, or as indexes into the
 // records and identities a card state carries.
 template <class Gstate, class Face>
-void each_handle(CardPage& p, Gstate&& gstate, Face&& face) {
+void each_handle(PageDrawing& p, Gstate&& gstate, Face&& face) {
     gstate(p.gs.ext_gstate);
     face(p.wr.face);
     for (SavedState& s : p.stack) {
@@ -123,10 +136,11 @@ void note_handles(const PdfEngine::Impl& d, CardPage& p) {
         });
 }
 
-// The same states in another engine's handles: the graphics states made in
-// its document and the faces opened in its fonts when they lack them.
-void adopt_handles(PdfEngine::Impl& d, CardPage& p) {
-    std::vector<int64_t> gstates(p.gstates.size(), -2), faces(p.faces.size(), -2);
+// The states of a card page copied to p, in another engine's handles: the
+// graphics states made in its document and the faces opened in its fonts
+// when they lack them.
+void adopt_handles(PdfEngine::Impl& d, PageDrawing& p, const CardPage& from) {
+    std::vector<int64_t> gstates(from.gstates.size(), -2), faces(from.faces.size(), -2);
     each_handle(
         p,
         [&](int64_t& h) {
@@ -135,7 +149,7 @@ void adopt_handles(PdfEngine::Impl& d, CardPage& p) {
                 return;
             }
             int64_t& mine = gstates[static_cast<size_t>(h)];
-            if (mine == -2) mine = d.make_ext_gstate(p.gstates[static_cast<size_t>(h)]);
+            if (mine == -2) mine = d.make_ext_gstate(from.gstates[static_cast<size_t>(h)]);
             h = mine;
         },
         [&](int64_t& f) {
@@ -145,13 +159,11 @@ void adopt_handles(PdfEngine::Impl& d, CardPage& p) {
             }
             int64_t& mine = faces[static_cast<size_t>(f)];
             if (mine == -2) {
-                const auto& [file, index] = p.faces[static_cast<size_t>(f)];
+                const auto& [file, index] = from.faces[static_cast<size_t>(f)];
                 mine = d.fonts().open_face(file, index);
             }
             f = mine;
         });
-    p.gstates.clear();
-    p.faces.clear();
 }
 
 // The page's part of an open page (the font is taken apart), its handles
@@ -167,6 +179,79 @@ CardPage page_part(const PdfEngine::Impl& d, const OpenPage& o) {
     return p;
 }
 
+// Whether `kept` is page_part(d, o) but for the font, compared in place:
+// o's handles are given the indexes note_handles gives them, in its order,
+// and their records and identities compared with kept's.
+bool same_page_part(const PdfEngine::Impl& d, const CardPage& kept, const OpenPage& o) {
+    // The few handles a page names; more than this are compared by a page part made.
+    constexpr size_t kMost = 16;
+    if (kept.gstates.size() > kMost || kept.faces.size() > kMost) return same_page_but_font(kept, page_part(d, o));
+    if (!kept.open || kept.stack.size() != o.stack.size()) return false;
+    int64_t gstate_handles[kMost], faces[kMost];
+    size_t gstate_count = 0, face_count = 0;
+    bool fits = true;
+    const auto index = [&fits](int64_t* seen, size_t& count, int64_t h) {
+        for (size_t i = 0; i < count; ++i)
+            if (seen[i] == h) return static_cast<int64_t>(i);
+        if (count == kMost) {
+            fits = false;
+            return int64_t{-1};
+        }
+        seen[count] = h;
+        return static_cast<int64_t>(count++);
+    };
+    const auto gstate = [&](int64_t h) {
+        if (h < 0 || h >= static_cast<int64_t>(d.doc->gstates.size())) return int64_t{-1};
+        const size_t before = gstate_count;
+        const int64_t i = index(gstate_handles, gstate_count, h);
+        // A record first named here is the kept page's next one.
+        if (gstate_count > before &&
+            (before >= kept.gstates.size() || !(kept.gstates[before] == d.doc->gstates[static_cast<size_t>(h)].first)))
+            fits = false;
+        return i;
+    };
+    const auto face = [&](int64_t f) {
+        if (f < 0) return f;
+        const size_t before = face_count;
+        const int64_t i = index(faces, face_count, f);
+        if (face_count > before &&
+            (before >= kept.faces.size() || kept.faces[before].first != d.font_engine->file_path(f) ||
+             kept.faces[before].second != d.font_engine->face_index(f)))
+            fits = false;
+        return i;
+    };
+    if (!same_gs_but_handle(kept.gs, o.gs) || kept.gs.ext_gstate != gstate(o.gs.ext_gstate) || !fits) return false;
+    if (!same_written_but_face(kept.wr, o.wr) || !same_written_face(kept.wr, o.wr, face(o.wr.face)) || !fits)
+        return false;
+    for (size_t i = 0; i < o.stack.size(); ++i) {
+        const SavedState &a = kept.stack[i], &b = o.stack[i];
+        if (a.q_written != b.q_written || !same_gs_but_handle(a.gs, b.gs) || a.gs.ext_gstate != gstate(b.gs.ext_gstate))
+            return false;
+        // A face not written back is named all the same.
+        const int64_t at_q = face(b.at_q.face);
+        if (!fits || (a.q_written && (!same_written_but_face(a.at_q, b.at_q) || !same_written_face(a.at_q, b.at_q, at_q))))
+            return false;
+    }
+    if (gstate_count != kept.gstates.size() || face_count != kept.faces.size() || !same_path(kept.path, o.path))
+        return false;
+    const bool point = o.have_point;
+    return kept.have_point == point && kept.cur_x == (point ? o.cur_x : 0) && kept.cur_y == (point ? o.cur_y : 0) &&
+           kept.start_x == (point ? o.start_x : 0) && kept.start_y == (point ? o.start_y : 0) &&
+           kept.in_text == o.in_text && (!o.in_text || (kept.line_x == o.line_x && kept.line_y == o.line_y)) &&
+           kept.width == o.width && kept.height == o.height;
+}
+
+// Whether a card page asked for the font the engine selects (as take_font
+// takes it).
+bool same_font_selected(const PdfEngine::Impl& d, const CardPage& p) {
+    if (d.face < 0) {
+        static const CardPage none;
+        return same_font_asked(p, none);
+    }
+    return p.font && p.family == d.font_family && p.style == d.font_style && p.size == d.font_size &&
+           p.embed == d.font_embed && p.code_page == d.font_code_page;
+}
+
 // The font selected (SetFont's arguments); false when there is none.
 bool take_font(const PdfEngine::Impl& d, CardPage& p) {
     if (d.face < 0) return false;
@@ -180,16 +265,11 @@ bool take_font(const PdfEngine::Impl& d, CardPage& p) {
 }
 
 // An open page takes a card state's page (its handles this engine's own).
-void take_page_part(PdfEngine::Impl& d, OpenPage& o, CardPage p) {
-    adopt_handles(d, p);
-    // The page's stack of saved states keeps its room (a card saves a state
-    // or two, mostly from a start that saved none).
-    std::vector<SavedState> room = std::move(o.stack);
-    static_cast<PageDrawing&>(o) = std::move(static_cast<PageDrawing&>(p));
-    if (o.stack.empty() && room.capacity() > 0) {
-        room.clear();
-        o.stack = std::move(room);
-    }
+// Copied in place: the page's stack of saved states and its path keep their
+// room (a card saves a state or two, mostly from a start that saved none).
+void take_page_part(PdfEngine::Impl& d, OpenPage& o, const CardPage& p) {
+    static_cast<PageDrawing&>(o) = static_cast<const PageDrawing&>(p);
+    adopt_handles(d, o, p);
 }
 
 }  // namespace
@@ -516,32 +596,49 @@ CardDrawing PdfEngine::EndCard() {
 CardState PdfEngine::GetCardState() {
     CardState out;
     if (!d->page || !d->doc || d->canvas) return out;
-    auto data = std::make_shared<CardStateData>();
-    data->page = page_part(*d, *d->page);
-    if (take_font(*d, data->page)) {
-        // Only its file and index are read: a description of no document.
-        auto face = std::make_shared<CardResource>();
-        face->file = d->fonts().file_path(d->face);
-        face->number = d->fonts().face_index(d->face);
-        data->page.face = std::move(face);
+    const bool font = d->face >= 0;
+    QString face_file;
+    int64_t face_number = 0;
+    if (font) {
+        face_file = d->fonts().file_path(d->face);
+        face_number = d->fonts().face_index(d->face);
     }
-    data->document = d->document_serial;
     auto& spaces = d->doc->card_spaces;
     if (!spaces || spaces->size() != d->doc->spaces.size()) {
         auto list = std::make_shared<std::vector<std::pair<std::string, int>>>();
         for (const ColorSpaceDef& def : d->doc->spaces) list->emplace_back(def.key, def.ncomps);
         spaces = std::move(list);
     }
-    data->spaces = spaces;
     // The same state as the card before's is that one: no copy to keep, and
-    // comparing the two is comparing pointers.
-    const std::shared_ptr<const CardStateData>& last = d->doc->last_card_state;
-    if (last && last->document == data->document && last->spaces == data->spaces && same_page(last->page, data->page)) {
-        out.d = last;
-        return out;
+    // comparing the two is comparing pointers. Compared with the page in
+    // place, before anything is made.
+    std::shared_ptr<const CardStateData>* kept = d->doc->last_card_states;
+    for (size_t i = 0; i < 2; ++i) {
+        const std::shared_ptr<const CardStateData>& last = kept[i];
+        if (last && last->document == d->document_serial && last->spaces == spaces && same_font_selected(*d, last->page) &&
+            (font ? last->page.face && last->page.face->file == face_file && last->page.face->number == face_number
+                  : !last->page.face) &&
+            same_page_part(*d, last->page, *d->page)) {
+            out.d = last;
+            if (i > 0) std::swap(kept[0], kept[1]);
+            return out;
+        }
     }
+    auto data = std::make_shared<CardStateData>();
+    data->page = page_part(*d, *d->page);
+    take_font(*d, data->page);
+    if (font) {
+        // Only its file and index are read: a description of no document.
+        auto face = std::make_shared<CardResource>();
+        face->file = std::move(face_file);
+        face->number = face_number;
+        data->page.face = std::move(face);
+    }
+    data->document = d->document_serial;
+    data->spaces = spaces;
     out.d = std::move(data);
-    d->doc->last_card_state = out.d;
+    kept[1] = std::move(kept[0]);
+    kept[0] = out.d;
     return out;
 }
 

@@ -550,14 +550,31 @@ std::unique_ptr<OpenPage> PdfEngine::Impl::new_page() {
     return std::move(spare_page);
 }
 
+namespace {
+
+// What a fresh page draws from.
+const PageDrawing kFreshDrawing;
+
+}  // namespace
+
 void PdfEngine::Impl::recycle_page() {
     if (!page) return;
-    // The stack of saved states keeps its room: most pages (and cards) save
-    // a state or two.
-    std::vector<SavedState> stack = std::move(page->stack);
-    stack.clear();
-    *page = OpenPage();
-    page->stack = std::move(stack);
+    // Emptied in place, as a fresh page: its stack of saved states and its
+    // buffers keep their room (most pages, and cards, save a state or two).
+    static_assert(sizeof(OpenPage) == sizeof(PageDrawing) + 328, "a field of OpenPage must be emptied here too");
+    OpenPage& p = *page;
+    static_cast<PageDrawing&>(p) = kFreshDrawing;
+    p.index = -1;
+    p.content.clear();
+    p.drawn = false;
+    p.editing = false;
+    p.tag.clear();
+    p.fonts.clear();
+    p.xobjects.clear();
+    p.extg.clear();
+    p.spaces.clear();
+    p.shadings.clear();
+    p.media_at_origin = false;
     spare_page = std::move(page);
 }
 

@@ -621,8 +621,10 @@ struct Document {
     };
     std::unordered_map<uint64_t, PlacedName> placed_names;
     std::shared_ptr<const std::vector<std::pair<std::string, int>>> card_spaces;
-    // The card state last taken: the next card mostly starts from the same.
-    std::shared_ptr<const CardStateData> last_card_state;
+    // The card states last taken, the latest first: the next card mostly
+    // starts from the same, or (under a sheet's header rows) from the one
+    // before it.
+    std::shared_ptr<const CardStateData> last_card_states[2];
 };
 
 struct OpenPage : PageDrawing {

@@ -264,7 +264,8 @@ bool CardInput::operator==(const CardInput& o) const
 CardPainter::CardPainter(const PainterSetup& setup)
     : s_(*setup.settings), files_(*setup.files), rc_(*setup.run)
 {
-    rc_.randomizer = &rng_;
+    source_ = setup.source;
+    rc_.randomizer = source_ ? source_ : &rng_;
     ctx_ = std::make_unique<vd::render::RenderContext>(rc_);
     ctx_->pdf = &pdf_;
     ctx_->symbols = &symbols_;
@@ -393,8 +394,10 @@ void CardPainter::start(const CardInput& in)
     rc_.u_array.clear();
     rc_.vars.clear();
     rc_.error_lines.clear();
-    rng_start_ = in.carried.rng.engine();
-    rng_ = rng_start_;
+    if (!source_) {
+        rng_start_ = in.carried.rng.engine();
+        rng_ = rng_start_;
+    }
     ctx_->deferred_once.clear();
     in.carried.font.apply(*ctx_);
     ctx_->pw = in.pw;
@@ -453,10 +456,14 @@ CardOutput CardPainter::drawn(const CardInput& in, const std::function<void()>& 
     out.drawing = pdf_.EndCard();
     // The numbers drawn (most cards draw the same count every time, which
     // lets the run tell the next card's random source ahead).
-    out.draws = draws_between(rng_start_, rng_);
     out.carried.take(rc_);
-    out.carried.rng =
-        out.draws >= 0 && !in.carried.rng.empty() ? in.carried.rng.advanced(out.draws, rng_) : RandomState(rng_);
+    if (source_) {
+        out.draws = -1;
+    } else {
+        out.draws = draws_between(rng_start_, rng_);
+        out.carried.rng =
+            out.draws >= 0 && !in.carried.rng.empty() ? in.carried.rng.advanced(out.draws, rng_) : RandomState(rng_);
+    }
     out.carried.font = FieldFont::of(*ctx_);
     out.u_array = rc_.u_array;
     out.vars = rc_.vars;

@@ -204,7 +204,7 @@ struct CardOutput {
     QStringList u_array;
     vd::NameMap vars;
     // How many numbers the card drew from the random source (-1: more than
-    // are counted).
+    // are counted, or not counted).
     std::int64_t draws = 0;
 };
 
@@ -269,6 +269,11 @@ struct PainterSetup {
     const vd::render::PdfFunctionPages* placed = nullptr;  // the run's, by its PDF object's handles
     std::vector<pdf::SharedImportFile> placed_files;       // the file of each entry (empty: none)
     std::shared_ptr<const RunReadings> readings;           // none: the job has no "PDF" row
+    // The run's own random source, where one thread alone draws every card
+    // in order: the drawings draw from it in place, counting nothing (their
+    // draws -1, their state's source none). Else each drawing draws from a
+    // source of its painter's, started as its input's.
+    std::mt19937_64* source = nullptr;
 };
 
 class CardPainter {
@@ -327,6 +332,7 @@ private:
     vd::RunContext rc_;
     std::mt19937_64 rng_;
     std::mt19937_64 rng_start_;  // rng_ as the drawing began
+    std::mt19937_64* source_ = nullptr;  // the run's, drawn from in place
     std::unique_ptr<vd::render::RenderContext> ctx_;
     std::unique_ptr<vd::render::TextRenderer> text_;
     std::unique_ptr<FieldDispatch> dispatch_;

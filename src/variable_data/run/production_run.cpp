@@ -757,6 +757,8 @@ void ProductionRun::start_painters()
         for (const QString& entry : std::as_const(listed_pages_)) setup.template_page_numbers.push_back(whole(val(entry)));
     setup.template_pages_count = template_pages_count_;
     setup.placed = &placed_;
+    // One thread alone draws every card in order, from the run's own source.
+    if (!pool_) setup.source = &rc_.rng();
     share_inputs(setup);
     for (size_t r = 0; r < s_.m_var.size(); ++r) {
         QString type = s_.m_var[r].value(0);
@@ -1026,12 +1028,15 @@ void ProductionRun::refresh_spots()
 CardInput ProductionRun::card_input()
 {
     CardInput in = card_start(rc_, FieldFont::of(*ctx_), card_no_, ctx_->pw, ctx_->ph, !s_.m_use_as_template);
-    // Compared with the source the state stands for, not drawn from it again.
-    if (rng_state_.empty() || !(rc_.rng() == rng_held_)) {
-        rng_state_ = RandomState(rc_.rng());
-        rng_held_ = rc_.rng();
+    // Compared with the source the state stands for, not drawn from it
+    // again. One thread alone draws from the source itself.
+    if (pool_) {
+        if (rng_state_.empty() || !(rc_.rng() == rng_held_)) {
+            rng_state_ = RandomState(rc_.rng());
+            rng_held_ = rc_.rng();
+        }
+        in.carried.rng = rng_state_;
     }
-    in.carried.rng = rng_state_;
     in.spots = spots_;
     in.page = pdf_->GetCardState();
     return in;
@@ -1209,12 +1214,15 @@ void ProductionRun::place_card(const CardOutput& out)
         if (const QString problem = files_.add_input(file); !problem.isEmpty()) stop(problem);
     out.carried.give(rc_);
     // The run's source as the card left it: drawn on from the state it
-    // holds where the card's is that one some numbers on.
-    const std::int64_t on = rng_state_.empty() ? -1 : out.carried.rng.on_from(rng_state_);
-    if (on >= 0 && rc_.rng() == rng_held_) rc_.rng().discard(static_cast<unsigned long long>(on));
-    else rc_.rng() = out.carried.rng.engine();
-    rng_state_ = out.carried.rng;
-    rng_held_ = rc_.rng();
+    // holds where the card's is that one some numbers on (one thread alone
+    // drew from it in place).
+    if (pool_) {
+        const std::int64_t on = rng_state_.empty() ? -1 : out.carried.rng.on_from(rng_state_);
+        if (on >= 0 && rc_.rng() == rng_held_) rc_.rng().discard(static_cast<unsigned long long>(on));
+        else rc_.rng() = out.carried.rng.engine();
+        rng_state_ = out.carried.rng;
+        rng_held_ = rc_.rng();
+    }
     rc_.u_array = out.u_array;
     rc_.vars = out.vars;
     out.carried.font.apply(*ctx_);
@@ -1286,6 +1294,8 @@ void ProductionRun::learn(const std::shared_ptr<const CardInput>& in, const Card
     // The card's lead goes first among those of its kind (the one taken
     // least of late makes way for a new one).
     ++cards_placed_;
+    // One thread alone draws every card in order: nothing is foreseen.
+    if (!pool_) return;
     std::vector<Lead>& leads = first_on_sheet ? first_leads_ : next_leads_;
     // A card that selected a font before reading the one its page had
     // drawn alike whatever font that was: its lead is kept without it, and

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "pdf_fixtures.h"
@@ -241,6 +242,79 @@ TEST_F(Cards, StatesOfPagesCompareByWhatTheyHold)
     doc.SaveGraphicState();
     EXPECT_FALSE(pending == doc.GetCardState());
     EXPECT_TRUE(pdf::CardState().with_font_of(with_font).empty());
+}
+
+// A state is taken anew, or found among those taken last when the page is
+// as it was then: changes one after another that differ only in the
+// graphics state's record or the written face, each inside a saved state
+// the page comes back out of. Each is the same as itself and differs from
+// the page it came out of and from every change before it.
+TEST_F(Cards, AStateTakenAgainIsTheOneTakenOfTheSamePageOnly)
+{
+    PdfEngine doc;
+    ASSERT_TRUE(begin(doc, home.file("kept.pdf")));
+    const QString sans = QStringLiteral("DejaVu Sans"), serif = QStringLiteral("DejaVu Serif");
+    doc.SetFont(sans, 0, 10);
+    const auto gstate = [](std::optional<double> alpha) {
+        return [alpha](PdfEngine& e) {
+            pdf::PdfExtGState g;
+            g.FillAlpha = alpha;
+            e.SetExtGState(e.CreateExtGState(g));
+        };
+    };
+    const auto written = [sans](const QString& face, double size) {
+        return [=](PdfEngine& e) {
+            e.SetFont(face, 0, size);
+            e.WriteText(5, 5, QStringLiteral("x"));
+            e.SetFont(sans, 0, 10);
+        };
+    };
+    const struct {
+        const char* what;
+        std::function<void(PdfEngine&)> make;
+        int saves = 1;        // the saves to restore after it
+        bool comes_back = true;  // the page is then as it started
+    } changes[] = {
+        {"nothing but the save", [](PdfEngine&) {}},
+        {"a line width", [](PdfEngine& e) { e.SetLineWidth(3); }},
+        {"a fill", [](PdfEngine& e) { e.SetFillColor(0.8, 0.1, 0, 0); }},
+        {"another fill", [](PdfEngine& e) { e.SetFillColor(0.8, 0.2, 0, 0); }},
+        {"a spot fill", [this](PdfEngine& e) {
+             e.SetExtColorSpace(spot);
+             const uint8_t full[1] = {255};
+             e.SetFillColorEx(full, 1);
+         }},
+        // Two records that put the same in force.
+        {"a graphics state of nothing", gstate(std::nullopt)},
+        {"a graphics state of an opaque fill", gstate(1.0)},
+        {"a graphics state", gstate(0.5)},
+        {"another graphics state", gstate(0.25)},
+        {"a graphics state and a second save", [&](PdfEngine& e) {
+             gstate(0.25)(e);
+             e.SaveGraphicState();
+             e.SetLineWidth(2);
+         }, 2},
+        {"text in one face", written(sans, 10)},
+        {"text in another face", written(serif, 10)},
+        {"text in a size of its own", written(serif, 11)},
+        {"a move", [](PdfEngine& e) { e.TranslateCoords(3, 4); }},
+        // Last: the path stays pending out of the save.
+        {"a pending path", [](PdfEngine& e) { e.Rectangle(0, 0, 5, 5, 10); }, 1, false},
+    };
+    const pdf::CardState start = doc.GetCardState();
+    std::vector<pdf::CardState> before;
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        doc.SaveGraphicState();
+        change.make(doc);
+        const pdf::CardState changed = doc.GetCardState();
+        EXPECT_FALSE(changed == start);
+        for (const pdf::CardState& b : before) EXPECT_FALSE(changed == b);
+        EXPECT_TRUE(changed == doc.GetCardState());
+        before.push_back(changed);
+        for (int i = 0; i < change.saves; ++i) doc.RestoreGraphicState();
+        EXPECT_EQ(start == doc.GetCardState(), change.comes_back);
+    }
 }
 
 // A drawing tells whether it read the font its start selected (measured,
