@@ -771,6 +771,7 @@ void ProductionRun::start_painters()
         reading_rc_ = std::make_unique<vd::RunContext>(rc_);
         reading_rc_->randomizer = nullptr;
         reading_rc_->error_lines.clear();
+        files_read_to_ = 0;
     }
     painters_ = std::make_shared<Painters>(std::move(setup));
     ahead_ = std::make_unique<Ahead>();
@@ -849,7 +850,10 @@ void ProductionRun::share_inputs(PainterSetup& setup)
 
 void ProductionRun::read_files_ahead(std::int64_t cv, const QString& var_data)
 {
-    if (!readings_) return;
+    // Each record once: the cards drawn ahead read theirs before the run
+    // comes to them, and a record's copies are one record.
+    if (!readings_ || cv <= files_read_to_) return;
+    files_read_to_ = cv;
     // The rows' texts as this card fills them, on a context of its own: what
     // they call (a text with "@@") is left to the card. A row whose text
     // comes out otherwise on the card reads its file there.

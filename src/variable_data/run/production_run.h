@@ -331,6 +331,7 @@ private:
     std::shared_ptr<RunReadings> readings_;
     std::unique_ptr<vd::RunContext> reading_rc_;
     QSet<QString> read_ahead_;  // file and page, as read ahead
+    std::int64_t files_read_to_ = 0;  // the records read ahead end with this one
     void read_files_ahead(std::int64_t cv, const QString& var_data);
 
     // Template.

@@ -321,6 +321,17 @@ QString md5(const QString& text)
     return QString::fromLatin1(QCryptographicHash::hash(text.toLatin1(), QCryptographicHash::Md5).toHex());
 }
 
+// A sound file of one page a pinned line, each page's content the one
+// pinned (its MD5).
+template <class Pinned>
+void expect_pages_as_pinned(const QString& file, const std::vector<Pinned>& pins)
+{
+    ASSERT_TRUE(testsupport::qpdf_check(file));
+    ASSERT_EQ(testsupport::page_count(file), int(pins.size()));
+    for (size_t i = 0; i < pins.size(); ++i)
+        EXPECT_EQ(md5(testsupport::page_content(file, int(i) + 1)).toStdString(), pins[i].content) << pins[i].line;
+}
+
 // A row of the type with the text, the cells in the field table's order.
 QStringList typed_row(std::initializer_list<QString> list)
 {
@@ -388,11 +399,7 @@ TEST_F(RunTest, OneScriptLinesComeOutAsTheyAlwaysHaveInEveryType)
     s.m_var = every_text_type();
     s.seed = 20240611;
     ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
-    const QString file = out(QStringLiteral("card_variable.pdf"));
-    ASSERT_TRUE(testsupport::qpdf_check(file));
-    ASSERT_EQ(testsupport::page_count(file), int(pins.size()));
-    for (size_t i = 0; i < pins.size(); ++i)
-        EXPECT_EQ(md5(testsupport::page_content(file, int(i) + 1)).toStdString(), pins[i].content) << pins[i].line;
+    expect_pages_as_pinned(out(QStringLiteral("card_variable.pdf")), pins);
     EXPECT_EQ(progress->error_count.load(), 0) << error_lines().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -437,11 +444,7 @@ TEST_F(RunTest, OneScriptLinesStackAndScatterAsTheyAlwaysHave)
     }
     s.seed = 20240612;
     ASSERT_EQ(run_job(), JobStatus::End) << progress->message().toStdString();
-    const QString file = out(QStringLiteral("card_variable.pdf"));
-    ASSERT_TRUE(testsupport::qpdf_check(file));
-    ASSERT_EQ(testsupport::page_count(file), int(pins.size()));
-    for (size_t i = 0; i < pins.size(); ++i)
-        EXPECT_EQ(md5(testsupport::page_content(file, int(i) + 1)).toStdString(), pins[i].content) << pins[i].line;
+    expect_pages_as_pinned(out(QStringLiteral("card_variable.pdf")), pins);
     EXPECT_EQ(progress->error_count.load(), 0) << error_lines().join(QLatin1Char('\n')).toStdString();
 }
 
