@@ -1417,6 +1417,64 @@ TEST_F(FormLook, AMultiLineValueIsLaidOutAsFarAsItShows) {
     }
 }
 
+// The faces a field's value is drawn in are its own whatever the fields
+// before it drew: fields of two fonts (Helvetica, a DejaVu Sans its value
+// is not all in), one line and several, with values the faces of the
+// system hold in part (Latin, Cyrillic, CJK, characters only other faces
+// hold, private-use characters no face holds) and that are cut where they
+// no longer show, each show in a form of them all the appearance each gets
+// alone.
+TEST_F(FormLook, AFieldsFacesAreItsOwnWhateverTheFieldsBeforeIt) {
+    QString unheld;
+    for (int i = 0; i < 2500; ++i) unheld += QChar(char16_t(0xE000 + (7 * i) % 6400));
+    const QString values[] = {
+        QStringLiteral("Жар ƀƁƂ 日本 ") + unheld,
+        unheld + QStringLiteral(" ƀ日"),
+        QStringLiteral("Привет ƀ ") + unheld.left(300) + QStringLiteral(" Łódź"),
+        unheld.left(50) + QStringLiteral("日本語 ƃ"),
+    };
+    std::vector<FormField> fields;
+    for (int k = 0; k < 8; ++k) {
+        FormField f = text_field("", values[k % 4], k % 3 == 1 ? FieldFont::Cid : FieldFont::Helvetica,
+                                 FieldFont::Helvetica);
+        f.name = "f" + std::to_string(k);
+        f.stored = false;
+        f.size = k % 2 ? 0 : 6;
+        if (k % 4 != 3) {
+            f.flags = 1 << 12;
+            f.height = 48;
+        }
+        fields.push_back(f);
+    }
+    // The built appearances a placed page holds (forms of marked text),
+    // their resources' names as the file numbers them left out.
+    const auto built = [](const QString& file) {
+        static const QRegularExpression renamed(QStringLiteral("(/[A-Za-z0-9]+)_[0-9]+"));
+        std::set<std::string> out;
+        QPDF q;
+        q.processFile(QFile::encodeName(file).constData());
+        for (QPDFObjectHandle o : q.getAllObjects()) {
+            if (!o.isStream() || !o.getDict().getKey("/Subtype").isNameAndEquals("/Form")) continue;
+            std::shared_ptr<Buffer> b = o.getStreamData();
+            QString data = QString::fromLatin1(reinterpret_cast<const char*>(b->getBuffer()), qsizetype(b->getSize()));
+            if (data.startsWith(QStringLiteral("/Tx BMC")) || data.contains(QStringLiteral("\n/Tx BMC")))
+                out.insert(data.replace(renamed, QStringLiteral("\\1")).toStdString());
+        }
+        return out;
+    };
+    const std::set<std::string> together = built(placed_form(fields, QStringLiteral("all")));
+    std::set<std::string> each;
+    for (const FormField& f : fields) {
+        SCOPED_TRACE(f.name);
+        const std::set<std::string> alone = built(placed_form({f}, QString::fromStdString(f.name)));
+        ASSERT_EQ(alone.size(), 1u);
+        EXPECT_NE(alone.begin()->find("Tm"), std::string::npos);
+        EXPECT_TRUE(together.count(*alone.begin()));
+        each.insert(*alone.begin());
+    }
+    EXPECT_EQ(together, each);
+}
+
 // A value drawn in the field's own font (a simple font that holds its
 // letters: one glyph a character, nothing shaped) stands as the
 // bidirectional algorithm orders it, cluster by cluster, a bracket of a

@@ -551,47 +551,91 @@ int64_t FontEngine::select_uncached(const QString& family, int64_t style) {
 
 bool FontEngine::has_character(int64_t face, char32_t c) {
     Face* f = d->face(face);
+    if (!f) return false;
     hb_codepoint_t g = 0;
-    return f && hb_font_get_nominal_glyph(f->hb_font, c, &g) && g != 0;
+    if (c >= 0x10000) return hb_font_get_nominal_glyph(f->hb_font, c, &g) && g != 0;
+    if (f->held_bmp.empty()) f->held_bmp.assign(0x10000 / 4, 0);
+    uint8_t& cell = f->held_bmp[c >> 2];
+    const unsigned shift = (c & 3) * 2;
+    if (const unsigned known = (cell >> shift) & 3) return known == 3;
+    const bool held = hb_font_get_nominal_glyph(f->hb_font, c, &g) && g != 0;
+    cell = uint8_t(cell | (held ? 3u : 1u) << shift);
+    return held;
 }
 
-int64_t FontEngine::face_for_character(const QString& family, int64_t style, char32_t c, bool own_lacks) {
-    if (!own_lacks)
-        if (const int64_t own = select(family, style); own >= 0 && has_character(own, c)) return own;
-    if (!d->config) return -1;
-    if (!d->last_sorted.set || style != d->last_sorted_style || family != d->last_sorted_family) {
+namespace {
+
+// fontconfig's faces for the family and style, with every character they
+// hold (the last asked kept at hand): null when there are none.
+const fontdetail::EngineState::SortedFaces* sorted_for(fontdetail::EngineState& d, const QString& family,
+                                                        int64_t style) {
+    if (!d.config) return nullptr;
+    // The same family string as the last time (a text asks character after
+    // character) is known equal without comparing it.
+    bool same_family = family.constData() == d.last_sorted_family.constData() &&
+                       family.size() == d.last_sorted_family.size();
+    if (!same_family && family == d.last_sorted_family) {
+        d.last_sorted_family = family;
+        same_family = true;
+    }
+    if (!d.last_sorted.set || style != d.last_sorted_style || !same_family) {
         const QString key = QString::number(style) + u':' + family.trimmed().toCaseFolded();
-        auto found = d->sorted_faces.constFind(key);
-        if (found == d->sorted_faces.constEnd()) {
-            fontdetail::EngineState::SortedFaces faces{sorted_faces(d->config, family, style), FcCharSetCreate()};
+        auto found = d.sorted_faces.constFind(key);
+        if (found == d.sorted_faces.constEnd()) {
+            fontdetail::EngineState::SortedFaces faces{sorted_faces(d.config, family, style), FcCharSetCreate(), nullptr};
             if (!faces.set || !faces.held) {
                 fontdetail::EngineState::destroy(faces);
-                return -1;
+                return nullptr;
             }
             for (int i = 0; i < faces.set->nfont; ++i) {
                 FcCharSet* chars = nullptr;
                 if (FcPatternGetCharSet(faces.set->fonts[i], FC_CHARSET, 0, &chars) == FcResultMatch)
                     FcCharSetMerge(faces.held, chars, nullptr);
             }
+            auto bmp = std::make_shared<std::vector<uint32_t>>(0x10000 / 32, 0);
+            FcChar32 page[FC_CHARSET_MAP_SIZE], next = 0;
+            for (FcChar32 base = FcCharSetFirstPage(faces.held, page, &next); base != FC_CHARSET_DONE && base < 0x10000;
+                 base = FcCharSetNextPage(faces.held, page, &next))
+                for (int w = 0; w < FC_CHARSET_MAP_SIZE; ++w) (*bmp)[base / 32 + size_t(w)] = page[w];
+            faces.held_bmp = std::move(bmp);
             // Family names may come from files: a long job keeps a few sets.
-            if (d->sorted_faces.size() >= 64) {
-                for (const fontdetail::EngineState::SortedFaces& old : d->sorted_faces)
+            if (d.sorted_faces.size() >= 64) {
+                for (const fontdetail::EngineState::SortedFaces& old : d.sorted_faces)
                     fontdetail::EngineState::destroy(old);
-                d->sorted_faces.clear();
+                d.sorted_faces.clear();
             }
-            found = d->sorted_faces.insert(key, faces);
+            found = d.sorted_faces.insert(key, faces);
         }
-        d->last_sorted_family = family;
-        d->last_sorted_style = style;
-        d->last_sorted_key = key;
-        d->last_sorted = *found;
+        d.last_sorted_family = family;
+        d.last_sorted_style = style;
+        d.last_sorted_key = key;
+        d.last_sorted = *found;
     }
+    return &d.last_sorted;
+}
+
+// Whether one of the faces holds the character.
+bool any_holds(const fontdetail::EngineState::SortedFaces& faces, char32_t c) {
+    return c < 0x10000 ? ((*faces.held_bmp)[c / 32] >> (c % 32) & 1) : FcCharSetHasChar(faces.held, c);
+}
+
+}  // namespace
+
+bool FontEngine::any_face_holds(const QString& family, int64_t style, char32_t c) {
+    const fontdetail::EngineState::SortedFaces* found = sorted_for(*d, family, style);
+    return found && any_holds(*found, c);
+}
+
+int64_t FontEngine::face_for_character(const QString& family, int64_t style, char32_t c, bool own_lacks) {
+    if (!own_lacks)
+        if (const int64_t own = select(family, style); own >= 0 && has_character(own, c)) return own;
+    const fontdetail::EngineState::SortedFaces* found = sorted_for(*d, family, style);
+    if (!found) return -1;
     const QString& key = d->last_sorted_key;
-    const fontdetail::EngineState::SortedFaces* found = &d->last_sorted;
     // A character none of them holds (private use, a script no font of
     // the system has) is answered at once, however many such characters
     // a text holds: no cache of characters is filled with them.
-    if (!FcCharSetHasChar(found->held, c)) return -1;
+    if (!any_holds(*found, c)) return -1;
     const QString char_key = key + u':' + QString::number(uint32_t(c));
     if (auto it = d->character_faces.constFind(char_key); it != d->character_faces.constEnd()) return *it;
     FcFontSet* set = found->set;
@@ -975,14 +1019,19 @@ void prepare_script_plain(Face* f, int table) {
 // The characters of `chars` that shape as their nominal glyph under the
 // plans of `scripts` (none of their lookups can act on the glyph in a text
 // of such characters): their glyphs and advances, by the index `at` gives.
-template <class At>
-void read_plain_table(Face* f, std::initializer_list<hb_script_t> scripts, const std::vector<char32_t>& chars,
-                      const At& at, uint32_t* glyphs, int32_t* advances, hb_direction_t direction = HB_DIRECTION_LTR) {
-    // A face shaped through its AAT tables (morx, kerx, trak) takes none:
-    // those tables are not read here.
+// The glyphs some lookup of the plans of `scripts` acts on (into `named`),
+// in a text whose glyphs are among `nominal`. A lookup acts at a glyph of
+// its input (the glyphs before and after a context are only looked at), and
+// a mark attachment only at its marks, HarfBuzz's input set of one naming
+// its bases too. What cannot be read counts every glyph it names. A chained
+// context rule none of whose coverages can be met by these glyphs acts on
+// none of them. False for a face shaped through its AAT tables (morx,
+// kerx, trak): those tables are not read here.
+bool glyphs_acted_on(Face* f, std::initializer_list<hb_script_t> scripts, hb_direction_t direction,
+                     const hb_set_t* nominal, hb_set_t* named) {
     if (hb_aat_layout_has_substitution(f->hb_face) || hb_aat_layout_has_positioning(f->hb_face) ||
         hb_aat_layout_has_tracking(f->hb_face))
-        return;
+        return false;
     hb_set_t* gsub = hb_set_create();
     hb_set_t* gpos = hb_set_create();
     for (hb_script_t script : scripts) {
@@ -995,18 +1044,6 @@ void read_plain_table(Face* f, std::initializer_list<hb_script_t> scripts, const
         hb_ot_shape_plan_collect_lookups(plan, HB_OT_TAG_GPOS, gpos);
         hb_shape_plan_destroy(plan);
     }
-    // The glyphs some lookup acts on. A lookup acts at a glyph of its input
-    // (the glyphs before and after a context are only looked at), and a
-    // mark attachment only at its marks, HarfBuzz's input set of one naming
-    // its bases too. What cannot be read counts every glyph it names.
-    // A chained context rule none of whose coverages can be met by these
-    // characters' glyphs acts on none of them.
-    hb_set_t* nominal = hb_set_create();
-    for (char32_t c : chars) {
-        hb_codepoint_t g = 0;
-        if (hb_font_get_nominal_glyph(f->hb_font, c, &g) && g != 0) hb_set_add(nominal, g);
-    }
-    hb_set_t* named = hb_set_create();
     hb_set_t* context = hb_set_create();
     for (auto [table, lookups] : {std::pair{HB_OT_TAG_GSUB, gsub}, std::pair{HB_OT_TAG_GPOS, gpos}}) {
         const bool is_gpos = table == HB_OT_TAG_GPOS;
@@ -1023,7 +1060,29 @@ void read_plain_table(Face* f, std::initializer_list<hb_script_t> scripts, const
         hb_blob_destroy(blob);
     }
     hb_set_destroy(context);
+    hb_set_destroy(gpos);
+    hb_set_destroy(gsub);
+    return true;
+}
+
+// The characters of `chars` that shape as their nominal glyph under the
+// plans of `scripts` (none of their lookups can act on the glyph in a text
+// of such characters): their glyphs and advances, by the index `at` gives.
+template <class At>
+void read_plain_table(Face* f, std::initializer_list<hb_script_t> scripts, const std::vector<char32_t>& chars,
+                      const At& at, uint32_t* glyphs, int32_t* advances, hb_direction_t direction = HB_DIRECTION_LTR) {
+    hb_set_t* nominal = hb_set_create();
+    for (char32_t c : chars) {
+        hb_codepoint_t g = 0;
+        if (hb_font_get_nominal_glyph(f->hb_font, c, &g) && g != 0) hb_set_add(nominal, g);
+    }
+    hb_set_t* named = hb_set_create();
+    const bool read = glyphs_acted_on(f, scripts, direction, nominal, named);
     hb_set_destroy(nominal);
+    if (!read) {
+        hb_set_destroy(named);
+        return;
+    }
     hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
     for (char32_t c : chars) {
         hb_codepoint_t g = 0;
@@ -1043,8 +1102,34 @@ void read_plain_table(Face* f, std::initializer_list<hb_script_t> scripts, const
         advances[at(c)] = hb_font_get_glyph_h_advance(f->hb_font, g);
     }
     hb_set_destroy(named);
-    hb_set_destroy(gpos);
-    hb_set_destroy(gsub);
+}
+
+// Whether no lookup of the script's plan from left to right acts on the
+// .notdef glyph, nor is it a mark: a run of .notdef glyphs alone is shaped
+// as their advances.
+bool notdef_plain(Face& f, hb_script_t script) {
+    for (const auto& [known, plain] : f.notdef_plain)
+        if (known == script) return plain;
+    hb_set_t* nominal = hb_set_create();
+    hb_set_add(nominal, 0);
+    hb_set_t* named = hb_set_create();
+    const bool plain = glyphs_acted_on(&f, {script}, HB_DIRECTION_LTR, nominal, named) && !hb_set_has(named, 0) &&
+                       hb_ot_layout_get_glyph_class(f.hb_face, 0) != HB_OT_LAYOUT_GLYPH_CLASS_MARK;
+    hb_set_destroy(named);
+    hb_set_destroy(nominal);
+    if (f.notdef_plain.size() < 16) f.notdef_plain.emplace_back(script, plain);
+    return plain;
+}
+
+// Whether a text is characters of private use below U+F900 that the face
+// maps to no glyph: HarfBuzz draws each as the .notdef in a cluster of its
+// own (no such character is decomposed, ignored, a mark or a space).
+bool all_unmapped_private(Face& f, QStringView text) {
+    return std::all_of(text.begin(), text.end(), [&f](QChar c) {
+        hb_codepoint_t g = 0;
+        return c.unicode() >= 0xE000 && c.unicode() < 0xF900 &&
+               (!hb_font_get_nominal_glyph(f.hb_font, c.unicode(), &g) || g == 0);
+    });
 }
 
 void read_plain(Face* f) {
@@ -1177,7 +1262,7 @@ bool turns_any(QStringView s) {
         const QChar c = s[i];
         // Below U+0590 only the controls of U+0080 to U+009F could; none is
         // a direction's.
-        if (c.unicode() < 0x590) {
+        if (c.unicode() < 0x590 || (c.unicode() >= 0xE000 && c.unicode() < 0xF900)) {  // and private use
             length = 1;
             continue;
         }
@@ -1419,6 +1504,26 @@ bool lay_out_runs(UBiDi* bidi, const QString& s, const std::vector<PieceFace>& p
                     g.cluster_size = 1;
                     run.glyphs.advance += g.advance;
                 }
+            } else if (!rtl &&
+                       (props.script == HB_SCRIPT_LATIN || props.script == HB_SCRIPT_COMMON ||
+                        props.script == HB_SCRIPT_UNKNOWN) &&
+                       all_unmapped_private(*piece.face, text) && notdef_plain(*piece.face, props.script)) {
+                // What HarfBuzz gives for characters the face lacks where
+                // nothing acts on the .notdef: one at its advance each.
+                Face& f = *piece.face;
+                ShapedGlyph g;
+                g.gid = 0;
+                g.cid = f.cid(0);
+                g.advance = to_milli_em(hb_font_get_glyph_h_advance(f.hb_font, 0), f.upem);
+                g.width = f.glyph_width(0);
+                g.cluster_size = 1;
+                run.glyphs.glyphs.assign(size_t(text.size()), g);
+                double total = 0;  // summed as HarfBuzz's advances are
+                for (qsizetype i = 0; i < text.size(); ++i) {
+                    run.glyphs.glyphs[size_t(i)].cluster = uint32_t(from + i);
+                    total += g.advance;
+                }
+                run.glyphs.advance += total;
             } else {
                 shape_run(*piece.face, s, from, to, props, run.glyphs);
             }
@@ -1529,13 +1634,13 @@ UBreakIterator* breaker(UBreakIteratorType type, QStringView text) {
 }  // namespace
 
 bool unspaced_character(char32_t c) {
-    if (c < 0xE00 || (c >= 0xF00 && c < 0x1000)) return false;
+    if (c < 0xE00 || (c >= 0xF00 && c < 0x1000) || (c >= 0xE000 && c < 0xF900)) return false;  // private use: none
     UErrorCode e = U_ZERO_ERROR;
     return unspaced_script(uscript_getScript(UChar32(c), &e));
 }
 
 bool alone_in_cluster(char32_t c) {
-    return c < 0x300 || u_getIntPropertyValue(UChar32(c), UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_OTHER;
+    return c < 0x300 || (c >= 0xE000 && c < 0xF900) || u_getIntPropertyValue(UChar32(c), UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_OTHER;
 }
 
 Paragraph::Paragraph(QString text, Direction direction) : text_(std::move(text)) {
@@ -1554,38 +1659,46 @@ Paragraph::Paragraph(QString text, Direction direction) : text_(std::move(text))
             ubidi_close(bidi);
         }
     }
+    breaks_ = break_flags(text_);
+}
+
+std::vector<unsigned char> break_flags(const QString& text) {
+    const qsizetype n = text.size();
+    std::vector<unsigned char> out(size_t(n) + 1, 0);
+    if (n > std::numeric_limits<int32_t>::max() / 2) return out;
     // Clusters: every character of plain text begins one.
     bool plain = true, unspaced = false;
     for (qsizetype i = 0, length = 1; i < n; i += length) {
-        const char32_t c = code_point_at(text_, i, &length);
+        const char32_t c = code_point_at(text, i, &length);
         if (!alone_in_cluster(c)) plain = false;
         if (unspaced_character(c)) unspaced = true;
     }
     if (plain) {
         for (qsizetype i = 0; i <= n; ++i)
-            if (i == 0 || i == n || !text_.at(i).isLowSurrogate() || !text_.at(i - 1).isHighSurrogate())
-                breaks_[size_t(i)] |= 2;
-    } else if (UBreakIterator* it = breaker(UBRK_CHARACTER, text_)) {
-        for (int32_t b = ubrk_first(it); b != UBRK_DONE; b = ubrk_next(it)) breaks_[size_t(b)] |= 2;
+            if (i == 0 || i == n || !text.at(i).isLowSurrogate() || !text.at(i - 1).isHighSurrogate())
+                out[size_t(i)] |= 2;
+    } else if (UBreakIterator* it = breaker(UBRK_CHARACTER, text)) {
+        for (int32_t b = ubrk_first(it); b != UBRK_DONE; b = ubrk_next(it)) out[size_t(b)] |= 2;
     }
     for (qsizetype i = 1; i < n; ++i)
-        if (text_.at(i - 1) == u' ' && (breaks_[size_t(i)] & 2)) breaks_[size_t(i)] |= 1;
-    if (!unspaced) return;
+        if (text.at(i - 1) == u' ' && (out[size_t(i)] & 2)) out[size_t(i)] |= 1;
+    if (!unspaced) return out;
     // Inside text of a script written without spaces: where the rules allow.
-    UBreakIterator* it = breaker(UBRK_LINE, text_);
-    if (!it) return;
+    UBreakIterator* it = breaker(UBRK_LINE, text);
+    if (!it) return out;
     const auto unspaced_at = [&](qsizetype i) {
         if (i < 0 || i >= n) return false;
         qsizetype length = 1;
         UErrorCode e = U_ZERO_ERROR;
-        return unspaced_script(uscript_getScript(UChar32(code_point_at(text_, i, &length)), &e));
+        return unspaced_script(uscript_getScript(UChar32(code_point_at(text, i, &length)), &e));
     };
     for (int32_t b = ubrk_first(it); b != UBRK_DONE; b = ubrk_next(it)) {
-        if (b <= 0 || b >= n || !(breaks_[size_t(b)] & 2)) continue;
+        if (b <= 0 || b >= n || !(out[size_t(b)] & 2)) continue;
         qsizetype before = b - 1;
-        if (before > 0 && text_.at(before).isLowSurrogate()) --before;
-        if (unspaced_at(b) || unspaced_at(before)) breaks_[size_t(b)] |= 1;
+        if (before > 0 && text.at(before).isLowSurrogate()) --before;
+        if (unspaced_at(b) || unspaced_at(before)) out[size_t(b)] |= 1;
     }
+    return out;
 }
 
 std::vector<VisualCluster> visual_clusters(const QString& line, Direction direction) {

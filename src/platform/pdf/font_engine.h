@@ -212,6 +212,10 @@ private:
     std::vector<unsigned char> breaks_;  // bit 0 may_break, bit 1 cluster_start
 };
 
+// What Paragraph finds at each place of a text (size() + 1 of them), without
+// its bidirectional layout: bit 0 may_break, bit 1 cluster_start.
+std::vector<unsigned char> break_flags(const QString& text);
+
 // Per-face metrics in 1/1000 em (positive distances above/below baseline).
 struct FaceMetrics {
     double ascent = 0;               // FreeType ascender
@@ -249,6 +253,9 @@ public:
     // and that can be embedded and opened. -1 when no face holds it. With
     // `own_lacks` the caller has found that select()'s face lacks it.
     int64_t face_for_character(const QString& family, int64_t style, char32_t c, bool own_lacks = false);
+    // Whether any of fontconfig's faces for the family and style lists the
+    // character: where none does, face_for_character() gives -1 at once.
+    bool any_face_holds(const QString& family, int64_t style, char32_t c);
     // Whether the face has a glyph of its own for the character.
     bool has_character(int64_t face, char32_t c);
 

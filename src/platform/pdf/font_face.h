@@ -69,6 +69,10 @@ struct Face {
     QString postscript_name;
     FaceMetrics metrics;
     std::vector<double> widths;    // hmtx advance per glyph (1/1000 em), NaN = not yet read
+    // has_character's answers for the characters below U+10000, two bits a
+    // character (asked, held), each found in the cmap when first asked:
+    // a text asks for the same characters of a few faces again and again.
+    std::vector<uint8_t> held_bmp;
     // Shaped texts: the newer and the older generation, and the last one.
     QHash<QString, std::shared_ptr<const ShapedText>> shape_cache, shape_cache_old;
     QString last_text;
@@ -98,6 +102,9 @@ struct Face {
     std::array<std::array<int32_t, 0x200>, kScriptPlainTables> script_plain_advance{};
     // Which of them are worked out (each when a run first needs it).
     std::array<bool, kScriptPlainTables> script_plain_ready{};
+    // Scripts whose plan (left to right) has no lookup that acts on the
+    // .notdef glyph, or has one (false), as they were asked.
+    std::vector<std::pair<hb_script_t, bool>> notdef_plain;
 
     // The character each glyph stands for: the lowest code point (control
     // characters left out) the face's cmap maps to it; 0 for none. Read at
@@ -209,6 +216,8 @@ struct EngineState {
     struct SortedFaces {
         FcFontSet* set = nullptr;
         FcCharSet* held = nullptr;
+        // `held` below U+10000, a bit a character (2,048 words).
+        std::shared_ptr<const std::vector<uint32_t>> held_bmp;
     };
     QHash<QString, SortedFaces> sorted_faces;  // "style:family (folded)"
     QHash<QString, int64_t> character_faces;  // "style:family (folded):character"

@@ -130,8 +130,39 @@ QPDFObjectHandle inherited(QPDFObjectHandle widget, const char* key) {
     return QPDFObjectHandle::newNull();
 }
 
+// A text string of UTF-16 (big-endian, after its byte order mark) whose
+// surrogates all come in pairs: its code units as they stand, as the UTF-8
+// decoding of it gives them. False for any other string.
+bool utf16_text(const std::string& s, QString& out) {
+    if (s.size() < 2 || s.size() % 2 != 0 || static_cast<unsigned char>(s[0]) != 0xFE ||
+        static_cast<unsigned char>(s[1]) != 0xFF)
+        return false;
+    out.resize(qsizetype(s.size() / 2 - 1));
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    const auto unit = [&](size_t k) {
+        return char16_t(static_cast<unsigned char>(s[2 * k]) << 8 | static_cast<unsigned char>(s[2 * k + 1]));
+    };
+    const size_t n = s.size() / 2;
+    for (size_t k = 1; k < n; ++k) {
+        const char16_t u = unit(k);
+        if ((u & 0xF800) == 0xD800) {
+            // A high surrogate and its low one, or the string is not taken.
+            if ((u & 0xFC00) != 0xD800 || k + 1 >= n || (unit(k + 1) & 0xFC00) != 0xDC00) return false;
+            *o++ = u;
+            *o++ = unit(++k);
+            continue;
+        }
+        if (u == 0x1B) return false;  // a language escape: read as the library reads it
+        *o++ = u;
+    }
+    return true;
+}
+
 QString text_of(QPDFObjectHandle v) {
-    if (v.isString()) return QString::fromStdString(v.getUTF8Value());
+    if (v.isString()) {
+        if (QString text; utf16_text(v.getStringValue(), text)) return text;
+        return QString::fromStdString(v.getUTF8Value());
+    }
     if (v.isName()) return QString::fromStdString(v.getName().substr(1));
     return {};
 }
@@ -282,11 +313,42 @@ DefaultAppearance parse_da(const std::string& da) {
 
 std::u32string u32(const QString& s) {
     std::u32string out;
-    for (char32_t c : s.toUcs4()) out += c;
+    out.reserve(size_t(s.size()));
+    const char16_t* units = reinterpret_cast<const char16_t*>(s.constData());
+    for (qsizetype k = 0, n = s.size(); k < n; ++k) {
+        const char16_t u = units[k];
+        if ((u & 0xF800) != 0xD800) {
+            out += char32_t(u);
+        } else if ((u & 0xFC00) == 0xD800 && k + 1 < n && (units[k + 1] & 0xFC00) == 0xDC00) {
+            out += char32_t(0x10000 + ((u & 0x3FF) << 10) + (units[++k] & 0x3FF));
+        } else {
+            // A surrogate alone: as QString::toUcs4 takes it.
+            out.clear();
+            for (char32_t c : s.toUcs4()) out += c;
+            return out;
+        }
+    }
     return out;
 }
 
-QString qstr(const std::u32string& s) { return QString::fromUcs4(s.data(), static_cast<qsizetype>(s.size())); }
+// Code points as UTF-16; one that is no character's (a surrogate, beyond
+// U+10FFFF) as QString::fromUcs4 takes it.
+QString qstr(const std::u32string& s) {
+    QString out(qsizetype(s.size()) * 2, Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    for (char32_t c : s) {
+        if (c < 0xD800 || (c >= 0xE000 && c < 0x10000)) {
+            *o++ = char16_t(c);
+        } else if (c >= 0x10000 && c <= 0x10FFFF) {
+            *o++ = char16_t(0xD7C0 + (c >> 10));
+            *o++ = char16_t(0xDC00 | (c & 0x3FF));
+        } else {
+            return QString::fromUcs4(s.data(), static_cast<qsizetype>(s.size()));
+        }
+    }
+    out.truncate(o - reinterpret_cast<const char16_t*>(out.constData()));
+    return out;
+}
 
 // The string operand of codes: "(...)", escaped as readers escape it.
 std::string literal(const std::string& bytes) {
@@ -417,8 +479,25 @@ public:
     int64_t exchange_last_face(int64_t face) { return std::exchange(last_face_, face); }
     // The face the characters before the next one fell in, once c is
     // measured (advance() finds it so).
+    // The faces the characters before the next one fell in, once the line's
+    // pieces are found (pieces() finds them so).
+    void follow_pieces(const std::u32string& line) {
+        if (own()) return;
+        // A character alone in its cluster is looked up as it comes.
+        if (!std::all_of(line.begin(), line.end(), alone_in_cluster)) {
+            pieces(line);
+            return;
+        }
+        for (char32_t c : line) follow(c);
+    }
     void follow(char32_t c) {
-        if (!own()) face_of(c);
+        if (own()) return;
+        if (primary_ == -2) primary_ = engine_->select(family_, style_);
+        // A character neither the family's face nor any other holds leaves
+        // the face before it as it was (face_of() keeps it or finds none).
+        if (!(primary_ >= 0 && engine_->has_character(primary_, c)) && !engine_->any_face_holds(family_, style_, c))
+            return;
+        face_of(c);
     }
 
 private:
@@ -519,10 +598,11 @@ private:
 std::vector<unsigned char> line_breaks(const std::u32string& text) {
     std::vector<unsigned char> out(text.size() + 1, 2);
     const QString s = qstr(text);
-    const Paragraph paragraph(s, Direction::FirstStrong);
+    const std::vector<unsigned char> flags = break_flags(s);
     qsizetype at = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        out[i] = (paragraph.may_break(at) ? 1 : 0) | (paragraph.cluster_start(at) ? 2 : 0);
+        // As Paragraph::may_break() and cluster_start() read them.
+        out[i] = ((at > 0 && at < s.size() && (flags[size_t(at)] & 1)) ? 1 : 0) | (flags[size_t(at)] & 2);
         at += text[i] > 0xFFFF ? 2 : 1;
     }
     return out;
@@ -871,6 +951,7 @@ private:
     // Higher than a glyph of any face stands above its line, in ems.
     static constexpr double kTallest = 4;
     static bool stacks(char32_t c) {
+        if (c >= 0xE000 && c < 0xF900) return false;  // private use: no mark, no joining
         switch (QChar::category(c)) {
         case QChar::Mark_NonSpacing:
         case QChar::Mark_SpacingCombining:
@@ -959,7 +1040,7 @@ void draw_text(Built& b, AppearanceTarget& target, TextFont& font, DefaultAppear
             // next.
             double w = 0;
             if (t.quadding == 1 || t.quadding == 2) w = font.advance(line) * size / 1000;
-            else if (!font.own()) font.pieces(line);
+            else if (!font.own()) font.follow_pieces(line);
             double x = border + 2;
             if (t.quadding == 1) x = (dx - w) / 2;
             else if (t.quadding == 2) x = dx - border - 2 - w;
@@ -1137,9 +1218,19 @@ void draw_list(Built& b, AppearanceTarget& target, TextFont& font, DefaultAppear
 // Text as it is compared: compatibility forms (an Arabic presentation form
 // is its letter), no white space or control characters.
 QString comparable(const QString& s) {
-    QString out;
-    for (QChar c : s.normalized(QString::NormalizationForm_KC))
-        if (!c.isSpace() && c.category() != QChar::Other_Control && c.category() != QChar::Other_Format) out += c;
+    const QString normal = s.normalized(QString::NormalizationForm_KC);
+    QString out(normal.size(), Qt::Uninitialized);
+    QChar* o = out.data();
+    for (QChar c : normal) {
+        if (c.unicode() >= 0xE000 && c.unicode() < 0xF900) {  // private use: kept
+            *o++ = c;
+            continue;
+        }
+        if (c.isSpace()) continue;
+        const QChar::Category category = c.category();
+        if (category != QChar::Other_Control && category != QChar::Other_Format) *o++ = c;
+    }
+    out.truncate(o - out.constData());
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include <hb.h>
 #include <unicode/ubidi.h>
 #include <unicode/uchar.h>
+#include <map>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -814,6 +815,161 @@ TEST(FontShaping, PlainLatinTextsShapeAsHarfBuzzShapesThem) {
         hb_blob_destroy(blob);
     }
     EXPECT_GT(faces, 5);
+}
+
+// Lines of private-use characters, which most faces lack and some map,
+// lay out in every listed face as HarfBuzz shapes them with the line
+// around them as their context: alone (of no script), after Latin text in
+// the same face (of its script) and between words; each glyph, advance,
+// offset and cluster.
+TEST(FontShaping, PrivateUseCharactersLayOutAsHarfBuzzShapesThem) {
+    FontEngine fonts;
+    const QList<pdf::PdfSysFont> list = fonts.system_fonts();
+    ASSERT_FALSE(list.isEmpty());
+    QString unheld, spread;
+    for (int i = 0; i < 300; ++i) unheld += QChar(char16_t(0xE000 + (7 * i) % 6400));
+    for (int i = 0; i < 200; ++i) spread += QChar(char16_t(0xE000 + (97 * i) % 6400));
+    struct Line {
+        QString latin, rest;  // two pieces of one face
+    };
+    const Line lines[] = {
+        {QString(), unheld},
+        {QStringLiteral("Name "), unheld},
+        {QStringLiteral("x"), spread + QStringLiteral(" ok ") + unheld.left(40)},
+        {QString(), QString(QChar(0xF8FF)) + QChar(0xE000) + QChar(0xF000) + QChar(0xF0A0) + QChar(0xE0FF)},
+    };
+    // Besides the listed faces, one whose lookup acts on its .notdef.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString substituted = dir.filePath("notdef-ccmp.ttf");
+    {
+        QFile in(kDejaVu), out(substituted);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+        out.write(fixture::with_notdef_substituted(in.readAll(), 36));
+    }
+    std::vector<std::pair<QString, int>> files = {{substituted, 0}};
+    for (const pdf::PdfSysFont& f : list)
+        if (files.size() <= 60) files.emplace_back(f.FilePath, f.FaceIndex);
+    int faces = 0;
+    for (const auto& [file, index] : files) {
+        ++faces;
+        const int64_t id = fonts.open_face(file, index);
+        ASSERT_GE(id, 0) << file.toStdString();
+        hb_blob_t* blob = hb_blob_create_from_file(file.toLocal8Bit().constData());
+        hb_face_t* face = hb_face_create(blob, unsigned(index));
+        hb_font_t* font = hb_font_create(face);
+        const unsigned upem = hb_face_get_upem(face);
+        hb_font_set_scale(font, int(upem), int(upem));
+        if (file == substituted) {  // HarfBuzz draws its .notdef so indeed
+            const Reference r = shaped_by_harfbuzz(font, unheld);
+            ASSERT_FALSE(r.glyphs.empty());
+            EXPECT_EQ(r.glyphs[0], 36u);
+        }
+        for (const Line& line : lines) {
+            const QString text = line.latin + line.rest;
+            std::vector<pdf::LinePiece> pieces;
+            if (!line.latin.isEmpty()) pieces.push_back({id, 10, line.latin.size()});
+            pieces.push_back({id, 10, text.size()});
+            const pdf::LaidLine laid = fonts.lay_out(text, pieces, pdf::Direction::LeftToRight);
+            std::vector<pdf::ShapedGlyph> got;
+            for (const pdf::LaidRun& run : laid.runs) got.insert(got.end(), run.glyphs.glyphs.begin(), run.glyphs.glyphs.end());
+            // HarfBuzz run by run as the layout cuts the line: at the
+            // pieces, the private-use characters in the script before them.
+            Reference want;
+            qsizetype from = 0;
+            for (const pdf::LinePiece& p : pieces) {
+                hb_segment_properties_t props = HB_SEGMENT_PROPERTIES_DEFAULT;
+                props.direction = HB_DIRECTION_LTR;
+                props.script = line.latin.isEmpty() ? HB_SCRIPT_COMMON : HB_SCRIPT_LATIN;
+                props.language = hb_language_get_default();
+                const Reference part = shaped_by_harfbuzz(font, text, from, p.end, &props);
+                want.glyphs.insert(want.glyphs.end(), part.glyphs.begin(), part.glyphs.end());
+                want.clusters.insert(want.clusters.end(), part.clusters.begin(), part.clusters.end());
+                want.advances.insert(want.advances.end(), part.advances.begin(), part.advances.end());
+                want.x_offsets.insert(want.x_offsets.end(), part.x_offsets.begin(), part.x_offsets.end());
+                want.y_offsets.insert(want.y_offsets.end(), part.y_offsets.begin(), part.y_offsets.end());
+                from = p.end;
+            }
+            SCOPED_TRACE(file.toStdString() + " " + line.latin.toStdString());
+            ASSERT_EQ(got.size(), want.glyphs.size());
+            for (size_t i = 0; i < want.glyphs.size(); ++i) {
+                SCOPED_TRACE("glyph " + std::to_string(i));
+                EXPECT_EQ(got[i].gid, want.glyphs[i]);
+                EXPECT_EQ(got[i].advance, std::round(want.advances[i] * 1000000.0 / upem) / 1000.0);
+                EXPECT_EQ(got[i].x_offset, std::round(want.x_offsets[i] * 1000000.0 / upem) / 1000.0);
+                EXPECT_EQ(got[i].y_offset, std::round(want.y_offsets[i] * 1000000.0 / upem) / 1000.0);
+                if (got[i].cluster_size) EXPECT_EQ(got[i].cluster, want.clusters[i]);
+            }
+            // A run's advance is its glyphs' summed in order, as shaping sums them.
+            for (const pdf::LaidRun& run : laid.runs) {
+                double advance = 0;
+                for (const pdf::ShapedGlyph& g : run.glyphs.glyphs) advance += g.advance;
+                EXPECT_EQ(run.glyphs.advance, advance);
+            }
+        }
+        hb_font_destroy(font);
+        hb_face_destroy(face);
+        hb_blob_destroy(blob);
+    }
+    EXPECT_GT(faces, 5);
+}
+
+// What a face holds is its own, and the face found for a character that of
+// the family and style asked, whatever was asked before: answers asked
+// face after face and family after family in turn are those each gets
+// asked alone, and those of the face's own map.
+TEST(FontMatch, AnswersAboutCharactersAreThoseOfTheFaceAndFamilyAsked) {
+    // Neighbours one face holds and not the other (U+0530, U+0531), and
+    // one that the regular and the bold face of a family each find in
+    // another face (U+0180).
+    const char32_t chars[] = {U'A',  U'\u00e9', U'Ж',   U'ب',    U'\u05d0', U'\u0530', U'\u0531', U'\u0180', U'日',
+                              U'\u2603', 0xE000,   0xE001, 0xF8FF, 0xFFFD,   0xFFFF,   0x1F600,  0x1D400,  0xF0000,
+                              0x10FFFD};
+    const struct Family {
+        QString name;
+        int64_t style;
+    } families[] = {{"DejaVu Sans", 0}, {"DejaVu Serif", 0}, {"DejaVu Sans", int64_t(700) << 20}, {"Nimbus Sans", 0},
+                    {"Nimbus Sans", int64_t(700) << 20}, {"DejaVu Sans Mono", 1}};
+    FontEngine together;
+    std::vector<int64_t> faces;
+    for (const Family& f : families) faces.push_back(together.select(f.name, f.style));
+    for (int64_t id : faces) ASSERT_GE(id, 0);
+    // Every face and family for every character, in turn.
+    std::map<std::pair<size_t, char32_t>, bool> held;
+    std::map<std::pair<size_t, char32_t>, QString> found;
+    for (int round = 0; round < 2; ++round)
+        for (char32_t c : chars)
+            for (size_t k = 0; k < std::size(families); ++k) {
+                held[{k, c}] = together.has_character(faces[k], c);
+                const int64_t face = together.face_for_character(families[k].name, families[k].style, c);
+                found[{k, c}] = face < 0 ? QString() : together.file_path(face);
+                EXPECT_EQ(together.any_face_holds(families[k].name, families[k].style, c) || face >= 0,
+                          together.any_face_holds(families[k].name, families[k].style, c));
+            }
+    for (size_t k = 0; k < std::size(families); ++k) {
+        SCOPED_TRACE(families[k].name.toStdString());
+        FontEngine alone;
+        const int64_t id = alone.select(families[k].name, families[k].style);
+        ASSERT_GE(id, 0);
+        EXPECT_EQ(alone.file_path(id), together.file_path(faces[k]));
+        hb_blob_t* blob = hb_blob_create_from_file(alone.file_path(id).toLocal8Bit().constData());
+        hb_face_t* face = hb_face_create(blob, 0);
+        hb_font_t* font = hb_font_create(face);
+        for (auto c = std::rbegin(chars); c != std::rend(chars); ++c) {
+            SCOPED_TRACE(std::to_string(uint32_t(*c)));
+            hb_codepoint_t g = 0;
+            const bool own = hb_font_get_nominal_glyph(font, *c, &g) && g != 0;
+            EXPECT_EQ(alone.has_character(id, *c), own);
+            EXPECT_EQ((held[{k, *c}]), own);
+            const int64_t f = alone.face_for_character(families[k].name, families[k].style, *c);
+            EXPECT_EQ((found[{k, *c}]), f < 0 ? QString() : alone.file_path(f));
+        }
+        hb_font_destroy(font);
+        hb_face_destroy(face);
+        hb_blob_destroy(blob);
+    }
+    EXPECT_EQ(together.face_for_character("DejaVu Sans", 0, 0x10FFFD), -1);
+    EXPECT_FALSE(together.any_face_holds("DejaVu Sans", 0, 0x10FFFD));
 }
 
 // Asking for one family answers as the whole list does, without reading it.

@@ -191,4 +191,47 @@ QByteArray with_fstype(const QByteArray& font, uint16_t fstype) {
     return write_font(t);
 }
 
+QByteArray with_notdef_substituted(const QByteArray& font, uint16_t glyph) {
+    Tables t = read_tables(font);
+    // GSUB: script DFLT (its default language system) with one feature,
+    // ccmp, of one lookup: a single substitution of glyph 0 by `glyph`.
+    QByteArray g;
+    put32(g, 0x00010000);
+    put16(g, 10);  // script list
+    put16(g, 30);  // feature list
+    put16(g, 44);  // lookup list
+    // Script list (at 10): one record, the script at 8 from it.
+    put16(g, 1);
+    g.append("DFLT", 4);
+    put16(g, 8);
+    put16(g, 4);       // script: default language system at 4
+    put16(g, 0);       // no other language systems
+    put16(g, 0);       // language system: no lookup order
+    put16(g, 0xFFFF);  // no required feature
+    put16(g, 1);
+    put16(g, 0);  // feature 0
+    // Feature list (at 30): one record, the feature at 8 from it.
+    put16(g, 1);
+    g.append("ccmp", 4);
+    put16(g, 8);
+    put16(g, 0);  // no parameters
+    put16(g, 1);
+    put16(g, 0);  // lookup 0
+    // Lookup list (at 44): one lookup at 4 from it.
+    put16(g, 1);
+    put16(g, 4);
+    put16(g, 1);  // single substitution
+    put16(g, 0);  // no flags
+    put16(g, 1);
+    put16(g, 8);  // its subtable, at 8 from the lookup
+    put16(g, 1);  // format 1: glyph + delta
+    put16(g, 6);  // coverage at 6 from the subtable
+    put16(g, glyph);
+    put16(g, 1);  // coverage format 1: one glyph, 0
+    put16(g, 1);
+    put16(g, 0);
+    t["GSUB"] = g;
+    return write_font(t);
+}
+
 }  // namespace fixture

@@ -28,5 +28,8 @@ QByteArray with_family(const QByteArray& font, const QString& family);
 QByteArray to_woff(const QByteArray& font);
 // The font with its OS/2 fsType set.
 QByteArray with_fstype(const QByteArray& font, uint16_t fstype);
+// The font with a GSUB whose one feature (ccmp, for every script) draws
+// the .notdef glyph as `glyph`.
+QByteArray with_notdef_substituted(const QByteArray& font, uint16_t glyph);
 
 }  // namespace fixture
