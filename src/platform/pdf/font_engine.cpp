@@ -549,18 +549,27 @@ int64_t FontEngine::select_uncached(const QString& family, int64_t style) {
     return id;
 }
 
-bool FontEngine::has_character(int64_t face, char32_t c) {
-    Face* f = d->face(face);
-    if (!f) return false;
+namespace {
+
+// Whether the face maps the character to a glyph of its own (not the
+// .notdef).
+bool maps(Face& f, char32_t c) {
     hb_codepoint_t g = 0;
-    if (c >= 0x10000) return hb_font_get_nominal_glyph(f->hb_font, c, &g) && g != 0;
-    if (f->held_bmp.empty()) f->held_bmp.assign(0x10000 / 4, 0);
-    uint8_t& cell = f->held_bmp[c >> 2];
+    if (c >= 0x10000) return hb_font_get_nominal_glyph(f.hb_font, c, &g) && g != 0;
+    if (f.held_bmp.empty()) f.held_bmp.assign(0x10000 / 4, 0);
+    uint8_t& cell = f.held_bmp[c >> 2];
     const unsigned shift = (c & 3) * 2;
     if (const unsigned known = (cell >> shift) & 3) return known == 3;
-    const bool held = hb_font_get_nominal_glyph(f->hb_font, c, &g) && g != 0;
+    const bool held = hb_font_get_nominal_glyph(f.hb_font, c, &g) && g != 0;
     cell = uint8_t(cell | (held ? 3u : 1u) << shift);
     return held;
+}
+
+}  // namespace
+
+bool FontEngine::has_character(int64_t face, char32_t c) {
+    Face* f = d->face(face);
+    return f && maps(*f, c);
 }
 
 namespace {
@@ -624,6 +633,11 @@ bool any_holds(const fontdetail::EngineState::SortedFaces& faces, char32_t c) {
 bool FontEngine::any_face_holds(const QString& family, int64_t style, char32_t c) {
     const fontdetail::EngineState::SortedFaces* found = sorted_for(*d, family, style);
     return found && any_holds(*found, c);
+}
+
+std::shared_ptr<const std::vector<uint32_t>> FontEngine::listed_below_10000(const QString& family, int64_t style) {
+    const fontdetail::EngineState::SortedFaces* found = sorted_for(*d, family, style);
+    return found ? found->held_bmp : nullptr;
 }
 
 int64_t FontEngine::face_for_character(const QString& family, int64_t style, char32_t c, bool own_lacks) {
@@ -1104,32 +1118,65 @@ void read_plain_table(Face* f, std::initializer_list<hb_script_t> scripts, const
     hb_set_destroy(named);
 }
 
-// Whether no lookup of the script's plan from left to right acts on the
-// .notdef glyph, nor is it a mark: a run of .notdef glyphs alone is shaped
-// as their advances.
-bool notdef_plain(Face& f, hb_script_t script) {
-    for (const auto& [known, plain] : f.notdef_plain)
-        if (known == script) return plain;
+// The glyphs some lookup of the script's plan from left to right acts on
+// in a text of private-use characters below U+F900 (their glyphs, the
+// .notdef where the face maps none); null where the face's tables are not
+// read.
+const hb_set_t* acted_on_private(Face& f, hb_script_t script) {
+    for (const auto& [known, glyphs] : f.acted_on)
+        if (known == script) return glyphs.get();
     hb_set_t* nominal = hb_set_create();
     hb_set_add(nominal, 0);
-    hb_set_t* named = hb_set_create();
-    const bool plain = glyphs_acted_on(&f, {script}, HB_DIRECTION_LTR, nominal, named) && !hb_set_has(named, 0) &&
-                       hb_ot_layout_get_glyph_class(f.hb_face, 0) != HB_OT_LAYOUT_GLYPH_CLASS_MARK;
-    hb_set_destroy(named);
+    for (hb_codepoint_t c = 0xE000; c < 0xF900; ++c) {
+        hb_codepoint_t g = 0;
+        if (hb_font_get_nominal_glyph(f.hb_font, c, &g)) hb_set_add(nominal, g);
+    }
+    std::shared_ptr<hb_set_t> named(hb_set_create(), hb_set_destroy);
+    if (!glyphs_acted_on(&f, {script}, HB_DIRECTION_LTR, nominal, named.get())) named.reset();
     hb_set_destroy(nominal);
-    if (f.notdef_plain.size() < 16) f.notdef_plain.emplace_back(script, plain);
-    return plain;
+    if (f.acted_on.size() >= 16) f.acted_on.clear();
+    f.acted_on.emplace_back(script, named);
+    return named.get();
 }
 
-// Whether a text is characters of private use below U+F900 that the face
-// maps to no glyph: HarfBuzz draws each as the .notdef in a cluster of its
-// own (no such character is decomposed, ignored, a mark or a space).
-bool all_unmapped_private(Face& f, QStringView text) {
-    return std::all_of(text.begin(), text.end(), [&f](QChar c) {
-        hb_codepoint_t g = 0;
-        return c.unicode() >= 0xE000 && c.unicode() < 0xF900 &&
-               (!hb_font_get_nominal_glyph(f.hb_font, c.unicode(), &g) || g == 0);
-    });
+// A text of private-use characters below U+F900 shaped from left to right
+// under the script's plan as HarfBuzz shapes it, without running it: each
+// character its glyph (the .notdef where the face maps none) at its
+// advance, in a cluster of its own, where no lookup can act on these glyphs
+// and none is a mark (no such character is decomposed, ignored, a mark or
+// a space). False where that cannot be told.
+bool shape_private(Face& f, hb_script_t script, const QString& s, qsizetype from, qsizetype to, ShapedText& out) {
+    for (qsizetype i = from; i < to; ++i)
+        if (s.at(i).unicode() < 0xE000 || s.at(i).unicode() >= 0xF900) return false;
+    const hb_set_t* named = acted_on_private(f, script);
+    if (!named) return false;
+    const auto acted_on = [&](hb_codepoint_t g) {
+        return hb_set_has(named, g) || hb_ot_layout_get_glyph_class(f.hb_face, g) == HB_OT_LAYOUT_GLYPH_CLASS_MARK;
+    };
+    const bool notdef_acted_on = acted_on(0);
+    thread_local std::vector<hb_codepoint_t> glyphs;
+    glyphs.assign(size_t(to - from), 0);
+    for (qsizetype i = from; i < to; ++i) {
+        hb_codepoint_t& g = glyphs[size_t(i - from)];
+        if (maps(f, s.at(i).unicode())) hb_font_get_nominal_glyph(f.hb_font, s.at(i).unicode(), &g);
+        if (g == 0 ? notdef_acted_on : acted_on(g)) return false;
+    }
+    const size_t first = out.glyphs.size();
+    out.glyphs.resize(first + glyphs.size());
+    const double notdef_advance = to_milli_em(hb_font_get_glyph_h_advance(f.hb_font, 0), f.upem);
+    double total = 0;  // summed as HarfBuzz's advances are
+    for (size_t k = 0; k < glyphs.size(); ++k) {
+        ShapedGlyph& g = out.glyphs[first + k];
+        g.gid = glyphs[k];
+        g.cid = f.cid(g.gid);
+        g.advance = g.gid == 0 ? notdef_advance : to_milli_em(hb_font_get_glyph_h_advance(f.hb_font, g.gid), f.upem);
+        g.width = f.glyph_width(g.gid);
+        g.cluster = uint32_t(from + qsizetype(k));
+        g.cluster_size = 1;
+        total += g.advance;
+    }
+    out.advance += total;
+    return true;
 }
 
 void read_plain(Face* f) {
@@ -1507,23 +1554,8 @@ bool lay_out_runs(UBiDi* bidi, const QString& s, const std::vector<PieceFace>& p
             } else if (!rtl &&
                        (props.script == HB_SCRIPT_LATIN || props.script == HB_SCRIPT_COMMON ||
                         props.script == HB_SCRIPT_UNKNOWN) &&
-                       all_unmapped_private(*piece.face, text) && notdef_plain(*piece.face, props.script)) {
-                // What HarfBuzz gives for characters the face lacks where
-                // nothing acts on the .notdef: one at its advance each.
-                Face& f = *piece.face;
-                ShapedGlyph g;
-                g.gid = 0;
-                g.cid = f.cid(0);
-                g.advance = to_milli_em(hb_font_get_glyph_h_advance(f.hb_font, 0), f.upem);
-                g.width = f.glyph_width(0);
-                g.cluster_size = 1;
-                run.glyphs.glyphs.assign(size_t(text.size()), g);
-                double total = 0;  // summed as HarfBuzz's advances are
-                for (qsizetype i = 0; i < text.size(); ++i) {
-                    run.glyphs.glyphs[size_t(i)].cluster = uint32_t(from + i);
-                    total += g.advance;
-                }
-                run.glyphs.advance += total;
+                       shape_private(*piece.face, props.script, s, from, to, run.glyphs)) {
+                // Private-use characters laid out as HarfBuzz lays them out.
             } else {
                 shape_run(*piece.face, s, from, to, props, run.glyphs);
             }

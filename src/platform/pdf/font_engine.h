@@ -256,6 +256,9 @@ public:
     // Whether any of fontconfig's faces for the family and style lists the
     // character: where none does, face_for_character() gives -1 at once.
     bool any_face_holds(const QString& family, int64_t style, char32_t c);
+    // The characters below U+10000 any of them lists, a bit a character
+    // (bit c % 32 of word c / 32); null where fontconfig has no faces.
+    std::shared_ptr<const std::vector<uint32_t>> listed_below_10000(const QString& family, int64_t style);
     // Whether the face has a glyph of its own for the character.
     bool has_character(int64_t face, char32_t c);
 

@@ -102,9 +102,10 @@ struct Face {
     std::array<std::array<int32_t, 0x200>, kScriptPlainTables> script_plain_advance{};
     // Which of them are worked out (each when a run first needs it).
     std::array<bool, kScriptPlainTables> script_plain_ready{};
-    // Scripts whose plan (left to right) has no lookup that acts on the
-    // .notdef glyph, or has one (false), as they were asked.
-    std::vector<std::pair<hb_script_t, bool>> notdef_plain;
+    // By script (as asked), the glyphs some lookup of its plan from left
+    // to right acts on in a text of private-use characters (null: every
+    // glyph).
+    std::vector<std::pair<hb_script_t, std::shared_ptr<hb_set_t>>> acted_on;
 
     // The character each glyph stands for: the lowest code point (control
     // characters left out) the face's cmap maps to it; 0 for none. Read at

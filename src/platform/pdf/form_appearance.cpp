@@ -495,8 +495,7 @@ public:
         if (primary_ == -2) primary_ = engine_->select(family_, style_);
         // A character neither the family's face nor any other holds leaves
         // the face before it as it was (face_of() keeps it or finds none).
-        if (!(primary_ >= 0 && engine_->has_character(primary_, c)) && !engine_->any_face_holds(family_, style_, c))
-            return;
+        if (!listed(c) && !(primary_ >= 0 && engine_->has_character(primary_, c))) return;
         face_of(c);
     }
 
@@ -552,18 +551,32 @@ private:
         };
         return holds(cluster) || holds(qstr(cluster).normalized(QString::NormalizationForm_C).toUcs4());
     }
+    // Whether some face fontconfig gives for the family lists c (where none
+    // does, face_for_character() finds none).
+    bool listed(char32_t c) {
+        if (!listed_read_) {
+            listed_read_ = true;
+            listed_ = engine_->listed_below_10000(family_, style_);
+        }
+        return c < 0x10000 && listed_ ? ((*listed_)[c / 32] >> (c % 32) & 1)
+                                      : engine_->any_face_holds(family_, style_, c);
+    }
     int64_t face_of(char32_t c) {
         if (primary_ == -2) primary_ = engine_->select(family_, style_);
-        const QChar::Script script = QChar::script(c);
-        const bool neutral = script == QChar::Script_Common || script == QChar::Script_Inherited;
-        if (neutral && last_face_ >= 0 && engine_->has_character(last_face_, c)) return last_face_;
+        if (last_face_ >= 0) {
+            const QChar::Script script = QChar::script(c);
+            const bool neutral = script == QChar::Script_Common || script == QChar::Script_Inherited;
+            if (neutral && engine_->has_character(last_face_, c)) return last_face_;
+        }
         if (primary_ >= 0 && engine_->has_character(primary_, c)) {
             last_face_ = primary_;
             return primary_;
         }
         if (last_face_ >= 0 && last_face_ != primary_ && engine_->has_character(last_face_, c)) return last_face_;
         int64_t found = -1;
-        if (auto it = fallbacks_.find(c); it != fallbacks_.end()) {
+        if (!listed(c)) {
+            // None of the faces lists it: none is found for it.
+        } else if (auto it = fallbacks_.find(c); it != fallbacks_.end()) {
             found = it->second;
         } else {
             // A character no face holds is answered at once again, however
@@ -586,6 +599,9 @@ private:
     QString family_;
     int64_t style_ = 0;
     int64_t primary_ = -2;  // -2: not selected yet
+    // The characters below U+10000 some face of the family lists (follow()).
+    bool listed_read_ = false;
+    std::shared_ptr<const std::vector<uint32_t>> listed_;
     int64_t last_face_ = -1;
     std::unordered_map<char32_t, int64_t> fallbacks_;  // the face fontconfig finds for a character
     std::unordered_map<uint64_t, double> advances_;     // (face, character) -> advance
