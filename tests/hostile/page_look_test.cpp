@@ -1417,6 +1417,45 @@ TEST_F(FormLook, AMultiLineValueIsLaidOutAsFarAsItShows) {
     }
 }
 
+// A value is read as the text string it is, whatever its UTF-16 holds: a
+// byte order mark again at its start is none of its text, a high
+// surrogate alone is dropped and a low one alone reads as the character of
+// its low ten bits (as the PDF library reads them); a pair is its
+// character. The field shows what it shows for the text so read.
+TEST_F(FormLook, AValueReadsAsItsTextStringReads) {
+    const struct Case {
+        const char* name;
+        QString written, read;
+    } cases[] = {
+        {"mark again", QString(QChar(0xFEFF)) + QStringLiteral("Жar mm"), QStringLiteral("Жar mm")},
+        {"high alone", QStringLiteral("Ж") + QChar(0xD800) + QStringLiteral("ar mm"), QStringLiteral("Жar mm")},
+        {"low alone", QStringLiteral("Ж") + QChar(0xDC61) + QStringLiteral("r mm"), QStringLiteral("Жar mm")},
+        {"pair", QStringLiteral("Жar ") + QChar(0xD83D) + QChar(0xDE00), QStringLiteral("Жar ") + QChar(0xD83D) + QChar(0xDE00)},
+    };
+    const auto field = [](const QString& value) {
+        return with(text_field("f", value, FieldFont::Helvetica, FieldFont::Helvetica), [](FormField& f) { f.stored = false; });
+    };
+    const auto built = [](const QString& file) {
+        QPDF q;
+        q.processFile(QFile::encodeName(file).constData());
+        std::vector<std::string> out;
+        for (QPDFObjectHandle o : q.getAllObjects()) {
+            if (!o.isStream() || !o.getDict().getKey("/Subtype").isNameAndEquals("/Form")) continue;
+            std::shared_ptr<Buffer> b = o.getStreamData();
+            const std::string data(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
+            if (data.starts_with("/Tx BMC")) out.push_back(data);
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> written = built(placed_form({field(c.written)}, QStringLiteral("written")));
+        const std::vector<std::string> read = built(placed_form({field(c.read)}, QStringLiteral("read")));
+        ASSERT_EQ(written.size(), 1u);
+        EXPECT_EQ(written, read);
+    }
+}
+
 // The faces a field's value is drawn in are its own whatever the fields
 // before it drew: fields of two fonts (Helvetica, a DejaVu Sans its value
 // is not all in), one line and several, with values the faces of the

@@ -132,11 +132,17 @@ QPDFObjectHandle inherited(QPDFObjectHandle widget, const char* key) {
 
 // A text string of UTF-16 (big-endian, after its byte order mark) whose
 // surrogates all come in pairs: its code units as they stand, as the UTF-8
-// decoding of it gives them. False for any other string.
+// decoding of it gives them. False for any other string, and for one whose
+// first character reads as a byte order mark again (U+FEFF, U+FFFE), which
+// the decoding of UTF-8 drops or reads otherwise.
 bool utf16_text(const std::string& s, QString& out) {
     if (s.size() < 2 || s.size() % 2 != 0 || static_cast<unsigned char>(s[0]) != 0xFE ||
         static_cast<unsigned char>(s[1]) != 0xFF)
         return false;
+    if (s.size() >= 4) {
+        const unsigned first = static_cast<unsigned char>(s[2]) << 8 | static_cast<unsigned char>(s[3]);
+        if (first == 0xFEFF || first == 0xFFFE) return false;
+    }
     out.resize(qsizetype(s.size() / 2 - 1));
     char16_t* o = reinterpret_cast<char16_t*>(out.data());
     const auto unit = [&](size_t k) {
