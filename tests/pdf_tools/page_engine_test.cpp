@@ -1854,5 +1854,60 @@ TEST_F(PageTool, SeparationJudgesAPageWithTheAnnotationsItPrints) {
     }
 }
 
+// A page is judged by the picture Poppler renders of it as it prints, even
+// where that picture is cheaper to foresee than to render: Poppler draws no
+// page of more annotations than it takes on a page (no picture: a colour
+// page), and only the printed annotations count toward that.
+TEST_F(PageTool, SeparationJudgesACrowdedPageAsItsRenderDoes) {
+    using P = testsupport::CrowdedPage;
+    const std::vector<P> pages = {
+        {10001, 0, 0},  // more than Poppler draws on a page
+        {10000, 60, 0}, // as many printed, and green ones not printed
+        {2000, 0, 1},   // one green among thousands of grey ones
+        {0, 0, 0},      // black text alone
+    };
+    const QString in = path("crowded.pdf");
+    ASSERT_TRUE(testsupport::write_file(in, testsupport::crowded_pages_pdf(pages)));
+    // What the full render of each page as it prints says.
+    std::vector<int64_t> black, colour;
+    {
+        pdf::PdfEngine e;
+        ASSERT_GE(e.OpenImportFile(in), 0);
+        for (int64_t p = 1; p <= static_cast<int64_t>(pages.size()); ++p) {
+            const QImage shown = pdf::PdfEngine::RenderPageCopy(e.InPageCopy(p));
+            (pg::black_and_white(shown) ? black : colour).push_back(p);
+            // The cases are what they are meant to be: page 1 alone gives
+            // no picture.
+            EXPECT_EQ(shown.isNull(), p == 1) << p;
+        }
+    }
+    EXPECT_EQ(black, seq({2, 4}));
+    EXPECT_EQ(colour, seq({1, 3}));
+    const pdf_tools::JobOutcome r = pg::separate(engine, in, false, {in}, hooks());
+    ASSERT_TRUE(r.ok) << r.messages.join("; ").toStdString();
+    const QString black_out = path("crowded_Black.pdf"), colour_out = path("crowded_Color.pdf");
+    ASSERT_TRUE(testsupport::qpdf_check(black_out));
+    ASSERT_TRUE(testsupport::qpdf_check(colour_out));
+    // Each output's pages, by the label their content draws.
+    auto labels = [](const QString& file) {
+        QPDF q;
+        q.processFile(file.toStdString().c_str());
+        std::vector<int64_t> out;
+        for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(q).getAllPages()) {
+            Pl_Buffer buf("content");
+            page.pipeContents(&buf);
+            const std::unique_ptr<Buffer> b(buf.getBuffer());
+            const QString text = QString::fromLatin1(reinterpret_cast<const char*>(b->getBuffer()),
+                                                     static_cast<qsizetype>(b->getSize()));
+            out.push_back(QRegularExpression("\\(K(\\d+)\\)").match(text).captured(1).toLongLong());
+        }
+        return out;
+    };
+    EXPECT_EQ(labels(black_out), black);
+    EXPECT_EQ(labels(colour_out), colour);
+    // The bar still counts every page judged.
+    EXPECT_TRUE(steps.contains(static_cast<int64_t>(pages.size())));
+}
+
 }  // namespace
 }  // namespace pdftools_test

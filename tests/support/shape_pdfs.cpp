@@ -546,6 +546,32 @@ QByteArray colour_annotations_pdf(const std::vector<ColourAnnotation>& pages) {
     return b.bytes();
 }
 
+QByteArray crowded_pages_pdf(const std::vector<CrowdedPage>& pages) {
+    Builder b;
+    const int font = b.helvetica();
+    const int grey = b.stream("/Type /XObject /Subtype /Form /BBox [0 0 3 3]", "0.4 g 0 0 3 3 re f");
+    const int green = b.stream("/Type /XObject /Subtype /Form /BBox [0 0 3 3]", "0 0.7 0 rg 0 0 3 3 re f");
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const CrowdedPage& p = pages[i];
+        std::string annots;
+        int k = 0;
+        auto add = [&](int ap, int flags) {
+            const int x = 10 + k % 60 * 3, y = 10 + k / 60 % 40 * 3;
+            ++k;
+            annots += ref(b.add("<< /Type /Annot /Subtype /Square /F " + std::to_string(flags) + " /Rect [" +
+                                std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(x + 3) + " " +
+                                std::to_string(y + 3) + "] /AP << /N " + ref(ap) + " >> >>")) +
+                      " ";
+        };
+        for (int j = 0; j < p.grey; ++j) add(grey, 4);
+        for (int j = 0; j < p.unprinted; ++j) add(green, j % 2 ? 0 : 6);
+        for (int j = 0; j < p.colour; ++j) add(green, 4);
+        const int content = b.stream("", "0 g BT /F1 20 Tf 20 170 Td (K" + std::to_string(i + 1) + ") Tj ET");
+        b.page("<< /Font << /F1 " + ref(font) + " >> >>", ref(content), annots.empty() ? "" : " /Annots [" + annots + "]");
+    }
+    return b.bytes();
+}
+
 QByteArray without_asking(const QByteArray& file) {
     QPDF q;
     q.processMemoryFile("asking form", file.constData(), static_cast<size_t>(file.size()));

@@ -168,6 +168,15 @@ enum class ColourAnnotation {
 };
 QByteArray colour_annotations_pdf(const std::vector<ColourAnnotation>& pages);
 
+// Pages of 200 x 200, each of black text "K<n>" (n from 1) under many
+// small annotations: `grey` printed ones sharing one grey appearance, then
+// `unprinted` green ones (by turns hidden and not printed), then `colour`
+// printed green ones, drawn last.
+struct CrowdedPage {
+    int grey = 0, unprinted = 0, colour = 0;
+};
+QByteArray crowded_pages_pdf(const std::vector<CrowdedPage>& pages);
+
 // The file with its form's /NeedAppearances left out: what readers show
 // when they draw the appearances it stores.
 QByteArray without_asking(const QByteArray& file);

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <limits>
+#include <mutex>
 #include <poppler/qt6/poppler-qt6.h>
 
 #include <qpdf/QPDFAnnotationObjectHelper.hh>
@@ -39,13 +41,15 @@ constexpr size_t kMaxPopplerDocs = 8;
 // to build it (null: its own), for a page of a form that asks.
 using BuiltAppearance = std::function<QPDFObjectHandle(QPDFObjectHandle)>;
 
+bool printed(int flags) { return (flags & an_print) && !(flags & an_hidden); }
+
 QPDFObjectHandle printed_annotations(QPDF& one, QPDFObjectHandle page,
                                      const std::function<QPDFObjectHandle(QPDFObjectHandle)>& copy,
                                      const BuiltAppearance& built) {
     QPDFObjectHandle printed = QPDFObjectHandle::newArray();
     for (QPDFObjectHandle a : kept_annotations(page)) {
         const int flags = QPDFAnnotationObjectHelper(a).getFlags();
-        if (!(flags & an_print) || (flags & an_hidden)) continue;
+        if (!pdf::printed(flags)) continue;
         QPDFObjectHandle ap = built && a.getKey("/Subtype").isNameAndEquals("/Widget") ? built(a)
                                                                                        : QPDFObjectHandle::newNull();
         QPDFObjectHandle shown = QPDFObjectHandle::newDictionary();
@@ -61,6 +65,18 @@ QPDFObjectHandle printed_annotations(QPDF& one, QPDFObjectHandle page,
         printed.appendItem(one.makeIndirectObject(shown));
     }
     return printed;
+}
+
+// The page dictionary `page` made the one page of `one`; returns it.
+QPDFObjectHandle only_page(QPDF& one, QPDFObjectHandle page) {
+    QPDFObjectHandle made = one.makeIndirectObject(page);
+    QPDFObjectHandle pages = one.getRoot().getKey("/Pages");
+    made.replaceKey("/Parent", pages);
+    auto kids = QPDFObjectHandle::newArray();
+    kids.appendItem(made);
+    pages.replaceKey("/Kids", kids);
+    pages.replaceKey("/Count", QPDFObjectHandle::newInteger(1));
+    return made;
 }
 
 // Makes a copy of `page` (a page dictionary of another document) the one
@@ -85,13 +101,7 @@ QPDFObjectHandle copy_page_into(QPDF& one, QPDFObjectHandle page, QPDFObjectHand
             QPDFObjectHandle value = helper.getAttribute(inherited, false);
             if (!value.isNull()) carrier.replaceKey(inherited, copy_value(value, copy));
         }
-    QPDFObjectHandle copied = one.makeIndirectObject(carrier);
-    QPDFObjectHandle pages = one.getRoot().getKey("/Pages");
-    copied.replaceKey("/Parent", pages);
-    auto kids = QPDFObjectHandle::newArray();
-    kids.appendItem(copied);
-    pages.replaceKey("/Kids", kids);
-    pages.replaceKey("/Count", QPDFObjectHandle::newInteger(1));
+    QPDFObjectHandle copied = only_page(one, carrier);
     if (!oc.isInitialized()) {
         QPDF* owner = page.getOwningQPDF();
         oc = owner ? owner->getRoot().getKey("/OCProperties") : QPDFObjectHandle::newNull();
@@ -132,6 +142,43 @@ std::shared_ptr<Poppler::Document> open_copy(const QByteArray& bytes, int64_t pa
 }
 
 std::shared_ptr<Poppler::Document> load_copy(QPDF& one, int64_t page) { return open_copy(write_copy(one), page); }
+
+// Pages of fewer printed annotations than this are taken to be drawn
+// without asking Poppler first.
+constexpr int64_t kFewAnnotations = 1000;
+
+// Whether Poppler refuses to draw a page that carries `count` annotations at
+// all (it takes an array of very many as malformed and makes no page of
+// it). Poppler itself is asked, on a page of as many plain annotations;
+// as the answer only turns from no to yes as the count grows, the counts
+// settled so far answer for those below and above them.
+bool poppler_refuses_annotations(int64_t count) {
+    static std::mutex m;
+    static int64_t least_refused = std::numeric_limits<int64_t>::max(), most_taken = 0;
+    {
+        std::lock_guard<std::mutex> lock(m);
+        if (count >= least_refused) return true;
+        if (count <= most_taken) return false;
+    }
+    QPDF one;
+    one.emptyPDF();
+    one.setSuppressWarnings(true);
+    QPDFObjectHandle annot = one.makeIndirectObject(
+        QPDFObjectHandle::parse("<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /F 4 >>"));
+    QPDFObjectHandle annots = QPDFObjectHandle::newArray();
+    for (int64_t i = 0; i < count; ++i) annots.appendItem(annot);
+    QPDFObjectHandle page = QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 100 100] /Resources << >> >>");
+    page.replaceKey("/Annots", annots);
+    only_page(one, page);
+    std::unique_ptr<Poppler::Document> pd = Poppler::Document::loadFromData(write_copy(one));
+    // A probe Poppler cannot read at all settles nothing.
+    if (!pd || pd->isLocked() || pd->numPages() != 1) return false;
+    const bool refused = !pd->page(0);
+    std::lock_guard<std::mutex> lock(m);
+    if (refused) least_refused = std::min(least_refused, count);
+    else most_taken = std::max(most_taken, count);
+    return refused;
+}
 }  // namespace
 
 // The Poppler document that shows output page `page` (1-based): always a
@@ -426,6 +473,21 @@ QByteArray PdfEngine::InPageCopy(int64_t page) {
     } catch (std::exception& e) {
         qCWarning(lcPdf) << "InPageCopy:" << e.what();
         return {};
+    }
+}
+
+bool PdfEngine::InPageUndrawn(int64_t page) {
+    try {
+        ImportFile* f = d->current();
+        if (!f || !d->parsed(d->current_file) || page < 1 || page > static_cast<int64_t>(f->pages.size()))
+            return false;
+        int64_t count = 0;
+        for (QPDFObjectHandle a : kept_annotations(f->pages[static_cast<size_t>(page - 1)]))
+            if (printed(QPDFAnnotationObjectHelper(a).getFlags())) ++count;
+        return count >= kFewAnnotations && poppler_refuses_annotations(count);
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "InPageUndrawn:" << e.what();
+        return false;
     }
 }
 
