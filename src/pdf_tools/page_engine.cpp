@@ -491,11 +491,13 @@ bool judge_pages(pdf::PdfEngine& pdf, int64_t n, std::vector<bool>& coloured, co
         }
         if (done != shown) h.step(shown = done);
         if (done == n) break;
-        if (room && pdf.InPageUndrawn(next)) {
-            // Its render would give no picture: a colour page, known
-            // without a copy to render.
+        // A page whose render is foreseen is not rendered: one that
+        // would give no picture (a colour page), one that paints greys
+        // alone (a black-and-white page).
+        const int foreseen = !room ? -1 : pdf.InPageUndrawn(next) ? 1 : pdf.InPageGrey(next) ? 0 : -1;
+        if (foreseen >= 0) {
             std::lock_guard<std::mutex> lock(m);
-            colour[static_cast<size_t>(next++ - 1)] = 1;
+            colour[static_cast<size_t>(next++ - 1)] = static_cast<char>(foreseen);
             ++judged;
         } else if (room) {
             QByteArray copy = pdf.InPageCopy(next);

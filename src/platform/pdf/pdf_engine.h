@@ -477,6 +477,13 @@ public:
     // that copy gives no picture: told without making the copy. False when
     // the page would be drawn or it cannot be told.
     bool InPageUndrawn(int64_t page);
+    // Whether page p of the current import file prints in exact greys
+    // alone, as its content and the appearances of the annotations a print
+    // shows can be seen to paint (grey_page.h), and Poppler draws it: then
+    // the picture RenderPageCopy gives of its InPageCopy is grey at any
+    // tolerance. Told without making the copy; false when it cannot be
+    // shown, the page left to a render.
+    bool InPageGrey(int64_t page);
     bool ExtractText(int64_t page, int flags, const PdfRect& r, QString& text);
 
     // ---- Settings (recorded; they do not change the output) -------------

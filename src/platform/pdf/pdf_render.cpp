@@ -2,6 +2,8 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <limits>
 #include <mutex>
 #include <poppler/qt6/poppler-qt6.h>
@@ -11,6 +13,7 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include "platform/pdf/form_appearance.h"
+#include "platform/pdf/grey_page.h"
 #include "platform/pdf/pdf_engine_impl.h"
 
 namespace pdf {
@@ -142,6 +145,40 @@ std::shared_ptr<Poppler::Document> open_copy(const QByteArray& bytes, int64_t pa
 }
 
 std::shared_ptr<Poppler::Document> load_copy(QPDF& one, int64_t page) { return open_copy(write_copy(one), page); }
+
+// The appearances that a copy `one` of a page of a form that asks shows for
+// its widgets: what readers build, built into the copy (`build`), those of
+// one look shared; finish() completes the fonts they embed.
+class AskedInCopy {
+public:
+    using Build = std::function<QPDFObjectHandle(QPDFObjectHandle, AppearanceTarget&)>;
+    AskedInCopy(QPDF& one, FontEngine& fonts, Build build)
+        : one_(one),
+          build_(std::move(build)),
+          target_{one,
+                  [&one](QPDFObjectHandle o) {
+                      return copy_value(o, [&one](QPDFObjectHandle x) { return one.copyForeignObject(x); });
+                  },
+                  fonts,
+                  [this, &fonts]() -> FontEmbedder& {
+                      if (!embedded_) embedded_ = std::make_unique<FontEmbedder>(fonts);
+                      return *embedded_;
+                  },
+                  &made_} {}
+    BuiltAppearance built() {
+        return [this](QPDFObjectHandle widget) { return build_(widget, target_); };
+    }
+    void finish() {
+        if (embedded_) embedded_->finish(one_);
+    }
+
+private:
+    QPDF& one_;
+    Build build_;
+    std::unique_ptr<FontEmbedder> embedded_;
+    std::unordered_map<std::string, QPDFObjectHandle> made_;
+    AppearanceTarget target_;
+};
 
 // Pages of fewer printed annotations than this are taken to be drawn
 // without asking Poppler first.
@@ -454,21 +491,12 @@ QByteArray PdfEngine::InPageCopy(int64_t page) {
         one.setSuppressWarnings(true);
         // The fields of a form that asks show what readers build, as a
         // placed page shows them.
-        std::unique_ptr<FontEmbedder> embedded;
-        std::unordered_map<std::string, QPDFObjectHandle> made;
-        AppearanceTarget target{one, [&](QPDFObjectHandle o) { return copy_value(o, [&](QPDFObjectHandle x) {
-                                                                    return one.copyForeignObject(x);
-                                                                }); },
-                                d->fonts(), [&]() -> FontEmbedder& {
-                                    if (!embedded) embedded = std::make_unique<FontEmbedder>(d->fonts());
-                                    return *embedded;
-                                },
-                                &made};
-        BuiltAppearance built;
-        if (f->asks_appearances)
-            built = [&](QPDFObjectHandle widget) { return d->build_asked(d->current_file, widget, target); };
-        copy_page_into(one, f->pages[static_cast<size_t>(page - 1)], QPDFObjectHandle(), true, built);
-        if (embedded) embedded->finish(one);
+        AskedInCopy asked(one, d->fonts(), [&](QPDFObjectHandle widget, AppearanceTarget& target) {
+            return d->build_asked(d->current_file, widget, target);
+        });
+        copy_page_into(one, f->pages[static_cast<size_t>(page - 1)], QPDFObjectHandle(), true,
+                       f->asks_appearances ? asked.built() : BuiltAppearance());
+        asked.finish();
         return write_copy(one);
     } catch (std::exception& e) {
         qCWarning(lcPdf) << "InPageCopy:" << e.what();
@@ -487,6 +515,93 @@ bool PdfEngine::InPageUndrawn(int64_t page) {
         return count >= kFewAnnotations && poppler_refuses_annotations(count);
     } catch (std::exception& e) {
         qCWarning(lcPdf) << "InPageUndrawn:" << e.what();
+        return false;
+    }
+}
+
+namespace {
+
+// A box at least a point wide and high.
+bool sound_box(const std::optional<PdfRect>& r) {
+    return r && r->Right - r->Left >= 1 && r->Top - r->Bottom >= 1 && std::abs(r->Left) < 1e6 &&
+           std::abs(r->Right) < 1e6 && std::abs(r->Bottom) < 1e6 && std::abs(r->Top) < 1e6;
+}
+
+}  // namespace
+
+bool PdfEngine::InPageGrey(int64_t page) {
+    try {
+        ImportFile* f = d->current();
+        if (!f || !d->parsed(d->current_file) || page < 1 || page > static_cast<int64_t>(f->pages.size()))
+            return false;
+        QPDFObjectHandle pg = f->pages[static_cast<size_t>(page - 1)];
+        QPDFPageObjectHelper helper(pg);
+        // Poppler gives a picture of the page: boxes it takes, content it
+        // reads as content, no more annotations than it draws, nothing
+        // too costly to draw.
+        const std::optional<PdfRect> media = box_of_page(pg, "/MediaBox", true);
+        if (!sound_box(media) || pg.hasKey("/UserUnit")) return false;
+        if (!helper.getAttribute("/CropBox", false).isNull()) {
+            std::optional<PdfRect> c = box_of_page(pg, "/CropBox", true);
+            if (c)
+                c = PdfRect{std::max(c->Left, media->Left), std::max(c->Bottom, media->Bottom),
+                            std::min(c->Right, media->Right), std::min(c->Top, media->Top)};
+            if (!sound_box(c)) return false;
+        }
+        QPDFObjectHandle group = pg.getKey("/Group");
+        if (group.isDictionary() && !group.getKey("/CS").isNull() &&
+            !group.getKey("/CS").isNameAndEquals("/DeviceGray") && !group.getKey("/CS").isNameAndEquals("/DeviceRGB"))
+            return false;
+        QPDFObjectHandle contents = pg.getKey("/Contents");
+        QPDFObjectHandle resources = helper.getAttribute("/Resources", false);
+        // The content first: it settles most pages of colour before any
+        // appearance is built.
+        if (!paints_grey_only(contents, resources, {})) return false;
+        QPDFObjectHandle shown = QPDFObjectHandle::newArray();
+        std::vector<QPDFObjectHandle> appearances;
+        // A widget of a form that asks shows what is built for it, as in
+        // the page's copy.
+        QPDF one;
+        one.emptyPDF();
+        one.setSuppressWarnings(true);
+        AskedInCopy asked(one, d->fonts(), [&](QPDFObjectHandle widget, AppearanceTarget& target) {
+            return d->build_asked(d->current_file, widget, target);
+        });
+        const BuiltAppearance built = f->asks_appearances ? asked.built() : BuiltAppearance();
+        for (QPDFObjectHandle a : kept_annotations(pg)) {
+            if (!printed(QPDFAnnotationObjectHelper(a).getFlags())) continue;
+            // A link may have a border drawn.
+            QPDFObjectHandle subtype = a.getKey("/Subtype");
+            if (subtype.isNameAndEquals("/Link")) return false;
+            if (built && subtype.isNameAndEquals("/Widget"))
+                if (QPDFObjectHandle made = built(a); made.isStream()) {
+                    appearances.push_back(made);
+                    shown.appendItem(a);
+                    continue;
+                }
+            QPDFObjectHandle ap = a.getKey("/AP");
+            QPDFObjectHandle normal = ap.isDictionary() ? ap.getKey("/N") : QPDFObjectHandle::newNull();
+            if (normal.isDictionary()) {
+                // The state shown: one the annotation names and holds.
+                QPDFObjectHandle state = a.getKey("/AS");
+                normal = state.isName() ? normal.getKey(state.getName()) : QPDFObjectHandle::newNull();
+            }
+            // Without a stream to draw, Poppler may build one of its own.
+            if (!normal.isStream()) return false;
+            appearances.push_back(normal);
+            shown.appendItem(a);
+        }
+        asked.finish();
+        const int64_t count = shown.getArrayNItems();
+        if (count >= kFewAnnotations && poppler_refuses_annotations(count)) return false;
+        if (!paints_grey_only(contents, resources, appearances)) return false;
+        QPDFObjectHandle as_copied = QPDFObjectHandle::newDictionary();
+        as_copied.replaceKey("/Contents", contents);
+        as_copied.replaceKey("/Resources", resources);
+        as_copied.replaceKey("/Annots", shown);
+        return costly_page(as_copied, RenderDeadline(std::chrono::milliseconds(kDefaultRenderTimeLimit))).isEmpty();
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "InPageGrey:" << e.what();
         return false;
     }
 }
