@@ -32,9 +32,14 @@ bool is_number(const QPDFTokenizer::Token& t) {
     return t.getType() == QPDFTokenizer::tt_integer || t.getType() == QPDFTokenizer::tt_real;
 }
 
-class GreyWalk {
+}  // namespace
+
+class GreyMarks::Walk {
 public:
-    explicit GreyWalk(QPDFObjectHandle page_resources) { push(page_resources); }
+    explicit Walk(QPDFObjectHandle page_resources) { push(page_resources); }
+
+    // The colours the page's content leaves its base state with.
+    Colours after;
 
     // The page's content; returns the colours its base state ends with
     // (the state the annotations are drawn from).
@@ -278,20 +283,29 @@ private:
     std::set<std::tuple<QPDFObjGen, Colours, size_t>> proven_;
 };
 
-}  // namespace
-
-bool paints_grey_only(QPDFObjectHandle contents, QPDFObjectHandle resources,
-                      const std::vector<QPDFObjectHandle>& appearances) {
+GreyMarks::GreyMarks(QPDFObjectHandle contents, QPDFObjectHandle resources) {
     try {
-        GreyWalk walk(resources);
-        const Colours after = walk.page(contents);
-        for (const QPDFObjectHandle& ap : appearances) walk.appearance(ap, after);
+        walk_ = std::make_unique<Walk>(resources);
+        walk_->after = walk_->page(contents);
+    } catch (NotProven&) {
+        walk_.reset();
+    } catch (std::exception&) {
+        walk_.reset();
+    }
+}
+
+GreyMarks::~GreyMarks() = default;
+
+bool GreyMarks::appearance(QPDFObjectHandle stream) {
+    if (!walk_) return false;
+    try {
+        walk_->appearance(stream, walk_->after);
         return true;
     } catch (NotProven&) {
-        return false;
     } catch (std::exception&) {
-        return false;
     }
+    walk_.reset();
+    return false;
 }
 
 }  // namespace pdf

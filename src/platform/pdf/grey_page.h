@@ -18,16 +18,26 @@
 
 #include <qpdf/QPDFObjectHandle.hh>
 
-#include <vector>
+#include <memory>
 
 namespace pdf {
 
-// True when the page content `contents` (a stream, an array of streams, or
-// null), drawn over `resources`, and then each stream of `appearances`
-// (the appearances of the annotations a print of the page shows, each
-// drawn as a form over the page's resources) paint exact greys alone.
-// False when that cannot be shown.
-bool paints_grey_only(QPDFObjectHandle contents, QPDFObjectHandle resources,
-                      const std::vector<QPDFObjectHandle>& appearances);
+// Whether the marks of a page are exact greys alone, shown a part at a
+// time: its content (a stream, an array of streams, or null) drawn over
+// `resources`, then the appearance of each annotation a print of it shows,
+// each drawn as a form over the page's resources. Each call answers for
+// all that was given so far: false once any part cannot be shown to paint
+// exact greys alone.
+class GreyMarks {
+public:
+    GreyMarks(QPDFObjectHandle contents, QPDFObjectHandle resources);
+    ~GreyMarks();
+    bool grey() const { return walk_ != nullptr; }
+    bool appearance(QPDFObjectHandle stream);
+
+private:
+    class Walk;
+    std::unique_ptr<Walk> walk_;
+};
 
 }  // namespace pdf

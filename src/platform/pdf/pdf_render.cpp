@@ -555,10 +555,11 @@ bool PdfEngine::InPageGrey(int64_t page) {
         QPDFObjectHandle contents = pg.getKey("/Contents");
         QPDFObjectHandle resources = helper.getAttribute("/Resources", false);
         // The content first: it settles most pages of colour before any
-        // appearance is built.
-        if (!paints_grey_only(contents, resources, {})) return false;
+        // appearance is built; then each appearance as it is found (those
+        // of many widgets are one).
+        GreyMarks marks(contents, resources);
+        if (!marks.grey()) return false;
         QPDFObjectHandle shown = QPDFObjectHandle::newArray();
-        std::vector<QPDFObjectHandle> appearances;
         // A widget of a form that asks shows what is built for it, as in
         // the page's copy.
         QPDF one;
@@ -575,7 +576,7 @@ bool PdfEngine::InPageGrey(int64_t page) {
             if (subtype.isNameAndEquals("/Link")) return false;
             if (built && subtype.isNameAndEquals("/Widget"))
                 if (QPDFObjectHandle made = built(a); made.isStream()) {
-                    appearances.push_back(made);
+                    if (!marks.appearance(made)) return false;
                     shown.appendItem(a);
                     continue;
                 }
@@ -587,14 +588,11 @@ bool PdfEngine::InPageGrey(int64_t page) {
                 normal = state.isName() ? normal.getKey(state.getName()) : QPDFObjectHandle::newNull();
             }
             // Without a stream to draw, Poppler may build one of its own.
-            if (!normal.isStream()) return false;
-            appearances.push_back(normal);
+            if (!normal.isStream() || !marks.appearance(normal)) return false;
             shown.appendItem(a);
         }
-        asked.finish();
         const int64_t count = shown.getArrayNItems();
         if (count >= kFewAnnotations && poppler_refuses_annotations(count)) return false;
-        if (!paints_grey_only(contents, resources, appearances)) return false;
         QPDFObjectHandle as_copied = QPDFObjectHandle::newDictionary();
         as_copied.replaceKey("/Contents", contents);
         as_copied.replaceKey("/Resources", resources);
