@@ -491,10 +491,12 @@ bool judge_pages(pdf::PdfEngine& pdf, int64_t n, std::vector<bool>& coloured, co
         }
         if (done != shown) h.step(shown = done);
         if (done == n) break;
-        // A page whose render is foreseen is not rendered: one that
-        // would give no picture (a colour page), one that paints greys
-        // alone (a black-and-white page).
-        const int foreseen = !room ? -1 : pdf.InPageUndrawn(next) ? 1 : pdf.InPageGrey(next) ? 0 : -1;
+        // A page known without a render is not rendered: one that paints
+        // exact greys alone is black and white (also where Poppler would
+        // draw no picture of it: it carries more annotations than Poppler
+        // takes on a page, yet every mark of it prints grey); any other
+        // page Poppler would draw no picture of is colour.
+        const int foreseen = !room ? -1 : pdf.InPageGrey(next) ? 0 : pdf.InPageUndrawn(next) ? 1 : -1;
         if (foreseen >= 0) {
             std::lock_guard<std::mutex> lock(m);
             colour[static_cast<size_t>(next++ - 1)] = static_cast<char>(foreseen);

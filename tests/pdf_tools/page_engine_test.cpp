@@ -1855,34 +1855,36 @@ TEST_F(PageTool, SeparationJudgesAPageWithTheAnnotationsItPrints) {
 }
 
 // A page is judged by the picture Poppler renders of it as it prints, even
-// where that picture is cheaper to foresee than to render: Poppler draws no
-// page of more annotations than it takes on a page (no picture: a colour
-// page), and only the printed annotations count toward that.
+// where that picture is cheaper to foresee than to render. Poppler draws no
+// page of more annotations than it takes on a page, and only the printed
+// annotations count toward that: such a page whose every mark is an exact
+// grey is black and white all the same, and one with any other mark is
+// colour.
 TEST_F(PageTool, SeparationJudgesACrowdedPageAsItsRenderDoes) {
     using P = testsupport::CrowdedPage;
     const std::vector<P> pages = {
-        {10001, 0, 0},  // more than Poppler draws on a page
+        {10001, 0, 0},  // more than Poppler draws on a page, all grey
         {10000, 60, 0}, // as many printed, and green ones not printed
         {2000, 0, 1},   // one green among thousands of grey ones
         {0, 0, 0},      // black text alone
+        {10001, 0, 1},  // more than Poppler draws, one of them green
     };
     const QString in = path("crowded.pdf");
     ASSERT_TRUE(testsupport::write_file(in, testsupport::crowded_pages_pdf(pages)));
-    // What the full render of each page as it prints says.
-    std::vector<int64_t> black, colour;
+    // What the full render of each page as it prints says, where Poppler
+    // draws one.
+    const std::vector<int64_t> black = seq({1, 2, 4}), colour = seq({3, 5});
     {
         pdf::PdfEngine e;
         ASSERT_GE(e.OpenImportFile(in), 0);
         for (int64_t p = 1; p <= static_cast<int64_t>(pages.size()); ++p) {
             const QImage shown = pdf::PdfEngine::RenderPageCopy(e.InPageCopy(p));
-            (pg::black_and_white(shown) ? black : colour).push_back(p);
-            // The cases are what they are meant to be: page 1 alone gives
-            // no picture.
-            EXPECT_EQ(shown.isNull(), p == 1) << p;
+            // The cases are what they are meant to be: pages 1 and 5 alone
+            // give no picture.
+            EXPECT_EQ(shown.isNull(), p == 1 || p == 5) << p;
+            if (!shown.isNull()) EXPECT_EQ(pg::black_and_white(shown), p != 3) << p;
         }
     }
-    EXPECT_EQ(black, seq({2, 4}));
-    EXPECT_EQ(colour, seq({1, 3}));
     const pdf_tools::JobOutcome r = pg::separate(engine, in, false, {in}, hooks());
     ASSERT_TRUE(r.ok) << r.messages.join("; ").toStdString();
     const QString black_out = path("crowded_Black.pdf"), colour_out = path("crowded_Color.pdf");

@@ -479,10 +479,11 @@ public:
     bool InPageUndrawn(int64_t page);
     // Whether page p of the current import file prints in exact greys
     // alone, as its content and the appearances of the annotations a print
-    // shows can be seen to paint (grey_page.h), and Poppler draws it: then
-    // the picture RenderPageCopy gives of its InPageCopy is grey at any
-    // tolerance. Told without making the copy; false when it cannot be
-    // shown, the page left to a render.
+    // shows can be seen to paint (grey_page.h): then the picture
+    // RenderPageCopy gives of its InPageCopy is grey at any tolerance, and
+    // the page prints grey also where Poppler makes no picture of a page of
+    // so many annotations. Told without making the copy; false when it
+    // cannot be shown, the page left to a render.
     bool InPageGrey(int64_t page);
     bool ExtractText(int64_t page, int flags, const PdfRect& r, QString& text);
 

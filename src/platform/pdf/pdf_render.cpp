@@ -536,9 +536,10 @@ bool PdfEngine::InPageGrey(int64_t page) {
             return false;
         QPDFObjectHandle pg = f->pages[static_cast<size_t>(page - 1)];
         QPDFPageObjectHelper helper(pg);
-        // Poppler gives a picture of the page: boxes it takes, content it
-        // reads as content, no more annotations than it draws, nothing
-        // too costly to draw.
+        // Boxes Poppler takes, content it reads as content, nothing too
+        // costly to draw. However many annotations the page carries: where
+        // Poppler draws no picture of a page of so many, every mark of it
+        // still prints grey.
         const std::optional<PdfRect> media = box_of_page(pg, "/MediaBox", true);
         if (!sound_box(media) || pg.hasKey("/UserUnit")) return false;
         if (!helper.getAttribute("/CropBox", false).isNull()) {
@@ -591,8 +592,6 @@ bool PdfEngine::InPageGrey(int64_t page) {
             if (!normal.isStream() || !marks.appearance(normal)) return false;
             shown.appendItem(a);
         }
-        const int64_t count = shown.getArrayNItems();
-        if (count >= kFewAnnotations && poppler_refuses_annotations(count)) return false;
         QPDFObjectHandle as_copied = QPDFObjectHandle::newDictionary();
         as_copied.replaceKey("/Contents", contents);
         as_copied.replaceKey("/Resources", resources);
