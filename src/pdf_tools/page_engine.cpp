@@ -442,8 +442,8 @@ bool black_and_white(const QImage& picture) { return !picture.isNull() && image:
 
 namespace {
 
-// Whether each page of the input carries colour, every page rendered once.
-// The engine given (its input current, parsed once for the whole job) makes
+// Whether each page of the input carries colour, every page rendered once
+// (a page that renders to no picture counts as colour). The engine given (its input current, parsed once for the whole job) makes
 // a one-page copy of each page in turn, and a few worker threads render the
 // copies (rendering is the slow part and needs no engine); at most a few
 // copies wait at a time. This thread shows the count of pages judged and
@@ -491,7 +491,17 @@ bool judge_pages(pdf::PdfEngine& pdf, int64_t n, std::vector<bool>& coloured, co
         }
         if (done != shown) h.step(shown = done);
         if (done == n) break;
-        if (room) {
+        // A page known without a render is not rendered: one that paints
+        // exact greys alone is black and white (also where Poppler would
+        // draw no picture of it: it carries more annotations than Poppler
+        // takes on a page, yet every mark of it prints grey); any other
+        // page Poppler would draw no picture of is colour.
+        const int foreseen = !room ? -1 : pdf.InPageGrey(next) ? 0 : pdf.InPageUndrawn(next) ? 1 : -1;
+        if (foreseen >= 0) {
+            std::lock_guard<std::mutex> lock(m);
+            colour[static_cast<size_t>(next++ - 1)] = static_cast<char>(foreseen);
+            ++judged;
+        } else if (room) {
             QByteArray copy = pdf.InPageCopy(next);
             if (copy.isEmpty()) {
                 failed = true;

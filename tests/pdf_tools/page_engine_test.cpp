@@ -1854,5 +1854,157 @@ TEST_F(PageTool, SeparationJudgesAPageWithTheAnnotationsItPrints) {
     }
 }
 
+// A page is judged by the picture Poppler renders of it as it prints, even
+// where that picture is cheaper to foresee than to render. Poppler draws no
+// page of more annotations than it takes on a page, and only the printed
+// annotations count toward that: such a page whose every mark is an exact
+// grey is black and white all the same, and one with any other mark is
+// colour.
+TEST_F(PageTool, SeparationJudgesACrowdedPageAsItsRenderDoes) {
+    using P = testsupport::CrowdedPage;
+    const std::vector<P> pages = {
+        {10001, 0, 0},  // more than Poppler draws on a page, all grey
+        {10000, 60, 0}, // as many printed, and green ones not printed
+        {2000, 0, 1},   // one green among thousands of grey ones
+        {0, 0, 0},      // black text alone
+        {10001, 0, 1},  // more than Poppler draws, one of them green
+    };
+    const QString in = path("crowded.pdf");
+    ASSERT_TRUE(testsupport::write_file(in, testsupport::crowded_pages_pdf(pages)));
+    // What the full render of each page as it prints says, where Poppler
+    // draws one.
+    const std::vector<int64_t> black = seq({1, 2, 4}), colour = seq({3, 5});
+    {
+        pdf::PdfEngine e;
+        ASSERT_GE(e.OpenImportFile(in), 0);
+        for (int64_t p = 1; p <= static_cast<int64_t>(pages.size()); ++p) {
+            const QImage shown = pdf::PdfEngine::RenderPageCopy(e.InPageCopy(p));
+            // The cases are what they are meant to be: pages 1 and 5 alone
+            // give no picture.
+            EXPECT_EQ(shown.isNull(), p == 1 || p == 5) << p;
+            if (!shown.isNull()) EXPECT_EQ(pg::black_and_white(shown), p != 3) << p;
+        }
+    }
+    const pdf_tools::JobOutcome r = pg::separate(engine, in, false, {in}, hooks());
+    ASSERT_TRUE(r.ok) << r.messages.join("; ").toStdString();
+    const QString black_out = path("crowded_Black.pdf"), colour_out = path("crowded_Color.pdf");
+    ASSERT_TRUE(testsupport::qpdf_check(black_out));
+    ASSERT_TRUE(testsupport::qpdf_check(colour_out));
+    // Each output's pages, by the label their content draws.
+    auto labels = [](const QString& file) {
+        QPDF q;
+        q.processFile(file.toStdString().c_str());
+        std::vector<int64_t> out;
+        for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(q).getAllPages()) {
+            Pl_Buffer buf("content");
+            page.pipeContents(&buf);
+            const std::unique_ptr<Buffer> b(buf.getBuffer());
+            const QString text = QString::fromLatin1(reinterpret_cast<const char*>(b->getBuffer()),
+                                                     static_cast<qsizetype>(b->getSize()));
+            out.push_back(QRegularExpression("\\(K(\\d+)\\)").match(text).captured(1).toLongLong());
+        }
+        return out;
+    };
+    EXPECT_EQ(labels(black_out), black);
+    EXPECT_EQ(labels(colour_out), colour);
+    // The bar still counts every page judged.
+    EXPECT_TRUE(steps.contains(static_cast<int64_t>(pages.size())));
+}
+
+// A page whose every mark is an exact grey is known to be black and white
+// without a render; every other page is judged by its render as before,
+// each as Poppler's full render of the page as it prints judges it: colour
+// in one appearance among a thousand grey ones, grey under blend modes,
+// opacity and soft masks (whose groups may hold colour: they only mask),
+// colour content covered by grey annotations, near-black content that a
+// grey annotation's blend mode brightens into colour, a faint colour that
+// a thousand stacked copies of one appearance make plain, colour that only
+// hidden or unprinted annotations carry, content a reader splits into a
+// colour operator, a colour space that a form's resources rename.
+TEST_F(PageTool, SeparationForeseesOnlyWhatTheRenderWouldSay) {
+    using P = testsupport::PaintedPage;
+    const std::string grey_rects = "0.4 g 0 0 3 3 re f";
+    const std::vector<P> pages = {
+        // 1: one green among a thousand grey.
+        {"", "", grey_rects, "", 1000, 4, P::Lay::Grid, "", "", "0 0.7 0 rg 0 0 3 3 re f"},
+        // 2: greys through a blend mode, opacity and a soft mask.
+        {"0.5 0.5 0.5 rg 30 30 80 80 re f", "", "/G0 gs /DeviceRGB cs 0.2 0.2 0.2 sc 0 0 3 3 re f",
+         "/ExtGState << /G0 << /BM /Difference /ca 0.6 /CA 0.6 /SMask << /S /Luminosity /G MASK >> >> >>", 1000,
+         4, P::Lay::Grid, "1 0 0 rg 0 0 200 200 re f"},
+        // 3: a green square covered by an opaque grey annotation.
+        {"0 0.6 0 rg 40 40 100 100 re f", "", "0.5 g 0 0 200 200 re f", "", 1, 4, P::Lay::WholePage},
+        // 4: black in CMYK brightened by a grey colour dodge.
+        {"0 0 0 1 k 20 20 160 120 re f", "", "/G0 gs 0.8 g 0 0 200 200 re f",
+         "/ExtGState << /G0 << /BM /ColorDodge >> >>", 1, 4, P::Lay::WholePage},
+        // 5: a faint green, a thousand times over one spot.
+        {"", "", "/G0 gs 0 1 0 rg 0 0 3 3 re f", "/ExtGState << /G0 << /ca 0.02 >> >>", 1000, 4, P::Lay::OneSpot},
+        // 6: green annotations hidden, then green ones not printed.
+        {"", "", "0 0.7 0 rg 0 0 3 3 re f", "", 500, 6},
+        {"", "", "0 0.7 0 rg 0 0 3 3 re f", "", 500, 0},
+        // 8: red written without a space before its operator.
+        {"1 0 0rg 20 20 60 60 re f", "", "", "", 0},
+        // 9: a form's own colour space named /DeviceGray, an indexed green.
+        {"", "", "/DeviceGray cs 1 sc 0 0 3 3 re f",
+         "/ColorSpace << /DeviceGray [/Indexed /DeviceRGB 1 <00000000FF00>] >>", 200},
+        // 10: forms in forms, a grey picture, a stencil.
+        {"q /Fm Do Q", "/XObject << /Fm FORM >>", "", "", 0, 4, P::Lay::Grid,
+         "", "0.3 g q 100 0 0 40 20 20 cm /Im Do Q 20 80 50 50 re f"},
+    };
+    const QString in = path("painted.pdf");
+    ASSERT_TRUE(testsupport::write_file(in, testsupport::painted_pages_pdf(pages)));
+    std::vector<int64_t> black, colour, foreseen;
+    {
+        pdf::PdfEngine e;
+        ASSERT_GE(e.OpenImportFile(in), 0);
+        for (int64_t p = 1; p <= static_cast<int64_t>(pages.size()); ++p) {
+            (pg::black_and_white(pdf::PdfEngine::RenderPageCopy(e.InPageCopy(p))) ? black : colour).push_back(p);
+            if (e.InPageGrey(p)) foreseen.push_back(p);
+        }
+    }
+    EXPECT_EQ(black, seq({2, 3, 6, 7, 10}));
+    EXPECT_EQ(colour, seq({1, 4, 5, 8, 9}));
+    // Only pages of exact greys are foreseen.
+    EXPECT_EQ(foreseen, seq({2, 6, 7, 10}));
+    const pdf_tools::JobOutcome r = pg::separate(engine, in, false, {in}, hooks());
+    ASSERT_TRUE(r.ok) << r.messages.join("; ").toStdString();
+    const QString black_out = path("painted_Black.pdf"), colour_out = path("painted_Color.pdf");
+    ASSERT_TRUE(testsupport::qpdf_check(black_out));
+    ASSERT_TRUE(testsupport::qpdf_check(colour_out));
+    EXPECT_EQ(tags(black_out), labels_of("P", black));
+    EXPECT_EQ(tags(colour_out), labels_of("P", colour));
+
+    // A form that asks shows what readers build for its fields, not what
+    // it stores (black text): a field whose text is green, one on a green
+    // ground, one of black text.
+    testsupport::FormField green_text, green_ground, black_text;
+    green_text.value = green_ground.value = black_text.value = "Value";
+    green_text.colour = "0 0.6 0 rg";
+    green_ground.extra = "/MK << /BG [0 0.6 0] >>";
+    struct Form {
+        testsupport::FormField field;
+        bool asks, colour;
+    };
+    const Form forms[] = {{green_text, true, true},    {green_text, false, false}, {green_ground, true, true},
+                          {green_ground, false, false}, {black_text, true, false}};
+    for (const Form& f : forms) {
+        SCOPED_TRACE(f.field.colour + f.field.extra + (f.asks ? " asking" : " stored"));
+        const QString form = path("form.pdf");
+        ASSERT_TRUE(testsupport::write_file(form, testsupport::form_pdf(std::vector<testsupport::FormField>(300, f.field), f.asks)));
+        bool rendered_colour = false;
+        {
+            pdf::PdfEngine e;
+            ASSERT_GE(e.OpenImportFile(form), 0);
+            rendered_colour = !pg::black_and_white(pdf::PdfEngine::RenderPageCopy(e.InPageCopy(1)));
+            // Every grey one is foreseen.
+            EXPECT_EQ(e.InPageGrey(1), !f.colour);
+        }
+        EXPECT_EQ(rendered_colour, f.colour);
+        const pdf_tools::JobOutcome out = pg::separate(engine, form, false, {form}, hooks());
+        ASSERT_TRUE(out.ok) << out.messages.join("; ").toStdString();
+        EXPECT_EQ(testsupport::page_count(path("form_Color.pdf")), f.colour ? 1 : 0);
+        EXPECT_EQ(testsupport::page_count(path("form_Black.pdf")), f.colour ? 0 : 1);
+    }
+}
+
 }  // namespace
 }  // namespace pdftools_test

@@ -546,6 +546,85 @@ QByteArray colour_annotations_pdf(const std::vector<ColourAnnotation>& pages) {
     return b.bytes();
 }
 
+QByteArray crowded_pages_pdf(const std::vector<CrowdedPage>& pages) {
+    Builder b;
+    const int font = b.helvetica();
+    const int grey = b.stream("/Type /XObject /Subtype /Form /BBox [0 0 3 3]", "0.4 g 0 0 3 3 re f");
+    const int green = b.stream("/Type /XObject /Subtype /Form /BBox [0 0 3 3]", "0 0.7 0 rg 0 0 3 3 re f");
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const CrowdedPage& p = pages[i];
+        std::string annots;
+        int k = 0;
+        auto add = [&](int ap, int flags) {
+            const int x = 10 + k % 60 * 3, y = 10 + k / 60 % 40 * 3;
+            ++k;
+            annots += ref(b.add("<< /Type /Annot /Subtype /Square /F " + std::to_string(flags) + " /Rect [" +
+                                std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(x + 3) + " " +
+                                std::to_string(y + 3) + "] /AP << /N " + ref(ap) + " >> >>")) +
+                      " ";
+        };
+        for (int j = 0; j < p.grey; ++j) add(grey, 4);
+        for (int j = 0; j < p.unprinted; ++j) add(green, j % 2 ? 0 : 6);
+        for (int j = 0; j < p.colour; ++j) add(green, 4);
+        const int content = b.stream("", "0 g BT /F1 20 Tf 20 170 Td (K" + std::to_string(i + 1) + ") Tj ET");
+        b.page("<< /Font << /F1 " + ref(font) + " >> >>", ref(content), annots.empty() ? "" : " /Annots [" + annots + "]");
+    }
+    return b.bytes();
+}
+
+QByteArray painted_pages_pdf(const std::vector<PaintedPage>& pages) {
+    Builder b;
+    const int font = b.helvetica();
+    const int image = b.stream("/Type /XObject /Subtype /Image /Width 4 /Height 1 /ColorSpace /DeviceGray "
+                               "/BitsPerComponent 8",
+                               std::string("\x00\x50\xa0\xf0", 4));
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const PaintedPage& p = pages[i];
+        auto fill = [&](std::string text) {
+            auto put = [&](const std::string& mark, const std::string& value) {
+                for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+                    text.replace(at, mark.size(), value);
+            };
+            if (text.find("MASK") != std::string::npos)
+                put("MASK", ref(b.stream("/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Group << /S "
+                                         "/Transparency /CS /DeviceRGB >>",
+                                         p.mask)));
+            if (text.find("FORM") != std::string::npos)
+                put("FORM", ref(b.stream("/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Resources << "
+                                         "/XObject << /Im " + ref(image) + " >> >>",
+                                         p.form)));
+            put("IMAGE", ref(image));
+            return text;
+        };
+        std::string annots;
+        const bool whole = p.lay == PaintedPage::Lay::WholePage;
+        auto annotation = [&](int k, int ap, int flags) {
+            int x = 10 + k % 60 * 3, y = 10 + k / 60 % 40 * 3, side = 3;
+            if (p.lay == PaintedPage::Lay::OneSpot) x = y = 100;
+            if (whole) x = y = 0, side = 200;
+            annots += ref(b.add("<< /Type /Annot /Subtype /Square /F " + std::to_string(flags) + " /Rect [" +
+                                std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(x + side) + " " +
+                                std::to_string(y + side) + "] /AP << /N " + ref(ap) + " >> >>")) +
+                      " ";
+        };
+        auto appearance = [&](const std::string& data) {
+            return b.stream("/Type /XObject /Subtype /Form /BBox [0 0 " + std::string(whole ? "200 200" : "3 3") +
+                                "] /Resources << " + fill(p.appearance_resources) + " >>",
+                            data);
+        };
+        if (p.count > 0) {
+            const int ap = appearance(p.appearance);
+            for (int k = 0; k < p.count; ++k) annotation(k, ap, p.flags);
+        }
+        if (!p.last.empty()) annotation(p.count, appearance(p.last), 4);
+        const int content = b.stream("", "0 g BT /F1 20 Tf 20 170 Td (P" + std::to_string(i + 1) + ") Tj ET\n" +
+                                             p.content);
+        b.page("<< /Font << /F1 " + ref(font) + " >> " + fill(p.resources) + " >>", ref(content),
+               annots.empty() ? "" : " /Annots [" + annots + "]");
+    }
+    return b.bytes();
+}
+
 QByteArray without_asking(const QByteArray& file) {
     QPDF q;
     q.processMemoryFile("asking form", file.constData(), static_cast<size_t>(file.size()));

@@ -168,6 +168,33 @@ enum class ColourAnnotation {
 };
 QByteArray colour_annotations_pdf(const std::vector<ColourAnnotation>& pages);
 
+// Pages of 200 x 200, each of black text "K<n>" (n from 1) under many
+// small annotations: `grey` printed ones sharing one grey appearance, then
+// `unprinted` green ones (by turns hidden and not printed), then `colour`
+// printed green ones, drawn last.
+struct CrowdedPage {
+    int grey = 0, unprinted = 0, colour = 0;
+};
+QByteArray crowded_pages_pdf(const std::vector<CrowdedPage>& pages);
+
+// Pages of 200 x 200, each of black text "P<n>" (n from 1) followed by
+// `content`, under `count` Square annotations of the flags given that
+// share one appearance (a form of box 0 0 3 3 drawing `appearance` over
+// `appearance_resources`), laid on a grid of 3-point cells, all on one
+// spot, or each over the whole page. In the resources given (the page's
+// extra entries, or the appearance's), MASK names a form drawing `mask`
+// (for a soft mask's group), FORM a form drawing `form`, IMAGE a 4 x 1
+// picture of greys. After them, one more printed annotation of its own
+// appearance drawing `last`, when given.
+struct PaintedPage {
+    std::string content, resources;
+    std::string appearance, appearance_resources;
+    int count = 0, flags = 4;
+    enum class Lay { Grid, OneSpot, WholePage } lay = Lay::Grid;
+    std::string mask, form, last;
+};
+QByteArray painted_pages_pdf(const std::vector<PaintedPage>& pages);
+
 // The file with its form's /NeedAppearances left out: what readers show
 // when they draw the appearances it stores.
 QByteArray without_asking(const QByteArray& file);

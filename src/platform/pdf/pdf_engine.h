@@ -471,6 +471,20 @@ public:
     // of a file serves renderings on several threads.
     static QImage RenderPageCopy(const QByteArray& copy, int width = 0, int height = 0,
                                  int64_t time_limit = kDefaultRenderTimeLimit);
+    // Whether page p of the current import file is one that Poppler does
+    // not draw at all as its InPageCopy shows it (it carries more printed
+    // annotations than Poppler makes a page of), so that RenderPageCopy of
+    // that copy gives no picture: told without making the copy. False when
+    // the page would be drawn or it cannot be told.
+    bool InPageUndrawn(int64_t page);
+    // Whether page p of the current import file prints in exact greys
+    // alone, as its content and the appearances of the annotations a print
+    // shows can be seen to paint (grey_page.h): then the picture
+    // RenderPageCopy gives of its InPageCopy is grey at any tolerance, and
+    // the page prints grey also where Poppler makes no picture of a page of
+    // so many annotations. Told without making the copy; false when it
+    // cannot be shown, the page left to a render.
+    bool InPageGrey(int64_t page);
     bool ExtractText(int64_t page, int flags, const PdfRect& r, QString& text);
 
     // ---- Settings (recorded; they do not change the output) -------------

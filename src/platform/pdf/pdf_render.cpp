@@ -2,6 +2,10 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
+#include <optional>
+#include <limits>
+#include <mutex>
 #include <poppler/qt6/poppler-qt6.h>
 
 #include <qpdf/QPDFAnnotationObjectHelper.hh>
@@ -9,6 +13,7 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include "platform/pdf/form_appearance.h"
+#include "platform/pdf/grey_page.h"
 #include "platform/pdf/pdf_engine_impl.h"
 
 namespace pdf {
@@ -39,13 +44,15 @@ constexpr size_t kMaxPopplerDocs = 8;
 // to build it (null: its own), for a page of a form that asks.
 using BuiltAppearance = std::function<QPDFObjectHandle(QPDFObjectHandle)>;
 
+bool printed(int flags) { return (flags & an_print) && !(flags & an_hidden); }
+
 QPDFObjectHandle printed_annotations(QPDF& one, QPDFObjectHandle page,
                                      const std::function<QPDFObjectHandle(QPDFObjectHandle)>& copy,
                                      const BuiltAppearance& built) {
     QPDFObjectHandle printed = QPDFObjectHandle::newArray();
     for (QPDFObjectHandle a : kept_annotations(page)) {
         const int flags = QPDFAnnotationObjectHelper(a).getFlags();
-        if (!(flags & an_print) || (flags & an_hidden)) continue;
+        if (!pdf::printed(flags)) continue;
         QPDFObjectHandle ap = built && a.getKey("/Subtype").isNameAndEquals("/Widget") ? built(a)
                                                                                        : QPDFObjectHandle::newNull();
         QPDFObjectHandle shown = QPDFObjectHandle::newDictionary();
@@ -61,6 +68,18 @@ QPDFObjectHandle printed_annotations(QPDF& one, QPDFObjectHandle page,
         printed.appendItem(one.makeIndirectObject(shown));
     }
     return printed;
+}
+
+// The page dictionary `page` made the one page of `one`; returns it.
+QPDFObjectHandle only_page(QPDF& one, QPDFObjectHandle page) {
+    QPDFObjectHandle made = one.makeIndirectObject(page);
+    QPDFObjectHandle pages = one.getRoot().getKey("/Pages");
+    made.replaceKey("/Parent", pages);
+    auto kids = QPDFObjectHandle::newArray();
+    kids.appendItem(made);
+    pages.replaceKey("/Kids", kids);
+    pages.replaceKey("/Count", QPDFObjectHandle::newInteger(1));
+    return made;
 }
 
 // Makes a copy of `page` (a page dictionary of another document) the one
@@ -85,13 +104,7 @@ QPDFObjectHandle copy_page_into(QPDF& one, QPDFObjectHandle page, QPDFObjectHand
             QPDFObjectHandle value = helper.getAttribute(inherited, false);
             if (!value.isNull()) carrier.replaceKey(inherited, copy_value(value, copy));
         }
-    QPDFObjectHandle copied = one.makeIndirectObject(carrier);
-    QPDFObjectHandle pages = one.getRoot().getKey("/Pages");
-    copied.replaceKey("/Parent", pages);
-    auto kids = QPDFObjectHandle::newArray();
-    kids.appendItem(copied);
-    pages.replaceKey("/Kids", kids);
-    pages.replaceKey("/Count", QPDFObjectHandle::newInteger(1));
+    QPDFObjectHandle copied = only_page(one, carrier);
     if (!oc.isInitialized()) {
         QPDF* owner = page.getOwningQPDF();
         oc = owner ? owner->getRoot().getKey("/OCProperties") : QPDFObjectHandle::newNull();
@@ -132,6 +145,77 @@ std::shared_ptr<Poppler::Document> open_copy(const QByteArray& bytes, int64_t pa
 }
 
 std::shared_ptr<Poppler::Document> load_copy(QPDF& one, int64_t page) { return open_copy(write_copy(one), page); }
+
+// The appearances that a copy `one` of a page of a form that asks shows for
+// its widgets: what readers build, built into the copy (`build`), those of
+// one look shared; finish() completes the fonts they embed.
+class AskedInCopy {
+public:
+    using Build = std::function<QPDFObjectHandle(QPDFObjectHandle, AppearanceTarget&)>;
+    AskedInCopy(QPDF& one, FontEngine& fonts, Build build)
+        : one_(one),
+          build_(std::move(build)),
+          target_{one,
+                  [&one](QPDFObjectHandle o) {
+                      return copy_value(o, [&one](QPDFObjectHandle x) { return one.copyForeignObject(x); });
+                  },
+                  fonts,
+                  [this, &fonts]() -> FontEmbedder& {
+                      if (!embedded_) embedded_ = std::make_unique<FontEmbedder>(fonts);
+                      return *embedded_;
+                  },
+                  &made_} {}
+    BuiltAppearance built() {
+        return [this](QPDFObjectHandle widget) { return build_(widget, target_); };
+    }
+    void finish() {
+        if (embedded_) embedded_->finish(one_);
+    }
+
+private:
+    QPDF& one_;
+    Build build_;
+    std::unique_ptr<FontEmbedder> embedded_;
+    std::unordered_map<std::string, QPDFObjectHandle> made_;
+    AppearanceTarget target_;
+};
+
+// Pages of fewer printed annotations than this are taken to be drawn
+// without asking Poppler first.
+constexpr int64_t kFewAnnotations = 1000;
+
+// Whether Poppler refuses to draw a page that carries `count` annotations at
+// all (it takes an array of very many as malformed and makes no page of
+// it). Poppler itself is asked, on a page of as many plain annotations;
+// as the answer only turns from no to yes as the count grows, the counts
+// settled so far answer for those below and above them.
+bool poppler_refuses_annotations(int64_t count) {
+    static std::mutex m;
+    static int64_t least_refused = std::numeric_limits<int64_t>::max(), most_taken = 0;
+    {
+        std::lock_guard<std::mutex> lock(m);
+        if (count >= least_refused) return true;
+        if (count <= most_taken) return false;
+    }
+    QPDF one;
+    one.emptyPDF();
+    one.setSuppressWarnings(true);
+    QPDFObjectHandle annot = one.makeIndirectObject(
+        QPDFObjectHandle::parse("<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /F 4 >>"));
+    QPDFObjectHandle annots = QPDFObjectHandle::newArray();
+    for (int64_t i = 0; i < count; ++i) annots.appendItem(annot);
+    QPDFObjectHandle page = QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 100 100] /Resources << >> >>");
+    page.replaceKey("/Annots", annots);
+    only_page(one, page);
+    std::unique_ptr<Poppler::Document> pd = Poppler::Document::loadFromData(write_copy(one));
+    // A probe Poppler cannot read at all settles nothing.
+    if (!pd || pd->isLocked() || pd->numPages() != 1) return false;
+    const bool refused = !pd->page(0);
+    std::lock_guard<std::mutex> lock(m);
+    if (refused) least_refused = std::min(least_refused, count);
+    else most_taken = std::max(most_taken, count);
+    return refused;
+}
 }  // namespace
 
 // The Poppler document that shows output page `page` (1-based): always a
@@ -407,25 +491,115 @@ QByteArray PdfEngine::InPageCopy(int64_t page) {
         one.setSuppressWarnings(true);
         // The fields of a form that asks show what readers build, as a
         // placed page shows them.
-        std::unique_ptr<FontEmbedder> embedded;
-        std::unordered_map<std::string, QPDFObjectHandle> made;
-        AppearanceTarget target{one, [&](QPDFObjectHandle o) { return copy_value(o, [&](QPDFObjectHandle x) {
-                                                                    return one.copyForeignObject(x);
-                                                                }); },
-                                d->fonts(), [&]() -> FontEmbedder& {
-                                    if (!embedded) embedded = std::make_unique<FontEmbedder>(d->fonts());
-                                    return *embedded;
-                                },
-                                &made};
-        BuiltAppearance built;
-        if (f->asks_appearances)
-            built = [&](QPDFObjectHandle widget) { return d->build_asked(d->current_file, widget, target); };
-        copy_page_into(one, f->pages[static_cast<size_t>(page - 1)], QPDFObjectHandle(), true, built);
-        if (embedded) embedded->finish(one);
+        AskedInCopy asked(one, d->fonts(), [&](QPDFObjectHandle widget, AppearanceTarget& target) {
+            return d->build_asked(d->current_file, widget, target);
+        });
+        copy_page_into(one, f->pages[static_cast<size_t>(page - 1)], QPDFObjectHandle(), true,
+                       f->asks_appearances ? asked.built() : BuiltAppearance());
+        asked.finish();
         return write_copy(one);
     } catch (std::exception& e) {
         qCWarning(lcPdf) << "InPageCopy:" << e.what();
         return {};
+    }
+}
+
+bool PdfEngine::InPageUndrawn(int64_t page) {
+    try {
+        ImportFile* f = d->current();
+        if (!f || !d->parsed(d->current_file) || page < 1 || page > static_cast<int64_t>(f->pages.size()))
+            return false;
+        int64_t count = 0;
+        for (QPDFObjectHandle a : kept_annotations(f->pages[static_cast<size_t>(page - 1)]))
+            if (printed(QPDFAnnotationObjectHelper(a).getFlags())) ++count;
+        return count >= kFewAnnotations && poppler_refuses_annotations(count);
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "InPageUndrawn:" << e.what();
+        return false;
+    }
+}
+
+namespace {
+
+// A box at least a point wide and high.
+bool sound_box(const std::optional<PdfRect>& r) {
+    return r && r->Right - r->Left >= 1 && r->Top - r->Bottom >= 1 && std::abs(r->Left) < 1e6 &&
+           std::abs(r->Right) < 1e6 && std::abs(r->Bottom) < 1e6 && std::abs(r->Top) < 1e6;
+}
+
+}  // namespace
+
+bool PdfEngine::InPageGrey(int64_t page) {
+    try {
+        ImportFile* f = d->current();
+        if (!f || !d->parsed(d->current_file) || page < 1 || page > static_cast<int64_t>(f->pages.size()))
+            return false;
+        QPDFObjectHandle pg = f->pages[static_cast<size_t>(page - 1)];
+        QPDFPageObjectHelper helper(pg);
+        // Boxes Poppler takes, content it reads as content, nothing too
+        // costly to draw. However many annotations the page carries: where
+        // Poppler draws no picture of a page of so many, every mark of it
+        // still prints grey.
+        const std::optional<PdfRect> media = box_of_page(pg, "/MediaBox", true);
+        if (!sound_box(media) || pg.hasKey("/UserUnit")) return false;
+        if (!helper.getAttribute("/CropBox", false).isNull()) {
+            std::optional<PdfRect> c = box_of_page(pg, "/CropBox", true);
+            if (c)
+                c = PdfRect{std::max(c->Left, media->Left), std::max(c->Bottom, media->Bottom),
+                            std::min(c->Right, media->Right), std::min(c->Top, media->Top)};
+            if (!sound_box(c)) return false;
+        }
+        QPDFObjectHandle group = pg.getKey("/Group");
+        if (group.isDictionary() && !group.getKey("/CS").isNull() &&
+            !group.getKey("/CS").isNameAndEquals("/DeviceGray") && !group.getKey("/CS").isNameAndEquals("/DeviceRGB"))
+            return false;
+        QPDFObjectHandle contents = pg.getKey("/Contents");
+        QPDFObjectHandle resources = helper.getAttribute("/Resources", false);
+        // The content first: it settles most pages of colour before any
+        // appearance is built; then each appearance as it is found (those
+        // of many widgets are one).
+        GreyMarks marks(contents, resources);
+        if (!marks.grey()) return false;
+        QPDFObjectHandle shown = QPDFObjectHandle::newArray();
+        // A widget of a form that asks shows what is built for it, as in
+        // the page's copy.
+        QPDF one;
+        one.emptyPDF();
+        one.setSuppressWarnings(true);
+        AskedInCopy asked(one, d->fonts(), [&](QPDFObjectHandle widget, AppearanceTarget& target) {
+            return d->build_asked(d->current_file, widget, target);
+        });
+        const BuiltAppearance built = f->asks_appearances ? asked.built() : BuiltAppearance();
+        for (QPDFObjectHandle a : kept_annotations(pg)) {
+            if (!printed(QPDFAnnotationObjectHelper(a).getFlags())) continue;
+            // A link may have a border drawn.
+            QPDFObjectHandle subtype = a.getKey("/Subtype");
+            if (subtype.isNameAndEquals("/Link")) return false;
+            if (built && subtype.isNameAndEquals("/Widget"))
+                if (QPDFObjectHandle made = built(a); made.isStream()) {
+                    if (!marks.appearance(made)) return false;
+                    shown.appendItem(a);
+                    continue;
+                }
+            QPDFObjectHandle ap = a.getKey("/AP");
+            QPDFObjectHandle normal = ap.isDictionary() ? ap.getKey("/N") : QPDFObjectHandle::newNull();
+            if (normal.isDictionary()) {
+                // The state shown: one the annotation names and holds.
+                QPDFObjectHandle state = a.getKey("/AS");
+                normal = state.isName() ? normal.getKey(state.getName()) : QPDFObjectHandle::newNull();
+            }
+            // Without a stream to draw, Poppler may build one of its own.
+            if (!normal.isStream() || !marks.appearance(normal)) return false;
+            shown.appendItem(a);
+        }
+        QPDFObjectHandle as_copied = QPDFObjectHandle::newDictionary();
+        as_copied.replaceKey("/Contents", contents);
+        as_copied.replaceKey("/Resources", resources);
+        as_copied.replaceKey("/Annots", shown);
+        return costly_page(as_copied, RenderDeadline(std::chrono::milliseconds(kDefaultRenderTimeLimit))).isEmpty();
+    } catch (std::exception& e) {
+        qCWarning(lcPdf) << "InPageGrey:" << e.what();
+        return false;
     }
 }
 
