@@ -258,7 +258,7 @@ void DocWriter::unparse(QPDFObjectHandle o, std::string& out) {
     case ::ot_array: {
         // Spaced as qpdf spaces them: "[ 1 2 ]", "<< /A 1 >>".
         out += "[ ";
-        for (QPDFObjectHandle item : o.aitems()) {
+        for (QPDFObjectHandle& item : o.getArrayAsVector()) {
             unparse_item(item, out);
             out += ' ';
         }
@@ -267,8 +267,11 @@ void DocWriter::unparse(QPDFObjectHandle o, std::string& out) {
     }
     case ::ot_dictionary: {
         out += "<< ";
-        for (auto& [k, v] : o.ditems()) {
-            if (!v.isIndirect() && v.isNull()) continue;  // absent
+        // The entries as one copy of the map, not a set of the keys and a
+        // look-up of each: a form's copied widgets are most of a file.
+        // A null, or a reference to one, is absent.
+        for (auto& [k, v] : o.getDictAsMap()) {
+            if (v.isNull()) continue;
             append_name(out, k);
             out += ' ';
             unparse_item(v, out);
@@ -562,7 +565,7 @@ void DocWriter::flush_objects() {
         append_uint(entries, head.size());
         entries += " /Filter /FlateDecode ";
         const std::string data = head + body;
-        const std::string packed = deflate_text(data.data(), data.size());
+        const std::string packed = deflate_text(data.data(), data.size(), kObjectsLevel);
         return stream_object(stm, entries, packed.data(), packed.size());
     }, std::move(numbers));
 }
@@ -598,8 +601,8 @@ void DocWriter::write_qpdf_object(QPDFObjectHandle o,
     QPDFObjectHandle dict = o.getDict();
     std::string entries;
     bool filtered = false;
-    for (auto& [k, v] : dict.ditems()) {
-        if (k == "/Length" || (!v.isIndirect() && v.isNull())) continue;
+    for (auto& [k, v] : dict.getDictAsMap()) {
+        if (k == "/Length" || v.isNull()) continue;
         if (k == "/Filter" || k == "/DecodeParms") filtered = true;
         append_name(entries, k);
         entries += ' ';

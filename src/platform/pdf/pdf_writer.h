@@ -93,6 +93,10 @@ std::string deflate_text(const char* data, size_t size, int level = 6);
 // of its compression time. zlib's fast levels (1 to 3) take less than half
 // the time of level 6 on page content, for a stream about a quarter larger.
 inline constexpr int kContentLevel = 3;
+// The level of object streams: a form's copied widgets are most of its
+// file, each a short dictionary much like the next. zlib's level 1 takes a
+// third of the time of level 6 on them, for a stream some 4 % larger.
+inline constexpr int kObjectsLevel = 1;
 
 class DocWriter {
 public:
