@@ -155,9 +155,10 @@ void give_back(int level, std::unique_ptr<Deflater> d) {
 }
 
 // The text that `next` gives a piece at a time (it returns false after its
-// last piece), compressed at level 6 without ever being held whole.
+// last piece), compressed at the level of object streams without ever being
+// held whole (the page tree, the cross-reference table).
 std::string deflate_pieces(const std::function<bool(std::string& piece)>& next) {
-    std::unique_ptr<Deflater> d = take_deflater(6);
+    std::unique_ptr<Deflater> d = take_deflater(kObjectsLevel);
     d->begin();
     std::string out, piece;
     for (bool more = true; more;) {
@@ -165,7 +166,7 @@ std::string deflate_pieces(const std::function<bool(std::string& piece)>& next) 
         more = next(piece);
         d->add(piece, !more, out);
     }
-    give_back(6, std::move(d));
+    give_back(kObjectsLevel, std::move(d));
     return out;
 }
 
@@ -551,6 +552,9 @@ void DocWriter::flush_objects() {
     batch_bytes_ = 0;
     queue_job(stm, std::string(), [stm, objects](const std::string&) {
         std::string head, body;
+        size_t size = 0;
+        for (const auto& object : *objects) size += object.second.size() + 1;
+        body.reserve(size);
         for (const auto& [number, text] : *objects) {
             append_uint(head, number);
             head += ' ';
@@ -564,8 +568,8 @@ void DocWriter::flush_objects() {
         entries += " /First ";
         append_uint(entries, head.size());
         entries += " /Filter /FlateDecode ";
-        const std::string data = head + body;
-        const std::string packed = deflate_text(data.data(), data.size(), kObjectsLevel);
+        head += body;
+        const std::string packed = deflate_text(head.data(), head.size(), kObjectsLevel);
         return stream_object(stm, entries, packed.data(), packed.size());
     }, std::move(numbers));
 }
@@ -594,6 +598,7 @@ void DocWriter::write_qpdf_object(QPDFObjectHandle o,
     const uint32_t n = numbers_.at(key_of(o.getObjGen()));
     if (!o.isStream()) {
         std::string text;
+        text.reserve(256);  // most objects in one allocation
         unparse(o, text);
         add_object(n, std::move(text));
         return;

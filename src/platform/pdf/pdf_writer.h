@@ -94,9 +94,11 @@ std::string deflate_text(const char* data, size_t size, int level = 6);
 // the time of level 6 on page content, for a stream about a quarter larger.
 inline constexpr int kContentLevel = 3;
 // The level of object streams: a form's copied widgets are most of its
-// file, each a short dictionary much like the next. zlib's level 1 takes a
-// third of the time of level 6 on them, for a stream some 4 % larger.
-inline constexpr int kObjectsLevel = 1;
+// file, each a short dictionary much like the next. zlib's level 3 takes
+// half the time of level 6 on them, for a stream some 4 to 6 % larger (level
+// 1 is no faster there, and a quarter larger on long values). The page tree
+// and the cross-reference stream take it too.
+inline constexpr int kObjectsLevel = 3;
 
 class DocWriter {
 public:
