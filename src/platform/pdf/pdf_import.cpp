@@ -1372,7 +1372,7 @@ private:
         const auto kids = entries.find("/Kids");
         const bool has_kids = kids != entries.end() && kids->second.isArray();
         for (const char* k : {"/Parent", "/Kids", "/P"}) entries.erase(k);
-        copy_entries_in_place(entries, localizer_, 1, &d_.doc->scalars);
+        copy_entries_in_place(entries, localizer_, 0, &d_.doc->scalars);
         if (has_kids) entries.emplace("/Kids", QPDFObjectHandle::newArray());
         return d_.doc->qpdf->makeIndirectObject(QPDFObjectHandle::newDictionary(entries));
     }
