@@ -1794,8 +1794,9 @@ std::string widget_likeness(QPDF& file, QPDFObjectHandle widget) {
     } else {
         like += " " + rect.unparse();
     }
-    for (auto [key, value] : widget.ditems()) {
-        if (key == "/Rect" || key == "/P" || key == "/Parent" || key == "/NM" || key == "/M" || key == "/StructParent")
+    for (auto& [key, value] : widget.getDictAsMap()) {
+        if (value.isNull() || key == "/Rect" || key == "/P" || key == "/Parent" || key == "/NM" || key == "/M" ||
+            key == "/StructParent")
             continue;
         like += " " + key + " " + value.unparse();
         if (like.size() > kMost) return {};

@@ -114,6 +114,11 @@ using ScalarCopies = std::unordered_map<std::string, QPDFObjectHandle>;
 // pdf_import.cpp).
 QPDFObjectHandle copy_value(QPDFObjectHandle v, const std::function<QPDFObjectHandle(QPDFObjectHandle)>& copy_indirect,
                             int depth = 0, ScalarCopies* scalars = nullptr);
+// The entries of a dictionary copied so, at that depth, in place; those
+// null, or copied as null, taken out.
+void copy_entries_in_place(std::map<std::string, QPDFObjectHandle>& entries,
+                           const std::function<QPDFObjectHandle(QPDFObjectHandle)>& copy_indirect, int depth,
+                           ScalarCopies* scalars);
 
 // ---- the spool -----------------------------------------------------------
 

@@ -674,11 +674,13 @@ QString PdfEngine::Impl::stream_faults_of(ImportFile& f, QPDFObjectHandle sp, co
                 o = o.getDict();
             }
             if (o.isArray()) {
-                for (int i = 0; i < o.getArrayNItems(); ++i) todo.emplace_back(o.getArrayItem(i), false);
+                for (QPDFObjectHandle& item : o.getArrayAsVector()) todo.emplace_back(std::move(item), false);
             } else if (o.isDictionary()) {
-                annotation = annotation || o.getKey("/Type").isNameAndEquals("/Annot");
-                for (const std::string& k : o.getKeys())
-                    if (!annotation || (k != "/Parent" && k != "/P")) todo.emplace_back(o.getKey(k), false);
+                std::map<std::string, QPDFObjectHandle> entries = o.getDictAsMap();
+                if (!annotation)
+                    if (auto t = entries.find("/Type"); t != entries.end()) annotation = t->second.isNameAndEquals("/Annot");
+                for (auto& [k, v] : entries)
+                    if (!annotation || (k != "/Parent" && k != "/P")) todo.emplace_back(std::move(v), false);
             }
         }
         if (fault.isEmpty()) f.sound.insert(walked.begin(), walked.end());
@@ -695,20 +697,38 @@ QString PdfEngine::Impl::stream_faults_of(ImportFile& f, QPDFObjectHandle sp, co
 // reads every object of a file the first time one is made there. A short
 // scalar is one object of `scalars` (a scalar is never changed in place):
 // the copies of a form of many widgets hold a few numbers and names.
+void copy_entries_in_place(std::map<std::string, QPDFObjectHandle>& entries,
+                           const std::function<QPDFObjectHandle(QPDFObjectHandle)>& copy_indirect, int depth,
+                           ScalarCopies* scalars) {
+    for (auto it = entries.begin(); it != entries.end();) {
+        // A null, or a reference to one, is an absent entry, as a copy
+        // that comes out null is.
+        if (!it->second.isNull()) {
+            it->second = copy_value(it->second, copy_indirect, depth, scalars);
+            if (it->second.isIndirect() || !it->second.isNull()) {
+                ++it;
+                continue;
+            }
+        }
+        it = entries.erase(it);
+    }
+}
+
 QPDFObjectHandle copy_value(QPDFObjectHandle v, const std::function<QPDFObjectHandle(QPDFObjectHandle)>& copy_indirect,
                             int depth, ScalarCopies* scalars) {
     if (v.isIndirect()) return is_page_node(v) ? QPDFObjectHandle::newNull() : copy_indirect(v);
     if (depth > 500) return QPDFObjectHandle::newNull();
+    // Items and entries are copied in place in one copy of the array or
+    // map and made into the copy at once: a form's widgets are many.
     if (v.isArray()) {
-        QPDFObjectHandle a = QPDFObjectHandle::newArray();
-        for (int i = 0; i < v.getArrayNItems(); ++i)
-            a.appendItem(copy_value(v.getArrayItem(i), copy_indirect, depth + 1, scalars));
-        return a;
+        std::vector<QPDFObjectHandle> items = v.getArrayAsVector();
+        for (QPDFObjectHandle& item : items) item = copy_value(item, copy_indirect, depth + 1, scalars);
+        return QPDFObjectHandle::newArray(items);
     }
     if (v.isDictionary()) {
-        QPDFObjectHandle d = QPDFObjectHandle::newDictionary();
-        for (const std::string& k : v.getKeys()) d.replaceKey(k, copy_value(v.getKey(k), copy_indirect, depth + 1, scalars));
-        return d;
+        std::map<std::string, QPDFObjectHandle> entries = v.getDictAsMap();
+        copy_entries_in_place(entries, copy_indirect, depth + 1, scalars);
+        return QPDFObjectHandle::newDictionary(entries);
     }
     std::string key;
     if (scalars) {
@@ -1343,22 +1363,18 @@ private:
 
     // A value of the source copied into the document, what it reaches of
     // the source walked for the spool as it is copied.
-    QPDFObjectHandle localize(QPDFObjectHandle v) {
-        return copy_value(v, [this](QPDFObjectHandle o) {
-            QPDFObjectHandle c = d_.copy_foreign(h_, o);
-            d_.spool_copied(c);
-            return c;
-        }, 0, &d_.doc->scalars);
-    }
+    QPDFObjectHandle localize(QPDFObjectHandle v) { return copy_value(v, localizer_, 0, &d_.doc->scalars); }
 
     // A copy of a field or an annotation of the source in the document: its
     // entries but those that tie it to others, copied; no kid yet.
     QPDFObjectHandle copy_entries(QPDFObjectHandle o) {
-        QPDFObjectHandle c = QPDFObjectHandle::newDictionary();
-        for (const std::string& k : o.getKeys())
-            if (k != "/Parent" && k != "/Kids" && k != "/P") c.replaceKey(k, localize(o.getKey(k)));
-        if (o.getKey("/Kids").isArray()) c.replaceKey("/Kids", QPDFObjectHandle::newArray());
-        return d_.doc->qpdf->makeIndirectObject(c);
+        std::map<std::string, QPDFObjectHandle> entries = o.getDictAsMap();
+        const auto kids = entries.find("/Kids");
+        const bool has_kids = kids != entries.end() && kids->second.isArray();
+        for (const char* k : {"/Parent", "/Kids", "/P"}) entries.erase(k);
+        copy_entries_in_place(entries, localizer_, 0, &d_.doc->scalars);
+        if (has_kids) entries.emplace("/Kids", QPDFObjectHandle::newArray());
+        return d_.doc->qpdf->makeIndirectObject(QPDFObjectHandle::newDictionary(entries));
     }
 
     // The place of kid s among the kids of field sp (each field's kids
@@ -1635,6 +1651,13 @@ private:
     const int64_t h_;
     ImportFile& f_;
     const int64_t copy_;
+    // Copies an indirect object of the source (once a document: qpdf's own
+    // record), walked for the spool as it is copied.
+    const std::function<QPDFObjectHandle(QPDFObjectHandle)> localizer_ = [this](QPDFObjectHandle o) {
+        QPDFObjectHandle c = d_.copy_foreign(h_, o);
+        d_.spool_copied(c);
+        return c;
+    };
     QPDFObjectHandle theirs_;
     std::string their_da_;
     int their_q_ = 0;

@@ -155,9 +155,10 @@ void give_back(int level, std::unique_ptr<Deflater> d) {
 }
 
 // The text that `next` gives a piece at a time (it returns false after its
-// last piece), compressed at level 6 without ever being held whole.
+// last piece), compressed at the level of object streams without ever being
+// held whole (the page tree, the cross-reference table).
 std::string deflate_pieces(const std::function<bool(std::string& piece)>& next) {
-    std::unique_ptr<Deflater> d = take_deflater(6);
+    std::unique_ptr<Deflater> d = take_deflater(kObjectsLevel);
     d->begin();
     std::string out, piece;
     for (bool more = true; more;) {
@@ -165,7 +166,7 @@ std::string deflate_pieces(const std::function<bool(std::string& piece)>& next) 
         more = next(piece);
         d->add(piece, !more, out);
     }
-    give_back(6, std::move(d));
+    give_back(kObjectsLevel, std::move(d));
     return out;
 }
 
@@ -258,7 +259,7 @@ void DocWriter::unparse(QPDFObjectHandle o, std::string& out) {
     case ::ot_array: {
         // Spaced as qpdf spaces them: "[ 1 2 ]", "<< /A 1 >>".
         out += "[ ";
-        for (QPDFObjectHandle item : o.aitems()) {
+        for (QPDFObjectHandle& item : o.getArrayAsVector()) {
             unparse_item(item, out);
             out += ' ';
         }
@@ -267,8 +268,11 @@ void DocWriter::unparse(QPDFObjectHandle o, std::string& out) {
     }
     case ::ot_dictionary: {
         out += "<< ";
-        for (auto& [k, v] : o.ditems()) {
-            if (!v.isIndirect() && v.isNull()) continue;  // absent
+        // The entries as one copy of the map, not a set of the keys and a
+        // look-up of each: a form's copied widgets are most of a file.
+        // A null, or a reference to one, is absent.
+        for (auto& [k, v] : o.getDictAsMap()) {
+            if (v.isNull()) continue;
             append_name(out, k);
             out += ' ';
             unparse_item(v, out);
@@ -548,6 +552,9 @@ void DocWriter::flush_objects() {
     batch_bytes_ = 0;
     queue_job(stm, std::string(), [stm, objects](const std::string&) {
         std::string head, body;
+        size_t size = 0;
+        for (const auto& object : *objects) size += object.second.size() + 1;
+        body.reserve(size);
         for (const auto& [number, text] : *objects) {
             append_uint(head, number);
             head += ' ';
@@ -561,8 +568,8 @@ void DocWriter::flush_objects() {
         entries += " /First ";
         append_uint(entries, head.size());
         entries += " /Filter /FlateDecode ";
-        const std::string data = head + body;
-        const std::string packed = deflate_text(data.data(), data.size());
+        head += body;
+        const std::string packed = deflate_text(head.data(), head.size(), kObjectsLevel);
         return stream_object(stm, entries, packed.data(), packed.size());
     }, std::move(numbers));
 }
@@ -591,6 +598,7 @@ void DocWriter::write_qpdf_object(QPDFObjectHandle o,
     const uint32_t n = numbers_.at(key_of(o.getObjGen()));
     if (!o.isStream()) {
         std::string text;
+        text.reserve(256);  // most objects in one allocation
         unparse(o, text);
         add_object(n, std::move(text));
         return;
@@ -598,8 +606,8 @@ void DocWriter::write_qpdf_object(QPDFObjectHandle o,
     QPDFObjectHandle dict = o.getDict();
     std::string entries;
     bool filtered = false;
-    for (auto& [k, v] : dict.ditems()) {
-        if (k == "/Length" || (!v.isIndirect() && v.isNull())) continue;
+    for (auto& [k, v] : dict.getDictAsMap()) {
+        if (k == "/Length" || v.isNull()) continue;
         if (k == "/Filter" || k == "/DecodeParms") filtered = true;
         append_name(entries, k);
         entries += ' ';

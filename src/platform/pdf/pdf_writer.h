@@ -93,6 +93,13 @@ std::string deflate_text(const char* data, size_t size, int level = 6);
 // of its compression time. zlib's fast levels (1 to 3) take less than half
 // the time of level 6 on page content, for a stream about a quarter larger.
 inline constexpr int kContentLevel = 3;
+// The level of object streams: a form's copied widgets or fields are most
+// of its file, each a short dictionary much like the next. zlib's level 5
+// takes a half to three quarters of the time of level 6 on them, for streams
+// within 1 % of its size; the fast levels (1 to 3) save a little more time
+// for streams a fifth larger on a chain of fields, a quarter on long values.
+// The page tree and the cross-reference stream take it too.
+inline constexpr int kObjectsLevel = 5;
 
 class DocWriter {
 public:

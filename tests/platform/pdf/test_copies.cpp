@@ -3,6 +3,8 @@
 // fields in both copies; what a file hides by optional content stays
 // hidden, in every output and every rendering; content whose filters hold
 // indirect objects is placed, not dropped. Whole pages and templates alike.
+// An entry a reader takes as absent (null, or naming an object the file
+// lacks) stays out of copied fields and widgets.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 
 #include "pdf_fixtures.h"
 #include "platform/pdf/pdf_engine.h"
+#include "support/hostile_pdfs.h"
 #include "support/shape_pdfs.h"
 #include "support/test_support.h"
 
@@ -246,6 +249,75 @@ TEST_F(Copies, LayersOfSeveralFilesKeepTheirStates) {
     ASSERT_EQ(d.getKey("/RBGroups").getArrayNItems(), 2);
     EXPECT_EQ(gens(d.getKey("/RBGroups").getArrayItem(1)), std::vector<QPDFObjGen>{gb});
     EXPECT_EQ(pdftest::count_objects(out, "/Type", "/OCG"), 2);
+}
+
+// A form whose field and widgets hold entries readers take as absent: null,
+// or naming an object the file does not hold, also inside their
+// dictionaries; an array keeps such items in their places. The page copied
+// twice into one document, from a form that asks and one that does not:
+// every copy is one field holding both widgets of its page, no written
+// dictionary holds such an entry, and the pages show what the input shows.
+TEST_F(Copies, EntriesReadersTakeAsAbsentStayOutOfCopiedFields) {
+    for (const bool asks : {true, false}) {
+        SCOPED_TRACE(asks ? "asks" : "does not ask");
+        testsupport::RawPdf pdf;
+        pdf.set(1, std::string("<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R] /DA (/Helv 10 Tf 0 g)") +
+                       " /DR << /Font << /Helv 9 0 R >> >>" + (asks ? " /NeedAppearances true" : "") + " >> >>");
+        pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Annots [6 0 R 7 0 R] >>");
+        pdf.set(4, testsupport::RawPdf::stream("", "0 0 1 rg 20 120 60 60 re f"));
+        pdf.set(5, "<< /FT /Tx /T (f) /V (v) /Kids [6 0 R 7 0 R] /Gone 99 0 R /Empty null >>");
+        const std::string widget = " /Type /Annot /Subtype /Widget /Parent 5 0 R /P 3 0 R /F 4 /AP << /N 8 0 R";
+        pdf.set(6, "<<" + widget + " /D 98 0 R /Empty null >> /Rect [20 20 90 50] /Gone 99 0 R /Empty null" +
+                       " /MK << /BG [1 1 0] /Gone 97 0 R /Empty null >> /Items [1 null 96 0 R] >>");
+        pdf.set(7, "<<" + widget + " >> /Rect [110 20 180 50] >>");
+        pdf.set(8, testsupport::RawPdf::stream("/Type /XObject /Subtype /Form /BBox [0 0 70 30]",
+                                               "1 0 0 rg 0 0 70 30 re f"));
+        pdf.set(9, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+        const QString in = file("absent.pdf"), out = file("out.pdf");
+        ASSERT_TRUE(testsupport::write_file(in, pdf.bytes()));
+        PdfEngine e;
+        ASSERT_TRUE(e.CreateNewPDF(out));
+        ASSERT_GE(e.OpenImportFile(in), 0);
+        ASSERT_EQ(e.ImportPDFPage(1), 1);
+        ASSERT_EQ(e.ImportPDFPage(1), 2);
+        ASSERT_TRUE(e.CloseFile());
+        auto q = pdftest::open(out);
+        for (QPDFObjectHandle o : q->getAllObjects()) {
+            QPDFObjectHandle d = o.isStream() ? o.getDict() : o;
+            std::vector<QPDFObjectHandle> todo{d};
+            while (!todo.empty()) {
+                QPDFObjectHandle v = todo.back();
+                todo.pop_back();
+                if (!v.isDictionary()) continue;
+                for (auto& [k, item] : v.getDictAsMap()) {
+                    EXPECT_FALSE(item.isNull()) << k << " in " << o.unparse();
+                    if (!item.isIndirect()) todo.push_back(item);
+                }
+            }
+        }
+        std::set<QPDFObjGen> fields;
+        for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*q).getAllPages()) {
+            QPDFObjectHandle annots = page.getObjectHandle().getKey("/Annots");
+            ASSERT_EQ(annots.getArrayNItems(), 2);
+            QPDFObjectHandle field = annots.getArrayItem(0).getKey("/Parent");
+            EXPECT_EQ(annots.getArrayItem(1).getKey("/Parent").getObjGen(), field.getObjGen());
+            EXPECT_EQ(field.getKey("/Kids").getArrayNItems(), 2);
+            fields.insert(field.getObjGen());
+            QPDFObjectHandle items = annots.getArrayItem(0).getKey("/Items");
+            ASSERT_EQ(items.getArrayNItems(), 3);
+            EXPECT_EQ(items.getArrayItem(0).getIntValue(), 1);
+            EXPECT_TRUE(items.getArrayItem(1).isNull());
+            EXPECT_TRUE(items.getArrayItem(2).isNull());
+            EXPECT_EQ(annots.getArrayItem(0).getKey("/MK").getKey("/BG").getArrayNItems(), 3);
+        }
+        EXPECT_EQ(fields.size(), 2u);
+        QPDFObjectHandle form = q->getRoot().getKey("/AcroForm");
+        EXPECT_EQ(form.getKey("/Fields").getArrayNItems(), 2);
+        EXPECT_EQ(form.getKey("/NeedAppearances").isBool() && form.getKey("/NeedAppearances").getBoolValue(), asks);
+        expect_looks_like_input(out, 1, in);
+        expect_looks_like_input(out, 2, in);
+    }
 }
 
 }  // namespace
