@@ -394,7 +394,11 @@ void CardPainter::start(const CardInput& in)
     rc_.u_array.clear();
     rc_.vars.clear();
     rc_.error_lines.clear();
-    if (!source_) {
+    // A start that holds no state of the random source is drawn from the
+    // run's own source in place; any other from a source of this painter's.
+    in_place_ = source_ && in.carried.rng.empty();
+    rc_.randomizer = in_place_ ? source_ : &rng_;
+    if (!in_place_) {
         rng_start_ = in.carried.rng.engine();
         rng_ = rng_start_;
     }
@@ -457,7 +461,7 @@ CardOutput CardPainter::drawn(const CardInput& in, const std::function<void()>& 
     // The numbers drawn (most cards draw the same count every time, which
     // lets the run tell the next card's random source ahead).
     out.carried.take(rc_);
-    if (source_) {
+    if (in_place_) {
         out.draws = -1;
     } else {
         out.draws = draws_between(rng_start_, rng_);

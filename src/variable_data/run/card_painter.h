@@ -269,10 +269,12 @@ struct PainterSetup {
     const vd::render::PdfFunctionPages* placed = nullptr;  // the run's, by its PDF object's handles
     std::vector<pdf::SharedImportFile> placed_files;       // the file of each entry (empty: none)
     std::shared_ptr<const RunReadings> readings;           // none: the job has no "PDF" row
-    // The run's own random source, where one thread alone draws every card
-    // in order: the drawings draw from it in place, counting nothing (their
-    // draws -1, their state's source none). Else each drawing draws from a
-    // source of its painter's, started as its input's.
+    // The run's own random source, for the painters of the run's thread: a
+    // drawing whose start holds no state of the source (the run draws its
+    // cards in order there, as one thread alone does) draws from it in
+    // place, counting nothing (its draws -1, its state's source none). Any
+    // other drawing draws from a source of its painter's, started as its
+    // input's.
     std::mt19937_64* source = nullptr;
 };
 
@@ -333,6 +335,7 @@ private:
     std::mt19937_64 rng_;
     std::mt19937_64 rng_start_;  // rng_ as the drawing began
     std::mt19937_64* source_ = nullptr;  // the run's, drawn from in place
+    bool in_place_ = false;              // the drawing under way draws from source_
     std::unique_ptr<vd::render::RenderContext> ctx_;
     std::unique_ptr<vd::render::TextRenderer> text_;
     std::unique_ptr<FieldDispatch> dispatch_;

@@ -757,8 +757,6 @@ void ProductionRun::start_painters()
         for (const QString& entry : std::as_const(listed_pages_)) setup.template_page_numbers.push_back(whole(val(entry)));
     setup.template_pages_count = template_pages_count_;
     setup.placed = &placed_;
-    // One thread alone draws every card in order, from the run's own source.
-    if (!pool_) setup.source = &rc_.rng();
     share_inputs(setup);
     for (size_t r = 0; r < s_.m_var.size(); ++r) {
         QString type = s_.m_var[r].value(0);
@@ -961,6 +959,9 @@ struct ProductionRun::Pace {
     // drawings of a stretch drawing ahead come in, or while the cards drawn
     // ahead before a stretch in order are taken.
     static constexpr std::int64_t kSettle = 16;
+    // A stretch drawing ahead that took this many times as long a card as
+    // drawing in order halfway through is not timed further.
+    static constexpr double kPlainly = 1.25;
     bool ahead = true;           // the way of the stretch
     std::int64_t settle = kSettle;
     std::int64_t cards = 0, ns = 0, last_ns = 0;
@@ -970,10 +971,10 @@ struct ProductionRun::Pace {
     // each time it did again, half as many each time it did not.
     std::int64_t order_span = kStretch;
     // Where forecasts cost this thread drawings (a card in eight), the
-    // cards are drawn in order for a stretch to time that: not on the
-    // run's first cards, while the forecasts learn what the cards leave,
-    // and no sooner than `probe_at`, each time twice as long after the last.
-    std::int64_t probe_at = 2 * kStretch, probe_gap = 4 * kStretch;
+    // cards are drawn in order for a stretch to time that: from the first
+    // stretch timed on, and no sooner than `probe_at`, each time twice as
+    // long after the last.
+    std::int64_t probe_at = 0, probe_gap = 4 * kStretch;
 };
 
 void ProductionRun::keep_pace()
@@ -993,7 +994,11 @@ void ProductionRun::keep_pace()
     }
     p.last_ns = now;
     const bool ahead = cards_placed_ >= in_order_until_;
-    if (ahead == p.ahead && p.cards < (p.ahead ? Pace::kAheadStretch : Pace::kStretch)) return;
+    // A stretch drawing ahead plainly slower than drawing in order ends
+    // halfway.
+    const bool plainly_slower = p.ahead && p.cards == Pace::kAheadStretch / 2 && p.order_ns > 0 &&
+                                double(p.ns) > Pace::kPlainly * p.order_ns * double(p.cards);
+    if (ahead == p.ahead && p.cards < (p.ahead ? Pace::kAheadStretch : Pace::kStretch) && !plainly_slower) return;
     if (p.cards >= Pace::kAheadStretch / 4) {
         const double per_card = double(p.ns) / double(p.cards);
         if (!p.ahead) {
@@ -1029,12 +1034,23 @@ void ProductionRun::refresh_spots()
     spots_ = std::make_shared<const vd::render::SpotColours>(now);
 }
 
+bool ProductionRun::in_place() const
+{
+    // Not the run's first card (drawn on the pool) nor one with cards drawn
+    // ahead before it; the last cards of a stretch in order are drawn with
+    // their states kept, for what the cards drawn ahead after it learn.
+    if (!pool_) return true;
+    return warm_up_ == 0 && pending_.empty() &&
+           (pool_->threads() < 2 || cards_placed_ + kRelearn < in_order_until_);
+}
+
 CardInput ProductionRun::card_input()
 {
     CardInput in = card_start(rc_, FieldFont::of(*ctx_), card_no_, ctx_->pw, ctx_->ph, !s_.m_use_as_template);
     // Compared with the source the state stands for, not drawn from it
-    // again. One thread alone draws from the source itself.
-    if (pool_) {
+    // again. A card drawn in order on this thread draws from the source
+    // itself, its start holding no state of it.
+    if (!in_place()) {
         if (rng_state_.empty() || !(rc_.rng() == rng_held_)) {
             rng_state_ = RandomState(rc_.rng());
             rng_held_ = rc_.rng();
@@ -1165,9 +1181,18 @@ CardOutput ProductionRun::take_card(CardInput& now, std::shared_ptr<const CardIn
     return out;
 }
 
+std::unique_ptr<CardPainter> ProductionRun::run_painter()
+{
+    // The painters of this thread draw in place from the run's own source
+    // a start that holds no state of it.
+    PainterSetup setup = painters_->setup;
+    setup.source = &rc_.rng();
+    return Painters::make(setup);
+}
+
 CardPainter& ProductionRun::own_painter()
 {
-    if (!own_painter_) own_painter_ = Painters::make(painters_->setup);
+    if (!own_painter_) own_painter_ = run_painter();
     return *own_painter_;
 }
 
@@ -1218,9 +1243,12 @@ void ProductionRun::place_card(const CardOutput& out)
         if (const QString problem = files_.add_input(file); !problem.isEmpty()) stop(problem);
     out.carried.give(rc_);
     // The run's source as the card left it: drawn on from the state it
-    // holds where the card's is that one some numbers on (one thread alone
-    // drew from it in place).
-    if (pool_) {
+    // holds where the card's is that one some numbers on. A card drawn in
+    // place left the source itself so (its state is none): the state held
+    // no longer stands for it.
+    if (out.carried.rng.empty()) {
+        rng_state_ = RandomState();
+    } else {
         const std::int64_t on = rng_state_.empty() ? -1 : out.carried.rng.on_from(rng_state_);
         if (on >= 0 && rc_.rng() == rng_held_) rc_.rng().discard(static_cast<unsigned long long>(on));
         else rc_.rng() = out.carried.rng.engine();
@@ -1298,8 +1326,18 @@ void ProductionRun::learn(const std::shared_ptr<const CardInput>& in, const Card
     // The card's lead goes first among those of its kind (the one taken
     // least of late makes way for a new one).
     ++cards_placed_;
-    // One thread alone draws every card in order: nothing is foreseen.
+    // One thread alone draws every card in order: nothing is foreseen. A
+    // card drawn in place (in order) counted no numbers drawn: the cards
+    // drawn ahead learn nothing of it, and what comes after it follows no
+    // card they know.
     if (!pool_) return;
+    if (in->carried.rng.empty()) {
+        last_end_.reset();
+        last_hint_.reset();
+        taken_hint_.reset();
+        placed_hint_.reset();
+        return;
+    }
     std::vector<Lead>& leads = first_on_sheet ? first_leads_ : next_leads_;
     // A card that selected a font before reading the one its page had
     // drawn alike whatever font that was: its lead is kept without it, and
@@ -1543,7 +1581,7 @@ struct ProductionRun::HeaderChain {
 
 CardOutput ProductionRun::draw_header_here(const CardInput& start, const QStringList& u_array)
 {
-    if (!header_painter_) header_painter_ = Painters::make(painters_->setup);
+    if (!header_painter_) header_painter_ = run_painter();
     return header_painter_->draw_header(start, u_array, pt(s_.m_sheetx), pt(s_.m_sheety));
 }
 
@@ -1761,7 +1799,8 @@ void ProductionRun::draw_copy()
 
 void ProductionRun::let_go(std::shared_ptr<const CardInput> in, CardOutput out)
 {
-    if (!pool_) return;
+    // A card drawn in place was made on this thread: it is freed here.
+    if (!pool_ || in->carried.rng.empty()) return;
     // A placed card's start and drawing, made mostly on the pool's threads,
     // are freed there too, a few cards at a time: this thread does only
     // what must go in order.
@@ -1804,7 +1843,9 @@ void ProductionRun::header_pass()
     const CardInput start = card_input();
     sheet_page_ = start.page;
     std::deque<KeptHeader>::iterator kept = headers_kept_.end();
-    if (pool_) {
+    // Drawn in place (a start holding no state of the random source), the
+    // rows are drawn now: no drawing ahead is of such a start.
+    if (!start.carried.rng.empty()) {
         // The page's state a sheet begins with after a card of the record
         // the last card placed was of.
         if (last_hint_) {

@@ -34,7 +34,14 @@
 // longer a card drawing ahead than drawing in order (forecasts that miss a
 // card in a few, header rows it draws to foresee the cards, a machine whose
 // processors the pool's drawings take from it): where forecasts cost it
-// drawings, it draws a stretch in order now and then to time that.
+// drawings, it draws a stretch in order now and then to time that (and a
+// stretch drawing ahead that is plainly slower ends halfway). A card drawn
+// in order in such a stretch (and every card, where the pool has one
+// thread) draws from the run's own random source in place, as one thread
+// alone draws it: its start holds no state of the source, no drawing ahead
+// is of such a start, and the forecasts learn nothing of it; the last few
+// cards of the stretch are drawn with their states kept, for what the
+// cards drawn ahead after it learn.
 // With one thread in the pool nothing is drawn ahead: the cards are drawn
 // in order on the run's thread and the pool compresses the pages. A
 // card ahead moves the numbering and the random source as the last card of
@@ -254,6 +261,12 @@ private:
     std::future<CardOutput> draw_on_pool(const std::shared_ptr<const CardInput>& in);
     // The painter of this thread.
     CardPainter& own_painter();
+    // A painter of this thread's, drawing from the run's own source in
+    // place where the start holds no state of it.
+    std::unique_ptr<CardPainter> run_painter();
+    // Whether the card about to be drawn is drawn in order on this thread
+    // from the run's own source in place (its start holds no state of it).
+    bool in_place() const;
     // Places a card's drawing and takes up the state it leaves.
     void place_card(const CardOutput& out);
     // Places one page's part of a drawing, reporting the pages it placed
@@ -371,6 +384,10 @@ private:
     // on missing after it.
     std::int64_t in_order_until_ = 0;
     static constexpr std::int64_t kInOrderFirst = 256, kInOrderMost = 16384;
+    // The cards at the end of a stretch in order drawn with their random
+    // states kept (the others draw in place): the cards drawn ahead after
+    // it learn from these.
+    static constexpr std::int64_t kRelearn = 32;
     std::int64_t in_order_span_ = kInOrderFirst;
     std::int64_t hits_since_ = 0;  // cards drawn ahead from the start reached since drawing ahead began again
     // The run's pace, drawing ahead and drawing in order, measured on this

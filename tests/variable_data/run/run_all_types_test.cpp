@@ -1103,6 +1103,44 @@ TEST_F(Workers, WhereForecastsKeepMissingTheCardsAreDrawnInOrder)
     EXPECT_TRUE(error_lines().isEmpty()) << error_lines().join('\n').toStdString();
 }
 
+// Records in blocks: the cards of the first and the last end in one of
+// eight fonts and sizes (the forecasts miss), those of the middle block in
+// one (they hit), and every card, every sheet's header row and the record
+// filter draw random numbers. Where the forecasts miss, the run draws the
+// cards in order, from its own random source in place; where they hit
+// again, it draws them ahead from the source as those cards left it; and
+// back. The files are the same byte for byte with any number of threads.
+TEST_F(Workers, CardsDrawnInOrderBetweenCardsDrawnAheadDrawFromTheRunsOwnSource)
+{
+    two_up();
+    s.seed = 20240611;
+    QStringList lines;
+    for (int i = 0; i < 1500; ++i) {
+        const bool missing = i < 500 || i >= 1000;
+        lines << QStringLiteral("N%1\t%2").arg(i).arg(missing ? (static_cast<quint64>(i) * 2654435761u >> 11) % 8 : 3);
+    }
+    data({"name", "style"}, lines);
+    s.m_pg_qty = QString::number(lines.size());
+    s.m_filter = QStringLiteral("@@randomr{1~9}<>5");
+    s.m_var = {cells({"h_Text", "3", "3", "L", "0", "", "", "S[$page] @@randomr{1~99}", kFont, "6", kBlack}),
+               text_row(QStringLiteral("A[name] R@@randomr{1~999}"), "5", "240")};
+    const QString fonts[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono", "DejaVu Sans*Bold"};
+    for (int k = 0; k < 8; ++k)
+        s.m_var.push_back(cells({"Text", "5", "220", "L", "0", "", "", "F[name]", fonts[k % 4], QString::number(7 + k / 4),
+                                 kBlack, QStringLiteral("@@upper{[style]}=%1").arg(k)}));
+    const std::int64_t ahead = expect_same_for_any_threads();
+    // The middle block is drawn ahead, the others mostly in order.
+    EXPECT_GE(ahead, 50);
+    EXPECT_GT(most_missed, 0);
+    EXPECT_LE(most_missed, static_cast<std::int64_t>(lines.size()) / 10);
+    ASSERT_FALSE(outputs.isEmpty());
+    // A ninth of the records or so is filtered out.
+    const int pages = testsupport::page_count(outputs[0]);
+    EXPECT_GT(pages, 600);
+    EXPECT_LT(pages, 720);
+    EXPECT_TRUE(error_lines().isEmpty()) << error_lines().join('\n').toStdString();
+}
+
 // The Ifs that read the record alone are read for the records ahead on the
 // pool's threads, a chunk at a time, each on a context of its own, into a
 // table of a few thousand places that a long run goes round: a run longer
