@@ -962,9 +962,17 @@ struct ProductionRun::Pace {
     // A stretch drawing ahead that took this many times as long a card as
     // drawing in order halfway through is not timed further.
     static constexpr double kPlainly = 1.25;
+    // A stretch drawing ahead whose first kPoolJudged cards the pool drew
+    // fewer than one in kPoolShare of, with fewer cards ahead than it has
+    // threads, ends there: the pool waits for cards the forecasts cannot
+    // foresee far enough, and this thread draws the cards (those the pool
+    // had not begun, those the forecasts missed) as in order, with the
+    // forecasting on top.
+    static constexpr std::int64_t kPoolJudged = 32, kPoolShare = 4;
     bool ahead = true;           // the way of the stretch
     std::int64_t settle = kSettle;
     std::int64_t cards = 0, ns = 0, last_ns = 0;
+    std::int64_t placed = 0, pool_at = 0;  // the stretch's cards, settling ones too, and pool_drew_ as it began
     std::int64_t costs_at = 0;   // the forecasts missed and the headers drawn here to foresee, as it began
     double order_ns = 0;         // a card's time drawn in order, of late
     // Cards drawn in order where drawing ahead took longer: twice as many
@@ -993,13 +1001,23 @@ void ProductionRun::keep_pace()
         }
     }
     p.last_ns = now;
+    ++p.placed;
     const bool ahead = cards_placed_ >= in_order_until_;
     // A stretch drawing ahead plainly slower than drawing in order ends
     // halfway.
     const bool plainly_slower = p.ahead && p.cards == Pace::kAheadStretch / 2 && p.order_ns > 0 &&
                                 double(p.ns) > Pace::kPlainly * p.order_ns * double(p.cards);
-    if (ahead == p.ahead && p.cards < (p.ahead ? Pace::kAheadStretch : Pace::kStretch) && !plainly_slower) return;
-    if (p.cards >= Pace::kAheadStretch / 4) {
+    const bool pool_idle = p.ahead && ahead && p.placed == Pace::kPoolJudged &&
+                           (pool_drew_ - p.pool_at) * Pace::kPoolShare < p.placed &&
+                           pending_.size() < static_cast<size_t>(pool_->threads());
+    if (ahead == p.ahead && p.cards < (p.ahead ? Pace::kAheadStretch : Pace::kStretch) && !plainly_slower &&
+        !pool_idle)
+        return;
+    if (pool_idle) {
+        // Drawing in order for a while again, as where that was faster.
+        in_order_until_ = std::max(in_order_until_, cards_placed_ + p.order_span);
+        p.order_span = std::min(p.order_span * 2, kInOrderMost);
+    } else if (p.cards >= Pace::kAheadStretch / 4) {
         const double per_card = double(p.ns) / double(p.cards);
         if (!p.ahead) {
             p.order_ns = p.order_ns > 0 ? (p.order_ns + per_card) / 2 : per_card;
@@ -1025,6 +1043,8 @@ void ProductionRun::keep_pace()
     p.settle = p.ahead ? Pace::kSettle : static_cast<std::int64_t>(pending_.size()) + 1;
     p.cards = p.ns = 0;
     p.costs_at = costs;
+    p.placed = 0;
+    p.pool_at = pool_drew_;
 }
 
 void ProductionRun::refresh_spots()
@@ -1154,7 +1174,10 @@ CardOutput ProductionRun::take_card(CardInput& now, std::shared_ptr<const CardIn
             }
             // A drawing from a start without the page's font that read the
             // font is not this card's: the card is drawn here from its own.
-            if (!loose || !out.drawing.reads_start_font()) return out;
+            if (!loose || !out.drawing.reads_start_font()) {
+                if (!here) ++pool_drew_;
+                return out;
+            }
             --drawn_ahead_;
             spent_.emplace_back(std::move(in), std::move(out));
         }

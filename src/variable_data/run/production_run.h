@@ -35,7 +35,10 @@
 // card in a few, header rows it draws to foresee the cards, a machine whose
 // processors the pool's drawings take from it): where forecasts cost it
 // drawings, it draws a stretch in order now and then to time that (and a
-// stretch drawing ahead that is plainly slower ends halfway). A card drawn
+// stretch drawing ahead that is plainly slower ends halfway, and so, after
+// its first few cards, does one whose cards the pool drew few of while it
+// had fewer cards ahead than threads: the forecasts cannot keep it
+// busy, and this thread draws the cards anyway). A card drawn
 // in order in such a stretch (and every card, where the pool has one
 // thread) draws from the run's own random source in place, as one thread
 // alone draws it: its start holds no state of the source, no drawing ahead
@@ -401,6 +404,7 @@ private:
     std::unique_ptr<Pace> pace_;
     void keep_pace();
     std::int64_t foreseen_here_ = 0;  // sheets whose header rows this thread drew ahead
+    std::int64_t pool_drew_ = 0;      // cards drawn ahead placed as the pool drew them
     // How long a card takes to draw on this thread of late (nanoseconds).
     std::atomic<std::int64_t> own_time_{0};
     int warm_up_ = 0;  // threads whose painters are still to be made
