@@ -1804,7 +1804,10 @@ std::string widget_likeness(QPDF& file, QPDFObjectHandle widget) {
         for (const double d : {std::fabs(std::max(v[0], v[2]) - std::min(v[0], v[2])),
                                std::fabs(std::max(v[1], v[3]) - std::min(v[1], v[3]))}) {
             char size[32];
-            const auto res = std::to_chars(size, size + sizeof size, d, std::chars_format::general, 17);
+            // A whole size (most are) as its digits, which %.17g writes too.
+            const auto res = d == std::trunc(d) && d < 1e15
+                                 ? std::to_chars(size, size + sizeof size, static_cast<long long>(d))
+                                 : std::to_chars(size, size + sizeof size, d, std::chars_format::general, 17);
             like += ' ';
             like.append(size, res.ec == std::errc() ? res.ptr : size);
         }

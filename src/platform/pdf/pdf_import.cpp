@@ -2385,7 +2385,8 @@ QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& 
                 xo.replaceKey(shown.name, own ? built : copy_foreign(h, ap));
                 next_name = "/KvAnnot" + std::to_string(++n);
             }
-            if (QPDFObjectHandle oc = a.getKey(oc_key); oc.isDictionary() && !oc.isStream() && !is_page_node(oc)) {
+            QPDFObjectHandle oc = a.hasKey(oc_key) ? a.getKey(oc_key) : QPDFObjectHandle::newNull();
+            if (oc.isDictionary() && !oc.isStream() && !is_page_node(oc)) {
                 std::string tag;
                 do tag = "/KvOC" + std::to_string(layered++);
                 while (props.hasKey(tag));
