@@ -5,8 +5,10 @@
 
 #include <QString>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -1780,31 +1782,95 @@ QPDFObjectHandle built_appearance(QPDF& file, QPDFObjectHandle widget, FormReadi
 // object of its own, or that holds long values itself).
 std::string widget_likeness(QPDF& file, QPDFObjectHandle widget) {
     constexpr size_t kMost = 4096;
-    QPDFObjectHandle parent = widget.getKey("/Parent");
+    static const std::string parent_key = "/Parent", rect_key = "/Rect";
+    QPDFObjectHandle parent = widget.getKey(parent_key);
     if (!parent.isNull() && !parent.isIndirect()) return {};
-    std::string like = "widget " + std::to_string(file.getUniqueId());
-    if (parent.isIndirect())
-        like += " " + std::to_string(parent.getObjectID()) + " " + std::to_string(parent.getGeneration());
-    QPDFObjectHandle rect = widget.getKey("/Rect");
-    if (rect.isRectangle()) {
-        const QPDFObjectHandle::Rectangle r = rect.getArrayAsRectangle();
-        char size[64];
-        std::snprintf(size, sizeof size, " %.17g %.17g", std::fabs(r.urx - r.llx), std::fabs(r.ury - r.lly));
-        like += size;
+    std::string like;
+    like.reserve(256);
+    like += "widget ";
+    like += std::to_string(file.getUniqueId());
+    if (parent.isIndirect()) {
+        like += ' ';
+        like += std::to_string(parent.getObjectID());
+        like += ' ';
+        like += std::to_string(parent.getGeneration());
+    }
+    // Its size, as %.17g writes it (every double its own text).
+    QPDFObjectHandle rect = widget.getKey(rect_key);
+    double v[4];
+    bool numbers = rect.isArray() && rect.getArrayNItems() == 4;
+    for (int i = 0; numbers && i < 4; ++i) numbers = rect.getArrayItem(i).getValueAsNumber(v[i]);
+    if (numbers) {
+        for (const double d : {std::fabs(std::max(v[0], v[2]) - std::min(v[0], v[2])),
+                               std::fabs(std::max(v[1], v[3]) - std::min(v[1], v[3]))}) {
+            char size[32];
+            // A whole size (most are) as its digits, which %.17g writes too.
+            const auto res = d == std::trunc(d) && d < 1e15
+                                 ? std::to_chars(size, size + sizeof size, static_cast<long long>(d))
+                                 : std::to_chars(size, size + sizeof size, d, std::chars_format::general, 17);
+            like += ' ';
+            like.append(size, res.ec == std::errc() ? res.ptr : size);
+        }
     } else {
-        like += " " + rect.unparse();
+        like += ' ';
+        like += rect.unparse();
     }
     for (auto& [key, value] : widget.getDictAsMap()) {
         if (value.isNull() || key == "/Rect" || key == "/P" || key == "/Parent" || key == "/NM" || key == "/M" ||
             key == "/StructParent")
             continue;
-        like += " " + key + " " + value.unparse();
+        like += ' ';
+        like += key;
+        like += ' ';
+        append_unparsed(like, value);
         if (like.size() > kMost) return {};
     }
     return like;
 }
 
 }  // namespace
+
+namespace {
+
+// Whether a name is written as it stands (qpdf writes any other character
+// after its slash as #xx).
+bool plain_name(const std::string& name) {
+    for (size_t i = 1; i < name.size(); ++i) {
+        const char c = name[i];
+        if (c < 33 || c > 126 || std::strchr("#()<>[]{}/%", c)) return false;
+    }
+    return true;
+}
+
+void append_unparsed(std::string& out, QPDFObjectHandle v, int depth) {
+    if (v.isIndirect()) {
+        out += std::to_string(v.getObjectID());
+        out += ' ';
+        out += std::to_string(v.getGeneration());
+        out += " R";
+    } else if (v.isInteger()) {
+        out += std::to_string(v.getIntValue());
+    } else if (v.isName() && plain_name(v.getName())) {
+        out += v.getName();
+    } else if (v.isDictionary() && depth < 32) {
+        out += "<< ";
+        for (auto& [key, value] : v.getDictAsMap()) {
+            if (value.isNull()) continue;
+            if (plain_name(key)) out += key;
+            else out += QPDFObjectHandle::newName(key).unparse();
+            out += ' ';
+            append_unparsed(out, value, depth + 1);
+            out += ' ';
+        }
+        out += ">>";
+    } else {
+        out += v.unparse();
+    }
+}
+
+}  // namespace
+
+void append_unparsed(std::string& out, QPDFObjectHandle v) { append_unparsed(out, v, 0); }
 
 QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormReading& reading, AppearanceTarget& target) {
     if (!widget.isDictionary()) return QPDFObjectHandle::newNull();

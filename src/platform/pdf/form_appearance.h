@@ -123,6 +123,9 @@ bool form_asks_appearances(QPDF& file);
 QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormReading& reading,
                                   AppearanceTarget& target);
 
+// Appends the text qpdf's unparse gives v (without its temporaries).
+void append_unparsed(std::string& out, QPDFObjectHandle v);
+
 // Gives a widget copied into an output that does not ask the normal
 // appearance built for it, in place of all it stores; a check box or radio
 // button keeps its other states, the built one standing for the state it

@@ -12,6 +12,7 @@
 
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFWriter.hh>
+#include <qpdf/QUtil.hh>
 
 #include "platform/files/safe_file.h"
 #include "platform/pdf/form_appearance.h"
@@ -117,6 +118,25 @@ void append_num(std::string& out, double v, int decimals) {
         out.append(buf, static_cast<size_t>(end - buf));
     }
     if (std::fabs(v) > kMaxInteger && !point) out += ".0";
+}
+
+void append_five_decimals(std::string& out, double v) {
+    // append_num writes the same text but for "-0", a point on a large
+    // whole number and what is not finite.
+    if (std::isfinite(v) && std::fabs(v) <= kMaxInteger && (!std::signbit(v) || v <= -1e-5)) {
+        append_num(out, v, 5);
+        return;
+    }
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::fixed, 5);
+    if (res.ec != std::errc()) {
+        out += QUtil::double_to_string(v, 5);
+        return;
+    }
+    size_t n = static_cast<size_t>(res.ptr - buf);
+    while (n > 1 && buf[n - 1] == '0') --n;
+    if (n > 1 && buf[n - 1] == '.') --n;
+    out.append(buf, n);
 }
 
 int64_t fixed_units(double v) {

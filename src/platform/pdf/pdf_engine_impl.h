@@ -82,6 +82,10 @@ int64_t fixed_units(double v);
 void append_units(std::string& out, int64_t units);
 std::string fmt_matrix(const PdfMatrix& m);  // "a b c d x y"
 void append_matrix(std::string& out, const PdfMatrix& m);
+// A number as qpdf writes the numbers of an annotation's matrix: printf's
+// five decimals with no trailing zero (nor point), "-0" and whole numbers
+// beyond the 32-bit range as they come.
+void append_five_decimals(std::string& out, double v);
 
 // ---- page dictionaries ---------------------------------------------------
 

@@ -2233,61 +2233,82 @@ QByteArray enclosed_content(const QByteArray& content) {
 
 namespace {
 
-// A number as qpdf writes the numbers of a matrix: five decimals, with no
-// trailing zero (nor point).
-void append_matrix_number(std::string& out, double v) {
-    char buf[64];
-    int n = std::snprintf(buf, sizeof buf, "%.5f", v);
-    if (n <= 0 || n >= int(sizeof buf)) {
-        out += QUtil::double_to_string(v, 5);
-        return;
-    }
-    while (n > 1 && buf[n - 1] == '0') --n;
-    if (n > 1 && buf[n - 1] == '.') --n;
-    out.append(buf, static_cast<size_t>(n));
+// The rectangle an array of four numbers gives (its corners put in
+// order), as qpdf's isRectangle and getArrayAsRectangle read it, in one
+// pass over its items; false for anything else.
+bool read_rectangle(QPDFObjectHandle o, QPDFObjectHandle::Rectangle& r) {
+    if (!o.isArray() || o.getArrayNItems() != 4) return false;
+    double v[4];
+    for (int i = 0; i < 4; ++i)
+        if (!o.getArrayItem(i).getValueAsNumber(v[i])) return false;
+    r = QPDFObjectHandle::Rectangle(std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]),
+                                    std::max(v[1], v[3]));
+    return true;
 }
 
-// The content that draws annotation a's appearance `ap` (its normal one)
-// as the form XObject `name` on its page (turned by `rotate`), as qpdf's
-// getPageContentForAppearance makes it for a printed annotation that is
-// neither hidden nor invisible, its matrix fitting the appearance's box to
-// the annotation's and keeping one that must not turn upright; "" when
-// the annotation is not drawn. The appearance is marked a form, as qpdf
-// marks it.
-std::string appearance_content(QPDFObjectHandle a, QPDFObjectHandle ap, const std::string& name, int rotate) {
-    QPDFObjectHandle rect_obj = a.getKey("/Rect");
-    QPDFObjectHandle as = ap.getDict();
-    QPDFObjectHandle bbox_obj = as.getKey("/BBox");
-    QPDFObjectHandle matrix_obj = as.getKey("/Matrix");
-    QPDFObjectHandle flags_obj = a.getKey("/F");
+// A normal appearance as the content of a page draws it, read once however
+// many annotations show it: its name in the page's resources (none until
+// one draws it), its /BBox and /Matrix.
+struct ShownAppearance {
+    std::string name;
+    bool read = false, boxed = false, marked = false;
+    QPDFMatrix matrix;
+    QPDFObjectHandle::Rectangle box, placed;  // its box, and that box through its matrix
+};
+
+// The content that draws annotation a's appearance `ap` (its normal one,
+// `shown` what is read of it) as the form XObject `name` on its page
+// (turned by `rotate`), as qpdf's getPageContentForAppearance makes it for
+// a printed annotation that is neither hidden nor invisible, its matrix
+// fitting the appearance's box to the annotation's and keeping one that
+// must not turn upright; "" when the annotation is not drawn. The
+// appearance is marked a form, as qpdf marks it.
+std::string appearance_content(QPDFObjectHandle a, QPDFObjectHandle ap, ShownAppearance& shown,
+                               const std::string& name, int rotate) {
+    static const std::string flags_key = "/F", rect_key = "/Rect", bbox_key = "/BBox", matrix_key = "/Matrix",
+                             subtype_key = "/Subtype", form_name = "/Form";
+    QPDFObjectHandle flags_obj = a.getKey(flags_key);
     const int flags = flags_obj.isInteger() ? flags_obj.getIntValueAsInt() : 0;
     if ((flags & (an_invisible | an_hidden)) || !(flags & an_print)) return {};
-    if (!(bbox_obj.isRectangle() && rect_obj.isRectangle())) return {};
-    QPDFMatrix matrix;
-    if (matrix_obj.isMatrix()) matrix = QPDFMatrix(matrix_obj.getArrayAsMatrix());
-    QPDFObjectHandle::Rectangle rect = rect_obj.getArrayAsRectangle();
+    if (!shown.read) {
+        shown.read = true;
+        QPDFObjectHandle as = ap.getDict();
+        shown.boxed = read_rectangle(as.getKey(bbox_key), shown.box);
+        if (QPDFObjectHandle matrix_obj = as.getKey(matrix_key); matrix_obj.isMatrix())
+            shown.matrix = QPDFMatrix(matrix_obj.getArrayAsMatrix());
+        if (shown.boxed) shown.placed = shown.matrix.transformRectangle(shown.box);
+    }
+    QPDFObjectHandle::Rectangle rect;
+    if (!shown.boxed || !read_rectangle(a.getKey(rect_key), rect)) return {};
+    QPDFObjectHandle::Rectangle t = shown.placed;
     const bool turned = rotate && (flags & an_no_rotate);
     if (turned) {
         QPDFMatrix mr;
         mr.rotatex90(rotate);
-        mr.concat(matrix);
-        matrix = mr;
+        mr.concat(shown.matrix);
         const double w = rect.urx - rect.llx, h = rect.ury - rect.lly;
         if (rotate == 90) rect = QPDFObjectHandle::Rectangle(rect.llx, rect.ury, rect.llx + h, rect.ury + w);
         else if (rotate == 180) rect = QPDFObjectHandle::Rectangle(rect.llx - w, rect.ury, rect.llx, rect.ury + h);
         else if (rotate == 270) rect = QPDFObjectHandle::Rectangle(rect.llx - h, rect.ury - w, rect.llx, rect.ury);
+        t = mr.transformRectangle(shown.box);
     }
-    const QPDFObjectHandle::Rectangle t = matrix.transformRectangle(bbox_obj.getArrayAsRectangle());
     if (t.urx == t.llx || t.ury == t.lly) return {};
     QPDFMatrix m;
     m.translate(rect.llx, rect.lly);
     m.scale((rect.urx - rect.llx) / (t.urx - t.llx), (rect.ury - rect.lly) / (t.ury - t.lly));
     m.translate(-t.llx, -t.lly);
     if (turned) m.rotatex90(rotate);
-    if (!as.getKey("/Subtype").isNameAndEquals("/Form")) as.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
-    std::string out = "q\n";
+    if (!shown.marked) {
+        shown.marked = true;
+        QPDFObjectHandle as = ap.getDict();
+        if (!as.getKey(subtype_key).isNameAndEquals(form_name))
+            as.replaceKey(subtype_key, QPDFObjectHandle::newName(form_name));
+    }
+    std::string out;
+    out.reserve(96 + name.size());
+    out += "q\n";
     for (double v : {m.a, m.b, m.c, m.d, m.e, m.f}) {
-        append_matrix_number(out, v);
+        append_five_decimals(out, v);
         out += ' ';
     }
     out += "cm\n";
@@ -2342,38 +2363,30 @@ QPDFObjectHandle PdfEngine::Impl::form_for(int64_t h, int64_t p, const PdfRect& 
         // Each appearance is one form of the resources, however many
         // annotations show it: by its source (a stored one) or by itself
         // (one built in the document).
-        std::unordered_map<uint64_t, std::string> stored_names, built_names;
+        std::unordered_map<uint64_t, ShownAppearance> stored_shown, built_shown;
+        std::string next_name = "/KvAnnot0";
+        static const std::string subtype_key = "/Subtype", widget_name = "/Widget", oc_key = "/OC", normal = "/N";
         for (QPDFObjectHandle a : annots) {
             // A field of a form that asks readers to build its appearance
             // shows the one they build (or its stored one, where that
             // stands): drawn as an annotation that has it.
-            QPDFObjectHandle built = asks && a.getKey("/Subtype").isNameAndEquals("/Widget")
+            QPDFObjectHandle built = asks && a.getKey(subtype_key).isNameAndEquals(widget_name)
                                          ? asked_appearance_of(h, a)
                                          : QPDFObjectHandle::newNull();
-            QPDFObjectHandle shown = a;
-            if (built.isStream()) {
-                shown = a.shallowCopy();
-                QPDFObjectHandle ap = QPDFObjectHandle::newDictionary();
-                ap.replaceKey("/N", built);
-                shown.replaceKey("/AP", ap);
-                shown.removeKey("/AS");
-            }
-            QPDFAnnotationObjectHelper ah(shown);
-            QPDFObjectHandle ap = ah.getAppearanceStream("/N");
+            const bool own = built.isStream();
+            QPDFObjectHandle ap = own ? built : QPDFAnnotationObjectHelper(a).getAppearanceStream(normal);
             if (!ap.isStream()) continue;
-            auto& names = built.isStream() ? built_names : stored_names;
-            auto [named, added] = names.try_emplace(og_key(ap.getObjGen()));
-            if (added) named->second = "/KvAnnot" + std::to_string(n);
-            std::string text = appearance_content(shown, ap, named->second, rot);
-            if (text.empty()) {
-                if (added) names.erase(named);
-                continue;
+            ShownAppearance& shown = (own ? built_shown : stored_shown)[og_key(ap.getObjGen())];
+            const bool first = shown.name.empty();
+            std::string text = appearance_content(a, ap, shown, first ? next_name : shown.name, rot);
+            if (text.empty()) continue;
+            if (first) {
+                shown.name = next_name;
+                xo.replaceKey(shown.name, own ? built : copy_foreign(h, ap));
+                next_name = "/KvAnnot" + std::to_string(++n);
             }
-            if (added) {
-                xo.replaceKey(named->second, built.isStream() ? built : copy_foreign(h, ap));
-                ++n;
-            }
-            if (QPDFObjectHandle oc = a.getKey("/OC"); oc.isDictionary() && !oc.isStream() && !is_page_node(oc)) {
+            QPDFObjectHandle oc = a.hasKey(oc_key) ? a.getKey(oc_key) : QPDFObjectHandle::newNull();
+            if (oc.isDictionary() && !oc.isStream() && !is_page_node(oc)) {
                 std::string tag;
                 do tag = "/KvOC" + std::to_string(layered++);
                 while (props.hasKey(tag));

@@ -7,6 +7,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
+#include <set>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <qpdf/Constants.h>
+#include <qpdf/QPDFAnnotationObjectHelper.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -203,6 +211,145 @@ TEST(Annotations, AskedFieldsLookTheSameInEveryRenderingOfTheirPage) {
     ASSERT_GE(e.OpenImportFile(src), 0);
     const QImage printed = PdfEngine::RenderPageCopy(e.InPageCopy(1));
     EXPECT_EQ(pdftest::differing_pixels(printed, written), 0);
+}
+
+// The widgets of a field that share one appearance, stored or built, each
+// drawn where its own entries put it, as qpdf draws an annotation on its
+// page: corners in any order, fractions and a tiny width, hidden,
+// invisible and unprinted ones not at all, one that must not turn on a
+// turned page upright, one turned by its /MK. Widgets alike show one
+// appearance, named once.
+TEST(Annotations, WidgetsSharingAnAppearanceAreEachDrawnByTheirOwnEntries) {
+    struct Widget {
+        const char* rect;
+        int flags;
+        const char* extra;
+    };
+    const Widget widgets[] = {
+        {"[10 10 50 22]", 4, ""},
+        {"[100.5 10.25 140.5 22.25]", 4, ""},
+        {"[250 22 210 10]", 4, ""},
+        {"[10 100 90 124]", 4, ""},
+        {"[300 100 340 112]", 6, ""},
+        {"[350 100 390 112]", 0, ""},
+        {"[400 100 440 112]", 5, ""},
+        {"[10 200 50 212]", 20, ""},
+        {"[-20.5 300.25 19.5 312.25]", 4, ""},
+        {"[100 300 140 312]", 4, "/MK << /R 90 >>"},
+        {"[0 400 0.000001 412]", 4, "/TU (other)"},
+        {"[200.33333 500.66667 241.1 512.9]", 4, ""},
+    };
+    for (const bool asks : {false, true}) {
+        for (const int rotate : {0, 90}) {
+            SCOPED_TRACE(std::string(asks ? "asks" : "stores") + ", turned " + std::to_string(rotate));
+            testsupport::TempHome home;
+            const QString src = home.file("form.pdf"), out = home.file("placed.pdf");
+            {
+                QPDF q;
+                q.emptyPDF();
+                QPDFObjectHandle helv = q.makeIndirectObject(QPDFObjectHandle::parse(
+                    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
+                auto form = [&](const char* dict, const char* content) {
+                    QPDFObjectHandle s = QPDFObjectHandle::newStream(&q, content);
+                    for (auto& [k, v] : QPDFObjectHandle::parse(dict).getDictAsMap()) s.getDict().replaceKey(k, v);
+                    s.getDict().getKey("/Resources").getKey("/Font").replaceKey("/Helv", helv);
+                    return s;
+                };
+                QPDFObjectHandle shared = form("<< /Type /XObject /Subtype /Form /BBox [2 3 42 15] /Matrix [0.8 0.6 "
+                                               "-0.6 0.8 1.5 -2.25] /Resources << /Font << >> >> >>",
+                                               "BT /Helv 9 Tf 1 2 Td (Shared) Tj ET");
+                QPDFObjectHandle other = form("<< /BBox [5 5 45 17] /Resources << /Font << >> >> >>",
+                                              "BT /Helv 9 Tf 6 7 Td (Other) Tj ET");
+                QPDFObjectHandle page = q.makeIndirectObject(QPDFObjectHandle::parse(
+                    "<< /Type /Page /MediaBox [0 0 600 800] /Rotate " + std::to_string(rotate) + " >>"));
+                page.replaceKey("/Contents", QPDFObjectHandle::newStream(&q, "0.5 w 0 0 600 800 re S\n"));
+                QPDFObjectHandle field = q.makeIndirectObject(
+                    QPDFObjectHandle::parse("<< /FT /Tx /T (many) /V (Value) /DA (/Helv 10 Tf 0 g) >>"));
+                QPDFObjectHandle annots = QPDFObjectHandle::newArray();
+                for (const Widget& w : widgets) {
+                    QPDFObjectHandle a = QPDFObjectHandle::parse(std::string("<< /Type /Annot /Subtype /Widget /Rect ") +
+                                                                 w.rect + " /F " + std::to_string(w.flags) + " " +
+                                                                 w.extra + " >>");
+                    QPDFObjectHandle ap = QPDFObjectHandle::newDictionary();
+                    ap.replaceKey("/N", a.hasKey("/TU") ? other : shared);
+                    a.replaceKey("/AP", ap);
+                    a.replaceKey("/Parent", field);
+                    a.replaceKey("/P", page);
+                    annots.appendItem(q.makeIndirectObject(a));
+                }
+                page.replaceKey("/Annots", annots);
+                field.replaceKey("/Kids", annots);
+                QPDFPageDocumentHelper(q).addPage(QPDFPageObjectHelper(page), false);
+                QPDFObjectHandle acro = QPDFObjectHandle::parse("<< /DA (/Helv 0 Tf 0 g) /DR << /Font << >> >> >>");
+                acro.getKey("/DR").getKey("/Font").replaceKey("/Helv", helv);
+                acro.replaceKey("/Fields", QPDFObjectHandle::newArray({field}));
+                if (asks) acro.replaceKey("/NeedAppearances", QPDFObjectHandle::newBool(true));
+                q.getRoot().replaceKey("/AcroForm", acro);
+                const QByteArray name = QFile::encodeName(src);
+                QPDFWriter w(q, name.constData());
+                w.write();
+            }
+            PdfEngine e;
+            ASSERT_TRUE(e.CreateNewPDF(out));
+            ASSERT_GE(e.OpenImportFile(src), 0);
+            ASSERT_TRUE(pdftest::place_first_page(e, 600, 800));
+            ASSERT_TRUE(e.CloseFile());
+            auto placed = pdftest::open(out);
+            QPDFObjectHandle xobjects = QPDFObjectHandle(placed->getAllPages().at(0)).getKey("/Resources").getKey("/XObject");
+            ASSERT_EQ(xobjects.getKeys().size(), 1u);
+            QPDFObjectHandle tpl = xobjects.getKey(*xobjects.getKeys().begin());
+            const std::shared_ptr<Buffer> data = tpl.getStreamData();
+            const std::string content(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+            QPDFObjectHandle drawn_with = tpl.getDict().getKey("/Resources").getKey("/XObject");
+            // The forms the content draws, in order; "-0" (which the layer
+            // writes where qpdf writes 0) read as 0.
+            std::vector<std::string> order;
+            for (size_t at = content.find(" Do\n"); at != std::string::npos; at = content.find(" Do\n", at + 1)) {
+                const size_t from = content.rfind('\n', at) + 1;
+                order.push_back(content.substr(from, at - from));
+            }
+            std::string drawn = content;
+            for (size_t at = drawn.find("-0 "); at != std::string::npos; at = drawn.find("-0 ", at + 1))
+                if (at > 0 && (drawn[at - 1] == ' ' || drawn[at - 1] == '\n')) drawn.erase(at, 1);
+
+            // What qpdf draws for each widget with the appearance the
+            // content draws it with: a stored one named once; a built one
+            // for each size and /MK (one of a width that rounds to
+            // nothing is not drawn).
+            std::string expected;
+            std::map<std::string, std::string> names;
+            size_t k = 0;
+            for (const Widget& w : widgets) {
+                if (!(w.flags & an_print) || (w.flags & (an_hidden | an_invisible))) continue;
+                QPDFObjectHandle rect = QPDFObjectHandle::parse(w.rect);
+                const QPDFObjectHandle::Rectangle r = rect.getArrayAsRectangle();
+                if (asks && r.urx - r.llx < 0.001) continue;
+                const std::string kind =
+                    asks ? std::to_string(r.urx - r.llx) + " " + std::to_string(r.ury - r.lly) + w.extra
+                         : std::string(std::strstr(w.extra, "other") ? "other" : "shared");
+                ASSERT_LT(k, order.size());
+                const std::string name = order[k++];
+                auto [named, added] = names.try_emplace(kind, asks ? name : "/KvAnnot" + std::to_string(names.size()));
+                EXPECT_EQ(name, named->second) << w.rect;
+                QPDFObjectHandle ap = drawn_with.getKey(name);
+                ASSERT_TRUE(ap.isStream()) << name;
+                QPDFObjectHandle a = QPDFObjectHandle::parse("<< /Type /Annot /F " + std::to_string(w.flags) + " >>");
+                a.replaceKey("/Rect", rect);
+                QPDFObjectHandle apd = QPDFObjectHandle::newDictionary();
+                apd.replaceKey("/N", ap);
+                a.replaceKey("/AP", apd);
+                expected += QPDFAnnotationObjectHelper(a).getPageContentForAppearance(name, rotate, an_print);
+            }
+            EXPECT_EQ(k, order.size());
+            std::set<std::string> distinct;
+            for (auto& [kind, name] : names) distinct.insert(name);
+            EXPECT_EQ(distinct.size(), names.size());
+            EXPECT_EQ(drawn_with.getKeys().size(), names.size());
+            EXPECT_EQ(order.size(), asks ? 8u : 9u);
+            ASSERT_GE(drawn.size(), expected.size());
+            EXPECT_EQ(drawn.substr(drawn.size() - expected.size()), expected);
+        }
+    }
 }
 
 TEST(Annotations, FailedWriteKeepsTheOldFile) {

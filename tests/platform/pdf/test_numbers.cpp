@@ -7,9 +7,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
+
+#include <qpdf/QUtil.hh>
 
 #include "platform/pdf/pdf_engine_impl.h"
 
@@ -79,6 +84,64 @@ TEST(Numbers, RandomValuesOverAllMagnitudes)
         std::string appended = "x";
         pdf::append_num(appended, v, 4);
         ASSERT_EQ(appended, "x" + reference(v, 4)) << v;
+    }
+}
+
+// The numbers of an annotation's matrix are written as printf's five
+// decimals, trailing zeros and a bare point dropped, keeping "-0", large
+// whole numbers and what is not finite as printf writes them.
+std::string five_decimals_reference(double v)
+{
+    char buf[64];
+    int n = std::snprintf(buf, sizeof buf, "%.5f", v);
+    if (n <= 0 || n >= int(sizeof buf)) return QUtil::double_to_string(v, 5);
+    while (n > 1 && buf[n - 1] == '0') --n;
+    if (n > 1 && buf[n - 1] == '.') --n;
+    return std::string(buf, static_cast<size_t>(n));
+}
+
+TEST(Numbers, FiveDecimalsAsPrintfWritesThem)
+{
+    const struct {
+        double v;
+        const char* text;
+    } known[] = {
+        {0, "0"},
+        {-0.0, "-0"},
+        {-4e-6, "-0"},
+        {-5e-6, "-0.00001"},
+        {4e-6, "0"},
+        {-1e-5, "-0.00001"},
+        {1.000005, "1.00001"},
+        {0.333333333, "0.33333"},
+        {-2.0 / 3, "-0.66667"},
+        {100, "100"},
+        {-12.5, "-12.5"},
+        {2147483647.0, "2147483647"},
+        {2147483648.0, "2147483648"},
+        {-3e9, "-3000000000"},
+        {1e20, "100000000000000000000"},
+        {INFINITY, "inf"},
+        {-INFINITY, "-inf"},
+        {NAN, "nan"},
+    };
+    for (const auto& c : known) {
+        std::string out = "x";
+        pdf::append_five_decimals(out, c.v);
+        EXPECT_EQ(out, std::string("x") + c.text) << c.v;
+    }
+    std::vector<double> values = {-NAN, 1e56, -1e56, DBL_MAX, -DBL_MAX, DBL_MIN, -DBL_MIN, 4.9e-324, -4.9e-324,
+                                  1e58, 1e59, -1e57, -1e58, 0.000005, -0.000005, 2.675, -2.675};
+    for (long k = -3000; k <= 3000; k += 7)
+        for (double t : {(double(k) + 0.5) / 1e5, double(k) / 1e5, double(k) * 1234.5678})
+            values.insert(values.end(), {t, std::nextafter(t, 1e300), std::nextafter(t, -1e300)});
+    std::mt19937_64 gen(11);
+    std::uniform_real_distribution<double> exponent(-9, 22);
+    for (int i = 0; i < 100000; ++i) values.push_back(std::pow(10.0, exponent(gen)) * ((gen() & 1) ? 1 : -1));
+    for (double v : values) {
+        std::string out;
+        pdf::append_five_decimals(out, v);
+        ASSERT_EQ(out, five_decimals_reference(v)) << v;
     }
 }
 
