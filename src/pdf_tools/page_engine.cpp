@@ -443,8 +443,9 @@ bool black_and_white(const QImage& picture) { return !picture.isNull() && image:
 namespace {
 
 // Whether each page of the input carries colour, every page rendered once
-// (a page that renders to no picture counts as colour). The engine given (its input current, parsed once for the whole job) makes
-// a one-page copy of each page in turn, and a few worker threads render the
+// (a page that renders to no picture counts as colour). The engine given
+// (its input current, parsed once for the whole job) makes a one-page copy
+// of each page in turn, and a few worker threads render the
 // copies (rendering is the slow part and needs no engine); at most a few
 // copies wait at a time. This thread shows the count of pages judged and
 // lets other work run meanwhile. False when a page could not be read.

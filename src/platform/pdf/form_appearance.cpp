@@ -1797,12 +1797,8 @@ std::string widget_likeness(QPDF& file, QPDFObjectHandle widget) {
     }
     // Its size, as %.17g writes it (every double its own text).
     QPDFObjectHandle rect = widget.getKey(rect_key);
-    double v[4];
-    bool numbers = rect.isArray() && rect.getArrayNItems() == 4;
-    for (int i = 0; numbers && i < 4; ++i) numbers = rect.getArrayItem(i).getValueAsNumber(v[i]);
-    if (numbers) {
-        for (const double d : {std::fabs(std::max(v[0], v[2]) - std::min(v[0], v[2])),
-                               std::fabs(std::max(v[1], v[3]) - std::min(v[1], v[3]))}) {
+    if (QPDFObjectHandle::Rectangle r; read_rectangle(rect, r)) {
+        for (const double d : {std::fabs(r.urx - r.llx), std::fabs(r.ury - r.lly)}) {
             char size[32];
             // A whole size (most are) as its digits, which %.17g writes too.
             const auto res = d == std::trunc(d) && d < 1e15
@@ -1871,6 +1867,16 @@ void append_unparsed(std::string& out, QPDFObjectHandle v, int depth) {
 }  // namespace
 
 void append_unparsed(std::string& out, QPDFObjectHandle v) { append_unparsed(out, v, 0); }
+
+bool read_rectangle(QPDFObjectHandle o, QPDFObjectHandle::Rectangle& r) {
+    if (!o.isArray() || o.getArrayNItems() != 4) return false;
+    double v[4];
+    for (int i = 0; i < 4; ++i)
+        if (!o.getArrayItem(i).getValueAsNumber(v[i])) return false;
+    r = QPDFObjectHandle::Rectangle(std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]),
+                                    std::max(v[1], v[3]));
+    return true;
+}
 
 QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormReading& reading, AppearanceTarget& target) {
     if (!widget.isDictionary()) return QPDFObjectHandle::newNull();

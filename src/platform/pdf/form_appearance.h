@@ -126,6 +126,11 @@ QPDFObjectHandle asked_appearance(QPDF& file, QPDFObjectHandle widget, FormReadi
 // Appends the text qpdf's unparse gives v (without its temporaries).
 void append_unparsed(std::string& out, QPDFObjectHandle v);
 
+// The rectangle an array of four numbers gives (its corners put in
+// order), as qpdf's isRectangle and getArrayAsRectangle read it, in one
+// pass over its items; false for anything else.
+bool read_rectangle(QPDFObjectHandle o, QPDFObjectHandle::Rectangle& r);
+
 // Gives a widget copied into an output that does not ask the normal
 // appearance built for it, in place of all it stores; a check box or radio
 // button keeps its other states, the built one standing for the state it

@@ -2233,19 +2233,6 @@ QByteArray enclosed_content(const QByteArray& content) {
 
 namespace {
 
-// The rectangle an array of four numbers gives (its corners put in
-// order), as qpdf's isRectangle and getArrayAsRectangle read it, in one
-// pass over its items; false for anything else.
-bool read_rectangle(QPDFObjectHandle o, QPDFObjectHandle::Rectangle& r) {
-    if (!o.isArray() || o.getArrayNItems() != 4) return false;
-    double v[4];
-    for (int i = 0; i < 4; ++i)
-        if (!o.getArrayItem(i).getValueAsNumber(v[i])) return false;
-    r = QPDFObjectHandle::Rectangle(std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]),
-                                    std::max(v[1], v[3]));
-    return true;
-}
-
 // A normal appearance as the content of a page draws it, read once however
 // many annotations show it: its name in the page's resources (none until
 // one draws it), its /BBox and /Matrix.
