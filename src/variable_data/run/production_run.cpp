@@ -964,15 +964,20 @@ struct ProductionRun::Pace {
     static constexpr double kPlainly = 1.25;
     // A stretch drawing ahead whose first kPoolJudged cards the pool drew
     // fewer than one in kPoolShare of, with fewer cards ahead than it has
-    // threads, ends there: the pool waits for cards the forecasts cannot
+    // threads, while the forecasts missed one in kMissShare of them or
+    // more, ends there: the pool waits for cards the forecasts cannot
     // foresee far enough, and this thread draws the cards (those the pool
     // had not begun, those the forecasts missed) as in order, with the
-    // forecasting on top.
-    static constexpr std::int64_t kPoolJudged = 32, kPoolShare = 4;
+    // forecasting on top. Where the forecasts hit, a pool slow to draw is
+    // a busy machine's, and the cards it does draw still save this thread
+    // their drawing.
+    static constexpr std::int64_t kPoolJudged = 32, kPoolShare = 4, kMissShare = 8;
     bool ahead = true;           // the way of the stretch
     std::int64_t settle = kSettle;
     std::int64_t cards = 0, ns = 0, last_ns = 0;
-    std::int64_t placed = 0, pool_at = 0;  // the stretch's cards, settling ones too, and pool_drew_ as it began
+    // The stretch's cards, settling ones too, and pool_drew_ and missed_ as
+    // it began.
+    std::int64_t placed = 0, pool_at = 0, missed_at = 0;
     std::int64_t costs_at = 0;   // the forecasts missed and the headers drawn here to foresee, as it began
     double order_ns = 0;         // a card's time drawn in order, of late
     // Cards drawn in order where drawing ahead took longer: twice as many
@@ -987,7 +992,7 @@ struct ProductionRun::Pace {
 
 void ProductionRun::keep_pace()
 {
-    if (!pool_ || pool_->threads() < 2) return;
+    if (!pool_ || pool_->threads() < 2 || !s_.timed_pace) return;
     if (!pace_) pace_ = std::make_unique<Pace>();
     Pace& p = *pace_;
     const std::int64_t now = Forecast::now_ns(), costs = missed_ + foreseen_here_;
@@ -1009,6 +1014,7 @@ void ProductionRun::keep_pace()
                                 double(p.ns) > Pace::kPlainly * p.order_ns * double(p.cards);
     const bool pool_idle = p.ahead && ahead && p.placed == Pace::kPoolJudged &&
                            (pool_drew_ - p.pool_at) * Pace::kPoolShare < p.placed &&
+                           (missed_ - p.missed_at) * Pace::kMissShare >= p.placed &&
                            pending_.size() < static_cast<size_t>(pool_->threads());
     if (ahead == p.ahead && p.cards < (p.ahead ? Pace::kAheadStretch : Pace::kStretch) && !plainly_slower &&
         !pool_idle)
@@ -1045,6 +1051,7 @@ void ProductionRun::keep_pace()
     p.costs_at = costs;
     p.placed = 0;
     p.pool_at = pool_drew_;
+    p.missed_at = missed_;
 }
 
 void ProductionRun::refresh_spots()
@@ -1152,7 +1159,7 @@ CardOutput ProductionRun::take_card(CardInput& now, std::shared_ptr<const CardIn
             // How often the pool had not begun the cards drawn ahead when
             // the run came to them, of late.
             pool_behind_ += ((here ? 1.0 : 0.0) - pool_behind_) / 32;
-            if (pool_behind_ > kPoolBehind) headers_in_place_ = true;
+            if (s_.timed_pace && pool_behind_ > kPoolBehind) headers_in_place_ = true;
             else if (pool_behind_ < kPoolBehind / 4) headers_in_place_ = false;
             if (!here && drawing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
                 const std::int64_t began = card->claimed_at[h].load();

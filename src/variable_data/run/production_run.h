@@ -469,7 +469,7 @@ private:
     // How often the pool had not begun a card drawn ahead when the run came
     // to it, of late: above this, header rows that move things alike are
     // not drawn ahead (the pool has the cards to draw) until it is a
-    // quarter of it again.
+    // quarter of it again (where the run times its pace).
     double pool_behind_ = 0;
     static constexpr double kPoolBehind = 0.125;
     bool headers_in_place_ = false;

@@ -80,6 +80,11 @@ struct RunSettings {
     int workers = 0;
     // The seed of the run's random source (tests); none: a fresh seed.
     std::optional<std::uint64_t> seed;
+    // The run times its pace and draws the cards ahead or in order, as is
+    // faster on this machine now. Off (tests that count the cards drawn
+    // ahead), it draws them ahead wherever its forecasts allow: what it
+    // foresees does not hang on how busy the machine is.
+    bool timed_pace = true;
 };
 
 }  // namespace vd::run

@@ -532,8 +532,13 @@ TEST_F(AllTypes, TheOutputIsTheSameByteForByteWithOneOrEightWorkers)
 class Workers : public AllTypes {
 protected:
     // The fewest cards drawn ahead with two threads in the pool or more
-    // (with one, none is drawn ahead).
-    std::int64_t expect_same_for_any_threads()
+    // (with one, none is drawn ahead). The counts are those of the run's
+    // forecasts: the runs that count them draw ahead wherever the forecasts
+    // allow, and one more run with every thread, timing its pace as the
+    // program does (drawing in order where that is faster on a busy
+    // machine), gives the same bytes. With timed, every run times its pace:
+    // the counts are those of the forecasts and of the pace together.
+    std::int64_t expect_same_for_any_threads(bool timed = false)
     {
         std::int64_t ahead = std::numeric_limits<std::int64_t>::max();
         const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -548,10 +553,20 @@ protected:
         most_headers_drawn = headers_drawn;
         EXPECT_EQ(headers_on_pool, 0);
         bool several = false;
-        for (int workers : {2, 3, 8, cores}) {
+        const bool was_timed = s.timed_pace;
+        s.timed_pace = timed;
+        for (int workers : {2, 3, 8, cores, 0}) {
             SCOPED_TRACE(workers);
             s.workers = workers;
+            if (workers == 0) {
+                if (timed) break;
+                s.timed_pace = true;
+            }
             const std::vector<QByteArray> files = run_bytes();
+            if (workers == 0) {
+                expect_same_files(files, alone);
+                break;
+            }
             most_headers_drawn = std::max(most_headers_drawn, headers_drawn);
             if (workers == 2) {
                 // One thread in the pool compresses the pages: the cards
@@ -566,12 +581,17 @@ protected:
                 fewest_headers_on_pool = several ? std::min(fewest_headers_on_pool, headers_on_pool) : headers_on_pool;
                 several = true;
             }
-            EXPECT_EQ(files.size(), alone.size());
-            for (size_t i = 0; i < std::min(files.size(), alone.size()); ++i)
-                EXPECT_TRUE(files[i] == alone[i]) << "file " << i << ": sizes " << files[i].size() << " and "
-                                                  << alone[i].size();
+            expect_same_files(files, alone);
         }
+        s.timed_pace = was_timed;
         return ahead;
+    }
+    static void expect_same_files(const std::vector<QByteArray>& files, const std::vector<QByteArray>& alone)
+    {
+        EXPECT_EQ(files.size(), alone.size());
+        for (size_t i = 0; i < std::min(files.size(), alone.size()); ++i)
+            EXPECT_TRUE(files[i] == alone[i]) << "file " << i << ": sizes " << files[i].size() << " and "
+                                              << alone[i].size();
     }
 
     // The most cards drawn ahead from a start the run did not reach, the
@@ -1128,7 +1148,9 @@ TEST_F(Workers, CardsDrawnInOrderBetweenCardsDrawnAheadDrawFromTheRunsOwnSource)
     for (int k = 0; k < 8; ++k)
         s.m_var.push_back(cells({"Text", "5", "220", "L", "0", "", "", "F[name]", fonts[k % 4], QString::number(7 + k / 4),
                                  kBlack, QStringLiteral("@@upper{[style]}=%1").arg(k)}));
-    const std::int64_t ahead = expect_same_for_any_threads();
+    // Where the forecasts go on missing, the pace, timed, has the cards
+    // drawn in order too.
+    const std::int64_t ahead = expect_same_for_any_threads(true);
     // The middle block is drawn ahead, the others mostly in order.
     EXPECT_GE(ahead, 50);
     EXPECT_GT(most_missed, 0);

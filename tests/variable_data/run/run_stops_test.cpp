@@ -152,6 +152,8 @@ TEST_F(RunTest, ARunStoppedMidWayFreesWhatItHadInFlight)
                 "10,0,4", "None,0 0 0 1,.25,100,100,0", ""},
                {"Image", "30", "20", "LB", "0", "8", "8", "[pic]", "N", "0", "None,None,0,100,100,0", ""}};
     s.workers = 8;
+    // Drawing ahead wherever the forecasts allow, however busy the machine.
+    s.timed_pace = false;
     struct StopAtMessage : dialogs::ScriptedDialogs {
         std::shared_ptr<vd::run::RunProgress> progress;
         void message(const QString& text) override
