@@ -37,8 +37,10 @@
 // drawings, it draws a stretch in order now and then to time that (and a
 // stretch drawing ahead that is plainly slower ends halfway, and so, after
 // its first few cards, does one whose cards the pool drew few of while it
-// had fewer cards ahead than threads: the forecasts cannot keep it
-// busy, and this thread draws the cards anyway). A card drawn
+// had fewer cards ahead than threads and the forecasts missed often: they
+// cannot keep the pool busy, and this thread draws the cards anyway). A run
+// whose settings keep it from timing its pace draws ahead wherever the
+// forecasts allow. A card drawn
 // in order in such a stretch (and every card, where the pool has one
 // thread) draws from the run's own random source in place, as one thread
 // alone draws it: its start holds no state of the source, no drawing ahead
