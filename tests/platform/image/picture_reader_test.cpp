@@ -61,7 +61,7 @@ TEST(PictureReader, AJpegFileGivesTheSameRowsWhateverItsSize) {
             EXPECT_EQ(again.rows, first.rows) << components << ", " << c.name;
         }
 
-        // Cut in its coded data: refused, read whole or mapped.
+        // Cut in its coded data: refused.
         const QString cut = dir.filePath("cut.jpg");
         ASSERT_TRUE(testsupport::write_file(cut, bytes.left(bytes.size() * 2 / 3)));
         Keep none;
