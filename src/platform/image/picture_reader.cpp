@@ -41,6 +41,9 @@ PictureFormat picture_format_of(const QString& file) {
 
 namespace {
 
+// The size from which a JPEG file is mapped rather than read whole.
+constexpr qint64 kMapFrom = qint64(4) << 20;
+
 Reading unreadable(const QString& file) {
     Reading r;
     r.error = QStringLiteral("cannot open the picture file %1").arg(file);
@@ -62,11 +65,14 @@ Reading read_any(const QString& file, int index, PictureSink& sink, bool header_
     }
     switch (format) {
     case PictureFormat::Jpeg: {
-        // libjpeg reads from memory: the file mapped, or read whole where
-        // it cannot be mapped.
+        // libjpeg reads from memory: a small file read whole, a large one
+        // mapped (or read whole where it cannot be). Unmapping a file makes
+        // every processor that runs a thread of this process flush its
+        // address translations and waits for them all: a run with a work
+        // pool that unmapped each card's picture would pay that a card.
         const qint64 size = f.size();
         QByteArray bytes;
-        const uchar* data = size > 0 ? f.map(0, size) : nullptr;
+        const uchar* data = size > kMapFrom ? f.map(0, size) : nullptr;
         size_t length = size_t(size);
         if (!data) {
             if (!f.seek(0)) return unreadable(file);
