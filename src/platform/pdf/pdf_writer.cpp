@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <functional>
@@ -39,17 +40,25 @@ void append_uint(std::string& out, uint64_t v) {
 // written as #xx.
 void append_name(std::string& out, const std::string& name) {
     static const char* hex = "0123456789ABCDEF";
+    static const auto escaped = [] {
+        std::array<bool, 256> e{};
+        for (int u = 0; u < 256; ++u) e[u] = u < 33 || u > 126 || std::strchr("#()<>[]{}/%", u);
+        return e;
+    }();
     out += '/';
+    // Runs of regular characters are appended whole: a form's copied
+    // widgets are many names.
+    size_t from = 1;
     for (size_t i = 1; i < name.size(); ++i) {
         const auto u = static_cast<unsigned char>(name[i]);
-        if (u < 33 || u > 126 || std::strchr("#()<>[]{}/%", u)) {
-            out += '#';
-            out += hex[u >> 4];
-            out += hex[u & 15];
-        } else {
-            out += static_cast<char>(u);
-        }
+        if (!escaped[u]) continue;
+        out.append(name, from, i - from);
+        out += '#';
+        out += hex[u >> 4];
+        out += hex[u & 15];
+        from = i + 1;
     }
+    if (from < name.size()) out.append(name, from, std::string::npos);
 }
 
 // "n 0 obj" ... "endobj" of a stream: its dictionary entries (each followed
