@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <climits>
 #include <cstring>
 
@@ -523,8 +524,9 @@ bool usable_annotation(QPDFObjectHandle a) {
 std::vector<QPDFObjectHandle> usable_annotations(QPDFObjectHandle page) {
     std::vector<QPDFObjectHandle> usable;
     QPDFObjectHandle annots = page.getKey("/Annots");
-    for (int i = 0; annots.isArray() && i < annots.getArrayNItems(); ++i)
-        if (usable_annotation(annots.getArrayItem(i))) usable.push_back(annots.getArrayItem(i));
+    const int n = annots.isArray() ? annots.getArrayNItems() : 0;
+    for (int i = 0; i < n; ++i)
+        if (QPDFObjectHandle a = annots.getArrayItem(i); usable_annotation(a)) usable.push_back(std::move(a));
     return usable;
 }
 
@@ -547,8 +549,12 @@ bool keep_annotation(QPDFObjectHandle a) {
 
 // The annotations carried with a whole page.
 std::vector<QPDFObjectHandle> kept_annotations(QPDFObjectHandle page) {
-    std::vector<QPDFObjectHandle> kept = usable_annotations(page);
-    std::erase_if(kept, [](const QPDFObjectHandle& a) { return !keep_annotation(a); });
+    std::vector<QPDFObjectHandle> kept;
+    QPDFObjectHandle annots = page.getKey("/Annots");
+    const int n = annots.isArray() ? annots.getArrayNItems() : 0;
+    kept.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        if (QPDFObjectHandle a = annots.getArrayItem(i); keep_annotation(a)) kept.push_back(std::move(a));
     return kept;
 }
 
@@ -653,14 +659,16 @@ QString PdfEngine::Impl::stream_faults_of(ImportFile& f, QPDFObjectHandle sp, co
         if (!sp.hasKey("/Resources"))
             todo.emplace_back(QPDFPageObjectHelper(sp).getAttribute("/Resources", false), false);
         for (const QPDFObjectHandle& c : contents) seen.insert(og_key(c.getObjGen()));
+        // A direct scalar holds nothing to walk: it is not taken up.
+        auto walks = [](QPDFObjectHandle& v) { return v.isIndirect() || v.isArray() || v.isDictionary(); };
         while (fault.isEmpty() && !todo.empty()) {
             auto [o, annotation] = todo.back();
             todo.pop_back();
-            // A page tree node (a page's /Parent among them) is never walked.
-            if (is_page_node(o)) continue;
             if (o.isIndirect()) {
                 const uint64_t key = og_key(o.getObjGen());
-                if (f.sound.count(key) || !seen.insert(key).second) continue;
+                if (f.sound.count(key)) continue;
+                // A page tree node (a page's /Parent among them) is never walked.
+                if (is_page_node(o) || !seen.insert(key).second) continue;
                 walked.push_back(key);
             }
             if (o.isStream()) {
@@ -674,13 +682,14 @@ QString PdfEngine::Impl::stream_faults_of(ImportFile& f, QPDFObjectHandle sp, co
                 o = o.getDict();
             }
             if (o.isArray()) {
-                for (QPDFObjectHandle& item : o.getArrayAsVector()) todo.emplace_back(std::move(item), false);
+                for (QPDFObjectHandle& item : o.getArrayAsVector())
+                    if (walks(item)) todo.emplace_back(std::move(item), false);
             } else if (o.isDictionary()) {
                 std::map<std::string, QPDFObjectHandle> entries = o.getDictAsMap();
                 if (!annotation)
                     if (auto t = entries.find("/Type"); t != entries.end()) annotation = t->second.isNameAndEquals("/Annot");
                 for (auto& [k, v] : entries)
-                    if (!annotation || (k != "/Parent" && k != "/P")) todo.emplace_back(std::move(v), false);
+                    if ((!annotation || (k != "/Parent" && k != "/P")) && walks(v)) todo.emplace_back(std::move(v), false);
             }
         }
         if (fault.isEmpty()) f.sound.insert(walked.begin(), walked.end());
@@ -714,6 +723,12 @@ void copy_entries_in_place(std::map<std::string, QPDFObjectHandle>& entries,
     }
 }
 
+// The key of an integer among the scalar copies: "i" and its digits.
+static std::string integer_key(long long n) {
+    char digits[24] = {'i'};
+    return std::string(digits, std::to_chars(digits + 1, digits + sizeof digits, n).ptr);
+}
+
 QPDFObjectHandle copy_value(QPDFObjectHandle v, const std::function<QPDFObjectHandle(QPDFObjectHandle)>& copy_indirect,
                             int depth, ScalarCopies* scalars) {
     if (v.isIndirect()) return is_page_node(v) ? QPDFObjectHandle::newNull() : copy_indirect(v);
@@ -732,7 +747,7 @@ QPDFObjectHandle copy_value(QPDFObjectHandle v, const std::function<QPDFObjectHa
     }
     std::string key;
     if (scalars) {
-        if (v.isInteger()) key = "i" + std::to_string(v.getIntValue());
+        if (v.isInteger()) key = integer_key(v.getIntValue());
         else if (v.isReal()) key = "r" + v.getRealValue();
         else if (v.isName()) key = "n" + v.getName();
         else if (v.isBool()) key = v.getBoolValue() ? "t" : "f";
@@ -1542,15 +1557,18 @@ private:
         QPDFObjectHandle c = node.copy;
         if (override_da_ && !da && !c.hasKey("/DA")) c.replaceKey("/DA", QPDFObjectHandle::newUnicodeString(their_da_));
         if (override_q_ && !q && !c.hasKey("/Q")) c.replaceKey("/Q", QPDFObjectHandle::newInteger(their_q_));
-        node.da = da || !c.getKey("/DA").isNull();
-        node.q = q || !c.getKey("/Q").isNull();
+        // hasKey, not getKey: qpdf describes the null it gives for an absent
+        // key, and a widget has none of these.
+        const bool own_da = c.hasKey("/DA");
+        node.da = da || own_da;
+        node.q = q || c.hasKey("/Q");
         if (c.hasKey("/DR")) c.replaceKey("/DR", dr_);
-        if (!renames_.empty())
+        if (own_da && !renames_.empty())
             if (QPDFObjectHandle da_text = c.getKey("/DA"); da_text.isString())
                 if (std::optional<std::string> renamed = renamed_content(da_text.getUTF8Value(), renames_))
                     c.replaceKey("/DA", QPDFObjectHandle::newString(*renamed));
         node.name = above;
-        if (QPDFObjectHandle t = c.getKey("/T"); t.isString()) {
+        if (QPDFObjectHandle t = c.hasKey("/T") ? c.getKey("/T") : QPDFObjectHandle(); t.isString()) {
             std::string part = t.getUTF8Value();
             uint32_t id = name_id(above, part);
             if (fresh) {

@@ -3,11 +3,13 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <stdexcept>
 #include <memory>
 #include <zlib.h>
 
@@ -39,17 +41,25 @@ void append_uint(std::string& out, uint64_t v) {
 // written as #xx.
 void append_name(std::string& out, const std::string& name) {
     static const char* hex = "0123456789ABCDEF";
+    static const auto escaped = [] {
+        std::array<bool, 256> e{};
+        for (int u = 0; u < 256; ++u) e[u] = u < 33 || u > 126 || std::strchr("#()<>[]{}/%", u);
+        return e;
+    }();
     out += '/';
+    // Runs of regular characters are appended whole: a form's copied
+    // widgets are many names.
+    size_t from = 1;
     for (size_t i = 1; i < name.size(); ++i) {
         const auto u = static_cast<unsigned char>(name[i]);
-        if (u < 33 || u > 126 || std::strchr("#()<>[]{}/%", u)) {
-            out += '#';
-            out += hex[u >> 4];
-            out += hex[u & 15];
-        } else {
-            out += static_cast<char>(u);
-        }
+        if (!escaped[u]) continue;
+        out.append(name, from, i - from);
+        out += '#';
+        out += hex[u >> 4];
+        out += hex[u & 15];
+        from = i + 1;
     }
+    if (from < name.size()) out.append(name, from, std::string::npos);
 }
 
 // "n 0 obj" ... "endobj" of a stream: its dictionary entries (each followed
@@ -229,20 +239,29 @@ QString DocWriter::error() const {
     return error_;
 }
 
+DocWriter::Slot& DocWriter::slot(QPDFObjGen og) {
+    const int id = og.getObj();
+    if (og.getGen() == 0 && id > 0 && static_cast<size_t>(id) < kFlatObjects) {
+        const auto at = static_cast<size_t>(id);
+        if (at >= flat_.size()) flat_.resize(std::min(kFlatObjects, std::max(at + 1, 2 * flat_.size())));
+        return flat_[at];
+    }
+    return other_[key_of(og)];
+}
+
 uint32_t DocWriter::number_of(QPDFObjectHandle o) {
-    const uint64_t key = key_of(o.getObjGen());
-    auto it = numbers_.find(key);
-    if (it != numbers_.end()) return it->second;
-    const uint32_t n = new_number();
-    numbers_.emplace(key, n);
-    pending_.push_back(o);
-    return n;
+    Slot& s = slot(o.getObjGen());
+    if (s.number == 0) {
+        s.number = new_number();
+        pending_.push_back(o);
+    }
+    return s.number;
 }
 
 void DocWriter::stand_for_written(QPDFObjectHandle o, uint32_t number) {
-    const uint64_t key = key_of(o.getObjGen());
-    numbers_[key] = number;
-    done_.insert(key);
+    Slot& s = slot(o.getObjGen());
+    s.number = number;
+    s.done = true;
 }
 
 void DocWriter::unparse_item(QPDFObjectHandle o, std::string& out) {
@@ -595,7 +614,8 @@ std::optional<QByteArray> DocWriter::stream_data(uint32_t number) {
 
 void DocWriter::write_qpdf_object(QPDFObjectHandle o,
                                   const std::function<std::optional<QByteArray>(QPDFObjGen)>& spooled) {
-    const uint32_t n = numbers_.at(key_of(o.getObjGen()));
+    const uint32_t n = slot(o.getObjGen()).number;
+    if (n == 0) throw std::logic_error("an object written without a number");
     if (!o.isStream()) {
         std::string text;
         text.reserve(256);  // most objects in one allocation
@@ -634,7 +654,7 @@ bool DocWriter::finish(QPDFObjectHandle root, QPDFObjectHandle pages_node, const
                        const std::function<std::optional<QByteArray>(QPDFObjGen)>& spooled, bool later) {
     try {
         const uint32_t pages = number_of(pages_node);
-        done_.insert(key_of(pages_node.getObjGen()));
+        slot(pages_node.getObjGen()).done = true;
         // The page tree goes in an object stream of its own, its text made
         // and compressed a piece at a time: a long run's list of pages is
         // never held as text.
@@ -675,7 +695,9 @@ bool DocWriter::finish(QPDFObjectHandle root, QPDFObjectHandle pages_node, const
         while (!pending_.empty() && !failed_) {
             QPDFObjectHandle o = pending_.front();
             pending_.pop_front();
-            if (!done_.insert(key_of(o.getObjGen())).second) continue;
+            Slot& s = slot(o.getObjGen());
+            if (s.done) continue;
+            s.done = true;
             write_qpdf_object(o, spooled);
         }
         flush_objects();

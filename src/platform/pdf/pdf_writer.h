@@ -264,8 +264,19 @@ private:
     std::vector<std::string> spare_;
     size_t spare_bytes_ = 0;
     // The engine thread's own.
-    std::unordered_map<uint64_t, uint32_t> numbers_;  // qpdf object -> number
-    std::unordered_set<uint64_t> done_;               // qpdf objects written or standing for written ones
+    // A qpdf object's number (0: none yet) and whether it is written or
+    // stands for a written one. The objects of generation 0 numbered below
+    // kFlatObjects (a document's own, made or copied) have a slot of a
+    // table by their number, any other one of a map: a form's widgets are
+    // many objects, each numbered once.
+    struct Slot {
+        uint32_t number = 0;
+        bool done = false;
+    };
+    static constexpr size_t kFlatObjects = size_t(1) << 22;
+    Slot& slot(QPDFObjGen og);
+    std::vector<Slot> flat_;
+    std::unordered_map<uint64_t, Slot> other_;
     std::deque<QPDFObjectHandle> pending_;            // numbered, still to be written
     std::vector<std::pair<uint32_t, std::string>> batch_;  // objects for the next object stream
     size_t batch_bytes_ = 0;
