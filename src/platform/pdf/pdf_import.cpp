@@ -520,14 +520,25 @@ bool usable_annotation(QPDFObjectHandle a) {
     return true;
 }
 
-// The annotations of a page that can be shown.
-std::vector<QPDFObjectHandle> usable_annotations(QPDFObjectHandle page) {
-    std::vector<QPDFObjectHandle> usable;
+namespace {
+
+// The annotations of a page that pass a test, in their order, each read
+// from /Annots once.
+std::vector<QPDFObjectHandle> annotations_where(QPDFObjectHandle page, bool (*test)(QPDFObjectHandle)) {
+    std::vector<QPDFObjectHandle> passed;
     QPDFObjectHandle annots = page.getKey("/Annots");
     const int n = annots.isArray() ? annots.getArrayNItems() : 0;
+    passed.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
-        if (QPDFObjectHandle a = annots.getArrayItem(i); usable_annotation(a)) usable.push_back(std::move(a));
-    return usable;
+        if (QPDFObjectHandle a = annots.getArrayItem(i); test(a)) passed.push_back(std::move(a));
+    return passed;
+}
+
+}  // namespace
+
+// The annotations of a page that can be shown.
+std::vector<QPDFObjectHandle> usable_annotations(QPDFObjectHandle page) {
+    return annotations_where(page, usable_annotation);
 }
 
 // Whether an annotation is carried with a whole page: a usable one that is
@@ -549,13 +560,7 @@ bool keep_annotation(QPDFObjectHandle a) {
 
 // The annotations carried with a whole page.
 std::vector<QPDFObjectHandle> kept_annotations(QPDFObjectHandle page) {
-    std::vector<QPDFObjectHandle> kept;
-    QPDFObjectHandle annots = page.getKey("/Annots");
-    const int n = annots.isArray() ? annots.getArrayNItems() : 0;
-    kept.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        if (QPDFObjectHandle a = annots.getArrayItem(i); keep_annotation(a)) kept.push_back(std::move(a));
-    return kept;
+    return annotations_where(page, keep_annotation);
 }
 
 // Whether annotations hold a widget: a page that holds one has its

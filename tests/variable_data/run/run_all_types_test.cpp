@@ -555,18 +555,10 @@ protected:
         bool several = false;
         const bool was_timed = s.timed_pace;
         s.timed_pace = timed;
-        for (int workers : {2, 3, 8, cores, 0}) {
+        for (int workers : {2, 3, 8, cores}) {
             SCOPED_TRACE(workers);
             s.workers = workers;
-            if (workers == 0) {
-                if (timed) break;
-                s.timed_pace = true;
-            }
             const std::vector<QByteArray> files = run_bytes();
-            if (workers == 0) {
-                expect_same_files(files, alone);
-                break;
-            }
             most_headers_drawn = std::max(most_headers_drawn, headers_drawn);
             if (workers == 2) {
                 // One thread in the pool compresses the pages: the cards
@@ -582,6 +574,12 @@ protected:
                 several = true;
             }
             expect_same_files(files, alone);
+        }
+        if (!timed) {
+            SCOPED_TRACE("every thread, the pace timed");
+            s.workers = 0;
+            s.timed_pace = true;
+            expect_same_files(run_bytes(), alone);
         }
         s.timed_pace = was_timed;
         return ahead;
