@@ -1,6 +1,6 @@
 // Import files, page import, boxes and templates.
 
-#include <QFileInfo>
+#include <QDateTime>
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -18,6 +18,7 @@
 #include <qpdf/QPDFTokenizer.hh>
 #include <qpdf/QUtil.hh>
 
+#include "platform/files/resolved_file.h"
 #include "platform/pdf/form_appearance.h"
 #include "platform/pdf/pdf_engine_impl.h"
 
@@ -88,8 +89,8 @@ std::atomic<int64_t> g_process_parses{0};
 int64_t PdfEngine::GetProcessParseCount() { return g_process_parses.load(); }
 
 bool PdfEngine::Impl::unchanged(const ImportFile& f) const {
-    const QFileInfo fi(f.path);
-    return fi.isFile() && fi.size() == f.size && fi.lastModified() == f.mtime;
+    const files::ResolvedFile fi = files::resolve(f.path);
+    return fi.regular && fi.size == f.size && fi.mtime_ms == f.mtime.toMSecsSinceEpoch();
 }
 
 QPDF* PdfEngine::Impl::parsed(int64_t h) {
@@ -135,14 +136,14 @@ QPDFObjectHandle PdfEngine::Impl::source_page(int64_t h, int64_t p) {
 }
 
 int64_t PdfEngine::OpenImportFile(const QString& file, int pwdType, const QString& pwd) {
-    QFileInfo fi(file);
-    if (file.isEmpty() || !fi.isFile()) {
+    const files::ResolvedFile fi = files::resolve(file);
+    if (!fi.regular) {
         qCWarning(lcPdf) << "OpenImportFile: no such file" << file;
         return -1;
     }
-    const QString canon = fi.canonicalFilePath();
-    const qint64 size = fi.size();
-    const QDateTime mtime = fi.lastModified();
+    const QString& canon = fi.path;
+    const qint64 size = fi.size;
+    const QDateTime mtime = QDateTime::fromMSecsSinceEpoch(fi.mtime_ms);
     std::vector<int64_t>& same_path = d->file_index[canon];
     for (int64_t i : same_path) {
         ImportFile& f = d->files[static_cast<size_t>(i)];

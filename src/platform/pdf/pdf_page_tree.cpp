@@ -2,11 +2,11 @@
 // and the boxes of every page in one walk down it.
 
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <thread>
 #include <unordered_set>
 
+#include "platform/files/resolved_file.h"
 #include "platform/pdf/pdf_engine_impl.h"
 #include "platform/pdf/shared_file.h"
 
@@ -133,11 +133,12 @@ void read_share(QPDFObjectHandle root, Share& share) {
 }  // namespace
 
 std::optional<std::vector<PdfPageBoxes>> PdfEngine::ReadPageBoxes(const QString& file) {
-    if (file.isEmpty() || !QFileInfo(file).isFile()) {
+    const files::ResolvedFile resolved = files::resolve(file);
+    if (!resolved.regular) {
         qCWarning(lcPdf) << "ReadPageBoxes: no such file" << file;
         return std::nullopt;
     }
-    const QString path = QFileInfo(file).canonicalFilePath();
+    const QString& path = resolved.path;
     // The file is opened (and, unless it is large, read) once: every parse
     // below reads that one opening, so all of them see the same file.
     const SharedFile source(path);

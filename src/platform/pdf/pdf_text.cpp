@@ -1,8 +1,8 @@
 // Text on the font contract, formatted text, and pictures.
 
-#include <QFileInfo>
 #include <algorithm>
 
+#include "platform/files/resolved_file.h"
 #include "platform/pdf/ftext_layout.h"
 #include "platform/pdf/image_loader.h"
 #include "platform/pdf/pdf_engine_impl.h"
@@ -434,8 +434,8 @@ std::vector<PdfMissingGlyph> PdfEngine::TakeMissingGlyphs() {
 int64_t PdfEngine::InsertImageEx(double x, double y, double w, double h, const QString& file,
                                  int64_t index) {
     if (!d->need_page("InsertImageEx") || !finite_all({x, y, w, h})) return -1;
-    QFileInfo fi(file);
-    if (!fi.isFile()) {
+    const files::ResolvedFile fi = files::resolve(file);
+    if (!fi.regular) {
         qCWarning(lcPdf) << "InsertImageEx: no such file" << file;
         return -1;
     }
@@ -443,10 +443,8 @@ int64_t PdfEngine::InsertImageEx(double x, double y, double w, double h, const Q
         qCWarning(lcPdf) << "InsertImageEx: no picture" << index << "in" << file;
         return -1;
     }
-    const std::string key = fi.canonicalFilePath().toStdString() + "|" +
-                            std::to_string(fi.size()) + "|" +
-                            std::to_string(fi.lastModified().toMSecsSinceEpoch()) + "|" +
-                            std::to_string(index);
+    const std::string key = fi.path.toStdString() + "|" + std::to_string(fi.size) + "|" +
+                            std::to_string(fi.mtime_ms) + "|" + std::to_string(index);
     try {
         QString err;
         const std::optional<std::pair<int64_t, QPDFObjectHandle>> image = d->image_object(file, index, key, &err);

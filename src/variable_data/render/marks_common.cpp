@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <cmath>
 
+#include "platform/files/resolved_file.h"
 #include "platform/pdf/pdf_engine.h"
 #include "shared/units.h"
 #include "variable_data/render/shape_common.h"
@@ -118,11 +119,8 @@ QString file_in_template_folder(const QString& template_file, const QString& nam
     if (!plain_file_name(name) || template_file.isEmpty()) return {};
     const QDir folder = QFileInfo(template_file).absoluteDir();
     const QString path = folder.filePath(name);
-    const QFileInfo info(path);
-    if (!info.isFile()) return {};
     // A link that leads out of the folder counts as no file there.
-    const QString inside = folder.canonicalPath() + QLatin1Char('/');
-    if (!info.canonicalFilePath().startsWith(inside)) return {};
+    if (!files::regular_file_in(folder.absolutePath(), name)) return {};
     return path;
 }
 

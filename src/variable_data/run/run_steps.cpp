@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/files/old_output.h"
+#include "platform/files/resolved_file.h"
 #include "platform/files/safe_file.h"
 #include "platform/pdf/pdf_engine.h"
 #include "shared/helpers.h"
@@ -331,7 +332,7 @@ QString old_outputs_problem(const QString& first_output, std::int64_t qty_per_fi
 QString place_of(const QString& path)
 {
     const QFileInfo info(path);
-    QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    QString folder = files::canonical_path(info.absolutePath());
     if (folder.isEmpty()) folder = QDir::cleanPath(info.absolutePath());
     return folder + QLatin1Char('/') + info.fileName();
 }
@@ -344,16 +345,14 @@ void RunFiles::set_outputs(const QString& first_output, std::int64_t qty_per_fil
     error_place_ = place_of(error_path);
 }
 
-std::int64_t RunFiles::split_number(const QString& place) const
+namespace {
+
+// The number between `stem` and ".pdf" that makes `text` a numbered file
+// of a split (INT64_MAX for one past any file a run can write); 0: none.
+std::int64_t number_after(QStringView text, QStringView stem)
 {
-    if (qty_per_file_ <= 0) return 0;
-    // The numbered files of a split: the first one's name with any number.
-    const QString& first = first_output_;
-    const qsizetype stem = first.size() - static_cast<qsizetype>(qstrlen("1.pdf"));
-    if (place.size() <= stem + 4 || !place.startsWith(QStringView(first).left(stem)) ||
-        !place.endsWith(QLatin1String(".pdf")))
-        return 0;
-    const QStringView number = QStringView(place).mid(stem, place.size() - stem - 4);
+    if (text.size() <= stem.size() + 4 || !text.startsWith(stem) || !text.endsWith(QLatin1String(".pdf"))) return 0;
+    const QStringView number = text.mid(stem.size(), text.size() - stem.size() - 4);
     if (number.startsWith(u'0') || !std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); }))
         return 0;
     // A number past any file a run can write stands for them all.
@@ -362,9 +361,36 @@ std::int64_t RunFiles::split_number(const QString& place) const
     return ok ? n : INT64_MAX;
 }
 
-bool RunFiles::is_output(const QString& file) const
+// The last component of a place.
+QStringView name_of_place(const QString& place) { return QStringView(place).mid(place.lastIndexOf(u'/') + 1); }
+
+}  // namespace
+
+std::int64_t RunFiles::split_number(const QString& place) const
 {
-    const QString place = place_of(file);
+    if (qty_per_file_ <= 0) return 0;
+    // The numbered files of a split: the first one's name with any number.
+    const QString& first = first_output_;
+    const qsizetype stem = first.size() - static_cast<qsizetype>(qstrlen("1.pdf"));
+    return number_after(place, QStringView(first).left(stem));
+}
+
+bool RunFiles::may_be_output(const QString& file) const
+{
+    // A place is its folder's and the file's own name: an output's place
+    // has an output's name, whatever the folder resolves to.
+    const QString name = QFileInfo(file).fileName();
+    if (name == name_of_place(error_place_)) return true;
+    const QStringView first = name_of_place(first_output_);
+    if (qty_per_file_ <= 0) return name == first;
+    const qsizetype stem = first.size() - static_cast<qsizetype>(qstrlen("1.pdf"));
+    return stem < 0 || number_after(name, first.left(stem)) > 0;
+}
+
+bool RunFiles::is_output(const QString& file) const { return may_be_output(file) && output_at(place_of(file)); }
+
+bool RunFiles::output_at(const QString& place) const
+{
     if (place == error_place_) return true;
     if (qty_per_file_ <= 0) return place == first_output_;
     return split_number(place) > 0;
@@ -372,23 +398,33 @@ bool RunFiles::is_output(const QString& file) const
 
 bool RunFiles::written_before(const QString& file, const QString& current) const
 {
+    // Without a split nothing is resolved; the current file only for a
+    // numbered one.
+    if (qty_per_file_ <= 0 || !may_be_output(file)) return false;
     const std::int64_t n = split_number(place_of(file));
     return n > 0 && n < split_number(place_of(current));
 }
 
 QString RunFiles::input_problem(const QString& file) const
 {
-    if (!is_output(file)) return {};
+    return may_be_output(file) ? problem_at(file, place_of(file)) : QString();
+}
+
+QString RunFiles::problem_at(const QString& file, const QString& place) const
+{
+    if (!output_at(place)) return {};
     const QString name = QFileInfo(file).fileName();
-    if (place_of(file) == error_place_)
+    if (place == error_place_)
         return QStringLiteral("The error file error.txt would replace the input file ") + name + QLatin1Char('.');
     return QStringLiteral("The output ") + name + QStringLiteral(" would replace an input file.");
 }
 
 QString RunFiles::add_input(const QString& file)
 {
-    if (QString problem = input_problem(file); !problem.isEmpty()) return problem;
-    inputs_.insert(place_of(file));
+    // The file's place is resolved once, for the check and the entry both.
+    QString place = place_of(file);
+    if (QString problem = problem_at(file, place); !problem.isEmpty()) return problem;
+    inputs_.insert(std::move(place));
     return {};
 }
 

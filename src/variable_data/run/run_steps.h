@@ -209,6 +209,12 @@ public:
 private:
     // The number of the split's file at a place (from place_of); 0: none.
     std::int64_t split_number(const QString& place) const;
+    // False when the file's name is none an output can have: its folder
+    // need not be resolved to tell it is no output.
+    bool may_be_output(const QString& file) const;
+    // is_output and input_problem for a file whose place is known.
+    bool output_at(const QString& place) const;
+    QString problem_at(const QString& file, const QString& place) const;
 
     QSet<QString> inputs_;
     QString first_output_;

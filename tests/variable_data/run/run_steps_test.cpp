@@ -172,3 +172,51 @@ TEST(RunSteps, TheOutputsOfARunAndTheFilesItReads)
     EXPECT_EQ(files.add_job_inputs(s, QStringLiteral("<<")),
               QStringLiteral("The output card_variable.pdf would replace an input file."));
 }
+
+// A file is an output by where it lies, not by how it is named: the output
+// folder reached through a link (or a link to a folder that once was
+// another) holds the outputs, a folder of their names elsewhere does not,
+// and a folder relinked between two cards is seen at once.
+TEST(RunSteps, TheOutputsAreFoundWhereverTheirFolderIsReachedFrom)
+{
+    testsupport::TempHome home;
+    const QString dir = home.file(QStringLiteral("job"));
+    const QString other = home.file(QString::fromUtf8("autre dossier é"));
+    QDir().mkpath(dir);
+    QDir().mkpath(other);
+    const QString via = home.file(QStringLiteral("via"));
+    ASSERT_TRUE(QFile::link(dir, via));
+    for (const std::int64_t qty : {std::int64_t(0), std::int64_t(7)}) {
+        SCOPED_TRACE(qty);
+        RunFiles files;
+        const QString first = qty > 0 ? QStringLiteral("/card_variable_1.pdf") : QStringLiteral("/card_variable.pdf");
+        files.set_outputs(dir + first, qty, dir + QStringLiteral("/error.txt"));
+        const struct {
+            QString file;
+            bool output;
+        } cases[] = {
+            {via + first, true},
+            {via + QStringLiteral("/error.txt"), true},
+            {via + QStringLiteral("/../job") + first, true},
+            {via + QStringLiteral("/card_variable_3.pdf"), qty > 0},
+            {other + first, false},
+            {other + QStringLiteral("/error.txt"), false},
+            {via + QStringLiteral("/logo.png"), false},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.file.toStdString());
+            EXPECT_EQ(files.is_output(c.file), c.output);
+            EXPECT_EQ(files.input_problem(c.file).isEmpty(), !c.output);
+            EXPECT_EQ(files.written_before(c.file, dir + QStringLiteral("/card_variable_5.pdf")),
+                      qty > 0 && c.output && !c.file.endsWith(QLatin1String("error.txt")));
+        }
+        // The link pointed at the other folder: its names are no outputs now.
+        ASSERT_TRUE(QFile::remove(via));
+        ASSERT_TRUE(QFile::link(other, via));
+        EXPECT_FALSE(files.is_output(via + first));
+        EXPECT_TRUE(files.input_problem(via + QStringLiteral("/error.txt")).isEmpty());
+        EXPECT_EQ(files.add_input(via + first), QString());
+        ASSERT_TRUE(QFile::remove(via));
+        ASSERT_TRUE(QFile::link(dir, via));
+    }
+}
