@@ -1470,8 +1470,17 @@ private:
     // that leads back to one below is cut where the form's list names one
     // (else where it leads back).
     void join(size_t n, QPDFObjectHandle s) {
-        // The line and the path are kept from widget to widget: most of a
-        // form's widgets hang right under a field.
+        join_line(n, s);
+        // The line and the path are kept from widget to widget, most of a
+        // form's widgets hanging right under a field; a deep field's are
+        // not kept while its copies are settled.
+        if (!path_set_.empty()) {
+            std::vector<QPDFObjectHandle>().swap(line_);
+            std::unordered_set<uint64_t>().swap(path_set_);
+        }
+    }
+
+    void join_line(size_t n, QPDFObjectHandle s) {
         std::vector<QPDFObjectHandle>& line = line_;
         line.assign(1, s);
         path_.clear();
