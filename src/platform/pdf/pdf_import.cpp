@@ -688,8 +688,10 @@ QString PdfEngine::Impl::stream_faults_of(ImportFile& f, QPDFObjectHandle sp, co
                 o = o.getDict();
             }
             if (o.isArray()) {
-                for (QPDFObjectHandle& item : o.getArrayAsVector())
-                    if (walks(item)) todo.emplace_back(std::move(item), false);
+                // Item by item, not a copy of them all: a widget's /Rect
+                // holds only numbers.
+                for (int i = 0, n = o.getArrayNItems(); i < n; ++i)
+                    if (QPDFObjectHandle item = o.getArrayItem(i); walks(item)) todo.emplace_back(std::move(item), false);
             } else if (o.isDictionary()) {
                 std::map<std::string, QPDFObjectHandle> entries = o.getDictAsMap();
                 if (!annotation)
@@ -742,6 +744,17 @@ QPDFObjectHandle copy_value(QPDFObjectHandle v, const std::function<QPDFObjectHa
     // Items and entries are copied in place in one copy of the array or
     // map and made into the copy at once: a form's widgets are many.
     if (v.isArray()) {
+        // An array of direct scalars alone (a rectangle, a colour) is the
+        // source's own, as its scalars are: nothing in it is changed in place.
+        if (scalars) {
+            const int n = v.getArrayNItems();
+            bool plain = true;
+            for (int i = 0; plain && i < n; ++i) {
+                QPDFObjectHandle item = v.getArrayItem(i);
+                plain = !item.isIndirect() && !item.isArray() && !item.isDictionary();
+            }
+            if (plain) return v;
+        }
         std::vector<QPDFObjectHandle> items = v.getArrayAsVector();
         for (QPDFObjectHandle& item : items) item = copy_value(item, copy_indirect, depth + 1, scalars);
         return QPDFObjectHandle::newArray(items);
@@ -1286,8 +1299,11 @@ QPDFObjectHandle listing_field(ImportFile& f, QPDFObjectHandle w) {
 // One copy of a page's annotations, with their fields.
 class FieldCopier {
 public:
-    FieldCopier(PdfEngine::Impl& d, int64_t h, int64_t copy)
+    // `annotations`: how many the page carries.
+    FieldCopier(PdfEngine::Impl& d, int64_t h, int64_t copy, size_t annotations)
         : d_(d), h_(h), f_(d.files[static_cast<size_t>(h)]), copy_(copy) {
+        nodes_.reserve(annotations);
+        made_.reserve(annotations);
         QPDFObjectHandle ours = d_.doc->qpdf->getRoot().getKey("/AcroForm");
         theirs_ = f_.qpdf->getRoot().getKey("/AcroForm");
         const bool have_ours = ours.isDictionary(), have_theirs = theirs_.isDictionary();
@@ -1393,9 +1409,45 @@ private:
         const auto kids = entries.find("/Kids");
         const bool has_kids = kids != entries.end() && kids->second.isArray();
         for (const char* k : {"/Parent", "/Kids", "/P"}) entries.erase(k);
-        copy_entries_in_place(entries, localizer_, 0, &d_.doc->scalars);
+        for (auto it = entries.begin(); it != entries.end();) {
+            // A null, or a reference to one, is an absent entry, as a copy
+            // that comes out null is (copy_entries_in_place).
+            if (!it->second.isNull()) {
+                it->second = copy_entry(it->second);
+                if (it->second.isIndirect() || !it->second.isNull()) {
+                    ++it;
+                    continue;
+                }
+            }
+            it = entries.erase(it);
+        }
         if (has_kids) entries.emplace("/Kids", QPDFObjectHandle::newArray());
         return d_.doc->qpdf->makeIndirectObject(QPDFObjectHandle::newDictionary(entries));
+    }
+
+    // A copy of entry v of a field or an annotation. A direct dictionary
+    // naming indirect objects alone (an /AP of one appearance) is copied
+    // once for every entry like it: a form's widgets mostly show one. The
+    // copies are never changed in place (rename_appearances and the built
+    // appearances put a dictionary of their own).
+    QPDFObjectHandle copy_entry(QPDFObjectHandle v) {
+        if (v.isIndirect() || !v.isDictionary()) return localize(v);
+        std::map<std::string, QPDFObjectHandle> entries = v.getDictAsMap();
+        std::string key;
+        for (const auto& [k, x] : entries) {
+            if (!x.isIndirect()) return localize(v);
+            const QPDFObjGen og = x.getObjGen();
+            key += k;
+            key += ' ';
+            key += std::to_string(og.getObj());
+            key += ' ';
+            key += std::to_string(og.getGen());
+            key += ' ';
+        }
+        if (auto it = shown_.find(key); it != shown_.end()) return it->second;
+        QPDFObjectHandle c = localize(v);
+        shown_.emplace(std::move(key), c);
+        return c;
     }
 
     // The place of kid s among the kids of field sp (each field's kids
@@ -1419,8 +1471,22 @@ private:
     // that leads back to one below is cut where the form's list names one
     // (else where it leads back).
     void join(size_t n, QPDFObjectHandle s) {
-        std::vector<QPDFObjectHandle> line{s};
-        std::unordered_set<uint64_t> path{og_key(s.getObjGen())};
+        join_line(n, s);
+        // The line and the path are kept from widget to widget, most of a
+        // form's widgets hanging right under a field; a deep field's are
+        // not kept while its copies are settled.
+        if (!path_set_.empty()) {
+            std::vector<QPDFObjectHandle>().swap(line_);
+            std::unordered_set<uint64_t>().swap(path_set_);
+        }
+    }
+
+    void join_line(size_t n, QPDFObjectHandle s) {
+        std::vector<QPDFObjectHandle>& line = line_;
+        line.assign(1, s);
+        path_.clear();
+        path_set_.clear();
+        on_path(og_key(s.getObjGen()));
         Document::JoinedField* kept = nullptr;
         QPDFObjectHandle kept_source;
         for (bool first = true;; first = false) {
@@ -1428,7 +1494,7 @@ private:
             if (!(sp.isDictionary() && sp.isIndirect()))
                 sp = first && !line.back().hasKey("/Parent") ? listing_field(f_, line.back()) : QPDFObjectHandle();
             if (!sp.isInitialized() || !sp.isDictionary()) break;
-            if (!path.insert(og_key(sp.getObjGen())).second) {
+            if (!on_path(og_key(sp.getObjGen()))) {
                 for (size_t i = 0; i + 1 < line.size(); ++i)
                     if (listed_on_top(line[i])) {
                         line.resize(i + 1);
@@ -1465,6 +1531,20 @@ private:
                 hang(n, *above, place_of(kept_source, line[i - 1]));
             }
         }
+    }
+
+    // Object k put on the path join walks; false when it is on it already.
+    // A short path is searched through, a long one (a deep field) kept in
+    // a set as well.
+    bool on_path(uint64_t k) {
+        constexpr size_t kShort = 32;
+        if (path_.size() < kShort) {
+            if (std::find(path_.begin(), path_.end(), k) != path_.end()) return false;
+            path_.push_back(k);
+            return true;
+        }
+        if (path_set_.empty()) path_set_.insert(path_.begin(), path_.end());
+        return path_set_.insert(k).second;
     }
 
     std::tuple<int64_t, uint64_t, int64_t, uint64_t> key_of(QPDFObjectHandle source) const {
@@ -1676,12 +1756,27 @@ private:
     ImportFile& f_;
     const int64_t copy_;
     // Copies an indirect object of the source (once a document: qpdf's own
-    // record), walked for the spool as it is copied.
+    // record), walked for the spool as it is copied; each copy is kept here
+    // too, as a form's widgets reach the same few appearances thousands of
+    // times.
     const std::function<QPDFObjectHandle(QPDFObjectHandle)> localizer_ = [this](QPDFObjectHandle o) {
-        QPDFObjectHandle c = d_.copy_foreign(h_, o);
-        d_.spool_copied(c);
-        return c;
+        auto [it, added] = copied_.try_emplace(og_key(o.getObjGen()));
+        if (!added) return it->second;
+        try {
+            QPDFObjectHandle c = d_.copy_foreign(h_, o);
+            d_.spool_copied(c);
+            it->second = c;
+            return c;
+        } catch (...) {
+            copied_.erase(og_key(o.getObjGen()));
+            throw;
+        }
     };
+    std::vector<QPDFObjectHandle> line_;         // join's
+    std::vector<uint64_t> path_;                 // join's, the first of it
+    std::unordered_set<uint64_t> path_set_;      // join's, all of a long one
+    std::unordered_map<uint64_t, QPDFObjectHandle> copied_;  // by source object
+    std::unordered_map<std::string, QPDFObjectHandle> shown_;  // copy_entry's dictionaries
     QPDFObjectHandle theirs_;
     std::string their_da_;
     int their_q_ = 0;
@@ -1705,7 +1800,7 @@ static void copy_fields(PdfEngine::Impl& d, int64_t h, int64_t p, QPDFObjectHand
                         const std::vector<QPDFObjectHandle>& carried) {
     ImportFile& f = d.files[static_cast<size_t>(h)];
     const int64_t copy = d.doc->page_copies[std::make_tuple(h, f.generation, p)]++;
-    FieldCopier copier(d, h, copy);
+    FieldCopier copier(d, h, copy, carried.size());
     auto annots = QPDFObjectHandle::newArray();
     for (const QPDFObjectHandle& a : carried) {
         QPDFObjectHandle c = copier.annotation(a, page);

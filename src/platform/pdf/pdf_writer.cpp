@@ -278,8 +278,9 @@ void DocWriter::unparse(QPDFObjectHandle o, std::string& out) {
     case ::ot_array: {
         // Spaced as qpdf spaces them: "[ 1 2 ]", "<< /A 1 >>".
         out += "[ ";
-        for (QPDFObjectHandle& item : o.getArrayAsVector()) {
-            unparse_item(item, out);
+        // Item by item, not a copy of them all.
+        for (int i = 0, n = o.getArrayNItems(); i < n; ++i) {
+            unparse_item(o.getArrayItem(i), out);
             out += ' ';
         }
         out += ']';

@@ -8,8 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include "pdf_fixtures.h"
 #include "platform/pdf/pdf_engine.h"
@@ -69,6 +75,21 @@ protected:
         const QImage want = testsupport::render_page(in, 1, 36), got = testsupport::render_page(out, p, 36);
         ASSERT_FALSE(want.isNull());
         EXPECT_EQ(pdftest::differing_pixels(got, want), 0) << "page " << p;
+    }
+
+    // The input's first page imported whole twice into `out`, the input
+    // read again for the second copy; both copies look like the input.
+    void copy_twice(const QString& in, const QString& out) {
+        PdfEngine e;
+        ASSERT_TRUE(e.CreateNewPDF(out));
+        for (int copy = 0; copy < 2; ++copy) {
+            ASSERT_GE(e.OpenImportFile(in), 0);
+            ASSERT_EQ(e.ImportPDFPage(1), copy + 1);
+            e.CloseImportFile();
+        }
+        ASSERT_TRUE(e.CloseFile());
+        expect_looks_like_input(out, 1, in);
+        expect_looks_like_input(out, 2, in);
     }
 
     testsupport::TempHome home;
@@ -147,16 +168,7 @@ TEST_F(Copies, ContentWhoseFiltersHoldIndirectObjectsIsPlaced) {
 // again, the first copy's keeps its data as stored.
 TEST_F(Copies, AFormCopiedTwiceShowsItsFieldsInBothCopies) {
     const QString in = shape_file(Shape::FormField), out = file("out.pdf");
-    PdfEngine e;
-    ASSERT_TRUE(e.CreateNewPDF(out));
-    for (int copy = 0; copy < 2; ++copy) {
-        ASSERT_GE(e.OpenImportFile(in), 0);
-        ASSERT_EQ(e.ImportPDFPage(1), copy + 1);
-        e.CloseImportFile();
-    }
-    ASSERT_TRUE(e.CloseFile());
-    expect_looks_like_input(out, 1, in);
-    expect_looks_like_input(out, 2, in);
+    ASSERT_NO_FATAL_FAILURE(copy_twice(in, out));
     auto q = pdftest::open(out);
     std::vector<std::string> filters;
     for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*q).getAllPages()) {
@@ -172,6 +184,113 @@ TEST_F(Copies, AFormCopiedTwiceShowsItsFieldsInBothCopies) {
         EXPECT_NE(content.find(*fonts.begin() + " 14 Tf"), std::string::npos) << content;
     }
     EXPECT_EQ(filters, (std::vector<std::string>{"/ASCIIHexDecode", "/FlateDecode"}));
+}
+
+// The widgets of a field showing two appearances, most of them one,
+// copied twice into one document (the source read again in between, so
+// the second copy's field font is renamed): every widget of a copy shows
+// the appearances its own /AP names, each appearance one object of the
+// copy whose content selects a font of its own resources, the first copy
+// keeping the stored fonts' names; every widget keeps its own rectangle
+// (one naming a number that is an object of its own too, read once the
+// source is closed) and flags.
+TEST_F(Copies, WidgetsShowingOneAppearanceShowItInEveryCopy) {
+    const QString in = file("widgets.pdf"), out = file("out.pdf");
+    struct Widget {
+        const char* rect;
+        const char* shows;  // its /AP: the texts of the appearances by state
+        bool indirect_corner = false;  // the first number of its /Rect an object of its own
+    };
+    const Widget widgets[] = {
+        {"[20 100 180 130]", "/N Hello"},
+        {"[20 140 180 170]", "/N World"},
+        {"[20 180.5 180 210.25]", "/D World /N Hello"},
+        {"[20 220 180 250]", "/N Hello"},
+        {"[20 10 90 40]", "/D Hello /N Hello"},
+        {"[100 10 170 40]", "/N Hello /R Hello"},
+        {"[180 60 195 90]", "/N World", true},
+    };
+    {
+        QPDF q;
+        q.emptyPDF();
+        QPDFObjectHandle helv = q.makeIndirectObject(QPDFObjectHandle::parse(
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
+        std::map<std::string, QPDFObjectHandle> shown;
+        for (const char* text : {"Hello", "World"}) {
+            QPDFObjectHandle s = QPDFObjectHandle::newStream(
+                &q, std::string("/Tx BMC q BT /Helv 14 Tf 0 g 4 8 Td (") + text + ") Tj ET Q EMC");
+            s.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+            s.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+            s.getDict().replaceKey("/BBox", QPDFObjectHandle::parse("[0 0 160 30]"));
+            s.getDict().replaceKey("/Resources", QPDFObjectHandle::parse("<< /Font << >> >>"));
+            s.getDict().getKey("/Resources").getKey("/Font").replaceKey("/Helv", helv);
+            shown[text] = s;
+        }
+        QPDFObjectHandle page = q.makeIndirectObject(QPDFObjectHandle::parse(
+            "<< /Type /Page /MediaBox [0 0 200 260] /Resources << >> /Annots [] >>"));
+        QPDFObjectHandle field = q.makeIndirectObject(
+            QPDFObjectHandle::parse("<< /FT /Tx /T (Name) /V (Hello) /DA (/Helv 14 Tf 0 g) /Kids [] >>"));
+        for (size_t i = 0; i < std::size(widgets); ++i) {
+            QPDFObjectHandle w = q.makeIndirectObject(QPDFObjectHandle::parse(
+                "<< /Type /Annot /Subtype /Widget /F " + std::to_string(4 + i) + " /Rect " + widgets[i].rect +
+                " /AP << >> >>"));
+            if (widgets[i].indirect_corner)
+                w.getKey("/Rect").setArrayItem(0, q.makeIndirectObject(w.getKey("/Rect").getArrayItem(0)));
+            const QStringList shows = QString::fromLatin1(widgets[i].shows).split(u' ');
+            for (qsizetype k = 0; k + 1 < shows.size(); k += 2)
+                w.getKey("/AP").replaceKey(shows[k].toStdString(), shown.at(shows[k + 1].toStdString()));
+            w.replaceKey("/P", page);
+            w.replaceKey("/Parent", field);
+            field.getKey("/Kids").appendItem(w);
+            page.getKey("/Annots").appendItem(w);
+        }
+        QPDFPageDocumentHelper(q).addPage(page, false);
+        QPDFObjectHandle form = QPDFObjectHandle::parse("<< /Fields [] /DR << /Font << >> >> /DA (/Helv 0 Tf 0 g) >>");
+        form.getKey("/Fields").appendItem(field);
+        form.getKey("/DR").getKey("/Font").replaceKey("/Helv", helv);
+        q.getRoot().replaceKey("/AcroForm", q.makeIndirectObject(form));
+        QPDFWriter w(q, in.toLocal8Bit().constData());
+        w.setObjectStreamMode(qpdf_o_generate);
+        w.write();
+    }
+    ASSERT_NO_FATAL_FAILURE(copy_twice(in, out));
+    auto q = pdftest::open(out);
+    int p = 0;
+    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*q).getAllPages()) {
+        ++p;
+        QPDFObjectHandle annots = page.getObjectHandle().getKey("/Annots");
+        ASSERT_EQ(annots.getArrayNItems(), static_cast<int>(std::size(widgets)));
+        std::map<std::string, QPDFObjGen> object_of;  // each text's appearance in this copy
+        for (size_t i = 0; i < std::size(widgets); ++i) {
+            SCOPED_TRACE("page " + std::to_string(p) + ", widget " + std::to_string(i));
+            QPDFObjectHandle w = annots.getArrayItem(static_cast<int>(i));
+            auto numbers = [](QPDFObjectHandle rect) {
+                std::vector<double> n;
+                for (int k = 0; rect.isArray() && k < rect.getArrayNItems(); ++k)
+                    n.push_back(rect.getArrayItem(k).isNumber() ? rect.getArrayItem(k).getNumericValue() : -1);
+                return n;
+            };
+            EXPECT_EQ(numbers(w.getKey("/Rect")), numbers(QPDFObjectHandle::parse(widgets[i].rect)));
+            EXPECT_EQ(w.getKey("/F").getIntValue(), static_cast<long long>(4 + i));
+            std::string shows;
+            for (auto& [state, ap] : w.getKey("/AP").getDictAsMap()) {
+                ASSERT_TRUE(ap.isStream());
+                Pl_Buffer buf("appearance");
+                ap.pipeStreamData(&buf, 0, qpdf_dl_all);
+                std::shared_ptr<Buffer> b = buf.getBufferSharedPointer();
+                const std::string content(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
+                const std::string text = content.find("(Hello)") != std::string::npos ? "Hello" : "World";
+                shows += (shows.empty() ? "" : " ") + state + " " + text;
+                EXPECT_EQ(object_of.try_emplace(text, ap.getObjGen()).first->second, ap.getObjGen()) << text;
+                const std::set<std::string> fonts = ap.getDict().getKey("/Resources").getKey("/Font").getKeys();
+                ASSERT_EQ(fonts.size(), 1u);
+                EXPECT_NE(content.find(*fonts.begin() + " 14 Tf"), std::string::npos) << content;
+                if (p == 1) EXPECT_EQ(*fonts.begin(), "/Helv");
+                else EXPECT_NE(*fonts.begin(), "/Helv");
+            }
+            EXPECT_EQ(shows, widgets[i].shows);
+        }
+    }
 }
 
 // Red under a hidden layer; blue always shown.
