@@ -109,13 +109,25 @@ void each_handle(PageDrawing& p, Gstate&& gstate, Face&& face) {
 
 // A page's states with this engine's handles made engine-free.
 void note_handles(const PdfEngine::Impl& d, CardPage& p) {
-    std::vector<int64_t> gstate_handles, faces;
-    const auto index = [](std::vector<int64_t>& seen, int64_t h) {
-        for (size_t i = 0; i < seen.size(); ++i)
-            if (seen[i] == h) return static_cast<int64_t>(i);
-        seen.push_back(h);
-        return static_cast<int64_t>(seen.size()) - 1;
-    };
+    // The few handles a page names are looked up in place; more go to a list.
+    constexpr size_t kFew = 16;
+    struct Seen {
+        int64_t few[kFew];
+        size_t count = 0;
+        std::vector<int64_t> more;
+        int64_t index(int64_t h) {
+            for (size_t i = 0; i < count; ++i)
+                if (few[i] == h) return static_cast<int64_t>(i);
+            for (size_t i = 0; i < more.size(); ++i)
+                if (more[i] == h) return static_cast<int64_t>(kFew + i);
+            if (count < kFew) {
+                few[count] = h;
+                return static_cast<int64_t>(count++);
+            }
+            more.push_back(h);
+            return static_cast<int64_t>(kFew + more.size() - 1);
+        }
+    } gstate_handles, faces;
     each_handle(
         p,
         [&](int64_t& h) {
@@ -123,13 +135,13 @@ void note_handles(const PdfEngine::Impl& d, CardPage& p) {
                 h = -1;
                 return;
             }
-            const int64_t i = index(gstate_handles, h);
+            const int64_t i = gstate_handles.index(h);
             if (i == static_cast<int64_t>(p.gstates.size())) p.gstates.push_back(d.doc->gstates[static_cast<size_t>(h)].first);
             h = i;
         },
         [&](int64_t& f) {
             if (f < 0) return;
-            const int64_t i = index(faces, f);
+            const int64_t i = faces.index(f);
             if (i == static_cast<int64_t>(p.faces.size()))
                 p.faces.emplace_back(d.font_engine->file_path(f), d.font_engine->face_index(f));
             f = i;
@@ -167,15 +179,19 @@ void adopt_handles(PdfEngine::Impl& d, PageDrawing& p, const CardPage& from) {
 }
 
 // The page's part of an open page (the font is taken apart), its handles
-// made engine-free.
-CardPage page_part(const PdfEngine::Impl& d, const OpenPage& o) {
-    CardPage p;
+// made engine-free: made in p, a fresh CardPage, or returned.
+void page_part_in(const PdfEngine::Impl& d, const OpenPage& o, CardPage& p) {
     static_cast<PageDrawing&>(p) = o;
     // The current point means nothing once the path is painted, the text
     // line outside a text object: left out, equal states compare equal.
     if (!o.have_point) p.cur_x = p.cur_y = p.start_x = p.start_y = 0;
     if (!o.in_text) p.line_x = p.line_y = 0;
     note_handles(d, p);
+}
+
+CardPage page_part(const PdfEngine::Impl& d, const OpenPage& o) {
+    CardPage p;
+    page_part_in(d, o, p);
     return p;
 }
 
@@ -467,6 +483,8 @@ std::shared_ptr<const CardResource> PdfEngine::Impl::described(Kind kind, int64_
 void PdfEngine::Impl::put_name(const std::string& name, Kind kind, int64_t id, const CardResource* with) {
     if (canvas) {
         CardSegment& seg = canvas->segments.back();
+        // Room for the few names a card mostly has, made once.
+        if (seg.names.empty()) seg.names.reserve(8);
         seg.names.push_back(CardName{static_cast<uint32_t>(page->content.size()), static_cast<uint32_t>(name.size()),
                                      described(kind, id, with)});
     }
@@ -487,8 +505,11 @@ void PdfEngine::Impl::use_glyphs(int64_t face, const ShapedText& run) {
         auto it = std::find_if(canvas->glyphs.begin(), canvas->glyphs.end(),
                                [face](const CardGlyphs& g) { return g.face == face; });
         if (it == canvas->glyphs.end()) {
+            if (canvas->glyphs.empty()) canvas->glyphs.reserve(4);
             canvas->glyphs.push_back(CardGlyphs{face, described(Kind::Font, face, nullptr), {}});
             it = std::prev(canvas->glyphs.end());
+            // Room for a card's lines in the face, made once.
+            it->uses.reserve(std::max<size_t>(64, run.glyphs.size()));
         }
         for (const ShapedGlyph& g : run.glyphs) it->uses.push_back(FontEmbedder::glyph_use(g));
         return;
@@ -500,7 +521,7 @@ void PdfEngine::Impl::use_glyphs(int64_t face, const ShapedText& run) {
 void PdfEngine::Impl::end_card_segment() {
     close_saves();
     CardSegment& seg = canvas->segments.back();
-    seg.content = std::move(page->content);
+    seg.content.assign(page->content);
     seg.drawn = page->drawn;
     seg.ended = true;
     recycle_page();
@@ -546,7 +567,7 @@ bool PdfEngine::BeginCard(const CardState& start) {
         d->page = d->new_page();
         take_page_part(*d, *d->page, p);
         ++d->page_serial;
-        d->canvas = std::make_unique<CardCanvas>();
+        d->canvas = d->spare_canvas ? std::move(d->spare_canvas) : std::make_unique<CardCanvas>();
         d->canvas->segments.emplace_back();
         d->canvas->spaces = s.spaces;
         return true;
@@ -566,9 +587,10 @@ CardDrawing PdfEngine::EndCard() {
     }
     auto data = std::make_shared<CardDrawingData>();
     if (d->page) {
-        data->end = page_part(*d, *d->page);
+        page_part_in(*d, *d->page, data->end);
         CardSegment& seg = d->canvas->segments.back();
-        seg.content = std::move(d->page->content);
+        // Copied: the page's buffer keeps its room for the next card.
+        seg.content.assign(d->page->content);
         seg.drawn = d->page->drawn;
         d->recycle_page();
         d->doc->shadings.clear();
@@ -586,7 +608,10 @@ CardDrawing PdfEngine::EndCard() {
         std::sort(g.uses.begin(), g.uses.end());
         g.uses.erase(std::unique(g.uses.begin(), g.uses.end()), g.uses.end());
     }
-    d->canvas.reset();
+    d->canvas->segments.clear();
+    d->canvas->glyphs.clear();
+    d->canvas->spaces.reset();
+    d->spare_canvas = std::move(d->canvas);
     out.d = std::move(data);
     return out;
 }
@@ -777,7 +802,7 @@ void register_name(OpenPage& page, const Document::PlacedName& n, const std::str
     case Kind::Image:
     case Kind::Form: map = &page.xobjects; break;
     }
-    if (map->find(name) == map->end()) map->emplace(name, n.object);
+    map->try_emplace(name, n.object);
 }
 
 }  // namespace
@@ -794,10 +819,11 @@ bool PdfEngine::PlaceCard(const CardDrawing& card, int segment, std::vector<PdfP
     try {
         // Every resource the segment names first: a card that cannot be
         // placed leaves the page as it was.
-        std::vector<Document::PlacedName*> named;
-        named.reserve(seg.names.size());
+        std::vector<Document::PlacedName*>& named = d->placing_names;
+        named.clear();
         for (const CardName& n : seg.names) named.push_back(&placed_name(*this, *d, *n.resource));
-        std::vector<int64_t> glyph_faces;
+        std::vector<int64_t>& glyph_faces = d->placing_faces;
+        glyph_faces.clear();
         if (segment == 0)
             for (const CardGlyphs& g : c.glyphs) glyph_faces.push_back(placed_name(*this, *d, *g.resource).face);
         int64_t end_face = -1;

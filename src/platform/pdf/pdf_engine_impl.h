@@ -706,6 +706,11 @@ struct PdfEngine::Impl {
     void recycle_page();  // empties page into spare_page
     uint64_t document_serial = 0;      // the open document's, unique in the process
     std::unique_ptr<CardCanvas> canvas;  // a card being drawn (BeginCard .. EndCard)
+    // The last card's canvas, emptied, for the next; and the room PlaceCard
+    // looks a segment's names and faces up in.
+    std::unique_ptr<CardCanvas> spare_canvas;
+    std::vector<Document::PlacedName*> placing_names;
+    std::vector<int64_t> placing_faces;
     std::shared_ptr<WorkPool> pool;  // compresses written pages; none: on this thread
     std::shared_ptr<ClosingFiles> closing;  // of CloseFileSoon
     // Waits until every file closed by CloseFileSoon is in place or given up
