@@ -26,6 +26,15 @@ constexpr size_t kBatchBytes = 1 << 16;
 constexpr size_t kPieceBytes = 1 << 16;       // text made and compressed at a time at the end
 constexpr size_t kContentsPerJob = 4;         // pages' contents compressed by one job
 constexpr size_t kContentsBytes = 1 << 18;
+// A document written without a pool gets threads of its own at its end
+// once finish() made this many object streams or has this many objects to
+// write.
+constexpr size_t kStreamsBeforeOwnPool = 2;
+constexpr size_t kObjectsForOwnPool = 1024;
+// The objects left at the end go to the pool in runs of up to kRunObjects,
+// while at least kLeastRun are numbered and not written.
+constexpr size_t kRunObjects = 128;
+constexpr size_t kLeastRun = 64;
 constexpr uint64_t kAtOffset = uint64_t(1) << 62;
 constexpr uint64_t kInStream = uint64_t(2) << 62;
 
@@ -264,23 +273,22 @@ void DocWriter::stand_for_written(QPDFObjectHandle o, uint32_t number) {
     s.done = true;
 }
 
-void DocWriter::unparse_item(QPDFObjectHandle o, std::string& out) {
-    if (o.isIndirect()) {
-        append_uint(out, number_of(o));
-        out += " 0 R";
-    } else {
-        unparse(o, out);
-    }
-}
+namespace {
 
-void DocWriter::unparse(QPDFObjectHandle o, std::string& out) {
-    switch (o.getTypeCode()) {
+// The text of an object's value as DocWriter::unparse gives it; `named`
+// writes an indirect object inside it (named(o, out)). Only reads the
+// objects: the text of a form's many objects is made on several threads.
+template <class Named>
+void unparse_value(QPDFObjectHandle& o, int type, std::string& out, Named& named) {
+    switch (static_cast<qpdf_object_type_e>(type)) {
     case ::ot_array: {
         // Spaced as qpdf spaces them: "[ 1 2 ]", "<< /A 1 >>".
         out += "[ ";
         // Item by item, not a copy of them all.
         for (int i = 0, n = o.getArrayNItems(); i < n; ++i) {
-            unparse_item(o.getArrayItem(i), out);
+            QPDFObjectHandle item = o.getArrayItem(i);
+            if (item.isIndirect()) named(item, out);
+            else unparse_value(item, item.getTypeCode(), out, named);
             out += ' ';
         }
         out += ']';
@@ -290,21 +298,27 @@ void DocWriter::unparse(QPDFObjectHandle o, std::string& out) {
         out += "<< ";
         // The entries as one copy of the map, not a set of the keys and a
         // look-up of each: a form's copied widgets are most of a file.
-        // A null, or a reference to one, is absent.
+        // A null, or a reference to one, is absent. Each value's type is
+        // asked once.
         for (auto& [k, v] : o.getDictAsMap()) {
-            if (v.isNull()) continue;
+            const bool indirect = v.isIndirect();
+            const int value_type = v.getTypeCode();
+            if (value_type == ::ot_null) continue;
             append_name(out, k);
             out += ' ';
-            unparse_item(v, out);
+            if (indirect) named(v, out);
+            else unparse_value(v, value_type, out, named);
             out += ' ';
         }
         out += ">>";
         return;
     }
-    case ::ot_stream:
+    case ::ot_stream: {
         // A stream is always indirect: only its dictionary could stand here.
-        unparse(o.getDict(), out);
+        QPDFObjectHandle dict = o.getDict();
+        unparse_value(dict, ::ot_dictionary, out, named);
         return;
+    }
     case ::ot_name:
         append_name(out, o.getName());
         return;
@@ -330,6 +344,25 @@ void DocWriter::unparse(QPDFObjectHandle o, std::string& out) {
         out += o.unparseResolved();
         return;
     }
+}
+
+}  // namespace
+
+void DocWriter::unparse_item(QPDFObjectHandle o, std::string& out) {
+    if (o.isIndirect()) {
+        append_uint(out, number_of(o));
+        out += " 0 R";
+    } else {
+        unparse(o, out);
+    }
+}
+
+void DocWriter::unparse(QPDFObjectHandle o, std::string& out) {
+    const auto named = [this](QPDFObjectHandle& indirect, std::string& text) {
+        append_uint(text, number_of(indirect));
+        text += " 0 R";
+    };
+    unparse_value(o, o.getTypeCode(), out, named);
 }
 
 void DocWriter::set_offset(uint32_t number, uint64_t offset) {
@@ -555,43 +588,57 @@ uint32_t DocWriter::add_content(std::string content) {
 }
 
 void DocWriter::add_object(uint32_t number, std::string text) {
-    batch_bytes_ += text.size();
-    batch_.emplace_back(number, std::move(text));
-    if (batch_.size() >= kBatchObjects || batch_bytes_ >= kBatchBytes) flush_objects();
+    begin_object(number);
+    batch_body_ += text;
+    end_object();
+}
+
+void DocWriter::begin_object(uint32_t number) {
+    if (batch_numbers_.empty() && batch_body_.capacity() == 0) batch_body_ = take_buffer();
+    batch_numbers_.push_back(number);
+    batch_offsets_.push_back(batch_body_.size());
+}
+
+void DocWriter::end_object() {
+    batch_bytes_ += batch_body_.size() - batch_offsets_.back();
+    batch_body_ += '\n';
+    if (batch_numbers_.size() >= kBatchObjects || batch_bytes_ >= kBatchBytes) flush_objects();
 }
 
 void DocWriter::flush_objects() {
-    if (batch_.empty()) return;
+    if (batch_numbers_.empty()) return;
+    // A document written without a pool that has many objects left at its
+    // end (a form's widgets) gets a thread of its own for them: their
+    // streams are compressed there while this thread makes the next ones.
+    if (!pool_ && finishing_ && ++finish_streams_ == kStreamsBeforeOwnPool + 1) make_own_pool();
     const uint32_t stm = new_number();
-    std::vector<uint32_t> numbers;
-    numbers.reserve(batch_.size());
-    for (auto& b : batch_) numbers.push_back(b.first);
-    // The stream's text is made where it is compressed.
-    auto objects = std::make_shared<std::vector<std::pair<uint32_t, std::string>>>(std::move(batch_));
-    batch_.clear();
+    // The stream's head is made where it is compressed; the objects' text
+    // was made in one buffer, which comes back for a later stream.
+    auto offsets = std::make_shared<std::vector<size_t>>(std::move(batch_offsets_));
+    std::vector<uint32_t> numbers = std::move(batch_numbers_);
+    batch_offsets_.clear();
+    batch_numbers_.clear();
     batch_bytes_ = 0;
-    queue_job(stm, std::string(), [stm, objects](const std::string&) {
-        std::string head, body;
-        size_t size = 0;
-        for (const auto& object : *objects) size += object.second.size() + 1;
-        body.reserve(size);
-        for (const auto& [number, text] : *objects) {
-            append_uint(head, number);
+    std::string body = std::move(batch_body_);
+    batch_body_ = std::string();
+    queue_job(stm, std::move(body), [stm, numbers, offsets](const std::string& body) {
+        std::string head;
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            append_uint(head, numbers[i]);
             head += ' ';
-            append_uint(head, body.size());
+            append_uint(head, (*offsets)[i]);
             head += ' ';
-            body += text;
-            body += '\n';
         }
         std::string entries = "/Type /ObjStm /N ";
-        append_uint(entries, objects->size());
+        append_uint(entries, numbers.size());
         entries += " /First ";
         append_uint(entries, head.size());
         entries += " /Filter /FlateDecode ";
+        head.reserve(head.size() + body.size());
         head += body;
         const std::string packed = deflate_text(head.data(), head.size(), kObjectsLevel);
         return stream_object(stm, entries, packed.data(), packed.size());
-    }, std::move(numbers));
+    }, numbers);
 }
 
 std::optional<QByteArray> DocWriter::stream_data(uint32_t number) {
@@ -618,12 +665,17 @@ void DocWriter::write_qpdf_object(QPDFObjectHandle o,
     const uint32_t n = slot(o.getObjGen()).number;
     if (n == 0) throw std::logic_error("an object written without a number");
     if (!o.isStream()) {
-        std::string text;
-        text.reserve(256);  // most objects in one allocation
-        unparse(o, text);
-        add_object(n, std::move(text));
+        // Made in the object stream's buffer: no string of its own.
+        begin_object(n);
+        unparse(o, batch_body_);
+        end_object();
         return;
     }
+    write_stream(o, n, spooled);
+}
+
+void DocWriter::write_stream(QPDFObjectHandle o, uint32_t n,
+                             const std::function<std::optional<QByteArray>(QPDFObjGen)>& spooled) {
     QPDFObjectHandle dict = o.getDict();
     std::string entries;
     bool filtered = false;
@@ -649,6 +701,147 @@ void DocWriter::write_qpdf_object(QPDFObjectHandle o,
         item.text = stream_object(n, entries, data->constData(), static_cast<size_t>(data->size()));
     }
     queue(std::move(item));
+}
+
+// A run of the objects left at the end, in the order they were numbered:
+// a pool thread makes the texts of those that are no streams, the
+// references in them left out (where each stands, and the object it names),
+// for the writer's thread to number the objects named in the order one
+// thread alone would, and to place them.
+struct DocWriter::Ahead {
+    struct Ref {
+        size_t at;
+        QPDFObjectHandle o;
+    };
+    std::vector<QPDFObjectHandle> objects;
+    std::vector<char> stream;   // the streams: written by the writer's thread
+    std::string text;           // the others' texts one after another
+    std::vector<size_t> ends;   // where each object's text ends
+    std::vector<Ref> refs;      // the references left out, in order
+    std::vector<size_t> ref_ends;  // where each object's references end
+    size_t made = 0;            // the objects made (when one threw, its index)
+    std::exception_ptr error;   // what making object `made` threw
+    bool done = false;          // under ahead_mutex_
+};
+
+void DocWriter::make_own_pool() {
+    const int threads = own_threads_.load(std::memory_order_relaxed);
+    if (threads <= 0) return;
+    pool_ = std::make_shared<WorkPool>(threads);
+    own_pool_ = true;
+}
+
+void DocWriter::make_texts(Ahead& run) {
+    const auto named = [&run](QPDFObjectHandle& indirect, std::string& text) {
+        run.refs.push_back(Ahead::Ref{text.size(), indirect});
+    };
+    run.ends.reserve(run.objects.size());
+    run.ref_ends.reserve(run.objects.size());
+    for (size_t i = 0; i < run.objects.size(); ++i) {
+        if (!run.stream[i]) {
+            try {
+                unparse_value(run.objects[i], run.objects[i].getTypeCode(), run.text, named);
+            } catch (...) {
+                run.error = std::current_exception();
+                run.made = i;
+                return;
+            }
+        }
+        run.ends.push_back(run.text.size());
+        run.ref_ends.push_back(run.refs.size());
+    }
+    run.made = run.objects.size();
+}
+
+void DocWriter::wait_ahead(Ahead& run) {
+    std::unique_lock<std::mutex> lock(ahead_mutex_);
+    while (!run.done) {
+        lock.unlock();
+        const bool ran = pool_->run_one();
+        lock.lock();
+        if (!ran) ahead_moved_.wait(lock, [&run] { return run.done; });
+    }
+}
+
+void DocWriter::write_pending(const std::function<std::optional<QByteArray>(QPDFObjGen)>& spooled) {
+    std::deque<std::unique_ptr<Ahead>> ahead;
+    // The runs handed in read the document's objects: they end before this
+    // returns, thrown or not.
+    struct Waited {
+        DocWriter& w;
+        std::deque<std::unique_ptr<Ahead>>& ahead;
+        ~Waited() {
+            for (auto& run : ahead) w.wait_ahead(*run);
+        }
+    } waited{*this, ahead};
+    for (;;) {
+        if (failed_) return;
+        if (!pool_ && !tried_own_pool_ && pending_.size() >= kObjectsForOwnPool) {
+            tried_own_pool_ = true;
+            make_own_pool();
+        }
+        const size_t most = pool_ ? size_t(2 * pool_->threads() + 2) : 0;
+        while (ahead.size() < most && pending_.size() >= kLeastRun) {
+            auto run = std::make_unique<Ahead>();
+            while (run->objects.size() < kRunObjects && !pending_.empty()) {
+                QPDFObjectHandle o = std::move(pending_.front());
+                pending_.pop_front();
+                Slot& s = slot(o.getObjGen());
+                if (s.done) continue;
+                s.done = true;
+                run->stream.push_back(o.isStream());
+                run->objects.push_back(std::move(o));
+            }
+            if (run->objects.empty()) continue;
+            Ahead* r = run.get();
+            ahead.push_back(std::move(run));
+            pool_->post_next([this, r] {
+                make_texts(*r);
+                std::lock_guard<std::mutex> lock(ahead_mutex_);
+                r->done = true;
+                ahead_moved_.notify_all();
+            });
+        }
+        if (ahead.empty()) {
+            // Few objects numbered and not written: one at a time here.
+            if (pending_.empty()) return;
+            QPDFObjectHandle o = pending_.front();
+            pending_.pop_front();
+            Slot& s = slot(o.getObjGen());
+            if (s.done) continue;
+            s.done = true;
+            write_qpdf_object(o, spooled);
+            continue;
+        }
+        wait_ahead(*ahead.front());
+        std::unique_ptr<Ahead> run = std::move(ahead.front());
+        ahead.pop_front();
+        place(*run, spooled);
+    }
+}
+
+void DocWriter::place(Ahead& run, const std::function<std::optional<QByteArray>(QPDFObjGen)>& spooled) {
+    for (size_t i = 0; i < run.objects.size() && !failed_; ++i) {
+        QPDFObjectHandle& o = run.objects[i];
+        const uint32_t n = slot(o.getObjGen()).number;
+        if (run.stream[i]) {
+            write_stream(o, n, spooled);
+            continue;
+        }
+        if (i == run.made && run.error) std::rethrow_exception(run.error);
+        size_t from = i == 0 ? 0 : run.ends[i - 1];
+        const size_t first_ref = i == 0 ? 0 : run.ref_ends[i - 1];
+        begin_object(n);
+        for (size_t r = first_ref; r < run.ref_ends[i]; ++r) {
+            const Ahead::Ref& ref = run.refs[r];
+            batch_body_.append(run.text, from, ref.at - from);
+            append_uint(batch_body_, number_of(ref.o));
+            batch_body_ += " 0 R";
+            from = ref.at;
+        }
+        batch_body_.append(run.text, from, run.ends[i] - from);
+        end_object();
+    }
 }
 
 bool DocWriter::finish(QPDFObjectHandle root, QPDFObjectHandle pages_node, const std::vector<uint32_t>& kids,
@@ -693,16 +886,15 @@ bool DocWriter::finish(QPDFObjectHandle root, QPDFObjectHandle pages_node, const
             }, {pages});
         }
         const uint32_t catalog = number_of(root);
-        while (!pending_.empty() && !failed_) {
-            QPDFObjectHandle o = pending_.front();
-            pending_.pop_front();
-            Slot& s = slot(o.getObjGen());
-            if (s.done) continue;
-            s.done = true;
-            write_qpdf_object(o, spooled);
-        }
+        finishing_ = true;
+        write_pending(spooled);
         flush_objects();
         drain_all();
+        // Nothing runs on the writer's own thread any more: it ends here.
+        if (own_pool_) {
+            pool_.reset();
+            own_pool_ = false;
+        }
         if (failed_) {
             file_.cancel();
             return false;

@@ -17,6 +17,13 @@
 //   PdfEngine::CloseFileSoon). The page tree and the cross-reference table
 //   are made and compressed a piece at a time, never held whole as text;
 //   the page tree on the pool, while the shared objects are written.
+//   The texts of the objects left at the end are made on the pool too, in
+//   runs of them, where many are numbered and not yet written (a form's
+//   widgets): the pool's threads only read the objects, the engine's thread
+//   numbers the objects they name, in the order one thread alone numbers
+//   them, and places the texts in order. A document begun without a pool
+//   gets a few threads of its own for this and for its object streams'
+//   compression once it has many objects at its end; they end with finish().
 //
 // Every write goes through one queue in the order the document asked for
 // it, and a job that is still being compressed holds back the writes after
@@ -170,6 +177,11 @@ public:
     // The jobs of every writer that are handed to the pool or queued and not
     // yet freed (tests: none is left once its writer is gone).
     static int64_t jobs_alive() { return jobs_alive_.load(); }
+    // The threads of a writer's own, when its document was begun without a
+    // pool and has many objects at its end (0: none, all is written on the
+    // engine's thread; tests compare the two).
+    static void set_own_threads(int threads) { own_threads_.store(threads); }
+    static int own_threads() { return own_threads_.load(); }
 
 private:
     using Make = std::function<std::string(const std::string&)>;
@@ -228,7 +240,22 @@ private:
     void put_bytes(const char* data, size_t size, const QByteArray& digest = {});
     void put_bytes(const std::string& s, const QByteArray& digest = {}) { put_bytes(s.data(), s.size(), digest); }
     void flush_objects();
+    // An object of the next object stream, its text appended to batch_body_
+    // between the two.
+    void begin_object(uint32_t number);
+    void end_object();
     void write_qpdf_object(QPDFObjectHandle o, const std::function<std::optional<QByteArray>(QPDFObjGen)>& spooled);
+    void write_stream(QPDFObjectHandle o, uint32_t number,
+                      const std::function<std::optional<QByteArray>(QPDFObjGen)>& spooled);
+    // The objects numbered and not yet written, and those they name, in
+    // the order they were numbered: with a pool, the texts of runs of them
+    // made on its threads (Ahead), numbered and placed here in order.
+    struct Ahead;
+    void write_pending(const std::function<std::optional<QByteArray>(QPDFObjGen)>& spooled);
+    static void make_texts(Ahead& run);  // a pool thread's: reads the objects only
+    void wait_ahead(Ahead& run);
+    void place(Ahead& run, const std::function<std::optional<QByteArray>(QPDFObjGen)>& spooled);
+    void make_own_pool();
     void fail(const QString& why);
     void set_offset(uint32_t number, uint64_t offset);
     void set_in_stream(uint32_t number, uint32_t stream, uint32_t index);
@@ -237,6 +264,7 @@ private:
     // one that set writing_), or to the engine's thread once the queue is
     // drained.
     static inline std::atomic<int64_t> jobs_alive_{0};
+    static inline std::atomic<int> own_threads_{3};
     files::SafeFile file_;
     std::shared_ptr<WorkPool> pool_;
     std::atomic<bool> failed_{false};
@@ -278,7 +306,20 @@ private:
     std::vector<Slot> flat_;
     std::unordered_map<uint64_t, Slot> other_;
     std::deque<QPDFObjectHandle> pending_;            // numbered, still to be written
-    std::vector<std::pair<uint32_t, std::string>> batch_;  // objects for the next object stream
+    // finish() is writing the objects left; the object streams it made so
+    // far; whether pool_ is the writer's own (made by finish(), ended there).
+    bool finishing_ = false;
+    size_t finish_streams_ = 0;
+    bool own_pool_ = false;
+    bool tried_own_pool_ = false;
+    std::mutex ahead_mutex_;             // a run's `done`
+    std::condition_variable ahead_moved_;
+    // The objects for the next object stream: their numbers, where each
+    // starts in the text of them all (each ended by a newline), the size of
+    // their texts.
+    std::vector<uint32_t> batch_numbers_;
+    std::vector<size_t> batch_offsets_;
+    std::string batch_body_;
     size_t batch_bytes_ = 0;
     std::vector<std::pair<uint32_t, std::string>> contents_;  // pages' contents for the next job
     size_t contents_bytes_ = 0;

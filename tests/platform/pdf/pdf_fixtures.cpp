@@ -115,4 +115,59 @@ std::string page_content(QPDF& q, int page) {
     return std::string(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
 }
 
+bool make_widget_form(const QString& path, int widgets) {
+    try {
+        QPDF q;
+        q.emptyPDF();
+        const auto appearance = [&q](const std::string& text) {
+            QPDFObjectHandle s = QPDFObjectHandle::newStream(&q, "/Tx BMC BT /Helv 9 Tf 2 3 Td (" + text + ") Tj ET EMC");
+            s.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+            s.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+            s.getDict().replaceKey("/BBox", QPDFObjectHandle::parse("[0 0 40 12]"));
+            return s;
+        };
+        const QPDFObjectHandle shared = appearance("shared");
+        const QPDFObjectHandle gone = q.makeIndirectObject(QPDFObjectHandle::newNull());
+        QPDFObjectHandle page = q.makeIndirectObject(QPDFObjectHandle::parse(
+            "<< /Type /Page /MediaBox [0 0 600 800] /Resources << >> /Annots [] >>"));
+        page.replaceKey("/Contents", QPDFObjectHandle::newStream(&q, "0 0 1 rg 10 10 50 50 re f"));
+        QPDFObjectHandle field =
+            q.makeIndirectObject(QPDFObjectHandle::parse("<< /FT /Tx /T (Many) /V (v) /DA (/Helv 9 Tf 0 g) /Kids [] >>"));
+        for (int i = 0; i < widgets; ++i) {
+            const std::string n = std::to_string(i);
+            QPDFObjectHandle w = q.makeIndirectObject(QPDFObjectHandle::parse(
+                "<< /Type /Annot /Subtype /Widget /F 4 /Rect [" + std::to_string(10 + i % 14 * 41) + ".25 " +
+                std::to_string(10 + i / 14 % 60 * 13) + " -" + n + " 1.5] /NM (w\\(" + n +
+                "\\)\\n\\351) /MK << /BG [0.5 1 0] /CA (x) /Deep << /A#20b /x#2Fy#5D /L [true false null -" + n +
+                "] >> >> /Null null /Odd " + (i % 2 ? "true" : "false") + " >>"));
+            w.replaceKey("/Gone", gone);
+            w.replaceKey("/P", page);
+            w.replaceKey("/Parent", field);
+            QPDFObjectHandle ap = QPDFObjectHandle::newDictionary();
+            ap.replaceKey("/N", i % 7 == 0 ? appearance("own " + n) : shared);
+            w.replaceKey("/AP", ap);
+            if (i % 5 == 0)
+                w.replaceKey("/Own", q.makeIndirectObject(QPDFObjectHandle::parse("<< /I " + n + " /S (own) >>")));
+            if (i % 11 == 0) {
+                QPDFObjectHandle a = q.makeIndirectObject(QPDFObjectHandle::parse("[ 1 2.5 (s) /N ]"));
+                a.appendItem(field);
+                w.replaceKey("/Arr", a);
+            }
+            field.getKey("/Kids").appendItem(w);
+            page.getKey("/Annots").appendItem(w);
+        }
+        QPDFPageDocumentHelper(q).addPage(QPDFPageObjectHelper(page), false);
+        QPDFObjectHandle form = QPDFObjectHandle::parse("<< /Fields [] /DA (/Helv 0 Tf 0 g) >>");
+        form.getKey("/Fields").appendItem(field);
+        q.getRoot().replaceKey("/AcroForm", q.makeIndirectObject(form));
+        const QByteArray name = QFile::encodeName(path);
+        QPDFWriter writer(q, name.constData());
+        writer.setObjectStreamMode(qpdf_o_generate);
+        writer.write();
+        return true;
+    } catch (std::exception&) {
+        return false;
+    }
+}
+
 }  // namespace pdftest

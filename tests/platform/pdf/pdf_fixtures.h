@@ -55,4 +55,13 @@ std::string page_content(QPDF& q, int page);
 // document; false when it cannot.
 bool place_first_page(pdf::PdfEngine& e, double w, double h, double x = 0, double y = 0);
 
+// Writes a one-page form of one text field whose `widgets` widgets are
+// objects of many shapes: reals and negative numbers, strings with escapes
+// and bytes above 127, names written with #xx, a direct null and a
+// reference to a null object (both absent once written), booleans, nested
+// dictionaries and arrays; every 5th widget names a dictionary of its own,
+// every 7th an appearance stream of its own (the others share one), every
+// 11th an array of its own that names the field back.
+bool make_widget_form(const QString& path, int widgets);
+
 }  // namespace pdftest

@@ -14,6 +14,7 @@
 
 #include "pdf_fixtures.h"
 #include "platform/pdf/pdf_engine.h"
+#include "platform/pdf/pdf_writer.h"
 #include "platform/pdf/work_pool.h"
 #include "support/qstring_print.h"
 #include "support/test_support.h"
@@ -320,6 +321,81 @@ TEST_F(Docs, ThePoolWritesTheSameFileAsTheEnginesThreadAlone) {
         if (fonts.isDictionary()) {
             const std::string base = fonts.getDictAsMap().begin()->second.getKey("/BaseFont").getName();
             EXPECT_NE(base.find(family(n).remove(u' ').toStdString()), std::string::npos) << base;
+        }
+    }
+}
+
+// The texts of a form's many objects are made on the pool's threads and
+// placed in order by the engine's, which numbers the objects they name: the
+// file is the same byte for byte as the one the engine's thread writes
+// alone, with the engine's pool of any size or the writer's own threads,
+// and every widget reads back as its source has it.
+TEST_F(Docs, ThePoolMakesTheTextsOfAFormsObjectsAsTheEnginesThreadAlone) {
+    constexpr int kWidgets = 1500;
+    const QString src = home.file("form.pdf");
+    ASSERT_TRUE(pdftest::make_widget_form(src, kWidgets));
+    const int own = pdf::DocWriter::own_threads();
+    const auto write = [&](const QString& file, int pool_threads, int own_threads) {
+        pdf::DocWriter::set_own_threads(own_threads);
+        PdfEngine e;
+        if (pool_threads > 0) e.SetWorkPool(std::make_shared<pdf::WorkPool>(pool_threads));
+        const bool ok = e.CreateNewPDF(file) && e.OpenImportFile(src) >= 0 && e.ImportPDFPage(1) == 1 && e.CloseFile();
+        pdf::DocWriter::set_own_threads(own);
+        return ok;
+    };
+    ASSERT_TRUE(write(out, 0, 0));
+    QString report;
+    ASSERT_TRUE(testsupport::qpdf_check(out, &report)) << report.toStdString();
+    const QByteArray alone = testsupport::read_file(out);
+    const std::pair<int, int> ways[] = {{0, own}, {0, 1}, {1, 0}, {4, 0}, {8, 0}};
+    for (const auto& [pool_threads, own_threads] : ways) {
+        SCOPED_TRACE(testing::Message() << "pool " << pool_threads << ", own " << own_threads);
+        const QString other = home.file(QStringLiteral("other%1-%2.pdf").arg(pool_threads).arg(own_threads));
+        ASSERT_TRUE(write(other, pool_threads, own_threads));
+        EXPECT_TRUE(testsupport::read_file(other) == alone);
+    }
+    EXPECT_EQ(pdf::DocWriter::jobs_alive(), 0);
+    auto q = pdftest::open(out);
+    QPDFObjectHandle page = q->getAllPages().at(0);
+    QPDFObjectHandle annots = page.getKey("/Annots");
+    ASSERT_EQ(annots.getArrayNItems(), kWidgets);
+    QPDFObjectHandle field = annots.getArrayItem(0).getKey("/Parent");
+    ASSERT_EQ(field.getKey("/Kids").getArrayNItems(), kWidgets);
+    QPDFObjGen shared, arr_field;
+    for (int i : {0, 1, 2, 5, 7, 11, 77, 1001, kWidgets - 1}) {
+        SCOPED_TRACE(i);
+        const std::string n = std::to_string(i);
+        QPDFObjectHandle w = annots.getArrayItem(i);
+        EXPECT_EQ(w.getObjGen(), field.getKey("/Kids").getArrayItem(i).getObjGen());
+        EXPECT_EQ(w.getKey("/Parent").getObjGen(), field.getObjGen());
+        EXPECT_EQ(w.getKey("/NM").getStringValue(), "w(" + n + ")\n\xE9");
+        EXPECT_EQ(w.getKey("/Rect").getArrayItem(0).getNumericValue(), 10 + i % 14 * 41 + 0.25);
+        EXPECT_EQ(w.getKey("/Rect").getArrayItem(2).getNumericValue(), -i);
+        EXPECT_EQ(w.getKey("/Odd").getBoolValue(), i % 2 == 1);
+        EXPECT_FALSE(w.hasKey("/Null"));
+        EXPECT_FALSE(w.hasKey("/Gone"));
+        QPDFObjectHandle deep = w.getKey("/MK").getKey("/Deep");
+        EXPECT_EQ(deep.getKey("/A b").getName(), "/x/y]");
+        EXPECT_EQ(deep.getKey("/L").unparse(), "[ true false null " + std::to_string(-i) + " ]");
+        EXPECT_EQ(w.hasKey("/Own"), i % 5 == 0);
+        if (i % 5 == 0) EXPECT_EQ(w.getKey("/Own").getKey("/I").getIntValue(), i);
+        EXPECT_EQ(w.hasKey("/Arr"), i % 11 == 0);
+        if (i % 11 == 0) {
+            // The field as its source's array names it: one object for all.
+            QPDFObjectHandle named = w.getKey("/Arr").getArrayItem(4);
+            EXPECT_EQ(w.getKey("/Arr").unparseResolved(), "[ 1 2.5 (s) /N " + named.unparse() + " ]");
+            EXPECT_EQ(named.getKey("/T").getUTF8Value(), "Many");
+            if (arr_field.getObj() == 0) arr_field = named.getObjGen();
+            EXPECT_EQ(named.getObjGen(), arr_field);
+        }
+        QPDFObjectHandle ap = w.getKey("/AP").getKey("/N");
+        ASSERT_TRUE(ap.isStream());
+        std::shared_ptr<Buffer> data = ap.getStreamData();
+        const std::string content(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+        EXPECT_NE(content.find(i % 7 == 0 ? "(own " + n + ")" : "(shared)"), std::string::npos) << content;
+        if (i % 7 != 0) {
+            if (shared.getObj() == 0) shared = ap.getObjGen();
+            EXPECT_EQ(ap.getObjGen(), shared);
         }
     }
 }
