@@ -2006,5 +2006,32 @@ TEST_F(PageTool, SeparationForeseesOnlyWhatTheRenderWouldSay) {
     }
 }
 
+// A page whose annotations mostly share one appearance is foreseen as its
+// render judges it, each appearance looked at once: a picture too costly to
+// render, in the one appearance among them that differs or in a state an
+// appearance is not in, makes the render refuse the page (colour) however
+// many annotations share the grey one.
+TEST_F(PageTool, AnnotationsSharingAnAppearanceAreJudgedAsTheRenderJudgesThem) {
+    struct Case {
+        const char* how;
+        bool grey;
+    };
+    for (const Case& c : {Case{"grey", true}, Case{"own", false}, Case{"state", false}, Case{"shared-states", false}}) {
+        SCOPED_TRACE(c.how);
+        const QString in = path(QStringLiteral("shared-%1.pdf").arg(c.how));
+        ASSERT_TRUE(testsupport::write_file(in, testsupport::shared_appearances_pdf(c.how)));
+        {
+            pdf::PdfEngine e;
+            ASSERT_GE(e.OpenImportFile(in), 0);
+            EXPECT_EQ(pg::black_and_white(pdf::PdfEngine::RenderPageCopy(e.InPageCopy(1))), c.grey);
+            EXPECT_EQ(e.InPageGrey(1), c.grey);
+        }
+        const pdf_tools::JobOutcome r = pg::separate(engine, in, false, {in}, hooks());
+        ASSERT_TRUE(r.ok) << r.messages.join("; ").toStdString();
+        EXPECT_EQ(testsupport::page_count(path(QStringLiteral("shared-%1_Black.pdf").arg(c.how))), c.grey ? 1 : 0);
+        EXPECT_EQ(testsupport::page_count(path(QStringLiteral("shared-%1_Color.pdf").arg(c.how))), c.grey ? 0 : 1);
+    }
+}
+
 }  // namespace
 }  // namespace pdftools_test

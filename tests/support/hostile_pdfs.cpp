@@ -246,6 +246,37 @@ QByteArray huge_picture_pdf(const std::string& how, bool sound_page_first) {
     return pdf.bytes();
 }
 
+QByteArray shared_appearances_pdf(const std::string& how) {
+    constexpr int kAnnotations = 200;
+    RawPdf pdf;
+    pdf.set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    std::string annots;
+    for (int i = 0; i < kAnnotations; ++i) annots += std::to_string(10 + i) + " 0 R ";
+    pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << >> /Annots [" +
+                   annots + "] >>");
+    pdf.set(4, RawPdf::stream("", "0.4 g 40 40 300 500 re f"));
+    pdf.set(5, RawPdf::stream("/Type /XObject /Subtype /Image /Width 100000 /Height 100000 /ColorSpace /DeviceRGB "
+                              "/BitsPerComponent 8 /Filter /FlateDecode",
+                              deflate(std::string(4, '\0'))));
+    pdf.set(6, RawPdf::stream("/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "0.5 g 0 0 20 20 re f"));
+    pdf.set(7, RawPdf::stream("/Type /XObject /Subtype /Form /BBox [0 0 20 20] /Resources << /XObject << /Im1 5 0 R "
+                              ">> >>",
+                              "q 20 0 0 20 0 0 cm /Im1 Do Q"));
+    pdf.set(8, "<< /Off 6 0 R /On 7 0 R >>");
+    for (int i = 0; i < kAnnotations; ++i) {
+        const bool last = i + 1 == kAnnotations;
+        std::string ap = "/AP << /N 6 0 R >>";
+        if (how == "own" && last) ap = "/AP << /N 7 0 R >>";
+        if (how == "state" && last) ap = "/AP << /N << /Off 6 0 R /On 7 0 R >> >> /AS /Off";
+        if (how == "shared-states") ap = "/AP << /N 8 0 R >> /AS /Off";
+        const int x = 40 + (i % 20) * 25, y = 560 + (i / 20) * 25;
+        pdf.set(10 + i, "<< /Type /Annot /Subtype /Square /F 4 /Rect [" + std::to_string(x) + " " + std::to_string(y) +
+                            " " + std::to_string(x + 20) + " " + std::to_string(y + 20) + "] " + ap + " >>");
+    }
+    return pdf.bytes();
+}
+
 QByteArray no_usable_size_pdf(int shape) {
     if (shape == 3) {
         static const char damaged[] =

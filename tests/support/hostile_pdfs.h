@@ -73,6 +73,14 @@ QByteArray bad_page_pdf(int pages, int bad, BadPage how);
 // a grey rectangle.
 QByteArray huge_picture_pdf(const std::string& how = "xobject", bool sound_page_first = false);
 
+// One A4 page of a grey rectangle carrying 200 printable annotations that
+// mostly share one grey appearance. `how`: "grey", all of them; "own", the
+// last one's own appearance draws the picture of huge_picture_pdf; "state",
+// the last one's appearance has two states, the one it is in grey and the
+// other drawing that picture; "shared-states", every one has that
+// appearance of two states.
+QByteArray shared_appearances_pdf(const std::string& how);
+
 // Pages without a usable size: `shape` 1, three pages whose second has no
 // box at all; 2, two pages with neither boxes nor resources; 3, a damaged
 // file of a few bytes whose objects are recovered without any page box.

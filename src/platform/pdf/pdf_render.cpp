@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
 #include <limits>
 #include <mutex>
 #include <poppler/qt6/poppler-qt6.h>
@@ -560,7 +561,6 @@ bool PdfEngine::InPageGrey(int64_t page) {
         // of many widgets are one).
         GreyMarks marks(contents, resources);
         if (!marks.grey()) return false;
-        QPDFObjectHandle shown = QPDFObjectHandle::newArray();
         // A widget of a form that asks shows what is built for it, as in
         // the page's copy.
         QPDF one;
@@ -570,19 +570,30 @@ bool PdfEngine::InPageGrey(int64_t page) {
             return d->build_asked(d->current_file, widget, target);
         });
         const BuiltAppearance built = f->asks_appearances ? asked.built() : BuiltAppearance();
+        // The annotations handed to the look at the pictures a render
+        // would read: one for each normal appearance they store (the
+        // widgets of a field mostly store one), as the look reads each
+        // object once anyway.
+        QPDFObjectHandle shown = QPDFObjectHandle::newArray();
+        std::set<QPDFObjGen> stored;
+        auto show = [&](QPDFObjectHandle a, QPDFObjectHandle normal) {
+            if (!normal.isStream() && !normal.isDictionary()) return;
+            if (normal.isIndirect() && !stored.insert(normal.getObjGen()).second) return;
+            shown.appendItem(a);
+        };
         for (QPDFObjectHandle a : kept_annotations(pg)) {
             if (!printed(QPDFAnnotationObjectHelper(a).getFlags())) continue;
             // A link may have a border drawn.
             QPDFObjectHandle subtype = a.getKey("/Subtype");
             if (subtype.isNameAndEquals("/Link")) return false;
+            QPDFObjectHandle ap = a.getKey("/AP");
+            QPDFObjectHandle normal = ap.isDictionary() ? ap.getKey("/N") : QPDFObjectHandle::newNull();
+            show(a, normal);
             if (built && subtype.isNameAndEquals("/Widget"))
                 if (QPDFObjectHandle made = built(a); made.isStream()) {
                     if (!marks.appearance(made)) return false;
-                    shown.appendItem(a);
                     continue;
                 }
-            QPDFObjectHandle ap = a.getKey("/AP");
-            QPDFObjectHandle normal = ap.isDictionary() ? ap.getKey("/N") : QPDFObjectHandle::newNull();
             if (normal.isDictionary()) {
                 // The state shown: one the annotation names and holds.
                 QPDFObjectHandle state = a.getKey("/AS");
@@ -590,7 +601,6 @@ bool PdfEngine::InPageGrey(int64_t page) {
             }
             // Without a stream to draw, Poppler may build one of its own.
             if (!normal.isStream() || !marks.appearance(normal)) return false;
-            shown.appendItem(a);
         }
         QPDFObjectHandle as_copied = QPDFObjectHandle::newDictionary();
         as_copied.replaceKey("/Contents", contents);
