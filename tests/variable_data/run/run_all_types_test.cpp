@@ -1152,7 +1152,15 @@ TEST_F(Workers, CardsDrawnInOrderBetweenCardsDrawnAheadDrawFromTheRunsOwnSource)
     // The middle block is drawn ahead, the others mostly in order.
     EXPECT_GE(ahead, 50);
     EXPECT_GT(most_missed, 0);
+    // Each return to drawing ahead in a block that misses wastes at most the
+    // cards the pool drew meanwhile; under ThreadSanitizer the run's thread
+    // is slowed more than the pool's, and the pool is a little further ahead
+    // each time.
+#if defined(__SANITIZE_THREAD__)
+    EXPECT_LE(most_missed, static_cast<std::int64_t>(lines.size()) / 8);
+#else
     EXPECT_LE(most_missed, static_cast<std::int64_t>(lines.size()) / 10);
+#endif
     ASSERT_FALSE(outputs.isEmpty());
     // A ninth of the records or so is filtered out.
     const int pages = testsupport::page_count(outputs[0]);
