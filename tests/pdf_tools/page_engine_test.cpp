@@ -23,6 +23,7 @@
 #include "platform/files/old_output.h"
 #include "platform/files/safe_file.h"
 #include "platform/files/temporaries.h"
+#include "platform/pdf/pdf_writer.h"
 #include "support/child_job.h"
 #include "support/file_rights.h"
 #include "support/inode_flags.h"
@@ -2031,6 +2032,31 @@ TEST_F(PageTool, AnnotationsSharingAnAppearanceAreJudgedAsTheRenderJudgesThem) {
         EXPECT_EQ(testsupport::page_count(path(QStringLiteral("shared-%1_Black.pdf").arg(c.how))), c.grey ? 1 : 0);
         EXPECT_EQ(testsupport::page_count(path(QStringLiteral("shared-%1_Color.pdf").arg(c.how))), c.grey ? 0 : 1);
     }
+}
+
+// A form of many widgets reversed as the window asks: its objects are
+// written at the end on the writer's own threads (the tool's engine has no
+// pool), and the file is the same byte for byte as one written by the
+// tool's thread alone.
+TEST_F(PageTool, AFormOfManyWidgetsIsWrittenAsByOneThread) {
+    const QString in = path("many.pdf");
+    ASSERT_TRUE(testsupport::write_file(in, testsupport::one_field_many_widgets_pdf(1500, true)));
+    const int own = pdf::DocWriter::own_threads();
+    ASSERT_GT(own, 0);
+    std::vector<QByteArray> written;
+    for (const int threads : {0, own}) {
+        SCOPED_TRACE(threads);
+        pdf::DocWriter::set_own_threads(threads);
+        const pdf_tools::JobOutcome r = pg::select_pages(engine, in, "r", {}, {in}, hooks());
+        pdf::DocWriter::set_own_threads(own);
+        ASSERT_TRUE(r.ok) << r.messages.join("; ").toStdString();
+        const QString out = path("many" + pg::output_suffix("r"));
+        EXPECT_TRUE(testsupport::qpdf_check(out));
+        written.push_back(testsupport::read_file(out));
+        ASSERT_TRUE(QFile::remove(out));
+    }
+    EXPECT_TRUE(written[0] == written[1]);
+    EXPECT_EQ(pdf::DocWriter::jobs_alive(), 0);
 }
 
 }  // namespace

@@ -763,6 +763,18 @@ void DocWriter::wait_ahead(Ahead& run) {
     }
 }
 
+bool DocWriter::take_pending(QPDFObjectHandle& o) {
+    while (!pending_.empty()) {
+        o = std::move(pending_.front());
+        pending_.pop_front();
+        Slot& s = slot(o.getObjGen());
+        if (s.done) continue;
+        s.done = true;
+        return true;
+    }
+    return false;
+}
+
 void DocWriter::write_pending(const std::function<std::optional<QByteArray>(QPDFObjGen)>& spooled) {
     std::deque<std::unique_ptr<Ahead>> ahead;
     // The runs handed in read the document's objects: they end before this
@@ -783,12 +795,8 @@ void DocWriter::write_pending(const std::function<std::optional<QByteArray>(QPDF
         const size_t most = pool_ ? size_t(2 * pool_->threads() + 2) : 0;
         while (ahead.size() < most && pending_.size() >= kLeastRun) {
             auto run = std::make_unique<Ahead>();
-            while (run->objects.size() < kRunObjects && !pending_.empty()) {
-                QPDFObjectHandle o = std::move(pending_.front());
-                pending_.pop_front();
-                Slot& s = slot(o.getObjGen());
-                if (s.done) continue;
-                s.done = true;
+            QPDFObjectHandle o;
+            while (run->objects.size() < kRunObjects && take_pending(o)) {
                 run->stream.push_back(o.isStream());
                 run->objects.push_back(std::move(o));
             }
@@ -804,12 +812,8 @@ void DocWriter::write_pending(const std::function<std::optional<QByteArray>(QPDF
         }
         if (ahead.empty()) {
             // Few objects numbered and not written: one at a time here.
-            if (pending_.empty()) return;
-            QPDFObjectHandle o = pending_.front();
-            pending_.pop_front();
-            Slot& s = slot(o.getObjGen());
-            if (s.done) continue;
-            s.done = true;
+            QPDFObjectHandle o;
+            if (!take_pending(o)) return;
             write_qpdf_object(o, spooled);
             continue;
         }

@@ -251,6 +251,9 @@ private:
     // the order they were numbered: with a pool, the texts of runs of them
     // made on its threads (Ahead), numbered and placed here in order.
     struct Ahead;
+    // The next numbered object not yet written, taken from pending_ and
+    // marked written; false when none is left.
+    bool take_pending(QPDFObjectHandle& o);
     void write_pending(const std::function<std::optional<QByteArray>(QPDFObjGen)>& spooled);
     static void make_texts(Ahead& run);  // a pool thread's: reads the objects only
     void wait_ahead(Ahead& run);
