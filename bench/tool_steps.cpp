@@ -41,6 +41,9 @@
 // says what each output holds, for outputs to be compared before they are
 // timed: its pages, widgets, the fields of its form's list that they reach
 // up their /Parent, whether it asks, its objects.
+//
+// KELVORY_READ_AHEAD=off (or all) in the environment: the engine reads no
+// import file ahead (or every one that qualifies, however small).
 
 #include <QCoreApplication>
 #include <QDir>
@@ -66,6 +69,7 @@
 #include "pdf_tools/page_engine.h"
 #include "pdf_tools/pdf_info_engine.h"
 #include "platform/pdf/pdf_engine.h"
+#include "platform/pdf/read_ahead.h"
 #include "shared/dialogs.h"
 #include "shared/module1.h"
 #include "single_copy/sc_job.h"
@@ -301,6 +305,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString step = args[1];
+    // KELVORY_READ_AHEAD=off reads no file ahead, =all every file that
+    // qualifies however small, for comparing outputs and times.
+    if (const QByteArray how = qgetenv("KELVORY_READ_AHEAD"); how == "off" || how == "all") {
+        pdf::ReadAhead::Limits l;
+        if (how == "off") l.least_objects = SIZE_MAX;
+        else l.least_objects = l.least_bytes = 0;
+        pdf::ReadAhead::set_limits(l);
+    }
     QTemporaryDir tmp;
     const QString folder = args.size() > 3 ? args[3] : tmp.path();
     const QString input = QDir(folder).filePath(QFileInfo(args[2]).fileName());

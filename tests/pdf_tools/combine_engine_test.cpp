@@ -10,6 +10,7 @@
 
 #include "pdf_tools_fixture.h"
 #include "platform/files/old_output.h"
+#include "platform/pdf/read_ahead.h"
 #include "support/child_job.h"
 #include "support/hostile_pdfs.h"
 #include "support/inode_flags.h"
@@ -966,6 +967,76 @@ TEST_F(Combine, TheListCheckNamesTheOptionsMessageAndTheDriversMessagesFollowThe
     EXPECT_EQ(cmb::failure_message(cmb::EachWithLast), "Unable to interleave last PDF");
     EXPECT_EQ(cmb::failure_message(cmb::Insert), "Unable to insert pages PDF");
     EXPECT_EQ(cmb::failure_message(cmb::JoinPages), "Unable to join PDFs");
+}
+
+// The reading ahead of import files set for a test, and set back after it.
+class ReadingAhead {
+public:
+    explicit ReadingAhead(const pdf::ReadAhead::Limits& l) : usual_(pdf::ReadAhead::limits()) {
+        pdf::ReadAhead::set_limits(l);
+    }
+    ~ReadingAhead() { pdf::ReadAhead::set_limits(usual_); }
+
+private:
+    pdf::ReadAhead::Limits usual_;
+};
+
+// A second form of many objects is read ahead on a thread of its own while
+// the first is copied: each operation that copies two forms writes the same
+// bytes and gives the same messages however far the reading got (not at
+// all, stopped right after opening, after one object stream, to the end),
+// with the second form sound or damaged, and leaves no reading running.
+TEST_F(Combine, ReadingTheSecondFormAheadChangesNoByte) {
+    const QString first = path("first.pdf");
+    ASSERT_TRUE(testsupport::write_file(first, testsupport::one_field_many_widgets_in_streams_pdf(400, true)));
+    const struct {
+        cmb::Choice choice;
+        const char* name;
+    } choices[] = {{cmb::Concatenate, "concatenate"}, {cmb::Interleave, "interleave"},
+                   {cmb::EachWithLast, "each with last"}, {cmb::Insert, "insert"}};
+    const struct {
+        const char* name;
+        size_t least_objects, streams;
+    } readings[] = {{"not at all", SIZE_MAX, SIZE_MAX}, {"nothing read", 0, 0}, {"one stream", 0, 1},
+                    {"to the end", 0, SIZE_MAX}};
+    const int64_t read_before = pdf::ReadAhead::streams_read_ahead();
+    for (const char* damage : {"", "data", "length", "header"}) {
+        const QString second = path(QStringLiteral("second-%1.pdf").arg(QLatin1String(damage)));
+        const QByteArray bytes = testsupport::one_field_many_widgets_in_streams_pdf(400, false, damage);
+        ASSERT_FALSE(bytes.isEmpty()) << damage;
+        ASSERT_TRUE(testsupport::write_file(second, bytes));
+        for (const auto& c : choices) {
+            QByteArray without;
+            QStringList messages;
+            for (const auto& r : readings) {
+                SCOPED_TRACE(std::string(damage) + ", " + c.name + ", read ahead " + r.name);
+                pdf_tools::JobOutcome out;
+                {
+                    ReadingAhead reading({r.least_objects, 0, r.streams});
+                    cmb::Options o;
+                    o.after = "1";
+                    out = cmb::run(c.choice, engine, {first, second}, o, hooks());
+                }
+                EXPECT_EQ(pdf::ReadAhead::running_readers(), 0);
+                expect_engine_clear();
+                if (!*damage) {
+                    ASSERT_TRUE(out.ok) << out.messages.join("; ").toStdString();
+                    ASSERT_EQ(out.outputs.size(), 1);
+                    EXPECT_TRUE(testsupport::qpdf_check(out.outputs.front()));
+                }
+                const QByteArray written = out.outputs.isEmpty() ? QByteArray() : testsupport::read_file(out.outputs.front());
+                for (const QString& o : out.outputs) QFile::remove(o);
+                if (r.least_objects == SIZE_MAX) {
+                    without = written;
+                    messages = out.messages;
+                } else {
+                    EXPECT_TRUE(written == without);
+                    EXPECT_EQ(out.messages, messages);
+                }
+            }
+        }
+    }
+    EXPECT_GT(pdf::ReadAhead::streams_read_ahead(), read_before);
 }
 
 }  // namespace

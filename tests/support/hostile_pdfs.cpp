@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <random>
+#include <string_view>
 
 namespace testsupport {
 
@@ -494,6 +495,33 @@ QByteArray one_field_many_widgets_pdf(int widgets, bool asks) {
                               "/Tx BMC q BT /Helv 10 Tf 0 g 2 3 Td (Value) Tj ET Q EMC"));
     pdf.set(7, RawPdf::stream("", "0.5 w 0 0 600 800 re S"));
     return pdf.bytes();
+}
+
+QByteArray one_field_many_widgets_in_streams_pdf(int widgets, bool asks, const char* damage) {
+    QByteArray pdf = rewritten(one_field_many_widgets_pdf(widgets, asks), false, false);
+    const std::string_view how(damage);
+    if (how.empty()) return pdf;
+    qsizetype at = -1;
+    for (int k = 0; k < 3; ++k) at = pdf.indexOf("/Type /ObjStm", at + 1);
+    const qsizetype dict = pdf.lastIndexOf("<<", at);
+    const qsizetype data = pdf.indexOf("stream\n", at) + 7;
+    if (at < 0 || dict < 0 || data < 7) return {};
+    if (how == "header") {
+        const qsizetype obj = pdf.lastIndexOf(" 0 obj", dict);
+        if (obj < 0) return {};
+        pdf[obj + 1] = '1';
+    } else if (how == "data") {
+        for (qsizetype i = data + 20; i < data + 36; ++i) pdf[i] = 'x';
+    } else {
+        // Five bytes short, written in the same width.
+        const qsizetype len = pdf.indexOf("/Length ", dict) + 8;
+        qsizetype end = len;
+        while (pdf[end] >= '0' && pdf[end] <= '9') ++end;
+        QByteArray shorter = QByteArray::number(pdf.mid(len, end - len).toLongLong() - 5);
+        shorter = QByteArray(end - len - shorter.size(), ' ') + shorter;
+        pdf.replace(len, end - len, shorter);
+    }
+    return pdf;
 }
 
 QByteArray asked_form_unheld_characters_pdf(int fields) {

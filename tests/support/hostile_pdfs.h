@@ -127,6 +127,12 @@ QByteArray asked_form_stored_appearance_bomb_pdf(bool password_only = false);
 // over them again), all storing one appearance; with `asks` the form asks
 // readers to build its fields' appearances.
 QByteArray one_field_many_widgets_pdf(int widgets, bool asks);
+// The same written as such forms come, its objects in object streams of a
+// hundred and its cross-reference table a stream; with `damage`, one object
+// stream's data (the third's) no longer decodes ("data"), or its /Length
+// falls short of its data ("length"), or it names another generation than
+// the table gives it ("header").
+QByteArray one_field_many_widgets_in_streams_pdf(int widgets, bool asks, const char* damage = "");
 
 // A file larger than the PDF layer reads whole: one 200 x 200 page drawing
 // a blue square (its content 64 KB long), whose content stream comes last,

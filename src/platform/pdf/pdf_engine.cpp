@@ -345,6 +345,7 @@ void Spool::provideStreamData(QPDFObjGen const& og, Pipeline* pipeline) {
 PdfEngine::PdfEngine() : d(std::make_unique<Impl>()) {}
 
 PdfEngine::~PdfEngine() {
+    d->stop_reading_ahead();
     d->wait_closing();
     d->page.reset();
     d->doc.reset();
@@ -422,6 +423,7 @@ QPDFObjectHandle PdfEngine::Impl::shared_box(double l, double b, double r, doubl
 }
 
 void PdfEngine::Impl::discard_document(const char* why) {
+    stop_reading_ahead();
     if (!doc) return;
     if (why) qCInfo(lcPdf) << "document discarded unwritten:" << why;
     page.reset();
@@ -886,6 +888,9 @@ QString PdfEngine::Impl::closing_failed() {
 }
 
 bool PdfEngine::close_document(bool soon) {
+    // The document is made whole and written with nothing else at work on
+    // the files it copies from.
+    d->stop_reading_ahead();
     try {
         d->end_page();
     } catch (std::exception& e) {

@@ -36,6 +36,7 @@
 #include "platform/pdf/form_appearance.h"
 #include "platform/pdf/pdf_engine.h"
 #include "platform/pdf/pdf_writer.h"
+#include "platform/pdf/read_ahead.h"
 #include "platform/pdf/render_guard.h"
 #include "platform/pdf/work_pool.h"
 
@@ -52,8 +53,9 @@ struct AppearanceTarget;  // form_appearance.h
 // Parses the file at `path` into `q` as an import file is parsed: a file of
 // moderate size (up to PdfEngine::kMaxParsedInMemory) is read whole and
 // parsed from memory, a larger one read from the disk as needed. Throws
-// what the library throws.
-void process_pdf_file(QPDF& q, const QString& path, const char* password);
+// what the library throws. The bytes read whole go to `whole` where given
+// (the reading uses them in place: they must outlive q).
+void process_pdf_file(QPDF& q, const QString& path, const char* password, QByteArray* whole = nullptr);
 
 // ---- numbers and matrices ----------------------------------------------
 
@@ -255,7 +257,11 @@ struct ImportFile {
     // This engine's reading as shared with others (ShareImportFile): one
     // for the file, its verdicts brought up to date as its pages are checked.
     std::shared_ptr<SharedImportData> shared_out;
+    QByteArray bytes;              // the file read whole, which qpdf reads from (none: from the disk)
     std::unique_ptr<QPDF> qpdf;    // parsed (may be evicted and reopened)
+    // Reads qpdf's objects ahead while other files are used; stopped before
+    // each use of this one (parsed()), and before qpdf goes.
+    std::unique_ptr<ReadAhead> ahead;
     uint64_t last_use = 0;
     int64_t last_template_page = 0;
     std::vector<QPDFObjectHandle> pages;
@@ -293,6 +299,7 @@ struct ImportFile {
 
     // Forgets the parse and what was made from it (the handle stays).
     void drop_parsed() {
+        ahead.reset();
         kid_places.clear();
         listing_fields.clear();
         listing_read = false;
@@ -301,6 +308,7 @@ struct ImportFile {
         form_reading.reset();
         qpdf.reset();
         pages.clear();
+        bytes.clear();
     }
 };
 
@@ -785,6 +793,11 @@ struct PdfEngine::Impl {
     // The page boxes of page p (1-based) of an adopted file; null outside it.
     const PdfPageBoxes* shared_page(const ImportFile& f, int64_t p) const;
     ImportFile* current();
+    // The import files but h that are open and parsed read their objects
+    // ahead (those that qualify), while h is used.
+    void read_ahead_but(int64_t h);
+    // Every reading ahead stopped: the import files are this thread's alone.
+    void stop_reading_ahead();
     int64_t open_file(const QString& file);
     QPDFObjectHandle source_page(int64_t h, int64_t p);
     // Why page p of import file h cannot be carried into a written document,

@@ -27,14 +27,23 @@ namespace pdf {
 // The library reads a file in many small pieces at many places (all the
 // more so to recover a damaged one), and each costs a seek and a read of the
 // disk's file: a file of moderate size is read whole first.
-void process_pdf_file(QPDF& q, const QString& path, const char* password) {
+void process_pdf_file(QPDF& q, const QString& path, const char* password, QByteArray* whole) {
     QFile file(path);
     if (file.size() <= PdfEngine::kMaxParsedInMemory) {
         if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
         const qint64 size = file.size();
-        auto buf = std::make_unique<Buffer>(static_cast<size_t>(size));
-        if (size > 0 && file.read(reinterpret_cast<char*>(buf->getBuffer()), size) != size)
-            throw std::runtime_error(file.errorString().toStdString());
+        std::unique_ptr<Buffer> buf;
+        if (whole) {
+            // Read in place: the caller keeps the bytes.
+            whole->resize(size);
+            if (size > 0 && file.read(whole->data(), size) != size)
+                throw std::runtime_error(file.errorString().toStdString());
+            buf = std::make_unique<Buffer>(reinterpret_cast<unsigned char*>(whole->data()), static_cast<size_t>(size));
+        } else {
+            buf = std::make_unique<Buffer>(static_cast<size_t>(size));
+            if (size > 0 && file.read(reinterpret_cast<char*>(buf->getBuffer()), size) != size)
+                throw std::runtime_error(file.errorString().toStdString());
+        }
         auto source = std::make_shared<BufferInputSource>(QFile::encodeName(path).toStdString(), buf.get(), true);
         buf.release();  // the source owns it now
         q.processInputSource(source, password);
@@ -48,6 +57,7 @@ namespace {
 constexpr size_t kMaxParsed = 32;
 
 bool parse_into(ImportFile& f) {
+    QByteArray bytes;  // read from by q: made first, to go last
     auto q = std::make_unique<QPDF>();
     std::vector<QPDFObjectHandle> pages;
     try {
@@ -56,7 +66,7 @@ bool parse_into(ImportFile& f) {
         // output document never keeps a source file open.
         q->setImmediateCopyFrom(true);
         const char* password = f.password.isEmpty() ? nullptr : f.password.constData();
-        process_pdf_file(*q, f.path, password);
+        process_pdf_file(*q, f.path, password, &bytes);
         pages = q->getAllPages();
     } catch (std::exception& e) {
         qCWarning(lcPdf) << "cannot read" << f.path << ":" << e.what();
@@ -71,6 +81,8 @@ bool parse_into(ImportFile& f) {
     f.drop_parsed();
     f.asks_appearances = asks;
     f.pages = std::move(pages);
+    f.bytes = std::move(bytes);
+    f.ahead = ReadAhead::of(*q, f.bytes);
     f.qpdf = std::move(q);
     ++f.generation;
     return true;
@@ -97,6 +109,7 @@ QPDF* PdfEngine::Impl::parsed(int64_t h) {
     if (h < 0 || h >= static_cast<int64_t>(files.size())) return nullptr;
     ImportFile& f = files[static_cast<size_t>(h)];
     f.last_use = ++use_counter;
+    if (f.ahead) f.ahead->stop();
     if (f.qpdf) return f.qpdf.get();
     // An adopted file is the sharing engine's reading, never this one's.
     if (f.shared) return nullptr;
@@ -120,6 +133,18 @@ QPDF* PdfEngine::Impl::parsed(int64_t h) {
     if (!parse_into(f)) return nullptr;
     parsed_handles.push_back(h);
     return f.qpdf.get();
+}
+
+void PdfEngine::Impl::read_ahead_but(int64_t h) {
+    for (int64_t i : parsed_handles) {
+        ImportFile& f = files[static_cast<size_t>(i)];
+        if (i != h && f.open && f.qpdf && f.ahead) f.ahead->start();
+    }
+}
+
+void PdfEngine::Impl::stop_reading_ahead() {
+    for (int64_t i : parsed_handles)
+        if (ImportFile& f = files[static_cast<size_t>(i)]; f.ahead) f.ahead->stop();
 }
 
 ImportFile* PdfEngine::Impl::current() {
@@ -156,6 +181,7 @@ int64_t PdfEngine::OpenImportFile(const QString& file, int pwdType, const QStrin
             if (!f.open && !f.shared && !d->parsed(i)) return -1;
             f.open = true;
             d->current_file = i;
+            d->read_ahead_but(i);
             return i;
         }
     }
@@ -176,6 +202,7 @@ int64_t PdfEngine::OpenImportFile(const QString& file, int pwdType, const QStrin
         return -1;
     }
     d->current_file = h;
+    d->read_ahead_but(h);
     return h;
 }
 
@@ -188,6 +215,7 @@ bool PdfEngine::ReOpenImportFile(int64_t h) {
     if (f.unreadable || (!f.open && !f.shared && !d->parsed(h))) return false;
     f.open = true;
     d->current_file = h;
+    d->read_ahead_but(h);
     return true;
 }
 
@@ -1147,6 +1175,8 @@ QPDFObjectHandle PdfEngine::Impl::asked_appearance_of(int64_t h, QPDFObjectHandl
 }
 
 void PdfEngine::Impl::build_pending_widgets(int64_t h) {
+    // The widgets may be of any file.
+    stop_reading_ahead();
     if (!doc) return;
     std::vector<Document::PendingWidget> left;
     std::vector<Document::PendingWidget> pending = std::move(doc->pending_widgets);
