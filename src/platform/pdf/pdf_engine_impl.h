@@ -109,6 +109,11 @@ std::vector<QPDFObjectHandle> usable_annotations(QPDFObjectHandle page);
 bool keep_annotation(QPDFObjectHandle a);
 std::vector<QPDFObjectHandle> kept_annotations(QPDFObjectHandle page);
 bool points_out_of_annotation(const std::string& key);
+struct ImportFile;
+// The usable and the kept annotations of page p (from 1, one the file
+// holds) of a parsed import file, read from the page once for the parse.
+const std::vector<QPDFObjectHandle>& usable_annotations(ImportFile& f, int64_t p);
+const std::vector<QPDFObjectHandle>& kept_annotations(ImportFile& f, int64_t p);
 
 // A page (/Type /Page) or a page tree node (/Type /Pages).
 bool is_page_node(QPDFObjectHandle o);
@@ -296,10 +301,19 @@ struct ImportFile {
     // found to lead back to one below.
     std::unordered_set<uint64_t> top_fields;
     bool top_fields_read = false;
+    // The annotations of each page read so far (of this parse), each list
+    // made once however many steps look at them (usable_annotations and
+    // kept_annotations of a file and a page).
+    struct PageAnnotations {
+        std::vector<QPDFObjectHandle> usable, kept;
+        bool have_usable = false, have_kept = false;
+    };
+    std::unordered_map<int64_t, PageAnnotations> annotations;
 
     // Forgets the parse and what was made from it (the handle stays).
     void drop_parsed() {
         ahead.reset();
+        annotations.clear();
         kid_places.clear();
         listing_fields.clear();
         listing_read = false;
@@ -806,7 +820,7 @@ struct PdfEngine::Impl {
     // a whole page content that does not parse. "" for a sound page.
     QString page_fault(int64_t h, int64_t p, bool whole);
     QString content_fault(ImportFile& f, const std::vector<QPDFObjectHandle>& contents, bool parse);
-    QString stream_faults_of(ImportFile& f, QPDFObjectHandle page, const std::vector<QPDFObjectHandle>& contents);
+    QString stream_faults_of(ImportFile& f, int64_t p, QPDFObjectHandle page, const std::vector<QPDFObjectHandle>& contents);
     void spool_copied(QPDFObjectHandle o);
     // A copy in the document of object o of import file h (see pdf_import.cpp).
     QPDFObjectHandle copy_foreign(int64_t h, QPDFObjectHandle o);

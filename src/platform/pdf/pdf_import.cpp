@@ -570,10 +570,11 @@ std::vector<QPDFObjectHandle> usable_annotations(QPDFObjectHandle page) {
     return annotations_where(page, usable_annotation);
 }
 
-// Whether an annotation is carried with a whole page: a usable one that is
-// neither a popup nor a link into the source.
-bool keep_annotation(QPDFObjectHandle a) {
-    if (!usable_annotation(a)) return false;
+namespace {
+
+// Whether a usable annotation is carried with a whole page: neither a popup
+// nor a link into the source.
+bool carried_kind(QPDFObjectHandle a) {
     QPDFObjectHandle st = a.getKey("/Subtype");
     if (st.isName() && st.getName() == "/Popup") return false;
     if (st.isName() && st.getName() == "/Link") {
@@ -587,9 +588,52 @@ bool keep_annotation(QPDFObjectHandle a) {
     return true;
 }
 
+}  // namespace
+
+// Whether an annotation is carried with a whole page.
+bool keep_annotation(QPDFObjectHandle a) { return usable_annotation(a) && carried_kind(a); }
+
 // The annotations carried with a whole page.
 std::vector<QPDFObjectHandle> kept_annotations(QPDFObjectHandle page) {
     return annotations_where(page, keep_annotation);
+}
+
+const std::vector<QPDFObjectHandle>& usable_annotations(ImportFile& f, int64_t p) {
+    ImportFile::PageAnnotations& lists = f.annotations[p];
+    if (!lists.have_usable) {
+        lists.usable = usable_annotations(f.pages[static_cast<size_t>(p - 1)]);
+        lists.have_usable = true;
+    }
+    return lists.usable;
+}
+
+// The kept ones are those of the usable ones that are carried, each judged
+// as keep_annotation judges it; read from the page, both lists are made at
+// once.
+const std::vector<QPDFObjectHandle>& kept_annotations(ImportFile& f, int64_t p) {
+    ImportFile::PageAnnotations& lists = f.annotations[p];
+    if (lists.have_kept) return lists.kept;
+    std::vector<QPDFObjectHandle> kept;
+    if (lists.have_usable) {
+        kept.reserve(lists.usable.size());
+        for (const QPDFObjectHandle& a : lists.usable)
+            if (carried_kind(a)) kept.push_back(a);
+    } else {
+        std::vector<QPDFObjectHandle> usable;
+        QPDFObjectHandle annots = f.pages[static_cast<size_t>(p - 1)].getKey("/Annots");
+        const int n = annots.isArray() ? annots.getArrayNItems() : 0;
+        usable.reserve(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            if (QPDFObjectHandle a = annots.getArrayItem(i); usable_annotation(a)) {
+                if (carried_kind(a)) kept.push_back(a);
+                usable.push_back(std::move(a));
+            }
+        lists.usable = std::move(usable);
+        lists.have_usable = true;
+    }
+    lists.kept = std::move(kept);
+    lists.have_kept = true;
+    return lists.kept;
 }
 
 // Whether annotations hold a widget: a page that holds one has its
@@ -657,7 +701,7 @@ QString PdfEngine::Impl::page_fault(int64_t h, int64_t p, bool whole) {
         if (auto it = f.page_faults.find(p); it != f.page_faults.end()) {
             fault = it->second;
         } else {
-            f.page_faults.emplace(p, fault = stream_faults_of(f, sp, contents));
+            f.page_faults.emplace(p, fault = stream_faults_of(f, p, sp, contents));
             // The engines drawing from this reading take the verdict from here.
             if (f.shared_out && p <= static_cast<int64_t>(f.shared_out->verdict.size()))
                 f.shared_out->verdict[static_cast<size_t>(p - 1)].store(fault.isEmpty() ? 1 : -1,
@@ -671,7 +715,8 @@ QString PdfEngine::Impl::page_fault(int64_t h, int64_t p, bool whole) {
     }
 }
 
-QString PdfEngine::Impl::stream_faults_of(ImportFile& f, QPDFObjectHandle sp, const std::vector<QPDFObjectHandle>& contents) {
+QString PdfEngine::Impl::stream_faults_of(ImportFile& f, int64_t p, QPDFObjectHandle sp,
+                                          const std::vector<QPDFObjectHandle>& contents) {
     QString fault;
     try {
         fault = content_fault(f, contents, false);
@@ -689,14 +734,18 @@ QString PdfEngine::Impl::stream_faults_of(ImportFile& f, QPDFObjectHandle sp, co
         for (const std::string& k : sp.getKeys())
             if (k != "/Parent" && k != "/Contents" && k != "/B" && k != "/StructParents" && k != "/Annots")
                 todo.emplace_back(sp.getKey(k), false);
-        for (const QPDFObjectHandle& a : usable_annotations(sp)) todo.emplace_back(a, true);
+        for (const QPDFObjectHandle& a : usable_annotations(f, p)) todo.emplace_back(a, true);
         if (!sp.hasKey("/Resources"))
             todo.emplace_back(QPDFPageObjectHelper(sp).getAttribute("/Resources", false), false);
         for (const QPDFObjectHandle& c : contents) seen.insert(og_key(c.getObjGen()));
         // A direct scalar holds nothing to walk: it is not taken up.
-        auto walks = [](QPDFObjectHandle& v) { return v.isIndirect() || v.isArray() || v.isDictionary(); };
+        auto walks = [](QPDFObjectHandle& v) {
+            if (v.isIndirect()) return true;
+            const qpdf_object_type_e t = v.getTypeCode();
+            return t == ::ot_array || t == ::ot_dictionary;
+        };
         while (fault.isEmpty() && !todo.empty()) {
-            auto [o, annotation] = todo.back();
+            auto [o, annotation] = std::move(todo.back());
             todo.pop_back();
             if (o.isIndirect()) {
                 const uint64_t key = og_key(o.getObjGen());
@@ -1481,8 +1530,21 @@ private:
     }
 
     // The place of kid s among the kids of field sp (each field's kids
-    // looked up once, however many they are).
+    // looked up once, however many they are; a few are read through, as
+    // those of each field of a deep line are).
     int place_of(QPDFObjectHandle sp, QPDFObjectHandle s) {
+        constexpr int kFew = 8;
+        if (f_.kid_places.find(og_key(sp.getObjGen())) == f_.kid_places.end()) {
+            QPDFObjectHandle kids = sp.getKey("/Kids");
+            const int n = kids.isArray() ? kids.getArrayNItems() : 0;
+            if (n <= kFew) {
+                const uint64_t wanted = og_key(s.getObjGen());
+                for (int i = 0; i < n; ++i)
+                    if (QPDFObjectHandle k = kids.getArrayItem(i); k.isIndirect() && og_key(k.getObjGen()) == wanted)
+                        return i;
+                return INT_MAX;
+            }
+        }
         auto [places, added] = f_.kid_places.try_emplace(og_key(sp.getObjGen()));
         if (added) {
             QPDFObjectHandle kids = sp.getKey("/Kids");
@@ -1871,7 +1933,8 @@ static int64_t append_imported(PdfEngine::Impl& d, int64_t h, int64_t p) {
         }
     }
     QPDFObjectHandle sp = d.source_page(h, p);
-    const std::vector<QPDFObjectHandle> carried = sp.isDictionary() ? kept_annotations(sp) : std::vector<QPDFObjectHandle>{};
+    const std::vector<QPDFObjectHandle> carried =
+        sp.isDictionary() ? kept_annotations(d.files[static_cast<size_t>(h)], p) : std::vector<QPDFObjectHandle>{};
     QPDFObjectHandle copied = d.copy_page(h, p, carried);
     if (!copied.isDictionary()) return -1;
     QPDFObjectHandle dict = copied.shallowCopy();

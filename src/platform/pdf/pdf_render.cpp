@@ -511,7 +511,7 @@ bool PdfEngine::InPageUndrawn(int64_t page) {
         if (!f || !d->parsed(d->current_file) || page < 1 || page > static_cast<int64_t>(f->pages.size()))
             return false;
         int64_t count = 0;
-        for (QPDFObjectHandle a : kept_annotations(f->pages[static_cast<size_t>(page - 1)]))
+        for (QPDFObjectHandle a : kept_annotations(*f, page))
             if (printed(QPDFAnnotationObjectHelper(a).getFlags())) ++count;
         return count >= kFewAnnotations && poppler_refuses_annotations(count);
     } catch (std::exception& e) {
@@ -581,7 +581,7 @@ bool PdfEngine::InPageGrey(int64_t page) {
             if (normal.isIndirect() && !stored.insert(normal.getObjGen()).second) return;
             shown.appendItem(a);
         };
-        for (QPDFObjectHandle a : kept_annotations(pg)) {
+        for (QPDFObjectHandle a : kept_annotations(*f, page)) {
             if (!printed(QPDFAnnotationObjectHelper(a).getFlags())) continue;
             // A link may have a border drawn.
             QPDFObjectHandle subtype = a.getKey("/Subtype");

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <map>
@@ -111,6 +112,117 @@ TEST(Annotations, KeptOnWholePagesAndFlattenedIntoTemplates) {
     EXPECT_GT(qRed(img.pixel(100, 200 - 40)), 200);  // page background
     auto qt = pdftest::open(tpl);
     EXPECT_FALSE(QPDFObjectHandle(qt->getAllPages()[0]).hasKey("/Annots"));
+}
+
+// What a whole page carries does not hang on what looked at the page
+// before it was imported: the checks whether it prints grey or is drawn,
+// once or twice, or the page imported before.
+TEST(Annotations, KeptTheSameWhateverLookedAtThePageFirst) {
+    testsupport::TempHome home;
+    const QString src = home.file("annots.pdf");
+    make_annotated(src);
+    const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+        {"import", {}},
+        {"grey, then import", {"grey"}},
+        {"drawn, then import", {"undrawn"}},
+        {"grey, drawn, grey, then import", {"grey", "undrawn", "grey"}},
+        {"import twice", {"import"}},
+    };
+    for (const auto& [name, looks] : cases) {
+        SCOPED_TRACE(name);
+        const QString out = home.file(QStringLiteral("looked %1.pdf").arg(QString::fromUtf8(name)));
+        PdfEngine e;
+        ASSERT_TRUE(e.CreateNewPDF(out));
+        ASSERT_GE(e.OpenImportFile(src), 0);
+        int64_t pages = 0;
+        for (const std::string& look : looks) {
+            // Grey: the square prints black, the links do not print.
+            if (look == "grey") EXPECT_TRUE(e.InPageGrey(1));
+            else if (look == "undrawn") EXPECT_FALSE(e.InPageUndrawn(1));
+            else ASSERT_EQ(e.ImportPDFPage(1), ++pages);
+        }
+        ASSERT_EQ(e.ImportPDFPage(1), ++pages);
+        ASSERT_EQ(e.ImportPDFPage(2), ++pages);
+        ASSERT_TRUE(e.CloseFile());
+        QString report;
+        EXPECT_TRUE(testsupport::qpdf_check(out, &report)) << report.toStdString();
+        auto q = pdftest::open(out);
+        auto written = q->getAllPages();
+        ASSERT_EQ(written.size(), static_cast<size_t>(pages));
+        for (size_t i = 0; i + 1 < written.size(); ++i) {
+            // The square and the web link, in their order; the link into
+            // the source left behind.
+            QPDFObjectHandle a = written[i].getKey("/Annots");
+            ASSERT_TRUE(a.isArray());
+            ASSERT_EQ(a.getArrayNItems(), 2);
+            EXPECT_TRUE(a.getArrayItem(0).getKey("/Subtype").isNameAndEquals("/Square"));
+            EXPECT_TRUE(a.getArrayItem(1).getKey("/Subtype").isNameAndEquals("/Link"));
+            EXPECT_TRUE(a.getArrayItem(1).getKey("/A").isDictionary());
+            for (int k = 0; k < 2; ++k) EXPECT_EQ(a.getArrayItem(k).getKey("/P").getObjGen(), written[i].getObjGen());
+        }
+        EXPECT_FALSE(written.back().getKey("/Annots").isArray());  // page 2 has none
+    }
+}
+
+// A field whose widgets stand on several pages keeps its kids in the
+// source's order whatever order the pages are taken in: a field of a few
+// kids and one of many, each kid told by its /Rect, and a kid listed twice.
+TEST(Annotations, KidsOfAFieldKeepTheirOrderWhateverOrderThePagesComeIn) {
+    testsupport::TempHome home;
+    struct Case {
+        const char* name;
+        int pages;
+        std::vector<int> taken;  // the pages imported, in turn
+    };
+    const std::vector<Case> cases = {
+        {"three kids, reversed", 3, {3, 2, 1}},
+        {"three kids, middle first", 3, {2, 3, 1}},
+        {"twelve kids, reversed", 12, {12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}},
+        {"twelve kids, some", 12, {9, 1, 12, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString src = home.file(QStringLiteral("kids %1.pdf").arg(c.pages)), out = home.file("kids out.pdf");
+        {
+            QPDF q;
+            q.emptyPDF();
+            QPDFObjectHandle field = q.makeIndirectObject(QPDFObjectHandle::parse("<< /FT /Tx /T (f) /V (v) >>"));
+            QPDFObjectHandle kids = QPDFObjectHandle::newArray();
+            for (int i = 0; i < c.pages; ++i) {
+                QPDFObjectHandle page = q.makeIndirectObject(
+                    QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 200 200] /Resources << >> >>"));
+                const std::string x = std::to_string(10 * i);
+                QPDFObjectHandle w = q.makeIndirectObject(QPDFObjectHandle::parse(
+                    "<< /Type /Annot /Subtype /Widget /F 4 /Rect [" + x + " 0 " + x + " 10] >>"));
+                w.replaceKey("/Parent", field);
+                w.replaceKey("/P", page);
+                page.replaceKey("/Annots", QPDFObjectHandle::newArray({w}));
+                kids.appendItem(w);
+                QPDFPageDocumentHelper(q).addPage(QPDFPageObjectHelper(page), false);
+            }
+            kids.appendItem(kids.getArrayItem(0));  // listed again: its first place holds
+            field.replaceKey("/Kids", kids);
+            q.getRoot().replaceKey("/AcroForm", QPDFObjectHandle::parse("<< /Fields [] >>"));
+            q.getRoot().getKey("/AcroForm").getKey("/Fields").appendItem(field);
+            QPDFWriter(q, QFile::encodeName(src).constData()).write();
+        }
+        PdfEngine e;
+        ASSERT_TRUE(e.CreateNewPDF(out));
+        ASSERT_GE(e.OpenImportFile(src), 0);
+        for (int p : c.taken) ASSERT_GT(e.ImportPDFPage(p), 0);
+        ASSERT_TRUE(e.CloseFile());
+        auto q = pdftest::open(out);
+        QPDFObjectHandle fields = q->getRoot().getKey("/AcroForm").getKey("/Fields");
+        ASSERT_TRUE(fields.isArray());
+        ASSERT_EQ(fields.getArrayNItems(), 1);
+        QPDFObjectHandle kids = fields.getArrayItem(0).getKey("/Kids");
+        ASSERT_TRUE(kids.isArray());
+        std::vector<int> order, sorted(c.taken);
+        for (int i = 0; i < kids.getArrayNItems(); ++i)
+            order.push_back(static_cast<int>(kids.getArrayItem(i).getKey("/Rect").getArrayItem(0).getNumericValue()) / 10 + 1);
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(order, sorted);
+    }
 }
 
 TEST(Annotations, FormFieldsAreCopiedWithEveryPage) {
