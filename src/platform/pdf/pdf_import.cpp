@@ -553,7 +553,8 @@ namespace {
 
 // The annotations of a page that pass a test, in their order, each read
 // from /Annots once.
-std::vector<QPDFObjectHandle> annotations_where(QPDFObjectHandle page, bool (*test)(QPDFObjectHandle)) {
+template <class Test>
+std::vector<QPDFObjectHandle> annotations_where(QPDFObjectHandle page, Test test) {
     std::vector<QPDFObjectHandle> passed;
     QPDFObjectHandle annots = page.getKey("/Annots");
     const int n = annots.isArray() ? annots.getArrayNItems() : 0;
@@ -619,16 +620,11 @@ const std::vector<QPDFObjectHandle>& kept_annotations(ImportFile& f, int64_t p) 
         for (const QPDFObjectHandle& a : lists.usable)
             if (carried_kind(a)) kept.push_back(a);
     } else {
-        std::vector<QPDFObjectHandle> usable;
-        QPDFObjectHandle annots = f.pages[static_cast<size_t>(p - 1)].getKey("/Annots");
-        const int n = annots.isArray() ? annots.getArrayNItems() : 0;
-        usable.reserve(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i)
-            if (QPDFObjectHandle a = annots.getArrayItem(i); usable_annotation(a)) {
-                if (carried_kind(a)) kept.push_back(a);
-                usable.push_back(std::move(a));
-            }
-        lists.usable = std::move(usable);
+        lists.usable = annotations_where(f.pages[static_cast<size_t>(p - 1)], [&kept](QPDFObjectHandle a) {
+            if (!usable_annotation(a)) return false;
+            if (carried_kind(a)) kept.push_back(a);
+            return true;
+        });
         lists.have_usable = true;
     }
     lists.kept = std::move(kept);

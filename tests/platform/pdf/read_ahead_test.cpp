@@ -38,13 +38,17 @@ protected:
         return p;
     }
 
-    // Waits until object streams were read ahead since `before` (at most
-    // a minute: a sanitizer's build is slow).
-    static bool read_since(int64_t before) {
+    // Waits until `done` holds, at most a minute (a sanitizer's build is
+    // slow).
+    template <class Done>
+    static void wait_until(Done done) {
         QElapsedTimer t;
         t.start();
-        while (ReadAhead::streams_read_ahead() == before && t.elapsed() < 60000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!done() && t.elapsed() < 60000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Waits until object streams were read ahead since `before`.
+    static bool read_since(int64_t before) {
+        wait_until([before] { return ReadAhead::streams_read_ahead() != before; });
         return ReadAhead::streams_read_ahead() > before;
     }
 
@@ -153,10 +157,7 @@ TEST_F(ReadAheadTest, WhatIsReadAhead) {
         ASSERT_GE(h, 0);
         ASSERT_GE(e.OpenImportFile(small), 0);
         // The reader has ended on its own once it has read all it will.
-        QElapsedTimer t;
-        t.start();
-        while (ReadAhead::running_readers() > 0 && t.elapsed() < 60000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        wait_until([] { return ReadAhead::running_readers() == 0; });
         EXPECT_EQ(ReadAhead::streams_read_ahead() > before, c.read);
         ASSERT_TRUE(e.ReOpenImportFile(h));
         EXPECT_EQ(e.GetInPageCount(), 1);
