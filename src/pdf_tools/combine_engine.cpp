@@ -225,10 +225,6 @@ JobOutcome interleave(pdf::PdfEngine& pdf, const QStringList& inputs, const Opti
             // A shorter file starts again from its first page.
             if (++cursor[k] > in.pages(k)) cursor[k] = 1;
             if (pdf.ImportPDFPage(cursor[k], 1.0, 1.0) < 0) return unreadable(in.path(k), out);
-            // In the last turn a file is let go as soon as its page is
-            // taken: its reading is freed before the next file's page is
-            // copied beside it.
-            if (j == turns) in.close(k);
             h.pause();
         }
     }
@@ -324,13 +320,9 @@ JobOutcome insert_replace(pdf::PdfEngine& pdf, const QStringList& inputs, const 
         h.step(p);
         h.pause();
     }
-    // Each file is let go once nothing more is taken from it: F before S
-    // where no page of F follows S, S after it where F is another file.
-    if (m > c) in.close(0);
     in.make_current(1);
     if (pdf.ImportPDFFile(k + 1, 1.0, 1.0) != in.pages(1)) return unreadable(in.path(1), out);
-    if (in.handle(1) != in.handle(0)) in.close(1);
-    if (m <= c) in.make_current(0);
+    in.make_current(0);
     for (int64_t p = m; p <= c; ++p) {
         if (pdf.ImportPDFPage(p, 1.0, 1.0) < 0) return unreadable(in.path(0), out);
         h.pause();

@@ -289,58 +289,6 @@ TEST_F(Combine, AFileListedTwiceIsReadOnce) {
     }
 }
 
-// A file's reading is let go as soon as nothing more is taken from it, not
-// kept to the end of the job beside the next file's: what the engine holds
-// parsed at each pause of the job (after each file is read, then after each
-// page copied), and each file read once.
-TEST_F(Combine, AFileIsLetGoOnceNothingMoreIsTakenFromIt) {
-    const QString x = numbered("x.pdf", "X", 2);
-    const QString y = numbered("y.pdf", "Y", 2);
-    const QString z = numbered("z.pdf", "Z", 1);
-    const QString f = numbered("f.pdf", "F", 5);
-    const QString s = numbered("s.pdf", "S", 2);
-    struct Case {
-        cmb::Choice choice;
-        QStringList inputs;
-        const char* place;  // insert after / replace
-        const char* held;
-        const char* pages;
-        int readings;
-    };
-    const Case cases[] = {
-        {cmb::Interleave, {x, y}, "", "1 2 2 2 1 0", "X1 Y1 X2 Y2", 2},
-        // The shorter file comes round again in the last turn, then goes.
-        {cmb::Interleave, {x, z}, "", "1 2 2 2 1 0", "X1 Z1 X2 Z1", 2},
-        {cmb::Interleave, {x, y, x}, "", "1 2 2 2 2 2 2 1 0", "X1 Y1 X1 X2 Y2 X2", 2},
-        {cmb::Interleave, {x, x}, "", "1 1 1 1 1 0", "X1 X1 X2 X2", 1},
-        // S goes before F's last pages are copied.
-        {cmb::Insert, {f, s}, "2", "1 2 2 2 1 1 1", "F1 F2 S1 S2 F3 F4 F5", 2},
-        {cmb::Insert, {f, s}, "5", "1 2 2 2 2 2 2", "F1 F2 F3 F4 F5 S1 S2", 2},
-        {cmb::Replace, {f, s}, "2-4", "1 2 2 1", "F1 S1 S2 F5", 2},
-        {cmb::Replace, {f, s}, "1-5", "1 2", "S1 S2", 2},
-        // One file as F and S stays read until its last page.
-        {cmb::Insert, {f, f}, "2", "1 1 1 1 1 1 1", "F1 F2 F1 F2 F3 F4 F5 F3 F4 F5", 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.pages));
-        cmb::Options o;
-        o.after = o.replace_page = c.place;
-        answers = {true};  // pages repeated where the counts differ
-        QStringList held;
-        pdf_tools::JobHooks h = hooks();
-        h.yield = [&] { held << QString::number(engine.GetParsedFileCount()); };
-        const int64_t before = engine.GetParseCount();
-        const pdf_tools::JobOutcome r = cmb::run(c.choice, engine, c.inputs, o, h);
-        ASSERT_TRUE(r.ok) << r.messages.join("; ").toStdString();
-        EXPECT_EQ(page_labels(r.output()).join(' '), c.pages);
-        EXPECT_EQ(held.join(' '), c.held);
-        EXPECT_EQ(engine.GetParseCount() - before, c.readings);
-        EXPECT_EQ(engine.GetParsedFileCount(), 0);
-        expect_engine_clear();
-        QFile::remove(r.output());
-    }
-}
-
 // ---- Inserting and replacing ----------------------------------------------------
 
 TEST_F(Combine, InsertingAndReplacingPutTheSecondPdfInPlace) {

@@ -1273,10 +1273,6 @@ bool PdfEngine::GetTemplateFlag(int64_t t) const {
 }
 int PdfEngine::GetExtractTextFlags() const { return d->extract_flags; }
 int64_t PdfEngine::GetParseCount() const { return d->parse_count; }
-
-int64_t PdfEngine::GetParsedFileCount() const {
-    return std::count_if(d->files.begin(), d->files.end(), [](const ImportFile& f) { return f.qpdf != nullptr; });
-}
 int64_t PdfEngine::GetCheckDecodeCount() const { return d->check_decodes; }
 int64_t PdfEngine::GetCheckParseCount() const { return d->check_parses; }
 QString PdfEngine::GetOutputFile() const { return d->doc ? d->doc->file : QString(); }

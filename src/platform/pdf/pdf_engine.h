@@ -523,9 +523,6 @@ public:
     int64_t GetParseCount() const;
     // How often every engine of the process has parsed an import file.
     static int64_t GetProcessParseCount();
-    // How many import files this engine holds parsed now (what their
-    // readings keep in memory is freed when a file is closed or dropped).
-    int64_t GetParsedFileCount() const;
     // How often this engine has decoded a stream of an import file to check
     // a page before importing it (each stream once for its file).
     int64_t GetCheckDecodeCount() const;
