@@ -24,7 +24,7 @@ bin=$build/bench/tool_steps
 ref=${REFERENCE:+$REFERENCE/bench/tool_steps}
 [ -z "$ref" ] || [ -x "$ref" ] || { echo "no tool_steps in $REFERENCE" >&2; exit 1; }
 forms=${FORMS:-w50k w100k d1000 d1000w d20k u30}
-steps=${STEPS:-reverse select delete split split-p colour combine interleave insert replace each-last blanks \
+steps=${STEPS:-reverse select delete split split-p colour combine interleave insert replace each-last each-last-3 blanks \
 place nup single-copy join-side join-pages place-on run run-pdf}
 limit=${TIMEOUT:-300}
 

@@ -11,7 +11,9 @@
 //   page, of a file of more than one), split (a page a file), split-p (by
 //   orientation), colour (the colour split);
 //   combine, the file with itself (or with second.pdf after it): combine
-//   (concatenated), interleave, each-last, insert (after the first page),
+//   (concatenated), interleave, each-last, each-last-3 (three one-page
+//   blank files of the page's size, each followed by the file as the last
+//   PDF), insert (after the first page),
 //   replace (the first page), join-side, join-pages; place-on (the file's
 //   first page placed on a blank page of its size);
 //   blanks (a blank page after the first), info;
@@ -330,11 +332,17 @@ int main(int argc, char** argv) {
     // before the timing starts.
     QSizeF size;
     QString blank;
-    if (step == "place-on" || step == "nup" || step == "single-copy" || step == "run-pdf") {
+    QStringList blanks;
+    if (step == "place-on" || step == "nup" || step == "single-copy" || step == "run-pdf" ||
+        step == "each-last-3") {
         size = first_page_size(input);
         if (size.isEmpty()) return 2;
         blank = QDir(folder).filePath(QStringLiteral("blank page.pdf"));
         if (!blank_page(blank, size)) return 2;
+        for (int i = 1; step == "each-last-3" && i <= 3; ++i) {
+            blanks << QDir(folder).filePath(QStringLiteral("blank %1.pdf").arg(i));
+            if (!blank_page(blanks.back(), size)) return 2;
+        }
     }
     int64_t pages = 0;  // of the input, for the step that deletes its last
     if (step == "delete") {
@@ -397,6 +405,7 @@ int main(int argc, char** argv) {
         if (step == "combine") out = cmb::concatenate(e, {input, second}, {}, {});
         else if (step == "interleave") out = cmb::interleave(e, {input, second}, o, {});
         else if (step == "each-last") out = cmb::each_with_last(e, {input, second}, o, {});
+        else if (step == "each-last-3") out = cmb::each_with_last(e, blanks + QStringList{input}, o, {});
         else if (step == "insert" || step == "replace") {
             o.after = o.replace_page = QStringLiteral("1");
             out = cmb::insert_replace(e, {input, second}, step == "insert" ? "i" : "r", o, {});

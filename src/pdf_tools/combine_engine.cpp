@@ -256,10 +256,11 @@ JobOutcome each_with_last(pdf::PdfEngine& pdf, const QStringList& inputs, const 
         const int64_t n = in.pages(i);
         if (pdf.ImportPDFFile(1, 1.0, 1.0) != n) return unreadable(in.path(i), out);
         in.close(i);
+        // The last PDF stays read from one output to the next: every output
+        // takes its pages, and a form of many widgets costs seconds to read.
         in.make_current(last);
         if (pdf.ImportPDFFile(n + 1, 1.0, 1.0) != in.pages(last))
             return unreadable(in.path(last), out);
-        in.close(last);
         if (!doc.finish(out)) return out;
         h.pause();
     }

@@ -15,6 +15,7 @@
 #include "support/hostile_pdfs.h"
 #include "support/inode_flags.h"
 #include "support/own_entries.h"
+#include "support/shape_pdfs.h"
 
 namespace pdftools_test {
 namespace {
@@ -254,6 +255,55 @@ TEST_F(Combine, EachFileIsFollowedByTheLastBesideItsOwnInput) {
     EXPECT_EQ(marks, (QList<int>{0, 1, 2}));
     EXPECT_FALSE(QFileInfo::exists(path("last_Combined.pdf")));
     expect_engine_clear();
+}
+
+// The last PDF is read once for every output of the job, and each output
+// is byte for byte what a job of its input and the last alone writes: the
+// last's reading kept from one output to the next changes nothing of the
+// next one, whether its form asks readers to build its fields' appearances
+// or stores them.
+TEST_F(Combine, TheLastPdfIsReadOnceForEveryOutput) {
+    using testsupport::Shape;
+    const QByteArray asks = testsupport::shapes_pdf(
+        {Shape::FormField, Shape::StaleAppearance, Shape::MissingAppearance, Shape::StaleCheckBox, Shape::CombField});
+    for (const QByteArray& form : {asks, testsupport::without_asking(asks)}) {
+        SCOPED_TRACE(form.contains("/NeedAppearances") ? "asks" : "stores");
+        QTemporaryDir sub(dir.filePath("caseXXXXXX"));
+        const QString a = sub.filePath("a.pdf"), b = sub.filePath("b.pdf"), c = sub.filePath("c.pdf");
+        ASSERT_TRUE(testsupport::make_numbered_pdf(a, "A", 2));
+        ASSERT_TRUE(testsupport::make_numbered_pdf(b, "B", 1));
+        ASSERT_TRUE(testsupport::make_numbered_pdf(c, "C", 3));
+        const QString last = sub.filePath("last.pdf");
+        {
+            QFile f(last);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(form);
+        }
+        const int64_t before = engine.GetParseCount();
+        const auto all = cmb::each_with_last(engine, {a, b, c, last}, {}, hooks());
+        ASSERT_TRUE(all.ok) << all.messages.join("; ").toStdString();
+        EXPECT_EQ(engine.GetParseCount() - before, 4);
+        ASSERT_EQ(all.outputs.size(), 3);
+        const QStringList inputs{a, b, c};
+        const int pages[] = {2 + 5, 1 + 5, 3 + 5};
+        std::vector<QByteArray> written;
+        for (qsizetype i = 0; i < 3; ++i) {
+            QFile f(all.outputs[i]);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            written.push_back(f.readAll());
+            EXPECT_EQ(testsupport::page_count(all.outputs[i]), pages[i]);
+        }
+        for (qsizetype i = 0; i < 3; ++i) {
+            SCOPED_TRACE(all.outputs[i].toStdString());
+            QFile::remove(all.outputs[i]);
+            const auto alone = cmb::each_with_last(engine, {inputs[i], last}, {}, hooks());
+            ASSERT_TRUE(alone.ok);
+            QFile f(alone.output());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(f.readAll() == written[static_cast<size_t>(i)]);
+        }
+        expect_engine_clear();
+    }
 }
 
 TEST_F(Combine, AFileListedAsInputAndLastHoldsItsPagesTwice) {
