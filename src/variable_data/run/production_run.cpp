@@ -1326,12 +1326,21 @@ void ProductionRun::read_hints_ahead(std::int64_t cv)
         auto rc = std::make_shared<vd::RunContext>(ahead_->rc);
         rc->randomizer = nullptr;
         rc->error_lines.clear();
-        (void)pool_->run([table = hint_table_, rc, records = std::move(records), from] {
-            vd::language::FieldLanguage language(*rc);
-            for (size_t k = 0; k < records.size(); ++k) {
-                rc->cv = from + static_cast<std::int64_t>(k);
-                rc->var_data = records[k];
-                table->store(rc->cv, record_hint(*rc, language, table->rows, table->conditions));
+        // Before the work queued behind the cards: where the pool always has
+        // cards to draw that come sooner (each after its sheet's header
+        // rows, drawn on the pool one sheet after the other), work queued
+        // behind them waits until the run ends, and the run would read every
+        // hint itself. A chunk whose reading throws is read, record by
+        // record, when the run needs the hints.
+        pool_->post_next([table = hint_table_, rc, records = std::move(records), from] {
+            try {
+                vd::language::FieldLanguage language(*rc);
+                for (size_t k = 0; k < records.size(); ++k) {
+                    rc->cv = from + static_cast<std::int64_t>(k);
+                    rc->var_data = records[k];
+                    table->store(rc->cv, record_hint(*rc, language, table->rows, table->conditions));
+                }
+            } catch (...) {
             }
         });
     }
@@ -1342,6 +1351,7 @@ std::uint64_t ProductionRun::hint_of(std::int64_t cv)
     if (hint_table_) {
         read_hints_ahead(cv);
         if (const std::optional<std::uint64_t> hint = hint_table_->find(cv)) return *hint;
+        ++ifs_read_here_;
     }
     // On a copy: reading the Ifs changes nothing of what the cards ahead are
     // foreseen to start from.
@@ -1844,10 +1854,18 @@ void ProductionRun::let_go(std::shared_ptr<const CardInput> in, CardOutput out)
     ahead->swap(spent_ahead_);
     auto kept = std::make_shared<std::vector<KeptHeader>>();
     kept->swap(spent_kept_);
-    pool_->run([cards = std::move(cards), ahead = std::move(ahead), kept = std::move(kept)]() mutable {
+    if (!held_) held_ = std::make_shared<std::atomic<std::int64_t>>(0);
+    const std::int64_t count = static_cast<std::int64_t>(cards->size());
+    most_held_ = std::max(most_held_, held_->fetch_add(count) + count);
+    // Before the work queued behind the cards, as the hints are: else, where
+    // the pool always has cards to draw that come sooner, every card's
+    // drawing is held until the run ends.
+    pool_->post_next([cards = std::move(cards), ahead = std::move(ahead), kept = std::move(kept), held = held_,
+                      count]() mutable {
         cards.reset();
         ahead.reset();
         kept.reset();
+        held->fetch_sub(count);
     });
 }
 

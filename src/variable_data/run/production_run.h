@@ -169,6 +169,12 @@ public:
     // The sheets whose header rows were drawn ahead on the pool's threads,
     // the cards after them drawing from the random source they leave.
     std::int64_t headers_on_pool() const { return headers_on_pool_; }
+    // The records whose Ifs this thread read to foresee their cards, the
+    // pool's reading of them not being there yet.
+    std::int64_t ifs_read_here() const { return ifs_read_here_; }
+    // The most placed cards handed to the pool to be freed and not freed
+    // yet, at any time of the run.
+    std::int64_t most_cards_held() const { return most_held_; }
 
     // Called on the run's thread once the run has read its template and the
     // pages of its "PDF Function" rows, before any card (tests change those
@@ -378,6 +384,9 @@ private:
     std::mt19937_64 rng_held_;  // the source rng_state_ stands for (when it is not empty)
     std::deque<std::shared_ptr<CardAhead>> pending_;
     std::vector<std::pair<std::shared_ptr<const CardInput>, CardOutput>> spent_;  // placed, to be freed
+    // The placed cards handed to the pool to be freed and not freed yet.
+    std::shared_ptr<std::atomic<std::int64_t>> held_;
+    std::int64_t most_held_ = 0;
     std::vector<std::shared_ptr<CardAhead>> spent_ahead_;                      // taken or dropped, to be freed
     std::shared_ptr<CardAhead> last_taken_;
     std::shared_ptr<Forecast> forecast_;
@@ -437,6 +446,7 @@ private:
     struct HintTable;
     std::shared_ptr<HintTable> hint_table_;
     std::int64_t hints_read_to_ = 1;  // the records handed to the pool end before this one
+    std::int64_t ifs_read_here_ = 0;
     std::vector<std::int64_t> hint_rows_;
     std::vector<QString> hint_conditions_;  // the Ifs of hint_rows_
     std::vector<HintAfter> hint_afters_;  // the latest first

@@ -549,7 +549,7 @@ protected:
             QString report;
             EXPECT_TRUE(testsupport::qpdf_check(f, &report)) << f.toStdString() << report.toStdString();
         }
-        most_missed = most_headers_ahead = fewest_headers_on_pool = most_headers_here = 0;
+        most_missed = most_headers_ahead = fewest_headers_on_pool = most_headers_here = most_ifs_here = most_cards_held = 0;
         most_headers_drawn = headers_drawn;
         EXPECT_EQ(headers_on_pool, 0);
         bool several = false;
@@ -571,6 +571,8 @@ protected:
                 most_headers_ahead = std::max(most_headers_ahead, headers_ahead);
                 most_headers_here = std::max(most_headers_here, headers_ahead - headers_on_pool);
                 fewest_headers_on_pool = several ? std::min(fewest_headers_on_pool, headers_on_pool) : headers_on_pool;
+                most_ifs_here = std::max(most_ifs_here, ifs_here);
+                most_cards_held = std::max(most_cards_held, cards_held);
                 several = true;
             }
             expect_same_files(files, alone);
@@ -595,11 +597,13 @@ protected:
     // The most cards drawn ahead from a start the run did not reach, the
     // most sheets whose header rows were drawn ahead to foresee them (and of
     // those, the most the run's thread drew), the most drawings of header
-    // rows (one thread alone too), and the fewest sheets whose header rows
-    // the pool drew ahead, with two threads in the pool or more, in the last
+    // rows (one thread alone too), the fewest sheets whose header rows the
+    // pool drew ahead, the most records whose Ifs the run's thread read to
+    // foresee their cards and the most placed cards waiting to be freed on
+    // the pool, with two threads in the pool or more, in the last
     // expect_same_for_any_threads.
     std::int64_t most_missed = 0, most_headers_ahead = 0, most_headers_here = 0, most_headers_drawn = 0,
-                 fewest_headers_on_pool = 0;
+                 fewest_headers_on_pool = 0, most_ifs_here = 0, most_cards_held = 0;
 
     // Twelve records, each twice.
     void records_twice()
@@ -790,7 +794,8 @@ TEST_F(Workers, CardsWhoseStartDependsOnTheCardBeforeAreDrawnAheadFromTheStartsC
 // (which the header pass does not read), too. The drawing made to
 // foresee a sheet is the one placed on it: each sheet's header rows are
 // drawn once. The files are the same byte for byte with any number of
-// threads.
+// threads, over a long run too, where the pool is never without a card to
+// draw and what else the run hands it still goes as the run does.
 TEST_F(Workers, HeaderRowsDrawingRandomNumbersInRandomColoursAreForeseen)
 {
     const QString random = QStringLiteral("Random,None,.25,100,100,0");
@@ -799,6 +804,7 @@ TEST_F(Workers, HeaderRowsDrawingRandomNumbersInRandomColoursAreForeseen)
         QString header;
         bool fonts;  // the card's last rows in a font the record chooses
         QString cond;  // the header row's If (the header pass reads none)
+        int records = 150;
     };
     const std::vector<Shape> shapes{
         {"a number in a random colour", QStringLiteral("@@randomr{1~99}"), false, QString()},
@@ -806,12 +812,14 @@ TEST_F(Workers, HeaderRowsDrawingRandomNumbersInRandomColoursAreForeseen)
          QStringLiteral("S[$page] @@randomr{1~99} [$counter+1]"), true, QString()},
         {"the page and a number in a random colour under an If on the record", QStringLiteral("S[$page] @@randomr{1~999}"),
          false, QStringLiteral("[style]=1")},
+        {"the page, a number in a random colour and the counter, fonts by the record, a long run",
+         QStringLiteral("S[$page] @@randomr{1~99} [$counter+1]"), true, QString(), 4400},
     };
-    QStringList lines;
-    for (int i = 0; i < 150; ++i) lines << QStringLiteral("N%1\t%2").arg(i).arg((i * 5) % 7 % 3 + 1);
     const QString fonts[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"};
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
+        QStringList lines;
+        for (int i = 0; i < shape.records; ++i) lines << QStringLiteral("N%1\t%2").arg(i).arg((i * 5) % 7 % 3 + 1);
         two_up();
         s.m_cols = QStringLiteral("1");
         s.m_orient = {0};
@@ -829,6 +837,14 @@ TEST_F(Workers, HeaderRowsDrawingRandomNumbersInRandomColoursAreForeseen)
         EXPECT_GE(most_headers_drawn, lines.size());
         EXPECT_LE(most_headers_drawn, lines.size() + 8);
         EXPECT_GE(fewest_headers_on_pool, lines.size() * 9 / 10);
+        // The pool always has a card handed in later that comes sooner than
+        // work queued before it (each waits for its sheet's header rows):
+        // what the run hands it beside the cards, the Ifs of the records
+        // ahead to foresee their cards and the placed cards to free, is
+        // taken as soon, not at the run's end. The run's thread reads few of
+        // those Ifs itself, and few placed cards wait at any time to be freed.
+        EXPECT_LE(most_ifs_here, 512);
+        EXPECT_LE(most_cards_held, 512);
         EXPECT_TRUE(error_lines().isEmpty()) << error_lines().join('\n').toStdString();
     }
 }

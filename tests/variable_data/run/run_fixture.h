@@ -159,6 +159,8 @@ protected:
         headers_ahead = job.headers_drawn_ahead();
         headers_drawn = job.headers_drawn();
         headers_on_pool = job.headers_on_pool();
+        ifs_here = job.ifs_read_here();
+        cards_held = job.most_cards_held();
         return progress->job_status();
     }
 
@@ -211,6 +213,8 @@ protected:
     std::int64_t headers_ahead = 0;  // sheets whose header rows were drawn ahead to foresee them
     std::int64_t headers_drawn = 0;  // drawings of sheets' header rows, ahead or not
     std::int64_t headers_on_pool = 0;  // sheets whose header rows were drawn ahead on the pool's threads
+    std::int64_t ifs_here = 0;    // records whose Ifs the run's thread read to foresee their cards
+    std::int64_t cards_held = 0;  // the most placed cards handed to the pool to be freed and not freed yet
     std::function<void()> inputs_read;  // once the run has read its inputs
 };
 
