@@ -429,6 +429,7 @@ void PdfEngine::Impl::discard_document(const char* why) {
     page.reset();
     std::shared_ptr<Spool> spool = std::move(doc->spool);
     doc.reset();
+    drop_parked();
     // Kept for the next document when nothing else reads from it any more.
     if (spool && spool.use_count() == 1 && spool->reset()) spare_spool = std::move(spool);
 }

@@ -519,7 +519,9 @@ public:
     bool GetTemplateFlag(int64_t t) const;
     int GetExtractTextFlags() const;
     // How often this engine has parsed an import file (a file is parsed
-    // once while it stays open, and again after it was closed).
+    // once while it stays open, and again after it was closed; one closed
+    // while a document is open is kept read until that document is written
+    // or dropped, within a bound on the objects so kept).
     int64_t GetParseCount() const;
     // How often every engine of the process has parsed an import file.
     static int64_t GetProcessParseCount();

@@ -708,6 +708,14 @@ struct PdfEngine::Impl {
     // (file, page, rotation; -1 for the page's own).
     QHash<QString, std::vector<int64_t>> file_index;
     std::vector<int64_t> parsed_handles;
+    // Files let go while a document is open whose readings are kept until
+    // it is written or discarded, the objects their files number and the
+    // bytes held for them in all (bounded): freeing a large reading while the
+    // document is still being made makes what the job does after it slower
+    // (the heap then serves every new object from the freed one's holes)
+    // by more than the reading is worth until the job's end.
+    std::vector<int64_t> parked_files;
+    size_t parked_objects = 0, parked_bytes = 0;
     std::map<std::tuple<int64_t, int64_t, int>, int64_t> template_index;
     int64_t current_file = -1;
     uint64_t use_counter = 0;
@@ -842,6 +850,12 @@ struct PdfEngine::Impl {
     void build_pending_widgets(int64_t h = -1);
     // Forgets the parse of import file h, what is pending on it built first.
     void drop_parsed(int64_t h);
+    // Import file h let go: its reading kept with the document (its
+    // widgets' appearances left pending while the document may still ask
+    // readers to build them) where there is room, else forgotten.
+    void let_go_parsed(int64_t h);
+    // The readings kept for the document forgotten, but those opened again.
+    void drop_parked();
     // The form of a page a card placed, made in this document from this
     // engine's reading of its file; null (and *why) when there is none.
     QPDFObjectHandle card_form(PdfEngine& engine, const CardResource& r, QString* why);

@@ -55,6 +55,11 @@ void process_pdf_file(QPDF& q, const QString& path, const char* password, QByteA
 namespace {
 
 constexpr size_t kMaxParsed = 32;
+// What the files whose readings are kept for an open document may number
+// and hold in all: a form of 100,000 widgets and its fields; a few files
+// read whole.
+constexpr size_t kMostParkedObjects = 250000;
+constexpr size_t kMostParkedBytes = size_t(64) << 20;
 
 bool parse_into(ImportFile& f) {
     QByteArray bytes;  // read from by q: made first, to go last
@@ -222,7 +227,7 @@ bool PdfEngine::ReOpenImportFile(int64_t h) {
 static void close_file(PdfEngine::Impl& d, int64_t h) {
     ImportFile& f = d.files[static_cast<size_t>(h)];
     f.open = false;
-    d.drop_parsed(h);
+    d.let_go_parsed(h);
     for (auto it = d.poppler_cache.begin(); it != d.poppler_cache.end();)
         it = std::get<0>(it->first) == h ? d.poppler_cache.erase(it) : std::next(it);
     if (d.current_file == h) d.current_file = -1;
@@ -1242,6 +1247,47 @@ void PdfEngine::Impl::build_pending_widgets(int64_t h) {
 void PdfEngine::Impl::drop_parsed(int64_t h) {
     build_pending_widgets(h);
     files[static_cast<size_t>(h)].drop_parsed();
+}
+
+void PdfEngine::Impl::let_go_parsed(int64_t h) {
+    ImportFile& f = files[static_cast<size_t>(h)];
+    // Nothing more is read from it ahead.
+    f.ahead.reset();
+    const bool kept = std::find(parked_files.begin(), parked_files.end(), h) != parked_files.end();
+    // The objects its reading may hold: those its table lists. Only a file
+    // read whole into memory waits (no file stays open for it); one shared
+    // with other engines goes as it always has. One kept already, opened
+    // again and let go again, is counted once.
+    size_t objects = SIZE_MAX;
+    if (doc && f.qpdf && !f.bytes.isEmpty() && !f.pinned && !f.shared_out && !kept) {
+        try {
+            objects = f.qpdf->getXRefTable().size();
+        } catch (std::exception&) {
+        }
+    }
+    const size_t bytes = static_cast<size_t>(f.bytes.size());
+    if (!(kept && f.qpdf) &&
+        (objects > kMostParkedObjects - parked_objects || bytes > kMostParkedBytes - parked_bytes)) {
+        drop_parsed(h);
+        return;
+    }
+    // What its widgets still want is built now where the document will not
+    // ask readers to build it, as when the reading goes; else it waits for
+    // the document's close to tell.
+    if (doc->stored_fields) build_pending_widgets(h);
+    if (kept) return;
+    parked_files.push_back(h);
+    parked_objects += objects;
+    parked_bytes += bytes;
+}
+
+void PdfEngine::Impl::drop_parked() {
+    std::vector<int64_t> parked = std::move(parked_files);
+    parked_files.clear();
+    parked_objects = 0;
+    parked_bytes = 0;
+    for (int64_t h : parked)
+        if (!files[static_cast<size_t>(h)].open) drop_parsed(h);
 }
 
 // ---- the form fields of whole pages -------------------------------------

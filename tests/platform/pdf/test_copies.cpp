@@ -77,15 +77,28 @@ protected:
         EXPECT_EQ(pdftest::differing_pixels(got, want), 0) << "page " << p;
     }
 
+    // How the input comes back for the second copy: closed and opened
+    // again, its reading kept for the document; or read again, the reading
+    // dropped to make room for the dozens of other files opened in between.
+    enum class Between { Kept, ReadAgain };
+
     // The input's first page imported whole twice into `out`, the input
-    // read again for the second copy; both copies look like the input.
-    void copy_twice(const QString& in, const QString& out) {
+    // closed after the first copy; both copies look like the input.
+    void copy_twice(const QString& in, const QString& out, Between between) {
         PdfEngine e;
         ASSERT_TRUE(e.CreateNewPDF(out));
         for (int copy = 0; copy < 2; ++copy) {
+            const int64_t parses = e.GetParseCount();
             ASSERT_GE(e.OpenImportFile(in), 0);
+            ASSERT_EQ(e.GetParseCount() - parses, copy == 1 && between == Between::Kept ? 0 : 1);
             ASSERT_EQ(e.ImportPDFPage(1), copy + 1);
             e.CloseImportFile();
+            for (int i = 0; copy == 0 && between == Between::ReadAgain && i < 40; ++i) {
+                const QString other = home.file(QStringLiteral("other%1.pdf").arg(i));
+                if (!QFile::exists(other)) ASSERT_TRUE(QFile::copy(in, other));
+                ASSERT_GE(e.OpenImportFile(other), 0);
+                e.CloseImportFile();
+            }
         }
         ASSERT_TRUE(e.CloseFile());
         expect_looks_like_input(out, 1, in);
@@ -162,38 +175,44 @@ TEST_F(Copies, ContentWhoseFiltersHoldIndirectObjectsIsPlaced) {
     }
 }
 
-// A form's second copy in one document (its source read again in between,
-// so its field font comes over anew and is renamed) shows its field as the
-// first does; only the appearance that was renamed is decoded and stored
-// again, the first copy's keeps its data as stored.
+// A form's second copy in one document shows its field as the first does.
+// Its source read again in between, its field font comes over anew and is
+// renamed: only the appearance that was renamed is decoded and stored
+// again, the first copy's keeps its data as stored. Its reading kept, both
+// copies show the one appearance as stored.
 TEST_F(Copies, AFormCopiedTwiceShowsItsFieldsInBothCopies) {
-    const QString in = shape_file(Shape::FormField), out = file("out.pdf");
-    ASSERT_NO_FATAL_FAILURE(copy_twice(in, out));
-    auto q = pdftest::open(out);
-    std::vector<std::string> filters;
-    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*q).getAllPages()) {
-        QPDFObjectHandle ap = page.getObjectHandle().getKey("/Annots").getArrayItem(0).getKey("/AP").getKey("/N");
-        filters.push_back(ap.getDict().getKey("/Filter").getName());
-        // Every font its content selects is one of its resources.
-        Pl_Buffer buf("appearance");
-        ap.pipeStreamData(&buf, 0, qpdf_dl_all);
-        std::shared_ptr<Buffer> b = buf.getBufferSharedPointer();
-        const std::string content(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
-        const std::set<std::string> fonts = ap.getDict().getKey("/Resources").getKey("/Font").getKeys();
-        ASSERT_EQ(fonts.size(), 1u);
-        EXPECT_NE(content.find(*fonts.begin() + " 14 Tf"), std::string::npos) << content;
+    for (Between between : {Between::Kept, Between::ReadAgain}) {
+        SCOPED_TRACE(between == Between::Kept ? "kept" : "read again");
+        const QString in = shape_file(Shape::FormField), out = file("out.pdf");
+        ASSERT_NO_FATAL_FAILURE(copy_twice(in, out, between));
+        auto q = pdftest::open(out);
+        std::vector<std::string> filters;
+        for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*q).getAllPages()) {
+            QPDFObjectHandle ap = page.getObjectHandle().getKey("/Annots").getArrayItem(0).getKey("/AP").getKey("/N");
+            filters.push_back(ap.getDict().getKey("/Filter").getName());
+            // Every font its content selects is one of its resources.
+            Pl_Buffer buf("appearance");
+            ap.pipeStreamData(&buf, 0, qpdf_dl_all);
+            std::shared_ptr<Buffer> b = buf.getBufferSharedPointer();
+            const std::string content(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
+            const std::set<std::string> fonts = ap.getDict().getKey("/Resources").getKey("/Font").getKeys();
+            ASSERT_EQ(fonts.size(), 1u);
+            EXPECT_NE(content.find(*fonts.begin() + " 14 Tf"), std::string::npos) << content;
+        }
+        EXPECT_EQ(filters, (std::vector<std::string>{"/ASCIIHexDecode",
+                                                     between == Between::Kept ? "/ASCIIHexDecode" : "/FlateDecode"}));
     }
-    EXPECT_EQ(filters, (std::vector<std::string>{"/ASCIIHexDecode", "/FlateDecode"}));
 }
 
 // The widgets of a field showing two appearances, most of them one,
-// copied twice into one document (the source read again in between, so
-// the second copy's field font is renamed): every widget of a copy shows
-// the appearances its own /AP names, each appearance one object of the
-// copy whose content selects a font of its own resources, the first copy
+// copied twice into one document: every widget of a copy shows the
+// appearances its own /AP names, each appearance one object of the copy
+// whose content selects a font of its own resources, the first copy
 // keeping the stored fonts' names; every widget keeps its own rectangle
 // (one naming a number that is an object of its own too, read once the
-// source is closed) and flags.
+// source is closed) and flags. The source read again in between, the
+// second copy's field font is renamed; its reading kept, the second copy
+// shows the first copy's appearances.
 TEST_F(Copies, WidgetsShowingOneAppearanceShowItInEveryCopy) {
     const QString in = file("widgets.pdf"), out = file("out.pdf");
     struct Widget {
@@ -253,42 +272,48 @@ TEST_F(Copies, WidgetsShowingOneAppearanceShowItInEveryCopy) {
         w.setObjectStreamMode(qpdf_o_generate);
         w.write();
     }
-    ASSERT_NO_FATAL_FAILURE(copy_twice(in, out));
-    auto q = pdftest::open(out);
-    int p = 0;
-    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*q).getAllPages()) {
-        ++p;
-        QPDFObjectHandle annots = page.getObjectHandle().getKey("/Annots");
-        ASSERT_EQ(annots.getArrayNItems(), static_cast<int>(std::size(widgets)));
-        std::map<std::string, QPDFObjGen> object_of;  // each text's appearance in this copy
-        for (size_t i = 0; i < std::size(widgets); ++i) {
-            SCOPED_TRACE("page " + std::to_string(p) + ", widget " + std::to_string(i));
-            QPDFObjectHandle w = annots.getArrayItem(static_cast<int>(i));
-            auto numbers = [](QPDFObjectHandle rect) {
-                std::vector<double> n;
-                for (int k = 0; rect.isArray() && k < rect.getArrayNItems(); ++k)
-                    n.push_back(rect.getArrayItem(k).isNumber() ? rect.getArrayItem(k).getNumericValue() : -1);
-                return n;
-            };
-            EXPECT_EQ(numbers(w.getKey("/Rect")), numbers(QPDFObjectHandle::parse(widgets[i].rect)));
-            EXPECT_EQ(w.getKey("/F").getIntValue(), static_cast<long long>(4 + i));
-            std::string shows;
-            for (auto& [state, ap] : w.getKey("/AP").getDictAsMap()) {
-                ASSERT_TRUE(ap.isStream());
-                Pl_Buffer buf("appearance");
-                ap.pipeStreamData(&buf, 0, qpdf_dl_all);
-                std::shared_ptr<Buffer> b = buf.getBufferSharedPointer();
-                const std::string content(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
-                const std::string text = content.find("(Hello)") != std::string::npos ? "Hello" : "World";
-                shows += (shows.empty() ? "" : " ") + state + " " + text;
-                EXPECT_EQ(object_of.try_emplace(text, ap.getObjGen()).first->second, ap.getObjGen()) << text;
-                const std::set<std::string> fonts = ap.getDict().getKey("/Resources").getKey("/Font").getKeys();
-                ASSERT_EQ(fonts.size(), 1u);
-                EXPECT_NE(content.find(*fonts.begin() + " 14 Tf"), std::string::npos) << content;
-                if (p == 1) EXPECT_EQ(*fonts.begin(), "/Helv");
-                else EXPECT_NE(*fonts.begin(), "/Helv");
+    for (Between between : {Between::Kept, Between::ReadAgain}) {
+        SCOPED_TRACE(between == Between::Kept ? "kept" : "read again");
+        ASSERT_NO_FATAL_FAILURE(copy_twice(in, out, between));
+        auto q = pdftest::open(out);
+        int p = 0;
+        std::map<std::string, QPDFObjGen> first_copy;  // each text's appearance in the first copy
+        for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*q).getAllPages()) {
+            ++p;
+            QPDFObjectHandle annots = page.getObjectHandle().getKey("/Annots");
+            ASSERT_EQ(annots.getArrayNItems(), static_cast<int>(std::size(widgets)));
+            std::map<std::string, QPDFObjGen> object_of;  // each text's appearance in this copy
+            for (size_t i = 0; i < std::size(widgets); ++i) {
+                SCOPED_TRACE("page " + std::to_string(p) + ", widget " + std::to_string(i));
+                QPDFObjectHandle w = annots.getArrayItem(static_cast<int>(i));
+                auto numbers = [](QPDFObjectHandle rect) {
+                    std::vector<double> n;
+                    for (int k = 0; rect.isArray() && k < rect.getArrayNItems(); ++k)
+                        n.push_back(rect.getArrayItem(k).isNumber() ? rect.getArrayItem(k).getNumericValue() : -1);
+                    return n;
+                };
+                EXPECT_EQ(numbers(w.getKey("/Rect")), numbers(QPDFObjectHandle::parse(widgets[i].rect)));
+                EXPECT_EQ(w.getKey("/F").getIntValue(), static_cast<long long>(4 + i));
+                std::string shows;
+                for (auto& [state, ap] : w.getKey("/AP").getDictAsMap()) {
+                    ASSERT_TRUE(ap.isStream());
+                    Pl_Buffer buf("appearance");
+                    ap.pipeStreamData(&buf, 0, qpdf_dl_all);
+                    std::shared_ptr<Buffer> b = buf.getBufferSharedPointer();
+                    const std::string content(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
+                    const std::string text = content.find("(Hello)") != std::string::npos ? "Hello" : "World";
+                    shows += (shows.empty() ? "" : " ") + state + " " + text;
+                    EXPECT_EQ(object_of.try_emplace(text, ap.getObjGen()).first->second, ap.getObjGen()) << text;
+                    const std::set<std::string> fonts = ap.getDict().getKey("/Resources").getKey("/Font").getKeys();
+                    ASSERT_EQ(fonts.size(), 1u);
+                    EXPECT_NE(content.find(*fonts.begin() + " 14 Tf"), std::string::npos) << content;
+                    if (p == 1 || between == Between::Kept) EXPECT_EQ(*fonts.begin(), "/Helv");
+                    else EXPECT_NE(*fonts.begin(), "/Helv");
+                    if (p == 1) first_copy.try_emplace(text, ap.getObjGen());
+                    else EXPECT_EQ(first_copy.at(text) == ap.getObjGen(), between == Between::Kept) << text;
+                }
+                EXPECT_EQ(shows, widgets[i].shows);
             }
-            EXPECT_EQ(shows, widgets[i].shows);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <sys/stat.h>
 
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -767,6 +768,119 @@ TEST_F(Import, DocumentsInTurnShareOneSpoolFileEmptiedBetweenThem) {
     EXPECT_FALSE(shown.isNull());
     e.FreePDF();
     qputenv("TMPDIR", old_tmp);
+}
+
+// A PDF of one page and `objects` numbers, each an object of its own, and
+// a stream of `filler` bytes that nothing shows.
+bool many_objects_pdf(const QString& path, int objects, size_t filler = 0) {
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> at;
+    auto add = [&](const std::string& body) {
+        at.push_back(pdf.size());
+        pdf += std::to_string(at.size()) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    add("<< /Type /Catalog /Pages 2 0 R >>");
+    add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>");
+    add("<< /Length 25 >>\nstream\n1 0 0 rg 0 0 200 200 re f\nendstream");
+    for (int i = 0; i < objects; ++i) add(std::to_string(i));
+    if (filler > 0) add("<< /Length " + std::to_string(filler) + " >>\nstream\n" + std::string(filler, '0') + "\nendstream");
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(at.size() + 1) + "\n0000000000 65535 f \n";
+    char entry[24];
+    for (size_t o : at) {
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", o);
+        pdf += entry;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(at.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(pdf.data(), static_cast<qint64>(pdf.size())) == qint64(pdf.size());
+}
+
+// A file let go while a document is open stays read until the document is
+// written or dropped: opened again for it, it is not read again, and its
+// pages copied after it was let go look as they do. With no document open,
+// after the document, or past the bound on what is kept (a file of 260,000
+// objects), it is read again.
+TEST_F(Import, AFileLetGoWhileADocumentIsOpenStaysReadForIt) {
+    const QString big = home.file("big.pdf");
+    ASSERT_TRUE(many_objects_pdf(big, 260000));
+    const struct {
+        const char* name;
+        QString file;
+        bool document;   // a document is open while it is let go
+        bool kept;       // opened again, it is not read again
+    } cases[] = {
+        {"a document open", src, true, true},
+        {"no document", src, false, false},
+        {"past the bound", big, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfEngine e;
+        if (c.document) ASSERT_TRUE(e.CreateNewPDF(out));
+        ASSERT_GE(e.OpenImportFile(c.file), 0);
+        const int64_t pages = e.GetInPageCount();
+        if (c.document) ASSERT_EQ(e.ImportPDFFile(1), pages);
+        EXPECT_TRUE(e.CloseImportFile());
+        int64_t parses = e.GetParseCount();
+        ASSERT_GE(e.OpenImportFile(c.file), 0);
+        EXPECT_EQ(e.GetParseCount() - parses, c.kept ? 0 : 1);
+        if (!c.document) continue;
+        ASSERT_EQ(e.ImportPDFFile(pages + 1), pages);
+        EXPECT_TRUE(e.CloseImportFile());
+        ASSERT_TRUE(e.CloseFile());
+        ASSERT_TRUE(testsupport::qpdf_check(out));
+        ASSERT_EQ(testsupport::page_count(out), 2 * pages);
+        for (int64_t p = 1; p <= 2 * pages; ++p)
+            EXPECT_EQ(pdftest::differing_pixels(testsupport::render_page(out, static_cast<int>(p)),
+                                                testsupport::render_page(c.file, static_cast<int>((p - 1) % pages + 1))),
+                      0)
+                << p;
+        // Written, the document lets it go.
+        parses = e.GetParseCount();
+        ASSERT_GE(e.OpenImportFile(c.file), 0);
+        EXPECT_EQ(e.GetParseCount() - parses, 1);
+    }
+    // Files read whole wait while they hold 64 MB in all: of five files of
+    // 14 MB let go in turn, the last is read again; the others are let go
+    // and opened again as often as the job likes.
+    {
+        PdfEngine e;
+        ASSERT_TRUE(e.CreateNewPDF(out));
+        QStringList large;
+        for (int i = 0; i < 5; ++i) {
+            large << home.file(QStringLiteral("large%1.pdf").arg(i));
+            ASSERT_TRUE(i == 0 ? many_objects_pdf(large.back(), 1, size_t(14) << 20) : QFile::copy(large[0], large.back()));
+            ASSERT_GE(e.OpenImportFile(large.back()), 0);
+            ASSERT_EQ(e.ImportPDFPage(1), i + 1);
+            EXPECT_TRUE(e.CloseImportFile());
+        }
+        for (int i : {0, 1, 2, 3, 4, 3, 0}) {
+            SCOPED_TRACE(i);
+            const int64_t parses = e.GetParseCount();
+            ASSERT_GE(e.OpenImportFile(large[i]), 0);
+            EXPECT_EQ(e.GetParseCount() - parses, i < 4 ? 0 : 1);
+            EXPECT_TRUE(e.CloseImportFile());
+        }
+        ASSERT_TRUE(e.CloseFile());
+        EXPECT_EQ(testsupport::page_count(out), 5);
+    }
+    // A document dropped unwritten lets it go too, and so does a new one.
+    for (bool free : {true, false}) {
+        SCOPED_TRACE(free ? "freed" : "a new document");
+        PdfEngine e;
+        ASSERT_TRUE(e.CreateNewPDF(out));
+        ASSERT_GE(e.OpenImportFile(src), 0);
+        ASSERT_EQ(e.ImportPDFPage(2), 1);
+        EXPECT_TRUE(e.CloseImportFile());
+        if (free) ASSERT_TRUE(e.FreePDF());
+        else ASSERT_TRUE(e.CreateNewPDF(home.file("second.pdf")));
+        const int64_t parses = e.GetParseCount();
+        ASSERT_GE(e.OpenImportFile(src), 0);
+        EXPECT_EQ(e.GetParseCount() - parses, 1);
+    }
 }
 
 TEST_F(Import, HandlesFollowFileIdentity) {
