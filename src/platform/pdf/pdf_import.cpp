@@ -1253,32 +1253,31 @@ void PdfEngine::Impl::let_go_parsed(int64_t h) {
     ImportFile& f = files[static_cast<size_t>(h)];
     // Nothing more is read from it ahead.
     f.ahead.reset();
-    const bool kept = std::find(parked_files.begin(), parked_files.end(), h) != parked_files.end();
-    // The objects its reading may hold: those its table lists. Only a file
-    // read whole into memory waits (no file stays open for it); one shared
-    // with other engines goes as it always has. One kept already, opened
-    // again and let go again, is counted once.
-    size_t objects = SIZE_MAX;
-    if (doc && f.qpdf && !f.bytes.isEmpty() && !f.pinned && !f.shared_out && !kept) {
-        try {
-            objects = f.qpdf->getXRefTable().size();
-        } catch (std::exception&) {
+    // One kept already (opened again and let go again) is counted once.
+    if (std::find(parked_files.begin(), parked_files.end(), h) == parked_files.end()) {
+        // The objects its reading may hold: those its table lists. Only a
+        // file read whole into memory waits (no file stays open for it); one
+        // shared with other engines goes as it always has.
+        size_t objects = SIZE_MAX;
+        if (doc && f.qpdf && !f.bytes.isEmpty() && !f.pinned && !f.shared_out) {
+            try {
+                objects = f.qpdf->getXRefTable().size();
+            } catch (std::exception&) {
+            }
         }
-    }
-    const size_t bytes = static_cast<size_t>(f.bytes.size());
-    if (!(kept && f.qpdf) &&
-        (objects > kMostParkedObjects - parked_objects || bytes > kMostParkedBytes - parked_bytes)) {
-        drop_parsed(h);
-        return;
+        const size_t bytes = static_cast<size_t>(f.bytes.size());
+        if (objects > kMostParkedObjects - parked_objects || bytes > kMostParkedBytes - parked_bytes) {
+            drop_parsed(h);
+            return;
+        }
+        parked_files.push_back(h);
+        parked_objects += objects;
+        parked_bytes += bytes;
     }
     // What its widgets still want is built now where the document will not
     // ask readers to build it, as when the reading goes; else it waits for
     // the document's close to tell.
     if (doc->stored_fields) build_pending_widgets(h);
-    if (kept) return;
-    parked_files.push_back(h);
-    parked_objects += objects;
-    parked_bytes += bytes;
 }
 
 void PdfEngine::Impl::drop_parked() {
